@@ -1,0 +1,33 @@
+# tess_add_tests(<dir> LIBS <targets...>)
+#   One GoogleTest executable per <dir>/test_*.cpp, each registered with CTest.
+#   Tests see TESS_DATA_DIR (the fixtures folder) as a compile definition and
+#   run with their own scratch folder as working directory.
+function(tess_add_tests dir)
+  cmake_parse_arguments(T "" "" "LIBS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS "${dir}/test_*.cpp")
+  foreach(src ${sources})
+    get_filename_component(name ${src} NAME_WE)
+    get_filename_component(tree ${CMAKE_CURRENT_SOURCE_DIR} NAME)
+    set(target "${tree}_${name}")
+    add_executable(${target} ${src})
+    target_link_libraries(${target} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+    target_compile_definitions(${target} PRIVATE TESS_DATA_DIR="${TESS_DATA_DIR}")
+    set(work "${CMAKE_CURRENT_BINARY_DIR}/work/${name}")
+    file(MAKE_DIRECTORY ${work})
+    gtest_discover_tests(${target} WORKING_DIRECTORY ${work} DISCOVERY_MODE PRE_TEST
+                         PROPERTIES TIMEOUT 120)
+  endforeach()
+endfunction()
+
+# tess_add_benchmarks(<dir> LIBS <targets...>)
+#   One Google Benchmark executable per <dir>/bench_*.cpp (never run by CTest).
+function(tess_add_benchmarks dir)
+  cmake_parse_arguments(B "" "" "LIBS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS "${dir}/bench_*.cpp")
+  foreach(src ${sources})
+    get_filename_component(name ${src} NAME_WE)
+    add_executable(${name} ${src})
+    target_link_libraries(${name} PRIVATE ${B_LIBS} benchmark::benchmark benchmark::benchmark_main)
+    target_compile_definitions(${name} PRIVATE TESS_DATA_DIR="${TESS_DATA_DIR}")
+  endforeach()
+endfunction()
