@@ -57,4 +57,53 @@ std::string pack_string(std::string_view text);
 bool equal_sets_text(std::span<const std::string> text1, int n1,
                      std::span<const std::string> text2, int n2);
 
+// ------------------------------------------------------- words and numbers
+// Cuts the first blank-separated word off the line (tabs are ordinary
+// characters). The line keeps its length and is left-adjusted; rest_len
+// receives its significant length, word the word (blank-padded or cut to its
+// length), word_len the word's length.
+void cutst(std::string& line, int* rest_len = nullptr, std::string* word = nullptr,
+           int* word_len = nullptr);
+
+// Splits the line into its words, one per element from element 1. A word
+// that finds the array full sets "Dimension of DIRE exceeded"; the count is
+// then the array's extent.
+void getword(std::string_view line, std::span<std::string> words, int& count);
+
+// Parses every word of the line as a number made of digits, ".", "-" and
+// "E"/"e" ("+" and "D" are rejected). values receives each number, integers
+// its integer part with its sign (saturated at the 32-bit limits). Stops at
+// the first bad word, keeping what was stored before it; a number that finds
+// the arrays full sets "Dimension of the number arrays exceeded in GETNUM".
+void getnum(std::string_view line, std::span<float> values, std::span<int> integers, int& count);
+
+// Parses every word as value(sigma); a word without brackets has sigma 0.
+// More values than the arrays hold set
+// "Dimension of the number arrays exceeded in GETNUM_STD".
+void getnum_std(std::string_view line, std::span<float> values, std::span<float> sigmas,
+                int& count);
+
+// ----------------------------------------------------------- keyword lines
+// The first line of lines(first..min(last, extent)) that holds the keyword
+// (left-adjusted and lower-cased, at its full length) anywhere, compared in
+// lower case; blank lines are skipped, and lines whose first non-blank
+// character is "!" except by read_key_strval. The value text is the line from
+// the keyword on, less its first word. On a match first becomes the line's
+// index (read_key_value and read_key_valuest: only when the numbers parse).
+void read_key_str(std::span<const std::string> lines, int& first, int last,
+                  std::string_view keyword, std::string& text);
+void read_key_strval(std::span<const std::string> lines, int& first, int last,
+                     std::string_view keyword, std::string& text);
+// With the numeric group: text receives the first word of the value text and
+// the words after it go through getnum.
+void read_key_strval(std::span<const std::string> lines, int& first, int last,
+                     std::string_view keyword, std::string& text, std::span<float> values,
+                     std::span<int> integers, int& count);
+void read_key_value(std::span<const std::string> lines, int& first, int last,
+                    std::string_view keyword, std::span<float> values, std::span<int> integers,
+                    int& count);
+void read_key_valuest(std::span<const std::string> lines, int& first, int last,
+                      std::string_view keyword, std::span<float> values,
+                      std::span<float> sigmas, int& count);
+
 }  // namespace string_utilities
