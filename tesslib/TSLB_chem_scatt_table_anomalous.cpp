@@ -4,10 +4,12 @@
 // lines of Cr, Fe, Cu, Mo and Ag (columns 1-5), entry k for atomic number k.
 // Source: S. Sasaki, KEK Report 88-14 (1989), as distributed in
 // python3-cctbx 2022.9+ds2+~3.11.2+ds1-6+b1 (cctbx.eltbx.sasaki), read at 2.28962, 1.93597, 1.54051, 0.70926, 0.55936 A
-// and rounded to three decimals. The rows of H, O, Fe, Zr and Bk hold the
-// values of International Tables for X-ray Crystallography, Vol. IV. H and
-// He have no dispersion terms here; Sasaki's tables stop at U, so Np, Pu,
-// Am and Cm hold zeros. Entry 98 (ze) is the zero row.
+// and rounded to three decimals; Po to Pa, which that distribution lacks:
+// B. L. Henke et al., At. Data Nucl. Data Tables 54 (1993) 181
+// (cctbx.eltbx.henke). The rows of H, O, Fe, Zr and Bk hold the values of
+// International Tables for X-ray Crystallography, Vol. IV. H and He have no
+// dispersion terms here; neither source goes past U, so Np, Pu, Am and Cm
+// hold zeros. Entry 98 (ze) is the zero row.
 #include "TSLB_chem_scatt.h"
 
 namespace scattering_chemical_tables::detail {
@@ -15,7 +17,7 @@ namespace scattering_chemical_tables::detail {
 // clang-format off
 const anomalous_scfac_row anomalous_scfac_rows[anomalous_scfac_entries] = {
     {"h ", {0.0f, 0.0f, 0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f, 0.0f, 0.0f}},  //  1 H (International Tables Vol. IV)
-    {"he", {0.0f, 0.0f, 0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f, 0.0f, 0.0f}},  //  2 He (no data in the source)
+    {"he", {0.0f, 0.0f, 0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f, 0.0f, 0.0f}},  //  2 He (no dispersion terms)
     {"li", {0.002f, 0.001f, 0.0f, -0.001f, -0.001f}, {0.001f, 0.001f, 0.0f, 0.0f, 0.0f}},  //  3 Li (Sasaki)
     {"be", {0.008f, 0.006f, 0.003f, 0.0f, 0.0f}, {0.003f, 0.002f, 0.001f, 0.0f, 0.0f}},  //  4 Be (Sasaki)
     {"b ", {0.018f, 0.013f, 0.008f, 0.001f, 0.0f}, {0.009f, 0.007f, 0.004f, 0.001f, 0.0f}},  //  5 B (Sasaki)
@@ -97,19 +99,19 @@ const anomalous_scfac_row anomalous_scfac_rows[anomalous_scfac_entries] = {
     {"tl", {-4.945f, -4.536f, -4.881f, -3.55f, -1.73f}, {14.834f, 11.513f, 8.085f, 9.655f, 6.607f}},  // 81 Tl (Sasaki)
     {"pb", {-5.155f, -4.599f, -4.818f, -4.128f, -1.909f}, {15.568f, 12.092f, 8.501f, 10.104f, 6.927f}},  // 82 Pb (Sasaki)
     {"bi", {-5.409f, -4.69f, -4.778f, -4.861f, -2.114f}, {16.315f, 12.683f, 8.926f, 10.565f, 7.255f}},  // 83 Bi (Sasaki)
-    {"po", {0.0f, 0.0f, 0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f, 0.0f, 0.0f}},  // 84 Po (no data in the source)
-    {"at", {0.0f, 0.0f, 0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f, 0.0f, 0.0f}},  // 85 At (no data in the source)
-    {"rn", {0.0f, 0.0f, 0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f, 0.0f, 0.0f}},  // 86 Rn (no data in the source)
-    {"fr", {0.0f, 0.0f, 0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f, 0.0f, 0.0f}},  // 87 Fr (no data in the source)
-    {"ra", {0.0f, 0.0f, 0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f, 0.0f, 0.0f}},  // 88 Ra (no data in the source)
-    {"ac", {0.0f, 0.0f, 0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f, 0.0f, 0.0f}},  // 89 Ac (no data in the source)
-    {"th", {0.0f, 0.0f, 0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f, 0.0f, 0.0f}},  // 90 Th (no data in the source)
-    {"pa", {0.0f, 0.0f, 0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f, 0.0f, 0.0f}},  // 91 Pa (no data in the source)
+    {"po", {-4.73f, -3.796f, -3.754f, -5.042f, -1.417f}, {17.739f, 13.785f, 9.702f, 11.126f, 7.828f}},  // 84 Po (Henke)
+    {"at", {-5.087f, -3.854f, -3.643f, -9.691f, -1.588f}, {19.081f, 14.826f, 10.4f, 10.414f, 8.304f}},  // 85 At (Henke)
+    {"rn", {-5.158f, -3.739f, -3.364f, -8.084f, -1.827f}, {20.093f, 15.627f, 11.008f, 10.477f, 8.357f}},  // 86 Rn (Henke)
+    {"fr", {-5.517f, -3.786f, -3.216f, -6.774f, -2.102f}, {20.993f, 16.321f, 11.491f, 7.654f, 8.567f}},  // 87 Fr (Henke)
+    {"ra", {-6.165f, -4.098f, -3.328f, -6.372f, -2.472f}, {21.909f, 17.044f, 12.003f, 8.157f, 9.106f}},  // 88 Ra (Henke)
+    {"ac", {-6.883f, -4.386f, -3.346f, -6.426f, -2.999f}, {22.519f, 17.603f, 12.386f, 8.493f, 9.408f}},  // 89 Ac (Henke)
+    {"th", {-7.781f, -4.678f, -3.361f, -6.611f, -3.38f}, {23.936f, 18.69f, 13.169f, 8.779f, 9.74f}},  // 90 Th (Henke)
+    {"pa", {-9.33f, -5.311f, -3.692f, -8.169f, -4.479f}, {25.418f, 19.945f, 14.047f, 10.108f, 10.937f}},  // 91 Pa (Henke)
     {"u ", {-10.959f, -7.13f, -5.359f, -10.706f, -6.738f}, {23.095f, 18.859f, 13.403f, 9.658f, 10.637f}},  // 92 U (Sasaki)
-    {"np", {0.0f, 0.0f, 0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f, 0.0f, 0.0f}},  // 93 Np (no data in the source)
-    {"pu", {0.0f, 0.0f, 0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f, 0.0f, 0.0f}},  // 94 Pu (no data in the source)
-    {"am", {0.0f, 0.0f, 0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f, 0.0f, 0.0f}},  // 95 Am (no data in the source)
-    {"cm", {0.0f, 0.0f, 0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f, 0.0f, 0.0f}},  // 96 Cm (no data in the source)
+    {"np", {0.0f, 0.0f, 0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f, 0.0f, 0.0f}},  // 93 Np (no data in either source)
+    {"pu", {0.0f, 0.0f, 0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f, 0.0f, 0.0f}},  // 94 Pu (no data in either source)
+    {"am", {0.0f, 0.0f, 0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f, 0.0f, 0.0f}},  // 95 Am (no data in either source)
+    {"cm", {0.0f, 0.0f, 0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f, 0.0f, 0.0f}},  // 96 Cm (no data in either source)
     {"bk", {-14.827f, -10.539f, -6.498f, -7.99f, -7.485f}, {26.801f, 21.942f, 16.317f, 4.908f, 7.931f}},  // 97 Bk (International Tables Vol. IV)
     {"ze", {0.0f, 0.0f, 0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f, 0.0f, 0.0f}},  // 98 zero scatterer
 };

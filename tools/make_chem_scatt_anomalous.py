@@ -2,11 +2,14 @@
 """Generates the anomalous-dispersion table of scattering_chemical_tables.
 
 Source: S. Sasaki, KEK Report 88-14 (1989), as distributed in python3-cctbx
-(cctbx.eltbx.sasaki, Li to U), read at the K-alpha1 lines of Cr, Fe, Cu, Mo
-and Ag and rounded to three decimals. The rows of H, O, Fe, Zr, Bk and the
-closing zero row are kept as the library's users know them (dispersion
-corrections of International Tables for X-ray Crystallography, Vol. IV).
-Sasaki's tables stop at uranium: Np, Pu, Am and Cm hold zeros.
+(cctbx.eltbx.sasaki: Li to Bi and U), read at the K-alpha1 lines of Cr, Fe,
+Cu, Mo and Ag and rounded to three decimals. Po to Pa, which that
+distribution lacks, come from B. L. Henke, E. M. Gullikson and J. C. Davis,
+At. Data Nucl. Data Tables 54 (1993) 181 (cctbx.eltbx.henke). The rows of H,
+O, Fe, Zr, Bk and the closing zero row are kept as the library's users know
+them (dispersion corrections of International Tables for X-ray
+Crystallography, Vol. IV); H and He have none. Neither source goes past
+uranium: Np, Pu, Am and Cm hold zeros.
 
 Writes tesslib/TSLB_chem_scatt_table_anomalous.cpp and the fixture
 tests/data/chem_scatt/anomalous_source.txt (Sasaki's values as cctbx gives
@@ -16,7 +19,7 @@ them, for the table test). Run: /usr/bin/python3 tools/make_chem_scatt_anomalous
 import os
 from decimal import ROUND_HALF_UP, Decimal
 
-from cctbx.eltbx import sasaki, tiny_pse
+from cctbx.eltbx import henke, sasaki, tiny_pse
 
 from make_chem_scatt_common import (FIXTURES, TESSLIB, cfloat, ctext, dec, f32,
                                     package_version, write)
@@ -42,28 +45,34 @@ def three_decimals(text):
 def main():
     version = package_version("python3-cctbx")
     fixture = [
-        f"# Anomalous dispersion from python3-cctbx {version} (cctbx.eltbx.sasaki) at "
+        f"# Anomalous dispersion from python3-cctbx {version} (cctbx.eltbx.sasaki, henke) at "
         + " ".join(f"{el}Ka1={w}" for el, w in LINES)
         + ", written by tools/make_chem_scatt_anomalous.py",
-        "# Z symbol f'(Cr Fe Cu Mo Ag) f''(Cr Fe Cu Mo Ag)",
+        "# Z symbol source f'(Cr Fe Cu Mo Ag) f''(Cr Fe Cu Mo Ag)",
     ]
     rows = []
     for z in range(1, 98):
         symbol = tiny_pse.table(z).symbol()
-        fp, fpp, note = ["0"] * 5, ["0"] * 5, "no data in the source"
-        try:
-            table = sasaki.table(symbol, True)
-        except (RuntimeError, ValueError):
-            table = None
+        fp, fpp = ["0"] * 5, ["0"] * 5
+        note = "no dispersion terms" if z < 3 else "no data in either source"
+        table = None
+        for name, module in (("Sasaki", sasaki), ("Henke", henke)):
+            if z < 3:
+                break
+            try:
+                table = module.table(symbol, True)
+                break
+            except (RuntimeError, ValueError):
+                continue
         if table is not None:
             assert table.atomic_number() == z
             values = [table.at_angstrom(float(w)) for _, w in LINES]
             src_fp = [f32(v.fp()) for v in values]
             src_fpp = [f32(v.fdp()) for v in values]
-            fixture.append(" ".join([str(z), symbol] + src_fp + src_fpp))
+            fixture.append(" ".join([str(z), symbol, name.lower()] + src_fp + src_fpp))
             fp = [three_decimals(x) for x in src_fp]
             fpp = [three_decimals(x) for x in src_fpp]
-            note = "Sasaki"
+            note = name
         if z in PINNED:
             fp, fpp = PINNED[z]
             note = "International Tables Vol. IV"
@@ -79,10 +88,12 @@ def main():
         "// Source: S. Sasaki, KEK Report 88-14 (1989), as distributed in",
         f"// python3-cctbx {version} (cctbx.eltbx.sasaki), read at "
         + ", ".join(f"{w}" for _, w in LINES) + " A",
-        "// and rounded to three decimals. The rows of H, O, Fe, Zr and Bk hold the",
-        "// values of International Tables for X-ray Crystallography, Vol. IV. H and",
-        "// He have no dispersion terms here; Sasaki's tables stop at U, so Np, Pu,",
-        "// Am and Cm hold zeros. Entry 98 (ze) is the zero row.",
+        "// and rounded to three decimals; Po to Pa, which that distribution lacks:",
+        "// B. L. Henke et al., At. Data Nucl. Data Tables 54 (1993) 181",
+        "// (cctbx.eltbx.henke). The rows of H, O, Fe, Zr and Bk hold the values of",
+        "// International Tables for X-ray Crystallography, Vol. IV. H and He have no",
+        "// dispersion terms here; neither source goes past U, so Np, Pu, Am and Cm",
+        "// hold zeros. Entry 98 (ze) is the zero row.",
         "#include \"TSLB_chem_scatt.h\"",
         "",
         "namespace scattering_chemical_tables::detail {",
