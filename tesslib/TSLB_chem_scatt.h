@@ -26,7 +26,8 @@
 
 namespace scattering_chemical_tables {
 
-// A module array with indices 1..size(), empty while not allocated.
+// A module array with indices 1..size(), empty while not allocated. An index
+// outside 1..size() is a caller's fault and throws std::out_of_range.
 template <class T>
 class table_array {
  public:

@@ -15,8 +15,8 @@
 // - coherent scattering length (1e-12 cm) and absorption cross section
 //   (barn, 2200 m/s): V. F. Sears, Neutron News 3 (1992) 26 (python3-cctbx,
 //   cctbx.eltbx.neutron.neutron_news_1992_table); incoherent cross section
-//   (barn): the same table as distributed in python3-periodictable
-//   1.6.0-1.
+//   (barn): H. Rauch and W. Waschkowski, Neutron Data Booklet (2003)
+//   (python3-periodictable 1.6.0-1, element.neutron.incoherent).
 // The rows of H, B, O, Fe, Gd, Ku, Ha, BS, ZE and D are kept as the
 // library's users know them; 0 stands where no value is given.
 #include "TSLB_chem_scatt.h"

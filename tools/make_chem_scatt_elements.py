@@ -19,8 +19,9 @@ Sources, field by field (entries 1-105, the elements H to Ha):
   (pymatgen/core/periodic_table.json).
 - neutron scattering length and absorption cross section: V. F. Sears,
   Neutron News 3 (1992) 26, as distributed in python3-cctbx
-  (cctbx.eltbx.neutron.neutron_news_1992_table); incoherent cross section
-  from the same Sears table as distributed in python3-periodictable
+  (cctbx.eltbx.neutron.neutron_news_1992_table), which carries no
+  incoherent cross sections; those come from H. Rauch and W. Waschkowski,
+  Neutron Data Booklet (2003), as distributed in python3-periodictable
   (element.neutron.incoherent).
 Kept as the library's users know them, whatever the sources say: the rows of
 H, B, O, Fe, Gd, Ku and Ha and the three special entries BS (boron-11), ZE
@@ -244,7 +245,7 @@ def main():
     fixture = [
         "# Element data from " + ", ".join(f"{p} {v}" for p, v in versions.items())
         + " (gperiodic table, cctbx tiny_pse and neutron_news_1992_table, ase vdw_alvarez, "
-        "pymatgen Shannon radii, periodictable incoherent), written by tools/make_chem_scatt_elements.py",
+        "pymatgen Shannon radii, periodictable Rauch 2003 incoherent), written by tools/make_chem_scatt_elements.py",
         "# Z symb mass cov second volume ox1..ox5 ionic1..ionic5 b inc abs  (- = no value)",
     ]
     for z, (symb, src) in enumerate(zip(SYMBOLS, source), 1):
@@ -270,8 +271,8 @@ def main():
         "// - coherent scattering length (1e-12 cm) and absorption cross section",
         "//   (barn, 2200 m/s): V. F. Sears, Neutron News 3 (1992) 26 (python3-cctbx,",
         "//   cctbx.eltbx.neutron.neutron_news_1992_table); incoherent cross section",
-        "//   (barn): the same table as distributed in python3-periodictable",
-        f"//   {versions['python3-periodictable']}.",
+        "//   (barn): H. Rauch and W. Waschkowski, Neutron Data Booklet (2003)",
+        f"//   (python3-periodictable {versions['python3-periodictable']}, element.neutron.incoherent).",
         "// The rows of H, B, O, Fe, Gd, Ku, Ha, BS, ZE and D are kept as the",
         "// library's users know them; 0 stands where no value is given.",
         "#include \"TSLB_chem_scatt.h\"",
