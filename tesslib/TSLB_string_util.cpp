@@ -135,10 +135,13 @@ long long whole_value(float v) {
   return std::llround(std::clamp(static_cast<double>(v), -1.0e9, 1.0e9));
 }
 
-// Fraction text of v with numerators 1..max_num and denominators 2..max_den;
-// the whole-number layout per sign is given by the two small width rules.
+// Fraction text of v with numerators 1..max_term and denominators
+// 2..max_term; two_digits widens the whole-number fields from 10 on.
 void fraction_text(float v, std::string& text, std::string_view no_fit, int max_term, bool two_digits) {
   assign_fixed(text, no_fit);
+  // A value that is not a number is no fraction (the tolerant comparison
+  // would call a NaN difference negligible).
+  if (!std::isfinite(v)) return;
   if (math_gen::zbelongn(v)) {
     const long long m = whole_value(v);
     std::string out;
@@ -600,11 +603,14 @@ void setnum_std(float value, float sigma, std::string& text) {
       out = fortio::edit("F14.5", value);
     out = fortio::trim(fortio::adjustl(out));
   } else {
+    // sigma x 10^n in one 32-bit rounding, so that 0.0002 gives n = 4.
     int n = 0;
+    float power = 1.0f;
     float scaled = sig;
     while (scaled < 2.0f) {
-      scaled *= 10.0f;
       ++n;
+      power *= 10.0f;
+      scaled = sig * power;
     }
     // Wide enough for any 32-bit real with its leading zero; blanks go below.
     out = fortio::edit("F60." + std::to_string(n), value);
