@@ -87,8 +87,11 @@ TEST(StringUtilUnits, GetLogunitFindsFirstFreeUnit) {
   ASSERT_TRUE(fortio::open(2, "", fortio::file_status::scratch));
   su::get_logunit(unit);
   EXPECT_EQ(unit, 3);
-  for (int u = 3; u <= 499; ++u)
-    if (!fortio::is_open(u)) ASSERT_TRUE(fortio::open(u, "", fortio::file_status::scratch)) << u;
+  for (int u = 3; u <= 499; ++u) {
+    if (!fortio::is_open(u)) {
+      ASSERT_TRUE(fortio::open(u, "", fortio::file_status::scratch)) << u;
+    }
+  }
   su::get_logunit(unit);
   EXPECT_EQ(unit, -1);
   fortio::close(321);
