@@ -1,4 +1,6 @@
-// Tesslib module string_utilities: error pair, case, blanks and text sets.
+// Tesslib module string_utilities: case and blanks, fraction texts, words
+// and numbers, keyword lines, text files, value(sigma) texts and the
+// free-format field reader.
 #include "TSLB_string_util.h"
 
 #include "TSLB_math_gen.h"
@@ -21,33 +23,25 @@ constexpr std::size_t err_mess_len = 150;
 
 // Length up to the last non-blank character.
 std::size_t significant_length(std::string_view text) {
-  std::size_t n = text.size();
-  while (n > 0 && text[n - 1] == ' ') --n;
-  return n;
+  return static_cast<std::size_t>(fortio::len_trim(text));
 }
 
-std::string_view trimmed(std::string_view text) { return text.substr(0, significant_length(text)); }
+std::string_view trimmed(std::string_view text) { return fortio::trim_view(text); }
 
 bool is_blank(std::string_view text) { return significant_length(text) == 0; }
 
-// Fortran ADJUSTL: leading blanks moved to the end, length kept.
+// Leading blanks moved to the end, length kept.
 void adjust_left(std::string& text) {
-  const std::size_t k = text.find_first_not_of(' ');
-  if (k == std::string::npos || k == 0) return;
-  text.erase(0, k);
-  text.append(k, ' ');
+  if (!text.empty() && text[0] == ' ') text = fortio::adjustl(text);
 }
 
 // Stores a text into a fixed-length output: blank-padded or cut to the
 // output's size, or taken whole when the output has no length yet.
 void assign_fixed(std::string& out, std::string_view text) {
-  if (out.empty()) {
+  if (out.empty())
     out.assign(text);
-    return;
-  }
-  const std::size_t len = out.size();
-  out.assign(text.substr(0, std::min(len, text.size())));
-  out.resize(len, ' ');
+  else
+    fortio::assign_fixed(out, text);
 }
 
 void blank_fixed(std::string& out) { out.assign(out.size(), ' '); }
@@ -149,7 +143,6 @@ void fraction_text(float v, std::string& text, std::string_view no_fit, int max_
       out = "+" + fortio::edit((two_digits && m >= 10) ? "I2" : "I1", m);
     else
       out = fortio::edit((two_digits && m <= -10) ? "I3" : "I2", m);
-    blank_fixed(text);
     assign_fixed(text, out);
     return;
   }
