@@ -382,3 +382,36 @@ TEST(FindfmtFormats, BuiltFormatsReadTheFields) {
     EXPECT_EQ(label, "LABEL   ");
   }
 }
+
+TEST(FindfmtSteps, DiagnosisOfOtherCodes) {
+  struct Case {
+    int code;
+    int position;
+    std::vector<std::string> block;
+  };
+  const std::vector<Case> cases = {
+      {100, 2, {" FMT decode error number:**", " 'abc'", " -^"}},  // too wide for I2
+      {13, 0, {" FMT decode error number:13", " 'abc'"}},
+      {-105, 1, {" FindFMT: data line fortio read error nber:   5", " 'abc'", "   ^----"}},
+      {2, 3, {" FindFMT: data string, read error !", " 'abc'", " --^"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.code);
+    su::init_findfmt();
+    su::findfmt_error_code = c.code;
+    su::findfmt_err("abc   ", c.position);
+    ASSERT_EQ(su::findfmt_message.nlines, static_cast<int>(c.block.size()));
+    for (std::size_t k = 0; k < c.block.size(); ++k) EXPECT_EQ(trim(su::findfmt_message.txt[k]), c.block[k]);
+  }
+  // nothing for success and end of file
+  for (int code : {0, -1}) {
+    su::init_findfmt();
+    su::findfmt_error_code = code;
+    su::findfmt_err("abc", 2);
+    EXPECT_EQ(su::findfmt_message.nlines, 0);
+  }
+  // a blank line is shown as one blank between the apostrophes
+  su::findfmt_error_code = 7;
+  su::findfmt_err("", 1);
+  EXPECT_EQ(trim(su::findfmt_message.txt[1]), " ' '");
+}
