@@ -164,7 +164,12 @@ void init_findfmt(std::optional<int> nline = std::nullopt);
 // begin with "!" or "#"), or takes aline as it is when unit <= 0, checks its
 // blank-separated fields against the template (I integer, F real, 1-9 text of
 // at most that many characters) and builds in fmtformat a column-exact read
-// format for them. fmtformat keeps its length (empty: unbounded).
+// format for them. fmtformat keeps its length (empty: unbounded). aline keeps
+// its length but is never cut: a longer record lengthens it. Blanks and tabs
+// separate fields; a tab among the separators before a number is turned into
+// a blank in aline. Every failure but the end of file fills the block (an
+// empty numeric field, code 8, included), and an exponent letter in an
+// integer field is code 5 wherever it stands.
 void findfmt(int iunit, std::string& aline, std::string_view fmtfields, std::string& fmtformat);
 
 // The steps of findfmt. Positions are 1-based columns; 0 is before the first.
