@@ -8,7 +8,7 @@ cd "$(dirname "$0")/.."
 out=tests/data/fortio
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-gfortran -O0 -ffree-line-length-none -o "$work/fortio_reference" support/tests/fortio_reference.f90
+gfortran -O0 -ffree-line-length-none -J "$work" -o "$work/fortio_reference" support/tests/fortio_reference.f90
 (cd "$work" && ./fortio_reference)
 version=$(gfortran --version | head -1)
 mkdir -p "$out"
