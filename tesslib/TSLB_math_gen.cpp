@@ -33,8 +33,8 @@ void set_epsg_default() { math_gen_tolerance = 1.0E-5f; }
 // ----------------------------------------------------------------------------
 
 float bessj0(float x) {
+  if (std::fabs(x) < 1.0E-5f) return 1.0f;
   const double ax = std::fabs(static_cast<double>(x));
-  if (ax < 1.0E-5) return 1.0f;
   if (ax < 8.0) {
     const double y = static_cast<double>(x) * static_cast<double>(x);
     const double num =
@@ -54,8 +54,8 @@ float bessj0(float x) {
 }
 
 float bessj1(float x) {
+  if (std::fabs(x) < 1.0E-5f) return 0.0f;
   const double ax = std::fabs(static_cast<double>(x));
-  if (ax < 1.0E-5) return 0.0f;
   if (ax < 8.0) {
     const double y = static_cast<double>(x) * static_cast<double>(x);
     const double num =
@@ -366,7 +366,7 @@ int locate_r(vec_view<const float> xx, int n, float x) { return locate_impl(xx, 
 
 std::vector<float> modulo_lat(vec_view<const float> u) {
   std::vector<float> r(static_cast<std::size_t>(u.size()));
-  for (int i = 0; i < u.size(); ++i) r[static_cast<std::size_t>(i)] = modulo_lat(u[i]);
+  for (int i = 0; i < u.size(); ++i) r[static_cast<std::size_t>(i)] = detail::modulo_lat_one(u[i]);
   return r;
 }
 

@@ -94,14 +94,15 @@ class vec_view {
     using pointer = T*;
     using reference = T&;
     iterator() = default;
-    iterator(T* p, std::ptrdiff_t s) : p_(p), s_(s) {}
-    T& operator*() const { return *p_; }
-    iterator& operator++() { p_ += s_; return *this; }
-    iterator operator++(int) { iterator t = *this; p_ += s_; return t; }
-    bool operator==(const iterator& o) const { return p_ == o.p_; }
+    iterator(T* p, std::ptrdiff_t s, int i) : p_(p), s_(s), i_(i) {}
+    T& operator*() const { return p_[i_ * s_]; }
+    iterator& operator++() { ++i_; return *this; }
+    iterator operator++(int) { iterator t = *this; ++i_; return t; }
+    bool operator==(const iterator& o) const { return p_ == o.p_ && i_ == o.i_; }
    private:
     T* p_ = nullptr;
     std::ptrdiff_t s_ = 1;
+    int i_ = 0;
   };
 
   constexpr vec_view() noexcept = default;
@@ -144,8 +145,8 @@ class vec_view {
   constexpr vec_view head(int n) const noexcept {
     return vec_view(p_, n < n_ ? n : n_, s_);
   }
-  iterator begin() const { return iterator(p_, s_); }
-  iterator end() const { return iterator(p_ + n_ * s_, s_); }
+  iterator begin() const { return iterator(p_, s_, 0); }
+  iterator end() const { return iterator(p_, s_, n_); }
 
  private:
   T* p_ = nullptr;
@@ -444,16 +445,20 @@ int locate_r(vec_view<const float> xx, int n, float x);
 inline int locate(vec_view<const int> xx, int n, int x) { return locate_i(xx, n, x); }
 inline int locate(vec_view<const float> xx, int n, float x) { return locate_r(xx, n, x); }
 
-// Each component v - aint(v) with v = u + 10, in 32-bit arithmetic.
-inline float modulo_lat(float u) noexcept {
+// Each component v - aint(v) with v = u + 10, in 32-bit arithmetic: the
+// fractional coordinate in [0, 1) for components above -10.  The fixed-size
+// form returns a std::array and allocates nothing.
+namespace detail {
+inline float modulo_lat_one(float u) noexcept {
   const float v = u + 10.0f;
   return v - std::trunc(v);
 }
+}  // namespace detail
 std::vector<float> modulo_lat(vec_view<const float> u);
 template <std::size_t N>
 std::array<float, N> modulo_lat(const std::array<float, N>& u) noexcept {
   std::array<float, N> r{};
-  for (std::size_t i = 0; i < N; ++i) r[i] = modulo_lat(u[i]);
+  for (std::size_t i = 0; i < N; ++i) r[i] = detail::modulo_lat_one(u[i]);
   return r;
 }
 

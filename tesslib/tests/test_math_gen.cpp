@@ -189,6 +189,9 @@ TEST_F(MathGen, ViewsCoverStridedRowsLeadingBlocksAndNestedArrays) {
   ASSERT_EQ(r.size(), 3);
   EXPECT_EQ(r[0], 1.0f);
   EXPECT_EQ(r[2], 9.0f);
+  float sum = 0;
+  for (float x : r) sum += x;  // 1 + 5 + 9 through the strided iterator
+  EXPECT_EQ(sum, 15.0f);
   auto blk = mat_view<const float>::col_major(store, 2, 2, 4);
   EXPECT_EQ(traza_r(blk), 0.0f + 5.0f);
 
