@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -107,6 +108,41 @@ inline const fnode* format_walker::next(bool items_left, bool& reverted, bool& e
     }
   }
 }
+
+// Item kinds by family.
+inline bool is_int(item_type t) {
+  return t == item_type::i8 || t == item_type::i16 || t == item_type::i32 || t == item_type::i64;
+}
+inline bool is_real(item_type t) { return t == item_type::f32 || t == item_type::f64; }
+inline bool is_text(item_type t) {
+  return t == item_type::str || t == item_type::sview || t == item_type::chars;
+}
+
+// Walks the elements of an item list (output or input items), skipping empty arrays.
+template <class Item>
+class item_cursor {
+ public:
+  explicit item_cursor(std::span<const Item> items) : items_(items) { skip_empty(); }
+  bool left() const { return i_ < items_.size(); }
+  const Item& item() const { return items_[i_]; }
+  std::size_t element() const { return j_; }
+  std::size_t ordinal() const { return ord_; }
+  void advance() {
+    ++ord_;
+    if (++j_ >= items_[i_].count) {
+      j_ = 0;
+      ++i_;
+      skip_empty();
+    }
+  }
+
+ private:
+  void skip_empty() {
+    while (i_ < items_.size() && items_[i_].count == 0) ++i_;
+  }
+  std::span<const Item> items_;
+  std::size_t i_ = 0, j_ = 0, ord_ = 1;
+};
 
 // The parsed format for a text, from the cache (nullptr and a status on error).
 std::shared_ptr<const parsed_format> lookup_format(std::string_view text, io_status& st);

@@ -90,32 +90,6 @@ struct text_source : source {
 
 // ---- items -------------------------------------------------------------------
 
-class in_cursor {
- public:
-  explicit in_cursor(std::span<const in_item> items) : items_(items) { skip_empty(); }
-  bool left() const { return i_ < items_.size(); }
-  const in_item& item() const { return items_[i_]; }
-  std::size_t element() const { return j_; }
-  std::size_t ordinal() const { return ord_; }
-  void advance() {
-    ++ord_;
-    if (++j_ >= items_[i_].count) {
-      j_ = 0;
-      ++i_;
-      skip_empty();
-    }
-  }
-
- private:
-  void skip_empty() {
-    while (i_ < items_.size() && items_[i_].count == 0) ++i_;
-  }
-  std::span<const in_item> items_;
-  std::size_t i_ = 0, j_ = 0, ord_ = 1;
-};
-
-bool is_int(item_type t) { return t == item_type::i8 || t == item_type::i16 || t == item_type::i32 || t == item_type::i64; }
-bool is_real(item_type t) { return t == item_type::f32 || t == item_type::f64; }
 
 bool store_int(const in_item& it, std::size_t j, std::int64_t v) {
   switch (it.type) {
@@ -295,7 +269,7 @@ class reader {
 
  private:
   const parsed_format& f_;
-  in_cursor cur_;
+  item_cursor<in_item> cur_;
   source& src_;
   std::string_view rec_;
   std::size_t pos_ = 0;
@@ -479,7 +453,7 @@ class list_reader {
   }
 
  private:
-  in_cursor cur_;
+  item_cursor<in_item> cur_;
   source& src_;
   std::string_view rec_;
   std::size_t pos_ = 0;

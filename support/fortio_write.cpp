@@ -8,34 +8,6 @@
 namespace fortio {
 namespace {
 
-// Walks the elements of an item list.
-class item_cursor {
- public:
-  explicit item_cursor(std::span<const out_item> items) : items_(items) { skip_empty(); }
-  bool left() const { return i_ < items_.size(); }
-  const out_item& item() const { return items_[i_]; }
-  std::size_t element() const { return j_; }
-  std::size_t ordinal() const { return ord_; }
-  void advance() {
-    ++ord_;
-    if (++j_ >= items_[i_].count) {
-      j_ = 0;
-      ++i_;
-      skip_empty();
-    }
-  }
-
- private:
-  void skip_empty() {
-    while (i_ < items_.size() && items_[i_].count == 0) ++i_;
-  }
-  std::span<const out_item> items_;
-  std::size_t i_ = 0, j_ = 0, ord_ = 1;
-};
-
-bool is_int(item_type t) { return t == item_type::i8 || t == item_type::i16 || t == item_type::i32 || t == item_type::i64; }
-bool is_real(item_type t) { return t == item_type::f32 || t == item_type::f64; }
-bool is_text(item_type t) { return t == item_type::str || t == item_type::sview || t == item_type::chars; }
 
 std::int64_t int_value(const out_item& it, std::size_t j) {
   switch (it.type) {
@@ -95,7 +67,7 @@ class writer {
 
  private:
   const parsed_format& f_;
-  item_cursor cur_;
+  item_cursor<out_item> cur_;
   sink& out_;
   std::string rec_;
   std::string field_;
