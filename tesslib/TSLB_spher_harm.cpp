@@ -1,6 +1,8 @@
 // spherical_harmonics: harmonics, spherical Bessel functions, radial integral.
 #include "TSLB_spher_harm.h"
 
+#include "fortio.h"
+
 #include <cmath>
 #include <limits>
 
@@ -351,7 +353,14 @@ void pikout_lj_cubic(std::string_view group, std::span<int32_t> lj, int32_t& nco
   }
   ncoef = g->ncoef;
   for (int32_t i = 0; i < 2 * g->ncoef; ++i) lj[static_cast<size_t>(i)] = g->pairs[i];
-  (void)unit;
+  if (unit && *unit >= 1) {
+    fortio::write(*unit, "(a)", g->title);
+    fortio::write(*unit, "(a)", g->count);
+    std::string record;
+    for (int32_t i = 0; i < g->ncoef; ++i)
+      record += fortio::write_str("(a,2i3,a)", "  (", g->pairs[2 * i], g->pairs[2 * i + 1], ")");
+    fortio::write(*unit, "(a)", record);
+  }
 }
 
 }  // namespace spherical_harmonics

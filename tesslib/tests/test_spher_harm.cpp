@@ -12,6 +12,7 @@
 
 #include "TSLB_Profile_Finger.h"
 #include "TSLB_spher_harm.h"
+#include "fortio.h"
 
 using namespace spherical_harmonics;
 
@@ -260,4 +261,31 @@ TEST(SpherHarm, AllowedCubicHarmonics) {
   init_err_spher();
   EXPECT_FALSE(err_spher);
   EXPECT_EQ(err_spher_mess, std::string(150, ' '));
+}
+
+TEST(SpherHarm, ListsTheAllowedCubicHarmonics) {
+  std::vector<int32_t> lj(22);
+  int32_t ncoef = 0;
+  {
+    fortio::capture_output out;
+    const int32_t unit = 6;
+    pikout_lj_cubic("m3m", lj, ncoef, &unit);
+    const auto lines = out.lines();
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0], " => Allowed cubic harmonics for point group < Oh, m3m >");
+    EXPECT_EQ(lines[1], " => Five coefficients");
+    EXPECT_EQ(lines[2], "  (  0  1)  (  4  1)  (  6  1)  (  8  1)  ( 10  1)");
+    out.clear();
+    pikout_lj_cubic("-43m", lj, ncoef, &unit);
+    ASSERT_EQ(out.lines().size(), 3u);
+    EXPECT_EQ(out.lines()[0], " => Allowed cubic harmonics for point group < Td, -43m >");
+    EXPECT_EQ(out.lines()[1], " => Eight coefficients");
+    out.clear();
+    // no unit, a unit below 1 or a wrong group: nothing printed
+    pikout_lj_cubic("23", lj, ncoef);
+    const int32_t zero = 0;
+    pikout_lj_cubic("23", lj, ncoef, &zero);
+    pikout_lj_cubic("m-3m", lj, ncoef, &unit);
+    EXPECT_TRUE(out.text().empty());
+  }
 }
