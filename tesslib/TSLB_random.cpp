@@ -340,6 +340,11 @@ void random_mvnorm(int32_t n, std::span<const float> h, std::span<const float> d
     set_error("Size Of Vector Is Non Positive");
     return;
   }
+  const size_t nn = static_cast<size_t>(n), ntri = nn * (nn + 1) / 2;
+  if (h.size() < nn || x.size() < nn || d.size() < ntri || f.size() < ntri) {
+    set_error("Array Too Small For The Requested Size");
+    return;
+  }
   ier = 0;
   const int32_t n2 = 2 * n;
   // 1-based helpers for the packed triangles.
@@ -749,6 +754,11 @@ void random_von_mises(float k, bool first, float& fn_val) {
 }
 
 void random_order(std::span<int32_t> order, int32_t n) {
+  init_err_random();
+  if (n > 0 && order.size() < static_cast<size_t>(n)) {
+    set_error("Array Too Small For The Requested Size");
+    return;
+  }
   for (int32_t i = 1; i <= n; ++i) order[static_cast<size_t>(i - 1)] = i;
   for (int32_t i = n; i >= 2; --i) {
     const int32_t j = trunc_to_int(static_cast<float>(i) * uniform_draw() + one);

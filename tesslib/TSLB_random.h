@@ -50,7 +50,8 @@ void random_beta(float aa, float bb, bool first, float& fn_val);
 void random_t(int32_t m, float& fn_val);
 // h(n) means; d(n(n+1)/2) upper triangle of the variance matrix by columns,
 // (i,j), i<=j, at j(j-1)/2+i; f(n(n+1)/2) its lower Cholesky factor by
-// columns, (i,j), j<=i, at (j-1)(2n-j)/2+i; x(n) the deviate.
+// columns, (i,j), j<=i, at (j-1)(2n-j)/2+i; x(n) the deviate.  Arrays
+// shorter than that set the error pair and nothing is written.
 void random_mvnorm(int32_t n, std::span<const float> h, std::span<const float> d,
                    std::span<float> f, bool first, std::span<float> x, int32_t& ier);
 void random_inv_gauss(float h, float b, bool first, float& fn_val);
@@ -59,6 +60,7 @@ void random_binomial1(int32_t n, float p, bool first, int32_t& ival);
 void random_binomial2(int32_t n, float pp, bool first, int32_t& ival);
 void random_neg_binomial(float sk, float p, int32_t& ival);
 void random_von_mises(float k, bool first, float& fn_val);
+// order must hold n values (else the error pair is set and nothing written).
 void random_order(std::span<int32_t> order, int32_t n);
 // Seeds the uniform source interactively: prompts on the console, reads k
 // integers list-directed from in_unit (5 when absent) and lists them on

@@ -257,6 +257,11 @@ int32_t start2(double x, int32_t n, int32_t mp) {
 void sphjn(int32_t n, double x, int32_t& nm, std::span<double> jn, std::span<double> djn) {
   nm = n;
   if (n < 0) return;
+  if (jn.size() < static_cast<size_t>(n) + 1 || djn.size() < static_cast<size_t>(n) + 1) {
+    set_error(" Arrays too small in subroutine: sphjn");
+    nm = -1;
+    return;
+  }
   if (std::fabs(x) <= 1.0e-100) {
     for (int32_t k = 0; k <= n; ++k) {
       jn[static_cast<size_t>(k)] = 0.0;

@@ -35,7 +35,8 @@ float cubic_harm_ucvec(int32_t l, int32_t j, const float u[3]);
 
 // Spherical Bessel functions j_k(x) and derivatives for k = 0..n into jn and
 // djn (each indexed 0..n, at least n+1 long); nm is the highest order
-// computed with significance.  Orders above nm are left untouched.
+// computed with significance.  Orders above nm are left untouched.  Arrays
+// shorter than n+1 set err_spher and nm = -1, and nothing is written.
 void sphjn(int32_t n, double x, int32_t& nm, std::span<double> jn, std::span<double> djn);
 // Starting orders of the backward recurrence.
 int32_t start1(double x, int32_t mp);

@@ -439,3 +439,16 @@ TEST(RandomSeeding, AsksReadsListsAndInstalls) {
     EXPECT_EQ(listing.lines()[1], "         1");
   }
 }
+
+TEST(RandomErrors, ShortArraysAreRefused) {
+  std::vector<int32_t> order(3, 0);
+  random_order(order, 5);
+  EXPECT_TRUE(err_random);
+  EXPECT_EQ(order, std::vector<int32_t>(3, 0));
+  std::vector<float> h(2), d(3), f(3), x(2, 4.0f);
+  int32_t ier = 7;
+  random_mvnorm(3, h, d, f, true, x, ier);
+  EXPECT_TRUE(err_random);
+  EXPECT_EQ(ier, 7);
+  EXPECT_EQ(x, std::vector<float>(2, 4.0f));
+}

@@ -192,6 +192,14 @@ TEST(SpherHarm, SphericalBesselEdgeCases) {
   EXPECT_EQ(dbig[300], -9.0);
   EXPECT_NEAR(big[0], std::sin(1.0), 1e-15);
 
+  // arrays too short for n are refused
+  std::vector<double> shortj(3, -9.0), shortd(3, -9.0);
+  sphjn(5, 1.0, nm, shortj, shortd);
+  EXPECT_TRUE(err_spher);
+  EXPECT_EQ(nm, -1);
+  EXPECT_EQ(shortj, std::vector<double>(3, -9.0));
+  init_err_spher();
+
   // j_k(-x) = (-1)^k j_k(x)
   std::vector<double> jp(7), dp(7), jm(7), dm(7);
   int nmp, nmm;
