@@ -40,6 +40,9 @@
 //     EXPECT_EQ(out.lines()[0], " => Give the file code: ");
 //   }
 //
+// Call these qualified (fortio::open, fortio::close, fortio::read, ...): POSIX
+// has global functions of the same names.
+//
 // Not thread-safe for units (as a Fortran run time with one set of units);
 // internal reads and writes and the format cache may be used from threads.
 #pragma once

@@ -84,6 +84,13 @@ void fixed_digits(double ax, int ndec, decimal& r) {
   }
 }
 
+// Per-thread scratch texts for building one field (no allocation per field).
+std::string& scratch(int k) {
+  thread_local std::string s[2];
+  s[k].clear();
+  return s[k];
+}
+
 void fill(std::string& out, int w, char c) { out.append(static_cast<std::size_t>(w), c); }
 
 // Right-adjusts body (with its sign) in w columns; asterisks when it does not
@@ -147,7 +154,7 @@ bool exponent_text(char* buf, int& len, int ex, int e, char letter) {
 
 // Assembles sign, optional leading zero, the rest; fits it into w.
 void assemble(std::string& out, int w, bool neg, bool plus, bool opt_zero, const std::string& rest) {
-  std::string t;
+  std::string& t = scratch(1);
   if (neg) t += '-';
   else if (plus) t += '+';
   const int base = static_cast<int>(t.size() + rest.size());
@@ -181,14 +188,18 @@ void put_f(std::string& out, double x, int w, int d, int k, bool plus) {
   decimal r;
   fixed_digits(std::fabs(x), d + k, r);
   const int p = r.p + k;  // point position after the scale factor
-  std::string rest;
+  std::string& rest = scratch(0);
   for (int i = 0; i < p; ++i) rest += r.at(i);
   const bool no_int = p <= 0 || r.n == 0;
   if (r.n == 0) rest.clear();
   rest += '.';
   for (int j = 0; j < d; ++j) rest += r.n == 0 ? '0' : r.at(p + j);
-  // The zero before the point is optional; F0.0 of a value below one keeps it.
-  if (no_int && w == 0 && d == 0) rest.insert(0, 1, '0');
+  // The zero before the point is optional, unless it would be the only digit.
+  if (no_int && d == 0) {
+    rest.insert(0, 1, '0');
+    assemble(out, w, neg, plus, false, rest);
+    return;
+  }
   assemble(out, w, neg, plus, no_int, rest);
 }
 
@@ -210,7 +221,7 @@ void put_e(std::string& out, double x, int w, int d, int e, int k, bool plus, ch
     sig_digits(std::fabs(x), nsig, r);
     ex = r.p - k;
   }
-  std::string rest;
+  std::string& rest = scratch(0);
   if (k > 0) {
     for (int i = 0; i < k; ++i) rest += r.at(i);
     rest += '.';
@@ -239,7 +250,8 @@ void put_es(std::string& out, double x, int w, int d, int e, bool plus) {
     sig_digits(std::fabs(x), d + 1, r);
     ex = r.p - 1;
   }
-  std::string rest(1, r.at(0));
+  std::string& rest = scratch(0);
+  rest += r.at(0);
   rest += '.';
   for (int i = 1; i <= d; ++i) rest += r.at(i);
   char eb[16];
@@ -262,15 +274,18 @@ void put_en(std::string& out, double x, int w, int d, int e, bool plus) {
     decimal probe;
     sig_digits(ax, 21, probe);
     int e10 = probe.p - 1;
-    for (int pass = 0; pass < 2; ++pass) {
+    nint = ((e10 % 3) + 3) % 3 + 1;
+    sig_digits(ax, nint + d, r);
+    if (r.p - 1 != e10) {
+      // rounding reached the next power of ten: 1 followed by zeros
+      e10 = r.p - 1;
       nint = ((e10 % 3) + 3) % 3 + 1;
-      sig_digits(ax, nint + d, r);
-      if (r.p - 1 == e10) break;
-      e10 = r.p - 1;  // rounding reached the next power of ten
+      r.dig[0] = '1';
+      r.n = 1;
     }
     ex = e10 - (nint - 1);
   }
-  std::string rest;
+  std::string& rest = scratch(0);
   for (int i = 0; i < nint; ++i) rest += r.at(i);
   rest += '.';
   for (int i = nint; i < nint + d; ++i) rest += r.at(i);
@@ -284,30 +299,77 @@ void put_en(std::string& out, double x, int w, int d, int e, bool plus) {
   assemble(out, w, neg, plus, false, rest);
 }
 
-void put_g(std::string& out, double x, int w, int d, int e, int k, bool plus) {
-  const int n = e > 0 ? e + 2 : 4;
-  if (!std::isfinite(x)) {
-    put_special(out, x, w, plus);
+namespace {
+
+// 10^k by repeated multiplication in the value's own precision.
+template <class T>
+T power10(int k) {
+  T r = 1;
+  for (int i = 0; i < (k >= 0 ? k : -k); ++i) r *= 10;
+  return k >= 0 ? r : T(1) / r;
+}
+
+// G editing of a real: the F form with d-s decimals when the value lies in
+// [0.1, 10^d) once rounded to d digits, else the E form. The range is decided
+// as the gfortran run time does, with the bounds 10^k (1 - 0.5 10^-d) worked
+// out in the value's own precision (so a REAL(4) just below a bound may fall
+// on it). list: the list-directed form (E form with 1P and d-1 decimals).
+template <class T>
+void put_g_kind(std::string& out, T m, int w, int d, int e, int k, bool plus, bool list) {
+  const int npad0 = e > 0 ? e + 2 : 4;
+  const double xd = static_cast<double>(m);
+  if (!std::isfinite(m)) {
+    put_special(out, xd, w, plus);
     return;
   }
-  int s = 1;
-  if (x != 0) {
-    decimal r;
-    sig_digits(std::fabs(x), d > 0 ? d : 1, r);
-    s = r.p;
+  const T am = m < 0 ? -m : m;
+  const T exp_d = power10<T>(d);
+  const T r_sc = T(1) - T(0.5) / exp_d;
+  const T low = static_cast<T>(0.1 * r_sc);
+  const bool zero = am == 0;
+  if ((!zero && (am < low || T(0.5) >= exp_d - am)) || d == 0) {
+    if (list) put_e(out, xd, w, d - 1, e, 1, plus, 'E');
+    else put_e(out, xd, w, d, e, k, plus, 'E');
+    return;
   }
-  if (d > 0 && s >= 0 && s <= d && w - n > 0) {
-    const std::size_t at = out.size();
-    put_f(out, x, w - n, d - s, 0, plus);
-    if (out[at] == '*') {
-      out.resize(at);
-      fill(out, w, '*');
-      return;
+  // binary search of the magnitude range
+  int mid = 0, lo = 0, hi = d + 1, lbound = 0, ubound = d + 1;
+  while (lo <= hi) {
+    mid = (lo + hi) / 2;
+    const T temp = power10<T>(mid - 1) * r_sc;
+    if (am < temp) {
+      ubound = mid;
+      if (ubound == lbound + 1) break;
+      hi = mid - 1;
+    } else if (am > temp) {
+      lbound = mid;
+      if (ubound == lbound + 1) {
+        ++mid;
+        break;
+      }
+      lo = mid + 1;
+    } else {
+      ++mid;
+      break;
     }
-    fill(out, n, ' ');
+  }
+  const int npad = npad0 >= w ? w - 1 : npad0;
+  const int fd = zero ? d - 1 : d + 1 - mid;
+  const std::size_t at = out.size();
+  put_f(out, xd, w - npad, fd, 0, plus);
+  if (out[at] == '*') {
+    out.resize(at);
+    fill(out, w, '*');
     return;
   }
-  put_e(out, x, w, d, e, k, plus, 'E');
+  fill(out, npad, ' ');
+}
+
+}  // namespace
+
+void put_g(std::string& out, double x, int w, int d, int e, int k, bool plus, bool is_double) {
+  if (is_double) put_g_kind<double>(out, x, w, d, e, k, plus, false);
+  else put_g_kind<float>(out, static_cast<float>(x), w, d, e, k, plus, false);
 }
 
 void put_l(std::string& out, bool v, int w) {
@@ -328,25 +390,8 @@ void put_a(std::string& out, std::string_view s, int w) {
 }
 
 void put_list_real(std::string& out, double x, bool is_double) {
-  const int d = is_double ? 17 : 9;
-  const int w = is_double ? 25 : 16;
-  const int e = is_double ? 3 : 2;
-  if (!std::isfinite(x)) {
-    put_special(out, x, w, false);
-    return;
-  }
-  int s = 1;
-  if (x != 0) {
-    decimal r;
-    sig_digits(std::fabs(x), d, r);
-    s = r.p;
-  }
-  if (s >= 0 && s <= d) {
-    put_f(out, x, w - e - 2, d - s, 0, false);
-    fill(out, e + 2, ' ');
-  } else {
-    put_e(out, x, w, d - 1, e, 1, false, 'E');
-  }
+  if (is_double) put_g_kind<double>(out, x, 25, 17, 3, 1, false, true);
+  else put_g_kind<float>(out, static_cast<float>(x), 16, 9, 2, 1, false, true);
 }
 
 }  // namespace fortio::numfmt

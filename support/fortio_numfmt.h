@@ -18,8 +18,8 @@ void put_f(std::string& out, double x, int w, int d, int k, bool plus);
 void put_e(std::string& out, double x, int w, int d, int e, int k, bool plus, char letter = 'E');
 void put_es(std::string& out, double x, int w, int d, int e, bool plus);
 void put_en(std::string& out, double x, int w, int d, int e, bool plus);
-// Gw.d[Ee] for a real.
-void put_g(std::string& out, double x, int w, int d, int e, int k, bool plus);
+// Gw.d[Ee] for a real (is_double: REAL(8), else REAL(4)).
+void put_g(std::string& out, double x, int w, int d, int e, int k, bool plus, bool is_double);
 void put_l(std::string& out, bool v, int w);
 // Aw (w < 0: the text as it is).
 void put_a(std::string& out, std::string_view s, int w);

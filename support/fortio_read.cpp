@@ -18,12 +18,21 @@ namespace {
 struct source {
   virtual ~source() = default;
   virtual io_status next(std::string_view& rec) = 0;
+  // A comma ends a numeric or logical field early on external files (not in
+  // internal reads, where it is a bad character, as gfortran has it).
+  virtual bool comma_ends_field() const { return false; }
 };
 
 struct unit_source : source {
   int unit;
-  std::string buf;
-  explicit unit_source(int u) : unit(u) {}
+  std::string& buf;
+  explicit unit_source(int u) : unit(u), buf(line_buffer()) {}
+  // one buffer for the records of every read statement: no allocation per line
+  static std::string& line_buffer() {
+    thread_local std::string b;
+    return b;
+  }
+  bool comma_ends_field() const override { return true; }
   io_status next(std::string_view& rec) override {
     io_status s = read_record(unit, buf);
     rec = buf;
@@ -164,7 +173,7 @@ bool scan_real(std::string_view s, int d, int k, T& out) {
   bool neg = false;
   if (i < s.size() && (s[i] == '+' || s[i] == '-')) neg = s[i++] == '-';
   // Infinity and NaN
-  if (i < s.size() && !is_digit(s[i]) && s[i] != '.') {
+  if (i < s.size() && (s[i] == 'i' || s[i] == 'I' || s[i] == 'n' || s[i] == 'N')) {
     std::string_view r = s.substr(i);
     auto ieq = [](std::string_view a, std::string_view b) {
       if (a.size() != b.size()) return false;
@@ -212,7 +221,7 @@ bool scan_real(std::string_view s, int d, int k, T& out) {
     } else {
       return false;
     }
-    if (!any && !point) return false;
+    if (i >= s.size()) return false;  // an exponent letter needs digits
     for (; i < s.size(); ++i) {
       if (!is_digit(s[i])) return false;
       if (ev < 100000) ev = ev * 10 + (s[i] - '0');
@@ -223,7 +232,7 @@ bool scan_real(std::string_view s, int d, int k, T& out) {
   if (!point) exp10 -= d;
   if (!has_exp) exp10 -= k;
   if (buf.empty()) {
-    out = neg ? -T(0) : T(0);
+    out = neg && any ? -T(0) : T(0);  // a lone sign reads +0
     return true;
   }
   buf += 'e';
@@ -263,7 +272,8 @@ std::string_view clean_field(std::string_view f, bool blank_zero, std::string& b
 
 class reader {
  public:
-  reader(const parsed_format& f, std::span<const in_item> items, source& src) : f_(f), cur_(items), src_(src) {}
+  reader(const parsed_format& f, std::span<const in_item> items, source& src)
+      : f_(f), cur_(items), src_(src), comma_(src.comma_ends_field()) {}
 
   io_status run() {
     io_status s = src_.next(rec_);
@@ -291,6 +301,7 @@ class reader {
   std::size_t pos_ = 0;
   int scale_ = 0;
   bool blank_zero_ = false;
+  bool comma_;
   std::string clean_;
 
   io_status next_record() {
@@ -306,6 +317,19 @@ class reader {
     std::string_view f = rec_.substr(pos_, w);
     pos_ += w;
     return f;
+  }
+
+  // A numeric or logical field: it may end early at a comma.
+  std::string_view value_field(std::size_t w) {
+    if (!comma_ || pos_ >= rec_.size()) return field(w);
+    std::string_view f = rec_.substr(pos_, w);
+    const std::size_t c = f.find(',');
+    if (c == std::string_view::npos) {
+      pos_ += w;
+      return f;
+    }
+    pos_ += c + 1;
+    return f.substr(0, c);
   }
 
   io_status bad(const char* what, std::string_view text) {
@@ -349,15 +373,12 @@ class reader {
     if (w >= 0) width = static_cast<std::size_t>(w);
     else if (len > 0) width = len;
     else width = pos_ < rec_.size() ? rec_.size() - pos_ : 0;
+    // A short record gives a shorter field: what it holds.
     std::string_view f = field(width);
     if (len == 0) {
       v.assign(f);
-      v.resize(width, ' ');
-    } else if (width >= len) {
-      // the rightmost len characters of the (blank-padded) field
-      std::string padded(f);
-      padded.resize(width, ' ');
-      v.assign(padded, width - len, len);
+    } else if (f.size() >= len) {
+      v.assign(f.substr(f.size() - len));  // the rightmost len characters
     } else {
       v.assign(f);
       v.resize(len, ' ');
@@ -376,7 +397,7 @@ class reader {
         break;
       case op::I:
         if (!is_int(it.type)) return mismatch("I");
-        s = read_int(it, j, field(static_cast<std::size_t>(n.w)));
+        s = read_int(it, j, value_field(static_cast<std::size_t>(n.w)));
         break;
       case op::F:
       case op::E:
@@ -384,17 +405,17 @@ class reader {
       case op::ES:
       case op::D:
         if (!is_real(it.type)) return mismatch("F/E/D");
-        s = read_real(it, j, field(static_cast<std::size_t>(n.w)), n.d);
+        s = read_real(it, j, value_field(static_cast<std::size_t>(n.w)), n.d);
         break;
       case op::G:
         if (it.type == item_type::str) s = read_text(it, j, n.w);
-        else if (is_int(it.type)) s = read_int(it, j, field(static_cast<std::size_t>(n.w)));
-        else if (it.type == item_type::logical) s = read_logical(it, j, field(static_cast<std::size_t>(n.w)));
-        else s = read_real(it, j, field(static_cast<std::size_t>(n.w)), n.d < 0 ? 0 : n.d);
+        else if (is_int(it.type)) s = read_int(it, j, value_field(static_cast<std::size_t>(n.w)));
+        else if (it.type == item_type::logical) s = read_logical(it, j, value_field(static_cast<std::size_t>(n.w)));
+        else s = read_real(it, j, value_field(static_cast<std::size_t>(n.w)), n.d < 0 ? 0 : n.d);
         break;
       case op::L:
         if (it.type != item_type::logical) return mismatch("L");
-        s = read_logical(it, j, field(static_cast<std::size_t>(n.w)));
+        s = read_logical(it, j, value_field(static_cast<std::size_t>(n.w)));
         break;
       default: break;
     }
@@ -533,8 +554,10 @@ class list_reader {
       ++pos_;
       for (;;) {
         if (pos_ >= rec_.size()) {
-          // a quoted text goes on in the next record
+          // a quoted text goes on in the next record; the end of the file
+          // closes it
           s = next_record();
+          if (s.end()) break;
           if (!s) return s;
           continue;
         }

@@ -30,6 +30,7 @@ struct channel {
   bool pending = false;   // a record written in part
   bool reading = false;   // last transfer was a read (files switch direction by a seek)
   bool mid_file = false;  // a write here must cut the file after it
+  bool at_end = false;    // the last read met the end of the file
   char* buf = nullptr;    // getline buffer
   std::size_t cap = 0;
 
@@ -136,6 +137,7 @@ io_status raw_write(channel& c, std::string_view text, bool end) {
   FILE* f = out_file(c);
   if (!f) return make_status(iostat_bad_unit, "unit not open for writing");
   if (!prepare_write(c)) return sys_error("seek", c);
+  c.at_end = false;
   if (!text.empty() && std::fwrite(text.data(), 1, text.size(), f) != text.size()) return sys_error("write", c);
   if (end && std::fputc('\n', f) == EOF) return sys_error("write", c);
   c.pending = !end;
@@ -156,6 +158,7 @@ io_status raw_read(channel& c, std::string& out) {
   if (c.k == kind::in_stream) {
     if (!std::getline(*c.is, out)) {
       out.clear();
+      c.at_end = true;
       return make_status(iostat_end, "end of file");
     }
     if (!out.empty() && out.back() == '\r') out.pop_back();
@@ -181,6 +184,7 @@ io_status raw_read(channel& c, std::string& out) {
       return sys_error("read", c);
     }
     std::clearerr(f);
+    c.at_end = true;
     return make_status(iostat_end, "end of file");
   }
   std::size_t len = static_cast<std::size_t>(n);
@@ -351,11 +355,13 @@ io_status rewind(int unit) {
   if (c->k == kind::file) {
     std::fflush(c->fp);
     if (std::fseek(c->fp, 0, SEEK_SET) != 0) return sys_error("rewind", *c);
+    c->at_end = false;
     c->reading = true;
     c->mid_file = true;
   } else if (c->k == kind::in_stream) {
     c->is->clear();
     c->is->seekg(0);
+    c->at_end = false;
     if (!*c->is) return sys_error("rewind", *c);
   }
   return {};
@@ -368,6 +374,11 @@ io_status backspace(int unit) {
   if (!s) return s;
   if (c->k == kind::file) {
     std::fflush(c->fp);
+    if (c->at_end) {
+      // the first backspace after an end of file steps back over the end only
+      c->at_end = false;
+      return {};
+    }
     const long p = std::ftell(c->fp);
     long start = 0;
     if (p < 0 || !previous_record_start(c->fp, p, start) || std::fseek(c->fp, start, SEEK_SET) != 0)
@@ -378,6 +389,11 @@ io_status backspace(int unit) {
   }
   if (c->k == kind::in_stream) {
     // Only seekable streams (string streams) can step back.
+    if (c->at_end) {
+      c->at_end = false;
+      c->is->clear();
+      return {};
+    }
     std::istream& is = *c->is;
     is.clear();
     std::streamoff p = is.tellg();

@@ -168,7 +168,7 @@ class writer {
         else if (it.type == item_type::logical) put_l(field_, static_cast<const bool*>(it.data)[j], n.w);
         else if (is_text(it.type)) put_a(field_, text_value(it, j), n.w);
         else if (n.d < 0) return make_status(iostat_bad_format, "G for a real needs its digits (Gw.d)");
-        else put_g(field_, real_value(it, j), n.w, n.d, n.e, scale_, plus_);
+        else put_g(field_, real_value(it, j), n.w, n.d, n.e, scale_, plus_, it.type == item_type::f64);
         break;
       case op::L:
         if (it.type != item_type::logical) return mismatch(n);
