@@ -3,6 +3,7 @@
 
 #include "TSLB_math_gen.h"
 #include "TSLB_string_util.h"
+#include "fortio_read.h"
 
 #include <cstdlib>
 
@@ -67,21 +68,9 @@ void get_fraction_1dig(float v, std::string& text) {
 }
 
 bool read_free_int(std::string_view text, int& value) {
-  std::size_t i = 0;
-  while (i < text.size() && text[i] == ' ') ++i;
-  std::size_t j = i;
-  while (j < text.size() && text[j] != ' ' && text[j] != ',' && text[j] != '/') ++j;
-  std::string_view tok = text.substr(i, j - i);
-  if (tok.empty()) return false;
-  std::size_t k = (tok[0] == '+' || tok[0] == '-') ? 1 : 0;
-  if (k == tok.size()) return false;
-  long v = 0;
-  for (std::size_t p = k; p < tok.size(); ++p) {
-    if (tok[p] < '0' || tok[p] > '9') return false;
-    v = v * 10 + (tok[p] - '0');
-    if (v > 2147483647L) return false;
-  }
-  value = static_cast<int>(tok[0] == '-' ? -v : v);
+  int v = value;
+  if (!fortio::read_list_str(text, v).ok()) return false;
+  value = v;
   return true;
 }
 
