@@ -115,9 +115,9 @@ inline constexpr int menu_separator = 2048;
 // keeps it alive as long as the menu; create_main_window stores in it the handle of the
 // menu that holds it.  From then on the program names the item by its record.
 struct menu_item {
-  std::string label;        // "&" marks the mnemonic letter; at most 128 characters
-  std::string help;         // shown in the status bar while the item is highlighted
-  std::string accelerator;  // at most 16 characters
+  std::string label{};        // "&" marks the mnemonic letter; at most 128 characters
+  std::string help{};         // shown in the status bar while the item is highlighted
+  std::string accelerator{};  // at most 16 characters
   menu_item* submenu = nullptr;  // for a popup: its items ...
   int submenu_count = 0;         // ... and their count
   int command_id = 0;            // for a command item
@@ -157,7 +157,7 @@ struct toolbar_item {
   int command_id = 0;
   int style = toolbar_button;
   int state = toolbar_shown;
-  std::string tooltip;  // at most 128 characters
+  std::string tooltip{};  // at most 128 characters
   bool filled = false;
 };
 // Fills one toolbar slot; a separator gives only the style.
@@ -181,7 +181,7 @@ struct status_item {
   float width = 0;  // share of the bar's width, 0..1
   int kind = status_text;
   int generation = 0;  // kit bookkeeping: an older record is blanked before a change
-  std::string text;    // at most 128 characters
+  std::string text{};    // at most 128 characters
 };
 void set_status_item(status_item& item, int kind, float width, std::string_view text = {});
 // Shows these items (the first items.size() records) in the main window's status bar.
@@ -209,7 +209,7 @@ struct mouse_event {
   int event = 0;     // one of mouse_*
   int x = 0, y = 0;  // pointer position in pixels of the window's client area
   int window = 0;
-  pixel_rect rect;   // the rubber band, for mouse_rubber_band
+  pixel_rect rect{};   // the rubber band, for mouse_rubber_band
   // On a text window: the selection at the end of a drag (character offsets, -1 none).
   int selection_start = -1, selection_end = -1;
 };
@@ -253,11 +253,11 @@ int create_window(std::string_view title, double x, double y, double width, doub
 // A window redefinition: every field given replaces the window's definition.  A paint
 // callback given here becomes the window's painting again (see start_autopaint).
 struct window_definition {
-  std::optional<int> background_brush;
-  std::optional<int> cursor;
-  std::optional<int> icon;
-  std::optional<std::string> title;
-  paint_callback paint;
+  std::optional<int> background_brush{};
+  std::optional<int> cursor{};
+  std::optional<int> icon{};
+  std::optional<std::string> title{};
+  paint_callback paint{};
 };
 void redefine_window(int window, const window_definition& changes);
 // Repaints the window now (runs its paint callback when that is its painting).
@@ -368,7 +368,7 @@ int new_font(int context, std::string_view face, int size, bool italic = false,
              double angle = 0);
 void set_font(int context, int font);
 struct font_data {
-  std::string face;  // at most 20 characters
+  std::string face{};  // at most 20 characters
   int size = 0;
   bool italic = false, underline = false, strikeout = false, bold = false;
   double angle = 0;
@@ -452,17 +452,17 @@ using dialog_callback = std::function<int(std::span<dialog_item> items, int inde
 // the kit's defaults (position -1: placed by the kit below the item before).
 struct dialog_item_values {
   int kind = item_text;
-  std::string label;
-  std::string text;
+  std::string label{};
+  std::string text{};
   int value = 0;  // radio/tick state (1 on), integer field, scroll bar, list choice (1-based)
   int x = -1, y = -1, width = 0;
-  dialog_callback callback;
+  dialog_callback callback{};
   int font = 0;
   int options = 0;
   int min_value = 0, max_value = 0, step = 1;
   double real_value = 0, real_min = 0, real_max = 0, real_step = 0;
-  std::string format;
-  std::vector<std::string> list;  // entries of a list box
+  std::string format{};
+  std::vector<std::string> list{};  // entries of a list box
 };
 // The kit's item record: what it shows and what the user left in it after the dialog
 // (text, value, real_value).
@@ -490,8 +490,8 @@ void update_dialog_item_s(dialog_item& item, int value);
 // ---------------------------------------------------- file dialogs and choosers --
 
 struct file_filter {
-  std::string description;
-  std::string pattern;  // "*.dat; *.uxd" - patterns separated by ";", matched without case
+  std::string description{};
+  std::string pattern{};  // "*.dat; *.uxd" - patterns separated by ";", matched without case
 };
 inline constexpr int ofn_overwrite_prompt = 0x2;
 inline constexpr int ofn_path_must_exist = 0x800;
@@ -569,11 +569,11 @@ struct spawn_result {
 };
 spawn_result spawn(std::string_view program, const std::vector<std::string>& arguments,
                    bool wait = false, std::string_view working_folder = {});
-// The command-line form of the Parts: a command text whose words are separated by blanks
-// and grouped by double quotes ("\"C:\\bin\\p.exe\"  a.dat b.cal").  The text is split into
-// a program and arguments (split_command_line) and started as above, never by a shell.
-spawn_result spawn(std::string_view command_line, bool wait = false,
-                   std::string_view working_folder = {});
+// The command-text form: a text whose words are separated by blanks and grouped by double
+// quotes ("\"C:\\bin\\p.exe\"  a.dat b.cal") is split into a program and its arguments
+// (split_command_line) and started as above, never by a shell.
+spawn_result spawn_command(std::string_view command_line, bool wait = false,
+                           std::string_view working_folder = {});
 // Splits a command text into words: blanks separate words, double quotes group (and are
 // removed); nothing else is interpreted.
 std::vector<std::string> split_command_line(std::string_view command_line);

@@ -244,7 +244,7 @@ spawn_result spawn(std::string_view program, const std::vector<std::string>& arg
   return result;
 }
 
-spawn_result spawn(std::string_view command_line, bool wait, std::string_view working_folder) {
+spawn_result spawn_command(std::string_view command_line, bool wait, std::string_view working_folder) {
   std::vector<std::string> words = split_command_line(command_line);
   if (words.empty()) {
     kit_error("Unable to spawn process: " + std::string(command_line));
