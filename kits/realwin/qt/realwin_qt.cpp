@@ -64,6 +64,11 @@ namespace {
 
 QString qs(const std::string& s) { return to_qstring(s); }
 
+bool& exiting() {
+  static bool flag = false;
+  return flag;
+}
+
 void ensure_application() {
   if (QCoreApplication::instance()) return;
   const bool display = (std::getenv("DISPLAY") && *std::getenv("DISPLAY")) ||
@@ -75,6 +80,12 @@ void ensure_application() {
   static char* argv[] = {name, nullptr};
   auto* app = new QApplication(argc, argv);
   app->setQuitOnLastWindowClosed(false);
+  // At exit Qt's own statics may be gone before the kit's: the kit then lets go of its
+  // widgets without deleting them (the process ends anyway).
+  std::atexit([] {
+    exiting() = true;
+    reset_kit();
+  });
 }
 
 Qt::CursorShape cursor_shape(int standard) {
@@ -293,6 +304,7 @@ class qt_backend final : public backend {
     if (const char* shot = std::getenv("REALWIN_SCREENSHOT"); shot && *shot) screenshot_ = shot;
   }
   ~qt_backend() override {
+    if (exiting()) return;
     for (auto& [id, t] : timers_) delete t;
     delete status_timer_;
     for (auto& [id, w] : widgets_)
@@ -314,6 +326,7 @@ class qt_backend final : public backend {
     if (w.is_main) {
       auto* mw = new top_window(w.id);
       top = mw;
+      ww.top = mw;
       build_menus(w, *mw, ww);
       if (w.is_text) {
         ww.text = new text_area(w.id, mw);

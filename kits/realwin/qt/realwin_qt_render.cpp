@@ -78,7 +78,14 @@ struct replay {
     if (op.format & text_centre) {
       // Centred across the surface; a text wider than it is wrapped at blanks.
       QFontMetricsF m(font);
-      const QStringList words = to_qstring(op.text, symbol).split(QChar(' '), Qt::SkipEmptyParts);
+      const QString whole = to_qstring(op.text, symbol);
+      if (m.horizontalAdvance(whole) <= size.width()) {
+        text_line(whole, QPointF(0.5 * (size.width() - m.horizontalAdvance(whole)),
+                                 op.points.at(0).y * size.height()),
+                  op.colour, op.background);
+        return;
+      }
+      const QStringList words = whole.split(QChar(' '), Qt::SkipEmptyParts);
       QStringList lines;
       QString current;
       for (const QString& w : words) {

@@ -17,13 +17,20 @@ using ::testing::HasSubstr;
 
 namespace {
 
+// Each test works in a folder of its own: CTest may run the tests of this file at once.
 class Processes : public ::testing::Test {
  protected:
   void SetUp() override {
     headless::reset();
-    fs::remove_all("spawned");
-    fs::create_directories("spawned/sub");
+    folder = std::string("spawned_") + ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    fs::remove_all(folder);
+    fs::create_directories(folder + "/sub");
+    here = fs::current_path();
+    fs::current_path(folder);
   }
+  void TearDown() override { fs::current_path(here); }
+  std::string folder;
+  fs::path here;
 };
 
 bool transcript_has(const std::string& text) {
@@ -33,30 +40,30 @@ bool transcript_has(const std::string& text) {
 }
 
 TEST_F(Processes, ArgumentsReachTheChildWordForWordWithoutAShell) {
-  const std::string odd = "spawned/a b; rm -rf spawned $(echo x) `y` > z";
+  const std::string odd = "a b; rm -rf sub $(echo x) `y` > z";
   spawn_result r = spawn("touch", {odd}, true);
   EXPECT_TRUE(r.started);
   EXPECT_EQ(r.exit_status, 0);
   EXPECT_TRUE(fs::exists(odd));
-  EXPECT_TRUE(fs::exists("spawned/sub"));  // nothing was interpreted
+  EXPECT_TRUE(fs::exists("sub"));  // nothing was interpreted
   EXPECT_FALSE(fs::exists("z"));
 
   EXPECT_EQ(spawn("false", {}, true).exit_status, 1);
   // The child runs in the folder given, else in ours.
-  EXPECT_EQ(spawn("touch", {"made_here"}, true, "spawned/sub").exit_status, 0);
-  EXPECT_TRUE(fs::exists("spawned/sub/made_here"));
+  EXPECT_EQ(spawn("touch", {"made_here"}, true, "sub").exit_status, 0);
+  EXPECT_TRUE(fs::exists("sub/made_here"));
   // Without wait the call returns at once; the child ends on its own.
-  r = spawn("touch", {"spawned/later"});
+  r = spawn("touch", {"later"});
   EXPECT_TRUE(r.started);
   EXPECT_EQ(r.exit_status, -1);
-  EXPECT_TRUE(transcript_has("spawn \"touch \\\"spawned/a b; rm -rf spawned $(echo x) `y` > z\\\"\" wait"));
+  EXPECT_TRUE(transcript_has("spawn \"touch \\\"a b; rm -rf sub $(echo x) `y` > z\\\"\" wait"));
 }
 
 TEST_F(Processes, ACommandTextIsSplitIntoProgramAndArgumentsNotGivenToAShell) {
-  const spawn_result r = spawn_command("\"touch\"  \"spawned/with space.txt\" spawned/plain.txt;echo", true);
+  const spawn_result r = spawn_command("\"touch\"  \"with space.txt\" plain.txt;echo", true);
   EXPECT_EQ(r.exit_status, 0);
-  EXPECT_TRUE(fs::exists("spawned/with space.txt"));
-  EXPECT_TRUE(fs::exists("spawned/plain.txt;echo"));
+  EXPECT_TRUE(fs::exists("with space.txt"));
+  EXPECT_TRUE(fs::exists("plain.txt;echo"));
 
   struct row {
     const char* text;
@@ -82,8 +89,8 @@ TEST_F(Processes, AStartThatFailsIsReportedByTheKit) {
   EXPECT_THAT(last_kit_error(), HasSubstr("Unable to spawn process: "));
 
   headless::settings().spawn_processes = false;  // batch runs may only record starts
-  EXPECT_FALSE(spawn("touch", {"spawned/not_made"}, true).started);
-  EXPECT_FALSE(fs::exists("spawned/not_made"));
+  EXPECT_FALSE(spawn("touch", {"not_made"}, true).started);
+  EXPECT_FALSE(fs::exists("not_made"));
   EXPECT_TRUE(transcript_has("not started (processes are off)"));
 }
 
