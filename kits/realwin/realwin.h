@@ -59,14 +59,16 @@ void initialize_realwin();
 // until the main window is destroyed (headless: until the script holds no more events).
 void realwin_loop();
 // Processes the events that are pending now and returns (modeless dialogs' buttons,
-// repaints); for long computations that must keep a stop button alive.
+// repaints, timers); for long computations that must keep a stop button alive.  Menu
+// commands wait for the loop: the dispatcher is not re-entrant.
 void temporary_yield();
 // True for the ids the kit reserves for itself: those with the bit 16384 set.
 bool realwin_knows_command(int command);
 
 // Reserved command ids.  For a false result of rw_control the kit closes the main window
 // on id_exit (sends it the close request, which runs its close callback) and applies the
-// window commands below; other reserved ids are ignored.
+// window commands below (minimise, maximise, restore, repaint the main window); other
+// reserved ids are ignored.
 inline constexpr int id_exit = 16385;
 inline constexpr int id_minimise = 16386;
 inline constexpr int id_maximise = 16387;
@@ -244,8 +246,9 @@ int create_main_window(std::string_view title, std::span<menu_item> menu_bar,
 int main_window();
 
 // Creates a secondary window: a graphics window, or a scroll-text window (style with
-// style_text_bit) showing file_to_show when given.  A mouse callback may be installed at
-// once (all events of the kind the window delivers).
+// style_text_bit, or a file_to_show given, whose lines it then shows).  A mouse callback
+// given here gets every mouse event of the window; on a text window a finished drag
+// selection comes as mouse_rubber_band with the selection's offsets.
 int create_window(std::string_view title, double x, double y, double width, double height,
                   int style = style_graphics, int font = 0, int icon = 0,
                   std::string_view file_to_show = {}, mouse_callback mouse = {});
@@ -478,9 +481,10 @@ void set_dialog_item(dialog_item& item, int kind, std::string_view label = {},
 inline constexpr int dialog_modeless = 1;
 // Shows the dialog modally and returns the result of the button that closed it (its kind
 // code: 1 OK, 2 Cancel; closing the window gives 2).  Items read back whatever the result.
-// With dialog_modeless in options and a parent window it opens the dialog, returns at once
-// with the dialog's window handle, and the buttons' callbacks run whenever the program
-// processes messages.
+// With dialog_modeless in options (and a parent window, which takes the dialog with it
+// when destroyed) it opens the dialog, returns at once with the dialog's window handle,
+// and the buttons' callbacks run whenever the program processes messages; the item array
+// must then live as long as the dialog is open.
 int dialog_box(std::span<dialog_item> items, std::string_view title, int x = 0, int y = 0,
                int width = 0, int font = 0, int parent = 0, int options = 0);
 // Changes an item of the open dialog (its text, or its integer value).

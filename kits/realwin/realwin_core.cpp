@@ -126,6 +126,16 @@ std::string picture_name(int handle) {
 
 const std::vector<int>& toolbar_shown_states() { return kit().toolbar_state; }
 
+int standard_cursor(int handle) {
+  auto it = kit().cursors.find(handle);
+  return it == kit().cursors.end() ? cursor_arrow : it->second;
+}
+
+namespace {
+int depth = 0;
+}
+int dispatch_depth() { return depth; }
+
 std::string resource_folder() {
   if (!kit().resources.empty()) return kit().resources;
   const char* env = std::getenv("REALWIN_RESOURCES");
@@ -156,7 +166,9 @@ bool call_control(int command, int window, int wparam, int lparam) {
   note("rw_control " + std::to_string(command) + " window=" + std::to_string(window) +
        " wparam=" + std::to_string(wparam) + " lparam=" + std::to_string(lparam));
   int c = command, w = window, wp = wparam, lp = lparam;
+  ++depth;
   const bool handled = ::rw_control(c, w, wp, lp);
+  --depth;
   note("rw_control " + std::to_string(command) + " -> " + (handled ? "true" : "false"));
   return handled;
 }
@@ -651,8 +663,7 @@ void redefine_window(int window, const window_definition& changes) {
   }
   if (changes.cursor) {
     w->cursor = *changes.cursor;
-    auto it = kit().cursors.find(w->cursor);
-    line += " cursor=" + std::to_string(it == kit().cursors.end() ? 0 : it->second);
+    line += " cursor=" + std::to_string(standard_cursor(w->cursor));
   }
   if (changes.icon) w->icon = *changes.icon;
   if (changes.title) {

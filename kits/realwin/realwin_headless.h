@@ -67,8 +67,9 @@ class script_queue {
   script_queue& timer(int id);
   // The close box of a window (0: the main window).
   script_queue& close(int window = 0);
-  // A button of an open modeless dialog, found by its title.  Also processed by
-  // temporary_yield and before any modal call takes its answer.
+  // A button of an open modeless dialog, found by its title.  Presses are also processed
+  // before any modal call takes its answer; temporary_yield processes the presses,
+  // repaints and timers at the front of the queue (commands wait for the loop).
   script_queue& press_button(std::string dialog_title, int item);
   script_queue& repaint(int window = 0);
 

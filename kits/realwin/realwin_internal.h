@@ -201,6 +201,10 @@ dialog_state* find_dialog(int id);
 const font_spec* find_font(int id);
 int find_brush_colour(int id);  // -1 when the handle names no brush
 std::string picture_name(int handle);
+// The standard cursor id of a cursor handle (cursor_arrow for an unknown handle).
+int standard_cursor(int handle);
+// How deep the program's dispatcher is running now (0: not at all).
+int dispatch_depth();
 // What the current toolbar's buttons show (one state per slot of the main window's toolbar).
 const std::vector<int>& toolbar_shown_states();
 std::string resource_folder();

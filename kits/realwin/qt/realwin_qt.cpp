@@ -752,6 +752,19 @@ class qt_backend final : public backend {
 
   static qt_backend* instance() { return static_cast<qt_backend*>(&current()); }
 
+  // A menu or toolbar command, delivered from the loop once the menu has closed; while
+  // the program's dispatcher runs (its windows repainting) it waits, as the dispatcher is
+  // not re-entrant.
+  void post_command(int id) {
+    QTimer::singleShot(dispatch_depth() > 0 ? 50 : 0, [this, id] {
+      if (dispatch_depth() > 0) {
+        post_command(id);
+        return;
+      }
+      if (main_id_) deliver_command(main_id_, id);
+    });
+  }
+
  private:
   QWidget* parent_of(int window) {
     auto it = widgets_.find(window);
@@ -771,12 +784,7 @@ class qt_backend final : public backend {
     if (it == widgets_.end() || !it->second.top) return;
     if (auto p = pictures_.find(w.icon); p != pictures_.end())
       it->second.top->setWindowIcon(QIcon(p->second));
-    if (w.cursor && it->second.area) {
-      int standard = cursor_arrow;
-      for (int c : {cursor_arrow, cursor_ibeam, cursor_wait, cursor_cross, cursor_hand})
-        if (load_cursor(c) == w.cursor) standard = c;
-      it->second.area->setCursor(cursor_shape(standard));
-    }
+    if (w.cursor && it->second.area) it->second.area->setCursor(cursor_shape(standard_cursor(w.cursor)));
   }
 
   static void apply_menu_state(QAction* a, const menu_item& item) {
@@ -809,10 +817,7 @@ class qt_backend final : public backend {
       menu_item* record = &item;
       QObject::connect(a, &QAction::triggered, [this, a, record] {
         apply_menu_state(a, *record);  // the program, not Qt, sets check marks
-        const int id = record->command_id;
-        QTimer::singleShot(0, [this, id] {
-          if (main_id_) deliver_command(main_id_, id);
-        });
+        post_command(record->command_id);
       });
     }
   }
@@ -830,11 +835,7 @@ class qt_backend final : public backend {
         ww.menu_actions[&item] = a;
         apply_menu_state(a, item);
         const int id = item.command_id;
-        QObject::connect(a, &QAction::triggered, [this, id] {
-          QTimer::singleShot(0, [this, id] {
-            if (main_id_) deliver_command(main_id_, id);
-          });
-        });
+        QObject::connect(a, &QAction::triggered, [this, id] { post_command(id); });
       }
     }
   }
@@ -878,11 +879,7 @@ class qt_backend final : public backend {
         a = bar->addAction(tool_icon(s), qs(s.tooltip));
         a->setToolTip(qs(s.tooltip));
         const int id = s.command_id;
-        QObject::connect(a, &QAction::triggered, [this, id] {
-          QTimer::singleShot(0, [this, id] {
-            if (main_id_) deliver_command(main_id_, id);
-          });
-        });
+        QObject::connect(a, &QAction::triggered, [this, id] { post_command(id); });
       }
       apply_tool_state(a, i < states.size() ? states[i] : s.state);
       it->second.tool_actions.push_back(a);

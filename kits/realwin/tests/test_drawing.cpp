@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -179,6 +180,11 @@ TEST_F(Drawing, MouseCallbacksGetPixelsAndMayDrawAgain) {
         return 0;
       },
       mouse_left | mouse_right | mouse_rubber_band);
+  redefine_window(w, [] {
+    window_definition d;
+    d.cursor = load_cursor(cursor_cross);
+    return d;
+  }());
   headless::script()
       .mouse(mouse_left, 250, 100)
       .mouse(mouse_move, 10, 10)  // not in the mask
@@ -189,6 +195,10 @@ TEST_F(Drawing, MouseCallbacksGetPixelsAndMayDrawAgain) {
   EXPECT_EQ(seen, (std::vector<std::string>{"512 0.50 0.25", "32768 0.90 0.90", "0.10 0.90",
                                             "2048 0.00 0.00"}));
   EXPECT_EQ(headless::dump(w), "circle 0.5000 0.2500 0.0050\n");
+  bool cross = false;
+  for (const std::string& l : headless::transcript())
+    cross = cross || l == "redefine_window " + std::to_string(w) + " cursor=32515";
+  EXPECT_TRUE(cross);
   int px = 0, py = 0;
   portion_to_point(w, 0.25, 0.5, px, py);
   EXPECT_EQ(px, 125);
@@ -239,6 +249,24 @@ TEST_F(Drawing, BitmapsAreWrittenAsWindowsBitmapFiles) {
   EXPECT_EQ(f.pixel(10, 20), colour_white);
   EXPECT_FALSE(save_dib(dib, "again.bmp"));  // released
   EXPECT_FALSE(save_dib(bitmap_to_dib(b), "no/such/folder/plot.bmp"));
+}
+
+TEST_F(Drawing, PrintsAndHelpAreAnsweredByTheScript) {
+  headless::settings().dump_recordings = true;
+  headless::script().print(true).print(false);
+  const int page = start_print("plot");
+  ASSERT_NE(page, 0);
+  new_pen(page, 0);
+  draw_rectangle(page, 0.1, 0.1, 0.9, 0.9);
+  end_print(page);
+  EXPECT_EQ(start_print("plot"), 0);  // the user cancelled
+  EXPECT_EQ(start_print("plot"), 0);  // nothing in the script: cancelled too
+  const auto& t = headless::transcript();
+  const auto end = std::find(t.begin(), t.end(), "end_print context=" + std::to_string(page) + " ops=2");
+  ASSERT_NE(end, t.end());
+  EXPECT_EQ(*(end + 2), "  | rect 0.1000 0.1000 0.9000 0.9000");
+  EXPECT_TRUE(start_win_help("docs\\plotvue.hlp", 11));
+  EXPECT_EQ(t.back(), "start_win_help \"docs/plotvue.hlp\" 11 -> shown");
 }
 
 }  // namespace

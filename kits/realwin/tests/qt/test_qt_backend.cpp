@@ -254,6 +254,31 @@ TEST(QtBackend, DialogsAndMessageBoxesAreRealWidgets) {
     box->reject();  // closed without a button
   });
   EXPECT_EQ(message_box("Stop", "Stop/Warning Box", mb_yes_no), id_no);
+
+  // A modeless box: its button's callback runs from the loop and may close it.
+  const int owner = create_window("", 0.4, 0.4, 0.1, 0.05);
+  std::vector<dialog_item> stop(1);
+  int box = 0;
+  bool pressed = false;
+  set_dialog_item(stop[0], item_button_3, "Stop Pravon refinement", "", 0, -1, -1, 130,
+                  [&](std::span<dialog_item>, int) {
+                    pressed = true;
+                    destroy_window(box);
+                    return 0;
+                  });
+  box = dialog_box(stop, "Stop box", 0, 0, 150, 0, owner, dialog_modeless);
+  ASSERT_TRUE(window_exists(box));
+  QPushButton* button = nullptr;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (auto* d = qobject_cast<QDialog*>(w); d && d->isVisible() && d->windowTitle() == "Stop box")
+      button = d->findChild<QPushButton*>();
+  ASSERT_NE(button, nullptr);
+  EXPECT_EQ(button->text(), "Stop Pravon refinement");
+  button->click();
+  EXPECT_TRUE(pressed);
+  EXPECT_FALSE(window_exists(box));
+  destroy_window(owner);
+  temporary_yield();
 }
 
 TEST(QtBackend, TextWindowsBitmapsAndMetricsUseQt) {
