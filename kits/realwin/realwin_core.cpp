@@ -45,12 +45,16 @@ kit_state& kit() {
   return k;
 }
 
+// A display a user can answer on: X11 or Wayland, or a Qt platform named explicitly other
+// than the invisible ones (a program on those would wait for answers nobody can give).
 bool display_available() {
-  for (const char* v : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
+  for (const char* v : {"DISPLAY", "WAYLAND_DISPLAY"}) {
     const char* s = std::getenv(v);
     if (s && *s) return true;
   }
-  return false;
+  const char* qpa = std::getenv("QT_QPA_PLATFORM");
+  const std::string p = qpa ? qpa : "";
+  return !p.empty() && p.rfind("offscreen", 0) != 0 && p.rfind("minimal", 0) != 0;
 }
 
 const char* kind_name(backend_kind k) {

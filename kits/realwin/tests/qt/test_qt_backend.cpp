@@ -314,4 +314,36 @@ TEST(QtBackend, TextWindowsBitmapsAndMetricsUseQt) {
   end_autopaint(ctx);
 }
 
+TEST(QtBackend, ProgramsPickQtWhenADisplayIsAvailableAndHeadlessOtherwise) {
+  ASSERT_TRUE(offscreen);
+  struct row {
+    const char* display;   // DISPLAY (nullptr: unset)
+    const char* request;   // REALWIN_BACKEND
+    backend_kind kind;
+  };
+  const row rows[] = {
+      {nullptr, nullptr, backend_kind::headless},  // the offscreen platform is no display
+      {":7", nullptr, backend_kind::qt},
+      {":7", "headless", backend_kind::headless},
+      {nullptr, "qt", backend_kind::qt},
+  };
+  for (const row& r : rows) {
+    detail::reset_kit();
+    request_backend(backend_kind::automatic);
+    unsetenv("WAYLAND_DISPLAY");
+    r.display ? setenv("DISPLAY", r.display, 1) : unsetenv("DISPLAY");
+    r.request ? setenv("REALWIN_BACKEND", r.request, 1) : unsetenv("REALWIN_BACKEND");
+    initialize_realwin();
+    EXPECT_EQ(current_backend(), r.kind) << (r.display ? r.display : "-") << " " << (r.request ? r.request : "-");
+  }
+  unsetenv("DISPLAY");
+  unsetenv("REALWIN_BACKEND");
+  detail::reset_kit();
+  request_backend(backend_kind::headless);  // on request, whatever the display
+  setenv("DISPLAY", ":7", 1);
+  initialize_realwin();
+  EXPECT_EQ(current_backend(), backend_kind::headless);
+  unsetenv("DISPLAY");
+}
+
 }  // namespace
