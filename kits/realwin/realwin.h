@@ -11,7 +11,7 @@
 // headless backend otherwise or on request (request_backend, or REALWIN_BACKEND=headless).
 //
 // Conventions of the whole interface:
-//   - Handles (windows, contexts, fonts, pens, brushes, bitmaps, icons, cursors) are ints;
+//   - Handles (windows, contexts, fonts, brushes, bitmaps, icons, cursors) are ints;
 //     0 means none.  A dialog opened modeless is a window handle.
 //   - Colours are packed r + 256*g + 65536*b (255 is red); rgb() packs them.
 //   - Positions and real widths in drawing calls are window fractions: x from 0 (left) to
@@ -23,7 +23,6 @@
 //   - Item indices passed to callbacks count from 1.
 #pragma once
 
-#include <cstdint>
 #include <functional>
 #include <optional>
 #include <span>
