@@ -1,0 +1,1132 @@
+// The Qt 6 Widgets backend of the RealWin kit.  Windows, menus, toolbars, status bars and
+// dialogs are Qt widgets; drawing is replayed from the kit's display lists by QPainter.
+// Texts are Latin-1 inside the kit and converted here.
+#include "realwin_qt.h"
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QColorDialog>
+#include <QDesktopServices>
+#include <QDialog>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFontDialog>
+#include <QIcon>
+#include <QImage>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPixmap>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRubberBand>
+#include <QScreen>
+#include <QScrollBar>
+#include <QStatusBar>
+#include <QStyle>
+#include <QTextBlock>
+#include <QTimer>
+#include <QToolBar>
+#include <QUrl>
+#include <QVBoxLayout>
+#include <cmath>
+#include <cstdlib>
+#include <map>
+
+#ifdef REALWIN_HAVE_PRINT
+#include <QPrintDialog>
+#include <QPrinter>
+#endif
+
+#include "realwin_qt_render.h"
+
+namespace realwin::qt_detail {
+
+using namespace realwin::detail;
+
+namespace {
+
+QString qs(const std::string& s) { return to_qstring(s); }
+
+bool& exiting() {
+  static bool flag = false;
+  return flag;
+}
+
+void ensure_application() {
+  if (QCoreApplication::instance()) return;
+  const bool display = (std::getenv("DISPLAY") && *std::getenv("DISPLAY")) ||
+                       (std::getenv("WAYLAND_DISPLAY") && *std::getenv("WAYLAND_DISPLAY"));
+  if (!display && !(std::getenv("QT_QPA_PLATFORM") && *std::getenv("QT_QPA_PLATFORM")))
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  static int argc = 1;
+  static char name[] = "realwin";
+  static char* argv[] = {name, nullptr};
+  auto* app = new QApplication(argc, argv);
+  app->setQuitOnLastWindowClosed(false);
+  // At exit Qt's own statics may be gone before the kit's: the kit then lets go of its
+  // widgets without deleting them (the process ends anyway).
+  std::atexit([] {
+    exiting() = true;
+    reset_kit();
+  });
+}
+
+Qt::CursorShape cursor_shape(int standard) {
+  switch (standard) {
+    case cursor_ibeam: return Qt::IBeamCursor;
+    case cursor_wait: return Qt::WaitCursor;
+    case cursor_cross: return Qt::CrossCursor;
+    case cursor_hand: return Qt::PointingHandCursor;
+    default: return Qt::ArrowCursor;
+  }
+}
+
+// What a window shows: its background, then its paint or its recording, then its direct
+// drawing.
+void paint_window(QPainter& p, const window_state& w, QSizeF size) {
+  const int bg = find_brush_colour(w.brush);
+  p.fillRect(QRectF(QPointF(0, 0), size), to_qcolor(bg >= 0 ? bg : colour_white));
+  render(p, w.paint_active ? w.paint_list : w.recording, size);
+  render(p, w.overlay, size);
+}
+
+// ---------------------------------------------------------------------- widgets --
+
+// The client area of a graphics window: replays the window's display lists and turns
+// mouse input into the kit's mouse events.
+class canvas final : public QWidget {
+ public:
+  explicit canvas(int id, QWidget* parent = nullptr) : QWidget(parent), id_(id) {
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setMouseTracking(true);
+    setFocusPolicy(Qt::StrongFocus);
+  }
+  int id() const { return id_; }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    if (const window_state* w = find_window(id_)) paint_window(p, *w, size());
+  }
+  void mousePressEvent(QMouseEvent* e) override {
+    const window_state* w = find_window(id_);
+    if (!w || !w->mouse) return;
+    if (e->button() == Qt::LeftButton && (w->mouse_mask & mouse_rubber_band)) {
+      origin_ = e->position().toPoint();
+      dragging_ = true;
+      if (!band_) band_ = new QRubberBand(QRubberBand::Rectangle, this);
+      band_->setGeometry(QRect(origin_, QSize()));
+      band_->show();
+      return;
+    }
+    send(e->button() == Qt::RightButton ? mouse_right : mouse_left, e->position().toPoint());
+  }
+  void mouseMoveEvent(QMouseEvent* e) override {
+    if (dragging_ && band_) band_->setGeometry(QRect(origin_, e->position().toPoint()).normalized());
+    send(mouse_move, e->position().toPoint());
+  }
+  void mouseReleaseEvent(QMouseEvent* e) override {
+    if (!dragging_ || e->button() != Qt::LeftButton) return;
+    dragging_ = false;
+    if (band_) band_->hide();
+    const QPoint end = e->position().toPoint();
+    if ((end - origin_).manhattanLength() < 4) {
+      send(mouse_left, origin_);
+      return;
+    }
+    const QRect r = QRect(origin_, end).normalized();
+    mouse_event m;
+    m.event = mouse_rubber_band;
+    m.window = id_;
+    m.x = end.x();
+    m.y = end.y();
+    m.rect = {r.left(), r.top(), r.right(), r.bottom()};
+    deliver_mouse(m);
+  }
+
+ private:
+  void send(int event, QPoint at) {
+    const window_state* w = find_window(id_);
+    if (!w || !w->mouse || !(w->mouse_mask & event)) return;
+    mouse_event m;
+    m.event = event;
+    m.window = id_;
+    m.x = at.x();
+    m.y = at.y();
+    deliver_mouse(m);
+  }
+  int id_;
+  QPointer<QRubberBand> band_;
+  QPoint origin_;
+  bool dragging_ = false;
+};
+
+// The text area of a scroll-text window, with a line for typed input.
+class text_area final : public QWidget {
+ public:
+  text_area(int id, QWidget* parent) : QWidget(parent), id_(id) {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    view = new QPlainTextEdit(this);
+    view->setReadOnly(true);
+    view->setLineWrapMode(QPlainTextEdit::NoWrap);
+    input = new QLineEdit(this);
+    input->hide();
+    layout->addWidget(view);
+    layout->addWidget(input);
+    view->viewport()->installEventFilter(this);
+  }
+  QPlainTextEdit* view;
+  QLineEdit* input;
+
+ protected:
+  bool eventFilter(QObject* o, QEvent* e) override {
+    if (o == view->viewport() && e->type() == QEvent::MouseButtonRelease) {
+      const window_state* w = find_window(id_);
+      QTextCursor c = view->textCursor();
+      if (w && w->mouse && c.hasSelection()) {
+        set_selection(id_, c.selectionStart(), c.selectionEnd());
+        mouse_event m;
+        m.event = mouse_rubber_band;
+        m.window = id_;
+        m.selection_start = c.selectionStart();
+        m.selection_end = c.selectionEnd();
+        QTimer::singleShot(0, [m] { deliver_mouse(m); });
+      }
+    }
+    return QWidget::eventFilter(o, e);
+  }
+
+ private:
+  int id_;
+};
+
+class top_window : public QMainWindow {
+ public:
+  explicit top_window(int id) : id_(id) {}
+  int id() const { return id_; }
+  bool closing_by_kit = false;
+
+ protected:
+  void closeEvent(QCloseEvent* e) override {
+    if (closing_by_kit) {
+      e->accept();
+      return;
+    }
+    e->ignore();
+    const int id = id_;
+    // The close callback runs outside the widget's own event handling.
+    QTimer::singleShot(0, [id] { deliver_close(id); });
+  }
+  void keyPressEvent(QKeyEvent* e) override { key(e, true); }
+  void keyReleaseEvent(QKeyEvent* e) override { key(e, false); }
+
+ private:
+  void key(QKeyEvent* e, bool down) {
+    if (e->isAutoRepeat() && !down) return;
+    int code = static_cast<int>(e->nativeVirtualKey());
+    switch (e->key()) {
+      case Qt::Key_CapsLock: code = vk_caps_lock; break;
+      case Qt::Key_NumLock: code = vk_num_lock; break;
+      case Qt::Key_ScrollLock: code = vk_scroll_lock; break;
+      default:
+        if (e->key() >= Qt::Key_A && e->key() <= Qt::Key_Z) code = 'A' + (e->key() - Qt::Key_A);
+        else if (e->key() >= Qt::Key_0 && e->key() <= Qt::Key_9) code = '0' + (e->key() - Qt::Key_0);
+        break;
+    }
+    deliver_key(id_, down, code);
+  }
+  int id_;
+};
+
+class modeless_dialog final : public QDialog {
+ public:
+  modeless_dialog(int id, QWidget* parent) : QDialog(parent), id_(id) {}
+  bool closing_by_kit = false;
+
+ protected:
+  void closeEvent(QCloseEvent* e) override {
+    e->accept();
+    if (!closing_by_kit) {
+      const int id = id_;
+      QTimer::singleShot(0, [id] { window_closed_by_user(id); });
+    }
+  }
+
+ private:
+  int id_;
+};
+
+struct window_widgets {
+  QPointer<QWidget> top;
+  QPointer<canvas> area;
+  QPointer<text_area> text;
+  QPointer<QToolBar> toolbar;
+  std::vector<QPointer<QAction>> tool_actions;
+  std::vector<QPointer<QLabel>> status_labels;
+  std::map<const menu_item*, QPointer<QAction>> menu_actions;
+};
+
+struct dialog_widgets {
+  QPointer<QDialog> dialog;
+  std::vector<QPointer<QWidget>> items;
+};
+
+int dialog_units_x(int u) { return u * 3 / 2; }
+int dialog_units_y(int u) { return u * 2; }
+
+// ---------------------------------------------------------------------- backend --
+
+class qt_backend final : public backend {
+ public:
+  qt_backend() {
+    ensure_application();
+    status_timer_ = new QTimer();
+    status_timer_->setInterval(1000);
+    QObject::connect(status_timer_, &QTimer::timeout, [this] { refresh_status_kinds(); });
+    if (const char* shot = std::getenv("REALWIN_SCREENSHOT"); shot && *shot) screenshot_ = shot;
+  }
+  ~qt_backend() override {
+    if (exiting()) return;
+    for (auto& [id, t] : timers_) delete t;
+    delete status_timer_;
+    for (auto& [id, w] : widgets_)
+      if (w.top) delete w.top.data();
+  }
+
+  backend_kind kind() const override { return backend_kind::qt; }
+
+  void desktop_size(int& width, int& height) override {
+    const QScreen* s = QGuiApplication::primaryScreen();
+    const QRect r = s ? s->availableGeometry() : QRect(0, 0, 1280, 1024);
+    width = r.width();
+    height = r.height();
+  }
+
+  void window_created(window_state& w) override {
+    window_widgets ww;
+    QWidget* top = nullptr;
+    if (w.is_main) {
+      auto* mw = new top_window(w.id);
+      top = mw;
+      ww.top = mw;
+      build_menus(w, *mw, ww);
+      if (w.is_text) {
+        ww.text = new text_area(w.id, mw);
+        mw->setCentralWidget(ww.text);
+      } else {
+        ww.area = new canvas(w.id, mw);
+        mw->setCentralWidget(ww.area);
+      }
+      ww.toolbar = mw->addToolBar(QStringLiteral("toolbar"));
+      ww.toolbar->setMovable(false);
+      widgets_[w.id] = ww;
+      build_toolbar(w);
+      build_status(w);
+      status_timer_->start();
+      main_id_ = w.id;
+    } else if (w.is_text) {
+      auto* tw = new top_window(w.id);
+      top = tw;
+      ww.text = new text_area(w.id, tw);
+      tw->setCentralWidget(ww.text);
+      for (const std::string& l : w.lines) ww.text->view->appendPlainText(qs(l));
+      widgets_[w.id] = ww;
+    } else {
+      auto* gw = new top_window(w.id);
+      top = gw;
+      ww.area = new canvas(w.id, gw);
+      gw->setCentralWidget(ww.area);
+      widgets_[w.id] = ww;
+    }
+    window_widgets& stored = widgets_[w.id];
+    stored.top = top;
+    top->setWindowTitle(qs(w.title));
+    top->setGeometry(w.px, w.py, w.pw, w.ph);
+    if (stored.text) {
+      if (const font_spec* f = find_font(w.font)) stored.text->view->setFont(to_qfont(*f));
+      else stored.text->view->setFont(to_qfont(font_spec{"Courier New", 10}));
+    }
+    apply_icon_and_cursor(w);
+    top->show();
+    if (w.is_main && !screenshot_.empty()) schedule_screenshot();
+  }
+
+  void window_destroyed(int id) override {
+    auto it = widgets_.find(id);
+    if (it == widgets_.end()) return;
+    if (QWidget* top = it->second.top) {
+      if (auto* t = dynamic_cast<top_window*>(top)) t->closing_by_kit = true;
+      if (auto* d = dynamic_cast<modeless_dialog*>(top)) d->closing_by_kit = true;
+      top->hide();
+      top->deleteLater();
+    }
+    widgets_.erase(it);
+    dialogs_.erase(id);
+    if (id == main_id_) {
+      main_id_ = 0;
+      status_timer_->stop();
+      if (main_loop_) main_loop_->quit();
+    }
+  }
+
+  void window_changed(window_state& w) override {
+    auto it = widgets_.find(w.id);
+    if (it == widgets_.end()) return;
+    if (it->second.top) it->second.top->setWindowTitle(qs(w.title));
+    apply_icon_and_cursor(w);
+  }
+
+  void window_repaint(window_state& w, bool immediate) override {
+    auto it = widgets_.find(w.id);
+    if (it == widgets_.end() || !it->second.area) return;
+    if (immediate) {
+      it->second.area->repaint();
+      pump(false);
+    } else {
+      it->second.area->update();
+    }
+  }
+
+  void window_to_front(window_state& w) override {
+    auto it = widgets_.find(w.id);
+    if (it == widgets_.end() || !it->second.top) return;
+    it->second.top->raise();
+    it->second.top->activateWindow();
+  }
+
+  void window_client_size(const window_state& w, int& width, int& height) override {
+    auto it = widgets_.find(w.id);
+    QWidget* area = nullptr;
+    if (it != widgets_.end()) {
+      if (it->second.area) area = it->second.area;
+      else if (it->second.text) area = it->second.text;
+    }
+    if (area && area->width() > 0 && area->height() > 0 && area->isVisible()) {
+      width = area->width();
+      height = area->height();
+    } else {
+      width = w.pw;
+      height = w.ph;
+    }
+  }
+
+  void window_command(window_state& w, int command) override {
+    auto it = widgets_.find(w.id);
+    if (it == widgets_.end() || !it->second.top) return;
+    QWidget* top = it->second.top;
+    if (command == id_minimise) top->showMinimized();
+    else if (command == id_maximise) top->showMaximized();
+    else if (command == id_restore) top->showNormal();
+  }
+
+  void text_appended(window_state& w, const std::string& line) override {
+    auto it = widgets_.find(w.id);
+    if (it == widgets_.end() || !it->second.text) return;
+    it->second.text->view->appendPlainText(qs(line));
+    pump(true);
+  }
+
+  bool text_read(window_state& w, std::string& line) override {
+    auto it = widgets_.find(w.id);
+    if (it == widgets_.end() || !it->second.text) return false;
+    QPointer<text_area> area = it->second.text;
+    QEventLoop loop;
+    bool done = false;
+    area->input->clear();
+    area->input->show();
+    area->input->setFocus();
+    auto c1 = QObject::connect(area->input, &QLineEdit::returnPressed, [&] {
+      line = to_latin1(area->input->text());
+      done = true;
+      loop.quit();
+    });
+    auto c2 = QObject::connect(area, &QObject::destroyed, [&] { loop.quit(); });
+    loop.exec();
+    QObject::disconnect(c1);
+    QObject::disconnect(c2);
+    if (area) area->input->hide();
+    return done && find_window(w.id);
+  }
+
+  void text_selection_cleared(window_state& w) override {
+    auto it = widgets_.find(w.id);
+    if (it == widgets_.end() || !it->second.text) return;
+    QTextCursor c = it->second.text->view->textCursor();
+    c.clearSelection();
+    it->second.text->view->setTextCursor(c);
+  }
+
+  void menu_item_changed(window_state&, menu_item& item) override {
+    auto it = widgets_.find(main_id_);
+    if (it == widgets_.end()) return;
+    auto a = it->second.menu_actions.find(&item);
+    if (a == it->second.menu_actions.end() || !a->second) return;
+    apply_menu_state(a->second, item);
+  }
+
+  void toolbar_changed(window_state& main) override { build_toolbar(main); }
+
+  void toolbar_item_changed(window_state& main, toolbar_item& slot) override {
+    auto it = widgets_.find(main.id);
+    if (it == widgets_.end()) return;
+    const auto& states = toolbar_shown_states();
+    for (size_t i = 0; i < main.toolbar.size() && i < it->second.tool_actions.size(); ++i)
+      if (&main.toolbar[i] == &slot && it->second.tool_actions[i] && i < states.size())
+        apply_tool_state(it->second.tool_actions[i], states[i]);
+  }
+
+  void status_bar_changed(window_state& main) override { build_status(main); }
+
+  int message_box(const std::string& text, const std::string& title, int style, int owner) override {
+    QMessageBox box(parent_of(owner));
+    box.setWindowTitle(qs(title));
+    box.setText(qs(text));
+    switch (style & 0xF0) {
+      case mb_icon_error: box.setIcon(QMessageBox::Critical); break;
+      case mb_icon_question: box.setIcon(QMessageBox::Question); break;
+      case mb_icon_warning: box.setIcon(QMessageBox::Warning); break;
+      case mb_icon_information: box.setIcon(QMessageBox::Information); break;
+      default: box.setIcon(QMessageBox::NoIcon); break;
+    }
+    struct button { QMessageBox::StandardButton b; int code; };
+    std::vector<button> buttons;
+    switch (style & 0xF) {
+      case mb_ok_cancel: buttons = {{QMessageBox::Ok, id_ok}, {QMessageBox::Cancel, id_cancel}}; break;
+      case mb_abort_retry_ignore:
+        buttons = {{QMessageBox::Abort, id_abort}, {QMessageBox::Retry, id_retry}, {QMessageBox::Ignore, id_ignore}};
+        break;
+      case mb_yes_no_cancel:
+        buttons = {{QMessageBox::Yes, id_yes}, {QMessageBox::No, id_no}, {QMessageBox::Cancel, id_cancel}};
+        break;
+      case mb_yes_no: buttons = {{QMessageBox::Yes, id_yes}, {QMessageBox::No, id_no}}; break;
+      case mb_retry_cancel: buttons = {{QMessageBox::Retry, id_retry}, {QMessageBox::Cancel, id_cancel}}; break;
+      default: buttons = {{QMessageBox::Ok, id_ok}}; break;
+    }
+    QMessageBox::StandardButtons set;
+    for (const button& b : buttons) set |= b.b;
+    box.setStandardButtons(set);
+    const int cancel = message_box_cancel_code(style);
+    for (const button& b : buttons)
+      if (b.code == cancel) box.setEscapeButton(b.b);
+    if (style & mb_set_foreground) box.setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    box.exec();
+    QAbstractButton* clicked = box.clickedButton();
+    for (const button& b : buttons)
+      if (clicked && box.button(b.b) == clicked) return b.code;
+    return cancel;
+  }
+
+  int dialog_run(dialog_state& d) override {
+    QDialog dlg(parent_of(d.parent ? d.parent : main_id_));
+    const int id = d.id;
+    build_dialog(d, dlg, [&dlg, id](int result) {
+      (void)id;
+      dlg.done(result);
+    });
+    const int r = dlg.exec();
+    if (dialog_state* still = find_dialog(id)) read_back(*still);
+    dialogs_.erase(id);
+    return r == QDialog::Rejected ? id_cancel : r;
+  }
+
+  void dialog_open_modeless(dialog_state& d, window_state& w) override {
+    auto* dlg = new modeless_dialog(d.id, parent_of(d.parent));
+    dlg->setAttribute(Qt::WA_DeleteOnClose, false);
+    const int id = d.id;
+    build_dialog(d, *dlg, [id](int) {
+      if (dialog_state* s = find_dialog(id)) {
+        if (auto it = instance()->dialogs_.find(id); it != instance()->dialogs_.end())
+          instance()->read_back(*s);
+      }
+      destroy_window(id);
+    });
+    window_widgets ww;
+    ww.top = dlg;
+    widgets_[w.id] = ww;
+    dlg->show();
+    pump(false);
+  }
+
+  void dialog_item_changed(dialog_state& d, int index) override {
+    auto it = dialogs_.find(d.id);
+    if (it == dialogs_.end() || index < 1 || index > static_cast<int>(it->second.items.size())) return;
+    QWidget* w = it->second.items[index - 1];
+    const dialog_item& item = d.items[index - 1];
+    if (!w) return;
+    if (auto* e = dynamic_cast<QLineEdit*>(w)) e->setText(qs(item.text));
+    else if (auto* l = dynamic_cast<QLabel*>(w)) l->setText(qs(item.text.empty() ? item.label : item.text));
+    else if (auto* s = dynamic_cast<QScrollBar*>(w)) {
+      QSignalBlocker block(s);
+      s->setValue(item.value);
+    } else if (auto* c = dynamic_cast<QCheckBox*>(w)) c->setChecked(item.value != 0);
+    else if (auto* r = dynamic_cast<QRadioButton*>(w)) r->setChecked(item.value != 0);
+    else if (auto* lw = dynamic_cast<QListWidget*>(w)) lw->setCurrentRow(item.value - 1);
+    else if (auto* b = dynamic_cast<QPushButton*>(w)) b->setText(qs(item.text.empty() ? item.label : item.text));
+  }
+
+  bool file_dialog(bool save, std::string& file, const std::string& title, const std::string& folder,
+                   const std::vector<file_filter>& filters, int flags) override {
+    QFileDialog dlg(parent_of(main_id_), qs(title), QString::fromLocal8Bit(native_path(folder).c_str()));
+    dlg.setOption(QFileDialog::DontUseNativeDialog, true);
+    dlg.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dlg.setFileMode(!save && (flags & ofn_file_must_exist) ? QFileDialog::ExistingFile
+                                                            : QFileDialog::AnyFile);
+    if (save && !(flags & ofn_overwrite_prompt)) dlg.setOption(QFileDialog::DontConfirmOverwrite, true);
+    QStringList names;
+    for (const file_filter& f : filters) {
+      QStringList pats;
+      for (QString p : qs(f.pattern).split(';', Qt::SkipEmptyParts)) {
+        p = p.trimmed();
+        if (p == "*.*") p = "*";
+        if (!p.isEmpty()) pats << p;
+      }
+      names << qs(f.description) + " (" + pats.join(' ') + ")";
+    }
+    if (!names.isEmpty()) dlg.setNameFilters(names);
+    dlg.setFilter(dlg.filter() & ~QDir::CaseSensitive);
+    if (!file.empty()) {
+      std::string name, dir;
+      split_path(file, name, dir);
+      dlg.selectFile(QString::fromLocal8Bit(name.c_str()));
+    }
+    if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return false;
+    const QByteArray chosen = QFile::encodeName(dlg.selectedFiles().first());
+    file.assign(chosen.constData(), static_cast<size_t>(chosen.size()));
+    return true;
+  }
+
+  int colour_dialog(const std::string& prompt, int initial, int owner) override {
+    QColor c = QColorDialog::getColor(initial >= 0 ? to_qcolor(initial) : QColor(Qt::white),
+                                      parent_of(owner), qs(prompt));
+    if (!c.isValid()) return -1;
+    return rgb(c.red(), c.green(), c.blue());
+  }
+
+  bool font_dialog(const std::string& title, font_spec& spec, int owner) override {
+    bool ok = false;
+    QFont chosen = QFontDialog::getFont(&ok, to_qfont(spec), parent_of(owner), qs(title));
+    if (!ok) return false;
+    spec.face = to_latin1(chosen.family());
+    spec.size = chosen.pointSize() > 0 ? chosen.pointSize()
+                                       : static_cast<int>(std::lround(chosen.pixelSize() * 72.0 / 96.0));
+    spec.bold = chosen.bold();
+    spec.italic = chosen.italic();
+    spec.underline = chosen.underline();
+    spec.strikeout = chosen.strikeOut();
+    return true;
+  }
+
+  bool print_dialog(const std::string& document, int owner, int& width, int& height) override {
+#ifdef REALWIN_HAVE_PRINT
+    printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    printer_->setDocName(qs(document));
+    QPrintDialog dlg(printer_.get(), parent_of(owner));
+    if (dlg.exec() != QDialog::Accepted) {
+      printer_.reset();
+      return false;
+    }
+    const QRect page = printer_->pageLayout().paintRectPixels(printer_->resolution());
+    width = page.width();
+    height = page.height();
+    return true;
+#else
+    (void)document;
+    (void)owner;
+    width = height = 0;
+    return false;
+#endif
+  }
+
+  void print_page(const display_list& list, int width, int height) override {
+#ifdef REALWIN_HAVE_PRINT
+    if (!printer_) return;
+    QPainter p(printer_.get());
+    render(p, list, QSizeF(width, height));
+    p.end();
+    printer_.reset();
+#else
+    (void)list;
+    (void)width;
+    (void)height;
+#endif
+  }
+
+  void loop() override {
+    if (!main_id_) return;
+    QEventLoop loop;
+    main_loop_ = &loop;
+    loop.exec();
+    main_loop_ = nullptr;
+  }
+
+  void yield() override { QCoreApplication::processEvents(); }
+
+  void timer_started(int id, int milliseconds) override {
+    QTimer*& t = timers_[id];
+    if (!t) {
+      t = new QTimer();
+      QObject::connect(t, &QTimer::timeout, [id] { deliver_timer(id); });
+    }
+    t->start(std::max(1, milliseconds));
+  }
+
+  void timer_stopped(int id) override {
+    auto it = timers_.find(id);
+    if (it == timers_.end()) return;
+    it->second->stop();
+    it->second->deleteLater();
+    timers_.erase(it);
+  }
+
+  void clipboard(const std::string& text) override {
+    QGuiApplication::clipboard()->setText(qs(text));
+  }
+
+  double text_width(const font_spec& font, const std::string& text) override {
+    return QFontMetricsF(to_qfont(font)).horizontalAdvance(to_qstring(text, is_symbol_face(font.face)));
+  }
+
+  bool save_bitmap(const bitmap_state& b, const std::string& file) override {
+    QImage image(b.width, b.height, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    {
+      QPainter p(&image);
+      render(p, b.list, QSizeF(b.width, b.height));
+    }
+    return image.save(QString::fromLocal8Bit(file.c_str()), "BMP");
+  }
+
+  bool help(const std::string& file, int) override {
+    if (!QFileInfo::exists(QString::fromLocal8Bit(file.c_str()))) return false;
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromLocal8Bit(file.c_str())));
+  }
+
+  void load_picture(int handle, const std::string& name, bool icon) override {
+    QPixmap pix;
+    const QString folder = QString::fromLocal8Bit(resource_folder().c_str());
+    if (!folder.isEmpty()) {
+      const QDir dir(folder);
+      for (const QString& f : dir.entryList(QDir::Files)) {
+        const QFileInfo info(f);
+        if (info.completeBaseName().compare(qs(name), Qt::CaseInsensitive) == 0 &&
+            (info.suffix().compare("png", Qt::CaseInsensitive) == 0 ||
+             info.suffix().compare("bmp", Qt::CaseInsensitive) == 0)) {
+          pix.load(dir.filePath(f));
+          break;
+        }
+      }
+    }
+    if (pix.isNull()) {
+      // A placeholder: the first letter of the name on a grey square.
+      pix = QPixmap(icon ? 32 : 16, icon ? 32 : 16);
+      pix.fill(QColor(200, 200, 200));
+      QPainter p(&pix);
+      p.drawRect(0, 0, pix.width() - 1, pix.height() - 1);
+      p.drawText(pix.rect(), Qt::AlignCenter, qs(name.substr(0, 1)).toUpper());
+    }
+    pictures_[handle] = pix;
+  }
+
+  void busy(bool on) override {
+    if (on) QApplication::setOverrideCursor(Qt::WaitCursor);
+    else QApplication::restoreOverrideCursor();
+  }
+
+  static qt_backend* instance() { return static_cast<qt_backend*>(&current()); }
+
+  // A menu or toolbar command, delivered from the loop once the menu has closed; while
+  // the program's dispatcher runs (its windows repainting) it waits, as the dispatcher is
+  // not re-entrant.
+  void post_command(int id) {
+    QTimer::singleShot(dispatch_depth() > 0 ? 50 : 0, [this, id] {
+      if (dispatch_depth() > 0) {
+        post_command(id);
+        return;
+      }
+      if (main_id_) deliver_command(main_id_, id);
+    });
+  }
+
+ private:
+  QWidget* parent_of(int window) {
+    auto it = widgets_.find(window);
+    return it == widgets_.end() ? nullptr : it->second.top.data();
+  }
+
+  // Lets the window system show what changed, at most ten times a second while a long
+  // computation writes lines (input events wait for the loop).
+  void pump(bool throttled) {
+    if (throttled && pump_clock_.isValid() && pump_clock_.elapsed() < 100) return;
+    pump_clock_.start();
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+  }
+
+  void apply_icon_and_cursor(const window_state& w) {
+    auto it = widgets_.find(w.id);
+    if (it == widgets_.end() || !it->second.top) return;
+    if (auto p = pictures_.find(w.icon); p != pictures_.end())
+      it->second.top->setWindowIcon(QIcon(p->second));
+    if (w.cursor && it->second.area) it->second.area->setCursor(cursor_shape(standard_cursor(w.cursor)));
+  }
+
+  static void apply_menu_state(QAction* a, const menu_item& item) {
+    a->setEnabled(!(item.flags & (menu_grayed | menu_disabled)));
+    if (item.submenu_count == 0) {
+      a->setCheckable((item.flags & menu_checked) != 0);
+      a->setChecked((item.flags & menu_checked) != 0);
+    }
+  }
+
+  void add_menu_items(QMenu* menu, menu_item* items, int count, window_widgets& ww) {
+    for (int i = 0; i < count; ++i) {
+      menu_item& item = items[i];
+      if (item.flags & menu_separator) {
+        menu->addSeparator();
+        continue;
+      }
+      if (item.submenu_count > 0) {
+        QMenu* sub = menu->addMenu(qs(item.label));
+        sub->menuAction()->setStatusTip(qs(item.help));
+        ww.menu_actions[&item] = sub->menuAction();
+        apply_menu_state(sub->menuAction(), item);
+        add_menu_items(sub, item.submenu, item.submenu_count, ww);
+        continue;
+      }
+      QAction* a = menu->addAction(qs(item.label));
+      a->setStatusTip(qs(item.help));
+      apply_menu_state(a, item);
+      ww.menu_actions[&item] = a;
+      menu_item* record = &item;
+      QObject::connect(a, &QAction::triggered, [this, a, record] {
+        apply_menu_state(a, *record);  // the program, not Qt, sets check marks
+        post_command(record->command_id);
+      });
+    }
+  }
+
+  void build_menus(window_state& w, QMainWindow& mw, window_widgets& ww) {
+    QMenuBar* bar = mw.menuBar();
+    for (menu_item& item : w.menu_bar) {
+      if (item.submenu_count > 0) {
+        QMenu* m = bar->addMenu(qs(item.label));
+        ww.menu_actions[&item] = m->menuAction();
+        apply_menu_state(m->menuAction(), item);
+        add_menu_items(m, item.submenu, item.submenu_count, ww);
+      } else if (!(item.flags & menu_separator)) {
+        QAction* a = bar->addAction(qs(item.label));
+        ww.menu_actions[&item] = a;
+        apply_menu_state(a, item);
+        const int id = item.command_id;
+        QObject::connect(a, &QAction::triggered, [this, id] { post_command(id); });
+      }
+    }
+  }
+
+  static void apply_tool_state(QAction* a, int state) {
+    a->setVisible(!(state & toolbar_hidden));
+    a->setEnabled((state & toolbar_shown) != 0);
+  }
+
+  QIcon tool_icon(const toolbar_item& s) {
+    if (!s.bitmap) return QIcon();
+    if (s.bitmap->standard_bitmap >= 0) {
+      QStyle* st = QApplication::style();
+      switch (s.image_index) {
+        case 6: return st->standardIcon(QStyle::SP_DialogCloseButton);   // delete
+        case 8: return st->standardIcon(QStyle::SP_DialogOpenButton);    // open file
+        case 9: return st->standardIcon(QStyle::SP_DialogSaveButton);    // save file
+        case 10: return st->standardIcon(QStyle::SP_FileDialogContentsView);  // preview
+        case 13: return st->standardIcon(QStyle::SP_FileDialogDetailedView);  // find
+        case 15: return st->standardIcon(QStyle::SP_ComputerIcon);       // print
+        default: return st->standardIcon(QStyle::SP_FileIcon);
+      }
+    }
+    auto p = pictures_.find(s.bitmap->bitmap);
+    return p == pictures_.end() ? QIcon() : QIcon(p->second);
+  }
+
+  void build_toolbar(window_state& main) {
+    auto it = widgets_.find(main.id);
+    if (it == widgets_.end() || !it->second.toolbar) return;
+    QToolBar* bar = it->second.toolbar;
+    bar->clear();
+    it->second.tool_actions.clear();
+    const auto& states = toolbar_shown_states();
+    for (size_t i = 0; i < main.toolbar.size(); ++i) {
+      const toolbar_item& s = main.toolbar[i];
+      QAction* a = nullptr;
+      if (s.style == toolbar_separator) {
+        a = bar->addSeparator();
+      } else {
+        a = bar->addAction(tool_icon(s), qs(s.tooltip));
+        a->setToolTip(qs(s.tooltip));
+        const int id = s.command_id;
+        QObject::connect(a, &QAction::triggered, [this, id] { post_command(id); });
+      }
+      apply_tool_state(a, i < states.size() ? states[i] : s.state);
+      it->second.tool_actions.push_back(a);
+    }
+    bar->setVisible(!main.toolbar.empty());
+  }
+
+  void build_status(window_state& main) {
+    auto it = widgets_.find(main.id);
+    if (it == widgets_.end()) return;
+    auto* mw = dynamic_cast<QMainWindow*>(it->second.top.data());
+    if (!mw) return;
+    QStatusBar* bar = mw->statusBar();
+    for (auto& l : it->second.status_labels)
+      if (l) {
+        bar->removeWidget(l);
+        delete l.data();
+      }
+    it->second.status_labels.clear();
+    for (const status_item& s : main.status_bar) {
+      auto* label = new QLabel(qs(status_item_text(s)));
+      label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+      bar->addWidget(label, std::max(1, static_cast<int>(std::lround(s.width * 1000))));
+      it->second.status_labels.push_back(label);
+    }
+    bar->setVisible(!main.status_bar.empty());
+  }
+
+  void refresh_status_kinds() {
+    window_state* m = find_window(main_id_);
+    auto it = widgets_.find(main_id_);
+    if (!m || it == widgets_.end()) return;
+    for (size_t i = 0; i < m->status_bar.size() && i < it->second.status_labels.size(); ++i)
+      if (it->second.status_labels[i] && m->status_bar[i].kind != status_text)
+        it->second.status_labels[i]->setText(qs(status_item_text(m->status_bar[i])));
+  }
+
+  // Lays the items out at their dialog-unit positions; items without a position stand
+  // below the item before them.
+  void build_dialog(dialog_state& d, QDialog& dlg, std::function<void(int)> close) {
+    dlg.setWindowTitle(qs(d.title));
+    if (const font_spec* f = find_font(d.font)) dlg.setFont(to_qfont(*f));
+    dialog_widgets dw;
+    dw.dialog = &dlg;
+    const int id = d.id;
+    QButtonGroup* group = nullptr;
+    int next_y = 8, right = 0, bottom = 0;
+    const int n = static_cast<int>(d.items.size());
+    for (int i = 1; i <= n; ++i) {
+      dialog_item& it = d.items[i - 1];
+      QWidget* w = nullptr;
+      if (it.kind != item_radio) group = nullptr;
+      switch (it.kind) {
+        case item_radio: {
+          auto* r = new QRadioButton(qs(it.label), &dlg);
+          if (!group) {
+            group = new QButtonGroup(&dlg);
+            group->setExclusive(true);
+          }
+          group->addButton(r);
+          r->setChecked(it.value != 0);
+          w = r;
+          break;
+        }
+        case item_tick: {
+          auto* c = new QCheckBox(qs(it.label), &dlg);
+          c->setChecked(it.value != 0);
+          w = c;
+          break;
+        }
+        case item_edit:
+        case item_edit_integer:
+        case item_edit_real: {
+          QString text = qs(it.text);
+          if (text.isEmpty() && it.kind == item_edit_integer) text = QString::number(it.value);
+          if (text.isEmpty() && it.kind == item_edit_real) text = QString::number(it.real_value);
+          w = new QLineEdit(text, &dlg);
+          break;
+        }
+        case item_hscroll: {
+          auto* s = new QScrollBar(Qt::Horizontal, &dlg);
+          s->setRange(it.min_value, std::max(it.min_value, it.max_value));
+          s->setSingleStep(std::max(1, it.step));
+          s->setValue(it.value);
+          QObject::connect(s, &QScrollBar::valueChanged, [id, i, close](int v) {
+            dialog_state* st = find_dialog(id);
+            if (!st) return;
+            st->items[i - 1].value = v;
+            if (int r = deliver_dialog_callback(*st, i); r != 0) close(r);
+          });
+          w = s;
+          break;
+        }
+        case item_list: {
+          auto* l = new QListWidget(&dlg);
+          for (const std::string& e : it.list) l->addItem(qs(e));
+          l->setCurrentRow(it.value - 1);
+          QObject::connect(l, &QListWidget::currentRowChanged, [id, i, close](int row) {
+            dialog_state* st = find_dialog(id);
+            if (!st) return;
+            st->items[i - 1].value = row + 1;
+            if (int r = deliver_dialog_callback(*st, i); r != 0) close(r);
+          });
+          w = l;
+          break;
+        }
+        case item_group: {
+          auto* g = new QLabel(qs(it.label), &dlg);
+          QFont f = g->font();
+          f.setBold(true);
+          g->setFont(f);
+          w = g;
+          break;
+        }
+        default:
+          if (is_button_kind(it.kind)) {
+            QString caption = qs(it.label);
+            if (caption.isEmpty()) caption = it.kind == item_ok ? "OK" : it.kind == item_cancel ? "Cancel" : "";
+            auto* b = new QPushButton(caption, &dlg);
+            b->setAutoDefault(false);
+            if (it.kind == item_ok) b->setDefault(true);
+            QObject::connect(b, &QPushButton::clicked, [this, id, i, close] {
+              dialog_state* st = find_dialog(id);
+              if (!st) return;
+              read_back(*st);
+              if (deliver_dialog_button(*st, i))
+                if (dialog_state* again = find_dialog(id)) close(again->result);
+            });
+            w = b;
+          } else {
+            w = new QLabel(qs(it.label.empty() ? it.text : it.label), &dlg);
+          }
+          break;
+      }
+      if (const font_spec* f = find_font(it.font)) w->setFont(to_qfont(*f));
+      const QSize hint = w->sizeHint();
+      const int x = it.x >= 0 ? dialog_units_x(it.x) + 8 : 8;
+      const int y = it.y >= 0 ? dialog_units_y(it.y) + 8 : next_y;
+      int width = it.width > 0 ? dialog_units_x(it.width) : hint.width();
+      if (is_button_kind(it.kind) || it.kind == item_text || it.kind == item_group)
+        width = std::max(width, hint.width());
+      int height = hint.height();
+      if (it.kind == item_list) height = std::max(height, dialog_units_y(40));
+      w->setGeometry(x, y, width, height);
+      next_y = y + height + 4;
+      right = std::max(right, x + width);
+      bottom = std::max(bottom, y + height);
+      dw.items.push_back(w);
+    }
+    const int width = std::max(right + 8, d.width > 0 ? dialog_units_x(d.width) : 0);
+    dlg.setFixedSize(std::max(width, 160), bottom + 12);
+    dialogs_[d.id] = dw;
+  }
+
+  // The user's values go back into the item records.
+  void read_back(dialog_state& d) {
+    auto it = dialogs_.find(d.id);
+    if (it == dialogs_.end()) return;
+    for (size_t i = 0; i < d.items.size() && i < it->second.items.size(); ++i) {
+      QWidget* w = it->second.items[i];
+      dialog_item& item = d.items[i];
+      if (!w) continue;
+      if (auto* e = dynamic_cast<QLineEdit*>(w)) {
+        item.text = to_latin1(e->text());
+        bool ok = false;
+        if (item.kind == item_edit_integer) {
+          const int v = e->text().trimmed().toInt(&ok);
+          if (ok) item.value = v;
+        } else if (item.kind == item_edit_real) {
+          const double v = e->text().trimmed().toDouble(&ok);
+          if (ok) item.real_value = v;
+        }
+      } else if (auto* c = dynamic_cast<QCheckBox*>(w)) {
+        item.value = c->isChecked() ? 1 : 0;
+      } else if (auto* r = dynamic_cast<QRadioButton*>(w)) {
+        item.value = r->isChecked() ? 1 : 0;
+      } else if (auto* s = dynamic_cast<QScrollBar*>(w)) {
+        item.value = s->value();
+      } else if (auto* l = dynamic_cast<QListWidget*>(w)) {
+        item.value = l->currentRow() + 1;
+      }
+    }
+  }
+
+  void schedule_screenshot() {
+    const char* delay = std::getenv("REALWIN_SCREENSHOT_DELAY");
+    const int ms = delay && *delay ? std::atoi(delay) : 1500;
+    QTimer::singleShot(ms, [this] {
+      QScreen* s = QGuiApplication::primaryScreen();
+      if (s) s->grabWindow(0).save(QString::fromLocal8Bit(screenshot_.c_str()), "PNG");
+      screenshot_.clear();
+      if (main_id_) destroy_window(main_id_);
+    });
+  }
+
+  std::map<int, window_widgets> widgets_;
+  std::map<int, dialog_widgets> dialogs_;
+  std::map<int, QTimer*> timers_;
+  std::map<int, QPixmap> pictures_;
+  QTimer* status_timer_ = nullptr;
+  QEventLoop* main_loop_ = nullptr;
+  QElapsedTimer pump_clock_;
+  int main_id_ = 0;
+  std::string screenshot_;
+#ifdef REALWIN_HAVE_PRINT
+  std::unique_ptr<QPrinter> printer_;
+#endif
+};
+
+}  // namespace
+
+std::unique_ptr<backend> make_qt_backend() { return std::make_unique<qt_backend>(); }
+
+}  // namespace realwin::qt_detail
+
+namespace realwin::qt {
+
+using namespace realwin::detail;
+
+bool save_png(int window_or_bitmap, std::string_view file, int width, int height) {
+  qt_detail::ensure_application();
+  const display_list* a = nullptr;
+  const display_list* b = nullptr;
+  int bg = colour_white, w = 0, h = 0;
+  if (const window_state* win = find_window(window_or_bitmap)) {
+    a = win->paint_active ? &win->paint_list : &win->recording;
+    b = &win->overlay;
+    if (int c = find_brush_colour(win->brush); c >= 0) bg = c;
+    get_window_size(window_or_bitmap, w, h);
+  } else if (const bitmap_state* bm = find_bitmap(window_or_bitmap)) {
+    a = &bm->list;
+    w = bm->width;
+    h = bm->height;
+  } else {
+    return false;
+  }
+  if (width > 0) w = width;
+  if (height > 0) h = height;
+  if (w <= 0 || h <= 0) return false;
+  QImage image(w, h, QImage::Format_RGB32);
+  image.fill(qt_detail::to_qcolor(bg));
+  {
+    QPainter p(&image);
+    qt_detail::render(p, *a, QSizeF(w, h));
+    if (b) qt_detail::render(p, *b, QSizeF(w, h));
+  }
+  return image.save(QString::fromLocal8Bit(std::string(file).c_str()), "PNG");
+}
+
+}  // namespace realwin::qt

@@ -1,0 +1,22 @@
+// Replays display lists with QPainter (windows, bitmaps, printers, PNG pictures).
+#pragma once
+
+#include <QFont>
+#include <QPainter>
+#include <QString>
+
+#include "realwin_internal.h"
+
+namespace realwin::qt_detail {
+
+// The QFont of a kit font: the face mapped to its free metric-compatible font, the size
+// in points at 96 pixels per inch.
+QFont to_qfont(const detail::font_spec& spec);
+// A Latin-1 text as Qt text; in the Symbol face its Latin letters become Greek ones.
+QString to_qstring(const std::string& text, bool symbol_face = false);
+std::string to_latin1(const QString& text);
+QColor to_qcolor(int colour);
+// Replays the list on a surface of the given size in pixels.
+void render(QPainter& painter, const detail::display_list& list, QSizeF size);
+
+}  // namespace realwin::qt_detail

@@ -1,0 +1,258 @@
+// Text case, files, folders, paths and process start.
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <ctime>
+#include <filesystem>
+#include <system_error>
+
+#include "realwin_internal.h"
+
+extern char** environ;
+
+namespace realwin {
+
+using namespace detail;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string trim_right(std::string_view s) {
+  size_t n = s.size();
+  while (n > 0 && (s[n - 1] == ' ' || s[n - 1] == '\0')) --n;
+  return std::string(s.substr(0, n));
+}
+
+bool has_wildcard(std::string_view s) { return s.find_first_of("*?") != std::string_view::npos; }
+
+std::string command_text(std::string_view program, const std::vector<std::string>& args) {
+  auto word = [](std::string_view w) {
+    std::string s(w);
+    return s.empty() || s.find(' ') != std::string::npos ? "\"" + s + "\"" : s;
+  };
+  std::string line = word(program);
+  for (const std::string& a : args) line += " " + word(a);
+  return line;
+}
+
+// Children started without wait are reaped on later starts, so that none stays a zombie.
+std::vector<pid_t>& background_children() {
+  static std::vector<pid_t> pids;
+  return pids;
+}
+
+void reap_background_children() {
+  auto& pids = background_children();
+  pids.erase(std::remove_if(pids.begin(), pids.end(),
+                            [](pid_t p) {
+                              int status = 0;
+                              return ::waitpid(p, &status, WNOHANG) != 0;
+                            }),
+             pids.end());
+}
+
+}  // namespace
+
+void upper_case(std::string& text) {
+  for (char& c : text)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+}
+
+void lower_case(std::string& text) {
+  for (char& c : text)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+}
+
+std::string native_path(std::string_view path) {
+  std::string p(path);
+  std::replace(p.begin(), p.end(), '\\', '/');
+  return p;
+}
+
+std::string join_path(std::string_view folder, std::string_view name) {
+  const std::string f = trim_right(folder);
+  const std::string n = native_path(trim_right(name));
+  if (f.empty()) return n;
+  return (fs::path(native_path(f)) / fs::path(n)).string();
+}
+
+void split_path(std::string_view path, std::string& name, std::string& folder) {
+  const size_t cut = path.find_last_of("/\\");
+  if (cut == std::string_view::npos) {
+    folder.clear();
+    name = trim_right(path);
+  } else {
+    folder = std::string(path.substr(0, cut + 1));
+    name = trim_right(path.substr(cut + 1));
+  }
+}
+
+std::string with_trailing_separator(std::string_view folder) {
+  std::string f = native_path(trim_right(folder));
+  if (!f.empty() && f.back() != '/') f += '/';
+  return f;
+}
+
+std::string get_current_directory() {
+  std::error_code ec;
+  fs::path p = fs::current_path(ec);
+  return ec ? std::string() : p.string();
+}
+
+bool set_current_directory(std::string_view folder) {
+  std::error_code ec;
+  fs::current_path(fs::path(native_path(trim_right(folder))), ec);
+  note("set_current_directory " + quote(folder) + (ec ? " -> failed" : ""));
+  return !ec;
+}
+
+bool copy_file(std::string_view from, std::string_view to, bool replace) {
+  std::error_code ec;
+  const fs::path a(native_path(trim_right(from))), b(native_path(trim_right(to)));
+  bool ok = fs::copy_file(a, b,
+                          replace ? fs::copy_options::overwrite_existing
+                                  : fs::copy_options::skip_existing,
+                          ec) &&
+            !ec;
+  note("copy_file " + quote(a.string()) + " " + quote(b.string()) + (replace ? " replace" : "") +
+       " -> " + (ok ? "ok" : "failed"));
+  return ok;
+}
+
+int delete_file(std::string_view name) {
+  const std::string n = native_path(trim_right(name));
+  int count = 0;
+  std::error_code ec;
+  std::string file, folder;
+  split_path(n, file, folder);
+  if (has_wildcard(file)) {
+    std::vector<std::string> names;
+    if (list_files(n, names) > 0)
+      for (const std::string& f : names)
+        if (fs::remove(fs::path(folder.empty() ? "." : folder) / f, ec)) ++count;
+  } else if (!n.empty() && fs::is_regular_file(fs::path(n), ec)) {
+    if (fs::remove(fs::path(n), ec)) ++count;
+  }
+  note("delete_file " + quote(n) + " -> " + std::to_string(count));
+  return count;
+}
+
+bool get_file_time(std::string_view file, int time[8]) {
+  struct stat st {};
+  if (::stat(native_path(trim_right(file)).c_str(), &st) != 0) return false;
+  std::tm tm{};
+  const std::time_t t = st.st_mtim.tv_sec;
+  localtime_r(&t, &tm);
+  time[0] = tm.tm_year + 1900;
+  time[1] = tm.tm_mon + 1;
+  time[2] = tm.tm_mday;
+  time[3] = static_cast<int>(tm.tm_gmtoff / 60);
+  time[4] = tm.tm_hour;
+  time[5] = tm.tm_min;
+  time[6] = tm.tm_sec;
+  time[7] = static_cast<int>(st.st_mtim.tv_nsec / 1000000);
+  return true;
+}
+
+int list_files(std::string_view pattern, std::vector<std::string>& names) {
+  names.clear();
+  std::string file, folder;
+  split_path(native_path(trim_right(pattern)), file, folder);
+  std::error_code ec;
+  fs::directory_iterator it(fs::path(folder.empty() ? "." : folder), ec);
+  if (ec) return -1;
+  for (const fs::directory_entry& e : it) {
+    if (!e.is_regular_file(ec)) continue;
+    const std::string n = e.path().filename().string();
+    if (matches_filter(n, file)) names.push_back(n);
+  }
+  std::sort(names.begin(), names.end());
+  return static_cast<int>(names.size());
+}
+
+std::vector<std::string> split_command_line(std::string_view command_line) {
+  std::vector<std::string> words;
+  std::string word;
+  bool quoted = false, started = false;
+  for (char c : command_line) {
+    if (c == '"') {
+      quoted = !quoted;
+      started = true;
+    } else if (c == ' ' && !quoted) {
+      if (started) words.push_back(word);
+      word.clear();
+      started = false;
+    } else {
+      word += c;
+      started = true;
+    }
+  }
+  if (started) words.push_back(word);
+  return words;
+}
+
+spawn_result spawn(std::string_view program, const std::vector<std::string>& arguments, bool wait,
+                   std::string_view working_folder) {
+  spawn_result result;
+  const std::string prog = native_path(trim_right(program));
+  const std::string folder = native_path(trim_right(working_folder));
+  const std::string line = command_text(prog, arguments);
+  note("spawn " + quote(line) + (wait ? " wait" : "") +
+       (folder.empty() ? "" : " folder=" + quote(folder)));
+  if (!current().spawn_allowed()) {
+    note("  -> not started (processes are off)");
+    return result;
+  }
+  if (prog.empty()) {
+    kit_error("Unable to spawn process: " + line);
+    return result;
+  }
+  std::vector<std::string> argv_text;
+  argv_text.push_back(prog);
+  argv_text.insert(argv_text.end(), arguments.begin(), arguments.end());
+  std::vector<char*> argv;
+  for (std::string& a : argv_text) argv.push_back(a.data());
+  argv.push_back(nullptr);
+
+  reap_background_children();
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  if (!folder.empty()) posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
+  pid_t pid = 0;
+  const int rc = posix_spawnp(&pid, prog.c_str(), &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (rc != 0) {
+    kit_error("Unable to spawn process: " + line);
+    return result;
+  }
+  result.started = true;
+  result.pid = pid;
+  if (wait) {
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    result.exit_status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    note("  -> ended " + std::to_string(result.exit_status));
+  } else {
+    background_children().push_back(pid);
+    note("  -> started");
+  }
+  return result;
+}
+
+spawn_result spawn_command(std::string_view command_line, bool wait, std::string_view working_folder) {
+  std::vector<std::string> words = split_command_line(command_line);
+  if (words.empty()) {
+    kit_error("Unable to spawn process: " + std::string(command_line));
+    return {};
+  }
+  const std::string program = words.front();
+  words.erase(words.begin());
+  return spawn(program, words, wait, working_folder);
+}
+
+}  // namespace realwin
