@@ -1,0 +1,114 @@
+// Internal: the parsed form of a format and the walk over it that both the
+// output and the input engines use.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "fortio_format.h"
+
+namespace fortio {
+
+enum class op : std::uint8_t {
+  group_begin, group_end, end,                 // structure
+  A, I, F, E, EN, ES, D, G, L,                 // data edit descriptors
+  X, T, TL, TR, slash, colon, P, S, SP, SS, BN, BZ, dollar, literal,
+};
+
+inline bool is_data(op o) { return o >= op::A && o <= op::L; }
+
+struct fnode {
+  op o;
+  int rep = 1;    // repeat count (groups, data descriptors, slashes)
+  int w = -1;     // width (-1: absent)
+  int d = -1;     // decimals / I minimum digits (-1: absent)
+  int e = -1;     // exponent digits (-1: absent)
+  int arg = 0;    // X/T/TL/TR count, P factor, group partner index, literal offset
+  int len = 0;    // literal length
+};
+
+struct parsed_format {
+  std::vector<fnode> nodes;  // ends with op::end
+  std::string lits;          // literal texts
+  int reversion = 0;         // node where reversion resumes
+  bool has_data = false;
+};
+
+// Walks a format, expanding repeats and groups. next() gives the next node to
+// act on: a data descriptor (its repeat already expanded), a control or
+// literal node, or nullptr when the statement ends. `reverted` is set when a
+// reversion happened just before the node returned (the caller starts a new
+// record).
+class format_walker {
+ public:
+  explicit format_walker(const parsed_format& f) : f_(f) {}
+  // items_left: whether list items remain. err: set on a format that would loop
+  // without a data descriptor.
+  const fnode* next(bool items_left, bool& reverted, bool& err);
+
+ private:
+  struct frame {
+    int begin;
+    int left;
+  };
+  const parsed_format& f_;
+  int pc_ = 0;
+  int rep_left_ = 0;  // remaining repeats of the data node before pc_
+  std::vector<frame> stack_;
+};
+
+inline const fnode* format_walker::next(bool items_left, bool& reverted, bool& err) {
+  reverted = false;
+  err = false;
+  if (rep_left_ > 0) {
+    if (!items_left) return nullptr;
+    --rep_left_;
+    return &f_.nodes[static_cast<std::size_t>(pc_ - 1)];
+  }
+  for (;;) {
+    const fnode& n = f_.nodes[static_cast<std::size_t>(pc_)];
+    switch (n.o) {
+      case op::group_begin:
+        stack_.push_back(frame{pc_, n.rep});
+        ++pc_;
+        break;
+      case op::group_end: {
+        frame& fr = stack_.back();
+        if (--fr.left > 0) {
+          pc_ = fr.begin + 1;
+        } else {
+          stack_.pop_back();
+          ++pc_;
+        }
+        break;
+      }
+      case op::end:
+        if (!items_left) return nullptr;
+        if (!f_.has_data) {
+          err = true;
+          return nullptr;
+        }
+        pc_ = f_.reversion;
+        stack_.clear();
+        reverted = true;
+        break;
+      case op::colon:
+        if (!items_left) return nullptr;
+        ++pc_;
+        break;
+      default:
+        if (is_data(n.o)) {
+          if (!items_left) return nullptr;
+          rep_left_ = n.rep - 1;
+        }
+        ++pc_;
+        return &n;
+    }
+  }
+}
+
+// The parsed format for a text, from the cache (nullptr and a status on error).
+std::shared_ptr<const parsed_format> lookup_format(std::string_view text, io_status& st);
+
+}  // namespace fortio

@@ -1,0 +1,29 @@
+// Internal: output of single fields (integers, reals, logicals, texts) by edit
+// descriptor, appended to a text.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace fortio::numfmt {
+
+enum class sign_mode { processor, plus, suppress };
+
+// Iw[.m] (m < 0: absent); w = 0 gives the minimal width.
+void put_int(std::string& out, std::int64_t v, int w, int m, bool plus);
+// Fw.d with scale factor k; w = 0 gives the minimal width.
+void put_f(std::string& out, double x, int w, int d, int k, bool plus);
+// Ew.d[Ee] (e < 0: absent) with scale factor k; letter 'E' or 'D'.
+void put_e(std::string& out, double x, int w, int d, int e, int k, bool plus, char letter = 'E');
+void put_es(std::string& out, double x, int w, int d, int e, bool plus);
+void put_en(std::string& out, double x, int w, int d, int e, bool plus);
+// Gw.d[Ee] for a real (is_double: REAL(8), else REAL(4)).
+void put_g(std::string& out, double x, int w, int d, int e, int k, bool plus, bool is_double);
+void put_l(std::string& out, bool v, int w);
+// Aw (w < 0: the text as it is).
+void put_a(std::string& out, std::string_view s, int w);
+// List-directed forms of a real: 9 (float) or 17 (double) significant digits.
+void put_list_real(std::string& out, double x, bool is_double);
+
+}  // namespace fortio::numfmt

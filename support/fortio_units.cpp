@@ -1,0 +1,530 @@
+#include "fortio_units.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <istream>
+#include <memory>
+#include <ostream>
+#include <sstream>
+#include <system_error>
+#include <unordered_map>
+
+namespace fortio {
+namespace {
+
+enum class kind { none, std_in, std_out, std_err, file, in_stream, out_stream };
+
+struct channel {
+  kind k = kind::none;
+  FILE* fp = nullptr;
+  std::istream* is = nullptr;
+  std::ostream* os = nullptr;
+  std::string name;       // as given to open
+  std::string canonical;  // for lookups by file name
+  bool scratch = false;
+  bool can_read = false;
+  bool can_write = false;
+  bool pending = false;   // a record written in part
+  bool reading = false;   // last transfer was a read (files switch direction by a seek)
+  bool mid_file = false;  // a write here must cut the file after it
+  bool at_end = false;    // the last read met the end of the file
+  char* buf = nullptr;    // getline buffer
+  std::size_t cap = 0;
+
+  channel() = default;
+  channel(const channel&) = delete;
+  channel& operator=(const channel&) = delete;
+  ~channel() {
+    if (fp) std::fclose(fp);
+    std::free(buf);
+  }
+};
+
+using stack = std::vector<std::unique_ptr<channel>>;
+
+std::unique_ptr<channel> standard_channel(int unit) {
+  auto c = std::make_unique<channel>();
+  if (unit == unit_stdin) {
+    c->k = kind::std_in;
+    c->can_read = true;
+  } else if (unit == unit_stdout) {
+    c->k = kind::std_out;
+    c->can_write = true;
+  } else if (unit == unit_stderr) {
+    c->k = kind::std_err;
+    c->can_write = true;
+  }
+  return c;
+}
+
+std::unordered_map<int, stack>& registry() {
+  static std::unordered_map<int, stack> r;
+  return r;
+}
+
+// The active connection of a unit, created on first use.
+channel& active(int unit) {
+  stack& s = registry()[unit];
+  if (s.empty()) s.push_back(standard_channel(unit));
+  return *s.back();
+}
+
+channel* find_active(int unit) {
+  auto& r = registry();
+  auto it = r.find(unit);
+  if (it == r.end() || it->second.empty()) {
+    if (unit == unit_stdin || unit == unit_stdout || unit == unit_stderr) return &active(unit);
+    return nullptr;
+  }
+  return it->second.back().get();
+}
+
+std::string canonical_name(std::string_view file) {
+  std::error_code ec;
+  std::filesystem::path p(file);
+  auto c = std::filesystem::weakly_canonical(std::filesystem::absolute(p, ec), ec);
+  if (ec) return std::string(file);
+  return c.string();
+}
+
+io_status not_open(int unit) {
+  return make_status(iostat_not_open, "unit " + std::to_string(unit) + " is not connected");
+}
+
+io_status sys_error(const char* what, const channel& c) {
+  return make_status(iostat_io_error, std::string(what) + " failed on " +
+                                          (c.name.empty() ? std::string("a standard stream") : c.name));
+}
+
+FILE* out_file(const channel& c) {
+  switch (c.k) {
+    case kind::std_out: return stdout;
+    case kind::std_err: return stderr;
+    case kind::file: return c.fp;
+    default: return nullptr;
+  }
+}
+
+// Prepares a file for writing at its current position.
+bool prepare_write(channel& c) {
+  if (c.k != kind::file) return true;
+  if (c.reading || c.mid_file) {
+    const long pos = std::ftell(c.fp);
+    if (pos < 0 || std::fseek(c.fp, pos, SEEK_SET) != 0) return false;
+    if (c.mid_file || c.reading) {
+      std::fflush(c.fp);
+      if (::ftruncate(::fileno(c.fp), pos) != 0) return false;
+    }
+    c.reading = false;
+    c.mid_file = false;
+  }
+  return true;
+}
+
+io_status raw_write(channel& c, std::string_view text, bool end) {
+  if (!c.can_write) return make_status(iostat_bad_unit, "unit not open for writing");
+  if (c.k == kind::out_stream) {
+    c.os->write(text.data(), static_cast<std::streamsize>(text.size()));
+    if (end) c.os->put('\n');
+    c.pending = !end;
+    if (!end) c.os->flush();
+    if (!*c.os) return sys_error("write", c);
+    return {};
+  }
+  FILE* f = out_file(c);
+  if (!f) return make_status(iostat_bad_unit, "unit not open for writing");
+  if (!prepare_write(c)) return sys_error("seek", c);
+  c.at_end = false;
+  if (!text.empty() && std::fwrite(text.data(), 1, text.size(), f) != text.size()) return sys_error("write", c);
+  if (end && std::fputc('\n', f) == EOF) return sys_error("write", c);
+  c.pending = !end;
+  // A partial record is usually a prompt: let it show before the reply is read.
+  if (!end && c.k != kind::file) std::fflush(f);
+  return {};
+}
+
+io_status finish_pending(channel& c) {
+  if (!c.pending) return {};
+  return raw_write(c, {}, true);
+}
+
+// Reads one line into out (without its LF and a CR before it).
+io_status raw_read(channel& c, std::string& out) {
+  out.clear();
+  if (!c.can_read) return make_status(iostat_bad_unit, "unit not open for reading");
+  if (c.k == kind::in_stream) {
+    if (!std::getline(*c.is, out)) {
+      out.clear();
+      c.at_end = true;
+      return make_status(iostat_end, "end of file");
+    }
+    if (!out.empty() && out.back() == '\r') out.pop_back();
+    return {};
+  }
+  FILE* f = c.k == kind::std_in ? stdin : c.fp;
+  if (!f) return make_status(iostat_bad_unit, "unit not open for reading");
+  if (c.k == kind::std_in) {
+    std::fflush(stdout);
+  } else if (!c.reading) {
+    if (c.pending) {
+      io_status s = finish_pending(c);
+      if (!s) return s;
+    }
+    std::fflush(f);
+    if (std::fseek(f, 0, SEEK_CUR) != 0) return sys_error("seek", c);
+    c.reading = true;
+  }
+  const ssize_t n = ::getline(&c.buf, &c.cap, f);
+  if (n < 0) {
+    if (std::ferror(f)) {
+      std::clearerr(f);
+      return sys_error("read", c);
+    }
+    std::clearerr(f);
+    c.at_end = true;
+    return make_status(iostat_end, "end of file");
+  }
+  std::size_t len = static_cast<std::size_t>(n);
+  if (len > 0 && c.buf[len - 1] == '\n') --len;
+  if (len > 0 && c.buf[len - 1] == '\r') --len;
+  out.assign(c.buf, len);
+  return {};
+}
+
+// Start of the record that ends just before offset p.
+bool previous_record_start(FILE* f, long p, long& start) {
+  if (p <= 0) {
+    start = 0;
+    return true;
+  }
+  long q = p;  // search for an LF strictly before the previous record's own LF
+  char ch = 0;
+  if (std::fseek(f, p - 1, SEEK_SET) != 0 || std::fread(&ch, 1, 1, f) != 1) return false;
+  if (ch == '\n') q = p - 1;
+  char block[4096];
+  while (q > 0) {
+    const long n = q >= static_cast<long>(sizeof block) ? static_cast<long>(sizeof block) : q;
+    if (std::fseek(f, q - n, SEEK_SET) != 0 || std::fread(block, 1, static_cast<std::size_t>(n), f) != static_cast<std::size_t>(n))
+      return false;
+    for (long i = n - 1; i >= 0; --i) {
+      if (block[i] == '\n') {
+        start = q - n + i + 1;
+        return true;
+      }
+    }
+    q -= n;
+  }
+  start = 0;
+  return true;
+}
+
+}  // namespace
+
+io_status open(int unit, std::string_view file, const open_options& opt) {
+  if (unit < 0) return make_status(iostat_bad_unit, "negative unit number");
+  const bool scratch = opt.status == file_status::scratch;
+  std::string canon;
+  if (!scratch) {
+    if (file.empty()) return make_status(iostat_open_failed, "no file name given");
+    canon = canonical_name(file);
+    for (auto& [u, s] : registry()) {
+      if (u != unit && !s.empty() && s.back()->k == kind::file && s.back()->canonical == canon)
+        return make_status(iostat_open_failed, "file " + std::string(file) + " is already open on unit " + std::to_string(u));
+    }
+  }
+  // Close what the unit holds now.
+  if (channel* c = find_active(unit); c && c->k != kind::none) {
+    io_status s = close(unit);
+    if (!s) return s;
+  }
+  auto c = std::make_unique<channel>();
+  c->k = kind::file;
+  c->scratch = scratch;
+  c->can_read = opt.action != file_action::write;
+  c->can_write = opt.action != file_action::read;
+  const std::string path(file);
+  if (scratch) {
+    c->fp = std::tmpfile();
+    if (!c->fp) return make_status(iostat_open_failed, "cannot create a scratch file");
+  } else {
+    const bool exists = file_exists(file);
+    bool create = false;
+    switch (opt.status) {
+      case file_status::old:
+        if (!exists) return make_status(iostat_open_failed, "file " + path + " does not exist");
+        break;
+      case file_status::new_file:
+        if (exists) return make_status(iostat_open_failed, "file " + path + " already exists");
+        create = true;
+        break;
+      case file_status::replace: create = true; break;
+      case file_status::unknown: create = !exists; break;
+      case file_status::scratch: break;
+    }
+    if (create && opt.action == file_action::read)
+      return make_status(iostat_open_failed, "file " + path + " cannot be created for reading");
+    if (create) {
+      FILE* t = std::fopen(path.c_str(), "wb");
+      if (!t) return make_status(iostat_open_failed, "cannot create file " + path);
+      std::fclose(t);
+    }
+    const char* mode = opt.action == file_action::read ? "rb" : "r+b";
+    c->fp = std::fopen(path.c_str(), mode);
+    if (!c->fp && opt.action == file_action::write) {
+      // A file we may write but not read: open for appending only when asked.
+      c->fp = std::fopen(path.c_str(), opt.position == file_position::append ? "ab" : "wb");
+      c->can_read = false;
+    }
+    if (!c->fp) return make_status(iostat_open_failed, "cannot open file " + path);
+    c->name = path;
+    c->canonical = canonical_name(file);
+  }
+  if (opt.position == file_position::append) {
+    if (std::fseek(c->fp, 0, SEEK_END) != 0) return make_status(iostat_open_failed, "cannot position file " + path);
+  } else {
+    c->mid_file = true;  // a first write replaces what follows
+  }
+  stack& s = registry()[unit];
+  if (s.empty()) {
+    s.push_back(std::move(c));
+  } else {
+    s.back() = std::move(c);
+  }
+  return {};
+}
+
+io_status close(int unit, close_status st) {
+  auto& r = registry();
+  auto it = r.find(unit);
+  if (it == r.end() || it->second.empty()) return {};
+  channel& c = *it->second.back();
+  io_status res = finish_pending(c);
+  if (c.k == kind::out_stream) c.os->flush();
+  if (c.k == kind::file) {
+    if (std::fclose(c.fp) != 0 && res) res = sys_error("close", c);
+    c.fp = nullptr;
+    if (st == close_status::del && !c.scratch) std::remove(c.name.c_str());
+  } else if (c.k == kind::std_out || c.k == kind::std_err) {
+    std::fflush(out_file(c));
+  }
+  if (c.k == kind::std_in || c.k == kind::std_out || c.k == kind::std_err) return res;  // stay connected
+  if (it->second.size() == 1 && (unit == unit_stdin || unit == unit_stdout || unit == unit_stderr)) {
+    it->second.back() = standard_channel(unit);
+  } else {
+    it->second.back() = std::make_unique<channel>();
+  }
+  return res;
+}
+
+bool is_open(int unit) {
+  channel* c = find_active(unit);
+  return c && c->k != kind::none;
+}
+
+int unit_of_file(std::string_view file) {
+  const std::string canon = canonical_name(file);
+  for (auto& [u, s] : registry())
+    if (!s.empty() && s.back()->k == kind::file && s.back()->canonical == canon) return u;
+  return -1;
+}
+
+bool file_exists(std::string_view file) {
+  std::error_code ec;
+  return std::filesystem::exists(std::filesystem::path(file), ec);
+}
+
+std::string unit_file_name(int unit) {
+  channel* c = find_active(unit);
+  return c && c->k == kind::file ? c->name : std::string();
+}
+
+int find_free_unit(int lo, int hi) {
+  for (int u = lo; u <= hi; ++u)
+    if (!is_open(u)) return u;
+  return -1;
+}
+
+io_status rewind(int unit) {
+  channel* c = find_active(unit);
+  if (!c || c->k == kind::none) return not_open(unit);
+  io_status s = finish_pending(*c);
+  if (!s) return s;
+  if (c->k == kind::file) {
+    std::fflush(c->fp);
+    if (std::fseek(c->fp, 0, SEEK_SET) != 0) return sys_error("rewind", *c);
+    c->at_end = false;
+    c->reading = true;
+    c->mid_file = true;
+  } else if (c->k == kind::in_stream) {
+    c->is->clear();
+    c->is->seekg(0);
+    c->at_end = false;
+    if (!*c->is) return sys_error("rewind", *c);
+  }
+  return {};
+}
+
+io_status backspace(int unit) {
+  channel* c = find_active(unit);
+  if (!c || c->k == kind::none) return not_open(unit);
+  io_status s = finish_pending(*c);
+  if (!s) return s;
+  if (c->k == kind::file) {
+    std::fflush(c->fp);
+    if (c->at_end) {
+      // the first backspace after an end of file steps back over the end only
+      c->at_end = false;
+      return {};
+    }
+    const long p = std::ftell(c->fp);
+    long start = 0;
+    if (p < 0 || !previous_record_start(c->fp, p, start) || std::fseek(c->fp, start, SEEK_SET) != 0)
+      return sys_error("backspace", *c);
+    c->reading = true;
+    c->mid_file = true;
+    return {};
+  }
+  if (c->k == kind::in_stream) {
+    // Only seekable streams (string streams) can step back.
+    if (c->at_end) {
+      c->at_end = false;
+      c->is->clear();
+      return {};
+    }
+    std::istream& is = *c->is;
+    is.clear();
+    std::streamoff p = is.tellg();
+    if (p < 0) return make_status(iostat_bad_unit, "unit cannot be backspaced");
+    std::streamoff q = p;
+    auto char_at = [&](std::streamoff k) {
+      is.seekg(k);
+      return static_cast<char>(is.get());
+    };
+    if (q > 0 && char_at(q - 1) == '\n') --q;
+    while (q > 0 && char_at(q - 1) != '\n') --q;
+    is.clear();
+    is.seekg(q);
+    return {};
+  }
+  return make_status(iostat_bad_unit, "unit cannot be backspaced");
+}
+
+io_status flush(int unit) {
+  channel* c = find_active(unit);
+  if (!c || c->k == kind::none) return not_open(unit);
+  if (c->k == kind::out_stream) c->os->flush();
+  if (FILE* f = out_file(*c)) std::fflush(f);
+  return {};
+}
+
+io_status read_record(int unit, std::string& line) {
+  channel* c = find_active(unit);
+  if (!c || c->k == kind::none) {
+    line.clear();
+    return not_open(unit);
+  }
+  return raw_read(*c, line);
+}
+
+io_status write_record(int unit, std::string_view text) {
+  channel* c = find_active(unit);
+  if (!c || c->k == kind::none) return not_open(unit);
+  return raw_write(*c, text, true);
+}
+
+io_status write_partial(int unit, std::string_view text) {
+  channel* c = find_active(unit);
+  if (!c || c->k == kind::none) return not_open(unit);
+  return raw_write(*c, text, false);
+}
+
+io_status end_record(int unit) {
+  channel* c = find_active(unit);
+  if (!c || c->k == kind::none) return not_open(unit);
+  return finish_pending(*c);
+}
+
+bool record_pending(int unit) {
+  channel* c = find_active(unit);
+  return c && c->pending;
+}
+
+void redirect_unit(int unit, std::ostream& os) {
+  active(unit);  // keep the standard connection beneath
+  auto c = std::make_unique<channel>();
+  c->k = kind::out_stream;
+  c->os = &os;
+  c->can_write = true;
+  registry()[unit].push_back(std::move(c));
+}
+
+void redirect_unit(int unit, std::istream& is) {
+  active(unit);
+  auto c = std::make_unique<channel>();
+  c->k = kind::in_stream;
+  c->is = &is;
+  c->can_read = true;
+  registry()[unit].push_back(std::move(c));
+}
+
+void restore_unit(int unit) {
+  auto& r = registry();
+  auto it = r.find(unit);
+  if (it == r.end() || it->second.size() <= 1) return;
+  channel& c = *it->second.back();
+  if (c.k == kind::out_stream) c.os->flush();
+  it->second.pop_back();
+}
+
+struct capture_output::impl {
+  std::ostringstream os;
+};
+
+capture_output::capture_output(int unit) : unit_(unit), p_(new impl) { redirect_unit(unit_, p_->os); }
+
+capture_output::~capture_output() {
+  restore_unit(unit_);
+  delete p_;
+}
+
+std::string capture_output::text() const { return p_->os.str(); }
+
+std::vector<std::string> capture_output::lines() const {
+  std::vector<std::string> out;
+  const std::string t = p_->os.str();
+  std::size_t b = 0;
+  while (b < t.size()) {
+    std::size_t e = t.find('\n', b);
+    if (e == std::string::npos) {
+      out.push_back(t.substr(b));
+      break;
+    }
+    out.push_back(t.substr(b, e - b));
+    b = e + 1;
+  }
+  return out;
+}
+
+void capture_output::clear() {
+  p_->os.str(std::string());
+  p_->os.clear();
+}
+
+struct feed_input::impl {
+  std::istringstream is;
+  explicit impl(std::string t) : is(std::move(t)) {}
+};
+
+feed_input::feed_input(std::string text, int unit) : unit_(unit), p_(new impl(std::move(text))) {
+  redirect_unit(unit_, p_->is);
+}
+
+feed_input::~feed_input() {
+  restore_unit(unit_);
+  delete p_;
+}
+
+}  // namespace fortio

@@ -1,0 +1,120 @@
+// Numbered units: 5 is standard input, 6 standard output and 0 standard error;
+// any other unit names a text file opened with fortio::open. Records are lines:
+// reading strips the line end (LF, with a CR before it tolerated), writing adds
+// one LF. A record may be written in pieces (advance='no'): the next write to
+// the unit continues it.
+//
+// Any unit may be bound to a std::istream/std::ostream (redirect_unit, or the
+// scoped capture_output / feed_input objects) so that tests can capture what a
+// printing routine writes and answer its prompts.
+#pragma once
+
+#include <cstdio>
+#include <iosfwd>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "fortio_status.h"
+
+namespace fortio {
+
+inline constexpr int unit_stdin = 5;
+inline constexpr int unit_stdout = 6;
+inline constexpr int unit_stderr = 0;
+
+enum class file_status { unknown, old, new_file, replace, scratch };
+enum class file_position { asis, rewind, append };
+enum class file_action { readwrite, read, write };
+enum class close_status { keep, del };
+
+struct open_options {
+  file_status status = file_status::unknown;
+  file_position position = file_position::asis;
+  file_action action = file_action::readwrite;
+};
+
+// OPEN: connects the unit to the named file (the name is ignored for scratch).
+// A unit already open is closed first; a file already open on another unit is
+// refused. status old: the file must exist; new: it must not; replace: created
+// empty; unknown: opened when it exists, created otherwise; scratch: a
+// temporary file deleted at close.
+io_status open(int unit, std::string_view file, const open_options& opt = {});
+inline io_status open(int unit, std::string_view file, file_status st,
+                      file_position pos = file_position::asis,
+                      file_action act = file_action::readwrite) {
+  return open(unit, file, open_options{st, pos, act});
+}
+// CLOSE: ends a pending partial record, then disconnects. Closing 0, 5 or 6
+// returns them to the standard streams. Closing a unit that is not open is no
+// error.
+io_status close(int unit, close_status st = close_status::keep);
+
+// INQUIRE.
+bool is_open(int unit);
+// The unit a file is connected to, or -1 when the file is not open.
+int unit_of_file(std::string_view file);
+bool file_exists(std::string_view file);
+// The file name a unit is connected to ("" for standard streams, bound
+// streams and units that are not open).
+std::string unit_file_name(int unit);
+// First unit of lo..hi that is not connected, -1 when every one is.
+int find_free_unit(int lo = 1, int hi = 499);
+
+// Positioning.
+io_status rewind(int unit);
+io_status backspace(int unit);
+io_status flush(int unit);
+
+// One record. read_record returns iostat_end at end of file and leaves line
+// empty. write_record ends the record (continuing a partial one);
+// write_partial writes without ending the line.
+io_status read_record(int unit, std::string& line);
+io_status write_record(int unit, std::string_view text);
+io_status write_partial(int unit, std::string_view text);
+// Ends a pending partial record, if any.
+io_status end_record(int unit);
+// True while the unit holds a record written in part.
+bool record_pending(int unit);
+
+// Binding units to streams. The previous connection is kept and comes back
+// with restore_unit (bindings nest). The stream must outlive the binding.
+void redirect_unit(int unit, std::ostream& os);
+void redirect_unit(int unit, std::istream& is);
+void restore_unit(int unit);
+
+// Scoped capture of what is written to a unit (6 by default).
+class capture_output {
+ public:
+  explicit capture_output(int unit = unit_stdout);
+  ~capture_output();
+  capture_output(const capture_output&) = delete;
+  capture_output& operator=(const capture_output&) = delete;
+  // Everything written so far, line ends included.
+  std::string text() const;
+  // The complete records written so far, without line ends (a pending partial
+  // record is included as the last element).
+  std::vector<std::string> lines() const;
+  void clear();
+
+ private:
+  int unit_;
+  struct impl;
+  impl* p_;
+};
+
+// Scoped input for a unit (5 by default): its records come from the text.
+class feed_input {
+ public:
+  explicit feed_input(std::string text, int unit = unit_stdin);
+  ~feed_input();
+  feed_input(const feed_input&) = delete;
+  feed_input& operator=(const feed_input&) = delete;
+
+ private:
+  int unit_;
+  struct impl;
+  impl* p_;
+};
+
+}  // namespace fortio

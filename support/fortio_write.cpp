@@ -1,0 +1,349 @@
+// Formatted and list-directed output.
+#include <cstring>
+
+#include "fortio_format_impl.h"
+#include "fortio_numfmt.h"
+#include "fortio_units.h"
+
+namespace fortio {
+namespace {
+
+// Walks the elements of an item list.
+class item_cursor {
+ public:
+  explicit item_cursor(std::span<const out_item> items) : items_(items) { skip_empty(); }
+  bool left() const { return i_ < items_.size(); }
+  const out_item& item() const { return items_[i_]; }
+  std::size_t element() const { return j_; }
+  std::size_t ordinal() const { return ord_; }
+  void advance() {
+    ++ord_;
+    if (++j_ >= items_[i_].count) {
+      j_ = 0;
+      ++i_;
+      skip_empty();
+    }
+  }
+
+ private:
+  void skip_empty() {
+    while (i_ < items_.size() && items_[i_].count == 0) ++i_;
+  }
+  std::span<const out_item> items_;
+  std::size_t i_ = 0, j_ = 0, ord_ = 1;
+};
+
+bool is_int(item_type t) { return t == item_type::i8 || t == item_type::i16 || t == item_type::i32 || t == item_type::i64; }
+bool is_real(item_type t) { return t == item_type::f32 || t == item_type::f64; }
+bool is_text(item_type t) { return t == item_type::str || t == item_type::sview || t == item_type::chars; }
+
+std::int64_t int_value(const out_item& it, std::size_t j) {
+  switch (it.type) {
+    case item_type::i8: return static_cast<const std::int8_t*>(it.data)[j];
+    case item_type::i16: return static_cast<const std::int16_t*>(it.data)[j];
+    case item_type::i32: return static_cast<const std::int32_t*>(it.data)[j];
+    default: return static_cast<const std::int64_t*>(it.data)[j];
+  }
+}
+double real_value(const out_item& it, std::size_t j) {
+  return it.type == item_type::f32 ? static_cast<double>(static_cast<const float*>(it.data)[j])
+                                   : static_cast<const double*>(it.data)[j];
+}
+std::string_view text_value(const out_item& it, std::size_t j) {
+  switch (it.type) {
+    case item_type::str: return static_cast<const std::string*>(it.data)[j];
+    case item_type::sview: return static_cast<const std::string_view*>(it.data)[j];
+    default: return std::string_view(static_cast<const char*>(it.data), it.len);
+  }
+}
+
+const char* type_name(item_type t) {
+  if (is_int(t)) return "INTEGER";
+  if (is_real(t)) return "REAL";
+  if (t == item_type::logical) return "LOGICAL";
+  return "CHARACTER";
+}
+
+struct sink {
+  virtual ~sink() = default;
+  // One record; last tells whether it is the statement's final record.
+  virtual io_status put(std::string_view rec, bool last) = 0;
+};
+
+// Builds records from a format and an item list, handing them to a sink.
+class writer {
+ public:
+  writer(const parsed_format& f, std::span<const out_item> items, sink& out) : f_(f), cur_(items), out_(out) {}
+
+  io_status run(bool& advance) {
+    format_walker walk(f_);
+    for (;;) {
+      bool reverted = false, err = false;
+      const fnode* n = walk.next(cur_.left(), reverted, err);
+      if (err) return make_status(iostat_bad_format, "format has no data edit descriptor for the items");
+      if (reverted) {
+        io_status s = emit(false);
+        if (!s) return s;
+      }
+      if (!n) break;
+      io_status s = act(*n);
+      if (!s) return s;
+    }
+    if (no_advance_) advance = false;
+    return emit(true);
+  }
+
+ private:
+  const parsed_format& f_;
+  item_cursor cur_;
+  sink& out_;
+  std::string rec_;
+  std::string field_;
+  std::size_t pos_ = 0;
+  int scale_ = 0;
+  bool plus_ = false;
+  bool no_advance_ = false;
+
+  io_status emit(bool last) {
+    io_status s = out_.put(rec_, last);
+    rec_.clear();
+    pos_ = 0;
+    return s;
+  }
+
+  // Puts field_ at the current position.
+  void place() {
+    if (pos_ > rec_.size()) rec_.resize(pos_, ' ');
+    const std::size_t n = field_.size();
+    if (pos_ == rec_.size()) {
+      rec_ += field_;
+    } else {
+      const std::size_t over = std::min(n, rec_.size() - pos_);
+      rec_.replace(pos_, over, field_.data(), over);
+      if (over < n) rec_.append(field_, over, std::string::npos);
+    }
+    pos_ += n;
+  }
+
+  io_status mismatch(const fnode& n) {
+    static const char* names[] = {"A", "I", "F", "E", "EN", "ES", "D", "G", "L"};
+    return make_status(iostat_type, std::string("item ") + std::to_string(cur_.ordinal()) + " is " +
+                                        type_name(cur_.item().type) + ", not for edit descriptor " +
+                                        names[static_cast<int>(n.o) - static_cast<int>(op::A)]);
+  }
+
+  io_status data(const fnode& n) {
+    const out_item& it = cur_.item();
+    const std::size_t j = cur_.element();
+    field_.clear();
+    using namespace numfmt;
+    switch (n.o) {
+      case op::A:
+        if (!is_text(it.type)) return mismatch(n);
+        put_a(field_, text_value(it, j), n.w);
+        break;
+      case op::I:
+        if (!is_int(it.type)) return mismatch(n);
+        put_int(field_, int_value(it, j), n.w, n.d, plus_);
+        break;
+      case op::F:
+        if (!is_real(it.type)) return mismatch(n);
+        put_f(field_, real_value(it, j), n.w, n.d, scale_, plus_);
+        break;
+      case op::E:
+      case op::D:
+        if (!is_real(it.type)) return mismatch(n);
+        put_e(field_, real_value(it, j), n.w, n.d, n.e, scale_, plus_, n.o == op::D ? 'D' : 'E');
+        break;
+      case op::ES:
+        if (!is_real(it.type)) return mismatch(n);
+        put_es(field_, real_value(it, j), n.w, n.d, n.e, plus_);
+        break;
+      case op::EN:
+        if (!is_real(it.type)) return mismatch(n);
+        put_en(field_, real_value(it, j), n.w, n.d, n.e, plus_);
+        break;
+      case op::G:
+        if (is_int(it.type)) put_int(field_, int_value(it, j), n.w, -1, plus_);
+        else if (it.type == item_type::logical) put_l(field_, static_cast<const bool*>(it.data)[j], n.w);
+        else if (is_text(it.type)) put_a(field_, text_value(it, j), n.w);
+        else if (n.d < 0) return make_status(iostat_bad_format, "G for a real needs its digits (Gw.d)");
+        else put_g(field_, real_value(it, j), n.w, n.d, n.e, scale_, plus_, it.type == item_type::f64);
+        break;
+      case op::L:
+        if (it.type != item_type::logical) return mismatch(n);
+        put_l(field_, static_cast<const bool*>(it.data)[j], n.w);
+        break;
+      default: break;
+    }
+    place();
+    cur_.advance();
+    return {};
+  }
+
+  io_status act(const fnode& n) {
+    if (is_data(n.o)) return data(n);
+    switch (n.o) {
+      case op::literal:
+        field_.assign(f_.lits, static_cast<std::size_t>(n.arg), static_cast<std::size_t>(n.len));
+        place();
+        break;
+      case op::X:
+      case op::TR: pos_ += static_cast<std::size_t>(n.arg); break;
+      case op::T: pos_ = static_cast<std::size_t>(n.arg - 1); break;
+      case op::TL: pos_ = pos_ > static_cast<std::size_t>(n.arg) ? pos_ - static_cast<std::size_t>(n.arg) : 0; break;
+      case op::slash:
+        for (int r = 0; r < n.rep; ++r) {
+          io_status s = emit(false);
+          if (!s) return s;
+        }
+        break;
+      case op::P: scale_ = n.arg; break;
+      case op::S:
+      case op::SS: plus_ = false; break;
+      case op::SP: plus_ = true; break;
+      case op::dollar: no_advance_ = true; break;
+      default: break;  // BN, BZ: input only
+    }
+    return {};
+  }
+};
+
+struct vector_sink : sink {
+  std::vector<std::string>& recs;
+  explicit vector_sink(std::vector<std::string>& r) : recs(r) {}
+  io_status put(std::string_view rec, bool) override {
+    recs.emplace_back(rec);
+    return {};
+  }
+};
+
+io_status run_format(const parsed_format& f, std::span<const out_item> items, sink& out, bool& advance) {
+  writer w(f, items, out);
+  return w.run(advance);
+}
+
+// The sink for units learns of '$' only at the end: run with a buffering sink
+// for the last record.
+class unit_writer : public sink {
+ public:
+  unit_writer(int unit, bool advance) : unit_(unit), advance_(advance) {}
+  io_status put(std::string_view rec, bool last) override {
+    if (!last) return write_record(unit_, rec);
+    last_.assign(rec);
+    have_last_ = true;
+    return {};
+  }
+  io_status finish(bool advance) {
+    if (!have_last_) return {};
+    return advance && advance_ ? write_record(unit_, last_) : write_partial(unit_, last_);
+  }
+
+ private:
+  int unit_;
+  bool advance_;
+  std::string last_;
+  bool have_last_ = false;
+};
+
+}  // namespace
+
+io_status write_items(int unit, const format& fmt, std::span<const out_item> items, bool advance) {
+  if (!fmt.ok()) return fmt.status();
+  if (!is_open(unit)) return make_status(iostat_not_open, "unit " + std::to_string(unit) + " is not connected");
+  unit_writer out(unit, advance);
+  bool adv = true;
+  io_status s = run_format(*fmt.get(), items, out, adv);
+  if (!s) return s;
+  return out.finish(adv);
+}
+
+io_status write_items(int unit, std::string_view fmt, std::span<const out_item> items, bool advance) {
+  return write_items(unit, format(fmt), items, advance);
+}
+
+io_status format_items(std::vector<std::string>& records, const format& fmt, std::span<const out_item> items) {
+  if (!fmt.ok()) return fmt.status();
+  vector_sink out(records);
+  bool adv = true;
+  return run_format(*fmt.get(), items, out, adv);
+}
+
+io_status format_items(std::vector<std::string>& records, std::string_view fmt, std::span<const out_item> items) {
+  return format_items(records, format(fmt), items);
+}
+
+io_status write_internal_items(std::string& var, const format& fmt, std::span<const out_item> items) {
+  thread_local std::vector<std::string> recs;
+  recs.clear();
+  io_status s = format_items(recs, fmt, items);
+  if (!s) return s;
+  const std::size_t n = var.size();
+  if (recs.size() > 1)
+    return make_status(iostat_overflow, "internal write of more than one record into one text");
+  const std::string& r = recs.empty() ? std::string() : recs[0];
+  if (n == 0) {
+    var = r;
+    return {};
+  }
+  if (r.size() > n) {
+    var.assign(r, 0, n);
+    return make_status(iostat_overflow, "record longer than the text it is written into");
+  }
+  var.assign(r);
+  var.resize(n, ' ');
+  return {};
+}
+
+io_status write_internal_items(std::string& var, std::string_view fmt, std::span<const out_item> items) {
+  return write_internal_items(var, format(fmt), items);
+}
+
+std::string list_items_str(std::span<const out_item> items) {
+  std::string rec(1, ' ');
+  bool first = true, prev_text = false;
+  for (const out_item& it : items) {
+    for (std::size_t j = 0; j < it.count; ++j) {
+      const bool text = is_text(it.type);
+      if (!first && !(text && prev_text)) rec += ' ';
+      first = false;
+      prev_text = text;
+      if (text) {
+        rec += text_value(it, j);
+      } else if (is_int(it.type)) {
+        const int w = it.type == item_type::i8 ? 4 : it.type == item_type::i16 ? 6 : it.type == item_type::i32 ? 11 : 20;
+        numfmt::put_int(rec, int_value(it, j), w, -1, false);
+      } else if (is_real(it.type)) {
+        numfmt::put_list_real(rec, real_value(it, j), it.type == item_type::f64);
+      } else {
+        rec += static_cast<const bool*>(it.data)[j] ? 'T' : 'F';
+      }
+    }
+  }
+  return rec;
+}
+
+io_status write_list_items(int unit, std::span<const out_item> items) {
+  if (!is_open(unit)) return make_status(iostat_not_open, "unit " + std::to_string(unit) + " is not connected");
+  return write_record(unit, list_items_str(items));
+}
+
+namespace {
+std::string edit_one(std::string_view desc, const out_item& it) {
+  std::string f;
+  f.reserve(desc.size() + 2);
+  f += '(';
+  f += desc;
+  f += ')';
+  std::vector<std::string> recs;
+  io_status s = format_items(recs, format(f), std::span<const out_item>(&it, 1));
+  if (!s || recs.empty()) return std::string();
+  return recs[0];
+}
+}  // namespace
+
+std::string edit(std::string_view descriptor, double x) { return edit_one(descriptor, make_out_item(x)); }
+std::string edit(std::string_view descriptor, float x) { return edit_one(descriptor, make_out_item(x)); }
+std::string edit(std::string_view descriptor, long long i) { return edit_one(descriptor, make_out_item(i)); }
+
+}  // namespace fortio

@@ -1,0 +1,675 @@
+! Reference table of the Fortran I/O layer, printed by gfortran.
+!
+! Built and run by tools/fortio_make_reference.sh; writes
+!   output_cases.txt: type|values|format|record|record|...|
+!   input_cases.txt:  signature|format|records|status|value|value|...|
+! Reals are given by their bit patterns (hexadecimal), so the C++ side uses
+! exactly the values gfortran printed or read. Records of input cases are
+! separated by '~'. Output records are read back from a scratch file, so their
+! trailing blanks are kept.
+module refio
+  implicit none
+  integer :: uo, ui
+contains
+  subroutine emit(su, typ, vals, fmt)
+    integer, intent(in) :: su
+    character(len=*), intent(in) :: typ, vals, fmt
+    character(len=2000) :: buf
+    character(len=:), allocatable :: line
+    integer :: n, ios
+    rewind(su)
+    line = typ // '|' // vals // '|' // fmt // '|'
+    do
+      read(su, '(a)', advance='no', size=n, iostat=ios) buf
+      if (is_iostat_end(ios)) exit
+      line = line // buf(1:n) // '|'
+    end do
+    close(su)
+    write(uo, '(a)') line
+  end subroutine
+
+  function h4(x) result(t)
+    real(4), intent(in) :: x
+    character(len=8) :: t
+    write(t, '(z8.8)') transfer(x, 0)
+  end function
+  function h8(x) result(t)
+    real(8), intent(in) :: x
+    character(len=16) :: t
+    write(t, '(z16.16)') transfer(x, 0_8)
+  end function
+  function itxt(i) result(t)
+    integer(8), intent(in) :: i
+    character(len=:), allocatable :: t
+    character(len=24) :: b
+    write(b, '(i0)') i
+    t = trim(b)
+  end function
+
+  subroutine o_r4(x, fmt)
+    real(4), intent(in) :: x
+    character(len=*), intent(in) :: fmt
+    integer :: su
+    open(newunit=su, status='scratch')
+    if (fmt == '*') then
+      write(su, *) x
+    else
+      write(su, fmt) x
+    end if
+    call emit(su, 'R4', h4(x), fmt)
+  end subroutine
+  subroutine o_r8(x, fmt)
+    real(8), intent(in) :: x
+    character(len=*), intent(in) :: fmt
+    integer :: su
+    open(newunit=su, status='scratch')
+    if (fmt == '*') then
+      write(su, *) x
+    else
+      write(su, fmt) x
+    end if
+    call emit(su, 'R8', h8(x), fmt)
+  end subroutine
+  subroutine o_i4(i, fmt)
+    integer(4), intent(in) :: i
+    character(len=*), intent(in) :: fmt
+    integer :: su
+    open(newunit=su, status='scratch')
+    if (fmt == '*') then
+      write(su, *) i
+    else
+      write(su, fmt) i
+    end if
+    call emit(su, 'I4', itxt(int(i, 8)), fmt)
+  end subroutine
+  subroutine o_i8(i, fmt)
+    integer(8), intent(in) :: i
+    character(len=*), intent(in) :: fmt
+    integer :: su
+    open(newunit=su, status='scratch')
+    if (fmt == '*') then
+      write(su, *) i
+    else
+      write(su, fmt) i
+    end if
+    call emit(su, 'I8', itxt(i), fmt)
+  end subroutine
+  subroutine o_i2(i, fmt)
+    integer(2), intent(in) :: i
+    character(len=*), intent(in) :: fmt
+    integer :: su
+    open(newunit=su, status='scratch')
+    write(su, *) i
+    call emit(su, 'I2', itxt(int(i, 8)), fmt)
+  end subroutine
+  subroutine o_i1(i, fmt)
+    integer(1), intent(in) :: i
+    character(len=*), intent(in) :: fmt
+    integer :: su
+    open(newunit=su, status='scratch')
+    write(su, *) i
+    call emit(su, 'I1', itxt(int(i, 8)), fmt)
+  end subroutine
+  subroutine o_l(l, fmt)
+    logical, intent(in) :: l
+    character(len=*), intent(in) :: fmt
+    integer :: su
+    open(newunit=su, status='scratch')
+    if (fmt == '*') then
+      write(su, *) l
+    else
+      write(su, fmt) l
+    end if
+    if (l) then
+      call emit(su, 'L', 'T', fmt)
+    else
+      call emit(su, 'L', 'F', fmt)
+    end if
+  end subroutine
+  subroutine o_a(s, fmt)
+    character(len=*), intent(in) :: s, fmt
+    integer :: su
+    open(newunit=su, status='scratch')
+    if (fmt == '*') then
+      write(su, *) s
+    else
+      write(su, fmt) s
+    end if
+    call emit(su, 'A', s, fmt)
+  end subroutine
+  subroutine o_none(fmt)
+    character(len=*), intent(in) :: fmt
+    integer :: su
+    open(newunit=su, status='scratch')
+    write(su, fmt)
+    call emit(su, 'N', '', fmt)
+  end subroutine
+  subroutine o_vi(v, fmt)
+    integer, intent(in) :: v(:)
+    character(len=*), intent(in) :: fmt
+    character(len=:), allocatable :: t
+    integer :: su, k
+    open(newunit=su, status='scratch')
+    if (fmt == '*') then
+      write(su, *) v
+    else
+      write(su, fmt) v
+    end if
+    t = ''
+    do k = 1, size(v)
+      if (k > 1) t = t // ','
+      t = t // itxt(int(v(k), 8))
+    end do
+    call emit(su, 'VI', t, fmt)
+  end subroutine
+  subroutine o_vr4(v, fmt)
+    real(4), intent(in) :: v(:)
+    character(len=*), intent(in) :: fmt
+    character(len=:), allocatable :: t
+    integer :: su, k
+    open(newunit=su, status='scratch')
+    if (fmt == '*') then
+      write(su, *) v
+    else
+      write(su, fmt) v
+    end if
+    t = ''
+    do k = 1, size(v)
+      if (k > 1) t = t // ','
+      t = t // h4(v(k))
+    end do
+    call emit(su, 'VR4', t, fmt)
+  end subroutine
+  ! A mixed list: text(5), integer, REAL(4), REAL(8), logical.
+  subroutine o_mix(fmt)
+    character(len=*), intent(in) :: fmt
+    character(len=5) :: s = 'Fe3+ '
+    integer :: i = -17
+    real(4) :: x = 2.75
+    real(8) :: y = -1234.5678d0
+    logical :: l = .true.
+    integer :: su
+    open(newunit=su, status='scratch')
+    if (fmt == '*') then
+      write(su, *) s, i, x, y, l
+    else
+      write(su, fmt) s, i, x, y, l
+    end if
+    call emit(su, 'MIX', '', fmt)
+  end subroutine
+end module refio
+
+program fortio_reference
+  use refio
+  use, intrinsic :: ieee_arithmetic
+  implicit none
+  integer :: k, j
+  real(4) :: r4v(34)
+  real(8) :: r8v(22)
+  integer :: i4v(14)
+  character(len=12) :: rf(46), r8f(16), if4(15)
+
+  open(newunit=uo, file='output_cases.txt', status='replace')
+  open(newunit=ui, file='input_cases.txt', status='replace')
+
+  r4v = [0.0, -0.0, 1.0, -1.0, 0.1, 0.5, 0.125, 0.375, 2.5, 0.05, 0.95, 0.995, 9.995, 99.5, &
+         1234.5678, 123456.7, 1.0e-5, 1.5e-10, 3.14159265, -2.71828, 1.0e10, 9.9999e9, &
+         1.0e35, 1.0e-35, 999.9996, 0.099996, huge(1.0), tiny(1.0), 1.0e-40, 0.0999999, &
+         -0.04, 5.0e-5, 65536.0, -99999.0]
+  rf = [character(len=12) :: '(F10.5)', '(F8.3)', '(F6.2)', '(F5.0)', '(F4.1)', '(F3.1)', '(F2.1)', &
+        '(F1.0)', '(F20.15)', '(F0.3)', '(F0.0)', '(E12.4)', '(E10.3)', '(E9.3)', '(E8.3)', &
+        '(E15.4E3)', '(E12.4E1)', '(1PE12.4)', '(2PE12.4)', '(-1PE12.4)', '(1PF10.3)', &
+        '(-2PF10.3)', '(ES12.4)', '(ES10.3E3)', '(EN12.3)', '(EN9.2)', '(D12.4)', '(G12.4)', &
+        '(G10.3)', '(G14.6)', '(G12.4E3)', '(G8.2)', '(1PG12.4)', '(SP,F8.3)', '(SP,E12.4)', &
+        '(SP,G12.4)', '(SS,F8.3)', '(E12.1)', '(F12.8)', '(G5.1)', '(ES9.2)', '(2PF10.3)', &
+        '(3PE13.4)', '(G13.6E2)', '(F7.0)', '*']
+  do k = 1, size(r4v)
+    do j = 1, size(rf)
+      call o_r4(r4v(k), trim(rf(j)))
+    end do
+  end do
+  call o_r4(ieee_value(1.0, ieee_positive_inf), '(F8.3)')
+  call o_r4(ieee_value(1.0, ieee_negative_inf), '(F8.3)')
+  call o_r4(ieee_value(1.0, ieee_positive_inf), '(F3.0)')
+  call o_r4(ieee_value(1.0, ieee_negative_inf), '(F3.0)')
+  call o_r4(ieee_value(1.0, ieee_positive_inf), '(F2.0)')
+  call o_r4(ieee_value(1.0, ieee_positive_inf), '(E12.4)')
+  call o_r4(ieee_value(1.0, ieee_negative_inf), '(G12.4)')
+  call o_r4(ieee_value(1.0, ieee_positive_inf), '(SP,F9.2)')
+  call o_r4(ieee_value(1.0, ieee_quiet_nan), '(F8.3)')
+  call o_r4(ieee_value(1.0, ieee_quiet_nan), '(F2.0)')
+  call o_r4(ieee_value(1.0, ieee_quiet_nan), '(E12.4)')
+  call o_r4(ieee_value(1.0, ieee_positive_inf), '*')
+  call o_r4(ieee_value(1.0, ieee_quiet_nan), '*')
+
+  r8v = [0.0d0, -0.0d0, 1.0d0, 0.1d0, 0.125d0, 2.5d0, 1.0d0/3.0d0, -2.0d0/3.0d0, 1.0d100, 1.0d-300, &
+         123456789.123456789d0, 0.05d0, 9.999999999d0, 1.0d10, 1.0d-5, 99.95d0, 1.0d300, &
+         2.0d0**(-1074), 0.5d0, 1.0d17, 7.0d-3, -0.0005d0]
+  r8f = [character(len=12) :: '(F10.5)', '(F20.15)', '(F25.17)', '(E12.4)', '(E25.17)', '(E12.4E3)', &
+         '(1PE23.15)', '(ES14.6)', '(EN14.5)', '(D24.16)', '(G12.4)', '(G25.16)', '(F8.3)', &
+         '(E9.2)', '(F0.5)', '*']
+  do k = 1, size(r8v)
+    do j = 1, size(r8f)
+      call o_r8(r8v(k), trim(r8f(j)))
+    end do
+  end do
+
+  i4v = [0, 1, -1, 7, 42, -42, 999, 1000, -999, 12345, 2147483647, -2147483647 - 1, 100, -5]
+  if4 = [character(len=12) :: '(I1)', '(I2)', '(I3)', '(I5)', '(I12)', '(I0)', '(I5.3)', '(I5.0)', &
+         '(I3.3)', '(I4.3)', '(SP,I5)', '(SP,I5.0)', '(G8.3)', '(I11)', '*']
+  do k = 1, size(i4v)
+    do j = 1, size(if4)
+      call o_i4(i4v(k), trim(if4(j)))
+    end do
+  end do
+  call o_i8(9223372036854775807_8, '(I20)')
+  call o_i8(9223372036854775807_8, '(I18)')
+  call o_i8(-9223372036854775807_8 - 1, '(I0)')
+  call o_i8(-9223372036854775807_8 - 1, '*')
+  call o_i8(5_8, '*')
+  call o_i2(-7_2, '*')
+  call o_i1(3_1, '*')
+
+  call o_l(.true., '(L1)')
+  call o_l(.false., '(L5)')
+  call o_l(.true., '(G3.1)')
+  call o_l(.true., '(SP,L2)')
+  call o_l(.false., '*')
+
+  call o_a('abc', '(A)')
+  call o_a('abc', '(A1)')
+  call o_a('abc', '(A3)')
+  call o_a('abc', '(A5)')
+  call o_a('abc  ', '(A)')
+  call o_a('abc  ', '(A7)')
+  call o_a('abcdefgh', '(A10)')
+  call o_a('abcdefgh', '(A4)')
+  call o_a('abc', '(G6.1)')
+  call o_a('', '(A)')
+  call o_a('', '(A3)')
+  call o_a('abc', '*')
+  call o_a('abc', '(2X,A,T2,A)')
+  call o_a('x', '(A,5X)')
+  call o_a('x', '(A,5X,"!")')
+  call o_a('x', '(A,T20)')
+  call o_a('abcdef', '(A,TL3,"XY")')
+  call o_a('abcdef', '(A,T3,"XY")')
+  call o_a('abcdef', '(A,TL10,"XY")')
+  call o_a('ab', '(T5,A,T1,A)')
+  call o_a('ab', '(TR3,A,/,1X,A)')
+  call o_a('ab', '(A,:,"never")')
+  call o_a('ab', '(A,"lit",I3,"after")')
+  call o_a('ab', '(''it''''s'',A,"say ""hi""")')
+  call o_a('ab', '(5Hhello,A)')
+  call o_a('ab', '(A,$)')
+
+  call o_none('()')
+  call o_none('(/)')
+  call o_none('(''x''//''y'')')
+  call o_none('(2/)')
+  call o_none('(''only'')')
+  call o_none('(3(''ab''))')
+  call o_none('(''a'',I3,''b'')')
+
+  call o_vi([1, 2, 3, 4, 5, 6, 7], '(3I3)')
+  call o_vi([1, 2, 3, 4, 5, 6, 7], '(I3,2(I2,"x"))')
+  call o_vi([1, 2, 3, 4, 5, 6, 7], '(I2,(I3,I4))')
+  call o_vi([1, 2, 3, 4, 5, 6, 7], '(I2,2(I3,(I4)))')
+  call o_vi([1, 2, 3, 4, 5, 6, 7], '("x",2(I2,:,","))')
+  call o_vi([1, 2, 3], '(I3,:,"next")')
+  call o_vi([1], '(I3,:,"next")')
+  call o_vi([1], '(I3," a",I3," b")')
+  call o_vi([1, 2, 3], '(2(I3,/))')
+  call o_vi([1, 2, 3], '(I5,T2,I1,T10,I2)')
+  call o_vi([1, 2, 3], '(2(1X,I2),3X)')
+  call o_vi([12, 345, 6789], '(3I3)')
+  call o_vi([1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13], '(4(I3,","),/)')
+  call o_vi([1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26], '*')
+  call o_vi([-5, 6], '(SP,I3,SS,I3)')
+  call o_vi([1, 2, 3, 4], '(2I3/)')
+  call o_vr4([1.0, 2.5, -3.25, 0.1, 1.0e5, 7.0, 8.0], '(3F10.5)')
+  call o_vr4([1.0, 2.5, -3.25, 0.1, 1.0e5, 7.0, 8.0], '(1P,3E14.5)')
+  call o_vr4([1.0, 2.5, -3.25, 0.1], '(1PE12.4,F8.3,0PE12.4,F8.3)')
+  call o_vr4([1.0, 2.5, -3.25, 0.1], '(2PF8.3,(F8.3))')
+  call o_vr4([1.0, 2.5, -3.25, 0.1], '*')
+  call o_vr4([1.0, 2.5, -3.25, 0.1], '(F6.2,1X,F6.2)')
+
+  call o_mix('(A,I4,F8.3,E12.4,L2)')
+  call o_mix('(A3,"!",I2,"!",2X,F6.1,G12.3,L1)')
+  call o_mix('(A,I4,/,F8.3,T3,E12.4,TL4,L2)')
+  call o_mix('(A,1X,I5.4,1X,ES11.3,1X,F0.2,1X,L1)')
+  call o_mix('(A8,I1,F4.1,F4.1,L3)')
+  call o_mix('*')
+
+  call inputs()
+  close(uo)
+  close(ui)
+contains
+  ! ---- input cases -------------------------------------------------------------
+  subroutine put_records(su, recs)
+    integer, intent(in) :: su
+    character(len=*), intent(in) :: recs
+    integer :: p, q
+    p = 1
+    do
+      q = index(recs(p:), '~')
+      if (q == 0) then
+        if (len(recs) >= p) write(su, '(a)') recs(p:)
+        if (len(recs) < p) write(su, '(a)') ''
+        exit
+      end if
+      write(su, '(a)') recs(p:p + q - 2)
+      p = p + q
+    end do
+    rewind(su)
+  end subroutine
+
+  function status_of(ios) result(t)
+    integer, intent(in) :: ios
+    character(len=3) :: t
+    if (ios == 0) then
+      t = 'ok'
+    else if (is_iostat_end(ios)) then
+      t = 'end'
+    else
+      t = 'err'
+    end if
+  end function
+
+  subroutine i_int(n, fmt, recs)
+    integer, intent(in) :: n
+    character(len=*), intent(in) :: fmt, recs
+    integer :: v(n), su, ios, k
+    character(len=:), allocatable :: line
+    character(len=8) :: sig
+    v = -99
+    open(newunit=su, status='scratch')
+    call put_records(su, recs)
+    if (fmt == '*') then
+      read(su, *, iostat=ios) v
+    else
+      read(su, fmt, iostat=ios) v
+    end if
+    close(su)
+    write(sig, '(a,i0)') 'I', n
+    line = trim(sig) // '|' // fmt // '|' // recs // '|' // trim(status_of(ios)) // '|'
+    do k = 1, n
+      line = line // itxt(int(v(k), 8)) // '|'
+    end do
+    write(ui, '(a)') line
+  end subroutine
+
+  subroutine i_r4(n, fmt, recs)
+    integer, intent(in) :: n
+    character(len=*), intent(in) :: fmt, recs
+    real(4) :: v(n)
+    integer :: su, ios, k
+    character(len=:), allocatable :: line
+    character(len=8) :: sig
+    v = -99.0
+    open(newunit=su, status='scratch')
+    call put_records(su, recs)
+    if (fmt == '*') then
+      read(su, *, iostat=ios) v
+    else
+      read(su, fmt, iostat=ios) v
+    end if
+    close(su)
+    write(sig, '(a,i0)') 'R4x', n
+    line = trim(sig) // '|' // fmt // '|' // recs // '|' // trim(status_of(ios)) // '|'
+    do k = 1, n
+      line = line // h4(v(k)) // '|'
+    end do
+    write(ui, '(a)') line
+  end subroutine
+
+  subroutine i_r8(n, fmt, recs)
+    integer, intent(in) :: n
+    character(len=*), intent(in) :: fmt, recs
+    real(8) :: v(n)
+    integer :: su, ios, k
+    character(len=:), allocatable :: line
+    character(len=8) :: sig
+    v = -99.0d0
+    open(newunit=su, status='scratch')
+    call put_records(su, recs)
+    if (fmt == '*') then
+      read(su, *, iostat=ios) v
+    else
+      read(su, fmt, iostat=ios) v
+    end if
+    close(su)
+    write(sig, '(a,i0)') 'R8x', n
+    line = trim(sig) // '|' // fmt // '|' // recs // '|' // trim(status_of(ios)) // '|'
+    do k = 1, n
+      line = line // h8(v(k)) // '|'
+    end do
+    write(ui, '(a)') line
+  end subroutine
+
+  subroutine i_a5(n, fmt, recs)
+    integer, intent(in) :: n
+    character(len=*), intent(in) :: fmt, recs
+    character(len=5) :: v(n)
+    integer :: su, ios, k
+    character(len=:), allocatable :: line
+    character(len=8) :: sig
+    v = 'zzzzz'
+    open(newunit=su, status='scratch')
+    call put_records(su, recs)
+    if (fmt == '*') then
+      read(su, *, iostat=ios) v
+    else
+      read(su, fmt, iostat=ios) v
+    end if
+    close(su)
+    write(sig, '(a,i0)') 'A5x', n
+    line = trim(sig) // '|' // fmt // '|' // recs // '|' // trim(status_of(ios)) // '|'
+    do k = 1, n
+      line = line // '[' // v(k) // ']|'
+    end do
+    write(ui, '(a)') line
+  end subroutine
+
+  subroutine i_l(n, fmt, recs)
+    integer, intent(in) :: n
+    character(len=*), intent(in) :: fmt, recs
+    logical :: v(n)
+    integer :: su, ios, k
+    character(len=:), allocatable :: line
+    character(len=8) :: sig
+    v = .false.
+    open(newunit=su, status='scratch')
+    call put_records(su, recs)
+    if (fmt == '*') then
+      read(su, *, iostat=ios) v
+    else
+      read(su, fmt, iostat=ios) v
+    end if
+    close(su)
+    write(sig, '(a,i0)') 'Lx', n
+    line = trim(sig) // '|' // fmt // '|' // recs // '|' // trim(status_of(ios)) // '|'
+    do k = 1, n
+      if (v(k)) then
+        line = line // 'T|'
+      else
+        line = line // 'F|'
+      end if
+    end do
+    write(ui, '(a)') line
+  end subroutine
+
+  ! integer, text(2), REAL(4), REAL(4)
+  subroutine i_iaff(fmt, recs)
+    character(len=*), intent(in) :: fmt, recs
+    integer :: i, su, ios
+    character(len=2) :: a
+    real(4) :: x, y
+    i = -99
+    a = 'zz'
+    x = -99.0
+    y = -99.0
+    open(newunit=su, status='scratch')
+    call put_records(su, recs)
+    if (fmt == '*') then
+      read(su, *, iostat=ios) i, a, x, y
+    else
+      read(su, fmt, iostat=ios) i, a, x, y
+    end if
+    close(su)
+    write(ui, '(a)') 'IAFF|' // fmt // '|' // recs // '|' // trim(status_of(ios)) // '|' // &
+      itxt(int(i, 8)) // '|[' // a // ']|' // h4(x) // '|' // h4(y) // '|'
+  end subroutine
+
+  subroutine inputs()
+    call i_int(1, '(I5)', '   42')
+    call i_int(1, '(I5)', ' 4 2 ')
+    call i_int(1, '(BZ,I5)', ' 4 2 ')
+    call i_int(1, '(BZ,BN,I5)', ' 4 2 ')
+    call i_int(1, '(I5)', '     ')
+    call i_int(1, '(I5)', '')
+    call i_int(1, '(I5)', '12')
+    call i_int(1, '(I3)', '-12')
+    call i_int(1, '(I3)', '+12')
+    call i_int(1, '(I3)', '1.5')
+    call i_int(1, '(I2)', 'x1')
+    call i_int(1, '(I3)', '1,2')
+    call i_int(2, '(I5,I5)', '1,2')
+    call i_int(2, '(I5,I3)', ' 1 ,  2')
+    call i_int(3, '(3I3)', '1,,3')
+    call i_int(1, '(I10)', '2147483647')
+    call i_int(1, '(I10)', '2147483648')
+    call i_int(1, '(I3)', '- 5')
+    call i_int(2, '(I2,I3)', '1234567')
+    call i_int(2, '(T3,I2,TL4,I2)', '1234567')
+    call i_int(2, '(I1,3X,I1)', '1234567')
+    call i_int(2, '(I1,TR2,I2)', '1234567')
+    call i_int(2, '(I3/I3)', '  1~  2')
+    call i_int(2, '(I3/I3)', '  1')
+    call i_int(3, '(2I3)', '  1  2~  3')
+    call i_int(3, '(I3)', '1~2~3')
+    call i_int(2, '(I3)', '1')
+    call i_int(1, '(I3/)', '1~2')
+    call i_int(2, '(I2,2X)', '11  22~33')
+
+    call i_r4(1, '(F7.4)', '12345')
+    call i_r4(1, '(F7.4)', '1.5')
+    call i_r4(1, '(F7.4)', ' 1 2 3 ')
+    call i_r4(1, '(BZ,F7.4)', ' 1 2 3 ')
+    call i_r4(1, '(F7.2)', '1.5e2')
+    call i_r4(1, '(F7.2)', '1.5d2')
+    call i_r4(1, '(F7.2)', '1.5E+2')
+    call i_r4(1, '(F7.2)', '1.5D-2')
+    call i_r4(1, '(F7.2)', '1.5-2')
+    call i_r4(1, '(F7.2)', '15+2')
+    call i_r4(1, '(F7.2)', '1.5e 2')
+    call i_r4(1, '(F7.2)', '  -.5')
+    call i_r4(1, '(F7.2)', '       ')
+    call i_r4(1, '(F7.2)', '')
+    call i_r4(1, '(F7.2)', '-')
+    call i_r4(1, '(F7.2)', '.')
+    call i_r4(1, '(F7.2)', '1.5e')
+    call i_r4(1, '(F7.2)', 'e5')
+    call i_r4(1, '(F7.2)', '1.5x')
+    call i_r4(1, '(F7.2)', '1.2.3')
+    call i_r4(1, '(F5.1)', '1,2')
+    call i_r4(1, '(E10.3)', '1.234E-01')
+    call i_r4(1, '(E10.3)', '  1234')
+    call i_r4(1, '(F10.0)', '0.1')
+    call i_r4(1, '(2PF7.2)', '12345')
+    call i_r4(1, '(2PF7.2)', '1.5e1')
+    call i_r4(1, '(-1PF7.2)', '1.5')
+    call i_r4(1, '(F3.1)', '1.2345')
+    call i_r4(1, '(F8.3)', '     inf')
+    call i_r4(1, '(F9.3)', '-Infinity')
+    call i_r4(1, '(D10.3)', '1.5D+03')
+    call i_r4(1, '(F20.0)', '3.4028235e38')
+    call i_r4(1, '(F20.0)', '1e-50')
+    call i_r4(1, '(F20.0)', '0.33333334326744')
+    call i_r4(1, '(F20.0)', '1.00000005960464477539')
+    call i_r4(1, '(G10.3)', '  12345')
+    call i_r4(1, '(ES10.3)', '1.5E2')
+    call i_r4(1, '(F6.2)', '1 2.5')
+    call i_r4(1, '(F6.2)', '-1 2 5')
+    call i_r4(1, '(BZ,F6.2)', '1 2 ')
+    call i_r4(2, '(F1.0,F1.0)', '23')
+    call i_r4(3, '(3F4.1)', '10.5 2.1')
+    call i_r8(1, '(F25.0)', '0.1000000000000000055511151231257827')
+    call i_r8(1, '(F25.0)', '0.1')
+    call i_r8(1, '(F25.0)', '1.7976931348623157D308')
+    call i_r8(1, '(F25.0)', '2.2250738585072014D-308')
+    call i_r8(1, '(F25.0)', '4.9E-324')
+    call i_r8(1, '(F10.3)', '1234567890')
+    call i_r8(1, '(E25.16)', '  -1.2345678901234567E+02')
+
+    call i_a5(1, '(A5)', 'abc')
+    call i_a5(1, '(A3)', 'abcdef')
+    call i_a5(1, '(A8)', 'abcdefgh')
+    call i_a5(1, '(A)', 'abcdefgh')
+    call i_a5(1, '(A8)', 'abc')
+    call i_a5(2, '(A2,A3)', 'abcdef')
+    call i_a5(2, '(A,T2,A)', 'abcdefgh')
+    call i_a5(1, '(G7.1)', 'abcdefg')
+    call i_a5(1, '(A5)', '')
+
+    call i_l(1, '(L5)', '  .T.')
+    call i_l(1, '(L5)', ' true')
+    call i_l(1, '(L3)', '.f.')
+    call i_l(1, '(L2)', 'Tx')
+    call i_l(1, '(L3)', '   ')
+    call i_l(1, '(L3)', 'x')
+
+    call i_iaff('(I1,TR1,A2,F1.0,F1.0)', '1 ab23')
+    call i_iaff('(I1,TR1,A2,F1.0,F1.0)', '1 ab')
+    call i_iaff('(I3,A2,2F5.2)', '  7xy  125 -1.5')
+
+    ! list-directed
+    call i_int(3, '*', '1 2 3')
+    call i_int(3, '*', '1,2,3')
+    call i_int(3, '*', '1 2~3')
+    call i_int(3, '*', '1~~~2~3')
+    call i_int(3, '*', '1,,3')
+    call i_int(3, '*', ',2,3')
+    call i_int(3, '*', '1, ,3')
+    call i_int(3, '*', '1 , 2 , 3')
+    call i_int(3, '*', '1,~2,3')
+    call i_int(3, '*', '2*5 7')
+    call i_int(3, '*', '3*4')
+    call i_int(3, '*', '2* 7')
+    call i_int(3, '*', '1 2* ')
+    call i_int(3, '*', '1 / 9')
+    call i_int(3, '*', '1,2/')
+    call i_int(3, '*', '1/')
+    call i_int(3, '*', '1 2')
+    call i_int(3, '*', '')
+    call i_int(3, '*', '1.5 2 3')
+    call i_int(3, '*', '1 x 3')
+    call i_int(3, '*', '+1 -2 0003')
+    call i_int(2, '*', '1 2 3 4~5 6')
+    call i_int(3, '*', '	1	2 3')
+    call i_int(3, '*', '1,2,3,')
+    call i_r4(4, '*', '1.5e3 2d-1 -.5 7')
+    call i_r4(3, '*', '1+3 2.5-1 3.')
+    call i_r4(3, '*', '0.1, 1e-50, 3.4028235e38')
+    call i_r4(3, '*', ' 2*0.25,~ 1.0E0')
+    call i_r4(2, '*', 'inf -Infinity')
+    call i_r4(2, '*', '1.5 abc')
+    call i_r4(2, '*', '1.5q0 2')
+    call i_r8(3, '*', '0.1 0.2 0.3')
+    call i_r8(2, '*', '1.0000000000000002 2.2250738585072014D-308')
+    call i_r8(3, '*', '1 2*')
+    call i_a5(3, '*', '''it''''s'' abc, "q"')
+    call i_a5(3, '*', 'abcdefgh xy z')
+    call i_a5(2, '*', '''a b'', ''c')
+    call i_a5(2, '*', '''ab~cd'' e')
+    call i_a5(2, '*', '2*xy')
+    call i_a5(2, '*', 'a,b')
+    call i_a5(2, '*', '"say ""x""" y')
+    call i_l(3, '*', '.true. F t')
+    call i_l(3, '*', '.F. T. tx')
+    call i_l(2, '*', 'T 5')
+    call i_iaff('*', '3 ab 1.5 2')
+    call i_iaff('*', '3,''cd'',2*0.5')
+    call i_iaff('*', '3 ab~1.5~2')
+  end subroutine
+end program fortio_reference

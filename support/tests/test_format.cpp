@@ -1,0 +1,109 @@
+// The run-time format interpreter and output entry points: parse errors as
+// statuses, item kinds and views, internal writes into fixed-length texts, and
+// the layouts the listings use.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "fortio.h"
+
+using namespace fortio;
+
+TEST(Format, BadFormatsAreStatuses) {
+  const char* bad[] = {"i5",        "(i5",     "(f10)",     "(e12)",  "(q5)",   "(3t10)",
+                       "('abc)",    "(0i3)",   "(i3,2q)",  "(f10.)", "(l0)",   "(5Hab)"};
+  for (const char* f : bad) {
+    format fm(f);
+    EXPECT_FALSE(fm.ok()) << f;
+    EXPECT_EQ(fm.status().iostat, iostat_bad_format) << f;
+    std::vector<std::string> recs;
+    EXPECT_EQ(format_items(recs, f, {}).iostat, iostat_bad_format) << f;
+    int i = 0;
+    EXPECT_EQ(read_str("1", f, i).iostat, iostat_bad_format) << f;
+  }
+  // blanks and case are not significant; text after the closing bracket is ignored
+  EXPECT_EQ(write_str("( I 5 , 2 x , f 8 . 3 )  trailing", 12, 1.5), "   12     1.500");
+  // items left with no data descriptor to take them
+  std::vector<std::string> recs;
+  const int k = 3;
+  EXPECT_EQ(format_items(recs, "('no data')", out_items(k)).iostat, iostat_bad_format);
+}
+
+TEST(Format, ParsedFormatsAreCached) {
+  format a("(3f10.5)"), b("(3f10.5)");
+  ASSERT_TRUE(a.ok());
+  EXPECT_EQ(a.get(), b.get());
+  const std::array<float, 3> v{1.0f, 2.0f, 3.0f};
+  EXPECT_EQ(write_str(a, v), "   1.00000   2.00000   3.00000");
+}
+
+TEST(Format, ItemKindsAndViews) {
+  const std::vector<double> v{1.5, -2.25};
+  const std::array<int, 3> ia{1, 2, 3};
+  const long long big = 9000000000LL;
+  const std::size_t n = 42;
+  const short s = -3;
+  const char c = 'Z';
+  const std::string_view sv = "view";
+  const float fa[2] = {0.5f, 0.25f};
+  EXPECT_EQ(write_str("(2f6.2)", v), "  1.50 -2.25");
+  EXPECT_EQ(write_str("(3i2)", ia), " 1 2 3");
+  EXPECT_EQ(write_str("(i11,i4,i3)", big, n, s), " 9000000000  42 -3");
+  EXPECT_EQ(write_str("(a,1x,a,1x,a)", c, sv, std::string("str")), "Z view str");
+  EXPECT_EQ(write_str("(2f5.2)", fa), " 0.50 0.25");
+  EXPECT_EQ(write_str("(2f5.1)", std::span<const double>(v.data(), 1), 3.0), "  1.5  3.0");
+  EXPECT_EQ(write_str("(l2,l2)", true, false), " T F");
+  // Aw right-adjusts a shorter text; fixed-length labels keep their blanks
+  const std::vector<std::string> labels{"Fe1", "O2"};
+  EXPECT_EQ(write_str("(2(a4,'|'))", labels), " Fe1|  O2|");
+  const std::vector<std::string> fixed{fixlen("Fe1", 4), fixlen("O2", 4)};
+  EXPECT_EQ(write_str("(2(a4,'|'))", fixed), "Fe1 |O2  |");
+}
+
+TEST(Format, ItemTypeMustSuitTheDescriptor) {
+  std::vector<std::string> recs;
+  EXPECT_EQ(format_items(recs, "(i5)", out_items(1.5)).iostat, iostat_type);
+  EXPECT_EQ(format_items(recs, "(f8.3)", out_items(2)).iostat, iostat_type);
+  EXPECT_EQ(format_items(recs, "(a)", out_items(2)).iostat, iostat_type);
+  EXPECT_EQ(format_items(recs, "(l2)", out_items("x")).iostat, iostat_type);
+  EXPECT_EQ(format_items(recs, "(g10)", out_items(2.0)).iostat, iostat_bad_format);
+  // G takes any kind
+  EXPECT_EQ(write_str("(g5.1,g3.1,g4.1,g10.3)", 12, true, "ab", 2.5), "   12  T  ab  2.50    ");
+}
+
+TEST(Format, InternalWriteIntoFixedLengthText) {
+  std::string field(10, ' ');
+  EXPECT_TRUE(write_internal(field, "(f6.2)", 3.14159).ok());
+  EXPECT_EQ(field, "  3.14    ");
+  std::string small(4, ' ');
+  EXPECT_EQ(write_internal(small, "(i6)", 123456).iostat, iostat_overflow);
+  EXPECT_EQ(small, "1234");
+  std::string any;
+  EXPECT_TRUE(write_internal(any, "(i0,'/',i0)", 3, 4).ok());
+  EXPECT_EQ(any, "3/4");
+  EXPECT_EQ(write_internal(any, "(i1/i1)", 1, 2).iostat, iostat_overflow);
+  EXPECT_EQ(write_records("(i1/i1)", 1, 2), (std::vector<std::string>{"1", "2"}));
+  EXPECT_EQ(write_str("(i1/i1)", 1, 2), "1\n2");
+}
+
+TEST(Format, ListingLayouts) {
+  // a header, one line per reflection and a closing empty line
+  const int h[3] = {1, -2, 3};
+  EXPECT_EQ(write_str("(3i4,i5,5f12.5)", h, 6, 0.1234567f, 10.0f, 0.5f, 9.75f, 0.25f),
+            "   1  -2   3    6     0.12346    10.00000     0.50000     9.75000     0.25000");
+  EXPECT_EQ(write_str("(/,a,i4,/)", "Number of atoms:", 12), "\nNumber of atoms:  12\n");
+  // a format text built at run time with a width written into it
+  const std::string f = write_str("('(a,i3,a,a',i2,',a,3f8.4,a)')", 7);
+  EXPECT_EQ(f, "(a,i3,a,a 7,a,3f8.4,a)");
+  const float t[3] = {0.5f, 0.0f, -0.25f};
+  EXPECT_EQ(write_str(f, " #", 2, ": ", "x,y,z", " (", t, ")"), " #  2:   x,y,z (  0.5000  0.0000 -0.2500)");
+  // a cycle number too wide for its field
+  EXPECT_EQ(write_str("(a,i3)", " => cycle: ", 1000), " => cycle: ***");
+  // edit() formats one value as a format of one descriptor would
+  EXPECT_EQ(edit("F20.15", 0.1f), "   0.100000001490116");
+  EXPECT_EQ(edit("F20.15", 0.1), "   0.100000000000000");
+  EXPECT_EQ(edit("1PE12.4", 0.00123), "  1.2300E-03");
+}

@@ -1,0 +1,125 @@
+// Input beyond the gfortran table: records of a unit consumed statement by
+// statement, internal reads, texts of free length, list-directed data files
+// spanning lines, and errors reported as statuses.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <vector>
+
+#include "fortio.h"
+
+using namespace fortio;
+
+TEST(Read, EachStatementStartsANewRecord) {
+  feed_input in("1 2 3\n4 5 6\n  7  8\n9\n", 40);
+  int a = 0, b = 0;
+  ASSERT_TRUE(read_list(40, a).ok());
+  ASSERT_TRUE(read_list(40, b).ok());
+  EXPECT_EQ(a, 1);
+  EXPECT_EQ(b, 4);  // the rest of the first record was skipped
+  int c[2] = {};
+  ASSERT_TRUE(read(40, "(2i3)", c).ok());
+  EXPECT_EQ(c[0], 7);
+  EXPECT_EQ(c[1], 8);
+  ASSERT_TRUE(read(40, "(i3)", a).ok());
+  EXPECT_EQ(a, 9);
+  EXPECT_TRUE(read(40, "(i3)", a).end());
+  EXPECT_EQ(a, 9);
+}
+
+TEST(Read, InternalReads) {
+  int i = 0;
+  std::string s(2, ' ');
+  float a = 0, b = 0;
+  ASSERT_TRUE(read_str("1 ab23", "(i1,tr1,a2,f1.0,f1.0)", i, s, a, b).ok());
+  EXPECT_EQ(i, 1);
+  EXPECT_EQ(s, "ab");
+  EXPECT_EQ(a, 2.0f);
+  EXPECT_EQ(b, 3.0f);
+  // a character variable holds one record: a second one is the end of the file
+  EXPECT_TRUE(read_str("1", "(i1/i1)", i, i).end());
+  // in an internal read a comma is a bad character (on files it ends the field)
+  EXPECT_EQ(read_str("1,2", "(i5)", i).iostat, iostat_bad_value);
+  const std::vector<std::string> recs{"  12", "  34"};
+  int p = 0, q = 0;
+  ASSERT_TRUE(read_records_items(recs, "(i4)", in_items(p, q)).ok());
+  EXPECT_EQ(p, 12);
+  EXPECT_EQ(q, 34);
+  // a format read from a data file
+  const std::string fmt_line = "(2F8.3)";
+  double x[2] = {};
+  ASSERT_TRUE(read_str("   1.500  -2.250", format(fmt_line), x).ok());
+  EXPECT_EQ(x[1], -2.25);
+}
+
+TEST(Read, TextsOfFreeLength) {
+  std::string any;
+  ASSERT_TRUE(read_str("  keyword rest", "(a)", any).ok());
+  EXPECT_EQ(any, "  keyword rest");
+  std::string five(5, ' ');
+  ASSERT_TRUE(read_str("ab", "(a)", five).ok());
+  EXPECT_EQ(five, "ab   ");
+  std::string w;
+  ASSERT_TRUE(read_str("abcdef", "(a4)", w).ok());
+  EXPECT_EQ(w, "abcd");
+  std::string t1, t2(3, ' ');
+  ASSERT_TRUE(read_list_str("'quoted text' plain", t1, t2).ok());
+  EXPECT_EQ(t1, "quoted text");
+  EXPECT_EQ(t2, "pla");
+}
+
+TEST(Read, ErrorsLeaveLaterItemsAndNeverThrow) {
+  int a = -1, b = -1, c = -1;
+  io_status st = read_list_str("1 x 3", a, b, c);
+  EXPECT_EQ(st.iostat, iostat_bad_value);
+  EXPECT_NE(st.message.find("item 2"), std::string::npos) << st.message;
+  EXPECT_EQ(a, 1);
+  EXPECT_EQ(b, -1);
+  EXPECT_EQ(c, -1);
+  double d = 0;
+  EXPECT_EQ(read_str("1.5.5", "(f5.0)", d).iostat, iostat_bad_value);
+  EXPECT_EQ(read_str("12", "(a2)", d).iostat, iostat_type);
+  std::int8_t small = 0;
+  EXPECT_EQ(read_list_str("300", small).iostat, iostat_bad_value);
+  EXPECT_EQ(read_str("1e99999", "(f10.0)", d).iostat, 0);
+  EXPECT_TRUE(std::isinf(d));
+}
+
+TEST(Read, ListDirectedDataFileSpanningLines) {
+  // a header line, then 20000 points written five to a line
+  const int n = 20000;
+  {
+    std::ofstream f("points.dat");
+    f << "  " << n << "  0.01 ! count and step\n";
+    for (int k = 0; k < n; ++k) f << (k % 5 ? "  " : "") << 0.5 * k << ((k % 5 == 4) ? "\n" : ",");
+    f << "\n";
+  }
+  const int u = find_free_unit();
+  ASSERT_TRUE(fortio::open(u, "points.dat", file_status::old, file_position::rewind, file_action::read).ok());
+  int count = 0;
+  double step = 0;
+  ASSERT_TRUE(read_list(u, count, step).ok());  // the comment after the values is skipped
+  ASSERT_EQ(count, n);
+  EXPECT_EQ(step, 0.01);
+  std::vector<float> y(static_cast<std::size_t>(count));
+  ASSERT_TRUE(read_list(u, std::span<float>(y)).ok());
+  fortio::close(u);
+  for (int k = 0; k < n; ++k) ASSERT_EQ(y[static_cast<std::size_t>(k)], static_cast<float>(0.5 * k)) << k;
+}
+
+TEST(Read, ListDirectedSlashAndNulls) {
+  double v[5] = {-1, -1, -1, -1, -1};
+  ASSERT_TRUE(read_list_str("3*1.5, 2 /", v).ok());
+  EXPECT_EQ(v[2], 1.5);
+  EXPECT_EQ(v[3], 2.0);
+  EXPECT_EQ(v[4], -1.0);
+  bool l[2] = {false, true};
+  ASSERT_TRUE(read_list_str(".true.,,", l).ok());
+  EXPECT_TRUE(l[0]);
+  EXPECT_TRUE(l[1]);
+  int i = 7;
+  EXPECT_TRUE(read_list_str("", i).end());
+  EXPECT_TRUE(read_list_str("\n\n", i).end());
+  EXPECT_EQ(i, 7);
+}
