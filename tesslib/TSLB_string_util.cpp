@@ -1,5 +1,12 @@
-// Tesslib module string_utilities: error pair, case, blanks and text sets.
+// Tesslib module string_utilities: case and blanks, fraction texts, words
+// and numbers, keyword lines, text files, value(sigma) texts and the
+// free-format field reader.
 #include "TSLB_string_util.h"
+
+#include "TSLB_math_gen.h"
+#include "fortio_format.h"
+#include "fortio_text.h"
+#include "fortio_units.h"
 
 #include <algorithm>
 #include <climits>
@@ -16,33 +23,25 @@ constexpr std::size_t err_mess_len = 150;
 
 // Length up to the last non-blank character.
 std::size_t significant_length(std::string_view text) {
-  std::size_t n = text.size();
-  while (n > 0 && text[n - 1] == ' ') --n;
-  return n;
+  return static_cast<std::size_t>(fortio::len_trim(text));
 }
 
-std::string_view trimmed(std::string_view text) { return text.substr(0, significant_length(text)); }
+std::string_view trimmed(std::string_view text) { return fortio::trim_view(text); }
 
 bool is_blank(std::string_view text) { return significant_length(text) == 0; }
 
-// Fortran ADJUSTL: leading blanks moved to the end, length kept.
+// Leading blanks moved to the end, length kept.
 void adjust_left(std::string& text) {
-  const std::size_t k = text.find_first_not_of(' ');
-  if (k == std::string::npos || k == 0) return;
-  text.erase(0, k);
-  text.append(k, ' ');
+  if (!text.empty() && text[0] == ' ') text = fortio::adjustl(text);
 }
 
 // Stores a text into a fixed-length output: blank-padded or cut to the
 // output's size, or taken whole when the output has no length yet.
 void assign_fixed(std::string& out, std::string_view text) {
-  if (out.empty()) {
+  if (out.empty())
     out.assign(text);
-    return;
-  }
-  const std::size_t len = out.size();
-  out.assign(text.substr(0, std::min(len, text.size())));
-  out.resize(len, ' ');
+  else
+    fortio::assign_fixed(out, text);
 }
 
 void blank_fixed(std::string& out) { out.assign(out.size(), ' '); }
@@ -118,6 +117,78 @@ bool equal_sets_text(std::span<const std::string> text1, int n1,
     if (!found) return false;
   }
   return true;
+}
+
+// ------------------------------------------------------------ fraction texts
+
+namespace {
+
+// Nearest integer of a value already known to be whole, kept within a range
+// that any field here shows as asterisks anyway.
+long long whole_value(float v) {
+  return std::llround(std::clamp(static_cast<double>(v), -1.0e9, 1.0e9));
+}
+
+// Fraction text of v with numerators 1..max_term and denominators
+// 2..max_term; two_digits widens the whole-number fields from 10 on.
+void fraction_text(float v, std::string& text, std::string_view no_fit, int max_term, bool two_digits) {
+  assign_fixed(text, no_fit);
+  // A value that is not a number is no fraction (the tolerant comparison
+  // would call a NaN difference negligible).
+  if (!std::isfinite(v)) return;
+  if (math_gen::zbelongn(v)) {
+    const long long m = whole_value(v);
+    std::string out;
+    if (v > 0.0f)
+      out = "+" + fortio::edit((two_digits && m >= 10) ? "I2" : "I1", m);
+    else
+      out = fortio::edit((two_digits && m <= -10) ? "I3" : "I2", m);
+    assign_fixed(text, out);
+    return;
+  }
+  const float magnitude = std::fabs(v);
+  for (int num = 1; num <= max_term; ++num)
+    for (int den = 2; den <= max_term; ++den) {
+      const float q = static_cast<float>(num) / static_cast<float>(den);
+      if (!math_gen::negligibler(magnitude - q)) continue;
+      const std::string out =
+          std::string(v > 0.0f ? "+" : "-") + std::to_string(num) + "/" + std::to_string(den);
+      assign_fixed(text, out);
+      return;
+    }
+}
+
+// Writes cell into text at the 1-based column col, as far as text reaches.
+void put_cell(std::string& text, std::size_t col, std::string_view cell) {
+  for (std::size_t k = 0; k < cell.size() && col - 1 + k < text.size(); ++k)
+    text[col - 1 + k] = cell[k];
+}
+
+}  // namespace
+
+void get_fraction_1dig(float v, std::string& text) { fraction_text(v, text, "**/*", 9, false); }
+
+void get_fraction_2dig(float v, std::string& text) { fraction_text(v, text, "***/**", 24, true); }
+
+void frac_trans_1dig(std::span<const float, 3> vec, std::string& text) {
+  assign_fixed(text, "(    ,    ,    )");
+  for (std::size_t k = 0; k < 3; ++k) {
+    std::string cell(4, ' ');
+    get_fraction_1dig(vec[k], cell);
+    std::replace(cell.begin(), cell.end(), '+', ' ');
+    put_cell(text, 2 + 5 * k, cell);
+  }
+}
+
+void frac_trans_2dig(std::span<const float, 3> vec, std::string& text) {
+  std::string work = "(      ,      ,      )";
+  for (std::size_t k = 0; k < 3; ++k) {
+    std::string cell(6, ' ');
+    get_fraction_2dig(vec[k], cell);
+    std::replace(cell.begin(), cell.end(), '+', ' ');
+    put_cell(work, 2 + 7 * k, cell);
+  }
+  assign_fixed(text, fortio::trim(pack_string(work)));
 }
 
 // ------------------------------------------------------- words and numbers
@@ -443,6 +514,549 @@ void read_key_valuest(std::span<const std::string> lines, int& first, int last,
   if (i == 0) return;
   getnum_std(value_text, values, sigmas, count);
   if (!err_string) first = i;
+}
+
+// ------------------------------------------------------------ text files
+
+namespace {
+
+// Opens the file for reading on a free unit, or rewinds it when it is
+// already open. Returns the unit (-1 when none could be had) and whether it
+// was open before.
+int open_for_lines(std::string_view file_name, bool& was_open) {
+  int unit = fortio::unit_of_file(file_name);
+  was_open = unit >= 0;
+  if (was_open) {
+    fortio::rewind(unit);
+    return unit;
+  }
+  get_logunit(unit);
+  if (unit < 0) return -1;
+  if (!fortio::open(unit, file_name, fortio::file_status::old, fortio::file_position::rewind,
+                    fortio::file_action::read))
+    return -1;
+  return unit;
+}
+
+void leave_lines(int unit, bool was_open) {
+  if (was_open)
+    fortio::rewind(unit);
+  else
+    fortio::close(unit);
+}
+
+}  // namespace
+
+void get_logunit(int& unit) { unit = fortio::find_free_unit(1, 499); }
+
+void number_lines(std::string_view file_name, int& count) {
+  count = 0;
+  if (!fortio::file_exists(file_name)) return;
+  bool was_open = false;
+  const int unit = open_for_lines(file_name, was_open);
+  if (unit < 0) return;
+  std::string record;
+  while (fortio::read_record(unit, record).ok()) ++count;
+  leave_lines(unit, was_open);
+}
+
+void reading_lines(std::string_view file_name, int count, std::span<std::string> lines) {
+  init_err_string();
+  if (!fortio::file_exists(file_name)) {
+    set_error("Not exist the file");
+    return;
+  }
+  std::size_t wanted = static_cast<std::size_t>(std::max(count, 0));
+  if (wanted > lines.size()) {
+    set_error("Dimension of the lines array exceeded in READING_LINES");
+    wanted = lines.size();
+  }
+  bool was_open = false;
+  const int unit = open_for_lines(file_name, was_open);
+  std::string record;
+  for (std::size_t k = 0; k < wanted; ++k) {
+    if (unit >= 0 && fortio::read_record(unit, record).ok())
+      assign_fixed(lines[k], record);
+    else
+      blank_fixed(lines[k]);
+  }
+  if (unit >= 0) leave_lines(unit, was_open);
+}
+
+// ------------------------------------------------------------ value(sigma)
+
+void setnum_std(float value, float sigma, std::string& text) {
+  std::string out;
+  const float sig = std::fabs(sigma);
+  if (!(sig >= 1.0e-7f) || !std::isfinite(sig)) {
+    // No uncertainty (an unusable one counts as none).
+    if (std::fabs(value) > 999999.0f)
+      out = fortio::list_str(value);
+    else
+      out = fortio::edit("F14.5", value);
+    out = fortio::trim(fortio::adjustl(out));
+  } else {
+    // sigma x 10^n in one 32-bit rounding, so that 0.0002 gives n = 4.
+    int n = 0;
+    float power = 1.0f;
+    float scaled = sig;
+    while (scaled < 2.0f) {
+      ++n;
+      power *= 10.0f;
+      scaled = sig * power;
+    }
+    // Wide enough for any 32-bit real with its leading zero; blanks go below.
+    out = fortio::edit("F60." + std::to_string(n), value);
+    if (!out.empty() && out.back() == '.') out.pop_back();
+    const double s = std::round(static_cast<double>(scaled));
+    std::string digits;
+    if (s < 9.0e18)
+      digits = fortio::edit("I0", static_cast<long long>(s));
+    else {
+      digits = fortio::trim(fortio::adjustl(fortio::edit("F60.0", s)));
+      if (!digits.empty() && digits.back() == '.') digits.pop_back();
+    }
+    out += "(" + digits + ")";
+    out.erase(std::remove(out.begin(), out.end(), ' '), out.end());
+  }
+  if (out.empty() || out[0] != '-') out.insert(out.begin(), ' ');
+  assign_fixed(text, out);
+}
+
+// ----------------------------------------------------- free-format reader
+
+int findfmt_error_code = 0;
+findfmt_message_type findfmt_message = {
+    0, {std::string(132, ' '), std::string(132, ' '), std::string(132, ' '),
+        std::string(132, ' '), std::string(132, ' ')}};
+int findfmt_lines_read = 0;
+
+namespace {
+
+constexpr std::size_t block_line_len = 132;
+constexpr char tab = '\t';
+
+// Message table, indices -2 to 12.
+constexpr std::array<std::string_view, 15> findfmt_texts = {
+    "FindFMT: data line fortio read error nber:",
+    "FindFMT: End of file !",
+    "FindFMT: no error",
+    "FindFMT: empty format descriptor (0 field) !",
+    "FindFMT: data string, read error !",
+    "FindFMT: integer field found real !",
+    "FindFMT: begged dot, sign or 'e' character !",
+    "FindFMT: invalid character in an integer field !",
+    "FindFMT: invalid field in format descriptor !",
+    "FindFMT: invalid character in a numeric field !",
+    "FindFMT: 0 character in current field !",
+    "FindFMT: format string length exceeded !",
+    "FindFMT: separator missing !",
+    "FindFMT: incomplete E or D format !",
+    "FindFMT: incomplete number !",
+};
+
+std::string_view findfmt_text(int index) { return findfmt_texts[static_cast<std::size_t>(index + 2)]; }
+
+void set_block_line(int k, std::string_view text) {
+  std::string& line = findfmt_message.txt[static_cast<std::size_t>(k - 1)];
+  line.assign(text.substr(0, std::min(text.size(), block_line_len)));
+  line.resize(block_line_len, ' ');
+}
+
+// Appends one line to the block when there is room for it.
+void add_block_line(std::string_view text) {
+  if (findfmt_message.nlines >= static_cast<int>(findfmt_message.txt.size())) return;
+  ++findfmt_message.nlines;
+  set_block_line(findfmt_message.nlines, text);
+}
+
+void add_file_line_line() {
+  add_block_line(" => Please check your input file at line: " + fortio::edit("I4", findfmt_lines_read) +
+                 " !");
+}
+
+// An error met while scanning: the diagnosis at the scan position, then the
+// file line.
+void report_field_error(std::string_view aline, int i) {
+  findfmt_err(aline, i);
+  add_file_line_line();
+}
+
+bool is_sep(char c) { return c == ' ' || c == tab; }
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+bool is_sign(char c) { return c == '+' || c == '-'; }
+bool is_exp_letter(char c) { return c == 'E' || c == 'e' || c == 'D' || c == 'd'; }
+
+// Writes one character at the next format position.
+bool put_format_char(char c, int& ifmt, std::string& fmtformat) {
+  if (ifmt < 0 || static_cast<std::size_t>(ifmt) >= fmtformat.size()) {
+    findfmt_error_code = 9;
+    return false;
+  }
+  fmtformat[static_cast<std::size_t>(ifmt)] = c;
+  ++ifmt;
+  return true;
+}
+
+bool put_format_text(std::string_view text, int& ifmt, std::string& fmtformat) {
+  for (char c : text)
+    if (!put_format_char(c, ifmt, fmtformat)) return false;
+  return true;
+}
+
+}  // namespace
+
+void init_findfmt(std::optional<int> nline) {
+  findfmt_lines_read = nline.value_or(0);
+  findfmt_message.nlines = 0;
+  for (auto& line : findfmt_message.txt) line.assign(block_line_len, ' ');
+}
+
+void sgetftmfield(int& ifield, std::string_view fmtfields, int& i, int n) {
+  ++i;
+  ifield = 0;
+  if (i > n || i > static_cast<int>(fmtfields.size()) || i < 1) return;
+  const char c = fmtfields[static_cast<std::size_t>(i - 1)];
+  if (c == 'I') {
+    ifield = -1;
+  } else if (c == 'F') {
+    ifield = -2;
+  } else if (c >= '1' && c <= '9') {
+    ifield = static_cast<unsigned char>(c);
+  } else {
+    findfmt_error_code = 6;
+  }
+}
+
+void treatmcharfield(int& icode, std::string& aline, int n, int& i, int& nlong) {
+  n = std::min(n, static_cast<int>(aline.size()));
+  i = std::max(i, 0);
+  auto at = [&](int col) { return aline[static_cast<std::size_t>(col - 1)]; };
+  const int d = icode - 48;
+  nlong = 0;
+
+  if (i >= 2) {
+    ++i;
+    nlong = 1;
+    if (i > n || !is_sep(at(i))) {
+      findfmt_error_code = 10;
+      return;
+    }
+  }
+  while (i + 1 <= n && at(i + 1) == ' ') {
+    ++i;
+    ++nlong;
+  }
+  if (i + 1 > n) return;  // the line ended: the field keeps the template's width
+
+  int k = 0;
+  while (k < d && i + 1 <= n && !is_sep(at(i + 1))) {
+    ++i;
+    ++k;
+  }
+  if (k == 0) {
+    findfmt_error_code = 8;
+    return;
+  }
+  icode = 48 + k;
+}
+
+void treatnumerfield(int& icode, std::string& aline, int n, int& i, int& nlong) {
+  n = std::min(n, static_cast<int>(aline.size()));
+  i = std::max(i, 0);
+  auto at = [&](int col) { return aline[static_cast<std::size_t>(col - 1)]; };
+  const bool integer_field = icode == -1;
+  const int p0 = i;
+  nlong = 0;
+
+  // Lead-in: separators, blanks and a sign.
+  bool after_sign = false;
+  char c = ' ';
+  for (;;) {
+    if (i + 1 > n) return;
+    c = at(i + 1);
+    if (c == tab) {
+      if (after_sign) {
+        ++i;
+        findfmt_error_code = 12;
+        return;
+      }
+      if (i + 1 == 1) return;  // a tab in column 1 opens no field
+      // A tab among the separators reads as a blank.
+      aline[static_cast<std::size_t>(i)] = ' ';
+      ++i;
+      ++nlong;
+      continue;
+    }
+    if (is_sign(c)) {
+      ++i;
+      ++nlong;
+      if (after_sign) {
+        findfmt_error_code = 4;
+        return;
+      }
+      after_sign = true;
+      continue;
+    }
+    if (c == ' ') {
+      ++i;
+      if (after_sign) {
+        findfmt_error_code = 12;
+        return;
+      }
+      ++nlong;
+      continue;
+    }
+    break;
+  }
+
+  // First significant character.
+  ++i;
+  ++nlong;
+  if (p0 >= 2 && i == p0 + 1) {
+    findfmt_error_code = 10;
+    return;
+  }
+  bool seen_point = false;
+  if (c == '.') {
+    if (integer_field) {
+      findfmt_error_code = 3;
+      return;
+    }
+    seen_point = true;
+  } else if (is_exp_letter(c)) {
+    findfmt_error_code = integer_field ? 5 : 11;
+    return;
+  } else if (!is_digit(c)) {
+    findfmt_error_code = 7;
+    return;
+  }
+
+  // Following characters, each against the one before it.
+  char prev = c;
+  for (;;) {
+    if (i + 1 > n) {
+      ++i;  // ended at the line's end: the position goes past it
+      return;
+    }
+    c = at(i + 1);
+    if (is_sep(c)) {
+      if (is_sign(prev)) {
+        ++i;
+        findfmt_error_code = 12;
+      }
+      return;
+    }
+    if (c == '.') {
+      ++i;
+      if (seen_point) {
+        findfmt_error_code = 4;
+        return;
+      }
+      if (integer_field) {
+        findfmt_error_code = 3;
+        return;
+      }
+      seen_point = true;
+    } else if (is_sign(c)) {
+      if (is_sign(prev)) {
+        ++i;
+        findfmt_error_code = 4;
+        return;
+      }
+      if (integer_field || !is_exp_letter(prev)) return;  // the sign opens the next field
+      ++i;
+    } else if (is_exp_letter(c)) {
+      ++i;
+      // An integer field has no exponent: the built "i" item could not read it.
+      if (integer_field) {
+        findfmt_error_code = 5;
+        return;
+      }
+      if (is_sign(prev)) {
+        findfmt_error_code = 11;
+        return;
+      }
+      if (c == prev) {
+        findfmt_error_code = 4;
+        return;
+      }
+    } else if (is_digit(c)) {
+      ++i;
+    } else {
+      ++i;
+      findfmt_error_code = 7;
+      return;
+    }
+    ++nlong;
+    prev = c;
+  }
+}
+
+void buildfmt(int icode, int nlong, int& ifmt, std::string& fmtformat) {
+  const std::string width = std::to_string(nlong);
+  if (icode == -1) {
+    if (!put_format_char('i', ifmt, fmtformat) || !put_format_text(width, ifmt, fmtformat)) return;
+  } else if (icode == -2) {
+    if (!put_format_char('f', ifmt, fmtformat) || !put_format_text(width, ifmt, fmtformat) ||
+        !put_format_text(".0", ifmt, fmtformat))
+      return;
+  } else {
+    if (nlong == 0) {
+      if (!put_format_char('a', ifmt, fmtformat)) return;
+    } else {
+      const std::string skip = "tr" + width + ",a";
+      if (ifmt < 0 || static_cast<std::size_t>(ifmt) + skip.size() > fmtformat.size()) {
+        findfmt_error_code = 9;
+        return;
+      }
+      put_format_text(skip, ifmt, fmtformat);
+    }
+    if (!put_format_char(static_cast<char>(icode), ifmt, fmtformat)) return;
+  }
+  put_format_char(',', ifmt, fmtformat);
+}
+
+void findfmt_err(std::string_view aline, int i) {
+  const int code = findfmt_error_code;
+  if (code == 0 || code == -1) return;
+
+  std::string first;
+  if (code < -1) {
+    first = " " + std::string(findfmt_text(-2)) + fortio::edit("I4", -100 - code);
+  } else if (code <= 12) {
+    first = " " + std::string(findfmt_text(code));
+  } else {
+    first = " FMT decode error number:" + fortio::edit("I2", code);
+  }
+  set_block_line(1, first);
+  int count = 1;
+
+  const std::size_t m = std::max<std::size_t>(significant_length(aline), 1);
+  const std::string_view shown = aline.substr(0, std::min(m, aline.size()));
+  std::string marker;
+  if (i >= 2) marker = " " + std::string(static_cast<std::size_t>(i - 1), '-') + "^";
+  if (m <= 129) {
+    std::string quoted = " '" + std::string(shown);
+    quoted.resize(m + 2, ' ');
+    quoted += "'";
+    set_block_line(++count, quoted);
+    if (i == 1) marker = "   ^----";
+  } else {
+    set_block_line(++count, " " + std::string(aline));
+    if (i == 1) marker = " ^";
+  }
+  if (i >= 1) set_block_line(++count, marker);
+  findfmt_message.nlines = count;
+}
+
+void findfmt(int iunit, std::string& aline, std::string_view fmtfields, std::string& fmtformat) {
+  const std::size_t ntmpl = significant_length(fmtfields);
+  // The format is built in a text of the caller's length; one without a
+  // length gets room for every item and is cut to what was built.
+  const bool unbounded = fmtformat.empty();
+  if (unbounded) fmtformat.assign(2 + 24 * ntmpl, ' ');
+  auto finish_unbounded = [&] {
+    if (unbounded) fmtformat.resize(significant_length(fmtformat));
+  };
+  fmtformat.assign(fmtformat.size(), ' ');
+  if (!fmtformat.empty()) fmtformat[0] = '(';
+  if (fmtformat.size() > 1) fmtformat[1] = ')';
+  int ifmt = 1;
+  findfmt_error_code = 0;
+  ++findfmt_lines_read;
+
+  if (ntmpl == 0) {
+    findfmt_error_code = 1;
+    report_field_error(aline, 0);
+    finish_unbounded();
+    return;
+  }
+  std::string tmpl(fmtfields.substr(0, ntmpl));
+  ucase(tmpl);
+
+  if (iunit > 0) {
+    std::string record;
+    for (;;) {
+      const fortio::io_status st = fortio::read_record(iunit, record);
+      if (st.end()) {
+        findfmt_error_code = -1;
+        add_block_line(" => Non FATAL End of file !,  logical unit: " + fortio::edit("I4", iunit));
+        finish_unbounded();
+        return;
+      }
+      if (st.error()) {
+        findfmt_error_code = -100 - st.iostat;
+        report_field_error(aline, 0);
+        finish_unbounded();
+        return;
+      }
+      // A data line is never cut: a record longer than the line text
+      // lengthens it.
+      const std::size_t len = std::max(aline.size(), record.size());
+      aline.assign(record);
+      aline.resize(len, ' ');
+      if (is_blank(aline) || aline[0] == '!' || aline[0] == '#') {
+        ++findfmt_lines_read;
+        continue;
+      }
+      break;
+    }
+  }
+
+  const int n = static_cast<int>(significant_length(aline));
+  const int nt = static_cast<int>(ntmpl);
+  int itmpl = 0;
+  int i = 0;
+  int icode = 0;
+  for (;;) {
+    int nlong = 0;
+    sgetftmfield(icode, tmpl, itmpl, nt);
+    if (findfmt_error_code != 0) {
+      report_field_error(aline, i);
+      finish_unbounded();
+      return;
+    }
+    if (icode == 0) break;
+    if (icode > 0)
+      treatmcharfield(icode, aline, n, i, nlong);
+    else
+      treatnumerfield(icode, aline, n, i, nlong);
+    if (findfmt_error_code == 0 && icode < 0 && nlong == 0) findfmt_error_code = 8;
+    if (findfmt_error_code != 0) {
+      report_field_error(aline, i);
+      finish_unbounded();
+      return;
+    }
+    buildfmt(icode, nlong, ifmt, fmtformat);
+    if (findfmt_error_code != 0) {
+      report_field_error(aline, i);
+      finish_unbounded();
+      return;
+    }
+    if (i >= n) break;
+  }
+
+  // Template fields left over when the line has ended read as blank.
+  for (;;) {
+    sgetftmfield(icode, tmpl, itmpl, nt);
+    if (findfmt_error_code != 0) {
+      report_field_error(aline, i);
+      finish_unbounded();
+      return;
+    }
+    if (icode == 0) break;
+    buildfmt(icode, 1, ifmt, fmtformat);
+    if (findfmt_error_code != 0) {
+      report_field_error(aline, i);
+      finish_unbounded();
+      return;
+    }
+  }
+
+  const std::size_t last_comma = fmtformat.rfind(',', static_cast<std::size_t>(std::max(ifmt, 1) - 1));
+  if (last_comma != std::string::npos && ifmt > 1) fmtformat[last_comma] = ')';
+  finish_unbounded();
 }
 
 }  // namespace string_utilities

@@ -57,6 +57,20 @@ std::string pack_string(std::string_view text);
 bool equal_sets_text(std::span<const std::string> text1, int n1,
                      std::span<const std::string> text2, int n2);
 
+// ----------------------------------------------------------- fraction texts
+// Short fraction texts of reals, as symmetry operators print them. A value is
+// whole, or equal to a fraction, within the math_gen tolerance. text keeps
+// its length (empty: 4, 6, 16 characters, or the packed length).
+// "+1/2", "-1/4", "+2", " 0", "-1"; "**/*" when no fraction n/d with
+// n = 1..9, d = 2..9 fits.
+void get_fraction_1dig(float v, std::string& text);
+// The same with n, d = 1..24 (d from 2); "***/**" when nothing fits.
+void get_fraction_2dig(float v, std::string& text);
+// "( 1/2, 0  ,-1/4)": fixed four-column cells, "+" shown as a blank.
+void frac_trans_1dig(std::span<const float, 3> vec, std::string& text);
+// "(1/2,0,-1/4)": the cells of get_fraction_2dig, without "+" or blanks.
+void frac_trans_2dig(std::span<const float, 3> vec, std::string& text);
+
 // ------------------------------------------------------- words and numbers
 // Cuts the first blank-separated word off the line (tabs are ordinary
 // characters). The line keeps its length and is left-adjusted; rest_len
@@ -105,5 +119,68 @@ void read_key_value(std::span<const std::string> lines, int& first, int last,
 void read_key_valuest(std::span<const std::string> lines, int& first, int last,
                       std::string_view keyword, std::span<float> values,
                       std::span<float> sigmas, int& count);
+
+// ------------------------------------------------------------ text files
+// Number of records of a text file (0 when it does not exist). A file that
+// is already open is rewound afterwards, otherwise it is opened read-only on
+// a free unit and closed again.
+void number_lines(std::string_view file_name, int& count);
+// Loads the first count records of the file into lines(1..count), opening or
+// rewinding it as number_lines does. A missing file sets
+// "Not exist the file"; a count above the array's extent loads only what fits
+// and sets "Dimension of the lines array exceeded in READING_LINES"; a file
+// shorter than count leaves the elements past its end blank.
+void reading_lines(std::string_view file_name, int count, std::span<std::string> lines);
+// First unit of 1..499 not connected to a file, -1 when all are.
+void get_logunit(int& unit);
+
+// ------------------------------------------------------------ value(sigma)
+// Writes value(sigma), the sigma in units of the last written digit, with
+// one leading blank unless the text begins with "-". text keeps its length
+// (empty: the result's own length).
+void setnum_std(float value, float sigma, std::string& text);
+
+// ----------------------------------------------------- free-format reader
+// Diagnosis block of the field reader: lines 1..nlines are meant for
+// printing. Callers may fill it themselves.
+struct findfmt_message_type {
+  int nlines = 0;
+  std::array<std::string, 5> txt;  // 132 characters each
+};
+
+// Result of the last findfmt call: 0 success, -1 end of file, -100 - s a read
+// error of status s, 1 to 12 a field error (table text of that index).
+extern int findfmt_error_code;
+extern findfmt_message_type findfmt_message;
+// File line number of the line last read, counted from the start given to
+// init_findfmt.
+extern int findfmt_lines_read;
+
+// Starts the line counter at nline (0 when absent) and empties the block;
+// the error code is left alone.
+void init_findfmt(std::optional<int> nline = std::nullopt);
+
+// Fetches the next data line from unit (skipping blank lines and lines that
+// begin with "!" or "#"), or takes aline as it is when unit <= 0, checks its
+// blank-separated fields against the template (I integer, F real, 1-9 text of
+// at most that many characters) and builds in fmtformat a column-exact read
+// format for them. fmtformat keeps its length (empty: unbounded). aline keeps
+// its length but is never cut: a longer record lengthens it. Blanks and tabs
+// separate fields; a tab among the separators before a number is turned into
+// a blank in aline. Every failure but the end of file fills the block (an
+// empty numeric field, code 8, included), and an exponent letter in an
+// integer field is code 5 wherever it stands.
+void findfmt(int iunit, std::string& aline, std::string_view fmtfields, std::string& fmtformat);
+
+// The steps of findfmt. Positions are 1-based columns; 0 is before the first.
+// Next template field: 0 past the end, -1 integer, -2 real, 49..57 text.
+void sgetftmfield(int& ifield, std::string_view fmtfields, int& i, int n);
+// One text or numeric field of aline(1..n) scanned from position i.
+void treatmcharfield(int& icode, std::string& aline, int n, int& i, int& nlong);
+void treatnumerfield(int& icode, std::string& aline, int n, int& i, int& nlong);
+// Appends one format item and its comma at position ifmt.
+void buildfmt(int icode, int nlong, int& ifmt, std::string& fmtformat);
+// Fills the diagnosis block for the current error code, marking position i.
+void findfmt_err(std::string_view aline, int i);
 
 }  // namespace string_utilities

@@ -1,0 +1,417 @@
+// The free-format field reader: templates, built formats, diagnosis blocks.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "TSLB_string_util.h"
+#include "fortio_read.h"
+#include "fortio_units.h"
+
+namespace su = string_utilities;
+
+namespace {
+
+std::string trim(const std::string& s) {
+  const auto k = s.find_last_not_of(' ');
+  return k == std::string::npos ? std::string() : s.substr(0, k + 1);
+}
+
+std::string line256(const std::string& s) {
+  std::string l = s;
+  if (l.size() < 256) l.resize(256, ' ');
+  return l;
+}
+
+struct Result {
+  int code;
+  std::string format;
+  std::string line;
+  std::vector<std::string> block;  // trimmed lines 1..nlines
+};
+
+// One call on a given line (unit 0), the counter started at 0.
+Result analyse(const std::string& line, const std::string& tmpl, std::size_t format_len = 132) {
+  su::init_findfmt();
+  std::string aline = line256(line);
+  std::string fmt(format_len, '#');
+  su::findfmt(0, aline, tmpl, fmt);
+  Result r{su::findfmt_error_code, trim(fmt), trim(aline), {}};
+  EXPECT_EQ(fmt.size(), format_len);
+  for (int k = 0; k < su::findfmt_message.nlines; ++k) {
+    EXPECT_EQ(su::findfmt_message.txt[static_cast<std::size_t>(k)].size(), 132u);
+    r.block.push_back(trim(su::findfmt_message.txt[static_cast<std::size_t>(k)]));
+  }
+  return r;
+}
+
+const std::string at_line_1 = " => Please check your input file at line:    1 !";
+
+}  // namespace
+
+TEST(FindfmtFormats, BuildsColumnExactFormats) {
+  struct Case {
+    std::string tmpl, line, format;
+  };
+  const std::vector<Case> cases = {
+      {"iif", "1 22  3.5", "(i1,i3,f5.0)"},
+      {"i4ff", "7 Fe", "(i1,tr1,a2,f1.0,f1.0)"},   // missing reals read as zero
+      {"ii", "1 2 3 ! note", "(i1,i2)"},           // the rest of the line is ignored
+      {"ff", "1.5-2.3", "(f3.0,f4.0)"},            // the sign opens the second field
+      {"IiF", "  -12 +3 -4.5e-3", "(i5,i3,f8.0)"}, // template case does not matter
+      {"ffi", "1.5E+02 -.5 7", "(f7.0,f4.0,i2)"},
+      {"f", "2.5d-1", "(f6.0)"},
+      {"3", "Hydrogen", "(a3)"},                   // a longer word is cut
+      {"4i", "  Fe  12", "(tr2,a2,i4)"},
+      {"1i", "a 5", "(a1,i2)"},
+      {"i9ff", "1   O2-", "(i1,tr3,a3,f1.0,f1.0)"},
+      {"ii", "1-2", "(i1,i2)"},
+      {"i", "1-2", "(i1)"},
+      {"2i", "   ", "(a2,i1)"},                   // a blank line: every field left over
+      {"ifffi8", "3 1. 2. 3. 4 LABEL", "(i1,f3.0,f3.0,f3.0,i2,tr1,a5)"},
+      {"ii", "1\t2", "(i1,i2)"},                   // a tab separates
+      {"ii", "1\t\t2", "(i1,i3)"},                 // so does a run of tabs
+      {"i", "  \t7", "(i4)"},                      // and a tab after blanks
+      {"3f", "Fe1\t0.25", "(a3,f5.0)"},
+      {"ii", "1" + std::string(1200, ' ') + "2", "(i1,i1201)"},  // widths of four digits
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.tmpl + " / " + c.line);
+    const Result r = analyse(c.line, c.tmpl);
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(r.format, c.format);
+    EXPECT_TRUE(r.block.empty());
+  }
+}
+
+TEST(FindfmtFormats, TabsOpeningNumbersBecomeBlanks) {
+  struct Case {
+    std::string tmpl, line, after;
+  };
+  const std::vector<Case> cases = {
+      {"ii", "1\t2", "1 2"},
+      {"ii", "1\t\t2", "1  2"},
+      {"i", "  \t7", "   7"},
+      {"3f", "Fe1\t0.25", "Fe1 0.25"},
+      {"1i", "a\t5", "a 5"},  // a text field leaves the tab before it alone
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.tmpl + " / " + c.line);
+    const Result r = analyse(c.line, c.tmpl);
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(r.line, c.after);
+  }
+}
+
+TEST(FindfmtErrors, CodesAndDiagnosisBlocks) {
+  struct Case {
+    std::string tmpl, line;
+    int code;
+    std::string marker;  // "" when the block has no marker line
+  };
+  const std::vector<Case> cases = {
+      {"ii", "1 2.5", 3, " ---^"},
+      {"2i", "Fe1 3", 10, " --^"},
+      {"8iff", "abcdefghij 1", 10, " --------^"},
+      {"i", "- 5", 12, " -^"},
+      {"f", "1E- 2", 12, " ---^"},
+      {"i", "-\t5", 12, " -^"},
+      {"f", "1.5.2", 4, " ---^"},
+      {"f", "1EE2", 4, " --^"},
+      {"i", "--5", 4, " -^"},
+      {"f", "1E-+2", 4, " ---^"},
+      {"f", "E5", 11, "   ^----"},
+      {"f", "-E5", 11, " -^"},
+      {"f", "1E-E", 11, " ---^"},
+      {"i", "E5", 5, "   ^----"},
+      {"i", "1E5", 5, " -^"},  // an integer field has no exponent
+      {"i", "1x", 7, " -^"},
+      {"i", "x", 7, "   ^----"},
+      {"i", " !x", 7, " -^"},
+      {"f", "1,5", 7, " -^"},
+      {"ix", "1 2", 6, "   ^----"},
+      {"i0", "1 2", 6, "   ^----"},
+      {"i f", "1 2", 6, "   ^----"},
+      {" i", "1 2", 6, ""},
+      {"i\xFF", "1 2", 6, "   ^----"},
+      {"12", "a \tb", 8, " -^"},  // a tab cannot open a text field
+      {"i", "\t5", 8, ""},        // nor can a tab in column 1 open a number
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.tmpl + " / " + c.line);
+    const Result r = analyse(c.line, c.tmpl);
+    EXPECT_EQ(r.code, c.code);
+    std::vector<std::string> block = {
+        " " + std::string(
+                  std::vector<std::string>{"", "", "", "FindFMT: integer field found real !",
+                                           "FindFMT: begged dot, sign or 'e' character !",
+                                           "FindFMT: invalid character in an integer field !",
+                                           "FindFMT: invalid field in format descriptor !",
+                                           "FindFMT: invalid character in a numeric field !",
+                                           "FindFMT: 0 character in current field !", "",
+                                           "FindFMT: separator missing !",
+                                           "FindFMT: incomplete E or D format !",
+                                           "FindFMT: incomplete number !"}[static_cast<std::size_t>(c.code)]),
+        " '" + c.line + "'"};
+    if (!c.marker.empty()) block.push_back(c.marker);
+    block.push_back(at_line_1);
+    EXPECT_EQ(r.block, block);
+  }
+}
+
+TEST(FindfmtErrors, BlankTemplateReadsNoLine) {
+  fortio::feed_input input("1 2\n", 31);
+  su::init_findfmt(7);
+  std::string aline = line256("as passed");
+  std::string fmt(60, '#');
+  su::findfmt(31, aline, "    ", fmt);
+  EXPECT_EQ(su::findfmt_error_code, 1);
+  EXPECT_EQ(su::findfmt_lines_read, 8);
+  EXPECT_EQ(trim(fmt), "()");
+  ASSERT_EQ(su::findfmt_message.nlines, 3);
+  EXPECT_EQ(trim(su::findfmt_message.txt[0]), " FindFMT: empty format descriptor (0 field) !");
+  EXPECT_EQ(trim(su::findfmt_message.txt[1]), " 'as passed'");
+  EXPECT_EQ(trim(su::findfmt_message.txt[2]), " => Please check your input file at line:    8 !");
+  // the record is still there for the next call
+  su::findfmt(31, aline, "ii", fmt);
+  EXPECT_EQ(su::findfmt_error_code, 0);
+  EXPECT_EQ(trim(fmt), "(i1,i2)");
+  EXPECT_EQ(su::findfmt_lines_read, 9);
+}
+
+TEST(FindfmtErrors, FormatTextTooShort) {
+  Result r = analyse("1 2 3", "iii", 8);
+  EXPECT_EQ(r.code, 9);
+  EXPECT_EQ(r.format, "(i1,i2,i");
+  EXPECT_EQ(r.block, (std::vector<std::string>{" FindFMT: format string length exceeded !",
+                                               " '1 2 3'", " -----^", at_line_1}));
+  // a text item's skip part goes in whole or not at all
+  r = analyse("1 Fe", "i4", 6);
+  EXPECT_EQ(r.code, 9);
+  EXPECT_EQ(r.format, "(i1,");
+  // many left-over fields never write past the format text
+  r = analyse("1", std::string(300, 'i'), 132);
+  EXPECT_EQ(r.code, 9);
+  r = analyse("", "2", 1);
+  EXPECT_EQ(r.code, 9);
+  EXPECT_EQ(r.format, "(");
+}
+
+TEST(FindfmtFormats, UnboundedFormatText) {
+  su::init_findfmt();
+  std::string aline = "1";
+  std::string fmt;
+  su::findfmt(0, aline, std::string(300, 'i'), fmt);
+  EXPECT_EQ(su::findfmt_error_code, 0);
+  std::string expected = "(i1";
+  for (int k = 1; k < 300; ++k) expected += ",i1";
+  EXPECT_EQ(fmt, expected + ")");
+}
+
+TEST(FindfmtErrors, LongLinesAreShownCut) {
+  const std::string line = std::string(150, '1') + "x";
+  const Result r = analyse(line, "i");
+  EXPECT_EQ(r.code, 7);
+  ASSERT_EQ(r.block.size(), 4u);
+  EXPECT_EQ(r.block[1], " " + std::string(131, '1'));
+  EXPECT_EQ(r.block[2], " " + std::string(131, '-'));
+  const Result r1 = analyse("x" + std::string(199, 'a'), "i");
+  EXPECT_EQ(r1.block[1], " x" + std::string(130, 'a'));
+  EXPECT_EQ(r1.block[2], " ^");
+  // 129 characters are still quoted
+  const Result r2 = analyse(std::string(128, '1') + "x", "i");
+  EXPECT_EQ(r2.block[1], " '" + std::string(128, '1') + "x'");
+}
+
+TEST(FindfmtUnits, ReadsRecordsSkippingComments) {
+  const std::string path = std::string(TESS_DATA_DIR) + "/string_util/findfmt_records.txt";
+  ASSERT_TRUE(fortio::open(21, path, fortio::file_status::old, fortio::file_position::rewind,
+                           fortio::file_action::read));
+  su::findfmt_error_code = 55;
+  su::init_findfmt(2);
+  EXPECT_EQ(su::findfmt_error_code, 55);  // left alone
+  std::string aline(40, ' '), fmt(60, ' ');
+
+  // "! ...", "# ...", "" and "   " are skipped and counted
+  su::findfmt(21, aline, "iff", fmt);
+  EXPECT_EQ(su::findfmt_error_code, 0);
+  EXPECT_EQ(su::findfmt_lines_read, 2 + 5);
+  EXPECT_EQ(trim(aline), "  3  0.5  2.75");
+  EXPECT_EQ(trim(fmt), "(i3,f5.0,f6.0)");
+  EXPECT_EQ(aline.size(), 40u);
+
+  // a blank in column 1 makes " !..." a data line
+  su::findfmt(21, aline, "i", fmt);
+  EXPECT_EQ(su::findfmt_error_code, 7);
+  EXPECT_EQ(su::findfmt_lines_read, 8);
+  ASSERT_EQ(su::findfmt_message.nlines, 4);
+  EXPECT_EQ(trim(su::findfmt_message.txt[3]), " => Please check your input file at line:    8 !");
+
+  su::findfmt(21, aline, "3f", fmt);
+  EXPECT_EQ(su::findfmt_error_code, 0);
+  EXPECT_EQ(trim(fmt), "(a3,f5.0)");
+  EXPECT_EQ(trim(aline), "Fe1 0.25");
+  EXPECT_EQ(su::findfmt_message.nlines, 4);  // the block holds until rewritten
+
+  // a record longer than the line text lengthens it
+  su::findfmt(21, aline, "ffffffffi", fmt);
+  EXPECT_EQ(su::findfmt_error_code, 0);
+  EXPECT_EQ(aline.size(), 67u);
+  EXPECT_EQ(trim(fmt), "(f8.0,f8.0,f8.0,f8.0,f8.0,f8.0,f8.0,f8.0,i3)");
+  EXPECT_EQ(su::findfmt_lines_read, 10);
+
+  su::findfmt(21, aline, "ii", fmt);
+  EXPECT_EQ(su::findfmt_error_code, -1);
+  EXPECT_EQ(trim(fmt), "()");
+  ASSERT_EQ(su::findfmt_message.nlines, 5);
+  EXPECT_EQ(trim(su::findfmt_message.txt[4]), " => Non FATAL End of file !,  logical unit:   21");
+  su::findfmt(21, aline, "ii", fmt);
+  EXPECT_EQ(su::findfmt_error_code, -1);
+  EXPECT_EQ(su::findfmt_message.nlines, 5);  // full: nothing added
+  fortio::close(21);
+
+  su::init_findfmt();
+  EXPECT_EQ(su::findfmt_message.nlines, 0);
+  EXPECT_EQ(su::findfmt_message.txt[4], std::string(132, ' '));
+  EXPECT_EQ(su::findfmt_lines_read, 0);
+}
+
+TEST(FindfmtUnits, EndOfFileOnEmptyBlockAndReadError) {
+  {
+    fortio::feed_input input("! only a comment\n", 32);
+    su::init_findfmt();
+    std::string aline(20, ' '), fmt(20, ' ');
+    su::findfmt(32, aline, "i", fmt);
+    EXPECT_EQ(su::findfmt_error_code, -1);
+    EXPECT_EQ(su::findfmt_lines_read, 2);
+    ASSERT_EQ(su::findfmt_message.nlines, 1);
+    EXPECT_EQ(trim(su::findfmt_message.txt[0]), " => Non FATAL End of file !,  logical unit:   32");
+  }
+  // a unit that is not open: a read error
+  ASSERT_FALSE(fortio::is_open(33));
+  su::init_findfmt(4);
+  std::string aline = line256("previous line");
+  std::string fmt(20, ' ');
+  su::findfmt(33, aline, "i", fmt);
+  ASSERT_LT(su::findfmt_error_code, -100);
+  const int status = -100 - su::findfmt_error_code;
+  ASSERT_EQ(su::findfmt_message.nlines, 3);
+  char expected[80];
+  std::snprintf(expected, sizeof expected, " FindFMT: data line fortio read error nber:%4d", status);
+  EXPECT_EQ(trim(su::findfmt_message.txt[0]), expected);
+  EXPECT_EQ(trim(su::findfmt_message.txt[1]), " 'previous line'");
+  EXPECT_EQ(trim(su::findfmt_message.txt[2]), " => Please check your input file at line:    5 !");
+}
+
+TEST(FindfmtSteps, TemplateFields) {
+  int pos = 0, code = 99;
+  su::findfmt_error_code = 0;
+  const std::string t = "IF9";
+  su::sgetftmfield(code, t, pos, 3);
+  EXPECT_EQ(code, -1);
+  su::sgetftmfield(code, t, pos, 3);
+  EXPECT_EQ(code, -2);
+  su::sgetftmfield(code, t, pos, 3);
+  EXPECT_EQ(code, 57);
+  su::sgetftmfield(code, t, pos, 3);
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(pos, 4);
+  EXPECT_EQ(su::findfmt_error_code, 0);
+  // a length beyond the text reads nothing past it
+  pos = 3;
+  su::sgetftmfield(code, t, pos, 10);
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(su::findfmt_error_code, 0);
+}
+
+TEST(FindfmtFormats, BuiltFormatsReadTheFields) {
+  // what the callers do next: read the line with the format
+  {
+    const Result r = analyse("7 Fe", "i4ff");
+    int i = -1;
+    std::string name(4, '#');
+    float a = -1, b = -1;
+    ASSERT_TRUE(fortio::read_str(r.line, r.format, i, name, a, b));
+    EXPECT_EQ(i, 7);
+    EXPECT_EQ(name, "Fe  ");
+    EXPECT_EQ(a, 0.0f);
+    EXPECT_EQ(b, 0.0f);
+  }
+  {
+    const Result r = analyse("1 22  3.5", "iif");
+    int i = 0, j = 0;
+    float x = 0;
+    ASSERT_TRUE(fortio::read_str(r.line, r.format, i, j, x));
+    EXPECT_EQ(i, 1);
+    EXPECT_EQ(j, 22);
+    EXPECT_EQ(x, 3.5f);
+  }
+  {
+    const Result r = analyse("1.5-2.3", "ff");
+    float x = 0, y = 0;
+    ASSERT_TRUE(fortio::read_str(r.line, r.format, x, y));
+    EXPECT_EQ(x, 1.5f);
+    EXPECT_EQ(y, -2.3f);
+  }
+  {
+    const Result r = analyse("  -12\t+3\t\t-4.5e-3 1.5E+02", "iiff");
+    int i = 0, j = 0;
+    float x = 0, y = 0;
+    ASSERT_TRUE(fortio::read_str(r.line, r.format, i, j, x, y));
+    EXPECT_EQ(i, -12);
+    EXPECT_EQ(j, 3);
+    EXPECT_FLOAT_EQ(x, -4.5e-3f);
+    EXPECT_EQ(y, 150.0f);
+  }
+  {
+    const Result r = analyse("1" + std::string(1200, ' ') + "2", "ii");
+    int i = 0, j = 0;
+    ASSERT_TRUE(fortio::read_str(r.line, r.format, i, j));
+    EXPECT_EQ(j, 2);
+  }
+  {
+    const Result r = analyse("3 1. 2. 3. 4 LABEL", "ifffi8");
+    int n = 0, k = 0;
+    float a = 0, b = 0, c = 0;
+    std::string label(8, ' ');
+    ASSERT_TRUE(fortio::read_str(r.line, r.format, n, a, b, c, k, label));
+    EXPECT_EQ(n, 3);
+    EXPECT_EQ(c, 3.0f);
+    EXPECT_EQ(k, 4);
+    EXPECT_EQ(label, "LABEL   ");
+  }
+}
+
+TEST(FindfmtSteps, DiagnosisOfOtherCodes) {
+  struct Case {
+    int code;
+    int position;
+    std::vector<std::string> block;
+  };
+  const std::vector<Case> cases = {
+      {100, 2, {" FMT decode error number:**", " 'abc'", " -^"}},  // too wide for I2
+      {13, 0, {" FMT decode error number:13", " 'abc'"}},
+      {-105, 1, {" FindFMT: data line fortio read error nber:   5", " 'abc'", "   ^----"}},
+      {2, 3, {" FindFMT: data string, read error !", " 'abc'", " --^"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.code);
+    su::init_findfmt();
+    su::findfmt_error_code = c.code;
+    su::findfmt_err("abc   ", c.position);
+    ASSERT_EQ(su::findfmt_message.nlines, static_cast<int>(c.block.size()));
+    for (std::size_t k = 0; k < c.block.size(); ++k) EXPECT_EQ(trim(su::findfmt_message.txt[k]), c.block[k]);
+  }
+  // nothing for success and end of file
+  for (int code : {0, -1}) {
+    su::init_findfmt();
+    su::findfmt_error_code = code;
+    su::findfmt_err("abc", 2);
+    EXPECT_EQ(su::findfmt_message.nlines, 0);
+  }
+  // a blank line is shown as one blank between the apostrophes
+  su::findfmt_error_code = 7;
+  su::findfmt_err("", 1);
+  EXPECT_EQ(trim(su::findfmt_message.txt[1]), " ' '");
+}
