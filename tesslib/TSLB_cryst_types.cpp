@@ -236,7 +236,12 @@ void set_crystal_cell(const rvec3& cellv, const rvec3& angl, crystal_cell_type& 
     celda.cart_type = 'C';
   int ifail = 0;
   math_3d::matrix_inverse(celda.Cr_Orth_cel, celda.Orth_Cr_cel, ifail);
-  if (ifail != 0) {
+  // Angles that close no cell (one above the sum of the other two) leave
+  // the sines of the matrix undefined: such a matrix is no cell either.
+  bool finite = true;
+  for (const auto& row : celda.Cr_Orth_cel)
+    for (float x : row) finite = finite && std::isfinite(x);
+  if (ifail != 0 || !finite) {
     set_message(" Bad cell parameters");
     return;
   }

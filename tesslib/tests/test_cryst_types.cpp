@@ -135,6 +135,16 @@ TEST(CrystalCell, SingularMatrixKeepsTheOldMetrics) {
   EXPECT_EQ(ct::err_crys_mess, std::string(150, ' '));
 }
 
+TEST(CrystalCell, AnglesThatCloseNoCellAreBadParameters) {
+  // 170 > 10 + 10: the sine of the reciprocal angle is undefined.
+  for (const char* frame : {"A", "C"}) {
+    SCOPED_TRACE(frame);
+    make_cell({5, 6, 7}, {10, 10, 170}, frame);
+    EXPECT_TRUE(ct::err_crys);
+    EXPECT_EQ(ct::err_crys_mess, fortio::fixlen(" Bad cell parameters", 150));
+  }
+}
+
 TEST(CrystalCell, MetricsAndRecipStandAlone) {
   ct::rvec3 ar, angr;
   float v = 0, vr = 0;
