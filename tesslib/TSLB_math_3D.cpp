@@ -207,7 +207,8 @@ void matrix_inverse(const rmat3& a, rmat3& b, int32_t& ifail) {
   init_err_math3d();
   b = adjugate(a);
   const float det = a[0][0] * b[0][0] + a[0][1] * b[1][0] + a[0][2] * b[2][0];
-  if (std::fabs(det) < 1.0e-20f) {
+  // Inverts only when |det| >= 1e-20: a NaN determinant fails too.
+  if (!(std::fabs(det) >= 1.0e-20f)) {
     ifail = 1;
     set_error("Singular Matrix: inversion impossible");
     return;

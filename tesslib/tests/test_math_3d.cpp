@@ -70,6 +70,12 @@ TEST(Math3d, InversesAndTheirSingularityBounds) {
   EXPECT_NEAR(b[2][2], 1e5f, 1.0f);
   matrix_inverse(a, b, ifail);
   expect_identity(product(b, a), 1e-6f);
+  // A matrix with a NaN element has no inverse.
+  rmat3 nan_m = a;
+  nan_m[1][2] = std::nanf("");
+  matrix_inverse(nan_m, b, ifail);
+  EXPECT_EQ(ifail, 1);
+  EXPECT_TRUE(err_math3d);
 }
 
 TEST(Math3d, RotationsAndLengths) {
