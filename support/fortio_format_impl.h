@@ -33,7 +33,7 @@ struct parsed_format {
   std::vector<fnode> nodes;  // ends with op::end
   std::string lits;          // literal texts
   int reversion = 0;         // node where reversion resumes
-  bool has_data = false;
+  bool reversion_has_data = false;  // a data descriptor from `reversion` on
 };
 
 // Walks a format, expanding repeats and groups. next() gives the next node to
@@ -86,7 +86,9 @@ inline const fnode* format_walker::next(bool items_left, bool& reverted, bool& e
       }
       case op::end:
         if (!items_left) return nullptr;
-        if (!f_.has_data) {
+        // Items remain: reversion must reach a data descriptor, or the
+        // format would loop for ever.
+        if (!f_.reversion_has_data) {
           err = true;
           return nullptr;
         }
