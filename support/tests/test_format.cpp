@@ -36,6 +36,10 @@ TEST(Format, BadFormatsAreStatuses) {
   EXPECT_EQ(format_items(recs, "(i3,(1x,'a'))", out_items(k, j)).iostat, iostat_bad_format);
   int r1 = 0, r2 = 0;
   EXPECT_EQ(read_str("1\n2", "(i1,(1x))", r1, r2).iostat, iostat_bad_format);
+  // ... nor after an endless run of positioning edits
+  EXPECT_EQ(read_str("1", "(99999999(99999999(1x)),i1)", r1).iostat, iostat_bad_format);
+  EXPECT_EQ(read_str("  7", "(2(1x),i1)", r1).iostat, 0);
+  EXPECT_EQ(r1, 7);
 }
 
 TEST(Format, ParsedFormatsAreCached) {
