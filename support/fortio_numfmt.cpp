@@ -53,7 +53,9 @@ void fixed_digits(double ax, int ndec, decimal& r) {
         continue;
       }
       lead = false;
-      r.dig[r.n++] = *c;
+      // A double has at most 767 significant digits: what lies beyond the
+      // buffer is trailing zeros, which at() supplies.
+      if (r.n < max_digits) r.dig[r.n++] = *c;
     }
     if (r.n == 0) {
       r.p = 0;

@@ -126,6 +126,9 @@ TEST(Format, VeryLongDigitFields) {
   EXPECT_EQ(write_str("(a,e70.4e53,a)", "[", 1.5f, "]"),
             "[         0.1500E+00000000000000000000000000000000000000000000000000001]");
   EXPECT_EQ(write_str("(a,e12.4e53,a)", "[", 1.5f, "]"), "[************]");
+  EXPECT_EQ(write_str("(a,f860.820,a)", "[", 1.0e30, "]"),
+            "[        1000000000000000019884624838656." + std::string(820, '0') + "]");
+  EXPECT_EQ(write_str("(a,g12.824,a)", "[", 1.5e30f, "]"), "[************]");
 }
 
 // Formats and records from files are outside input: whatever they hold, the
