@@ -8,6 +8,16 @@
 // not significant outside literals; case is not significant. I0 and F0.d give
 // the minimal width.
 //
+// Format control as a Fortran run time has it: output ends at the first data
+// edit descriptor (or ':') met with no item left, after the literals and
+// positionings before it; when items remain at the closing bracket, a new
+// record starts and control returns to the last top-level group (with its
+// repeat count), or to the start when there is none. kP, SP/SS and BN/BZ hold
+// until changed within the statement. A record is as long as its rightmost
+// character written: trailing X or T moves add no blanks. An item whose type
+// the descriptor cannot take (I for a real, F for an integer, ...) is the
+// status iostat_type; G takes any type.
+//
 // Values print from their exact binary value, rounded to nearest (ties to
 // even): a float prints as REAL(4), a double as REAL(8). A field too narrow
 // is filled with asterisks.

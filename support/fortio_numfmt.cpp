@@ -84,6 +84,13 @@ void fixed_digits(double ax, int ndec, decimal& r) {
   }
 }
 
+// Per-thread scratch texts for building one field (no allocation per field).
+std::string& scratch(int k) {
+  thread_local std::string s[2];
+  s[k].clear();
+  return s[k];
+}
+
 void fill(std::string& out, int w, char c) { out.append(static_cast<std::size_t>(w), c); }
 
 // Right-adjusts body (with its sign) in w columns; asterisks when it does not
@@ -147,7 +154,7 @@ bool exponent_text(char* buf, int& len, int ex, int e, char letter) {
 
 // Assembles sign, optional leading zero, the rest; fits it into w.
 void assemble(std::string& out, int w, bool neg, bool plus, bool opt_zero, const std::string& rest) {
-  std::string t;
+  std::string& t = scratch(1);
   if (neg) t += '-';
   else if (plus) t += '+';
   const int base = static_cast<int>(t.size() + rest.size());
@@ -181,7 +188,7 @@ void put_f(std::string& out, double x, int w, int d, int k, bool plus) {
   decimal r;
   fixed_digits(std::fabs(x), d + k, r);
   const int p = r.p + k;  // point position after the scale factor
-  std::string rest;
+  std::string& rest = scratch(0);
   for (int i = 0; i < p; ++i) rest += r.at(i);
   const bool no_int = p <= 0 || r.n == 0;
   if (r.n == 0) rest.clear();
@@ -214,7 +221,7 @@ void put_e(std::string& out, double x, int w, int d, int e, int k, bool plus, ch
     sig_digits(std::fabs(x), nsig, r);
     ex = r.p - k;
   }
-  std::string rest;
+  std::string& rest = scratch(0);
   if (k > 0) {
     for (int i = 0; i < k; ++i) rest += r.at(i);
     rest += '.';
@@ -243,7 +250,8 @@ void put_es(std::string& out, double x, int w, int d, int e, bool plus) {
     sig_digits(std::fabs(x), d + 1, r);
     ex = r.p - 1;
   }
-  std::string rest(1, r.at(0));
+  std::string& rest = scratch(0);
+  rest += r.at(0);
   rest += '.';
   for (int i = 1; i <= d; ++i) rest += r.at(i);
   char eb[16];
@@ -277,7 +285,7 @@ void put_en(std::string& out, double x, int w, int d, int e, bool plus) {
     }
     ex = e10 - (nint - 1);
   }
-  std::string rest;
+  std::string& rest = scratch(0);
   for (int i = 0; i < nint; ++i) rest += r.at(i);
   rest += '.';
   for (int i = nint; i < nint + d; ++i) rest += r.at(i);

@@ -8,6 +8,8 @@
 namespace fortio {
 namespace {
 
+constexpr int max_depth = 64;
+
 class parser {
  public:
   explicit parser(std::string_view t) : t_(t) {}
@@ -164,6 +166,8 @@ class parser {
     const int rep = r < 0 ? 1 : r;
     if (c == '(') {
       ++i_;
+      // formats may come from data files: bound the nesting (and the recursion)
+      if (depth >= max_depth) return error("groups nested too deeply");
       const std::size_t b = f_->nodes.size();
       fnode g{op::group_begin};
       g.rep = rep;

@@ -25,8 +25,13 @@ struct source {
 
 struct unit_source : source {
   int unit;
-  std::string buf;
-  explicit unit_source(int u) : unit(u) {}
+  std::string& buf;
+  explicit unit_source(int u) : unit(u), buf(line_buffer()) {}
+  // one buffer for the records of every read statement: no allocation per line
+  static std::string& line_buffer() {
+    thread_local std::string b;
+    return b;
+  }
   bool comma_ends_field() const override { return true; }
   io_status next(std::string_view& rec) override {
     io_status s = read_record(unit, buf);

@@ -1,8 +1,11 @@
 // Numbered units: 5 is standard input, 6 standard output and 0 standard error;
 // any other unit names a text file opened with fortio::open. Records are lines:
 // reading strips the line end (LF, with a CR before it tolerated), writing adds
-// one LF. A record may be written in pieces (advance='no'): the next write to
-// the unit continues it.
+// one LF. A record may be written in parts (advance='no'): the next write to
+// the unit continues it, even when another unit is read in between (a prompt
+// on 6 answered on 5 stays one record of unit 6; on a terminal the reply's
+// Enter shows the line break). Such a partial record is flushed at once.
+// Closing a unit, or reading, rewinding or backspacing it, ends its record.
 //
 // Any unit may be bound to a std::istream/std::ostream (redirect_unit, or the
 // scoped capture_output / feed_input objects) so that tests can capture what a

@@ -107,3 +107,38 @@ TEST(Format, ListingLayouts) {
   EXPECT_EQ(edit("F20.15", 0.1), "   0.100000000000000");
   EXPECT_EQ(edit("1PE12.4", 0.00123), "  1.2300E-03");
 }
+
+// Formats and records from files are outside input: whatever they hold, the
+// engine returns a status and stays within its texts.
+TEST(Format, ArbitraryFormatsAndRecordsAreSafe) {
+  const char alphabet[] = "()(),,,'\"/:$ 0123456789.+-aAiIfFeEdDgGlLxXtTrRsSpPbBnNzZhHq*";
+  unsigned state = 12345;
+  auto next = [&] {
+    state = state * 1103515245u + 12345u;
+    return (state >> 16) & 0x7fff;
+  };
+  std::string nested(200, '(');
+  nested += "i1";
+  nested += std::string(200, ')');
+  EXPECT_EQ(format(nested).status().iostat, iostat_bad_format);
+  for (int iter = 0; iter < 20000; ++iter) {
+    std::string f = "(";
+    const unsigned len = next() % 16;
+    for (unsigned k = 0; k < len; ++k) f += alphabet[next() % (sizeof alphabet - 1)];
+    if (next() % 2) f += ")";
+    std::string rec;
+    const unsigned rl = next() % 12;
+    for (unsigned k = 0; k < rl; ++k) rec += alphabet[next() % (sizeof alphabet - 1)];
+    int i = 0;
+    float x = 0;
+    std::string s(3, ' ');
+    bool l = false;
+    const std::vector<std::string> recs{rec, rec};
+    read_records_items(recs, f, in_items(i, x, s, l));
+    read_list_str(rec, i, x, s, l);
+    std::vector<std::string> out;
+    const double y = -12.5;
+    format_items(out, f, out_items(i, y, "txt", true));
+  }
+  SUCCEED();
+}
