@@ -1,5 +1,5 @@
 // Tesslib module configuration_calculations: the bond-valence parameter
-// table and bond valences.
+// table, bond-valence configurations and their species, and bond valences.
 //
 // Conventions of this module
 // - Texts have fixed lengths: species and table symbols are std::string of 4
@@ -9,13 +9,22 @@
 //   AC+3); a column k of a row's d0, b_par and refnum is element [k - 1].
 // - BVS_Table is not kept: it exists from set_bvs_table to
 //   deallocate_bvs_table.
+// - The arrays of a configuration count from 1 (atom_module::atom_array):
+//   Species(k), Radius(k), Atom(i); so do Table_d0(i, j) and its kin. An
+//   index outside an array throws std::out_of_range (a caller's fault); the
+//   procedures check the indices they take from the records.
+// - Optional arguments are std::optional (std::nullopt when absent).
+// - Failures set err_conf / err_conf_mess and return; nothing is printed.
 // - Not re-entrant: the tables and the error pair are process-wide module
 //   data.
 #pragma once
 
 #include <array>
+#include <optional>
 #include <string>
+#include <vector>
 
+#include "TSLB_atom_mod.h"
 #include "TSLB_chem_scatt.h"
 
 namespace configuration_calculations {
@@ -53,6 +62,85 @@ extern const std::array<std::string, 33> bvs_references;
 void set_bvs_table();
 // Releases BVS_Table when it is allocated.
 void deallocate_bvs_table();
+
+// ------------------------------------------------------------ configurations
+// The largest number of species (cations and anions) of a configuration.
+inline constexpr int max_species = 50;
+
+// One bond-valence configuration: the atoms of the asymmetric unit and their
+// distinct species, cations first, then anions, each group in ascending
+// order of the 4-character texts.
+struct atoms_conf_list_type {
+  int Natoms = 0;     // atoms (the asymmetric unit)
+  int N_Spec = 0;     // N_Cations + N_Anions
+  int N_Anions = 0;
+  int N_Cations = 0;
+  float Tol = 20.0f;       // percent added to the sum of two radii
+  float Totatoms = 0.0f;   // atoms in the conventional cell
+  atom_module::atom_array<std::string> Species;  // 1..N_Spec, "FE+3", "O-2 "
+  atom_module::atom_array<float> Radius;         // 1..N_Spec, angstrom
+  atom_module::atom_array<atom_module::atom_type> Atom;  // 1..Natoms
+};
+
+// Effective radius (angstrom) of anion k of bvs_anions, element [k - 1].
+extern const std::array<float, bvs_anions_n> bvs_anion_radii;
+
+// A square module table indexed (1..n, 1..n), not allocated at start.
+template <class T>
+class species_table {
+ public:
+  bool allocated() const { return allocated_; }
+  int size() const { return n_; }
+  // Allocates n x n elements, every one equal to fill.
+  void allocate(int n, T fill) {
+    n_ = n > 0 ? n : 0;
+    items_.assign(static_cast<std::size_t>(n_) * static_cast<std::size_t>(n_), fill);
+    allocated_ = true;
+  }
+  void deallocate() {
+    items_.clear();
+    items_.shrink_to_fit();
+    n_ = 0;
+    allocated_ = false;
+  }
+  T& operator()(int i, int j) { return items_.at(index(i, j)); }
+  const T& operator()(int i, int j) const { return items_.at(index(i, j)); }
+
+ private:
+  std::size_t index(int i, int j) const {
+    if (i < 1 || j < 1 || i > n_ || j > n_) return items_.size();  // out of range for at()
+    return static_cast<std::size_t>(i - 1) * static_cast<std::size_t>(n_) +
+           static_cast<std::size_t>(j - 1);
+  }
+  std::vector<T> items_;
+  int n_ = 0;
+  bool allocated_ = false;
+};
+
+// Parameters of the species pairs of the configuration last passed to
+// set_table_d0_b: d0 (angstrom), B (angstrom) and the source index.
+extern species_table<float> Table_d0;
+extern species_table<float> Table_b;
+extern species_table<int> Table_ref;
+
+// Natoms = n, no species, Tol 20, Totatoms 0; Atom holds at least n atoms
+// (grown when it holds fewer, kept when it holds more) and atoms 1..n get
+// the defaults of atom_module::init_atom_type. Species and Radius are kept.
+void allocate_atoms_conf_list(int n, atoms_conf_list_type& a);
+// Releases Atom; the counts become 0.
+void deallocate_atoms_conf_list(atoms_conf_list_type& a);
+
+// Normalises the occupancies (into Atom(i).varf[0] and its uncertainty
+// varf[1]; with the general multiplicity mulg the first atom gets 1), counts
+// the atoms of the cell into Totatoms, collects, sorts and sizes the species
+// and writes each atom's species index into Atom(i).ind[0]. tol, when given,
+// becomes Tol. Does nothing when Natoms is 0.
+void species_on_list(atoms_conf_list_type& a, std::optional<int> mulg = std::nullopt,
+                     std::optional<float> tol = std::nullopt);
+
+// Fills Table_d0, Table_b and Table_ref (N_Spec x N_Spec) from BVS_Table for
+// every cation-anion pair of the configuration; other pairs are 0.0, 0.37, 0.
+void set_table_d0_b(const atoms_conf_list_type& a);
 
 // ----------------------------------------------------------- bond valence
 // s = exp((d0 - d) / b0) and its uncertainty ss = s * sd / b0. A b0 that is
