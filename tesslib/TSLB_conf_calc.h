@@ -21,7 +21,9 @@
 
 #include <array>
 #include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "TSLB_atom_mod.h"
@@ -146,6 +148,47 @@ void set_table_d0_b(const atoms_conf_list_type& a);
 // s = exp((d0 - d) / b0) and its uncertainty ss = s * sd / b0. A b0 that is
 // not positive defines no bond valence: s = ss = 0.
 void bond_valence(float d0, float b0, float d, float sd, float& s, float& ss);
+
+// ------------------------------------------------- sums and cost functions
+// The sums read the coordination table of the same atoms, in the same order,
+// through this view: for atom i (1..Natoms of the configuration) its number of
+// neighbours and, for neighbour j, the configuration index of the neighbour,
+// the distance (angstrom) and its uncertainty. The entry points that read the
+// coordination table of geom_calculations (coord_info) pass it through a
+// view of this kind.
+class coordination_view {
+ public:
+  virtual ~coordination_view() = default;
+  virtual int num_atoms() const = 0;  // atoms the table describes
+  virtual int max_coord() const = 0;  // neighbours it can hold per atom
+  virtual int coord_num(int i) const = 0;
+  virtual int n_cooatm(int i, int j) const = 0;
+  virtual float dist(int i, int j) const = 0;
+  virtual float s_dist(int i, int j) const = 0;
+};
+
+// Bond-valence sums, coordination figures, distortions and the global
+// instability indices of a configuration prepared by species_on_list and
+// set_table_d0_b. With a report unit the report goes to it; the summary file
+// (file_code + "_sum.bvs", or "summary.bvs") is written anew in every case.
+// Parameter lines ("FE+3 O-2 1.759 0.37") replace the parameters of the pairs
+// they name; a line without B gets the conventional B = 0.37, said in the
+// report. lines is used only when n_lines is given too (its first n_lines
+// texts). Clears the error pair first.
+void calc_bvs_with(const coordination_view& coord, const atoms_conf_list_type& a,
+                   std::optional<int> unit = std::nullopt,
+                   std::optional<int> n_lines = std::nullopt,
+                   std::optional<std::span<const std::string>> lines = std::nullopt,
+                   std::optional<std::string_view> file_code = std::nullopt);
+
+// The normalised GII(a) of the configuration (GII(c) when selector is set),
+// with bond valences weighted by the partner's occupancy only.
+void cost_bvs_with(const coordination_view& coord, const atoms_conf_list_type& a, float& gii,
+                   bool selector = false);
+// The normalised GII(a) as cost_bvs, and the sum of q(i) q(k) / d over the
+// same-sign neighbours of every atom.
+void cost_bvs_coulombrep_with(const coordination_view& coord, const atoms_conf_list_type& a,
+                              float& gii, float& repulsion);
 
 namespace detail {
 struct bvs_par_row {
