@@ -1,5 +1,6 @@
 // Tesslib module configuration_calculations: the bond-valence parameter
-// table, bond-valence configurations and their species, and bond valences.
+// table, bond-valence configurations and their species, bond valences, the
+// bond-valence sums with their report, and the cost functions.
 //
 // Conventions of this module
 // - Texts have fixed lengths: species and table symbols are std::string of 4
@@ -13,7 +14,8 @@
 //   Species(k), Radius(k), Atom(i); so do Table_d0(i, j) and its kin. An
 //   index outside an array throws std::out_of_range (a caller's fault); the
 //   procedures check the indices they take from the records.
-// - Optional arguments are std::optional (std::nullopt when absent).
+// - Optional arguments are std::optional (std::nullopt when absent); the
+//   selector of cost_bvs_with, whose value never mattered, is a bool.
 // - Failures set err_conf / err_conf_mess and return; nothing is printed.
 // - Not re-entrant: the tables and the error pair are process-wide module
 //   data.
