@@ -1,0 +1,229 @@
+// Tesslib module crystallographic_symmetry: the space-group record and the
+// symmetry types, lattices and centring vectors, operators from generators,
+// Hall symbols, operator texts (x,y,z forms, magnetic operators, symmetry
+// codes) and the rotation kind and crystal system of operator lists.
+//
+// Conventions of this module
+// - Matrices are std::array rows: m[i][j] is row i, column j (0-based in the
+//   code, element (i+1, j+1) of the crystallographic matrix). An operator
+//   maps x to rot*x + tr; the product A*B applies B first.
+// - Arrays of operators, matrices or vectors are spans whose size is the
+//   caller's extent. A count that asks for more than the extent is refused
+//   through the error pair; nothing is read or written past an array.
+// - Fixed-length texts are std::string. An input text may have any length.
+//   An output text (std::string&) keeps the length it has on entry, the
+//   result being blank-padded or cut to it; an output text that is empty on
+//   entry receives the result at its natural length.
+// - Optional inputs are std::optional (std::nullopt when absent); optional
+//   outputs are pointers (nullptr when absent).
+// - Indices at the interface count from 1; 0 means none.
+// - Error pair err_symm / err_symm_mess (150 characters, blank-padded),
+//   cleared by init_err_symm. Routines set the pair and return; they never
+//   print, exit or throw.
+// - Nothing here is re-entrant: the lattice state, the error pair and the work
+//   values of the text readers are module data, used from one thread.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace crystallographic_symmetry {
+
+using imat3 = std::array<std::array<int, 3>, 3>;
+using rmat3 = std::array<std::array<float, 3>, 3>;
+using rvec3 = std::array<float, 3>;
+
+// ------------------------------------------------------------------ records
+// Byte images: little-endian, integers and logicals 32-bit (logical 0 or 1),
+// reals IEEE single precision, texts blank-padded bytes, matrices and arrays
+// of vectors column-major, gap bytes zero.
+inline constexpr std::size_t symop_image_size = 48;
+inline constexpr std::size_t wyckoff_pos_image_size = 1976;
+inline constexpr std::size_t wyckoff_image_size = 51380;
+inline constexpr std::size_t spacegroup_image_size = 68764;
+
+inline constexpr int max_reduced_ops = 48;     // capacity of a reduced set
+inline constexpr int max_operators = 192;      // capacity of the full list
+inline constexpr int max_lattice_points = 12;  // centring vectors, origin included
+inline constexpr int max_wyckoff_orbits = 26;
+inline constexpr int max_orbit_points = 48;
+
+// One symmetry operator x' = rot*x + tr (tr in fractions of the cell edges).
+struct symop_type {
+  imat3 rot{};
+  rvec3 tr{};
+  bool operator==(const symop_type&) const = default;
+};
+
+// One special position (Wyckoff orbit).
+struct wyckoff_pos_type {
+  int multiplicity = 0;
+  std::string site = std::string(6, ' ');
+  int num_positions = 0;
+  std::string origin_text = std::string(40, ' ');
+  std::array<std::string, max_orbit_points> orbit_texts;  // 40 blanks each
+  wyckoff_pos_type();
+  bool operator==(const wyckoff_pos_type&) const = default;
+};
+
+// The special positions of a space group.
+struct wyckoff_type {
+  int num_orbits = 0;
+  std::array<wyckoff_pos_type, max_wyckoff_orbits> orbits{};
+  bool operator==(const wyckoff_type&) const = default;
+};
+
+// The space-group record. A default-constructed record is the fresh record
+// that set_spacegroup starts from.
+struct spacegroup_type {
+  int number = 0;
+  std::string hm_symbol;        // 20
+  std::string hall_symbol;      // 16
+  std::string crystal_system;   // 12
+  std::string laue_class;       // 5
+  std::string point_group;      // 5
+  std::string setting_choice;   // 5
+  std::string setting_type;     // 80
+  bool hexagonal = false;
+  std::string lattice_letter;   // 1
+  std::string lattice_symbol;   // 2
+  int num_lattice_points = 0;
+  std::array<rvec3, max_lattice_points> centring_vectors{};
+  std::string centring_text;    // 51
+  std::string centrosymmetry;   // 80
+  int centre_kind = -1;         // 0 centric off origin, 1 acentric, 2 centric at origin
+  rvec3 centre_coords{};
+  int num_reduced_ops = 0;
+  int multiplicity = 0;
+  int num_generators = 0;
+  std::array<symop_type, max_operators> operators{};
+  std::array<std::string, max_operators> operator_texts;  // 40 each
+  wyckoff_type wyckoff;
+  std::array<rvec3, 2> asym_unit{};  // [0] lower bounds x,y,z; [1] upper bounds
+  spacegroup_type();
+  bool operator==(const spacegroup_type&) const = default;
+};
+
+// Byte images of the records (sizes above). Texts longer than their field
+// are cut, shorter ones blank-padded; reading gives every text its field
+// width and recomputes nothing.
+void write_image(const symop_type& op, std::span<std::uint8_t, symop_image_size> out);
+void read_image(std::span<const std::uint8_t, symop_image_size> in, symop_type& op);
+void write_image(const wyckoff_pos_type& pos, std::span<std::uint8_t, wyckoff_pos_image_size> out);
+void read_image(std::span<const std::uint8_t, wyckoff_pos_image_size> in, wyckoff_pos_type& pos);
+void write_image(const wyckoff_type& wyck, std::span<std::uint8_t, wyckoff_image_size> out);
+void read_image(std::span<const std::uint8_t, wyckoff_image_size> in, wyckoff_type& wyck);
+void write_image(const spacegroup_type& group, std::span<std::uint8_t, spacegroup_image_size> out);
+void read_image(std::span<const std::uint8_t, spacegroup_image_size> in, spacegroup_type& group);
+std::vector<std::uint8_t> write_image(const spacegroup_type& group);
+
+// ------------------------------------------------------------- module state
+extern bool err_symm;
+extern std::string err_symm_mess;  // 150 characters, blank-padded
+// False: reference operators for symbols are those of P m -3 m; true: those
+// of P 6/m m m. Set by callers, read by the symbol routines.
+extern bool hexa_reference;
+
+void init_err_symm();
+
+// ------------------------------------------------------------------ lattice
+// Lattice state of the last latsym call.
+extern int lattice_kind;                 // 1..8 of "PABCIRFZ"
+extern std::string lattice_char;         // 1 character
+extern std::array<rvec3, max_lattice_points> lattice_vectors;  // [0] = origin
+extern int lattice_count;                // lattice points per cell, 1..12
+
+// The 51-character centring text of a lattice-kind code 1..8 (blanks for any
+// other code) and the letter of a code ('?' for any other code).
+std::string centring_text_of(int lattice_code);
+char lattice_letter_of(int lattice_code);
+
+// Sets the lattice state from the first character of symbol that is neither
+// a blank nor "-". For Z, num_vectors and vectors give the centring vectors
+// (at most 11 are read, never more than the span holds).
+void latsym(std::string_view symbol, std::optional<int> num_vectors = std::nullopt,
+            std::optional<std::span<const rvec3>> vectors = std::nullopt);
+
+// True when v is a lattice translation of the lattice letter lat ("Z": the
+// vectors of the lattice state).
+bool lattice_trans(const rvec3& v, std::string_view lat);
+
+// Completes a partial list of L centring vectors (the span's size is the
+// array's extent). A completion that needs more vectors than the span holds
+// is refused through the error pair, with L and the vectors unchanged.
+void get_centring_vectors(int& L, std::span<rvec3> vectors);
+
+// Lattice letter of L centring vectors ("Z" when one is unconventional).
+void get_lattice_type(int L, std::span<const rvec3> vectors, std::string& lattype);
+// The largest conventional lattice found among L centring vectors.
+void max_conv_lattice_type(int L, std::span<const rvec3> vectors, std::string& lattype);
+
+// ------------------------------------------------------- operator algebra
+symop_type product_symop(const symop_type& a, const symop_type& b);
+symop_type sym_prod(const symop_type& a, const symop_type& b,
+                    std::optional<bool> reduce = std::nullopt);
+bool equal_symop(const symop_type& a, const symop_type& b);
+bool equiv_symop(const symop_type& a, const symop_type& b, std::string_view lat);
+bool is_new_op(const symop_type& a, int n, std::span<const symop_type> list);
+void inverse_symm(const imat3& r, const rvec3& t, imat3& rinv, rvec3& tinv);
+rvec3 applyso(const symop_type& a, const rvec3& x);
+// Multiplication table of the group: table[i-1][j-1] = k when operator i
+// times operator j is operator k (modulo the lattice). The table grows to at
+// least n x n; every element is cleared first.
+void set_spg_mult_table(const spacegroup_type& group, std::vector<std::vector<int>>& table,
+                        std::optional<bool> full = std::nullopt);
+
+// --------------------------------------------------- operators from generators
+// Completes n generators (rot, tr slots 1..n) by closure. Out: crystal system
+// 1..7, centre code (0 centric off origin, 1 acentric, 2 centric at origin),
+// lattice code 1..8, n the number of reduced operators, the closed list in the
+// slots (the reduced set first, then the rest of the list), lattice symbol,
+// inversion centre, number of generators kept and the lattice letter.
+void get_so_from_gener(int& crystal_system, int& centre_code, int& lattice_code, int& n,
+                       std::span<imat3> rot, std::span<rvec3> tr, std::string& lattice_symbol,
+                       rvec3& centre, int& num_generators, std::string& lattice_letter);
+// Classifies a complete list of n operators, unchanged.
+void get_so_from_fix(int& crystal_system, int& centre_code, int& lattice_code, int n,
+                     std::span<const imat3> rot, std::span<const rvec3> tr,
+                     std::string& lattice_symbol, rvec3& centre, std::string& lattice_letter);
+
+// ------------------------------------------------------------- Hall symbols
+// Reduced operator list of a Hall symbol (the first 16 characters are read).
+// The spans must hold at least 24 operators.
+void get_so_from_hall(int& crystal_system, int& centre_code, int& lattice_index, int& n,
+                      std::span<imat3> rot, std::span<rvec3> tr, std::string& lattice_symbol,
+                      rvec3& centre, int& num_generators, std::string_view symbol);
+
+// ----------------------------------------------------------- operator texts
+bool is_xyz(char c);
+// Reads an x,y,z text from position istart (1-based).
+void read_xsym(std::string_view text, int istart, imat3& rot, rvec3* tr = nullptr);
+// x,y,z text of an integer rotation and a translation (fractions up to 1/24).
+void get_symsymbi(const imat3& rot, const rvec3& tr, std::string& text);
+// x,y,z text of a real matrix and a translation (one-digit denominators).
+void get_symsymbr(const rmat3& rot, const rvec3& tr, std::string& text);
+// Magnetic operator text ("msym -u,-v,w,+1") to rotation and phase.
+void read_msymm(std::string_view text, imat3& rot, int& phase);
+// Symmetry codes _n and _n.abc.
+void write_symtrans_code(int n, const rvec3& tr, std::string& code);
+void read_symtrans_code(std::string_view code, int& n, rvec3& tr);
+// Text of the product text1*text2.
+void sym_prod_st(std::string_view text1, std::string_view text2, std::string& text3,
+                 std::optional<bool> reduce = std::nullopt);
+
+// ----------------------------------------------- rotation kind, crystal system
+// 1, 2, 3, 4, 6 proper rotations; -1, -2, -3, -4, -6 improper; 0 neither.
+int axes_rotation(const imat3& r);
+// Crystal system 1..7 and its code (a m o t h h c) of n reduced rotations.
+void get_crystal_system_r_op(int n, std::span<const imat3> rot, int& crystal_system,
+                             std::string& code);
+void get_crystal_system_r_st(int n, std::span<const std::string> texts, int& crystal_system,
+                             std::string& code);
+
+}  // namespace crystallographic_symmetry

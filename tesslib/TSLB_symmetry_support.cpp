@@ -1,0 +1,77 @@
+// crystallographic_symmetry: internal helpers.
+#include "TSLB_symmetry_support.h"
+
+#include "TSLB_math_gen.h"
+#include "TSLB_string_util.h"
+#include "fortio_read.h"
+
+#include <cstdlib>
+
+namespace crystallographic_symmetry::detail {
+
+bool count_exceeds(long count, std::size_t extent, std::string_view routine) {
+  if (count <= static_cast<long>(extent)) return false;
+  set_error(" Number of items exceeds the array extent in " + std::string(routine));
+  return true;
+}
+
+imat3 matmul(const imat3& a, const imat3& b) {
+  imat3 c{};
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j)
+      for (int k = 0; k < 3; ++k) c[i][j] += a[i][k] * b[k][j];
+  return c;
+}
+
+rvec3 matvec(const imat3& a, const rvec3& v) {
+  rvec3 r{};
+  for (int i = 0; i < 3; ++i)
+    r[i] = static_cast<float>(a[i][0]) * v[0] + static_cast<float>(a[i][1]) * v[1] +
+           static_cast<float>(a[i][2]) * v[2];
+  return r;
+}
+
+rvec3 modulo_lat(const rvec3& u) { return math_gen::modulo_lat(u); }
+
+bool zbelongv(const rvec3& v) { return math_gen::zbelongv(v); }
+
+int determ_a_i(const imat3& a) {
+  return a[0][0] * (a[1][1] * a[2][2] - a[1][2] * a[2][1]) -
+         a[0][1] * (a[1][0] * a[2][2] - a[1][2] * a[2][0]) +
+         a[0][2] * (a[1][0] * a[2][1] - a[1][1] * a[2][0]);
+}
+
+int traza_i(const imat3& a) { return math_gen::traza_i(a); }
+
+bool matrix_inverse(const rmat3& a, rmat3& b) {
+  b[0][0] = a[1][1] * a[2][2] - a[1][2] * a[2][1];
+  b[0][1] = a[0][2] * a[2][1] - a[0][1] * a[2][2];
+  b[0][2] = a[0][1] * a[1][2] - a[0][2] * a[1][1];
+  b[1][0] = a[1][2] * a[2][0] - a[1][0] * a[2][2];
+  b[1][1] = a[0][0] * a[2][2] - a[0][2] * a[2][0];
+  b[1][2] = a[0][2] * a[1][0] - a[0][0] * a[1][2];
+  b[2][0] = a[1][0] * a[2][1] - a[1][1] * a[2][0];
+  b[2][1] = a[0][1] * a[2][0] - a[0][0] * a[2][1];
+  b[2][2] = a[0][0] * a[1][1] - a[0][1] * a[1][0];
+  float det = a[0][0] * b[0][0] + a[0][1] * b[1][0] + a[0][2] * b[2][0];
+  if (std::fabs(det) < 1.0e-20f) return false;
+  for (auto& row : b)
+    for (auto& e : row) e /= det;
+  return true;
+}
+
+void get_fraction_2dig(float v, std::string& text) {
+  string_utilities::get_fraction_2dig(v, text);
+}
+void get_fraction_1dig(float v, std::string& text) {
+  string_utilities::get_fraction_1dig(v, text);
+}
+
+bool read_free_int(std::string_view text, int& value) {
+  int v = value;
+  if (!fortio::read_list_str(text, v).ok()) return false;
+  value = v;
+  return true;
+}
+
+}  // namespace crystallographic_symmetry::detail

@@ -1,0 +1,109 @@
+// Internal helpers of crystallographic_symmetry (not part of its interface):
+// the error setter, fixed-text handling and the few services of the
+// numerical and text utilities that the module calls, gathered in one place.
+#pragma once
+
+#include <array>
+#include <algorithm>
+#include <cmath>
+#include <vector>
+#include <string>
+#include <string_view>
+
+#include "TSLB_symmetry.h"
+#include "fortio_text.h"
+
+namespace crystallographic_symmetry::detail {
+
+inline constexpr std::size_t mess_len = 150;
+
+// ---------------------------------------------------------------- texts
+using fortio::adjustl;
+using fortio::fixlen;
+using fortio::len_trim;
+using fortio::trim_view;
+
+// Output-text rule of the module: keep the caller's length, or take the
+// natural length when the text is empty on entry.
+inline void put_text(std::string& dst, std::string_view src) {
+  if (dst.empty())
+    dst = std::string(src);
+  else
+    dst = fixlen(src, dst.size());
+}
+
+// Sets the error pair.
+inline void set_error(std::string_view message) {
+  err_symm = true;
+  err_symm_mess = fixlen(message, mess_len);
+}
+
+// Refuses a count larger than the extent of an array; true when refused.
+bool count_exceeds(long count, std::size_t extent, std::string_view routine);
+
+// ------------------------------------------------------------ numbers
+// Nearest integer, halves away from zero.
+inline int nint(double v) { return static_cast<int>(std::lround(v)); }
+
+imat3 matmul(const imat3& a, const imat3& b);
+rvec3 matvec(const imat3& a, const rvec3& v);
+inline bool is_identity(const imat3& r) {
+  return r == imat3{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
+}
+inline bool is_minus_identity(const imat3& r) {
+  return r == imat3{{{-1, 0, 0}, {0, -1, 0}, {0, 0, -1}}};
+}
+inline bool is_zero(const imat3& r) { return r == imat3{}; }
+inline imat3 negated(imat3 r) {
+  for (auto& row : r)
+    for (auto& e : row) e = -e;
+  return r;
+}
+
+// Services of math_gen / math_3d / string_utilities as the module uses them.
+rvec3 modulo_lat(const rvec3& u);
+bool zbelongv(const rvec3& v);
+int determ_a_i(const imat3& a);
+int traza_i(const imat3& a);
+// Inverse of a real matrix; false (and b the adjugate) when singular.
+bool matrix_inverse(const rmat3& a, rmat3& b);
+void get_fraction_2dig(float v, std::string& text);
+void get_fraction_1dig(float v, std::string& text);
+
+// ------------------------------------------- operators in twelfths
+// An operator with its translation in twelfths of the cell edges.
+struct seitz_op {
+  imat3 r{};
+  std::array<int, 3> t{};
+  bool operator==(const seitz_op&) const = default;
+};
+inline int mod12(int k) { return ((k % 12) + 12) % 12; }
+inline std::array<int, 3> twelfths(const rvec3& v) {
+  return {nint(12.0 * v[0]), nint(12.0 * v[1]), nint(12.0 * v[2])};
+}
+// Product a*b with the translation reduced modulo 12.
+seitz_op seitz_product(const seitz_op& a, const seitz_op& b);
+// Centring reduction of a translation (0..11) by lattice code 1..8 (P A B C
+// I R F Z), and the lattice pattern test of a translation difference.
+void centring_reduce(std::array<int, 3>& t, int lattice_code);
+bool lattice_pattern(const std::array<int, 3>& u, int lattice_code);
+// True when b is k, or has k's rotation with a translation sum or
+// difference that matches the lattice pattern.
+bool seitz_match(const seitz_op& k, const seitz_op& b, int lattice_code);
+// True when b is already in list (equal, or the same rotation with a
+// translation sum or difference that matches the lattice pattern).
+bool seitz_present(const seitz_op& b, const std::vector<seitz_op>& list, int lattice_code);
+// Completes list to a group by sweeps of products (i <= j); false when more
+// than capacity operators would be needed.
+bool seitz_closure(std::vector<seitz_op>& list, int lattice_code, std::size_t capacity);
+// When the list holds -1, moves a set of coset representatives modulo -1 to
+// the front (list order kept among them and among the rest) and returns their
+// number; returns the list size when there is no -1. inv receives the index
+// of the first -1 (or -1).
+int coset_representatives(std::vector<seitz_op>& list, int lattice_code, int& inv);
+
+// Free-format (list-directed) read of one integer from a text; false when
+// the read fails.
+bool read_free_int(std::string_view text, int& value);
+
+}  // namespace crystallographic_symmetry::detail

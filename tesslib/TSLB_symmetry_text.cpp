@@ -1,0 +1,269 @@
+// crystallographic_symmetry: operator texts (x,y,z forms), magnetic operator
+// texts, symmetry codes and products of operator texts.
+#include "TSLB_string_util.h"
+#include "TSLB_symmetry.h"
+#include "TSLB_symmetry_support.h"
+
+namespace crystallographic_symmetry {
+
+namespace {
+
+// Sign of the last translation digit read by read_xsym; kept between fields
+// and calls (a field without translation digits has a zero translation).
+int translation_sign = 1;
+
+constexpr std::string_view digits = "1234567890";
+
+std::string invalid_character(char c) {
+  return std::string(" Invalid character... ") + c + " in Sym. Op.";
+}
+
+}  // namespace
+
+bool is_xyz(char c) {
+  return c == 'x' || c == 'X' || c == 'y' || c == 'Y' || c == 'z' || c == 'Z';
+}
+
+void read_xsym(std::string_view text, int istart, imat3& rot, rvec3* tr) {
+  init_err_symm();
+  const int n = detail::len_trim(text);
+  if (tr) *tr = rvec3{};
+  rot = imat3{};
+  int p = std::max(istart, 1);
+  auto at = [&](int j) { return j >= 1 && j <= n ? text[static_cast<std::size_t>(j - 1)] : ' '; };
+  for (int g = 0; g < 3; ++g) {
+    int c = 1, s = 1, k = 0;
+    long q = 0;
+    double r = 0.0;
+    bool divide = false, decimal = false, something = false;
+    int separator = 0;
+    for (int j = p; j <= n; ++j) {
+      const char ch = at(j);
+      if (ch == ' ') continue;
+      if (ch == ',' || ch == '*') {
+        separator = j;
+        break;
+      }
+      something = true;
+      switch (ch) {
+        case 'x': case 'X': rot[g][0] = c * s; c = 1; s = 1; continue;
+        case 'y': case 'Y': rot[g][1] = c * s; c = 1; s = 1; continue;
+        case 'z': case 'Z': rot[g][2] = c * s; c = 1; s = 1; continue;
+        case '+': s = 1; continue;
+        case '-': s = -1; continue;
+        case '/': divide = true; continue;
+        case '.': decimal = true; continue;
+        default: break;
+      }
+      const auto pos = digits.find(ch);
+      if (pos == std::string_view::npos) {
+        detail::set_error(invalid_character(ch));
+        return;
+      }
+      const int d = static_cast<int>((pos + 1) % 10);
+      if (is_xyz(at(j + 1))) {
+        c = d;  // coefficient of the letter that follows
+        continue;
+      }
+      translation_sign = s;
+      if (divide) {
+        if (q < 100000000L) q = q * 10 + d;
+      } else if (decimal) {
+        ++k;
+        r += d / std::pow(10.0, k);
+      } else {
+        r = r * 10.0 + d;
+      }
+    }
+    if (separator > 0) p = separator + 1;
+    if (q > 0) r /= static_cast<double>(q);
+    r *= translation_sign;
+    if (tr) (*tr)[static_cast<std::size_t>(g)] = static_cast<float>(r);
+    if (!something) {
+      detail::set_error(" Blank operator field ");
+      return;
+    }
+  }
+  if (detail::determ_a_i(rot) == 0)
+    detail::set_error(" The above operator is wrong: " + std::string(text));
+}
+
+void get_symsymbi(const imat3& rot, const rvec3& tr, std::string& text) {
+  static constexpr char letter[3] = {'x', 'y', 'z'};
+  std::string out;
+  for (int i = 0; i < 3; ++i) {
+    std::string row;
+    for (int j = 0; j < 3; ++j) {
+      const int k = rot[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)];
+      if (k == 0) continue;
+      std::string sign;
+      if (k == 1)
+        sign = "+";
+      else if (k == -1)
+        sign = "-";
+      else if (k >= 2)
+        sign = std::string("+") + (k >= 10 ? std::string("*") : std::to_string(k));
+      else
+        sign = k <= -10 ? std::string("**") : std::to_string(k);
+      if (j == 0 && sign[0] == '+') sign.erase(0, 1);
+      row += sign;
+      row += letter[j];
+    }
+    const float t = tr[static_cast<std::size_t>(i)];
+    if (std::fabs(t) > 0.0002f) {
+      std::string f(6, ' ');
+      detail::get_fraction_2dig(t, f);
+      row += detail::trim_view(f);
+    }
+    if (!row.empty() && row[0] == '+') row.erase(0, 1);
+    out += row;
+    if (i < 2) out += ',';
+  }
+  detail::put_text(text, detail::trim_view(string_utilities::pack_string(out)));
+}
+
+void get_symsymbr(const rmat3& rot, const rvec3& tr, std::string& text) {
+  static constexpr char letter[3] = {'x', 'y', 'z'};
+  std::string out;
+  for (int i = 0; i < 3; ++i) {
+    const auto ii = static_cast<std::size_t>(i);
+    bool first = true;
+    float sum = 0.0f;
+    for (int j = 0; j < 3; ++j) {
+      const float a = rot[ii][static_cast<std::size_t>(j)];
+      sum += std::fabs(a);
+      if (!(std::fabs(a) > 0.0f)) continue;
+      std::string f(12, ' ');
+      detail::get_fraction_1dig(a, f);
+      f = std::string(detail::trim_view(detail::adjustl(f)));
+      if (std::fabs(std::fabs(a) - 1.0f) <= 0.0002f) {
+        if (f == "-1")
+          f = "-";
+        else if (f == "+1")
+          f = first ? "" : "+";
+      } else if (first && !f.empty() && f[0] == '+') {
+        f.erase(0, 1);
+      }
+      const auto slash = f.find('/');
+      if (slash == std::string::npos)
+        f += letter[j];
+      else if (slash > 0 && f[slash - 1] == '1')
+        f[slash - 1] = letter[j];
+      else
+        f.insert(slash, 1, letter[j]);
+      out += f;
+      first = false;
+    }
+    const float t = tr[ii];
+    if (std::fabs(t) > 0.0002f || first) {
+      std::string f(12, ' ');
+      detail::get_fraction_1dig(t, f);
+      f = std::string(detail::trim_view(detail::adjustl(f)));
+      if (sum <= 0.0006f && !f.empty() && f[0] == '+') f = f.substr(1, 3);
+      out += f;
+    }
+    if (i < 2) out += ", ";
+  }
+  detail::put_text(text, detail::trim_view(string_utilities::pack_string(out)));
+}
+
+void read_msymm(std::string_view text, imat3& rot, int& phase) {
+  const std::string work = detail::adjustl(string_utilities::l_case(text));
+  init_err_symm();
+  const auto last_comma = work.rfind(',');
+  const int L = last_comma == std::string::npos ? 0 : static_cast<int>(last_comma) + 1;
+  phase = 0;
+  if (!detail::read_free_int(std::string_view(work).substr(static_cast<std::size_t>(L)), phase))
+    phase = 0;
+  rot = imat3{};
+  int p = work.compare(0, 4, "msym") == 0 ? 6 : 1;
+  for (int g = 0; g < 3; ++g) {
+    int s = 1;
+    bool something = false;
+    int separator = 0;
+    for (int j = p; j <= L - 1; ++j) {
+      const char ch = work[static_cast<std::size_t>(j - 1)];
+      if (ch == ' ') continue;
+      if (ch == ',' || ch == '*') {
+        separator = j;
+        break;
+      }
+      something = true;
+      switch (ch) {
+        case 'u': rot[g][0] = s; s = 1; break;
+        case 'v': rot[g][1] = s; s = 1; break;
+        case 'w': rot[g][2] = s; s = 1; break;
+        case '+': s = 1; break;
+        case '-': s = -1; break;
+        default: detail::set_error(invalid_character(ch)); return;
+      }
+    }
+    if (separator > 0) p = separator + 1;
+    if (!something) {
+      detail::set_error(" Blank operator field " + std::string(text));
+      return;
+    }
+  }
+  if (detail::determ_a_i(rot) == 0)
+    detail::set_error(" The above operator is wrong " + std::string(text));
+}
+
+void write_symtrans_code(int n, const rvec3& tr, std::string& code) {
+  detail::put_text(code, "");
+  if (n <= 0) return;
+  std::string out = "_" + (n >= 1000 ? std::string("***") : std::to_string(n));
+  std::array<int, 3> d{};
+  bool shifted = false;
+  for (int i = 0; i < 3; ++i) {
+    d[static_cast<std::size_t>(i)] = detail::nint(tr[static_cast<std::size_t>(i)]) + 5;
+    if (d[static_cast<std::size_t>(i)] != 5) shifted = true;
+  }
+  if (shifted) {
+    out += '.';
+    for (int v : d) out += (v >= 0 && v <= 9) ? static_cast<char>('0' + v) : '*';
+  } else if (out == "_1") {
+    out.clear();
+  }
+  detail::put_text(code, out);
+}
+
+void read_symtrans_code(std::string_view code, int& n, rvec3& tr) {
+  n = 1;
+  tr = rvec3{};
+  if (detail::len_trim(code) == 0) return;
+  const std::string w = detail::fixlen(detail::adjustl(code), 8);
+  const auto under = w.find('_');
+  const std::size_t i = under == std::string::npos ? 0 : under + 1;
+  const auto dot = w.find('.');
+  const std::size_t j = dot == std::string::npos ? static_cast<std::size_t>(detail::len_trim(w)) : dot;
+  int value = 1;
+  if (j < i || !detail::read_free_int(std::string_view(w).substr(i, j - i), value)) {
+    detail::set_error(" Invalid symmetry code: " + std::string(code));
+    return;
+  }
+  n = value;
+  if (dot != std::string::npos) {
+    int m = 0;
+    if (!detail::read_free_int(std::string_view(w).substr(dot + 1), m)) {
+      detail::set_error(" Invalid symmetry code: " + std::string(code));
+      return;
+    }
+    tr = rvec3{static_cast<float>(m / 100 - 5), static_cast<float>((m % 100) / 10 - 5),
+               static_cast<float>(m % 10 - 5)};
+  }
+}
+
+void sym_prod_st(std::string_view text1, std::string_view text2, std::string& text3,
+                 std::optional<bool> reduce) {
+  imat3 r1{}, r2{};
+  rvec3 t1{}, t2{};
+  read_xsym(text1, 1, r1, &t1);
+  read_xsym(text2, 1, r2, &t2);
+  const imat3 r = detail::matmul(r1, r2);
+  rvec3 t = detail::matvec(r1, t2);
+  for (int i = 0; i < 3; ++i) t[static_cast<std::size_t>(i)] += t1[static_cast<std::size_t>(i)];
+  if (!reduce || *reduce) t = detail::modulo_lat(t);
+  get_symsymbi(r, t, text3);
+}
+
+}  // namespace crystallographic_symmetry
