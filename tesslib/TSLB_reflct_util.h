@@ -38,6 +38,7 @@
 #include <string_view>
 #include <vector>
 
+#include "TSLB_cryst_types.h"
 #include "TSLB_symmetry.h"
 
 namespace reflections_utilities {
@@ -45,6 +46,7 @@ namespace reflections_utilities {
 using ivec3 = std::array<int, 3>;
 using rvec3 = std::array<float, 3>;
 using imat3 = crystallographic_symmetry::imat3;
+using crystal_types::crystal_cell_type;
 using crystallographic_symmetry::spacegroup_type;
 using crystallographic_symmetry::symop_type;
 
@@ -174,6 +176,23 @@ inline void hkl_rp(const rvec3& h, float phi, const symop_type& op, rvec3& k, fl
   hkl_rpr(h, phi, op, k, phi_k);
 }
 
+// sin(theta)/lambda = 0.5 sqrt(h GR h).
+float hs_i(const ivec3& h, const crystal_cell_type& cell);
+float hs_r(const rvec3& h, const crystal_cell_type& cell);
+inline float hs(const ivec3& h, const crystal_cell_type& cell) { return hs_i(h, cell); }
+inline float hs(const rvec3& h, const crystal_cell_type& cell) { return hs_r(h, cell); }
+
+// Unit vector along the reciprocal vector h in the cell's Cartesian frame
+// (h must not be zero).
+rvec3 unit_cart_hkli(const ivec3& h, const crystal_cell_type& cell);
+rvec3 unit_cart_hklr(const rvec3& h, const crystal_cell_type& cell);
+inline rvec3 unit_cart_hkl(const ivec3& h, const crystal_cell_type& cell) {
+  return unit_cart_hkli(h, cell);
+}
+inline rvec3 unit_cart_hkl(const rvec3& h, const crystal_cell_type& cell) {
+  return unit_cart_hklr(h, cell);
+}
+
 // ---------------------------------------------- reciprocal asymmetric unit
 // Each returns h or -h when that triple is the representative of its class
 // of equivalents, (0,0,0) otherwise (also for h = 0 and unknown classes).
@@ -202,6 +221,26 @@ ivec3 asu_hkl_cubic(const ivec3& h, std::string_view laue);
 // unit (6 when absent). A group whose class is not known sets the error pair
 // (" SpaceGroup Laue Wrong") and prints nothing.
 void write_asu(const spacegroup_type& sg, std::optional<int> unit = std::nullopt);
+
+// ------------------------------------------------------------- generation
+// The unique reflections (one per class of equivalents, in the reciprocal
+// asymmetric unit, absences removed) with value1 <= sin(theta)/lambda <=
+// value2 (either order), in generation order. The array's size is the
+// largest count; a full array ends the generation (count = size).
+void hkl_gen(const crystal_cell_type& cell, const spacegroup_type& sg, bool friedel,
+             float value1, float value2, int& num_ref, std::span<reflect_type> reflex);
+// The same set sorted by increasing sin(theta)/lambda; code "r" or "R" reads
+// the values as d-spacings (angstrom).
+void hkl_uni_reflect(const crystal_cell_type& cell, const spacegroup_type& sg, bool friedel,
+                     float value1, float value2, char code, int& num_ref,
+                     std::span<reflect_type> reflex);
+// Writes only h, mult and s of the first num_ref entries.
+void hkl_uni_reflection(const crystal_cell_type& cell, const spacegroup_type& sg, bool friedel,
+                        float value1, float value2, char code, int& num_ref,
+                        std::span<reflection_type> reflex);
+// Replaces the list's entries by the num_ref reflections found (at most maxref).
+void hkl_uni_refllist(const crystal_cell_type& cell, const spacegroup_type& sg, bool friedel,
+                      float value1, float value2, char code, int maxref, reflist_type& list);
 
 // --------------------------------------------------- reflection conditions
 // The 58 condition texts (80 characters each), numbers 1-20, 21-39 and 40-58,
