@@ -2,6 +2,8 @@
 // generation of unique reflections.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <vector>
 
 #include "TSLB_math_gen.h"
 #include "TSLB_reflct_util.h"

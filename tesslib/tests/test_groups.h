@@ -6,6 +6,7 @@
 // builder from symbols and numbers stands where this is used once it exists.
 #pragma once
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <string_view>
