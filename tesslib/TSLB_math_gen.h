@@ -484,4 +484,129 @@ inline bool zbelong(float x) { return zbelongn(x); }
 inline bool zbelong(vec_view<const float> v) { return zbelongv(v); }
 inline bool zbelong(mat_view<const float> a) { return zbelongm(a); }
 
+// ----------------------------------------------------------------------------
+// Determinants, inverses and LU decomposition (32-bit reals)
+// ----------------------------------------------------------------------------
+// These report through their own singular flag or a zero determinant, except
+// matinv, which has no flag and sets the error pair on a zero pivot.
+
+// LU decomposition with partial pivoting and implicit row scaling of the
+// n x n matrix a (n = rows).  d = +-1, the parity of the interchanges; indx(j)
+// (1-based) is the row exchanged with row j at step j.  A row within 1.0E-20
+// of zero gives singular with a untouched; a pivot within 1.0E-20 gives
+// singular, that pivot set to 1.0E-20 and a partial decomposition.
+void lu_decomp(mat_view<float> a, float& d, bool& singular,
+               std::optional<vec_view<int>> indx = std::nullopt);
+// Solves the system whose LU form lu_decomp left in a; b is the right-hand
+// side in, the solution out.
+void lu_backsub(mat_view<const float> a, vec_view<const int> indx, vec_view<float> b);
+// b = inverse of a (b may be the same storage as a).  singular also when
+// |det| <= 1.0E-30; b then holds the LU work matrix, not an inverse.
+void invert_matrix(mat_view<const float> a, mat_view<float> b, bool& singular,
+                   std::optional<vec_view<int>> perm = std::nullopt);
+// Determinant of the leading n x n block (0 when singular).
+void determinant_r(mat_view<const float> a, int n, float& det);
+// |det A|^2 of the leading n x n block, through the real 2n x 2n form of A.
+void determinant_c(mat_view<const complex_sp> a, int n, float& det);
+inline void determinant(mat_view<const float> a, int n, float& det) { determinant_r(a, n, det); }
+inline void determinant(mat_view<const complex_sp> a, int n, float& det) {
+  determinant_c(a, n, det);
+}
+// In-place Gauss-Jordan inversion with full pivoting of the leading n x n
+// block.  It clears the error pair; when the largest remaining element is
+// zero (a singular matrix) it sets the error pair and returns, leaving a
+// partly eliminated (finite, but not an inverse).
+void matinv(mat_view<float> a, int n);
+
+// ----------------------------------------------------------------------------
+// Singular values, rank and linear dependence
+// ----------------------------------------------------------------------------
+// All clear the error pair first.  svdcmp: A (m x n) becomes U, w the n
+// singular values (>= 0, unsorted), V the n x n orthogonal matrix with
+// A = U diag(w) V^T.  w.size() and both extents of V must be n.
+
+void svdcmp_dp(mat_view<double> a, vec_view<double> w, mat_view<double> v);
+void svdcmp_sp(mat_view<float> a, vec_view<float> w, mat_view<float> v);
+// Number of singular values strictly above tol (0 after a failed SVD).
+void rank_dp(mat_view<const double> a, double tol, int& rank);
+void rank_sp(mat_view<const float> a, float tol, int& rank);
+// dependent = a(1..na) is a combination of the nb used rows (na == mb) or of
+// the mb used columns (na == nb) of b.  On any error it stays true.
+void linear_dependentc(vec_view<const complex_sp> a, int na, mat_view<const complex_sp> b, int nb,
+                       int mb, bool& dependent);
+void linear_dependenti(vec_view<const int> a, int na, mat_view<const int> b, int nb, int mb,
+                       bool& dependent);
+void linear_dependentr(vec_view<const float> a, int na, mat_view<const float> b, int nb, int mb,
+                       bool& dependent);
+
+// ----------------------------------------------------------------------------
+// Eigenvalues and eigenvectors (32-bit reals)
+// ----------------------------------------------------------------------------
+// Front ends: the whole eigenvalue vector is zeroed, then its first n
+// elements receive the eigenvalues in descending order; when the eigenvector
+// matrix is given, its column j is the unit eigenvector of eigenvalue j.
+// After more than 40 QL sweeps on one eigenvalue the error pair is set but
+// every result is still returned.
+
+void diagonalize_herm(mat_view<const complex_sp> a, int n, vec_view<float> eigenvalues,
+                      std::optional<mat_view<complex_sp>> eigenvectors = std::nullopt);
+void diagonalize_symm(mat_view<const float> a, int n, vec_view<float> eigenvalues,
+                      std::optional<mat_view<float>> eigenvectors = std::nullopt);
+// Householder tridiagonalisation: d the diagonal, e the subdiagonal with
+// e(1) = 0 and e(i) linking rows i-1 and i.  tred2 leaves Q in a.
+void tred1(mat_view<float> a, int n, vec_view<float> d, vec_view<float> e);
+void tred2(mat_view<float> a, int n, vec_view<float> d, vec_view<float> e);
+// Implicit QL: d the eigenvalues (unsorted); tqli2 rotates z (identity or the
+// Q of tred2 on entry) into the eigenvectors.
+void tqli1(vec_view<float> d, vec_view<float> e, int n);
+void tqli2(vec_view<float> d, vec_view<float> e, int n, mat_view<float> z);
+// Selection sort of d(1..n) descending; option 1 permutes the columns of v.
+void eigsrt(vec_view<float> d, mat_view<float> v, int n, int option);
+
+// ----------------------------------------------------------------------------
+// Sorting, interpolation and exchanges
+// ----------------------------------------------------------------------------
+
+// Index sort: values(index(1)) <= values(index(2)) <= ... over the first n
+// values (1-based indices, values not moved).  Clears the error pair; sets it
+// when the 50-entry stack would overflow.
+void sort_i(vec_view<const int> values, int n, vec_view<int> index);
+void sort_r(vec_view<const float> values, int n, vec_view<int> index);
+inline void sort(vec_view<const int> values, int n, vec_view<int> index) {
+  sort_i(values, n, index);
+}
+inline void sort(vec_view<const float> values, int n, vec_view<int> index) {
+  sort_r(values, n, index);
+}
+// In-place ascending sort of texts (byte values, shorter texts blank-padded).
+void sort_strings(vec_view<std::string> texts);
+// The splitting step of sort_strings; marker is 1-based.
+void partition(vec_view<std::string> texts, int& marker);
+
+// Second derivatives of the cubic spline through (x(i), y(i)), i = 1..n, with
+// end slopes yp1 and ypn; a slope above 0.99E30 makes that end natural.
+// Fewer than two points or two equal consecutive abscissae set the error pair
+// and give y2 = 0 (linear interpolation).
+void spline(vec_view<const float> x, vec_view<const float> y, int n, float yp1, float ypn,
+            vec_view<float> y2);
+// Spline value at x (extrapolated beyond the table).  Where the bracketing
+// abscissae coincide (one-point table, duplicated end point) y is the nearer
+// tabulated ordinate and the error pair is set; an empty table gives 0.
+void splint(vec_view<const float> xa, vec_view<const float> ya, vec_view<const float> y2a, int n,
+            float x, float& y);
+
+void swap_i(int& a, int& b);
+void swap_r(float& a, float& b);
+void swap_c(complex_sp& a, complex_sp& b);
+// Vectors and matrices of the same shape (only the common extent is touched).
+void swap_iv(vec_view<int> a, vec_view<int> b);
+void swap_rv(vec_view<float> a, vec_view<float> b);
+void swap_cv(vec_view<complex_sp> a, vec_view<complex_sp> b);
+void swap_im(mat_view<int> a, mat_view<int> b);
+void swap_rm(mat_view<float> a, mat_view<float> b);
+void swap_cm(mat_view<complex_sp> a, mat_view<complex_sp> b);
+void masked_swap_r(float& a, float& b, bool mask);
+void masked_swap_rv(vec_view<float> a, vec_view<float> b, vec_view<const bool> mask);
+void masked_swap_rm(mat_view<float> a, mat_view<float> b, mat_view<const bool> mask);
+
 }  // namespace math_gen

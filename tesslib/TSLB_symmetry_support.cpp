@@ -1,8 +1,10 @@
 // crystallographic_symmetry: internal helpers.
 #include "TSLB_symmetry_support.h"
 
+#include "TSLB_math_3D.h"
 #include "TSLB_math_gen.h"
 #include "TSLB_string_util.h"
+#include "fortio_read.h"
 
 #include <cstdlib>
 
@@ -34,29 +36,14 @@ rvec3 modulo_lat(const rvec3& u) { return math_gen::modulo_lat(u); }
 
 bool zbelongv(const rvec3& v) { return math_gen::zbelongv(v); }
 
-int determ_a_i(const imat3& a) {
-  return a[0][0] * (a[1][1] * a[2][2] - a[1][2] * a[2][1]) -
-         a[0][1] * (a[1][0] * a[2][2] - a[1][2] * a[2][0]) +
-         a[0][2] * (a[1][0] * a[2][1] - a[1][1] * a[2][0]);
-}
+int determ_a_i(const imat3& a) { return math_3d::determ_a_i(a); }
 
 int traza_i(const imat3& a) { return math_gen::traza_i(a); }
 
 bool matrix_inverse(const rmat3& a, rmat3& b) {
-  b[0][0] = a[1][1] * a[2][2] - a[1][2] * a[2][1];
-  b[0][1] = a[0][2] * a[2][1] - a[0][1] * a[2][2];
-  b[0][2] = a[0][1] * a[1][2] - a[0][2] * a[1][1];
-  b[1][0] = a[1][2] * a[2][0] - a[1][0] * a[2][2];
-  b[1][1] = a[0][0] * a[2][2] - a[0][2] * a[2][0];
-  b[1][2] = a[0][2] * a[1][0] - a[0][0] * a[1][2];
-  b[2][0] = a[1][0] * a[2][1] - a[1][1] * a[2][0];
-  b[2][1] = a[0][1] * a[2][0] - a[0][0] * a[2][1];
-  b[2][2] = a[0][0] * a[1][1] - a[0][1] * a[1][0];
-  float det = a[0][0] * b[0][0] + a[0][1] * b[1][0] + a[0][2] * b[2][0];
-  if (std::fabs(det) < 1.0e-20f) return false;
-  for (auto& row : b)
-    for (auto& e : row) e /= det;
-  return true;
+  std::int32_t ifail = 0;
+  math_3d::matrix_inverse(a, b, ifail);
+  return ifail == 0;
 }
 
 void get_fraction_2dig(float v, std::string& text) {
@@ -67,21 +54,9 @@ void get_fraction_1dig(float v, std::string& text) {
 }
 
 bool read_free_int(std::string_view text, int& value) {
-  std::size_t i = 0;
-  while (i < text.size() && text[i] == ' ') ++i;
-  std::size_t j = i;
-  while (j < text.size() && text[j] != ' ' && text[j] != ',' && text[j] != '/') ++j;
-  std::string_view tok = text.substr(i, j - i);
-  if (tok.empty()) return false;
-  std::size_t k = (tok[0] == '+' || tok[0] == '-') ? 1 : 0;
-  if (k == tok.size()) return false;
-  long v = 0;
-  for (std::size_t p = k; p < tok.size(); ++p) {
-    if (tok[p] < '0' || tok[p] > '9') return false;
-    v = v * 10 + (tok[p] - '0');
-    if (v > 2147483647L) return false;
-  }
-  value = static_cast<int>(tok[0] == '-' ? -v : v);
+  int v = value;
+  if (!fortio::read_list_str(text, v).ok()) return false;
+  value = v;
   return true;
 }
 

@@ -11,32 +11,18 @@
 #include <string_view>
 
 #include "TSLB_symmetry.h"
+#include "fortio_text.h"
 
 namespace crystallographic_symmetry::detail {
 
 inline constexpr std::size_t mess_len = 150;
 
 // ---------------------------------------------------------------- texts
-inline std::string fixlen(std::string_view s, std::size_t n) {
-  std::string r(s.substr(0, std::min(s.size(), n)));
-  r.resize(n, ' ');
-  return r;
-}
-inline int len_trim(std::string_view s) {
-  std::size_t n = s.size();
-  while (n > 0 && s[n - 1] == ' ') --n;
-  return static_cast<int>(n);
-}
-inline std::string_view trim_view(std::string_view s) {
-  return s.substr(0, static_cast<std::size_t>(len_trim(s)));
-}
-inline std::string adjustl(std::string_view s) {
-  std::size_t i = 0;
-  while (i < s.size() && s[i] == ' ') ++i;
-  std::string r(s.substr(i));
-  r.resize(s.size(), ' ');
-  return r;
-}
+using fortio::adjustl;
+using fortio::fixlen;
+using fortio::len_trim;
+using fortio::trim_view;
+
 // Output-text rule of the module: keep the caller's length, or take the
 // natural length when the text is empty on entry.
 inline void put_text(std::string& dst, std::string_view src) {
@@ -116,8 +102,8 @@ bool seitz_closure(std::vector<seitz_op>& list, int lattice_code, std::size_t ca
 // of the first -1 (or -1).
 int coset_representatives(std::vector<seitz_op>& list, int lattice_code, int& inv);
 
-// Free-format read of one integer from a text (first item); false when the
-// text holds no integer item.
+// Free-format (list-directed) read of one integer from a text; false when
+// the read fails.
 bool read_free_int(std::string_view text, int& value);
 
 }  // namespace crystallographic_symmetry::detail

@@ -1,6 +1,7 @@
 // Operator algebra and space groups from generators.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <set>
 
 #include "TSLB_math_gen.h"
@@ -297,4 +298,49 @@ TEST(MultiplicationTable, OfAGroupRecord) {
   EXPECT_EQ(table[0][3], 4);  // rows before the failing product stay
   EXPECT_EQ(table[1][1], 1);
   EXPECT_EQ(table[1][2], 0);
+}
+
+TEST(Generators, EveryStandardSettingFromItsOwnOperators) {
+  // The reduced set of each standard Hall symbol, its inversion and its
+  // centring translations, given as generators, give back the whole group.
+  std::ifstream in(std::string(TESS_DATA_DIR) + "/symmetry/hall_operators.txt");
+  ASSERT_TRUE(in.good());
+  std::string line;
+  int count = 0;
+  while (std::getline(in, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    const std::string hall = line.substr(0, line.find('|'));
+    SCOPED_TRACE(hall);
+    gener_result h;
+    cs::get_so_from_hall(h.system, h.centre, h.lattice, h.n, h.rot, h.tr, h.symbol, h.centre_at,
+                         h.ngen, hall);
+    ASSERT_FALSE(cs::err_symm);
+    const auto want = whole_group(h);
+    gener_result g;
+    g.n = h.n;
+    g.rot = h.rot;
+    g.tr = h.tr;
+    if (h.centre != 1) {
+      for (int a = 0; a < 3; ++a) {
+        g.rot[g.n][a][a] = -1;
+        g.tr[g.n][a] = h.centre == 0 ? 2.0f * h.centre_at[a] : 0.0f;
+      }
+      ++g.n;
+    }
+    for (int k = 1; k < cs::lattice_count; ++k) {
+      g.rot[g.n] = imat3{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
+      g.tr[g.n] = cs::lattice_vectors[k];
+      ++g.n;
+    }
+    cs::get_so_from_gener(g.system, g.centre, g.lattice, g.n, g.rot, g.tr, g.symbol, g.centre_at,
+                          g.ngen, g.letter);
+    ASSERT_FALSE(cs::err_symm) << cs::err_symm_mess;
+    EXPECT_EQ(g.n, h.n);
+    EXPECT_EQ(g.centre == 1, h.centre == 1);
+    EXPECT_EQ(g.symbol, h.symbol);
+    EXPECT_EQ(g.system, h.system);
+    EXPECT_EQ(whole_group(g), want);
+    ++count;
+  }
+  EXPECT_EQ(count, 530);
 }

@@ -1,0 +1,292 @@
+// tof_profiles: time-of-flight peak shapes.
+#include "TSLB_Profile_TOF.h"
+
+namespace tof_profiles {
+
+bool tof_lorentzian_on = false;
+
+namespace {
+
+using cplx = std::complex<double>;
+
+constexpr double fwhm_to_var = 0.18033688011112042;   // 1/(8 ln 2)
+constexpr double fwhm_to_var2 = 0.36067376022224085;  // 1/(4 ln 2)
+constexpr double two_over_pi = 0.63661977236758138;
+constexpr double euler_gamma = 0.57721566490153275;
+constexpr double pi = 3.141592653589793;
+constexpr double two_over_rtpi = 1.1283791670959999;
+constexpr double rtpi = 1.7724538509055159;
+
+// e^u erfc(y) and e^u erfc'(y), the factor e^u applied in n equal steps so
+// that it never overflows where erfc(y) underflows.
+struct exp_erfc_term {
+  double val = 0.0, dval = 0.0;
+};
+
+inline int32_t step_count(double u) {
+  const double r = 0.003 * u;
+  const double n = r >= 0.0 ? std::floor(r + 0.5) : std::ceil(r - 0.5);
+  return n < 2.0 ? 1 : static_cast<int32_t>(n < 1.0e9 ? n : 1.0e9);
+}
+
+inline exp_erfc_term exp_erfc(double u, double y) {
+  exp_erfc_term t{derfcc(y), derfccp(y)};
+  const int32_t n = step_count(u);
+  if (n == 1) {
+    const double e = std::exp(u);
+    t.val *= e;
+    t.dval *= e;
+    return t;
+  }
+  const double e = std::exp(u / n);
+  for (int32_t i = 0; i < n && (t.val != 0.0 || t.dval != 0.0); ++i) {
+    t.val *= e;
+    t.dval *= e;
+  }
+  return t;
+}
+
+// The same with the asymptotic series of erfc for y >= 27 (Ikeda-Carpenter).
+inline exp_erfc_term exp_erfc_asym(double u, double y) {
+  if (y < 27.0) return exp_erfc(u, y);
+  const double e = std::exp(u - y * y);
+  const double y2 = 1.0 / (y * y);
+  exp_erfc_term t;
+  t.val = e / (rtpi * y) * (1.0 - 0.5 * y2 + 0.75 * y2 * y2 - 1.875 * y2 * y2 * y2);
+  t.dval = -two_over_rtpi * e;
+  return t;
+}
+
+// Gaussian part of the Jorgensen shapes with derivatives with respect to
+// alfa, beta, dt and sigma^2.
+struct jorgensen_gauss {
+  double omega = 0.0, d_alfa = 0.0, d_beta = 0.0, d_dt = 0.0, d_sig = 0.0;
+};
+
+inline jorgensen_gauss jorgensen_core(double dt, double alfa, double beta, double sig2,
+                                      bool derivs) {
+  jorgensen_gauss g;
+  const double s = std::sqrt(2.0 * sig2);
+  const double apb = alfa + beta;
+  const double nn = alfa * beta / (2.0 * apb);
+  const double u = 0.5 * alfa * (alfa * sig2 + 2.0 * dt);
+  const double y = (alfa * sig2 + dt) / s;
+  const double v = 0.5 * beta * (beta * sig2 - 2.0 * dt);
+  const double z = (beta * sig2 - dt) / s;
+  const exp_erfc_term tu = exp_erfc(u, y), tv = exp_erfc(v, z);
+  const double sum = tu.val + tv.val;
+  g.omega = nn * sum;
+  if (!derivs) return g;
+  const double apb2 = 2.0 * apb * apb;
+  const double half_s = sig2 / s;
+  g.d_alfa = beta * beta / apb2 * sum + nn * ((alfa * sig2 + dt) * tu.val + tu.dval * half_s);
+  g.d_beta = alfa * alfa / apb2 * sum + nn * ((beta * sig2 - dt) * tv.val + tv.dval * half_s);
+  g.d_dt = nn * (alfa * tu.val + tu.dval / s - beta * tv.val - tv.dval / s);
+  g.d_sig = nn * (0.5 * alfa * alfa * tu.val + tu.dval * (alfa / s - y / (2.0 * sig2)) +
+                  0.5 * beta * beta * tv.val + tv.dval * (beta / s - z / (2.0 * sig2)));
+  return g;
+}
+
+}  // namespace
+
+cplx expi_e1(cplx z) {
+  const double a0 = std::abs(z);
+  const double x = z.real();
+  if (a0 == 0.0) return {1.0e300, 0.0};
+  if (a0 <= 10.0 || (x <= 0.0 && a0 < 20.0)) {
+    cplx s(1.0, 0.0), r(1.0, 0.0);
+    for (int k = 1; k <= 150; ++k) {
+      const double kp1 = k + 1.0;
+      r = -r * static_cast<double>(k) * z / (kp1 * kp1);
+      s += r;
+      if (std::abs(r) <= std::abs(s) * 1.0e-15) break;
+    }
+    const cplx e1 = -euler_gamma - std::log(z) + z * s;
+    return std::exp(z) * e1;
+  }
+  cplx t(0.0, 0.0);
+  for (int k = 120; k >= 1; --k) t = static_cast<double>(k) / (1.0 + static_cast<double>(k) / (z + t));
+  cplx res = 1.0 / (z + t);
+  if (x <= 0.0 && std::fabs(z.imag()) <= 1.0e-9) res -= cplx(0.0, pi) * std::exp(z);
+  return res;
+}
+
+void tof_jorgensen(float dt, float alfa, float beta, float sigma2, float& value,
+                   deriv_tof_type* deriv) {
+  const jorgensen_gauss g = jorgensen_core(dt, alfa, beta, sigma2, deriv != nullptr);
+  value = static_cast<float>(g.omega);
+  if (!deriv) return;
+  if (g.omega <= 1.0e-30) {
+    deriv->alfa = deriv->beta = deriv->dt = deriv->sigma = deriv->gamma = 0.0f;
+    return;
+  }
+  deriv->alfa = static_cast<float>(g.d_alfa);
+  deriv->beta = static_cast<float>(g.d_beta);
+  deriv->dt = static_cast<float>(g.d_dt);
+  deriv->sigma = static_cast<float>(g.d_sig);
+  deriv->gamma = static_cast<float>(2.0 * g.d_sig * std::sqrt(fwhm_to_var * static_cast<double>(sigma2)));
+}
+
+void tof_jorgensen_vondreele(float dt_f, float alfa_f, float beta_f, float gamma_f, float eta_f,
+                             float& value, deriv_tof_type* deriv) {
+  const double dt = dt_f, alfa = alfa_f, beta = beta_f, h = gamma_f, eta = eta_f;
+  const double sig2 = h * h * fwhm_to_var;
+  const bool derivs = deriv != nullptr;
+  jorgensen_gauss g = jorgensen_core(dt, alfa, beta, sig2, derivs);
+  double d_h_g = g.d_sig * 2.0 * h * fwhm_to_var;
+  if (derivs && g.omega <= 1.0e-30) g.d_alfa = g.d_beta = g.d_dt = d_h_g = 0.0;
+
+  if (!tof_lorentzian_on) {
+    value = static_cast<float>(g.omega);
+    if (!derivs) return;
+    deriv->alfa = static_cast<float>(g.d_alfa);
+    deriv->beta = static_cast<float>(g.d_beta);
+    deriv->dt = static_cast<float>(g.d_dt);
+    deriv->gamma = static_cast<float>(d_h_g);
+    deriv->sigma = static_cast<float>(d_h_g / (fwhm_to_var2 * h));
+    deriv->eta = 0.0f;
+    return;
+  }
+
+  const double apb = alfa + beta;
+  const double nn = alfa * beta / (2.0 * apb);
+  const cplx p(alfa * dt, 0.5 * alfa * h), q(-beta * dt, 0.5 * beta * h);
+  const cplx fp = expi_e1(p), fq = expi_e1(q);
+  const double im_sum = fp.imag() + fq.imag();
+  const double omega_l = -two_over_pi * nn * im_sum;
+  value = static_cast<float>((1.0 - eta) * g.omega + eta * omega_l);
+  if (!derivs) return;
+
+  // d(e^p E1(p))/dp = e^p E1(p) - 1/p; the 1/p parts cancel in every
+  // derivative of this shape.
+  const double apb2 = 2.0 * apb * apb;
+  const double l_alfa = beta * beta / apb2 * (-two_over_pi * im_sum) -
+                        two_over_pi * nn * (fp * cplx(dt, 0.5 * h)).imag();
+  const double l_beta = alfa * alfa / apb2 * (-two_over_pi * im_sum) -
+                        two_over_pi * nn * (fq * cplx(-dt, 0.5 * h)).imag();
+  const double l_dt = -two_over_pi * nn * (alfa * fp.imag() - beta * fq.imag());
+  const double l_h = -two_over_pi * nn * 0.5 * (alfa * fp.real() + beta * fq.real());
+
+  const double ge = 1.0 - eta;
+  const double d_h = ge * d_h_g + eta * l_h;
+  deriv->alfa = static_cast<float>(ge * g.d_alfa + eta * l_alfa);
+  deriv->beta = static_cast<float>(ge * g.d_beta + eta * l_beta);
+  deriv->dt = static_cast<float>(ge * g.d_dt + eta * l_dt);
+  deriv->gamma = static_cast<float>(d_h);
+  deriv->sigma = static_cast<float>(d_h / (fwhm_to_var2 * h));
+  deriv->eta = static_cast<float>(omega_l - g.omega);
+}
+
+void tof_carpenter(float dt_f, float d_f, float alfa_f, float beta_f, float gamma_f, float eta_f,
+                   float kappa_f, float f_f, float& value, deriv_tof_type* deriv) {
+  const double dt = dt_f, alfa = alfa_f, beta = beta_f, h = gamma_f, eta = eta_f,
+               kappa = kappa_f;
+  const double lambda = static_cast<double>(f_f) * d_f;
+  const double sig2 = h * h * fwhm_to_var;
+  const double s = std::sqrt(2.0 * sig2);
+  const double lam2 = lambda * lambda;
+  const double r = std::exp(-81.799 / (kappa * lam2));
+  constexpr double eps = 0.05;
+
+  const double a[4] = {0.95 * alfa, 1.05 * alfa, alfa, beta};
+  const double am[4] = {a[0] - beta, a[1] - beta, alfa - beta, 0.0};
+  double c[4];
+  c[0] = 1.0 - r * a[0] / am[0];
+  c[1] = 1.0 - r * a[1] / am[1];
+  c[2] = -2.0 * (1.0 - r * alfa / am[2]);
+  const double den4 = am[0] * am[2] * am[1];
+  c[3] = 2.0 * r * alfa * alfa * beta * eps * eps / den4;
+  const double kfac = alfa * 0.25 * 0.9975 * 20.0 * 20.0;
+
+  const bool derivs = deriv != nullptr;
+  exp_erfc_term t[4];
+  double omega_g = 0.0;
+  for (int i = 0; i < 4; ++i) {
+    const double u = 0.5 * a[i] * (a[i] * sig2 - 2.0 * dt);
+    const double y = (a[i] * sig2 - dt) / s;
+    t[i] = exp_erfc_asym(u, y);
+    omega_g += c[i] * t[i].val;
+  }
+  double omega_l = 0.0;
+  cplx fz[4];
+  if (tof_lorentzian_on) {
+    for (int i = 0; i < 4; ++i) {
+      fz[i] = expi_e1(cplx(-a[i] * dt, 0.5 * a[i] * h));
+      omega_l += c[i] * (-two_over_pi) * fz[i].imag();
+    }
+  }
+  const double mix = tof_lorentzian_on ? (1.0 - eta) * omega_g + eta * omega_l : omega_g;
+  value = static_cast<float>(kfac * mix);
+  if (!derivs) return;
+
+  // Derivatives of the coefficients.
+  double dc_da[4], dc_db[4], dc_dr[4];
+  dc_da[0] = 0.95 * r * beta / (am[0] * am[0]);
+  dc_da[1] = 1.05 * r * beta / (am[1] * am[1]);
+  dc_da[2] = -2.0 * r * beta / (am[2] * am[2]);
+  dc_da[3] = c[3] * (2.0 / alfa - 0.95 / am[0] - 1.0 / am[2] - 1.05 / am[1]);
+  dc_db[0] = -r * a[0] / (am[0] * am[0]);
+  dc_db[1] = -r * a[1] / (am[1] * am[1]);
+  dc_db[2] = 2.0 * r * alfa / (am[2] * am[2]);
+  dc_db[3] = 2.0 * r * alfa * alfa * eps * eps / den4 + c[3] * (1.0 / am[0] + 1.0 / am[2] + 1.0 / am[1]);
+  dc_dr[0] = -a[0] / am[0];
+  dc_dr[1] = -a[1] / am[1];
+  dc_dr[2] = 2.0 * alfa / am[2];
+  dc_dr[3] = 2.0 * alfa * alfa * beta * eps * eps / den4;
+  const double dr_dk = r * 81.799 / (kappa * kappa * lam2);
+  const double da_dalfa[4] = {0.95, 1.05, 1.0, 0.0};
+  const double da_dbeta[4] = {0.0, 0.0, 0.0, 1.0};
+
+  // Gaussian part.
+  double g_alfa = 0.0, g_beta = 0.0, g_dt = 0.0, g_h = 0.0, g_k = 0.0;
+  if (omega_g > 1.0e-35) {
+    for (int i = 0; i < 4; ++i) {
+      const double y = (a[i] * sig2 - dt) / s;
+      const double dt_da = (a[i] * sig2 - dt) * t[i].val + t[i].dval * sig2 / s;
+      const double dt_ddt = -a[i] * t[i].val - t[i].dval / s;
+      const double dt_dsig = 0.5 * a[i] * a[i] * t[i].val + t[i].dval * (a[i] / s - y / (2.0 * sig2));
+      g_alfa += dc_da[i] * t[i].val + c[i] * da_dalfa[i] * dt_da;
+      g_beta += dc_db[i] * t[i].val + c[i] * da_dbeta[i] * dt_da;
+      g_dt += c[i] * dt_ddt;
+      g_h += c[i] * dt_dsig;
+      g_k += dc_dr[i] * dr_dk * t[i].val;
+    }
+    g_h *= 2.0 * h * fwhm_to_var;
+  }
+
+  double d_alfa = g_alfa, d_beta = g_beta, d_dt = g_dt, d_h = g_h, d_k = g_k, d_eta = 0.0;
+  if (tof_lorentzian_on) {
+    // Lorentzian part: d(e^p E1(p))/dp = e^p E1(p) - 1/p, with
+    // p = -a dt + i a h/2.
+    double l_alfa = 0.0, l_beta = 0.0, l_dt = 0.0, l_h = 0.0, l_k = 0.0;
+    for (int i = 0; i < 4; ++i) {
+      const cplx pz(-a[i] * dt, 0.5 * a[i] * h);
+      const cplx fprime = fz[i] - 1.0 / pz;
+      const double g = -two_over_pi * fz[i].imag();
+      const double dg_da = -two_over_pi * (fprime * cplx(-dt, 0.5 * h)).imag();
+      const double dg_ddt = -two_over_pi * (fprime * (-a[i])).imag();
+      const double dg_dh = -two_over_pi * 0.5 * a[i] * fprime.real();
+      l_alfa += dc_da[i] * g + c[i] * da_dalfa[i] * dg_da;
+      l_beta += dc_db[i] * g + c[i] * da_dbeta[i] * dg_da;
+      l_dt += c[i] * dg_ddt;
+      l_h += c[i] * dg_dh;
+      l_k += dc_dr[i] * dr_dk * g;
+    }
+    const double ge = 1.0 - eta;
+    d_alfa = ge * g_alfa + eta * l_alfa;
+    d_beta = ge * g_beta + eta * l_beta;
+    d_dt = ge * g_dt + eta * l_dt;
+    d_h = ge * g_h + eta * l_h;
+    d_k = ge * g_k + eta * l_k;
+    d_eta = kfac * (omega_l - omega_g);
+  }
+  deriv->alfa = static_cast<float>(kfac * d_alfa + kfac * mix / alfa);
+  deriv->beta = static_cast<float>(kfac * d_beta);
+  deriv->dt = static_cast<float>(kfac * d_dt);
+  deriv->gamma = static_cast<float>(kfac * d_h);
+  deriv->sigma = static_cast<float>(kfac * d_h / (fwhm_to_var2 * h));
+  deriv->eta = static_cast<float>(d_eta);
+  deriv->kappa = static_cast<float>(kfac * d_k);
+}
+
+}  // namespace tof_profiles

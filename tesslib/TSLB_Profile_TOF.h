@@ -1,0 +1,85 @@
+// tof_profiles: time-of-flight peak shapes and the special functions they
+// are built from.
+//
+// All shapes are evaluated at a distance dt from the peak on the
+// time-of-flight axis; the rates alfa and beta are in inverse units of that
+// axis, widths in its units.  The shapes work in double precision and return
+// single precision.  An optional derivative record is a pointer: nullptr
+// means that no derivatives are computed.  The module keeps no error state.
+// Nothing here is re-entrant.
+#ifndef TSLB_PROFILE_TOF_H
+#define TSLB_PROFILE_TOF_H
+
+#include <cmath>
+#include <complex>
+
+namespace tof_profiles {
+
+// When true, the two pseudo-Voigt shapes include their Lorentzian component.
+extern bool tof_lorentzian_on;
+
+// Derivatives of a shape value; a shape writes only the fields it has.
+struct deriv_tof_type {
+  float alfa = 0.0f;   // 1: first exponential rate
+  float beta = 0.0f;   // 2: second exponential rate
+  float dt = 0.0f;     // 3: distance from the peak
+  float sigma = 0.0f;  // 4: Gaussian variance sigma^2
+  float gamma = 0.0f;  // 5: FWHM of the Gaussian or of the pseudo-Voigt
+  float eta = 0.0f;    // 6: Lorentzian fraction
+  float kappa = 0.0f;  // 7: Ikeda-Carpenter moderator parameter
+};
+
+namespace detail {
+// Chebyshev-fitted rational approximation of erfc for x >= 0 (fractional
+// error below 1.2e-7), in the precision of T.
+template <typename T>
+inline T erfc_abs(T ax) {
+  const T t = T(1) / (T(1) + T(0.5) * ax);
+  const T p =
+      T(1.00002368) +
+      t * (T(0.37409196) +
+           t * (T(0.09678418) +
+                t * (T(-0.18628806) +
+                     t * (T(0.27886807) +
+                          t * (T(-1.13520398) +
+                               t * (T(1.48851587) + t * (T(-0.82215223) + t * T(0.17087277))))))));
+  const T expo = -ax * ax - T(1.26551223) + t * p;
+  return t * T(std::exp(expo));
+}
+}  // namespace detail
+
+// Complementary error function, single and double precision.
+inline float erfcc(float x) {
+  const float e = detail::erfc_abs<float>(std::fabs(x));
+  return x < 0.0f ? 2.0f - e : e;
+}
+inline double derfcc(double x) {
+  const double e = detail::erfc_abs<double>(std::fabs(x));
+  return x < 0.0 ? 2.0 - e : e;
+}
+// Derivative of erfc: -(2/sqrt(pi)) exp(-x^2).
+inline float erfccp(float x) { return -1.12837923f * std::exp(-x * x); }
+inline double derfccp(double x) { return -1.1283791670959999 * std::exp(-x * x); }
+
+// e^z E1(z) for a complex argument; (1e300, 0) at z = 0.
+std::complex<double> expi_e1(std::complex<double> z);
+
+// Back-to-back exponentials convolved with a Gaussian of variance sigma2.
+// Writes derivative fields 1-5.
+void tof_jorgensen(float dt, float alfa, float beta, float sigma2, float& value,
+                   deriv_tof_type* deriv = nullptr);
+
+// Back-to-back exponentials convolved with a pseudo-Voigt of FWHM gamma and
+// Lorentzian fraction eta.  Writes derivative fields 1-6.
+void tof_jorgensen_vondreele(float dt, float alfa, float beta, float gamma, float eta,
+                             float& value, deriv_tof_type* deriv = nullptr);
+
+// Ikeda-Carpenter moderator pulse convolved with a pseudo-Voigt; d is the
+// d-spacing and f a factor of the pattern (wavelength f*d).  The caller keeps
+// 0.95*alfa, alfa and 1.05*alfa different from beta.  Writes all seven fields.
+void tof_carpenter(float dt, float d, float alfa, float beta, float gamma, float eta, float kappa,
+                   float f, float& value, deriv_tof_type* deriv = nullptr);
+
+}  // namespace tof_profiles
+
+#endif

@@ -1,0 +1,258 @@
+// Time-of-flight peak shapes against numerical convolutions, and their
+// analytic derivatives against central differences.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "TSLB_Profile_TOF.h"
+
+using namespace tof_profiles;
+
+namespace {
+
+// Rows of the reference file by kind: every number after the kind word.
+std::multimap<std::string, std::vector<double>> load_reference() {
+  std::multimap<std::string, std::vector<double>> rows;
+  std::ifstream in(std::string(TESS_DATA_DIR) + "/profile_tof/reference.txt");
+  EXPECT_TRUE(in.good()) << "missing fixture";
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream is(line);
+    std::string kind;
+    is >> kind;
+    std::vector<double> v;
+    double x;
+    while (is >> x) v.push_back(x);
+    rows.emplace(kind, v);
+  }
+  return rows;
+}
+
+const auto& reference() {
+  static const auto rows = load_reference();
+  return rows;
+}
+
+struct lorentz_switch {
+  explicit lorentz_switch(bool on) : saved(tof_lorentzian_on) { tof_lorentzian_on = on; }
+  ~lorentz_switch() { tof_lorentzian_on = saved; }
+  bool saved;
+};
+
+// Central difference of a float function in double, with a relative step.
+double central(const std::function<double(double)>& f, double x, double rel = 1e-3,
+               double minstep = 1e-3) {
+  const double h = std::max(std::fabs(x) * rel, minstep);
+  return (f(x + h) - f(x - h)) / (2.0 * h);
+}
+
+void expect_derivative(double analytic, double numeric, double scale, const char* what) {
+  EXPECT_NEAR(analytic, numeric, 2e-3 * scale + 1e-3 * std::fabs(numeric)) << what;
+}
+
+}  // namespace
+
+TEST(TofErfc, MatchesReferenceInBothPrecisions) {
+  int n = 0;
+  for (auto [it, end] = reference().equal_range("erfc"); it != end; ++it, ++n) {
+    const double x = it->second[0], ref = it->second[1];
+    EXPECT_NEAR(derfcc(x), ref, 1.3e-7 * ref + 1e-300) << x;
+    EXPECT_NEAR(erfcc(static_cast<float>(x)), ref, 2e-6 * ref + 1e-37) << x;
+    EXPECT_NEAR(derfccp(x), -2.0 / std::sqrt(M_PI) * std::exp(-x * x), 1e-12);
+    EXPECT_NEAR(erfccp(static_cast<float>(x)), -2.0 / std::sqrt(M_PI) * std::exp(-x * x), 1e-6);
+  }
+  EXPECT_GT(n, 5);
+  EXPECT_NEAR(erfcc(0.0f), 1.0f, 1.2e-7f);
+  for (float x : {0.3f, 1.7f, 4.0f}) EXPECT_FLOAT_EQ(erfcc(-x), 2.0f - erfcc(x));
+}
+
+TEST(TofExpiE1, MatchesReferenceOnEveryBranch) {
+  int n = 0;
+  for (auto [it, end] = reference().equal_range("expi"); it != end; ++it, ++n) {
+    const auto& r = it->second;
+    const std::complex<double> z(r[0], r[1]), ref(r[2], r[3]);
+    const std::complex<double> got = expi_e1(z);
+    EXPECT_LT(std::abs(got - ref), 1e-9 * std::abs(ref) + 1e-14) << z << " got " << got << " want " << ref;
+  }
+  EXPECT_GT(n, 10);
+  const auto zero = expi_e1({0.0, 0.0});
+  EXPECT_EQ(zero.real(), 1.0e300);
+  EXPECT_EQ(zero.imag(), 0.0);
+}
+
+TEST(TofJorgensen, MatchesConvolution) {
+  int n = 0;
+  for (auto [it, end] = reference().equal_range("jorgensen"); it != end; ++it, ++n) {
+    const auto& r = it->second;
+    float v = -1.0f;
+    tof_jorgensen(r[0], r[1], r[2], r[3], v);
+    EXPECT_NEAR(v, r[4], 2e-6 * r[4] + 1e-12) << "dt " << r[0];
+  }
+  EXPECT_GT(n, 5);
+}
+
+TEST(TofJorgensenVonDreele, MatchesConvolution) {
+  int n = 0;
+  for (auto [it, end] = reference().equal_range("jvd"); it != end; ++it, ++n) {
+    const auto& r = it->second;
+    lorentz_switch on(r[5] != 0.0);
+    float v = -1.0f;
+    tof_jorgensen_vondreele(r[0], r[1], r[2], r[3], r[4], v);
+    EXPECT_NEAR(v, r[6], 3e-6 * r[6]) << "dt " << r[0] << " lorentz " << r[5];
+  }
+  EXPECT_GT(n, 8);
+}
+
+TEST(TofCarpenter, MatchesConvolution) {
+  // The t^2 term of the moderator pulse is a 5 % second difference in the
+  // decay rate, so the shape departs from the exact convolution by about two
+  // parts in a thousand.
+  int n = 0;
+  for (auto [it, end] = reference().equal_range("carpenter"); it != end; ++it, ++n) {
+    const auto& r = it->second;
+    lorentz_switch on(r[8] != 0.0);
+    float v = -1.0f;
+    tof_carpenter(r[0], r[1], r[2], r[3], r[4], r[5], r[6], r[7], v);
+    EXPECT_NEAR(v, r[9], 3e-3 * r[9] + 1e-9) << "dt " << r[0] << " lorentz " << r[8];
+  }
+  EXPECT_GT(n, 8);
+}
+
+TEST(TofJorgensen, DerivativesMatchCentralDifferences) {
+  struct cs {
+    float dt, a, b, s2;
+  };
+  for (const cs c : {cs{0.0f, 0.5f, 0.05f, 4.0f}, cs{-3.0f, 0.5f, 0.05f, 4.0f},
+                     cs{12.0f, 0.3f, 0.04f, 9.0f}, cs{1.0f, 1.5f, 0.4f, 0.3f}}) {
+    deriv_tof_type d;
+    float v;
+    tof_jorgensen(c.dt, c.a, c.b, c.s2, v, &d);
+    auto val = [&](double dt, double a, double b, double s2) {
+      float w;
+      tof_jorgensen(static_cast<float>(dt), static_cast<float>(a), static_cast<float>(b),
+                    static_cast<float>(s2), w);
+      return static_cast<double>(w);
+    };
+    const double scale = v / std::min({c.a * 1.0, c.b * 1.0, 1.0});
+    expect_derivative(d.alfa, central([&](double x) { return val(c.dt, x, c.b, c.s2); }, c.a), scale / c.a, "alfa");
+    expect_derivative(d.beta, central([&](double x) { return val(c.dt, c.a, x, c.s2); }, c.b, 1e-2, 1e-5), scale / c.b, "beta");
+    expect_derivative(d.dt, central([&](double x) { return val(x, c.a, c.b, c.s2); }, c.dt, 1e-3, 5e-3), scale, "dt");
+    expect_derivative(d.sigma, central([&](double x) { return val(c.dt, c.a, c.b, x); }, c.s2), scale / c.s2, "sigma2");
+    // FWHM derivative from sigma^2 = 0.18033688 H^2
+    const double h = std::sqrt(c.s2 / 0.18033688011112042);
+    const double dh = central([&](double x) { return val(c.dt, c.a, c.b, 0.18033688011112042 * x * x); }, h);
+    expect_derivative(d.gamma, dh, scale / h, "gamma");
+  }
+}
+
+TEST(TofJorgensen, NegligibleValueZeroesDerivatives) {
+  deriv_tof_type d;
+  d.eta = 7.0f;
+  d.kappa = 8.0f;
+  float v = -1.0f;
+  tof_jorgensen(-400.0f, 0.5f, 0.05f, 4.0f, v, &d);
+  EXPECT_EQ(v, 0.0f);
+  EXPECT_EQ(d.alfa, 0.0f);
+  EXPECT_EQ(d.beta, 0.0f);
+  EXPECT_EQ(d.dt, 0.0f);
+  EXPECT_EQ(d.sigma, 0.0f);
+  EXPECT_EQ(d.gamma, 0.0f);
+  // fields the shape does not have stay as they were
+  EXPECT_EQ(d.eta, 7.0f);
+  EXPECT_EQ(d.kappa, 8.0f);
+}
+
+TEST(TofJorgensenVonDreele, DerivativesMatchCentralDifferences) {
+  struct cs {
+    float dt, a, b, h, eta;
+  };
+  for (bool lor : {false, true}) {
+    lorentz_switch on(lor);
+    for (const cs c : {cs{0.0f, 0.5f, 0.05f, 5.0f, 0.3f}, cs{-4.0f, 0.5f, 0.05f, 5.0f, 0.6f},
+                       cs{15.0f, 0.4f, 0.06f, 3.0f, 0.2f}, cs{2.0f, 0.9f, 0.08f, 2.0f, 0.9f}}) {
+      deriv_tof_type d;
+      d.kappa = 5.0f;
+      float v;
+      tof_jorgensen_vondreele(c.dt, c.a, c.b, c.h, c.eta, v, &d);
+      auto val = [&](double dt, double a, double b, double h, double eta) {
+        float w;
+        tof_jorgensen_vondreele(static_cast<float>(dt), static_cast<float>(a), static_cast<float>(b),
+                                static_cast<float>(h), static_cast<float>(eta), w);
+        return static_cast<double>(w);
+      };
+      const double scale = v;
+      expect_derivative(d.alfa, central([&](double x) { return val(c.dt, x, c.b, c.h, c.eta); }, c.a), scale / c.a, "alfa");
+      expect_derivative(d.beta, central([&](double x) { return val(c.dt, c.a, x, c.h, c.eta); }, c.b, 1e-2, 1e-5), scale / c.b, "beta");
+      expect_derivative(d.dt, central([&](double x) { return val(x, c.a, c.b, c.h, c.eta); }, c.dt, 1e-3, 5e-3), scale, "dt");
+      const double dh = central([&](double x) { return val(c.dt, c.a, c.b, x, c.eta); }, c.h);
+      expect_derivative(d.gamma, dh, scale / c.h, "gamma");
+      EXPECT_NEAR(d.sigma, d.gamma / (0.36067376022224085 * c.h), 1e-6 * std::fabs(d.sigma));
+      const double deta = central([&](double x) { return val(c.dt, c.a, c.b, c.h, x); }, c.eta, 1e-2, 1e-2);
+      expect_derivative(d.eta, deta, scale, "eta");
+      EXPECT_EQ(d.kappa, 5.0f);
+      if (!lor) {
+        EXPECT_EQ(d.eta, 0.0f);
+        float w1, w2;
+        tof_jorgensen_vondreele(c.dt, c.a, c.b, c.h, 0.0f, w1);
+        tof_jorgensen_vondreele(c.dt, c.a, c.b, c.h, 1.0f, w2);
+        EXPECT_EQ(w1, w2);
+      }
+    }
+  }
+}
+
+TEST(TofCarpenter, DerivativesMatchCentralDifferences) {
+  struct cs {
+    float dt, d, a, b, h, eta, kap, f;
+  };
+  for (bool lor : {false, true}) {
+    lorentz_switch on(lor);
+    for (const cs c : {cs{5.0f, 1.5f, 0.3f, 0.03f, 4.0f, 0.3f, 100.0f, 2.0f},
+                       cs{-2.0f, 1.5f, 0.3f, 0.03f, 4.0f, 0.5f, 100.0f, 2.0f},
+                       cs{25.0f, 2.2f, 0.6f, 0.05f, 2.5f, 0.6f, 40.0f, 1.2f}}) {
+      deriv_tof_type d;
+      float v;
+      tof_carpenter(c.dt, c.d, c.a, c.b, c.h, c.eta, c.kap, c.f, v, &d);
+      auto val = [&](double dt, double a, double b, double h, double eta, double kap) {
+        float w;
+        tof_carpenter(static_cast<float>(dt), c.d, static_cast<float>(a), static_cast<float>(b),
+                      static_cast<float>(h), static_cast<float>(eta), static_cast<float>(kap), c.f, w);
+        return static_cast<double>(w);
+      };
+      const double scale = v;
+      expect_derivative(d.alfa, central([&](double x) { return val(c.dt, x, c.b, c.h, c.eta, c.kap); }, c.a), scale / c.a, "alfa");
+      expect_derivative(d.beta, central([&](double x) { return val(c.dt, c.a, x, c.h, c.eta, c.kap); }, c.b, 1e-2, 1e-5), scale / c.b, "beta");
+      expect_derivative(d.dt, central([&](double x) { return val(x, c.a, c.b, c.h, c.eta, c.kap); }, c.dt, 1e-3, 5e-3), scale, "dt");
+      expect_derivative(d.gamma, central([&](double x) { return val(c.dt, c.a, c.b, x, c.eta, c.kap); }, c.h), scale / c.h, "gamma");
+      expect_derivative(d.kappa, central([&](double x) { return val(c.dt, c.a, c.b, c.h, c.eta, x); }, c.kap, 1e-2), scale / c.kap, "kappa");
+      expect_derivative(d.eta, central([&](double x) { return val(c.dt, c.a, c.b, c.h, x, c.kap); }, c.eta, 1e-2, 1e-2), scale, "eta");
+      EXPECT_NEAR(d.sigma, d.gamma / (0.36067376022224085 * c.h), 1e-6 * std::fabs(d.sigma) + 1e-12);
+    }
+  }
+}
+
+TEST(TofCarpenter, AsymptoticBranchStaysFinite) {
+  // A wide Gaussian makes y = (a sigma^2 - dt)/s pass 27 for the fast decay
+  // constants, where erfc(y) itself underflows.
+  deriv_tof_type d;
+  float v = -1.0f;
+  tof_carpenter(10.0f, 1.5f, 0.6f, 0.03f, 150.0f, 0.0f, 100.0f, 2.0f, v, &d);
+  EXPECT_TRUE(std::isfinite(v));
+  EXPECT_GT(v, 0.0f);
+  EXPECT_TRUE(std::isfinite(d.alfa) && std::isfinite(d.beta) && std::isfinite(d.gamma));
+}
+
+TEST(TofShapes, NoRecordWritesOnlyTheValue) {
+  float v1 = -1.0f, v2 = -1.0f;
+  deriv_tof_type d;
+  tof_jorgensen(1.0f, 0.5f, 0.05f, 4.0f, v1);
+  tof_jorgensen(1.0f, 0.5f, 0.05f, 4.0f, v2, &d);
+  EXPECT_EQ(v1, v2);
+}
