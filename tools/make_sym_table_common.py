@@ -5,7 +5,6 @@ Everything here reads the independent Debian-packaged libraries python3-cctbx
 Run the generators with /usr/bin/python3.
 """
 from fractions import Fraction
-import random
 
 import spglib
 from cctbx import sgtbx
@@ -94,34 +93,6 @@ def all_ops_frac(hall):
         t = tuple(Fraction(int(v), op.t().den()) % 1 for v in op.t().num())
         ops.append((r, t))
     return ops
-
-
-def box_holds_asu(hall, box24, npoints=4000, seed=12345):
-    """True when every sampled point of the cell has an image inside the box
-    (bounds in 24ths, closed)."""
-    ops = [(r, [float(x) for x in t]) for r, t in all_ops_frac(hall)]
-    lo = [b / 24.0 for b in box24[:3]]
-    hi = [b / 24.0 for b in box24[3:]]
-    rnd = random.Random(seed)
-    import math
-    for _ in range(npoints):
-        p = [rnd.random() for _ in range(3)]
-        ok = False
-        for r, t in ops:
-            q = [r[0] * p[0] + r[1] * p[1] + r[2] * p[2] + t[0],
-                 r[3] * p[0] + r[4] * p[1] + r[5] * p[2] + t[1],
-                 r[6] * p[0] + r[7] * p[1] + r[8] * p[2] + t[2]]
-            good = True
-            for k in range(3):
-                if math.floor(hi[k] - q[k] + 1e-9) < math.ceil(lo[k] - q[k] - 1e-9):
-                    good = False
-                    break
-            if good:
-                ok = True
-                break
-        if not ok:
-            return False
-    return True
 
 
 def cctbx_box24(hall):

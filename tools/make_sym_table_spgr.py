@@ -9,6 +9,18 @@ asymmetric-unit boxes of the reference settings (International Tables Vol. A)
 from python3-cctbx (sgtbx, direct_space_asu). The 82 further entries of the
 table are listed below.
 
+Asymmetric-unit boxes (24ths; lower x, y, z, upper x, y, z):
+- reference settings (first setting of a number, origin choice 2, hexagonal
+  axes): the box of cctbx's asymmetric unit;
+- orthorhombic settings other than abc: the abc box of the same origin carried
+  to the setting's axes; monoclinic settings with unique axis c or a: the box
+  of unique axis b and the same cell choice carried likewise;
+- the other cell choices of unique axis b, origin choice 1 and rhombohedral
+  axes, which cctbx gives only by a change of basis: the Vol. A bounds where
+  listed in VOL_A_BOXES, otherwise the smallest box with a corner at the
+  origin that holds an asymmetric unit (search_box);
+- every box is checked to hold an image of every sampled point of the cell.
+
 Run: /usr/bin/python3 tools/make_sym_table_spgr.py   (from the repository root)
 """
 import os
@@ -17,7 +29,7 @@ import sys
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from cctbx import sgtbx
 from make_sym_table_common import (TOOL_VERSIONS, standard_settings, group_ops_12,
-                                   box_holds_asu, cctbx_box24, all_ops_frac)
+                                   cctbx_box24, all_ops_frac)
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 
@@ -139,8 +151,8 @@ SINGLE_ENTRIES = [
 SINGLE_LAUE_PG = {'C 4 2 21': (5, 14), 'C -4 B 2': (5, 17), 'F -4 D 2': (5, 16),
                   'F 4/M M M': (5, 18)}
 
-# Boxes the list of Vol. A gives that are fixed here by hand: none besides the
-# settings below, whose Vol. A bounds are not those of a rule.
+# Settings whose Vol. A bounds are those of another setting rather than the
+# carried ones.
 BOX_EXCEPTIONS = {
     # origin choice 1 of group 68 in the axes cab and -cba: the numbers of
     # origin choice 2 of the same axes
