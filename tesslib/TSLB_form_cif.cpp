@@ -1,8 +1,6 @@
 // io_formats: the module's error state.
 #include "TSLB_form_cif.h"
 
-#include "fortio.h"
-
 namespace io_formats {
 
 bool err_form = false;
