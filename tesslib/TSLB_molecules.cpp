@@ -214,9 +214,10 @@ void get_cartesian_from_z(const rvec3& Z, rvec3& X, const rvec3& Xj, const rvec3
   const double d = Z[0];
   const double ct = math_gen::cosd_sp(Z[1]);
   const double st = std::sqrt(std::fabs(1.0 - ct * ct));
-  const double cd = math_gen::cosd_sp(Z[2]);
-  const double s = Z[2] < 0.0f ? -1.0 : 1.0;
-  const double a = d * ct, b = d * st * cd, c = s * d * std::sqrt(std::fabs(st * st - st * st * cd * cd));
+  // The signed sine of the torsion: equal to |sin| with the sign of the
+  // torsion inside (-180, 180], and right for torsions written in [0, 360).
+  const double cd = math_gen::cosd_sp(Z[2]), sd = math_gen::sind_sp(Z[2]);
+  const double a = d * ct, b = d * st * cd, c = d * st * sd;
 
   const dvec3 v = sub(dv(Xk), dv(Xj));
   const double nv = norm(v);

@@ -162,6 +162,13 @@ TEST(ZmatrixOneAtom, ToCartesian) {
   EXPECT_VEC3_NEAR(x, 0, -1.5, 0, 1e-6);
   mc::get_cartesian_from_z({1.5f, 90, -90}, x, xj, xk, xl);
   EXPECT_VEC3_NEAR(x, 0, 0, -1.5, 1e-6);
+  // A torsion written in [0, 360) means the same turn as its value less 360.
+  mc::get_cartesian_from_z({1.5f, 90, 270}, x, xj, xk, xl);
+  EXPECT_VEC3_NEAR(x, 0, 0, -1.5, 1e-6);
+  mc::get_cartesian_from_z({1.5f, 60, 300}, x, xj, xk, xl);
+  rvec3 y{};
+  mc::get_cartesian_from_z({1.5f, 60, -60}, y, xj, xk, xl);
+  EXPECT_VEC3_NEAR(x, y[0], y[1], y[2], 1e-6);
 }
 
 TEST(ZmatrixOneAtom, RoundTripOverRandomPositions) {
