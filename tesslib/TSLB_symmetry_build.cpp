@@ -85,7 +85,7 @@ std::string wyckoff_key_of(const st::spgr_info_type& e) {
   const int n = e.sg_number;
   if (n >= 3 && n <= 15 && w.size() == 4 && w[1] == "1" && w[3] == "1") w = {w[0], w[2]};
   if ((e.laue_index == 13 || e.laue_index == 14) && w.size() >= 3 && w[2] == "3" &&
-      e.sg_hm.find(":1") == std::string::npos)
+      w[1][0] >= 'A' && w[1][0] <= 'Z' && e.sg_hm.find(":1") == std::string::npos)
     w[2] = "-3";
   std::string key = join(w);
   if (detail::trim_view(e.setting_code) == "2") key += ":2";
