@@ -226,4 +226,233 @@ void get_crystal_system_r_op(int n, std::span<const imat3> rot, int& crystal_sys
 void get_crystal_system_r_st(int n, std::span<const std::string> texts, int& crystal_system,
                              std::string& code);
 
+// ---- Hermann-Mauguin symbols, Laue classes, reference operators, symmetry-element symbols
+
+// ----------------------------------------------------- Hermann-Mauguin symbols
+// One-character tests (an upper-case plane letter only for is_plane).
+bool is_axis(char c);   // "1" .. "6"
+bool is_plane(char c);  // "A" "B" "C" "D" "M" "N"
+bool is_digit(char c);  // "0" .. "9"
+
+// Direction grid of a Hermann-Mauguin symbol: grid[d][p] is the character at
+// position p+1 of symmetry direction d+1, blank when empty.
+using hm_grid = std::array<std::array<char, 4>, 3>;
+
+// Checks a direction grid against the syntax rules; the first broken rule
+// sets the error pair.
+void check_symbol_hm(const hm_grid& grid);
+
+// Replaces the translations 1..n by their fractional parts (modulo_lat);
+// code, when given, receives 2 - flag. A count beyond the span is refused.
+void mod_trans(int n, int flag, std::span<rvec3> tr, int* code = nullptr);
+
+// Reduced operator list of a Hermann-Mauguin symbol (its left-adjusted first
+// 20 characters, upper-cased): crystal system 1..7, centrosymmetry code (1
+// acentric, 2 centric with -1 at the origin), lattice code 1..7 of "PABCIRF"
+// (0 until the letter is read), nops, rotations and translations (the spans
+// must hold at least 24 operators), the two-character lattice symbol. Sets
+// the lattice state through latsym. Every symbol of the settings table gives
+// the group of the table's Hall symbol for the same entry, with the inversion
+// at the origin for a centric group and hexagonal axes for R lattices.
+void get_so_from_hms(int& crystal_system, int& centre_code, int& lattice_code, int& nops,
+                     std::span<imat3> rot, std::span<rvec3> tr, std::string& lattice_symbol,
+                     std::string_view symbol);
+
+// ------------------------------------------------ Laue class and point group
+// The Laue-class list (16 symbols, numbered 1..16; 15 and 16 are the
+// alternative forms of 13 and 14) and the point-group list (39 symbols), each
+// symbol blank-padded to 5 characters.
+extern const std::array<std::string_view, 16> laue_class_symbols;
+extern const std::array<std::string_view, 39> point_group_symbols;
+
+// Laue class and point group of the reduced operators of a group (reads
+// num_reduced_ops, the first num_reduced_ops rotations, centre_kind and
+// hexagonal). Every Laue class it writes is an entry of the Laue-class list:
+// on hexagonal axes the trigonal classes are "-3", "-3m1" and "-31m", on
+// rhombohedral axes "-3 R" and "-3m R", as the settings table numbers them.
+void get_laue_pg(const spacegroup_type& group, std::string& laue, std::string& point_group);
+// Number of a Laue-class symbol (its left-adjusted first five characters,
+// compared exactly), 1..14 (m3 and m3m fold onto 13 and 14); 0 when unknown.
+int get_laue_num(std::string_view laue);
+// Five-character symbol of a Laue class 1..16; other numbers set the error
+// pair and leave text unchanged.
+void get_laue_str(int number, std::string& text);
+// Number 1..39 of a point-group symbol; 0 when unknown.
+int get_pointgroup_num(std::string_view point_group);
+// Five-character symbol of a point group 1..39; other numbers set the error
+// pair and leave text unchanged.
+void get_pointgroup_str(int number, std::string& text);
+
+// ------------------------------------------------------- reference operators
+// The 24 proper rotations of P m -3 m (rows 1..24) and the 12 of P 6/m m m
+// (rows 25..36), in International Tables order.
+extern const std::array<imat3, 36> ref_rotations;
+// Texts of the 48 operators of m-3m (proper first, then their products with
+// -1) and of the 24 of 6/mmm, in International Tables order.
+extern const std::array<std::string_view, 48> element_texts_cubic;  // 14 characters
+extern const std::array<std::string_view, 24> element_texts_hexa;   // 14 characters
+extern const std::array<std::string_view, 48> kovalev_cubic;        // 3 characters
+extern const std::array<std::string_view, 24> kovalev_hexa;         // 3 characters
+// Action on a magnetic moment: rows 1..48 cubic, 49..72 hexagonal.
+extern const std::array<std::string_view, 72> magnetic_texts;       // 19 characters
+extern const std::array<std::string_view, 48> seitz_rot_cubic;      // 10 characters
+extern const std::array<std::string_view, 24> seitz_rot_hexa;       // 14 characters
+// Translation values of the Seitz texts and their 3-character forms.
+struct seitz_fraction {
+  float value;
+  std::string_view text;
+};
+extern const std::array<seitz_fraction, 16> seitz_fractions;
+
+// Finds rot among ref_rotations first..last (1 <= first <= last <= 36):
+// isym = +k when rot is row k, -k when it is minus row k. Not found, or a
+// range outside the list: isym = 0 and the error pair is set.
+void searchop(const imat3& rot, int first, int last, int& isym);
+// Element text ("  2 ( 0, 0, z)"), element text + " -> " + Kovalev symbol, and
+// moment text of a rotation, from the cubic or the hexagonal lists as
+// hexa_reference selects. A rotation outside the lists gives a blank text,
+// with the error pair set by searchop.
+void get_symel(const imat3& rot, std::string& text);
+void get_symkov(const imat3& rot, std::string& text);
+void decodmatmag(const imat3& rot, std::string& text);
+// Seitz-like text {rotation|t1 t2 t3} of row n (1..48 cubic, 1..24
+// hexagonal) with translation t, written from position 1; characters after
+// the closing brace are kept. A row outside the list sets the error pair and
+// leaves text unchanged.
+void get_seitz(int n, const rvec3& t, std::string& text);
+
+// --------------------------------------------------- symmetry-element symbols
+// Text of the solution set v(i) = t(i) + x(i)*p(ix(i)) (ix(i) = 0: fixed) in
+// the form "x,-x+1/2,1/4", without blanks.
+void get_string_resolv(const rvec3& t, const rvec3& x, const std::array<int, 3>& ix,
+                       std::string& text);
+// Symmetry element of the operator (rot, t): "1", "t (1/2,1/2,0)",
+// "-1 1/4,1/4,1/4", "m x,y,0", "a x,y,1/4", "n (1/2,1/2,0) x,y,0",
+// "2 (0,0,1/2) 1/4,0,z", "3+ x,x,x", "-4+ 0,0,z; 0,0,0", ...; blank for a
+// matrix that is no crystallographic rotation.
+void symmetry_symbol_str(const imat3& rot, const rvec3& t, std::string& symbol);
+void symmetry_symbol_op(const symop_type& op, std::string& symbol);
+// The same for an x,y,z text (read with read_xsym from position 1).
+void symmetry_symbol_xyz(std::string_view text, std::string& symbol);
+
+// ==== Building a space group, orbits and Wyckoff positions, printing, Hall
+// ==== symbols from operators, settings and subgroups
+// (TSLB_symmetry_build.cpp, _orbits.cpp, _print.cpp, _hallops.cpp, _settings.cpp)
+//
+// Optional arguments of this block: optional inputs are std::optional;
+// optional output arrays are std::optional<std::span<...>> (absent, or the
+// caller's array); a switch that counts by its presence alone is a bool,
+// true meaning present. Output units default to 6 (standard output).
+
+// ----------------------------------------------------- building a space group
+// Builds group from a number, a Hermann-Mauguin symbol, a Hall symbol or
+// operator texts. mode: "HMS", "ITC", "HAL", "GEN" or "FIX" (first three
+// characters, any case); generators and num_texts: the operator texts (at
+// most 48 for "GEN", 192 for the complete list of "FIX"); force_hall: a
+// table Hermann-Mauguin symbol is built from the table's Hall symbol. The
+// settings and Wyckoff tables exist after the call. On failure the error
+// pair is set and group holds the fresh record plus what was filled before.
+void set_spacegroup(std::string_view symbol, spacegroup_type& group,
+                    std::optional<std::span<const std::string>> generators = std::nullopt,
+                    std::optional<int> num_texts = std::nullopt,
+                    std::optional<std::string_view> mode = std::nullopt,
+                    bool force_hall = false);
+// True when one of the rotations 2..n has a first or second column whose
+// absolute values sum to more than 1 (operators on hexagonal axes).
+bool is_hexa(int n, std::span<const imat3> rot);
+
+// ------------------------------------ orbits, stabilisers, Wyckoff positions
+// Orbit of x: count points (the first is x itself, the others reduced into
+// [0,1)); op_indices(k) the operator that gave point k; site_ops the
+// operators that fix x. centring_once: points related by a centring vector
+// count once. Arrays must hold the group's multiplicity entries; a smaller
+// array is refused through the error pair.
+void get_orbit(const rvec3& x, const spacegroup_type& group, int& count, std::span<rvec3> orbit,
+               std::optional<std::span<int>> op_indices = std::nullopt,
+               std::optional<std::span<int>> site_ops = std::nullopt,
+               bool centring_once = false);
+// Multiplicity of x in the conventional cell, and that over the multiplicity
+// of the group.
+int get_multip_pos(const rvec3& x, const spacegroup_type& group);
+float get_occ_site(const rvec3& x, const spacegroup_type& group);
+// Site-symmetry operators of x among the operators without centring
+// translation (indices into the operator list, the identity first).
+void get_stabilizer(const rvec3& x, const spacegroup_type& group, int& order,
+                    std::span<int> indices);
+// Orbit of x (centring copies once, all of them when primitive) and the
+// number of the suborbit of each point under the subgroup whose operator
+// indices are subgroup_ops (read up to the first 0).
+void get_suborbits(const rvec3& x, const spacegroup_type& group, std::span<const int> subgroup_ops,
+                   int& count, std::span<rvec3> orbit, std::span<int> suborbit,
+                   bool primitive = false);
+// Coordinate triplets (40-character texts) of the Wyckoff position whose
+// representative text is given, centring translations excluded.
+void wyckoff_orbit(const spacegroup_type& group, std::string_view representative, int& count,
+                   std::span<std::string> texts);
+// Listing of the special Wyckoff positions, from the last letter down to a.
+void write_wyckoff(const wyckoff_type& wyckoff, std::string_view symbol, int unit = 6,
+                   std::optional<bool> sort = std::nullopt);
+// Relations imposed by a site-symmetry rotation on beta11, beta22, beta33,
+// beta12, beta13, beta23: coefficient i = factor(i) x coefficient index(i)
+// (index(i) = i: free with factor 1, fixed at zero with factor 0). Every
+// relation of the invariant subspace is given; a coefficient that would need
+// two free ones sets the error pair.
+void sym_b_relations_op(const imat3& rot, std::array<int, 6>& index, std::array<float, 6>& factor);
+void sym_b_relations_st(std::string_view text, std::array<int, 6>& index,
+                        std::array<float, 6>& factor);
+
+// --------------------------------------------------------- printing a group
+// Description of the group; full: every operator with its symbol, then the
+// Wyckoff positions.
+void write_spacegroup(const spacegroup_type& group, int unit = 6, bool full = false);
+// One operator with its text, reference element, Kovalev label and Seitz
+// symbol; magnetic: a second line with its action on a moment and the phase.
+void write_sym(int unit, int op_number, const imat3& rot, const rvec3& tr, float phase,
+               bool magnetic);
+
+// ------------------------------------------------ Hall symbol from operators
+// Writes the Hall symbol of the reduced operators, centrosymmetry and lattice
+// of group into hall_symbol (and symbol, when given) and, when the settings
+// table knows it, the table's number, symbols, classes, setting and
+// asymmetric unit.
+void get_hallsymb_from_gener(spacegroup_type& group, std::string* symbol = nullptr);
+
+// ----------------------------------------------------- settings and subgroups
+// Re-expresses the group in another setting ("IT", "ML", "KO", "BC", "ZA").
+// text1: the transformation read last; text2: the change back from the new
+// setting to the old one. The result is a complete group in the new setting
+// (lattice, symbols, Wyckoff positions and asymmetric unit included), or an
+// error with the group's operators unchanged.
+void setting_change(std::string_view from_word, std::string_view to_word, spacegroup_type& group,
+                    std::string& text1, std::string& text2);
+// The group after a change of basis and origin (matrix in the International
+// Tables convention when kind is "IT", else its rows are the new axes). Every
+// operator of the group is kept; a change under which that is impossible is
+// an error.
+void similar_transf_sg(const rmat3& matrix, const rvec3& origin, const spacegroup_type& group,
+                       spacegroup_type& new_group,
+                       std::optional<std::string_view> kind = std::nullopt,
+                       std::optional<std::string_view> lattice = std::nullopt);
+// "a'=..., b'=..., c'=...  -> Origin: (...)" text of a change of basis.
+void get_setting_info(const rmat3& matrix, const rvec3& origin, std::string& text,
+                      std::optional<std::string_view> kind = std::nullopt);
+// Translationengleiche subgroups generated by one or two operators with the
+// lattice (and the inversion of a centric group); the extent of subgroups
+// bounds their number.
+void get_t_subgroups(const spacegroup_type& group, std::span<spacegroup_type> subgroups,
+                     int& count);
+// True when both groups hold the same operator texts.
+bool spgr_equal(const spacegroup_type& g1, const spacegroup_type& g2);
+
+namespace detail {
+// Settings-table entry (1-based) whose 16-character Hall symbol equals
+// symbol(1:16) exactly, or 0. Entries whose symbols belong to another group
+// than their number are passed over.
+int spgr_entry_of_hall(std::string_view symbol);
+// Copies the number, symbols (the Hall symbol when with_hall), Laue class,
+// point group, setting code and asymmetric unit of a settings entry.
+void fill_from_spgr_entry(spacegroup_type& group, int entry, bool with_hall);
+}  // namespace detail
+
+
 }  // namespace crystallographic_symmetry
