@@ -233,6 +233,9 @@ void empiric_formula_molcrys(const molecular_crystal_type& Molcrys, std::string&
 void write_molecule(const molecule_type& Molecule, std::optional<int> Lun = std::nullopt);
 void write_free_atoms(const atom_module::atom_array<atom_module::atom_type>& Atm, int N,
                       std::optional<int> Lun = std::nullopt);
+// The cell, the space group, the free atoms and every molecule.
+void write_molecular_crystal(const molecular_crystal_type& Molcrys,
+                             std::optional<int> Lun = std::nullopt);
 
 // ------------------------------------------------ shared by the sources
 namespace detail {

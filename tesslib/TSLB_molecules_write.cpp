@@ -116,4 +116,27 @@ void write_free_atoms(const atom_module::atom_array<atom_module::atom_type>& Atm
   }
 }
 
+void write_molecular_crystal(const molecular_crystal_type& Molcrys, std::optional<int> Lun) {
+  const int lun = Lun.value_or(6);
+  fortio::write(lun, "(/,/,a)", "      Molecular Crystal Information  ");
+  fortio::write(lun, "(a)", "      ----------------------------- ");
+  fortio::write(lun, "(a)", " ");
+  crystal_types::write_crystal_cell(Molcrys.Cell, lun);
+  fortio::write(lun, "(a)", " ");
+  fortio::write(lun, "(a)", " ");
+  crystallographic_symmetry::write_spacegroup(Molcrys.SpG, lun);
+  fortio::write(lun, "(a)", " ");
+  if (Molcrys.N_Free >= 1) {
+    fortio::write(lun, "(a)", " ");
+    write_free_atoms(Molcrys.Atm, Molcrys.N_Free, lun);
+    fortio::write(lun, "(a)", " ");
+  }
+  const int nmol = std::clamp(Molcrys.N_Mol, 0, Molcrys.Mol.size());
+  for (int k = 1; k <= nmol; ++k) {
+    fortio::write(lun, "(a)", " ");
+    write_molecule(Molcrys.Mol(k), lun);
+    fortio::write(lun, "(a)", " ");
+  }
+}
+
 }  // namespace molecular_crystals

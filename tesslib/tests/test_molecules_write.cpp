@@ -119,3 +119,50 @@ TEST(WriteFreeAtoms, Table) {
   };
   EXPECT_EQ(out.lines(), want);
 }
+
+namespace {
+
+template <class F>
+std::vector<std::string> captured(F&& f) {
+  fortio::capture_output out;
+  f();
+  return out.lines();
+}
+
+void append(std::vector<std::string>& a, const std::vector<std::string>& b) { a.insert(a.end(), b.begin(), b.end()); }
+
+}  // namespace
+
+TEST(WriteMolecularCrystal, CellGroupFreeAtomsAndMolecules) {
+  mc::molecular_crystal_type mx;
+  mx.Cell = make_cell({5.1f, 6.2f, 7.3f}, {90, 101, 90});
+  crystallographic_symmetry::set_spacegroup("P 21/c", mx.SpG);
+  ASSERT_FALSE(crystallographic_symmetry::err_symm);
+  const std::vector<std::string> head{"", "", "      Molecular Crystal Information  ", "      ----------------------------- ", " "};
+  auto base = head;
+  append(base, captured([&] { crystal_types::write_crystal_cell(mx.Cell, 6); }));
+  append(base, {" ", " "});
+  append(base, captured([&] { crystallographic_symmetry::write_spacegroup(mx.SpG, 6); }));
+  base.push_back(" ");
+  // Neither free atoms nor molecules: the listing ends after the group.
+  EXPECT_EQ(captured([&] { mc::write_molecular_crystal(mx); }), base);
+
+  mx.N_Free = 1;
+  mx.Atm.allocate(1);
+  mx.Atm(1).lab = "Na1       ";
+  mx.Atm(1).chem_symb = "Na";
+  mx.N_Mol = 2;
+  mx.Mol.allocate(2);
+  mx.Mol(1) = make_molecule('C', {{0, 0, 0}});
+  mx.Mol(2) = make_molecule('Z', {{0, 0, 0}, {1, 0, 0}});
+  auto want = base;
+  want.push_back(" ");
+  append(want, captured([&] { mc::write_free_atoms(mx.Atm, 1, 6); }));
+  want.push_back(" ");
+  for (int k = 1; k <= 2; ++k) {
+    want.push_back(" ");
+    append(want, captured([&] { mc::write_molecule(mx.Mol(k), 6); }));
+    want.push_back(" ");
+  }
+  EXPECT_EQ(captured([&] { mc::write_molecular_crystal(mx); }), want);
+}
