@@ -36,7 +36,7 @@ TEST_F(TextWindows, TheLibrarysScrollWindowGetsItsTitlePlaceFontAndLines) {
   EXPECT_THAT(scroll_lines(w), ElementsAre(" => Info: first line", ""));
   EXPECT_TRUE(has_line("create_window " + std::to_string(w) +
                        " \"Scroll Text Window\" at 0.1500 0.0700 0.7000 0.4200 size 896x430 "
-                       "style=26624 lines=0"));
+                       "style=26624 font=\"courier\" 8 lines=0"));
   EXPECT_TRUE(has_line("write_scroll_line " + std::to_string(w) + " \" => Info: first line\""));
   font_data d;
   ASSERT_TRUE(get_font_data(font, d));
@@ -116,6 +116,15 @@ TEST_F(TextWindows, AMainWindowCanBeAScrollTextWindow) {
                                       {}, style_scroll_text, select_font("courier", 10));
   EXPECT_TRUE(write_scroll_line(main, "       **    Program DIKHOT04 (ver. 12 june 2004)  **"));
   EXPECT_EQ(scroll_lines(main).size(), 1u);
+  // The transcript names the window's font, with its switches.
+  EXPECT_TRUE(has_line("create_main_window " + std::to_string(main) +
+                       " \"DIKHOT04\" at 0.1500 0.0500 0.7000 0.4500 size 896x461 style=26624 "
+                       "font=\"courier\" 10"));
+  const int bold = create_window("bold", 0, 0, 0.1, 0.1, style_scroll_text,
+                                 select_font("Arial", 9, true, false, false, true));
+  EXPECT_TRUE(has_line("create_window " + std::to_string(bold) +
+                       " \"bold\" at 0.0000 0.0000 0.1000 0.1000 size 128x102 style=26624 "
+                       "font=\"Arial\" 9 bold italic lines=0"));
 }
 
 }  // namespace
