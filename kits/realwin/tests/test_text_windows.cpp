@@ -52,6 +52,38 @@ TEST_F(TextWindows, TheLibrarysScrollWindowGetsItsTitlePlaceFontAndLines) {
   EXPECT_FALSE(write_scroll_line(12345, "x"));
 }
 
+TEST_F(TextWindows, TheMainWindowTakesMessageLinesATypedLineAndAStopBox) {
+  // The windowed refinement program's console: its main window is the scroll window,
+  // messages are appended to it (a blank one as two blanks), a missing file name is typed
+  // in it, and a stop shows a box of the error style before the program ends.
+  std::vector<menu_item> none;
+  const int main = create_main_window("Pravon.2k_Multi_Pattern", none, {}, {}, 0.1, 0.1, 0.8,
+                                      0.8, 0, 0, 0, {}, {}, style_scroll_text,
+                                      select_font("courier", 10));
+  EXPECT_TRUE(write_scroll_line(main, " => Reading control file *.PCR ..."));
+  EXPECT_TRUE(write_scroll_line(main, "  "));
+  headless::script().typed_line("si_xrd.dat").message_box(id_ok);
+  std::string typed;
+  ASSERT_TRUE(read_scroll_line(main, typed, 511));
+  EXPECT_EQ(typed, "si_xrd.dat");
+  EXPECT_EQ(message_box(" => Error opening file: si.sum Unit: 8", "Stop/Warning Box",
+                        mb_icon_error),
+            id_ok);
+  EXPECT_THAT(scroll_lines(main),
+              ElementsAre(" => Reading control file *.PCR ...", "  ", "si_xrd.dat"));
+  const std::vector<std::string>& t = headless::transcript();
+  ASSERT_GE(t.size(), 6u);
+  const std::string m = std::to_string(main);
+  EXPECT_THAT(std::vector<std::string>(t.end() - 6, t.end()),
+              ElementsAre("write_scroll_line " + m + " \" => Reading control file *.PCR ...\"",
+                          "write_scroll_line " + m + " \"  \"", "read_scroll_line " + m,
+                          "  -> \"si_xrd.dat\"",
+                          "message_box \" => Error opening file: si.sum Unit: 8\" "
+                          "title=\"Stop/Warning Box\" style=16",
+                          "  -> 1"));
+  EXPECT_EQ(headless::script_errors(), 0);
+}
+
 TEST_F(TextWindows, AWindowClosedByTheUserNoLongerExists) {
   const int log = create_window("Log file:", 0.55, 0.05, 0.40, 0.35, style_scroll_text);
   write_scroll_line(log, "> Zoom on plot:");
