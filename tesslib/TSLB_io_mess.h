@@ -8,7 +8,9 @@
 // Every variant defines the common routines error_message, info_message and
 // write_scroll_text with the declarations below; the console variant adds
 // print_mess and wait, the Winteracter one warning_message,
-// question_message and close_scroll_window (declared there).
+// question_message and close_scroll_window (declared there). The comments on
+// the common routines say what the console writes; the RealWin section below
+// says what its variant shows.
 //
 // Link-time choice: the variants are not part of the static library
 // `tesslib`. Each is its own static library, and a program links exactly one
@@ -62,5 +64,27 @@ void wait(std::optional<std::string_view> text = std::nullopt);
 // written to: the given one, or 6). Set anew by every call; 6 at start.
 extern int error_unit;
 extern int info_unit;
+
+// -------------------------------------------------------- RealWin variant only
+// What the common routines do in the RealWin variant (no routine of its own):
+// - error_message: a message box titled "Stop/Warning Box" showing "Error: "
+//   and the text without trailing blanks (the kit's default icon and OK
+//   button); then, when a unit is given, four lines on it: " ***",
+//   " *** ERROR: " and the whole text (trailing blanks kept), " ***" and a
+//   line of two blanks.
+// - info_message: with a scroll window, the text without trailing blanks
+//   appended to that window as one line; without one, a message box titled
+//   "Info Message" showing that text. Then, when a unit is given, three lines
+//   on it: two blanks; two blanks and the text without trailing blanks; two
+//   blanks.
+// - write_scroll_text: the text without trailing blanks appended as one line
+//   to the library's scroll-text window, which the first call of a run
+//   creates ("Scroll Text Window", font "courier" of size 8, at 0.15, 0.07 of
+//   the screen, 0.70 wide and 0.42 high, style word 26624). Later calls reuse
+//   it; this variant never closes or recreates it.
+// The library's scroll-text window: the kit's handle, and whether it has been
+// created (false at program start).
+extern int scroll_win;
+extern bool scroll_win_open;
 
 }  // namespace io_messages
