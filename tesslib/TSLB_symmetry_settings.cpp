@@ -155,6 +155,15 @@ bool transform_group(const spacegroup_type& old, const change& c, spacegroup_typ
     get_symsymbi(Ri, to_f(t), s);
     texts.push_back(s);
   }
+  // Groups are built with translations in twelfths of the cell edges.
+  auto twelfths = [](const dvec& t) { return integral(dvec{12 * t[0], 12 * t[1], 12 * t[2]}); };
+  bool whole = true;
+  for (const dvec& p : points) whole = whole && twelfths(p);
+  for (const auto& im : images) whole = whole && twelfths(im.second);
+  if (!whole) {
+    detail::set_error(" The new setting has translations that are not multiples of 1/12");
+    return false;
+  }
   if (texts.empty()) texts.emplace_back("x,y,z");
   set_spacegroup(" ", out, std::span<const std::string>(texts), static_cast<int>(texts.size()), "GEN");
   if (err_symm) return false;

@@ -6,6 +6,7 @@
 
 #include <cmath>
 
+#include "fortio.h"
 #include "test_symmetry_build_refs.h"
 
 namespace cs = crystallographic_symmetry;
@@ -234,6 +235,11 @@ TEST(SimilarTransf, ChangesThatWouldLoseSymmetryAreErrors) {
   // a' = a/2 is no cell of the lattice.
   cs::similar_transf_sg(rmat3{{{0.5f, 0, 0}, {0, 1, 0}, {0, 0, 1}}}, {0, 0, 0}, g, n, "IT");
   EXPECT_TRUE(cs::err_symm);
+  // An origin shift whose translations cannot be held.
+  cs::similar_transf_sg(rmat3{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}}, {0.1234f, 0, 0}, g, n);
+  EXPECT_TRUE(cs::err_symm);
+  EXPECT_EQ(rtrim(cs::err_symm_mess), " The new setting has translations that are not multiples of 1/12");
+  EXPECT_EQ(n, untouched);
   // A lattice letter that is not the lattice of the new cell.
   cs::similar_transf_sg(rmat3{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}}, {0, 0, 0}, g, n, "IT", "I");
   EXPECT_TRUE(cs::err_symm);
@@ -273,6 +279,19 @@ TEST(Subgroups, CountsAgreeWithCctbx) {
       }
     }
   }
+}
+
+TEST(Subgroups, AFailedBuildIsReported) {
+  // An operator text that cannot be read (here the inversion's) stops the
+  // search with the error of set_spacegroup; the subgroups found before stay.
+  auto g = build("P 2/M");
+  g.operator_texts[2] = fortio::fixlen("x,y", 40);
+  std::vector<cs::spacegroup_type> subs(10);
+  int count = -1;
+  cs::get_t_subgroups(g, subs, count);
+  EXPECT_TRUE(cs::err_symm);
+  EXPECT_EQ(rtrim(cs::err_symm_mess), " The above operator is wrong: x,y");
+  EXPECT_EQ(count, 1);  // the twofold axis; with the (unreadable) inversion the build fails
 }
 
 TEST(Subgroups, SmallCasesAndAFullArray) {
