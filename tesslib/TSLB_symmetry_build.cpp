@@ -465,13 +465,13 @@ void set_spacegroup(std::string_view symbol, spacegroup_type& group,
     std::size_t start = 0;
     for (;;) {
       const std::size_t semi = list.find(';', start);
-      const std::string piece =
+      const std::string item =
           detail::fixlen(std::string_view(list).substr(start, semi == std::string::npos ? std::string::npos : semi - start), 20);
       if (n >= max_reduced_ops) {
         detail::set_error(" Too many operator texts given to Set_SpaceGroup");
         return;
       }
-      read_xsym(piece, 1, work_rot[static_cast<std::size_t>(n)], &work_tr[static_cast<std::size_t>(n)]);
+      read_xsym(item, 1, work_rot[static_cast<std::size_t>(n)], &work_tr[static_cast<std::size_t>(n)]);
       if (err_symm) return;
       ++n;
       if (semi == std::string::npos) break;
