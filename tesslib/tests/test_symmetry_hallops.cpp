@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "TSLB_sym_table.h"
+#include "fortio.h"
 #include "test_symmetry_build_refs.h"
 
 namespace cs = crystallographic_symmetry;
@@ -75,6 +76,15 @@ TEST(HallFromOperators, TableFieldsOfAKnownSymbol) {
   EXPECT_EQ(rtrim(g.point_group), "2/m");
   EXPECT_EQ(rtrim(g.setting_choice), "b1");
   EXPECT_FLOAT_EQ(g.asym_unit[1][1], 0.25f);
+  // The error pair is neither cleared nor set by a successful call.
+  g.number = 0;
+  cs::err_symm = true;
+  cs::err_symm_mess = fortio::fixlen(" earlier", 150);
+  cs::get_hallsymb_from_gener(g);
+  EXPECT_TRUE(cs::err_symm);
+  EXPECT_EQ(rtrim(cs::err_symm_mess), " earlier");
+  EXPECT_EQ(g.number, 14);
+  cs::init_err_symm();
   // "-I 2yc" is group 15, not the entry kept under number 13.
   g = build_ops({"x+1/2,y+1/2,z+1/2", "-x,y,-z+1/2", "-x,-y,-z"}, "GEN");
   cs::get_hallsymb_from_gener(g);
@@ -108,4 +118,28 @@ TEST(HallFromOperators, FifthEntryIsAnError) {
   EXPECT_EQ(rtrim(cs::err_symm_mess), " Error in generators");
   EXPECT_EQ(g, before);
   EXPECT_EQ(s, "unchanged");
+}
+
+TEST(HallFromOperators, ASymbolOfAnotherGroupNamesNothing) {
+  // F 2 3 in its primitive cell: its twofold axes are no reference matrices,
+  // so the symbol written is that of the threefold axis alone, " P 3*". The
+  // table entry of that symbol (R 3:R) is another group and must not name it.
+  cs::spacegroup_type f = build("F 2 3");
+  std::string t1, t2;
+  cs::setting_change("IT", "BC", f, t1, t2);
+  ASSERT_FALSE(cs::err_symm) << cs::err_symm_mess;
+  std::vector<std::string> texts(f.operator_texts.begin(), f.operator_texts.begin() + f.multiplicity);
+  auto g = build_ops(texts, "GEN");
+  ASSERT_EQ(g.multiplicity, 12);
+  cs::get_hallsymb_from_gener(g);
+  EXPECT_FALSE(cs::err_symm);
+  EXPECT_EQ(rtrim(g.hall_symbol), " P 3*");
+  EXPECT_EQ(g.number, 0);
+  EXPECT_EQ(rtrim(g.hm_symbol), "unknown");
+  EXPECT_FALSE(cs::detail::hall_symbol_describes(g, g.hall_symbol));
+  EXPECT_TRUE(cs::detail::hall_symbol_describes(build("R 3:R"), "P 3*"));
+  // The changed setting keeps its own number and no Hall symbol.
+  EXPECT_EQ(f.number, 196);
+  EXPECT_EQ(rtrim(f.hall_symbol), "unknown");
+  EXPECT_EQ(rtrim(f.hm_symbol), "From(F23)");
 }
