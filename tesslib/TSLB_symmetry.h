@@ -226,4 +226,113 @@ void get_crystal_system_r_op(int n, std::span<const imat3> rot, int& crystal_sys
 void get_crystal_system_r_st(int n, std::span<const std::string> texts, int& crystal_system,
                              std::string& code);
 
+// ---- Hermann-Mauguin symbols, Laue classes, reference operators, symmetry-element symbols
+
+// ----------------------------------------------------- Hermann-Mauguin symbols
+// One-character tests (an upper-case plane letter only for is_plane).
+bool is_axis(char c);   // "1" .. "6"
+bool is_plane(char c);  // "A" "B" "C" "D" "M" "N"
+bool is_digit(char c);  // "0" .. "9"
+
+// Direction grid of a Hermann-Mauguin symbol: grid[d][p] is the character at
+// position p+1 of symmetry direction d+1, blank when empty.
+using hm_grid = std::array<std::array<char, 4>, 3>;
+
+// Checks a direction grid against the syntax rules; the first broken rule
+// sets the error pair.
+void check_symbol_hm(const hm_grid& grid);
+
+// Replaces the translations 1..n by their fractional parts (modulo_lat);
+// code, when given, receives 2 - flag. A count beyond the span is refused.
+void mod_trans(int n, int flag, std::span<rvec3> tr, int* code = nullptr);
+
+// Reduced operator list of a Hermann-Mauguin symbol (its left-adjusted first
+// 20 characters, upper-cased): crystal system 1..7, centrosymmetry code (1
+// acentric, 2 centric with -1 at the origin), lattice code 1..7 of "PABCIRF"
+// (0 until the letter is read), nops, rotations and translations (the spans
+// must hold at least 24 operators), the two-character lattice symbol. Sets
+// the lattice state through latsym. Every symbol of the settings table gives
+// the group of the table's Hall symbol for the same entry, with the inversion
+// at the origin for a centric group and hexagonal axes for R lattices.
+void get_so_from_hms(int& crystal_system, int& centre_code, int& lattice_code, int& nops,
+                     std::span<imat3> rot, std::span<rvec3> tr, std::string& lattice_symbol,
+                     std::string_view symbol);
+
+// ------------------------------------------------ Laue class and point group
+// The Laue-class list (16 symbols, numbered 1..16; 15 and 16 are the
+// alternative forms of 13 and 14) and the point-group list (39 symbols), each
+// symbol blank-padded to 5 characters.
+extern const std::array<std::string_view, 16> laue_class_symbols;
+extern const std::array<std::string_view, 39> point_group_symbols;
+
+// Laue class and point group of the reduced operators of a group (reads
+// num_reduced_ops, the first num_reduced_ops rotations, centre_kind and
+// hexagonal). Every Laue class it writes is an entry of the Laue-class list:
+// on hexagonal axes the trigonal classes are "-3", "-3m1" and "-31m", on
+// rhombohedral axes "-3 R" and "-3m R", as the settings table numbers them.
+void get_laue_pg(const spacegroup_type& group, std::string& laue, std::string& point_group);
+// Number of a Laue-class symbol (its left-adjusted first five characters,
+// compared exactly), 1..14 (m3 and m3m fold onto 13 and 14); 0 when unknown.
+int get_laue_num(std::string_view laue);
+// Five-character symbol of a Laue class 1..16; other numbers set the error
+// pair and leave text unchanged.
+void get_laue_str(int number, std::string& text);
+// Number 1..39 of a point-group symbol; 0 when unknown.
+int get_pointgroup_num(std::string_view point_group);
+// Five-character symbol of a point group 1..39; other numbers set the error
+// pair and leave text unchanged.
+void get_pointgroup_str(int number, std::string& text);
+
+// ------------------------------------------------------- reference operators
+// The 24 proper rotations of P m -3 m (rows 1..24) and the 12 of P 6/m m m
+// (rows 25..36), in International Tables order.
+extern const std::array<imat3, 36> ref_rotations;
+// Texts of the 48 operators of m-3m (proper first, then their products with
+// -1) and of the 24 of 6/mmm, in International Tables order.
+extern const std::array<std::string_view, 48> element_texts_cubic;  // 14 characters
+extern const std::array<std::string_view, 24> element_texts_hexa;   // 14 characters
+extern const std::array<std::string_view, 48> kovalev_cubic;        // 3 characters
+extern const std::array<std::string_view, 24> kovalev_hexa;         // 3 characters
+// Action on a magnetic moment: rows 1..48 cubic, 49..72 hexagonal.
+extern const std::array<std::string_view, 72> magnetic_texts;       // 19 characters
+extern const std::array<std::string_view, 48> seitz_rot_cubic;      // 10 characters
+extern const std::array<std::string_view, 24> seitz_rot_hexa;       // 14 characters
+// Translation values of the Seitz texts and their 3-character forms.
+struct seitz_fraction {
+  float value;
+  std::string_view text;
+};
+extern const std::array<seitz_fraction, 16> seitz_fractions;
+
+// Finds rot among ref_rotations first..last (1 <= first <= last <= 36):
+// isym = +k when rot is row k, -k when it is minus row k. Not found, or a
+// range outside the list: isym = 0 and the error pair is set.
+void searchop(const imat3& rot, int first, int last, int& isym);
+// Element text ("  2 ( 0, 0, z)"), element text + " -> " + Kovalev symbol, and
+// moment text of a rotation, from the cubic or the hexagonal lists as
+// hexa_reference selects. A rotation outside the lists gives a blank text,
+// with the error pair set by searchop.
+void get_symel(const imat3& rot, std::string& text);
+void get_symkov(const imat3& rot, std::string& text);
+void decodmatmag(const imat3& rot, std::string& text);
+// Seitz-like text {rotation|t1 t2 t3} of row n (1..48 cubic, 1..24
+// hexagonal) with translation t, written from position 1; characters after
+// the closing brace are kept. A row outside the list sets the error pair and
+// leaves text unchanged.
+void get_seitz(int n, const rvec3& t, std::string& text);
+
+// --------------------------------------------------- symmetry-element symbols
+// Text of the solution set v(i) = t(i) + x(i)*p(ix(i)) (ix(i) = 0: fixed) in
+// the form "x,-x+1/2,1/4", without blanks.
+void get_string_resolv(const rvec3& t, const rvec3& x, const std::array<int, 3>& ix,
+                       std::string& text);
+// Symmetry element of the operator (rot, t): "1", "t (1/2,1/2,0)",
+// "-1 1/4,1/4,1/4", "m x,y,0", "a x,y,1/4", "n (1/2,1/2,0) x,y,0",
+// "2 (0,0,1/2) 1/4,0,z", "3+ x,x,x", "-4+ 0,0,z; 0,0,0", ...; blank for a
+// matrix that is no crystallographic rotation.
+void symmetry_symbol_str(const imat3& rot, const rvec3& t, std::string& symbol);
+void symmetry_symbol_op(const symop_type& op, std::string& symbol);
+// The same for an x,y,z text (read with read_xsym from position 1).
+void symmetry_symbol_xyz(std::string_view text, std::string& symbol);
+
 }  // namespace crystallographic_symmetry

@@ -1,0 +1,88 @@
+#!/usr/bin/python3
+"""Geometric elements of the 72 reference operators (m-3m and 6/mmm).
+
+The operators are the 24 proper rotations of P m -3 m and the 12 of P 6/m m m
+in International Tables order, each followed, as the reference lists number
+them, by the same operators times -1. python3-cctbx gives for each rot_mx_info
+type, axis direction ev and sense; the directions of the element (axis of a
+rotation or rotoinversion, plane of a mirror) are the basis of the vectors
+fixed by R (by R^2 for a rotoinversion), computed here in exact arithmetic.
+
+Line: list (cubic or hexa) | row | x,y,z | type | sense | ev | directions.
+
+Run: /usr/bin/python3 tools/make_symmetry_refops.py  (from the top folder)
+"""
+import importlib.metadata as md
+import math
+from fractions import Fraction
+
+from cctbx import sgtbx
+
+OUT = "tests/data/symmetry/refops_cctbx.txt"
+
+CUBIC = ("x,y,z -x,-y,z -x,y,-z x,-y,-z z,x,y z,-x,-y -z,-x,y -z,x,-y y,z,x -y,z,-x y,-z,-x "
+         "-y,-z,x y,x,-z -y,-x,-z y,-x,z -y,x,z x,z,-y -x,z,y -x,-z,-y x,-z,y z,y,-x z,-y,x "
+         "-z,y,x -z,-y,-x").split()
+HEXA = "x,y,z -y,x-y,z -x+y,-x,z -x,-y,z y,-x+y,z x-y,x,z y,x,-z x-y,-y,-z -x,-x+y,-z -y,-x,-z -x+y,y,-z x,x-y,-z".split()
+
+
+def fixed_directions(m):
+    """Basis of {v : m v = v}, integer vectors (exact row reduction)."""
+    a = [[Fraction(m[i][j] - (1 if i == j else 0)) for j in range(3)] for i in range(3)]
+    pivots = []
+    r = 0
+    for c in range(3):
+        p = next((i for i in range(r, 3) if a[i][c] != 0), None)
+        if p is None:
+            continue
+        a[r], a[p] = a[p], a[r]
+        a[r] = [x / a[r][c] for x in a[r]]
+        for i in range(3):
+            if i != r and a[i][c] != 0:
+                f = a[i][c]
+                a[i] = [x - f * y for x, y in zip(a[i], a[r])]
+        pivots.append(c)
+        r += 1
+    basis = []
+    for free in (c for c in range(3) if c not in pivots):
+        v = [Fraction(0)] * 3
+        v[free] = Fraction(1)
+        for row, c in enumerate(pivots):
+            v[c] = -a[row][free]
+        den = 1
+        for x in v:
+            den = den * x.denominator // math.gcd(den, x.denominator)
+        basis.append([int(x * den) for x in v])
+    return basis
+
+
+def main():
+    lines = []
+    for name, proper in (("cubic", CUBIC), ("hexa", HEXA)):
+        ops = [sgtbx.rt_mx(x) for x in proper]
+        ops += [sgtbx.rt_mx(sgtbx.rot_mx([-v for v in op.r().num()]), op.t()) for op in ops]
+        for row, op in enumerate(ops, 1):
+            ri = op.r().info()
+            r = op.r().num()
+            m = [list(r[0:3]), list(r[3:6]), list(r[6:9])]
+            kind = ri.type()
+            if kind in (1, -1):
+                dirs = []
+            elif kind in (-3, -4, -6):
+                mm = [[sum(m[i][k] * m[k][j] for k in range(3)) for j in range(3)] for i in range(3)]
+                dirs = fixed_directions(mm)
+            else:
+                dirs = fixed_directions(m)
+            lines.append("%s|%d|%s|%d|%d|%s|%s" % (
+                name, row, op.as_xyz(), kind, ri.sense(), ",".join(str(v) for v in ri.ev()),
+                ";".join(",".join(str(v) for v in d) for d in dirs) or "-"))
+    with open(OUT, "w") as f:
+        f.write("# python3-cctbx %s via tools/make_symmetry_refops.py: rot_mx_info of the 48 operators "
+                "of m-3m and the 24 of 6/mmm in International Tables order\n" % md.version("cctbx"))
+        f.write("# list|row|x,y,z|type|sense|ev|directions of the element\n")
+        for line in lines:
+            f.write(line + "\n")
+
+
+if __name__ == "__main__":
+    main()
