@@ -211,4 +211,21 @@ void set_tdist_coordination(int max_coor, float dmax, const crystal_types::cryst
                             const crystallographic_symmetry::spacegroup_type& spg,
                             const atom_module::atom_list_type& atoms);
 
+// The search with standard uncertainties: operators 1..multiplicity, no
+// centring loop. Clears the error pair and sizes coord_info as
+// calc_dist_angle does; fills Coord_Num, N_Cooatm, N_Sym, Dist and S_Dist,
+// the uncertainties from those of the cell and of the coordinates
+// (distance_and_sigma with the derivatives of the cell's own Cartesian
+// frame). With a positive lun it prints distances and, when dangl > 0.001,
+// angles with their uncertainties. With lun_cons it writes the candidate
+// distance and angle restraints to the file "TSLB_Restraints.tpcr" on that
+// unit (created anew, closed at the end; a file that cannot be opened is
+// reported through the error pair after the search). Too many neighbours:
+// as calc_dist_angle, the restraint file closed without its summary.
+void calc_dist_angle_sigma(float dmax, float dangl, const crystal_types::crystal_cell_type& cell,
+                           const crystallographic_symmetry::spacegroup_type& spg,
+                           const atom_module::atom_list_type& atoms,
+                           std::optional<int> lun = std::nullopt,
+                           std::optional<int> lun_cons = std::nullopt);
+
 }  // namespace geom_calculations

@@ -43,6 +43,32 @@ bool atom_count_ok(const atom_module::atom_list_type& atoms) {
 
 std::string cut(std::string_view s, std::size_t n) { return fortio::fixlen(s, n); }
 
+constexpr const char* dashes = "    -------------------------------------------------------------------";
+
+void blank_lines(int lun, int n) {
+  for (int i = 0; i < n; ++i) fortio::write_record(lun, "");
+}
+
+void print_atom_header(int lun, float dmax, const std::string& label, const rvec3& xo,
+                       std::string_view column_header) {
+  blank_lines(lun, 2);
+  fortio::write_record(lun, dashes);
+  fortio::write(lun, "(a,f8.4,a,a,3f8.4)", "    Distances less than", dmax, "  to atom: ", label, xo);
+  fortio::write_record(lun, dashes);
+  blank_lines(lun, 4);
+  fortio::write_record(lun, column_header);
+  blank_lines(lun, 2);
+}
+
+void print_angle_header(int lun, const std::string& label, const rvec3& xo) {
+  blank_lines(lun, 2);
+  fortio::write_record(lun, "   -------------------------------------------------------");
+  fortio::write(lun, "(a,a,3f8.4)", "   -  Angles around atom: ", label, xo);
+  fortio::write_record(lun, "   -------------------------------------------------------");
+  fortio::write_record(lun, "");
+}
+
+
 search_frame make_frame(float dmax, const crystal_types::crystal_cell_type& cell,
                         std::span<const crystallographic_symmetry::symop_type> ops,
                         std::span<const rvec3> centring) {
@@ -120,12 +146,8 @@ void deallocate_coordination_type() {
 namespace {
 
 using crystallographic_symmetry::spacegroup_type;
-
-const char* const dashes = "    -------------------------------------------------------------------";
-
-void blank_lines(int lun, int n) {
-  for (int i = 0; i < n; ++i) fortio::write_record(lun, "");
-}
+using detail::blank_lines;
+using detail::print_atom_header;
 
 // The operators beyond the reduced set, two to a row of 80 characters.
 void print_centric_operators(int lun, const spacegroup_type& spg, int nops) {
@@ -146,17 +168,6 @@ void print_centric_operators(int lun, const spacegroup_type& spg, int nops) {
   }
   const std::size_t nrows = std::min<std::size_t>(rows.size(), 12);
   for (std::size_t r = 0; r < nrows; ++r) fortio::write_record(lun, rows[r]);
-}
-
-void print_atom_header(int lun, float dmax, const std::string& label, const rvec3& xo,
-                       std::string_view column_header) {
-  blank_lines(lun, 2);
-  fortio::write_record(lun, dashes);
-  fortio::write(lun, "(a,f8.4,a,a,3f8.4)", "    Distances less than", dmax, "  to atom: ", label, xo);
-  fortio::write_record(lun, dashes);
-  blank_lines(lun, 4);
-  fortio::write_record(lun, column_header);
-  blank_lines(lun, 2);
 }
 
 constexpr std::string_view dist_header =
@@ -182,11 +193,7 @@ void print_angles(int lun, float dangl, const crystal_types::crystal_cell_type& 
                   const std::vector<rvec3>& pos, const std::vector<int>& who,
                   const std::vector<float>& dist) {
   const std::string li = detail::cut(atoms.atom(i).lab, 5);
-  blank_lines(lun, 2);
-  fortio::write_record(lun, "   -------------------------------------------------------");
-  fortio::write(lun, "(a,a,3f8.4)", "   -  Angles around atom: ", li, atoms.atom(i).x);
-  fortio::write_record(lun, "   -------------------------------------------------------");
-  fortio::write_record(lun, "");
+  detail::print_angle_header(lun, li, atoms.atom(i).x);
   for (int p = 0; p < count; ++p) {
     const float d1 = dist[p];
     if (d1 < detail::min_distance || d1 > dangl) continue;

@@ -53,6 +53,13 @@ bool atom_count_ok(const atom_module::atom_list_type& atoms);
 // The label forms of the listings: the first n characters.
 std::string cut(std::string_view s, std::size_t n);
 
+// Listing pieces shared by the distance listings: empty lines, the header
+// blocks of a central atom and the header of its angles.
+void blank_lines(int lun, int n);
+void print_atom_header(int lun, float dmax, const std::string& label, const rvec3& xo,
+                       std::string_view column_header);
+void print_angle_header(int lun, const std::string& label, const rvec3& xo);
+
 // The search of the images of one atom around a central position xo. For
 // each operator j (1-based) of ops, each lattice translation t (t1 ascending,
 // then t2, then t3 innermost) and each centring vector c_l as the innermost
