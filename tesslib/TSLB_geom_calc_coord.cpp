@@ -69,6 +69,15 @@ void print_angle_header(int lun, const std::string& label, const rvec3& xo) {
 }
 
 
+void triangle_angles(double d1, double d2, double d3, float& a1, float& a2, float& a3) {
+  auto acosd_dp = [](double c) { return math_gen::acosd(std::clamp(c, -1.0, 1.0)); };
+  const double b1 = acosd_dp(0.5 * (d2 / d1 + d1 / d2 - d3 * d3 / (d1 * d2)));
+  const double b2 = acosd_dp(0.5 * (d2 / d3 + d3 / d2 - d1 * d1 / (d3 * d2)));
+  a1 = static_cast<float>(b1);
+  a2 = static_cast<float>(b2);
+  a3 = static_cast<float>(180.0 - b2 - b1);
+}
+
 search_frame make_frame(float dmax, const crystal_types::crystal_cell_type& cell,
                         std::span<const crystallographic_symmetry::symop_type> ops,
                         std::span<const rvec3> centring) {
@@ -77,15 +86,14 @@ search_frame make_frame(float dmax, const crystal_types::crystal_cell_type& cell
   f.ops = ops;
   f.centring = centring;
   for (int m = 0; m < 3; ++m) {
-    // nint(dmax / a_m + 1), halves away from zero; a range beyond any
-    // meaningful search (or a cell length of zero) is held at a bound that
-    // no integer conversion overflows.
-    const double r = static_cast<double>(dmax / cell.cell[m] + 1.0f);
-    const double n = std::isfinite(r) ? std::round(r) : 1.0e6;
-    f.nt[m] = static_cast<int>(std::clamp(n, 0.0, 1.0e6));
     // The pre-filter |dx_m| / a*_m <= dmax, as a product, with a margin of a
     // few roundings so that it never rejects what the distance would accept.
     f.reach[m] = dmax * cell.rcell[m] * (1.0f + 1.0e-6f);
+    f.cmin[m] = f.cmax[m] = 0.0f;
+    for (const rvec3& c : centring) {
+      f.cmin[m] = std::min(f.cmin[m], c[m]);
+      f.cmax[m] = std::max(f.cmax[m], c[m]);
+    }
   }
   return f;
 }
@@ -189,7 +197,7 @@ rvec3 translation(const std::array<int, 3>& t, const rvec3& c) {
 // The angles between the neighbours p < q of atom i closer than dangl, from
 // the three distances of each triangle.
 void print_angles(int lun, float dangl, const crystal_types::crystal_cell_type& cell,
-                  const atom_module::atom_list_type& atoms, int i, int count,
+                  const atom_module::atom_list_type& atoms, int i, const rvec3& xo, int count,
                   const std::vector<rvec3>& pos, const std::vector<int>& who,
                   const std::vector<float>& dist) {
   const std::string li = detail::cut(atoms.atom(i).lab, 5);
@@ -202,9 +210,11 @@ void print_angles(int lun, float dangl, const crystal_types::crystal_cell_type& 
       if (d2 < detail::min_distance || d2 > dangl) continue;
       const float d3 = detail::cart_distance(cell.Cr_Orth_cel, pos[p], pos[q]);
       if (d3 < 1.0e-4f) continue;
-      const float ang1 = math_gen::acosd(0.5f * (d2 / d1 + d1 / d2 - d3 * d3 / (d1 * d2)));
-      const float ang2 = math_gen::acosd(0.5f * (d2 / d3 + d3 / d2 - d1 * d1 / (d3 * d2)));
-      const float ang3 = 180.0f - ang2 - ang1;
+      float ang1, ang2, ang3;
+      detail::triangle_angles(detail::cart_distance_dp(cell.Cr_Orth_cel, xo, pos[p]),
+                              detail::cart_distance_dp(cell.Cr_Orth_cel, xo, pos[q]),
+                              detail::cart_distance_dp(cell.Cr_Orth_cel, pos[p], pos[q]), ang1, ang2,
+                              ang3);
       const std::string lp = detail::cut(atoms.atom(who[p]).lab, 5);
       const std::string lq = detail::cut(atoms.atom(who[q]).lab, 5);
       fortio::write_record(lun, "");
@@ -275,7 +285,7 @@ void dist_angle_search(float dmax, float dangl, const crystal_types::crystal_cel
       stopped = !go;
     }
     if (stopped) return;
-    if (angles) print_angles(lun, dangl, cell, atoms, i, count, pos, who, dist);
+    if (angles) print_angles(lun, dangl, cell, atoms, i, xo, count, pos, who, dist);
   }
 }
 

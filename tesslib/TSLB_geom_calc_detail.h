@@ -34,6 +34,25 @@ inline float cart_distance(const rmat3& m, const rvec3& x0, const rvec3& x1) {
   return length(mat_vec(m, rvec3{x1[0] - x0[0], x1[1] - x0[1], x1[2] - x0[2]}));
 }
 
+// The same in double precision, for the angles of a triangle of distances
+// (near 0 or 180 degrees the law of cosines loses what single precision
+// distances carry).
+inline double cart_distance_dp(const rmat3& m, const rvec3& x0, const rvec3& x1) {
+  const double d[3] = {static_cast<double>(x1[0]) - x0[0], static_cast<double>(x1[1]) - x0[1],
+                       static_cast<double>(x1[2]) - x0[2]};
+  double s = 0.0;
+  for (int i = 0; i < 3; ++i) {
+    const double c = m[i][0] * d[0] + m[i][1] * d[1] + m[i][2] * d[2];
+    s += c * c;
+  }
+  return std::sqrt(s);
+}
+
+// The angles of the triangle centre-p-q from its sides d1 = |centre p|,
+// d2 = |centre q|, d3 = |p q|: a1 at the centre, a2 at q, a3 = 180 - a1 - a2
+// at p.
+void triangle_angles(double d1, double d2, double d3, float& a1, float& a2, float& a3);
+
 inline constexpr float min_distance = 0.001f;     // shortest accepted distance
 inline constexpr float same_image_tol = 0.001f;   // sum of |fractional differences|
 
@@ -68,12 +87,19 @@ void print_angle_header(int lun, const std::string& label, const rvec3& xo);
 // not within same_image_tol of xo or of an image already accepted. candidate
 // returns accepted, rejected or stop; an accepted image joins the found list.
 // Returns false when candidate asked to stop.
+//
+// The translations tried on axis m are those that can pass the pre-filter:
+// t_m from floor(xo_m - xs_m - c_m - dmax a*_m) to ceil(xo_m - xs_m - c_m +
+// dmax a*_m) over the centring vectors, xs = op_j(x). A fixed range of
+// -nint(dmax/a_m + 1)..nint(dmax/a_m + 1) would miss images: op_j(x) is not
+// reduced into the cell (it may lie more than a cell edge away from xo), and
+// in an oblique cell dmax a*_m exceeds dmax / a_m.
 enum class verdict { rejected, accepted, stop };
 
 struct search_frame {
   float dmax = 0.0f;
-  std::array<int, 3> nt{};      // translations -nt..nt per axis
   std::array<float, 3> reach{};  // dmax * a*_m (with a rounding margin)
+  std::array<float, 3> cmin{}, cmax{};  // extreme centring components per axis
   std::span<const crystallographic_symmetry::symop_type> ops;
   std::span<const rvec3> centring;
 };
@@ -92,10 +118,19 @@ bool search_images(const search_frame& f, const rvec3& xo, const rvec3& x, std::
   for (std::size_t jj = 0; jj < f.ops.size(); ++jj) {
     const auto& op = f.ops[jj];
     rvec3 xs;
-    for (int m = 0; m < 3; ++m)
+    std::array<int, 3> lo{}, hi{};
+    for (int m = 0; m < 3; ++m) {
       xs[m] = static_cast<float>(op.rot[m][0]) * x[0] + static_cast<float>(op.rot[m][1]) * x[1] +
               static_cast<float>(op.rot[m][2]) * x[2] + op.tr[m];
-    for (int t1 = -f.nt[0]; t1 <= f.nt[0]; ++t1) {
+      const double base = static_cast<double>(xo[m]) - xs[m];
+      const double l = std::floor(base - f.cmax[m] - f.reach[m]);
+      const double h = std::ceil(base - f.cmin[m] + f.reach[m]);
+      // A range no search could walk (an unbounded limit) is held at a bound
+      // that no integer conversion overflows.
+      lo[m] = static_cast<int>(std::clamp(std::isnan(l) ? 0.0 : l, -1.0e6, 1.0e6));
+      hi[m] = static_cast<int>(std::clamp(std::isnan(h) ? -1.0 : h, -1.0e6, 1.0e6));
+    }
+    for (int t1 = lo[0]; t1 <= hi[0]; ++t1) {
       const float a1 = xs[0] + static_cast<float>(t1);
       bool any1 = false;
       for (int l = 0; l < nl; ++l) {
@@ -103,7 +138,7 @@ bool search_images(const search_frame& f, const rvec3& xo, const rvec3& x, std::
         any1 = any1 || pass1[l];
       }
       if (!any1) continue;
-      for (int t2 = -f.nt[1]; t2 <= f.nt[1]; ++t2) {
+      for (int t2 = lo[1]; t2 <= hi[1]; ++t2) {
         const float a2 = xs[1] + static_cast<float>(t2);
         bool any2 = false;
         for (int l = 0; l < nl; ++l) {
@@ -111,7 +146,7 @@ bool search_images(const search_frame& f, const rvec3& xo, const rvec3& x, std::
           any2 = any2 || pass2[l];
         }
         if (!any2) continue;
-        for (int t3 = -f.nt[2]; t3 <= f.nt[2]; ++t3) {
+        for (int t3 = lo[2]; t3 <= hi[2]; ++t3) {
           const float a3 = xs[2] + static_cast<float>(t3);
           for (int l = 0; l < nl; ++l) {
             if (!pass2[l]) continue;

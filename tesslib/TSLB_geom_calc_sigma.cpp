@@ -174,9 +174,10 @@ void angles_of_atom(float dangl, const crystal_types::crystal_cell_type& cell,
       float d3 = 0.0f, s3 = 0.0f;
       distance_and_sigma(cell, derm, nb[p].x, nb[q].x, nb[p].sx, nb[q].sx, d3, s3);
       if (d3 < 1.0e-4f) continue;
-      const float a1 = math_gen::acosd(0.5f * (d2 / d1 + d1 / d2 - d3 * d3 / (d1 * d2)));
-      const float a2 = math_gen::acosd(0.5f * (d2 / d3 + d3 / d2 - d1 * d1 / (d3 * d2)));
-      const float a3 = 180.0f - a1 - a2;
+      float a1, a2, a3;
+      detail::triangle_angles(detail::cart_distance_dp(cell.Cr_Orth_cel, ai.x, nb[p].x),
+                              detail::cart_distance_dp(cell.Cr_Orth_cel, ai.x, nb[q].x),
+                              detail::cart_distance_dp(cell.Cr_Orth_cel, nb[p].x, nb[q].x), a1, a2, a3);
       auto sq = [](double x) { return x * x; };
       const float sa1 = static_cast<float>(
           to_deg * std::sqrt(sq(d3 * s3 / (d1 * d2)) + sq(s1 / d1) + sq(s2 / d2)));

@@ -96,7 +96,7 @@ TEST(GeomCoordination, NeighboursAndAnglesAgreeWithAse) {
   int checked = 0;
   for (const auto& s : structures) {
     cs::spacegroup_type g;
-    if (!geom_test::group_of(s.hall, g)) continue;
+    ASSERT_TRUE(geom_test::group_of(s.hall, g)) << s.name << cs::err_symm_mess;
     const auto cell = make_cell({s.cell[0], s.cell[1], s.cell[2]}, {s.cell[3], s.cell[4], s.cell[5]});
     const auto atoms = make_atoms(s.atoms);
     const auto lines = capture_calc(s.dmax, s.dangl, cell, g, atoms);
@@ -113,11 +113,11 @@ TEST(GeomCoordination, NeighboursAndAnglesAgreeWithAse) {
       std::sort(ours.begin(), ours.end());
       ASSERT_EQ(ours.size(), s.angles[i].size()) << s.name << " atom " << s.atoms[i].label;
       for (std::size_t m = 0; m < ours.size(); ++m)
-        EXPECT_NEAR(ours[m], s.angles[i][m], 0.01f) << s.name << " atom " << s.atoms[i].label;
+        EXPECT_NEAR(ours[m], s.angles[i][m], 0.0012f) << s.name << " atom " << s.atoms[i].label;
     }
     ++checked;
   }
-  EXPECT_GE(checked, 2);
+  EXPECT_EQ(checked, 10);
 }
 
 TEST(GeomCoordination, TableSizing) {
@@ -433,4 +433,28 @@ TEST(GeomCoordination, AtomCountBeyondTheListIsRefused) {
   ASSERT_NO_THROW(gc::calc_dist_angle(3.0f, 0.0f, cell, geom_test::group_p1(), atoms));
   EXPECT_TRUE(gc::err_geom);
   ASSERT_NO_THROW(gc::print_distances(lun, 3.0f, cell, geom_test::group_p1(), atoms));
+}
+
+TEST(GeomCoordination, TranslationsReachEveryImageWithinTheLimit) {
+  // In a cell with gamma = 150 degrees a lattice point 2.52 a away lies five
+  // cells along a, beyond a range of nint(dmax/a + 1) = 4 cells; and an image
+  // by an operator may lie more than a cell away from the central atom.
+  const auto oblique = make_cell({2.0f, 2.0f, 5.0f}, {90.0f, 90.0f, 150.0f});
+  gc::calc_dist_angle(5.2f, 0.0f, oblique, geom_test::group_p1(), make_atoms({{"A", {0.0f, 0.0f, 0.0f}}}));
+  ASSERT_FALSE(gc::err_geom);
+  int want = 0;
+  for (int i = -12; i <= 12; ++i)
+    for (int j = -12; j <= 12; ++j)
+      for (int k = -3; k <= 3; ++k) {
+        const double d = gc::distance_fr({0, 0, 0}, {float(i), float(j), float(k)}, oblique);
+        if (d >= 0.001 && d <= 5.2) ++want;
+      }
+  EXPECT_EQ(gc::coord_info.Coord_Num(1), want);
+  // An image by an operator three cells away from the atom: -x,-y,-z-1
+  // takes z = 0.97 to -1.97, whose image at z = 1.03 is 0.36 A from it.
+  const auto cell = make_cell({5.0f, 5.0f, 5.0f}, {90.0f, 90.0f, 90.0f});
+  gc::calc_dist_angle(0.5f, 0.0f, cell, make_group({"x,y,z", "-x,-y,-z-1"}, 1),
+                      make_atoms({{"B", {0.02f, 0.01f, 0.97f}}}));
+  ASSERT_EQ(gc::coord_info.Coord_Num(1), 1);
+  EXPECT_NEAR(gc::coord_info.Dist(1, 1), 5.0f * std::sqrt(0.04f * 0.04f + 0.02f * 0.02f + 0.06f * 0.06f), 1.0e-5f);
 }

@@ -79,18 +79,11 @@ inline const std::vector<distance_case>& distance_fixture() {
   return cases;
 }
 
-// The group of a Hall symbol of the fixture: the two triclinic groups by
-// hand; the others need the space-group builder.
+// The group of a Hall symbol of the fixture, from the space-group builder.
 inline bool group_of(const std::string& hall, crystallographic_symmetry::spacegroup_type& g) {
-  if (hall == "P 1") {
-    g = group_p1();
-    return true;
-  }
-  if (hall == "-P 1") {
-    g = group_pm1();
-    return true;
-  }
-  return false;
+  crystallographic_symmetry::init_err_symm();
+  crystallographic_symmetry::set_spacegroup(hall, g, std::nullopt, std::nullopt, "HAL");
+  return !crystallographic_symmetry::err_symm;
 }
 
 }  // namespace geom_test
