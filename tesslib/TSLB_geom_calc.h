@@ -27,6 +27,7 @@
 //   module data, used from one thread.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <optional>
@@ -227,5 +228,67 @@ void calc_dist_angle_sigma(float dmax, float dangl, const crystal_types::crystal
                            const atom_module::atom_list_type& atoms,
                            std::optional<int> lun = std::nullopt,
                            std::optional<int> lun_cons = std::nullopt);
+
+// ------------------------------------------------------------ point lists
+// A one-index array counting from 1 whose capacity is fixed when it is
+// allocated.
+template <class T>
+class point_array {
+ public:
+  bool allocated() const { return allocated_; }
+  int size() const { return static_cast<int>(items_.size()); }
+  void allocate(int n, const T& value) {
+    items_.assign(static_cast<std::size_t>(n > 0 ? n : 0), value);
+    allocated_ = true;
+  }
+  void deallocate() {
+    items_.clear();
+    items_.shrink_to_fit();
+    allocated_ = false;
+  }
+  void fill(const T& value) { std::fill(items_.begin(), items_.end(), value); }
+  T& operator()(int i) { return items_.at(static_cast<std::size_t>(i - 1)); }
+  const T& operator()(int i) const { return items_.at(static_cast<std::size_t>(i - 1)); }
+
+ private:
+  std::vector<T> items_;
+  bool allocated_ = false;
+};
+
+inline constexpr std::size_t point_name_len = 12;
+
+// A named list of points: num_points in use, for point i (1..num_points) its
+// name nam(i) (12 characters), its tag p(i) (the orbit number after
+// set_orbits_inlist) and its fractional coordinates x(i).
+struct point_list_type {
+  int num_points = 0;
+  point_array<std::string> nam;
+  point_array<int> p;
+  point_array<rvec3> x;
+};
+
+// Prepares a list for n points: each array not yet allocated gets room for
+// n (an allocated one keeps its size); num_points = 0, names blank, tags and
+// coordinates zero. ier = 0 on success, 1 for n <= 0 (nothing done), 2 when
+// the memory cannot be had.
+void allocate_point_list(int n, point_list_type& pl, int& ier);
+// Releases the arrays; num_points is left as it is.
+void deallocate_point_list(point_list_type& pl);
+
+// Sets the tag of every point to the number of its orbit in the group
+// (points whose difference from an image of an earlier point is a lattice
+// translation share its number), numbered in order of first appearance. A
+// count above the capacity of the list sets the error pair and changes
+// nothing.
+void set_orbits_inlist(const crystallographic_symmetry::spacegroup_type& spg, point_list_type& pl);
+
+// The distinct points of pl in the cell whose axes are the rows of trans
+// (in terms of the old axes) with origin ox (old fractional coordinates),
+// reduced into [0, 1), into npl; each named after its point with "_" and its
+// number in npl. ifail = 1 for a singular trans (npl untouched); ifail = 2
+// when npl has no room for all of them (the error pair set, npl holding
+// the points that fitted) or pl counts more points than it holds.
+void get_transf_list(const rmat3& trans, const rvec3& ox, const point_list_type& pl,
+                     point_list_type& npl, int& ifail);
 
 }  // namespace geom_calculations
