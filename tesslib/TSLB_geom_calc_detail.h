@@ -173,4 +173,25 @@ bool search_images(const search_frame& f, const rvec3& xo, const rvec3& x, std::
   return true;
 }
 
+// The distance search of the atoms of a cell (lattice and centring
+// translations only), writing through a sink so that the record of the atoms
+// in the cell keeps its own layout. Counts and indices are 1-based.
+struct p1_sink {
+  virtual ~p1_sink() = default;
+  virtual int neighbour_capacity() const = 0;  // neighbours per atom
+  virtual int distinct_capacity() const = 0;   // distinct distances
+  virtual void set_neighbour(int i, int n, int k, float d, const rvec3& t) = 0;
+  virtual void set_count(int i, int n) = 0;
+  virtual void set_distinct(int n, float d, const std::string& lab) = 0;
+  virtual void set_distinct_count(int n) = 0;
+};
+
+// Neighbour limit of the atoms of a cell: 3 nint(0.74048 (dmax / 1.1)^3).
+int p1_neighbour_limit(float dmax);
+
+void p1_dist_search(float dmax, const crystal_types::crystal_cell_type& cell,
+                    const crystallographic_symmetry::spacegroup_type& spg, int nat,
+                    std::span<const std::string> noms, std::span<const rvec3> xyz, p1_sink& out,
+                    int lun);
+
 }  // namespace geom_calculations::detail
