@@ -115,6 +115,16 @@ TEST(GeomCoordination, NeighboursAndAnglesAgreeWithAse) {
       for (std::size_t m = 0; m < ours.size(); ++m)
         EXPECT_NEAR(ours[m], s.angles[i][m], 0.0012f) << s.name << " atom " << s.atoms[i].label;
     }
+    // The search with uncertainties (all operators, no centring loop) finds
+    // the same neighbours.
+    gc::calc_dist_angle_sigma(s.dmax, 0.0f, cell, g, atoms);
+    ASSERT_FALSE(gc::err_geom) << s.name << gc::err_geom_mess;
+    for (std::size_t i = 0; i < s.atoms.size(); ++i) {
+      std::vector<pair_d> ref;
+      for (const auto& [k, d] : s.neighbours[i]) ref.push_back({k, d});
+      expect_same_neighbours(table_of(static_cast<int>(i) + 1), ref, 1.0e-4f,
+                             s.name + " (sigma) atom " + s.atoms[i].label);
+    }
     ++checked;
   }
   EXPECT_EQ(checked, 10);
@@ -261,6 +271,15 @@ TEST(GeomCoordination, OperatorTableRowsOfTwo) {
   lines = capture_calc(0.5f, 0.0f, cell, m3, atoms);
   EXPECT_EQ(lines[2], std::string(35, ' ') + fortio::fixlen(" => SYMM( 4): -x,-y,-z", 45));
   EXPECT_EQ(lines[3], fortio::fixlen(" => SYMM( 5): y,-x+y,-z", 35) + fortio::fixlen(" => SYMM( 6): x-y,x,-z", 45));
+  // A centre off the origin: the operators through it are searched, and
+  // listed, too.
+  const auto off = make_group({"x,y,z"}, 0, {0.25f, 0.0f, 0.0f});
+  lines = capture_calc(0.5f, 0.0f, cell, off, atoms);
+  EXPECT_EQ(lines[1], " => Symmetry operators combined with inversion centre:");
+  EXPECT_EQ(lines[2], std::string(35, ' ') + fortio::fixlen(" => SYMM( 2): -x+1/2,-y,-z", 45));
+  // An acentric group has no table.
+  lines = capture_calc(0.5f, 0.0f, cell, geom_test::group_p1(), atoms);
+  EXPECT_EQ(lines[2], "    -------------------------------------------------------------------");
 }
 
 TEST(GeomCoordination, TooManyDistancesStopsTheSearch) {
