@@ -184,7 +184,10 @@ void deallocate_coordination_type();
 // included) the images of k by the operators and lattice translations (and,
 // where said, the centring vectors) at 0.001 <= d <= dmax from i are the
 // neighbours of i, each image counted once (images within 0.001, as a sum of
-// fractional differences, of one already found are the same image).
+// fractional differences, of one already found are the same image). Every
+// lattice translation that can bring an image within dmax is tried (those
+// that pass |dx_m| / a*_m <= dmax on each axis). A list whose natoms is above
+// the atoms it holds sets the error pair and nothing is searched.
 //
 // calc_dist_angle: operators 1..num_reduced_ops, with the centrosymmetric
 // ones after them (centre_kind 0 or 2), and the centring vectors. Clears the
@@ -197,8 +200,8 @@ void deallocate_coordination_type();
 void calc_dist_angle(float dmax, float dangl, const crystal_types::crystal_cell_type& cell,
                      const crystallographic_symmetry::spacegroup_type& spg,
                      const atom_module::atom_list_type& atoms, std::optional<int> lun = std::nullopt);
-// The distance listing of calc_dist_angle on unit lun; coord_info and the
-// error pair are untouched.
+// The distance listing of calc_dist_angle on unit lun, every image listed;
+// coord_info and the error pair are untouched.
 void print_distances(int lun, float dmax, const crystal_types::crystal_cell_type& cell,
                      const crystallographic_symmetry::spacegroup_type& spg,
                      const atom_module::atom_list_type& atoms);
