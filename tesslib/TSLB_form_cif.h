@@ -149,7 +149,11 @@ void readn_set_xtal_tsf(std::span<const std::string> lines, int nlines,
 void get_job_info(std::span<const std::string> lines, int first, int last, job_info_type& job);
 
 // The MOLE blocks of a keyword file, with their XYZ_FRAME lines, into
-// crystal.Mol (crystal.Cell must hold the cell). A file without molecule
+// crystal.Mol (crystal.Cell must hold the cell). A molecule line is one that
+// begins with "MOLE" (left-adjusted, any case); N_Mol is the number of blocks
+// read. A frame line gives Centre, Orientation (in the molecule's own
+// rotation kind) and Euler_Matrix. The error state is the block reader's of
+// the last block; a failing block stops the reading. A file without molecule
 // lines leaves the crystal and the error state alone.
 void readn_set_xtal_tsf_molec(std::span<const std::string> lines, int nlines,
                               molecular_crystals::molecular_crystal_type& crystal);
