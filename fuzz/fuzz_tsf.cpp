@@ -11,6 +11,7 @@
 #include "TSLB_atom_mod.h"
 #include "TSLB_cryst_types.h"
 #include "TSLB_form_cif.h"
+#include "TSLB_geom_calc.h"
 #include "TSLB_molecules.h"
 #include "TSLB_symmetry.h"
 
@@ -43,7 +44,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   crystal.Cell = cell;
   io_formats::readn_set_xtal_tsf_molec(lines, n, crystal);
 
-  io_formats::point_list_type points;
+  geom_calculations::point_list_type points;
+  int ier = 0;
+  geom_calculations::allocate_point_list(1 + static_cast<int>((control >> 3) % 8), points, ier);
   io_formats::read_file_pointlist(lines, 1, n, points);
   crystal_types::rmat3 m{};
   crystal_types::rvec3 o{};

@@ -304,18 +304,22 @@ void read_file_atomlist(std::span<const std::string> lines, int first, int last,
 }
 
 void read_file_pointlist(std::span<const std::string> lines, int first, int last,
-                         point_list_type& points) {
+                         geom_calculations::point_list_type& points) {
+  const int room = std::min({points.nam.size(), points.p.size(), points.x.size()});
   int n = 0;
+  bool full = false;
   scan_atom_lines(lines, first, last, false, [&](const atom_module::atom_type& atom) {
-    const auto k = static_cast<std::size_t>(n++);
-    if (points.names.size() <= k) points.names.resize(k + 1);
-    if (points.tags.size() <= k) points.tags.resize(k + 1);
-    if (points.point_coords.size() <= k) points.point_coords.resize(k + 1);
-    points.names[k] = head(atom.lab, 12);
-    points.tags[k] = 0;
-    points.point_coords[k] = atom.x;
+    if (n >= room) {
+      full = true;
+      return;
+    }
+    ++n;
+    points.nam(n) = head(atom.lab, geom_calculations::point_name_len);
+    points.p(n) = 0;
+    points.x(n) = atom.x;
   });
   points.num_points = n;
+  if (full) set_error(" The point list has no room for every atom line");
 }
 
 // ---------------------------------------------------------- structure reader

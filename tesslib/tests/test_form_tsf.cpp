@@ -8,6 +8,7 @@
 #include "TSLB_atom_mod.h"
 #include "TSLB_cryst_types.h"
 #include "TSLB_form_cif.h"
+#include "TSLB_geom_calc.h"
 #include "fortio.h"
 
 namespace {
@@ -296,15 +297,33 @@ TEST(TsfListReaders, AtomList) {
 
 TEST(TsfListReaders, PointList) {
   const auto lines = file({"Atom Centre_of_ring C 0.1 0.2 0.3", "U_ij 1 1 1 0 0 0", " Atom X X 0 0 0",
-                           "Atom P2 P 0.5 -0.5 1.5(2)"});
-  io_formats::point_list_type points;
+                           "Atom P2 P 0.5 -0.5 1.5(2)", "Atom Bad B 1"});
+  geom_calculations::point_list_type points;
+  int ier = 0;
+  geom_calculations::allocate_point_list(5, points, ier);
   io_formats::read_file_pointlist(lines, 1, 4, points);
+  EXPECT_FALSE(err_form);
   ASSERT_EQ(points.num_points, 2);
-  EXPECT_EQ(points.names[0], "Centre_of_  ");
-  EXPECT_EQ(points.names[0].size(), 12u);
-  EXPECT_EQ(points.names[1], fortio::fixlen("P2", 12));
-  EXPECT_EQ(points.tags, (std::vector<int>{0, 0}));
-  EXPECT_EQ(points.point_coords[1], (std::array<float, 3>{0.5f, -0.5f, 1.5f}));
+  EXPECT_EQ(points.nam(1), "Centre_of_  ");
+  EXPECT_EQ(points.nam(2), fortio::fixlen("P2", 12));
+  EXPECT_EQ(points.p(1), 0);
+  EXPECT_EQ(points.x(2), (std::array<float, 3>{0.5f, -0.5f, 1.5f}));
+  io_formats::read_file_pointlist(lines, 1, 5, points);
+  EXPECT_EQ(points.num_points, 2);  // the bad last line is dropped and reported
+  EXPECT_TRUE(err_form);
+
+  // A list without room keeps the points that fit and says so.
+  geom_calculations::point_list_type small;
+  geom_calculations::allocate_point_list(1, small, ier);
+  io_formats::read_file_pointlist(lines, 1, 4, small);
+  EXPECT_EQ(small.num_points, 1);
+  EXPECT_EQ(small.nam(1), "Centre_of_  ");
+  EXPECT_TRUE(err_form);
+  EXPECT_EQ(mess(), " The point list has no room for every atom line");
+  geom_calculations::point_list_type none;
+  io_formats::read_file_pointlist(lines, 1, 4, none);
+  EXPECT_EQ(none.num_points, 0);
+  EXPECT_TRUE(err_form);
 }
 
 }  // namespace
