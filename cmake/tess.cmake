@@ -3,6 +3,9 @@
 #   Tests see TESS_DATA_DIR (the fixtures folder) as a compile definition and
 #   run with their own scratch folder as working directory.
 function(tess_add_tests dir)
+  if(TESS_FUZZ)
+    return()
+  endif()
   cmake_parse_arguments(T "" "" "LIBS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS "${dir}/test_*.cpp")
   foreach(src ${sources})
@@ -29,5 +32,22 @@ function(tess_add_benchmarks dir)
     add_executable(${name} ${src})
     target_link_libraries(${name} PRIVATE ${B_LIBS} benchmark::benchmark benchmark::benchmark_main)
     target_compile_definitions(${name} PRIVATE TESS_DATA_DIR="${TESS_DATA_DIR}")
+  endforeach()
+endfunction()
+
+# tess_add_fuzzers(<dir> LIBS <targets...>)
+#   One libFuzzer executable per <dir>/fuzz_*.cpp (fuzz build only), all
+#   gathered under the target fuzz_all. Seeds for fuzz_<name> live in
+#   tests/data/fuzz/<name>/.
+function(tess_add_fuzzers dir)
+  cmake_parse_arguments(F "" "" "LIBS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS "${dir}/fuzz_*.cpp")
+  add_custom_target(fuzz_all)
+  foreach(src ${sources})
+    get_filename_component(name ${src} NAME_WE)
+    add_executable(${name} ${src})
+    target_link_libraries(${name} PRIVATE ${F_LIBS})
+    target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+    add_dependencies(fuzz_all ${name})
   endforeach()
 endfunction()

@@ -33,7 +33,7 @@ struct parsed_format {
   std::vector<fnode> nodes;  // ends with op::end
   std::string lits;          // literal texts
   int reversion = 0;         // node where reversion resumes
-  bool has_data = false;
+  bool reversion_has_data = false;  // a data descriptor from `reversion` on
 };
 
 // Walks a format, expanding repeats and groups. next() gives the next node to
@@ -45,8 +45,13 @@ class format_walker {
  public:
   explicit format_walker(const parsed_format& f) : f_(f) {}
   // items_left: whether list items remain. err: set on a format that would loop
-  // without a data descriptor.
+  // without a data descriptor, or run max_idle_steps without one.
   const fnode* next(bool items_left, bool& reverted, bool& err);
+
+  // Steps allowed between two data descriptors. No real format comes near
+  // it; a format from a file such as "(99999999(99999999(1x)))" would
+  // otherwise keep a read busy for ever.
+  static constexpr long max_idle_steps = 1L << 22;
 
  private:
   struct frame {
@@ -56,6 +61,7 @@ class format_walker {
   const parsed_format& f_;
   int pc_ = 0;
   int rep_left_ = 0;  // remaining repeats of the data node before pc_
+  long idle_ = 0;     // steps since the last data descriptor
   std::vector<frame> stack_;
 };
 
@@ -68,6 +74,10 @@ inline const fnode* format_walker::next(bool items_left, bool& reverted, bool& e
     return &f_.nodes[static_cast<std::size_t>(pc_ - 1)];
   }
   for (;;) {
+    if (++idle_ > max_idle_steps) {
+      err = true;
+      return nullptr;
+    }
     const fnode& n = f_.nodes[static_cast<std::size_t>(pc_)];
     switch (n.o) {
       case op::group_begin:
@@ -86,7 +96,9 @@ inline const fnode* format_walker::next(bool items_left, bool& reverted, bool& e
       }
       case op::end:
         if (!items_left) return nullptr;
-        if (!f_.has_data) {
+        // Items remain: reversion must reach a data descriptor, or the
+        // format would loop for ever.
+        if (!f_.reversion_has_data) {
           err = true;
           return nullptr;
         }
@@ -102,6 +114,7 @@ inline const fnode* format_walker::next(bool items_left, bool& reverted, bool& e
         if (is_data(n.o)) {
           if (!items_left) return nullptr;
           rep_left_ = n.rep - 1;
+          idle_ = 0;
         }
         ++pc_;
         return &n;

@@ -53,7 +53,9 @@ void fixed_digits(double ax, int ndec, decimal& r) {
         continue;
       }
       lead = false;
-      r.dig[r.n++] = *c;
+      // A double has at most 767 significant digits: what lies beyond the
+      // buffer is trailing zeros, which at() supplies.
+      if (r.n < max_digits) r.dig[r.n++] = *c;
     }
     if (r.n == 0) {
       r.p = 0;
@@ -127,28 +129,28 @@ bool put_special(std::string& out, double x, int w, bool plus) {
   return true;
 }
 
-// The exponent part: letter, sign and digits; false when it does not fit.
-bool exponent_text(char* buf, int& len, int ex, int e, char letter) {
+// Appends the exponent part (letter, sign and digits) for Ee, or for the
+// default form when e is 0; false when the exponent does not fit.
+bool append_exponent(std::string& out, int ex, int e, char letter) {
   const int a = ex < 0 ? -ex : ex;
   char digits[16];
   int nd = 0;
   for (int v = a; v > 0 || nd == 0; v /= 10) digits[nd++] = static_cast<char>('0' + v % 10);
-  len = 0;
   if (e > 0) {
     if (nd > e) return false;
-    buf[len++] = letter;
-    buf[len++] = ex < 0 ? '-' : '+';
-    for (int i = nd; i < e; ++i) buf[len++] = '0';
+    out += letter;
+    out += ex < 0 ? '-' : '+';
+    out.append(static_cast<std::size_t>(e - nd), '0');
   } else if (a <= 99) {
-    buf[len++] = letter;
-    buf[len++] = ex < 0 ? '-' : '+';
-    if (nd < 2) buf[len++] = '0';
+    out += letter;
+    out += ex < 0 ? '-' : '+';
+    if (nd < 2) out += '0';
   } else if (a <= 999) {
-    buf[len++] = ex < 0 ? '-' : '+';
+    out += ex < 0 ? '-' : '+';
   } else {
     return false;
   }
-  for (int i = nd - 1; i >= 0; --i) buf[len++] = digits[i];
+  for (int i = nd - 1; i >= 0; --i) out += digits[i];
   return true;
 }
 
@@ -173,13 +175,12 @@ void put_int(std::string& out, std::int64_t v, int w, int m, bool plus) {
   if (!(a == 0 && m == 0))
     for (; a > 0 || nd == 0; a /= 10) digits[nd++] = static_cast<char>('0' + a % 10);
   if (a == 0 && m == 0 && v == 0) nd = 0;
-  char body[64];
-  int len = 0;
-  if (neg) body[len++] = '-';
-  else if (plus && !(v == 0 && m == 0)) body[len++] = '+';
-  for (int i = nd; i < m && len < 40; ++i) body[len++] = '0';
-  for (int i = nd - 1; i >= 0; --i) body[len++] = digits[i];
-  put_field(out, w, body, len);
+  std::string& body = scratch(1);
+  if (neg) body += '-';
+  else if (plus && !(v == 0 && m == 0)) body += '+';
+  if (m > nd) body.append(static_cast<std::size_t>(m - nd), '0');
+  for (int i = nd - 1; i >= 0; --i) body += digits[i];
+  put_field(out, w, body.data(), static_cast<int>(body.size()));
 }
 
 void put_f(std::string& out, double x, int w, int d, int k, bool plus) {
@@ -231,13 +232,10 @@ void put_e(std::string& out, double x, int w, int d, int e, int k, bool plus, ch
     for (int i = 0; i < -k; ++i) rest += '0';
     for (int i = 0; i < nsig; ++i) rest += r.at(i);
   }
-  char eb[16];
-  int el = 0;
-  if (!exponent_text(eb, el, ex, e, letter)) {
+  if (!append_exponent(rest, ex, e, letter)) {
     fill(out, w, '*');
     return;
   }
-  rest.append(eb, static_cast<std::size_t>(el));
   assemble(out, w, neg, plus, k <= 0, rest);
 }
 
@@ -254,13 +252,10 @@ void put_es(std::string& out, double x, int w, int d, int e, bool plus) {
   rest += r.at(0);
   rest += '.';
   for (int i = 1; i <= d; ++i) rest += r.at(i);
-  char eb[16];
-  int el = 0;
-  if (!exponent_text(eb, el, ex, e, 'E')) {
+  if (!append_exponent(rest, ex, e, 'E')) {
     fill(out, w, '*');
     return;
   }
-  rest.append(eb, static_cast<std::size_t>(el));
   assemble(out, w, neg, plus, false, rest);
 }
 
@@ -289,13 +284,10 @@ void put_en(std::string& out, double x, int w, int d, int e, bool plus) {
   for (int i = 0; i < nint; ++i) rest += r.at(i);
   rest += '.';
   for (int i = nint; i < nint + d; ++i) rest += r.at(i);
-  char eb[16];
-  int el = 0;
-  if (!exponent_text(eb, el, ex, e, 'E')) {
+  if (!append_exponent(rest, ex, e, 'E')) {
     fill(out, w, '*');
     return;
   }
-  rest.append(eb, static_cast<std::size_t>(el));
   assemble(out, w, neg, plus, false, rest);
 }
 

@@ -32,8 +32,9 @@ class parser {
       } else if (n.o == op::group_end) {
         --depth;
       }
-      if (is_data(n.o)) f_->has_data = true;
     }
+    for (std::size_t i = static_cast<std::size_t>(f_->reversion); i < f_->nodes.size(); ++i)
+      if (is_data(f_->nodes[i].o)) f_->reversion_has_data = true;
     return f;
   }
 

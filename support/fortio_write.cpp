@@ -52,7 +52,7 @@ class writer {
     for (;;) {
       bool reverted = false, err = false;
       const fnode* n = walk.next(cur_.left(), reverted, err);
-      if (err) return make_status(iostat_bad_format, "format has no data edit descriptor for the items");
+      if (err) return make_status(iostat_bad_format, "format reaches no data edit descriptor for the items");
       if (reverted) {
         io_status s = emit(false);
         if (!s) return s;

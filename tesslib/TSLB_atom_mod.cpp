@@ -2,10 +2,9 @@
 // isotropic U of a list and the pair labels of the distance listing.
 #include "TSLB_atom_mod.h"
 
-#include <bit>
-#include <cstring>
 
 #include "fortio.h"
+#include "fortio_binary.h"
 
 namespace atom_module {
 
@@ -19,68 +18,7 @@ void init_err_atmd() {
 
 namespace {
 
-class image_writer {
- public:
-  explicit image_writer(std::span<std::uint8_t> out) : out_(out) {
-    std::memset(out_.data(), 0, out_.size());
-  }
-  void u32(std::uint32_t v) {
-    for (int k = 0; k < 4; ++k) out_[pos_++] = static_cast<std::uint8_t>(v >> (8 * k));
-  }
-  void i32(std::int32_t v) { u32(static_cast<std::uint32_t>(v)); }
-  void f32(float v) { u32(std::bit_cast<std::uint32_t>(v)); }
-  void logical(bool v) { u32(v ? 1u : 0u); }
-  void text(std::string_view s, std::size_t width) {
-    for (std::size_t k = 0; k < width; ++k)
-      out_[pos_++] = static_cast<std::uint8_t>(k < s.size() ? s[k] : ' ');
-  }
-  template <std::size_t N>
-  void reals(const std::array<float, N>& v) {
-    for (float x : v) f32(x);
-  }
-  template <std::size_t N>
-  void ints(const std::array<int, N>& v) {
-    for (int x : v) i32(x);
-  }
-  void gap(std::size_t n) { pos_ += n; }
-
- private:
-  std::span<std::uint8_t> out_;
-  std::size_t pos_ = 0;
-};
-
-class image_reader {
- public:
-  explicit image_reader(std::span<const std::uint8_t> in) : in_(in) {}
-  std::uint32_t u32() {
-    std::uint32_t v = 0;
-    for (int k = 0; k < 4; ++k) v |= static_cast<std::uint32_t>(in_[pos_++]) << (8 * k);
-    return v;
-  }
-  std::int32_t i32() { return static_cast<std::int32_t>(u32()); }
-  float f32() { return std::bit_cast<float>(u32()); }
-  bool logical() { return u32() != 0; }
-  std::string text(std::size_t width) {
-    std::string s(reinterpret_cast<const char*>(in_.data() + pos_), width);
-    pos_ += width;
-    return s;
-  }
-  template <std::size_t N>
-  void reals(std::array<float, N>& v) {
-    for (float& x : v) x = f32();
-  }
-  template <std::size_t N>
-  void ints(std::array<int, N>& v) {
-    for (int& x : v) x = i32();
-  }
-  void gap(std::size_t n) { pos_ += n; }
-
- private:
-  std::span<const std::uint8_t> in_;
-  std::size_t pos_ = 0;
-};
-
-void put_atom(image_writer& w, const atom_type& a) {
+void put_atom(fortio::le_writer& w, const atom_type& a) {
   w.text(a.lab, 10);
   w.text(a.chem_symb, 2);
   w.text(a.aux_symb, 4);
@@ -114,7 +52,7 @@ void put_atom(image_writer& w, const atom_type& a) {
   w.reals(a.varf);
 }
 
-void get_atom(image_reader& r, atom_type& a) {
+void get_atom(fortio::le_reader& r, atom_type& a) {
   a.lab = r.text(10);
   a.chem_symb = r.text(2);
   a.aux_symb = r.text(4);
@@ -156,7 +94,7 @@ std::size_t base_length(std::string_view label) { return label.find('_'); }
 // ---------------------------------------------------------------- images
 
 void write_image(const atom_type& atom, std::span<std::uint8_t, atom_image_size> out) {
-  image_writer w(out);
+  fortio::le_writer w(out);
   put_atom(w, atom);
 }
 
@@ -167,12 +105,12 @@ std::array<std::uint8_t, atom_image_size> write_image(const atom_type& atom) {
 }
 
 void read_image(std::span<const std::uint8_t, atom_image_size> in, atom_type& atom) {
-  image_reader r(in);
+  fortio::le_reader r(in);
   get_atom(r, atom);
 }
 
 void write_image(const matom_type& atom, std::span<std::uint8_t, matom_image_size> out) {
-  image_writer w(out);
+  fortio::le_writer w(out);
   put_atom(w, atom);
   w.i32(atom.ext_count);
   w.ints(atom.ext_index);
@@ -187,7 +125,7 @@ std::array<std::uint8_t, matom_image_size> write_image(const matom_type& atom) {
 }
 
 void read_image(std::span<const std::uint8_t, matom_image_size> in, matom_type& atom) {
-  image_reader r(in);
+  fortio::le_reader r(in);
   get_atom(r, atom);
   atom.ext_count = r.i32();
   r.ints(atom.ext_index);

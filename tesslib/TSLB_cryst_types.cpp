@@ -6,14 +6,13 @@
 // volume factor, the sines of the reciprocal angles).
 #include "TSLB_cryst_types.h"
 
-#include <bit>
 #include <cmath>
-#include <cstring>
 #include <limits>
 
 #include "TSLB_math_3D.h"
 #include "TSLB_math_gen.h"
 #include "fortio.h"
+#include "fortio_binary.h"
 
 namespace crystal_types {
 
@@ -54,77 +53,22 @@ rvec3 to_float(const std::array<double, 3>& v) {
   return {static_cast<float>(v[0]), static_cast<float>(v[1]), static_cast<float>(v[2])};
 }
 
-// ----------------------------------------------------------- byte images
-class image_writer {
- public:
-  explicit image_writer(std::span<std::uint8_t> out) : out_(out) {
-    std::memset(out_.data(), 0, out_.size());
-  }
-  void u32(std::uint32_t v) {
-    for (int k = 0; k < 4; ++k) out_[pos_++] = static_cast<std::uint8_t>(v >> (8 * k));
-  }
-  void f32(float v) { u32(std::bit_cast<std::uint32_t>(v)); }
-  void vec(const rvec3& v) {
-    for (float x : v) f32(x);
-  }
-  void mat(const rmat3& m) {  // by columns
-    for (int j = 0; j < 3; ++j)
-      for (int i = 0; i < 3; ++i) f32(m[i][j]);
-  }
-  void byte(char c) { out_[pos_++] = static_cast<std::uint8_t>(c); }
-  void gap(std::size_t n) { pos_ += n; }
-  std::size_t pos() const { return pos_; }
-
- private:
-  std::span<std::uint8_t> out_;
-  std::size_t pos_ = 0;
-};
-
-class image_reader {
- public:
-  explicit image_reader(std::span<const std::uint8_t> in) : in_(in) {}
-  std::uint32_t u32() {
-    std::uint32_t v = 0;
-    for (int k = 0; k < 4; ++k) v |= static_cast<std::uint32_t>(in_[pos_++]) << (8 * k);
-    return v;
-  }
-  float f32() { return std::bit_cast<float>(u32()); }
-  rvec3 vec() {
-    rvec3 v;
-    for (float& x : v) x = f32();
-    return v;
-  }
-  rmat3 mat() {
-    rmat3 m;
-    for (int j = 0; j < 3; ++j)
-      for (int i = 0; i < 3; ++i) m[i][j] = f32();
-    return m;
-  }
-  char byte() { return static_cast<char>(in_[pos_++]); }
-  void gap(std::size_t n) { pos_ += n; }
-  std::size_t pos() const { return pos_; }
-
- private:
-  std::span<const std::uint8_t> in_;
-  std::size_t pos_ = 0;
-};
-
 }  // namespace
 
 // ---------------------------------------------------------------- images
 
 void write_image(const crystal_cell_type& c, std::span<std::uint8_t, crystal_cell_image_size> out) {
-  image_writer w(out);
-  w.vec(c.cell);
-  w.vec(c.ang);
-  w.vec(c.cell_std);
-  w.vec(c.ang_std);
-  w.vec(c.rcell);
-  w.vec(c.rang);
-  w.mat(c.GD);
-  w.mat(c.GR);
-  w.mat(c.Cr_Orth_cel);
-  w.mat(c.Orth_Cr_cel);
+  fortio::le_writer w(out);
+  w.reals(c.cell);
+  w.reals(c.ang);
+  w.reals(c.cell_std);
+  w.reals(c.ang_std);
+  w.reals(c.rcell);
+  w.reals(c.rang);
+  w.mat3_by_columns(c.GD);
+  w.mat3_by_columns(c.GR);
+  w.mat3_by_columns(c.Cr_Orth_cel);
+  w.mat3_by_columns(c.Orth_Cr_cel);
   w.f32(c.cell_vol);
   w.f32(c.rcell_vol);
   w.byte(c.cart_type);
@@ -138,17 +82,17 @@ std::array<std::uint8_t, crystal_cell_image_size> write_image(const crystal_cell
 }
 
 void read_image(std::span<const std::uint8_t, crystal_cell_image_size> in, crystal_cell_type& c) {
-  image_reader r(in);
-  c.cell = r.vec();
-  c.ang = r.vec();
-  c.cell_std = r.vec();
-  c.ang_std = r.vec();
-  c.rcell = r.vec();
-  c.rang = r.vec();
-  c.GD = r.mat();
-  c.GR = r.mat();
-  c.Cr_Orth_cel = r.mat();
-  c.Orth_Cr_cel = r.mat();
+  fortio::le_reader r(in);
+  r.reals(c.cell);
+  r.reals(c.ang);
+  r.reals(c.cell_std);
+  r.reals(c.ang_std);
+  r.reals(c.rcell);
+  r.reals(c.rang);
+  r.mat3_by_columns(c.GD);
+  r.mat3_by_columns(c.GR);
+  r.mat3_by_columns(c.Cr_Orth_cel);
+  r.mat3_by_columns(c.Orth_Cr_cel);
   c.cell_vol = r.f32();
   c.rcell_vol = r.f32();
   c.cart_type = r.byte();

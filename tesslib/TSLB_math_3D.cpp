@@ -15,8 +15,6 @@ float math_3d_tolerance = 1.0e-5f;
 namespace {
 
 constexpr double pi = 3.141592653589793;
-constexpr double to_rad = 0.017453292519943295;
-constexpr double to_deg = 57.29577951308232;
 
 void set_error(std::string_view text) {
   err_math3d = true;

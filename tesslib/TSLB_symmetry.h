@@ -348,7 +348,7 @@ void symmetry_symbol_xyz(std::string_view text, std::string& symbol);
 // Builds group from a number, a Hermann-Mauguin symbol, a Hall symbol or
 // operator texts. mode: "HMS", "ITC", "HAL", "GEN" or "FIX" (first three
 // characters, any case); generators and num_texts: the operator texts (at
-// most 48 for "GEN", 192 for the complete list of "FIX"); force_hall: a
+// most 192); force_hall: a
 // table Hermann-Mauguin symbol is built from the table's Hall symbol. The
 // settings and Wyckoff tables exist after the call. On failure the error
 // pair is set and group holds the fresh record plus what was filled before.
@@ -452,6 +452,9 @@ int spgr_entry_of_hall(std::string_view symbol);
 // Copies the number, symbols (the Hall symbol when with_hall), Laue class,
 // point group, setting code and asymmetric unit of a settings entry.
 void fill_from_spgr_entry(spacegroup_type& group, int entry, bool with_hall);
+// True when the Hall symbol gives exactly the operators of group (modulo
+// lattice translations). The lattice state and the error pair are kept.
+bool hall_symbol_describes(const spacegroup_type& group, std::string_view symbol);
 }  // namespace detail
 
 

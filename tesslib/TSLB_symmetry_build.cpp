@@ -389,7 +389,7 @@ void set_spacegroup(std::string_view symbol, spacegroup_type& group,
   const bool fix = mode_word == "FIX";
 
   if (fix || mode_word == "GEN") {
-    const int capacity = fix ? max_operators : max_reduced_ops;
+    const int capacity = max_operators;
     if (!generators || !num_texts || (fix && *num_texts < 1)) {
       detail::set_error(fix ? " Generators should be provided if FIX option is Used"
                             : " Generators should be provided in GEN calling Set_SpaceGroup");

@@ -113,6 +113,67 @@ void order_two(std::vector<entry>& e) {
 
 }  // namespace
 
+namespace detail {
+
+bool hall_symbol_describes(const spacegroup_type& g, std::string_view symbol) {
+  // The reader changes the lattice state and the error pair: both are kept.
+  const int kind = lattice_kind, count = lattice_count;
+  const std::string chr = lattice_char;
+  const auto vectors = lattice_vectors;
+  const bool err = err_symm;
+  const std::string mess = err_symm_mess;
+  std::array<imat3, 48> rot{};
+  std::array<rvec3, 48> tr{};
+  int cs = 0, centre = 1, lat = 0, n = 0, ngen = 0;
+  std::string lsym(2, ' ');
+  rvec3 at{};
+  get_so_from_hall(cs, centre, lat, n, rot, tr, lsym, at, ngen, symbol);
+  bool same = !err_symm;
+  std::vector<symop_type> ops;
+  if (same) {
+    for (int i = 0; i < n; ++i) ops.push_back({rot[static_cast<std::size_t>(i)], tr[static_cast<std::size_t>(i)]});
+    if (centre != 1)
+      for (int i = 0; i < n; ++i) {
+        const auto ui = static_cast<std::size_t>(i);
+        rvec3 t;
+        for (std::size_t c = 0; c < 3; ++c) t[c] = (centre == 0 ? 2.0f * at[c] : 0.0f) - tr[ui][c];
+        ops.push_back({negated(rot[ui]), t});
+      }
+    const std::size_t m0 = ops.size();
+    for (int k = 1; k < std::min(lattice_count, max_lattice_points); ++k)
+      for (std::size_t i = 0; i < m0; ++i) {
+        symop_type op = ops[i];
+        for (std::size_t c = 0; c < 3; ++c) op.tr[c] += lattice_vectors[static_cast<std::size_t>(k)][c];
+        ops.push_back(op);
+      }
+    same = static_cast<int>(ops.size()) == g.multiplicity;
+    for (int j = 0; same && j < g.multiplicity; ++j) {
+      const symop_type& a = g.operators[static_cast<std::size_t>(j)];
+      bool found = false;
+      for (const symop_type& b : ops) {
+        if (a.rot != b.rot) continue;
+        const rvec3 d{a.tr[0] - b.tr[0], a.tr[1] - b.tr[1], a.tr[2] - b.tr[2]};
+        bool whole = true;
+        for (float v : d) whole = whole && std::fabs(v - std::nearbyint(v)) < 1.0e-3f;
+        if (whole) {
+          found = true;
+          break;
+        }
+      }
+      same = found;
+    }
+  }
+  lattice_kind = kind;
+  lattice_count = count;
+  lattice_char = chr;
+  lattice_vectors = vectors;
+  err_symm = err;
+  err_symm_mess = mess;
+  return same;
+}
+
+}  // namespace detail
+
 void get_hallsymb_from_gener(spacegroup_type& group, std::string* symbol) {
   const int N = std::clamp(group.num_reduced_ops, 0, max_reduced_ops);
   std::string head;
@@ -271,7 +332,12 @@ void get_hallsymb_from_gener(spacegroup_type& group, std::string* symbol) {
     if (last != 0) s.erase(last, 1);
   }
   s = detail::fixlen(s, 20);
-  const int found = detail::spgr_entry_of_hall(s);
+  // The table's fields go with the symbol only when it gives the group's
+  // operators: operators that no reference matrix recognises can leave a
+  // symbol of a smaller group (a cubic group in a primitive cell written
+  // " P 3*"), which must not name the group.
+  int found = detail::spgr_entry_of_hall(s);
+  if (found > 0 && !detail::hall_symbol_describes(group, s)) found = 0;
   if (s[0] != '-') s = detail::fixlen(" " + s, 20);
 
   group.hall_symbol = s.substr(0, 16);

@@ -171,22 +171,25 @@ void wyckoff_orbit(const spacegroup_type& group, std::string_view representative
   count = 0;
   if (detail::len_trim(representative) == 0) return;
   if (detail::count_exceeds(1, texts.size(), "WYCKOFF_ORBIT")) return;
-  count = 1;
-  texts[0] = detail::fixlen(detail::adjustl(representative), width);
 
   imat3 W{};
   rvec3 w{};
   read_xsym(representative, 1, W, &w);
   init_err_symm();  // a special position has a singular matrix: not an error here
 
+  // Texts found so far, without trailing blanks (the comparison ignores them).
+  std::vector<std::string> found;
+  found.reserve(static_cast<std::size_t>(max_orbit_points));
+  found.emplace_back(detail::trim_view(detail::adjustl(representative)));
   const int L = std::max(group.num_lattice_points, 1);
   const int m = operator_count(group) / L;
   auto known = [&](const std::string& t) {
-    for (int k = 0; k < count; ++k)
-      if (fortio::equal(texts[static_cast<std::size_t>(k)], t)) return true;
+    const std::string_view v = detail::trim_view(t);
+    for (const std::string& f : found)
+      if (f == v) return true;
     return false;
   };
-  std::string text(width, ' ');
+  std::string text(width, ' '), other(width, ' ');
   for (int j = 2; j <= m; ++j) {
     const symop_type& op = group.operators[static_cast<std::size_t>(j - 1)];
     const rvec3 t = frac10(applyso(op, w));
@@ -198,19 +201,22 @@ void wyckoff_orbit(const spacegroup_type& group, std::string_view representative
           s += static_cast<float>(op.rot[a][c]) * static_cast<float>(W[c][b]);
         M[a][b] = s;
       }
+    text.assign(width, ' ');
     get_symsymbr(M, t, text);
     if (known(text)) continue;
     bool centred_copy = false;
     for (int k = 1; k < std::min(L, max_lattice_points) && !centred_copy; ++k) {
       const rvec3& c = group.centring_vectors[static_cast<std::size_t>(k)];
-      std::string other(width, ' ');
+      other.assign(width, ' ');
       get_symsymbr(M, frac10(rvec3{c[0] + t[0], c[1] + t[1], c[2] + t[2]}), other);
       centred_copy = known(other);
     }
     if (centred_copy) continue;
-    if (detail::count_exceeds(count + 1, texts.size(), "WYCKOFF_ORBIT")) return;
-    texts[static_cast<std::size_t>(count++)] = detail::fixlen(detail::adjustl(text), width);
+    if (detail::count_exceeds(static_cast<long>(found.size()) + 1, texts.size(), "WYCKOFF_ORBIT")) break;
+    found.emplace_back(detail::trim_view(detail::adjustl(text)));
   }
+  count = static_cast<int>(found.size());
+  for (std::size_t k = 0; k < found.size(); ++k) texts[k] = detail::fixlen(found[k], width);
 }
 
 void write_wyckoff(const wyckoff_type& wyckoff, std::string_view symbol, int unit,

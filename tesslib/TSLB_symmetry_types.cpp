@@ -1,9 +1,7 @@
 // crystallographic_symmetry: module state, default records and byte images.
-#include <bit>
-#include <cstring>
-
 #include "TSLB_symmetry.h"
 #include "TSLB_symmetry_support.h"
+#include "fortio_binary.h"
 
 namespace crystallographic_symmetry {
 
@@ -34,96 +32,24 @@ spacegroup_type::spacegroup_type()
   operator_texts.fill(detail::fixlen("?", 40));
 }
 
-namespace {
-
-// Little-endian writer and reader over a byte span.
-class image_writer {
- public:
-  explicit image_writer(std::span<std::uint8_t> out) : out_(out) {
-    std::memset(out_.data(), 0, out_.size());
-  }
-  void i32(std::int32_t v) { u32(static_cast<std::uint32_t>(v)); }
-  void logical(bool v) { u32(v ? 1u : 0u); }
-  void f32(float v) { u32(std::bit_cast<std::uint32_t>(v)); }
-  void text(const std::string& s, std::size_t width) {
-    for (std::size_t k = 0; k < width; ++k)
-      out_[pos_ + k] = static_cast<std::uint8_t>(k < s.size() ? s[k] : ' ');
-    pos_ += width;
-  }
-  void gap(std::size_t n) { pos_ += n; }  // already zero
-  std::span<std::uint8_t> sub(std::size_t n) {
-    auto s = out_.subspan(pos_, n);
-    pos_ += n;
-    return s;
-  }
-  std::size_t pos() const { return pos_; }
-
- private:
-  void u32(std::uint32_t v) {
-    for (int k = 0; k < 4; ++k) out_[pos_ + k] = static_cast<std::uint8_t>(v >> (8 * k));
-    pos_ += 4;
-  }
-  std::span<std::uint8_t> out_;
-  std::size_t pos_ = 0;
-};
-
-class image_reader {
- public:
-  explicit image_reader(std::span<const std::uint8_t> in) : in_(in) {}
-  std::int32_t i32() { return static_cast<std::int32_t>(u32()); }
-  bool logical() { return u32() != 0; }
-  float f32() { return std::bit_cast<float>(u32()); }
-  std::string text(std::size_t width) {
-    std::string s(reinterpret_cast<const char*>(in_.data() + pos_), width);
-    pos_ += width;
-    return s;
-  }
-  void gap(std::size_t n) { pos_ += n; }
-  std::span<const std::uint8_t> sub(std::size_t n) {
-    auto s = in_.subspan(pos_, n);
-    pos_ += n;
-    return s;
-  }
-
- private:
-  std::uint32_t u32() {
-    std::uint32_t v = 0;
-    for (int k = 0; k < 4; ++k) v |= static_cast<std::uint32_t>(in_[pos_ + k]) << (8 * k);
-    pos_ += 4;
-    return v;
-  }
-  std::span<const std::uint8_t> in_;
-  std::size_t pos_ = 0;
-};
-
-void put_vec(image_writer& w, const rvec3& v) {
-  for (float x : v) w.f32(x);
-}
-rvec3 get_vec(image_reader& r) {
-  rvec3 v;
-  for (float& x : v) x = r.f32();
-  return v;
-}
-
-}  // namespace
 
 void write_image(const symop_type& op, std::span<std::uint8_t, symop_image_size> out) {
-  image_writer w(out);
+  fortio::le_writer w(out);
   for (int j = 0; j < 3; ++j)  // column-major
     for (int i = 0; i < 3; ++i) w.i32(op.rot[i][j]);
-  put_vec(w, op.tr);
+  w.reals(op.tr);
 }
 
 void read_image(std::span<const std::uint8_t, symop_image_size> in, symop_type& op) {
-  image_reader r(in);
+  fortio::le_reader r(in);
   for (int j = 0; j < 3; ++j)
     for (int i = 0; i < 3; ++i) op.rot[i][j] = r.i32();
-  op.tr = get_vec(r);
+  r.reals(op.tr);
 }
 
 void write_image(const wyckoff_pos_type& pos,
                  std::span<std::uint8_t, wyckoff_pos_image_size> out) {
-  image_writer w(out);
+  fortio::le_writer w(out);
   w.i32(pos.multiplicity);
   w.text(pos.site, 6);
   w.gap(2);
@@ -134,7 +60,7 @@ void write_image(const wyckoff_pos_type& pos,
 
 void read_image(std::span<const std::uint8_t, wyckoff_pos_image_size> in,
                 wyckoff_pos_type& pos) {
-  image_reader r(in);
+  fortio::le_reader r(in);
   pos.multiplicity = r.i32();
   pos.site = r.text(6);
   r.gap(2);
@@ -144,21 +70,21 @@ void read_image(std::span<const std::uint8_t, wyckoff_pos_image_size> in,
 }
 
 void write_image(const wyckoff_type& wyck, std::span<std::uint8_t, wyckoff_image_size> out) {
-  image_writer w(out);
+  fortio::le_writer w(out);
   w.i32(wyck.num_orbits);
   for (const auto& p : wyck.orbits)
     write_image(p, w.sub(wyckoff_pos_image_size).first<wyckoff_pos_image_size>());
 }
 
 void read_image(std::span<const std::uint8_t, wyckoff_image_size> in, wyckoff_type& wyck) {
-  image_reader r(in);
+  fortio::le_reader r(in);
   wyck.num_orbits = r.i32();
   for (auto& p : wyck.orbits)
     read_image(r.sub(wyckoff_pos_image_size).first<wyckoff_pos_image_size>(), p);
 }
 
 void write_image(const spacegroup_type& g, std::span<std::uint8_t, spacegroup_image_size> out) {
-  image_writer w(out);
+  fortio::le_writer w(out);
   w.i32(g.number);                 // 0
   w.text(g.hm_symbol, 20);         // 4
   w.text(g.hall_symbol, 16);       // 24
@@ -173,12 +99,12 @@ void write_image(const spacegroup_type& g, std::span<std::uint8_t, spacegroup_im
   w.text(g.lattice_symbol, 2);     // 153
   w.gap(1);                        // 155
   w.i32(g.num_lattice_points);     // 156
-  for (const auto& v : g.centring_vectors) put_vec(w, v);  // 160
+  for (const auto& v : g.centring_vectors) w.reals(v);  // 160
   w.text(g.centring_text, 51);     // 304
   w.text(g.centrosymmetry, 80);    // 355
   w.gap(1);                        // 435
   w.i32(g.centre_kind);            // 436
-  put_vec(w, g.centre_coords);     // 440
+  w.reals(g.centre_coords);     // 440
   w.i32(g.num_reduced_ops);        // 452
   w.i32(g.multiplicity);           // 456
   w.i32(g.num_generators);         // 460
@@ -186,12 +112,12 @@ void write_image(const spacegroup_type& g, std::span<std::uint8_t, spacegroup_im
     write_image(op, w.sub(symop_image_size).first<symop_image_size>());
   for (const auto& t : g.operator_texts) w.text(t, 40);  // 9680
   write_image(g.wyckoff, w.sub(wyckoff_image_size).first<wyckoff_image_size>());  // 17360
-  put_vec(w, g.asym_unit[0]);      // 68740
-  put_vec(w, g.asym_unit[1]);
+  w.reals(g.asym_unit[0]);      // 68740
+  w.reals(g.asym_unit[1]);
 }
 
 void read_image(std::span<const std::uint8_t, spacegroup_image_size> in, spacegroup_type& g) {
-  image_reader r(in);
+  fortio::le_reader r(in);
   g.number = r.i32();
   g.hm_symbol = r.text(20);
   g.hall_symbol = r.text(16);
@@ -206,12 +132,12 @@ void read_image(std::span<const std::uint8_t, spacegroup_image_size> in, spacegr
   g.lattice_symbol = r.text(2);
   r.gap(1);
   g.num_lattice_points = r.i32();
-  for (auto& v : g.centring_vectors) v = get_vec(r);
+  for (auto& v : g.centring_vectors) r.reals(v);
   g.centring_text = r.text(51);
   g.centrosymmetry = r.text(80);
   r.gap(1);
   g.centre_kind = r.i32();
-  g.centre_coords = get_vec(r);
+  r.reals(g.centre_coords);
   g.num_reduced_ops = r.i32();
   g.multiplicity = r.i32();
   g.num_generators = r.i32();
@@ -219,8 +145,8 @@ void read_image(std::span<const std::uint8_t, spacegroup_image_size> in, spacegr
     read_image(r.sub(symop_image_size).first<symop_image_size>(), op);
   for (auto& t : g.operator_texts) t = r.text(40);
   read_image(r.sub(wyckoff_image_size).first<wyckoff_image_size>(), g.wyckoff);
-  g.asym_unit[0] = get_vec(r);
-  g.asym_unit[1] = get_vec(r);
+  r.reals(g.asym_unit[0]);
+  r.reals(g.asym_unit[1]);
 }
 
 std::vector<std::uint8_t> write_image(const spacegroup_type& group) {

@@ -566,6 +566,18 @@ std::string geometry(const window_state& w) {
          std::to_string(w.pw) + "x" + std::to_string(w.ph);
 }
 
+// The font a window was created with, for its transcript line (empty without one).
+std::string window_font(const window_state& w) {
+  const font_spec* f = find_font(w.font);
+  if (!f) return {};
+  std::string s = " font=" + quote(f->face) + " " + std::to_string(f->size);
+  if (f->bold) s += " bold";
+  if (f->italic) s += " italic";
+  if (f->underline) s += " underline";
+  if (f->strikeout) s += " strikeout";
+  return s;
+}
+
 }  // namespace
 
 int create_main_window(std::string_view title, std::span<menu_item> menu_bar,
@@ -605,7 +617,7 @@ int create_main_window(std::string_view title, std::span<menu_item> menu_bar,
   kit().main_id = id;
   if (recording_transcript()) {
     note("create_main_window " + std::to_string(id) + " " + quote(title) + " " + geometry(ref) +
-         " style=" + std::to_string(style));
+         " style=" + std::to_string(style) + window_font(ref));
     for (const menu_item& m : menu_bar) note_menu(m, 1);
     for (const status_item& s : status_bar)
       note("  status kind=" + std::to_string(s.kind) + " width=" + num(s.width) + " " +
@@ -650,7 +662,8 @@ int create_window(std::string_view title, double x, double y, double width, doub
   window_state& ref = *w;
   kit().windows[id] = std::move(w);
   note("create_window " + std::to_string(id) + " " + quote(title) + " " + geometry(ref) +
-       " style=" + std::to_string(style) + (shown.empty() ? "" : " file=" + quote(shown)) +
+       " style=" + std::to_string(style) + window_font(ref) +
+       (shown.empty() ? "" : " file=" + quote(shown)) +
        " lines=" + std::to_string(ref.lines.size()));
   current().window_created(ref);
   current().window_repaint(ref, false);

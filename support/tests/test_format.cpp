@@ -30,6 +30,16 @@ TEST(Format, BadFormatsAreStatuses) {
   std::vector<std::string> recs;
   const int k = 3;
   EXPECT_EQ(format_items(recs, "('no data')", out_items(k)).iostat, iostat_bad_format);
+  // ... nor in the group that reversion goes back to: an error, not an endless loop
+  const int j = 4;
+  EXPECT_EQ(format_items(recs, "(i8,1x())", out_items(k, j)).iostat, iostat_bad_format);
+  EXPECT_EQ(format_items(recs, "(i3,(1x,'a'))", out_items(k, j)).iostat, iostat_bad_format);
+  int r1 = 0, r2 = 0;
+  EXPECT_EQ(read_str("1\n2", "(i1,(1x))", r1, r2).iostat, iostat_bad_format);
+  // ... nor after an endless run of positioning edits
+  EXPECT_EQ(read_str("1", "(99999999(99999999(1x)),i1)", r1).iostat, iostat_bad_format);
+  EXPECT_EQ(read_str("  7", "(2(1x),i1)", r1).iostat, 0);
+  EXPECT_EQ(r1, 7);
 }
 
 TEST(Format, ParsedFormatsAreCached) {
@@ -106,6 +116,19 @@ TEST(Format, ListingLayouts) {
   EXPECT_EQ(edit("F20.15", 0.1f), "   0.100000001490116");
   EXPECT_EQ(edit("F20.15", 0.1), "   0.100000000000000");
   EXPECT_EQ(edit("1PE12.4", 0.00123), "  1.2300E-03");
+}
+
+// Minimum digits and exponent widths longer than any work buffer (as printed
+// by gfortran).
+TEST(Format, VeryLongDigitFields) {
+  EXPECT_EQ(write_str("(a,i60.50,a)", "[", 5, "]"),
+            "[          00000000000000000000000000000000000000000000000005]");
+  EXPECT_EQ(write_str("(a,e70.4e53,a)", "[", 1.5f, "]"),
+            "[         0.1500E+00000000000000000000000000000000000000000000000000001]");
+  EXPECT_EQ(write_str("(a,e12.4e53,a)", "[", 1.5f, "]"), "[************]");
+  EXPECT_EQ(write_str("(a,f860.820,a)", "[", 1.0e30, "]"),
+            "[        1000000000000000019884624838656." + std::string(820, '0') + "]");
+  EXPECT_EQ(write_str("(a,g12.824,a)", "[", 1.5e30f, "]"), "[************]");
 }
 
 // Formats and records from files are outside input: whatever they hold, the

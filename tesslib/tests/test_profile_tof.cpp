@@ -10,33 +10,15 @@
 #include <string>
 #include <vector>
 
+#include "test_fixture.h"
 #include "TSLB_Profile_TOF.h"
 
 using namespace tof_profiles;
 
 namespace {
 
-// Rows of the reference file by kind: every number after the kind word.
-std::multimap<std::string, std::vector<double>> load_reference() {
-  std::multimap<std::string, std::vector<double>> rows;
-  std::ifstream in(std::string(TESS_DATA_DIR) + "/profile_tof/reference.txt");
-  EXPECT_TRUE(in.good()) << "missing fixture";
-  std::string line;
-  while (std::getline(in, line)) {
-    if (line.empty() || line[0] == '#') continue;
-    std::istringstream is(line);
-    std::string kind;
-    is >> kind;
-    std::vector<double> v;
-    double x;
-    while (is >> x) v.push_back(x);
-    rows.emplace(kind, v);
-  }
-  return rows;
-}
-
 const auto& reference() {
-  static const auto rows = load_reference();
+  static const auto rows = test_fixture::load_keyed_rows("profile_tof/reference.txt");
   return rows;
 }
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "test_fixture.h"
 #include "TSLB_Profile_Finger.h"
 #include "TSLB_spher_harm.h"
 #include "fortio.h"
@@ -18,25 +19,8 @@ using namespace spherical_harmonics;
 
 namespace {
 
-std::multimap<std::string, std::vector<double>> load_reference() {
-  std::multimap<std::string, std::vector<double>> rows;
-  std::ifstream in(std::string(TESS_DATA_DIR) + "/spher_harm/reference.txt");
-  EXPECT_TRUE(in.good()) << "missing fixture";
-  std::string line;
-  while (std::getline(in, line)) {
-    if (line.empty() || line[0] == '#') continue;
-    std::istringstream is(line);
-    std::string kind;
-    is >> kind;
-    std::vector<double> v;
-    double x;
-    while (is >> x) v.push_back(x);
-    rows.emplace(kind, v);
-  }
-  return rows;
-}
 const auto& reference() {
-  static const auto rows = load_reference();
+  static const auto rows = test_fixture::load_keyed_rows("spher_harm/reference.txt");
   return rows;
 }
 

@@ -178,6 +178,14 @@ TEST(SetSpacegroup, OperatorRoutes) {
   EXPECT_EQ(trimmed(g.point_group), "2/m");
   EXPECT_TRUE(same_ops(ops_of(g), hall_ops("-P 2ybc")));
 
+  // An orthorhombic group on hexagonal axes (a subgroup of P 6/m m m) is
+  // built without error; its classes are named.
+  g = build_ops({"-x,-x+y,z", "x,y,-z"}, "GEN");
+  EXPECT_FALSE(cs::err_symm) << cs::err_symm_mess;
+  EXPECT_EQ(g.multiplicity, 4);
+  EXPECT_EQ(trimmed(g.laue_class), "mmm");
+  EXPECT_EQ(trimmed(g.point_group), "mm2");
+
   // Without a mode, a symbol that no table knows goes the generator route.
   cs::spacegroup_type h;
   cs::set_spacegroup("my group", h, std::span<const std::string>(p21c), 2);

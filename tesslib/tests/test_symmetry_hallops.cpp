@@ -109,3 +109,27 @@ TEST(HallFromOperators, FifthEntryIsAnError) {
   EXPECT_EQ(g, before);
   EXPECT_EQ(s, "unchanged");
 }
+
+TEST(HallFromOperators, ASymbolOfAnotherGroupNamesNothing) {
+  // F 2 3 in its primitive cell: its twofold axes are no reference matrices,
+  // so the symbol written is that of the threefold axis alone, " P 3*". The
+  // table entry of that symbol (R 3:R) is another group and must not name it.
+  cs::spacegroup_type f = build("F 2 3");
+  std::string t1, t2;
+  cs::setting_change("IT", "BC", f, t1, t2);
+  ASSERT_FALSE(cs::err_symm) << cs::err_symm_mess;
+  std::vector<std::string> texts(f.operator_texts.begin(), f.operator_texts.begin() + f.multiplicity);
+  auto g = build_ops(texts, "GEN");
+  ASSERT_EQ(g.multiplicity, 12);
+  cs::get_hallsymb_from_gener(g);
+  EXPECT_FALSE(cs::err_symm);
+  EXPECT_EQ(rtrim(g.hall_symbol), " P 3*");
+  EXPECT_EQ(g.number, 0);
+  EXPECT_EQ(rtrim(g.hm_symbol), "unknown");
+  EXPECT_FALSE(cs::detail::hall_symbol_describes(g, g.hall_symbol));
+  EXPECT_TRUE(cs::detail::hall_symbol_describes(build("R 3:R"), "P 3*"));
+  // The changed setting keeps its own number and no Hall symbol.
+  EXPECT_EQ(f.number, 196);
+  EXPECT_EQ(rtrim(f.hall_symbol), "unknown");
+  EXPECT_EQ(rtrim(f.hm_symbol), "From(F23)");
+}

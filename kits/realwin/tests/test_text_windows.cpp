@@ -36,7 +36,7 @@ TEST_F(TextWindows, TheLibrarysScrollWindowGetsItsTitlePlaceFontAndLines) {
   EXPECT_THAT(scroll_lines(w), ElementsAre(" => Info: first line", ""));
   EXPECT_TRUE(has_line("create_window " + std::to_string(w) +
                        " \"Scroll Text Window\" at 0.1500 0.0700 0.7000 0.4200 size 896x430 "
-                       "style=26624 lines=0"));
+                       "style=26624 font=\"courier\" 8 lines=0"));
   EXPECT_TRUE(has_line("write_scroll_line " + std::to_string(w) + " \" => Info: first line\""));
   font_data d;
   ASSERT_TRUE(get_font_data(font, d));
@@ -50,6 +50,38 @@ TEST_F(TextWindows, TheLibrarysScrollWindowGetsItsTitlePlaceFontAndLines) {
   const int plot = create_window("plot", 0, 0, 0.5, 0.5);  // a graphics window takes no lines
   EXPECT_FALSE(write_scroll_line(plot, "x"));
   EXPECT_FALSE(write_scroll_line(12345, "x"));
+}
+
+TEST_F(TextWindows, TheMainWindowTakesMessageLinesATypedLineAndAStopBox) {
+  // The windowed refinement program's console: its main window is the scroll window,
+  // messages are appended to it (a blank one as two blanks), a missing file name is typed
+  // in it, and a stop shows a box of the error style before the program ends.
+  std::vector<menu_item> none;
+  const int main = create_main_window("Pravon.2k_Multi_Pattern", none, {}, {}, 0.1, 0.1, 0.8,
+                                      0.8, 0, 0, 0, {}, {}, style_scroll_text,
+                                      select_font("courier", 10));
+  EXPECT_TRUE(write_scroll_line(main, " => Reading control file *.PCR ..."));
+  EXPECT_TRUE(write_scroll_line(main, "  "));
+  headless::script().typed_line("si_xrd.dat").message_box(id_ok);
+  std::string typed;
+  ASSERT_TRUE(read_scroll_line(main, typed, 511));
+  EXPECT_EQ(typed, "si_xrd.dat");
+  EXPECT_EQ(message_box(" => Error opening file: si.sum Unit: 8", "Stop/Warning Box",
+                        mb_icon_error),
+            id_ok);
+  EXPECT_THAT(scroll_lines(main),
+              ElementsAre(" => Reading control file *.PCR ...", "  ", "si_xrd.dat"));
+  const std::vector<std::string>& t = headless::transcript();
+  ASSERT_GE(t.size(), 6u);
+  const std::string m = std::to_string(main);
+  EXPECT_THAT(std::vector<std::string>(t.end() - 6, t.end()),
+              ElementsAre("write_scroll_line " + m + " \" => Reading control file *.PCR ...\"",
+                          "write_scroll_line " + m + " \"  \"", "read_scroll_line " + m,
+                          "  -> \"si_xrd.dat\"",
+                          "message_box \" => Error opening file: si.sum Unit: 8\" "
+                          "title=\"Stop/Warning Box\" style=16",
+                          "  -> 1"));
+  EXPECT_EQ(headless::script_errors(), 0);
 }
 
 TEST_F(TextWindows, AWindowClosedByTheUserNoLongerExists) {
@@ -116,6 +148,15 @@ TEST_F(TextWindows, AMainWindowCanBeAScrollTextWindow) {
                                       {}, style_scroll_text, select_font("courier", 10));
   EXPECT_TRUE(write_scroll_line(main, "       **    Program DIKHOT04 (ver. 12 june 2004)  **"));
   EXPECT_EQ(scroll_lines(main).size(), 1u);
+  // The transcript names the window's font, with its switches.
+  EXPECT_TRUE(has_line("create_main_window " + std::to_string(main) +
+                       " \"DIKHOT04\" at 0.1500 0.0500 0.7000 0.4500 size 896x461 style=26624 "
+                       "font=\"courier\" 10"));
+  const int bold = create_window("bold", 0, 0, 0.1, 0.1, style_scroll_text,
+                                 select_font("Arial", 9, true, false, false, true));
+  EXPECT_TRUE(has_line("create_window " + std::to_string(bold) +
+                       " \"bold\" at 0.0000 0.0000 0.1000 0.1000 size 128x102 style=26624 "
+                       "font=\"Arial\" 9 bold italic lines=0"));
 }
 
 }  // namespace

@@ -1,0 +1,14 @@
+// io_formats: the module's error state.
+#include "TSLB_form_cif.h"
+
+namespace io_formats {
+
+bool err_form = false;
+std::string err_form_mess(150, ' ');
+
+void init_err_form() {
+  err_form = false;
+  err_form_mess.assign(150, ' ');
+}
+
+}  // namespace io_formats

@@ -1,0 +1,185 @@
+// reflections_utilities: sin(theta)/lambda, Cartesian unit vectors and the
+// generation of unique reflections.
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#include "TSLB_math_gen.h"
+#include "TSLB_reflct_util.h"
+
+namespace reflections_utilities {
+
+float hs_i(const ivec3& h, const crystal_cell_type& cell) {
+  const auto& g = cell.GR;
+  const float squares = static_cast<float>(h[0] * h[0]) * g[0][0] +
+                        static_cast<float>(h[1] * h[1]) * g[1][1] +
+                        static_cast<float>(h[2] * h[2]) * g[2][2];
+  const float cross = 2.0f * static_cast<float>(h[0]) * static_cast<float>(h[1]) * g[0][1] +
+                      2.0f * static_cast<float>(h[0]) * static_cast<float>(h[2]) * g[0][2] +
+                      2.0f * static_cast<float>(h[1]) * static_cast<float>(h[2]) * g[1][2];
+  return 0.5f * std::sqrt(squares + cross);
+}
+
+float hs_r(const rvec3& h, const crystal_cell_type& cell) {
+  const auto& g = cell.GR;
+  const float q = h[0] * h[0] * g[0][0] + h[1] * h[1] * g[1][1] + h[2] * h[2] * g[2][2] +
+                  2.0f * h[0] * h[1] * g[0][1] + 2.0f * h[0] * h[2] * g[0][2] +
+                  2.0f * h[1] * h[2] * g[1][2];
+  return 0.5f * std::sqrt(q);
+}
+
+rvec3 unit_cart_hklr(const rvec3& h, const crystal_cell_type& cell) {
+  rvec3 u{}, v{};
+  for (int i = 0; i < 3; ++i)
+    u[i] = cell.GR[i][0] * h[0] + cell.GR[i][1] * h[1] + cell.GR[i][2] * h[2];
+  for (int i = 0; i < 3; ++i)
+    v[i] = cell.Cr_Orth_cel[i][0] * u[0] + cell.Cr_Orth_cel[i][1] * u[1] +
+           cell.Cr_Orth_cel[i][2] * u[2];
+  const float inv = 1.0f / std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+  return {v[0] * inv, v[1] * inv, v[2] * inv};
+}
+
+rvec3 unit_cart_hkli(const ivec3& h, const crystal_cell_type& cell) {
+  return unit_cart_hklr(
+      {static_cast<float>(h[0]), static_cast<float>(h[1]), static_cast<float>(h[2])}, cell);
+}
+
+namespace {
+
+using detail::asu_class;
+
+// Nearest integer, halves away from zero, of a bound that stays in range.
+int bound(double x) {
+  if (!(x > 0.0)) return 0;
+  return static_cast<int>(std::lround(std::min(x, 1.0e6)));
+}
+
+// Enumerates the unique reflections of the range in generation order and
+// hands each to store(h, mult, s); a false answer from store stops.
+template <class Store>
+void enumerate(const crystal_cell_type& cell, const spacegroup_type& sg, bool friedel,
+               float smin, float smax, bool margin, Store store) {
+  if (!std::isfinite(smax) || !std::isfinite(smin)) return;
+  const double add = margin ? 1.0 : 0.0;
+  const ivec3 hi{bound(2.0 * cell.cell[0] * smax + add), bound(2.0 * cell.cell[1] * smax + add),
+                 bound(2.0 * cell.cell[2] * smax + add)};
+  const asu_class c = detail::class_of(sg);
+  if (c == asu_class::none) return;
+  // Lower bounds that hold every representative of the class.
+  ivec3 lo{0, 0, 0};
+  switch (c) {
+    case asu_class::triclinic: lo = {-hi[0], -hi[1], 0}; break;
+    case asu_class::mono_a: lo = {0, -hi[1], 0}; break;
+    case asu_class::mono_b:
+    case asu_class::mono_c: lo = {-hi[0], 0, 0}; break;
+    case asu_class::trig_3: lo = {0, -hi[1], 0}; break;
+    case asu_class::trig_31m: lo = {0, 0, -hi[2]}; break;
+    case asu_class::trig_3_r:
+    case asu_class::trig_3m_r: lo = {-hi[0], -hi[1], -hi[2]}; break;
+    default: break;
+  }
+  for (int h = lo[0]; h <= hi[0]; ++h)
+    for (int k = lo[1]; k <= hi[1]; ++k)
+      for (int l = lo[2]; l <= hi[2]; ++l) {
+        if (h == 0 && k == 0 && l == 0) continue;
+        const ivec3 v{h, k, l};
+        const float s = hs_i(v, cell);
+        if (s < smin || s > smax) continue;
+        if (detail::asu_of_class(v, c) != v) continue;
+        if (hkl_absenti(v, sg)) continue;
+        if (!store(v, hkl_multi(v, sg, friedel), s)) return;
+      }
+}
+
+void range_of(float value1, float value2, char code, float& smin, float& smax) {
+  if (code == 'r' || code == 'R') {
+    const float dmin = std::min(value1, value2), dmax = std::max(value1, value2);
+    smin = 1.0f / (2.0f * dmax);
+    smax = 1.0f / (2.0f * dmin);
+  } else {
+    smin = std::min(value1, value2);
+    smax = std::max(value1, value2);
+  }
+}
+
+// The sorted generation of the hkl_uni_... family; put(i, h, mult, s) writes
+// position i (0-based) of the result.
+template <class Put>
+int unique_sorted(const crystal_cell_type& cell, const spacegroup_type& sg, bool friedel,
+                  float value1, float value2, char code, int maxref, Put put) {
+  float smin = 0.0f, smax = 0.0f;
+  range_of(value1, value2, code, smin, smax);
+  std::vector<ivec3> hkl;
+  std::vector<int> mult;
+  std::vector<float> sv;
+  const std::size_t cap = static_cast<std::size_t>(std::max(maxref, 0));
+  if (cap == 0) return 0;
+  enumerate(cell, sg, friedel, smin, smax, false, [&](const ivec3& h, int m, float s) {
+    hkl.push_back(h);
+    mult.push_back(m);
+    sv.push_back(s);
+    return hkl.size() < cap;
+  });
+  const int n = static_cast<int>(hkl.size());
+  std::vector<int> index(hkl.size());
+  if (n > 0) math_gen::sort_r(sv, n, index);
+  for (int i = 0; i < n; ++i) {
+    const std::size_t j = static_cast<std::size_t>(index[static_cast<std::size_t>(i)] - 1);
+    put(static_cast<std::size_t>(i), hkl[j], mult[j], sv[j]);
+  }
+  return n;
+}
+
+}  // namespace
+
+void hkl_gen(const crystal_cell_type& cell, const spacegroup_type& sg, bool friedel,
+             float value1, float value2, int& num_ref, std::span<reflect_type> reflex) {
+  num_ref = 0;
+  if (reflex.empty()) return;
+  const float smin = std::min(value1, value2), smax = std::max(value1, value2);
+  enumerate(cell, sg, friedel, smin, smax, true, [&](const ivec3& h, int m, float s) {
+    reflex[static_cast<std::size_t>(num_ref)] = {h, m, s};
+    ++num_ref;
+    return static_cast<std::size_t>(num_ref) < reflex.size();
+  });
+}
+
+void hkl_uni_reflect(const crystal_cell_type& cell, const spacegroup_type& sg, bool friedel,
+                     float value1, float value2, char code, int& num_ref,
+                     std::span<reflect_type> reflex) {
+  num_ref = unique_sorted(cell, sg, friedel, value1, value2, code,
+                          static_cast<int>(std::min<std::size_t>(reflex.size(), INT32_MAX)),
+                          [&](std::size_t i, const ivec3& h, int m, float s) {
+                            reflex[i] = {h, m, s};
+                          });
+}
+
+void hkl_uni_reflection(const crystal_cell_type& cell, const spacegroup_type& sg, bool friedel,
+                        float value1, float value2, char code, int& num_ref,
+                        std::span<reflection_type> reflex) {
+  num_ref = unique_sorted(cell, sg, friedel, value1, value2, code,
+                          static_cast<int>(std::min<std::size_t>(reflex.size(), INT32_MAX)),
+                          [&](std::size_t i, const ivec3& h, int m, float s) {
+                            reflex[i].h = h;
+                            reflex[i].mult = m;
+                            reflex[i].s = s;
+                          });
+}
+
+void hkl_uni_refllist(const crystal_cell_type& cell, const spacegroup_type& sg, bool friedel,
+                      float value1, float value2, char code, int maxref, reflist_type& list) {
+  std::vector<reflection_type> found;
+  const int n = unique_sorted(cell, sg, friedel, value1, value2, code, maxref,
+                              [&](std::size_t, const ivec3& h, int m, float s) {
+                                reflection_type r;
+                                r.h = h;
+                                r.mult = m;
+                                r.s = s;
+                                found.push_back(r);
+                              });
+  list.Ref = std::move(found);
+  list.nref = n;
+}
+
+}  // namespace reflections_utilities
