@@ -1,7 +1,9 @@
 // Tesslib module atom_module: the atom record and its byte image, growable
 // atom lists, the extended atom record and its list, the equivalent
 // isotropic displacement of a list and the pair labels of the distance
-// listing.
+// listing; the atoms of a unit cell (atoms_cell_type), the expansion of an
+// asymmetric unit into the cell and the merging of atoms with density peaks;
+// the atom listing and the keyword structure-file (TSF) writer.
 //
 // Conventions of this module
 // - Texts of the records are std::string, blank-padded to their field widths
@@ -15,14 +17,22 @@
 //   std::out_of_range (a caller's fault). natoms is the count in use, set by
 //   the caller or by allocate_atom_list, and never above the allocated size
 //   for the procedures that loop over a list.
+// - Optional arguments: inputs are std::optional (std::nullopt when absent),
+//   a cell is a pointer (nullptr when absent).
 // - Error pair err_atmd / err_atmd_mess (150 characters, blank-padded),
-//   cleared by init_err_atmd.
+//   cleared by init_err_atmd. A call whose counts would read or write past
+//   an array (natoms above the atoms a list holds, a record sized for fewer
+//   atoms than asked, more peaks than given) sets the pair and changes
+//   nothing; the routines never throw.
+// - Printing goes to numbered units of the I/O layer (fortio).
 // - Single-threaded: the error pair is module data.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -30,6 +40,7 @@
 #include <vector>
 
 #include "TSLB_cryst_types.h"
+#include "TSLB_symmetry.h"
 
 namespace atom_module {
 
@@ -175,5 +186,182 @@ std::string wrt_lab(std::string_view nam1, std::string_view nam2);
 // two halves of the 8-character key, in either order. A comparison that
 // would reach past the key's 8 characters does not match.
 bool equiv_atm(std::string_view nam1, std::string_view nam2, std::string_view nam_eq);
+
+// ============================================================ atoms in the cell
+using rvec3 = std::array<float, 3>;
+
+// A one-index array counting from 1 whose extent is fixed when it is
+// allocated, and which remembers whether it is allocated.
+template <class T>
+class cell_vector {
+ public:
+  bool allocated() const { return allocated_; }
+  int size() const { return static_cast<int>(items_.size()); }
+  // n (at least 0) elements of value; an allocated array is replaced.
+  void allocate(int n, const T& value = T{}) {
+    items_.assign(n > 0 ? static_cast<std::size_t>(n) : 0, value);
+    allocated_ = true;
+  }
+  void deallocate() {
+    items_.clear();
+    items_.shrink_to_fit();
+    allocated_ = false;
+  }
+  void fill(const T& value) { std::fill(items_.begin(), items_.end(), value); }
+  T& operator()(int i) { return items_.at(static_cast<std::size_t>(i - 1)); }
+  const T& operator()(int i) const { return items_.at(static_cast<std::size_t>(i - 1)); }
+  T* data() { return items_.data(); }
+  const T* data() const { return items_.data(); }
+  std::span<T> span() { return items_; }
+  std::span<const T> span() const { return items_; }
+
+ private:
+  std::vector<T> items_;
+  bool allocated_ = false;
+};
+
+// A two-index array (i, n), both counting from 1, of fixed extents once
+// allocated: rows() atoms by cols() neighbours.
+template <class T>
+class cell_matrix {
+ public:
+  bool allocated() const { return allocated_; }
+  int rows() const { return rows_; }
+  int cols() const { return cols_; }
+  void allocate(int rows, int cols, const T& value = T{}) {
+    rows_ = rows > 0 ? rows : 0;
+    cols_ = cols > 0 ? cols : 0;
+    items_.assign(static_cast<std::size_t>(rows_) * static_cast<std::size_t>(cols_), value);
+    allocated_ = true;
+  }
+  void deallocate() {
+    items_.clear();
+    items_.shrink_to_fit();
+    rows_ = cols_ = 0;
+    allocated_ = false;
+  }
+  void fill(const T& value) { std::fill(items_.begin(), items_.end(), value); }
+  T& operator()(int i, int n) { return items_[offset(i, n)]; }
+  const T& operator()(int i, int n) const { return items_[offset(i, n)]; }
+
+ private:
+  std::size_t offset(int i, int n) const {
+    if (i < 1 || i > rows_ || n < 1 || n > cols_)
+      throw std::out_of_range("atom_module::cell_matrix index out of range");
+    return static_cast<std::size_t>(i - 1) * static_cast<std::size_t>(cols_) +
+           static_cast<std::size_t>(n - 1);
+  }
+  std::vector<T> items_;
+  int rows_ = 0;
+  int cols_ = 0;
+  bool allocated_ = false;
+};
+
+inline constexpr std::size_t cell_name_len = 10;  // noms
+inline constexpr std::size_t cell_dlab_len = 8;   // ddlab, the pair keys of wrt_lab
+
+// The atoms of one cell with room for their neighbours. Atom i is 1..nat;
+// neighbour n of atom i is 1..max_neighbours(); the distinct distances are
+// 1..ndist of ddist and ddlab. The neighbour fields and ndist are filled by
+// the distance calculations of the library (geom_calculations).
+struct atoms_cell_type {
+  int nat = 0;                             // atoms in the cell
+  cell_vector<std::string> noms;           // (nat) names, 10 characters
+  cell_vector<rvec3> xyz;                  // (nat) fractional coordinates
+  cell_vector<float> charge;               // (nat)
+  cell_vector<float> moment;               // (nat)
+  cell_vector<std::array<float, 10>> var_free;  // (nat) free variables, as varf
+  cell_vector<int> neighb;                 // (nat) neighbours found
+  cell_matrix<int> neighb_atom;            // (nat, max_neighbours) atom of each neighbour
+  cell_matrix<float> distance;             // (nat, max_neighbours) distance, angstrom
+  cell_matrix<rvec3> trans;                // (nat, max_neighbours) translation to each neighbour
+  int ndist = 0;                           // distinct distances held in ddist and ddlab
+  cell_vector<float> ddist;                // (nat * max_neighbours) distinct distances
+  cell_vector<std::string> ddlab;          // (nat * max_neighbours) their pair keys, 8 characters
+  // Neighbours per atom the record has room for (the second extent of
+  // neighb_atom).
+  int max_neighbours() const { return neighb_atom.cols(); }
+  // Atoms every per-atom array of the record has room for.
+  int atom_capacity() const;
+};
+
+// nat = n_asym * mult; the neighbour room per atom is
+// nint(0.74048 (0.90909088 dmax)^3), or nat when that is not larger. Every
+// array not yet allocated is allocated to those extents; allocated arrays keep
+// theirs (deallocate first to change sizes). Then nat is stored, names and
+// keys become blanks and every number zero. Refused (record unchanged): a
+// product or an extent beyond 32-bit counts, per-atom arrays already
+// allocated for fewer than nat atoms, or memory that cannot be had.
+void allocate_atoms_cell(int n_asym, int mult, float dmax, atoms_cell_type& ac);
+// Releases every allocated array; nat (and ndist) are left as they are.
+void deallocate_atoms_cell(atoms_cell_type& ac);
+
+// natoms = nat; atom i gets lab = noms(i), chem_symb = its first two
+// characters, x = xyz(i), occ 1, biso 0, mult 1, z 0, varf, charge and moment;
+// other fields are left. Refused when the list or the record holds fewer than
+// nat atoms.
+void atoms_cell_to_list(const atoms_cell_type& ac, atom_list_type& list);
+// nat = natoms; noms = lab, xyz = x, var_free = varf (charges and moments are
+// not copied). Refused when the record or the list holds fewer than natoms
+// atoms.
+void atom_list_to_cell(const atom_list_type& list, atoms_cell_type& ac);
+
+// The atoms of the cell generated from the active atoms of a by the group.
+// conventional: every operator of the group (1..multiplicity), images equal
+// modulo integer translations being one atom; otherwise the operators of the
+// primitive cell (the reduced set, and its inverted copies for a centric
+// group), images equal modulo the whole lattice (centring vectors included)
+// being one atom. Each atom's first copy is the atom itself, x reduced to
+// [0, 1); further copies get labels <label>_<k>, active true and mult 1; an
+// image that falls on a copy already made adds the atom's occupancy to it.
+// The result replaces b (its previous array is dropped).
+void atlist1_extencell_atlist2(const crystallographic_symmetry::spacegroup_type& spg,
+                               const atom_list_type& a, atom_list_type& b, bool conventional);
+
+// The atoms of the cell (all atoms, active or not) with their multiplicities,
+// into ac (allocated beforehand with room for every copy): the operators and
+// the comparison of atlist1_extencell_atlist2, the first copy at x as given.
+// noms = first 5 characters of the label, "_" and the copy number; a.atom(i)
+// .mult = its number of copies; nat = the copies of all atoms. With print on,
+// the listing goes to unit lun. Refused (nothing written or printed) when ac
+// has no room for every copy.
+void multi(int lun, bool print, bool conventional,
+           const crystallographic_symmetry::spacegroup_type& spg, atom_list_type& a,
+           atoms_cell_type& ac);
+
+// Peaks of a density map: x, y, z (fractional) and the density.
+using peak_type = std::array<float, 4>;
+
+// The atoms of a merged with the first np peaks. A peak that some operator of
+// the group brings within 0.25 angstrom of an atom (the nearest lattice image
+// of the difference) is that atom's peak, the last such peak winning. Result,
+// replacing b: the matched atoms with chem_symb = the number of their peak
+// (I2), the other atoms, then the peaks that match no atom as atoms
+// "Pk_<n>" (n their place in b) with chem_symb "**", x the peak, occ the
+// density and mult from get_multip_pos. Refused when np exceeds the peaks
+// given.
+void merge_atoms_peaks(const crystal_types::crystal_cell_type& cell, const atom_list_type& a,
+                       int np, std::span<const peak_type> peaks,
+                       const crystallographic_symmetry::spacegroup_type& spg, atom_list_type& b);
+
+// ================================================ listing and structure files
+// The atom list for a person: a title, at level 0 or 1 a column header and
+// one line per atom, then for anisotropic atoms ("aniso") their tensor in its
+// three forms and, with a cell, the principal axes of the displacement
+// ellipsoid. level absent: 0; lun absent: 6. The fourth argument is not read.
+void write_atom_list(const atom_list_type& list, std::optional<int> level = std::nullopt,
+                     std::optional<int> lun = std::nullopt, std::nullptr_t unused = nullptr,
+                     const crystal_types::crystal_cell_type* cell = nullptr);
+// The keyword structure file: two comment lines, "Cell", "Spgr" (the 20
+// characters of the group's Hermann-Mauguin symbol) and the atoms.
+void write_tsf(int lun, const crystal_types::crystal_cell_type& cell,
+               const crystallographic_symmetry::spacegroup_type& spg, const atom_list_type& list);
+// The atom lines of a structure file: a comment line of column titles, one
+// "Atom" line per atom and, for an anisotropic atom of kind "beta", "u_ij" or
+// "b_ij", its tensor line ("Beta", "U_ij", "B_ij") with, when the cell is
+// given, a comment line of the tensor in the other convention ("!U_ij" for
+// beta, "!Beta" for U_ij and B_ij). lun absent: 6.
+void write_atoms_tsf(const atom_list_type& list, std::optional<int> lun = std::nullopt,
+                     const crystal_types::crystal_cell_type* cell = nullptr);
 
 }  // namespace atom_module

@@ -294,4 +294,20 @@ void set_orbits_inlist(const crystallographic_symmetry::spacegroup_type& spg, po
 void get_transf_list(const rmat3& trans, const rvec3& ox, const point_list_type& pl,
                      point_list_type& npl, int& ifail);
 
+// ------------------------------------------------- distances in the cell
+// The neighbours of every atom of the cell record ac (names noms, positions
+// xyz) by lattice and centring translations only, at 0.001 <= d <= dmax:
+// neighb, neighb_atom, distance and trans (lattice plus centring
+// translation), and the distinct distances (ddist, ddlab, ndist; within
+// 0.001 A and for the same pair of names in either order a distance is not
+// new). Clears the error pair first. More than 3 nint(0.74048 (dmax/1.1)^3)
+// neighbours around an atom, or more than the record has room for (per atom
+// or distinct), set the error pair ("Too many connected atoms! in sub.
+// P1_dist") and stop the search; what was stored stays. With a positive lun
+// the distances of each atom are printed, then the neighbour matrix (the
+// number of neighbours of atom i that are images of atom k).
+void p1_dist(float dmax, const crystal_types::crystal_cell_type& cell,
+             const crystallographic_symmetry::spacegroup_type& spg, atom_module::atoms_cell_type& ac,
+             std::optional<int> lun = std::nullopt);
+
 }  // namespace geom_calculations

@@ -72,7 +72,7 @@ bool atom_count_ok(const atom_module::atom_list_type& atoms);
 // The label forms of the listings: the first n characters.
 std::string cut(std::string_view s, std::size_t n);
 
-// Listing pieces shared by the distance listings: empty lines, the header
+// Listing blocks shared by the distance listings: empty lines, the header
 // blocks of a central atom and the header of its angles.
 void blank_lines(int lun, int n);
 void print_atom_header(int lun, float dmax, const std::string& label, const rvec3& xo,

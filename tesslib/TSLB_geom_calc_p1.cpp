@@ -117,3 +117,47 @@ void p1_dist_search(float dmax, const crystal_types::crystal_cell_type& cell,
 }
 
 }  // namespace geom_calculations::detail
+
+namespace geom_calculations {
+
+namespace {
+
+// The neighbour fields of the atoms-in-cell record as the search's sink.
+class cell_record_sink : public detail::p1_sink {
+ public:
+  explicit cell_record_sink(atom_module::atoms_cell_type& ac) : ac_(ac) {}
+  int neighbour_capacity() const override {
+    return std::min({ac_.neighb_atom.cols(), ac_.distance.cols(), ac_.trans.cols()});
+  }
+  int distinct_capacity() const override { return std::min(ac_.ddist.size(), ac_.ddlab.size()); }
+  void set_neighbour(int i, int n, int k, float d, const rvec3& t) override {
+    ac_.neighb_atom(i, n) = k;
+    ac_.distance(i, n) = d;
+    ac_.trans(i, n) = t;
+  }
+  void set_count(int i, int n) override { ac_.neighb(i) = n; }
+  void set_distinct(int n, float d, const std::string& lab) override {
+    ac_.ddist(n) = d;
+    ac_.ddlab(n) = fortio::fixlen(lab, atom_module::cell_dlab_len);
+  }
+  void set_distinct_count(int n) override { ac_.ndist = n; }
+
+ private:
+  atom_module::atoms_cell_type& ac_;
+};
+
+}  // namespace
+
+void p1_dist(float dmax, const crystal_types::crystal_cell_type& cell,
+             const crystallographic_symmetry::spacegroup_type& spg, atom_module::atoms_cell_type& ac,
+             std::optional<int> lun) {
+  init_err_geom();
+  if (ac.nat < 0 || ac.nat > ac.atom_capacity()) {
+    detail::set_error(" => The number of atoms is above the atoms the cell record holds");
+    return;
+  }
+  cell_record_sink sink(ac);
+  detail::p1_dist_search(dmax, cell, spg, ac.nat, ac.noms.span(), ac.xyz.span(), sink, lun ? *lun : 0);
+}
+
+}  // namespace geom_calculations

@@ -1,6 +1,6 @@
-// geom_calculations: distances between the atoms of a cell with lattice and
-// centring translations only (the search behind p1_dist), its distinct
-// distances, listing and neighbour matrix.
+// geom_calculations: p1_dist, the distances between the atoms of a cell with
+// lattice and centring translations only, its distinct distances, listing
+// and neighbour matrix.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "TSLB_geom_calc.h"
-#include "TSLB_geom_calc_detail.h"
 #include "fortio.h"
 #include "test_geom_calc_common.h"
 
 namespace gc = geom_calculations;
+namespace cs = crystallographic_symmetry;
 using gc::rvec3;
 using geom_test::make_cell;
 using geom_test::make_group;
@@ -21,73 +21,46 @@ namespace {
 
 constexpr int lun = 25;
 
-// A record of the atoms of a cell with room for `room` neighbours each.
-struct cell_record : gc::detail::p1_sink {
-  int nat = 0, room = 0, dd_room = 0;
-  std::vector<int> neighb;
-  std::vector<std::vector<int>> neighb_atom;
-  std::vector<std::vector<float>> distance;
-  std::vector<std::vector<rvec3>> trans;
-  std::vector<float> ddist;
-  std::vector<std::string> ddlab;
-  int ndist = -1;
-  cell_record(int n, int r, int dd = -1)
-      : nat(n), room(r), dd_room(dd < 0 ? n * r : dd), neighb(static_cast<std::size_t>(n), 0),
-        neighb_atom(static_cast<std::size_t>(n), std::vector<int>(static_cast<std::size_t>(r), 0)),
-        distance(static_cast<std::size_t>(n), std::vector<float>(static_cast<std::size_t>(r), 0.0f)),
-        trans(static_cast<std::size_t>(n), std::vector<rvec3>(static_cast<std::size_t>(r))),
-        ddist(static_cast<std::size_t>(dd_room), 0.0f), ddlab(static_cast<std::size_t>(dd_room), std::string(8, ' ')) {}
-  int neighbour_capacity() const override { return room; }
-  int distinct_capacity() const override { return dd_room; }
-  void set_neighbour(int i, int n, int k, float d, const rvec3& t) override {
-    neighb_atom.at(i - 1).at(n - 1) = k;
-    distance.at(i - 1).at(n - 1) = d;
-    trans.at(i - 1).at(n - 1) = t;
+// A record of the atoms of a cell with the given names and positions; its
+// neighbour room is that allocate_atoms_cell gives for room_dmax.
+atom_module::atoms_cell_type make_record(const std::vector<std::string>& names, const std::vector<rvec3>& xyz,
+                                         float room_dmax) {
+  atom_module::atoms_cell_type ac;
+  atom_module::allocate_atoms_cell(static_cast<int>(names.size()), 1, room_dmax, ac);
+  EXPECT_FALSE(atom_module::err_atmd);
+  for (std::size_t k = 0; k < names.size(); ++k) {
+    ac.noms(static_cast<int>(k) + 1) = fortio::fixlen(names[k], 10);
+    ac.xyz(static_cast<int>(k) + 1) = xyz[k];
   }
-  void set_count(int i, int n) override { neighb.at(i - 1) = n; }
-  void set_distinct(int n, float d, const std::string& lab) override {
-    ddist.at(n - 1) = d;
-    ddlab.at(n - 1) = lab;
-  }
-  void set_distinct_count(int n) override { ndist = n; }
-};
-
-void run(float dmax, const crystal_types::crystal_cell_type& cell,
-         const crystallographic_symmetry::spacegroup_type& g, const std::vector<std::string>& names,
-         const std::vector<rvec3>& xyz, cell_record& rec, int unit = 0) {
-  gc::detail::p1_dist_search(dmax, cell, g, static_cast<int>(names.size()), names, xyz, rec, unit);
+  return ac;
 }
 
 }  // namespace
-
-TEST(GeomP1Dist, NeighbourLimit) {
-  EXPECT_EQ(gc::detail::p1_neighbour_limit(3.3f), 60);  // 3 nint(0.74048 x 27)
-  EXPECT_EQ(gc::detail::p1_neighbour_limit(0.5f), 0);
-  EXPECT_EQ(gc::detail::p1_neighbour_limit(5.0f), 3 * 70);  // 0.74048 x 93.91 = 69.54
-}
 
 TEST(GeomP1Dist, RockSaltCellWithCentringVectors) {
   // The two atoms of an F-centred cell: each has six neighbours of the other
   // kind at a/2 and twelve of its own at a/sqrt(2).
   const auto cell = make_cell({4.0f, 4.0f, 4.0f}, {90.0f, 90.0f, 90.0f});
   const auto fm = make_group({"x,y,z"}, 1, {0, 0, 0}, {{0.0f, 0.5f, 0.5f}, {0.5f, 0.0f, 0.5f}, {0.5f, 0.5f, 0.0f}}, "F");
-  cell_record rec(2, 60);
+  auto rec = make_record({"Na_1", "Cl_1"}, {{0, 0, 0}, {0.5f, 0.5f, 0.5f}}, 5.0f);
+  ASSERT_EQ(rec.max_neighbours(), 70);
   std::vector<std::string> lines;
   {
     fortio::capture_output out(lun);
-    run(2.9f, cell, fm, {"Na_1", "Cl_1"}, {{0, 0, 0}, {0.5f, 0.5f, 0.5f}}, rec, lun);
+    gc::p1_dist(2.9f, cell, fm, rec, lun);
     lines = out.lines();
   }
   ASSERT_FALSE(gc::err_geom);
-  EXPECT_EQ(rec.neighb, (std::vector<int>{18, 18}));
+  EXPECT_EQ(rec.neighb(1), 18);
+  EXPECT_EQ(rec.neighb(2), 18);
   std::map<int, int> by_atom;
-  for (int n = 0; n < 18; ++n) {
-    const int k = rec.neighb_atom[0][static_cast<std::size_t>(n)];
+  for (int n = 1; n <= 18; ++n) {
+    const int k = rec.neighb_atom(1, n);
     ++by_atom[k];
-    const float d = rec.distance[0][static_cast<std::size_t>(n)];
+    const float d = rec.distance(1, n);
     EXPECT_NEAR(d, k == 2 ? 2.0f : 2.828427f, 1.0e-5f);
     // The translation takes the atom next to Na_1.
-    const rvec3 t = rec.trans[0][static_cast<std::size_t>(n)];
+    const rvec3 t = rec.trans(1, n);
     const rvec3 x = k == 2 ? rvec3{0.5f + t[0], 0.5f + t[1], 0.5f + t[2]} : t;
     EXPECT_NEAR(gc::distance_fr({0, 0, 0}, x, cell), d, 1.0e-5f);
   }
@@ -95,10 +68,10 @@ TEST(GeomP1Dist, RockSaltCellWithCentringVectors) {
   EXPECT_EQ(by_atom[2], 6);
   // Distinct distances: Na-Na, Na-Cl and Cl-Cl (Cl-Na is Na-Cl).
   ASSERT_EQ(rec.ndist, 3);
-  EXPECT_EQ(rec.ddlab[0], "Na  Na  ");
-  EXPECT_EQ(rec.ddlab[1], "Na  Cl  ");
-  EXPECT_EQ(rec.ddlab[2], "Cl  Cl  ");
-  EXPECT_NEAR(rec.ddist[1], 2.0f, 1.0e-6f);
+  EXPECT_EQ(rec.ddlab(1), "Na  Na  ");
+  EXPECT_EQ(rec.ddlab(2), "Na  Cl  ");
+  EXPECT_EQ(rec.ddlab(3), "Cl  Cl  ");
+  EXPECT_NEAR(rec.ddist(2), 2.0f, 1.0e-6f);
 
   // The listing: the header blocks, one line per image, the matrix.
   ASSERT_GT(lines.size(), 60u);
@@ -136,11 +109,11 @@ TEST(GeomP1Dist, MatrixRowsOfTwentyFour) {
     names.push_back("X_" + std::to_string(k));
     xyz.push_back({0.0f, 0.0f, static_cast<float>(k) / 30.0f});
   }
-  cell_record rec(30, 30);
+  auto rec = make_record(names, xyz, 3.1f);
   std::vector<std::string> lines;
   {
     fortio::capture_output out(lun);
-    run(3.1f, cell, geom_test::group_p1(), names, xyz, rec, lun);
+    gc::p1_dist(3.1f, cell, geom_test::group_p1(), rec, lun);
     lines = out.lines();
   }
   ASSERT_FALSE(gc::err_geom);
@@ -163,34 +136,74 @@ TEST(GeomP1Dist, MatrixRowsOfTwentyFour) {
 }
 
 TEST(GeomP1Dist, TooManyNeighboursAndSmallRecords) {
-  // dmax 3.3 allows 60 neighbours; a tiny cell has far more.
+  // dmax 3.3 allows 3 nint(0.74048 x 27) = 60 neighbours; a tiny cell has far
+  // more.
   const auto tiny = make_cell({1.0f, 1.0f, 1.0f}, {90.0f, 90.0f, 90.0f});
-  cell_record rec(1, 100);
+  auto rec = make_record({"A_1"}, {{0, 0, 0}}, 6.0f);
+  ASSERT_GT(rec.max_neighbours(), 100);
   std::vector<std::string> lines;
   {
     fortio::capture_output out(lun);
-    run(3.3f, tiny, geom_test::group_p1(), {"A_1"}, {{0, 0, 0}}, rec, lun);
+    gc::p1_dist(3.3f, tiny, geom_test::group_p1(), rec, lun);
     lines = out.lines();
   }
   EXPECT_TRUE(gc::err_geom);
   EXPECT_EQ(gc::err_geom_mess, fortio::fixlen("Too many connected atoms! in sub. P1_dist", 150));
-  EXPECT_EQ(rec.neighb[0], 0);  // not set for the atom that failed
-  EXPECT_NE(rec.neighb_atom[0][59], 0);
-  EXPECT_EQ(rec.neighb_atom[0][60], 0);
+  EXPECT_EQ(rec.neighb(1), 0);  // not set for the atom that failed
+  EXPECT_NE(rec.neighb_atom(1, 60), 0);
+  EXPECT_EQ(rec.neighb_atom(1, 61), 0);
   EXPECT_EQ(std::find(lines.begin(), lines.end(), " Neighbouring matrix"), lines.end());
-  // A record with room for fewer neighbours than the limit is never written
-  // past its end.
-  cell_record small(1, 10);
-  ASSERT_NO_THROW(run(3.3f, tiny, geom_test::group_p1(), {"A_1"}, {{0, 0, 0}}, small));
+  // The record that allocate_atoms_cell sizes for dmax holds a third of the
+  // limit: a full record is reported, never written past.
+  auto sized = make_record({"A_1"}, {{0, 0, 0}}, 3.3f);
+  ASSERT_EQ(sized.max_neighbours(), 20);
+  ASSERT_NO_THROW(gc::p1_dist(3.3f, tiny, geom_test::group_p1(), sized));
   EXPECT_TRUE(gc::err_geom);
-  cell_record few_distinct(1, 100, 2);
-  ASSERT_NO_THROW(run(3.3f, make_cell({1.0f, 1.3f, 1.7f}, {90, 90, 90}), geom_test::group_p1(), {"A_1"},
-                      {{0, 0, 0}}, few_distinct));
+  EXPECT_EQ(sized.neighb_atom(1, 20), 1);
+  // Room for the neighbours but not for the distinct distances.
+  auto few = make_record({"A_1"}, {{0, 0, 0}}, 6.0f);
+  few.ddist.allocate(2);
+  ASSERT_NO_THROW(gc::p1_dist(3.3f, make_cell({1.0f, 1.3f, 1.7f}, {90, 90, 90}), geom_test::group_p1(), few));
+  EXPECT_TRUE(gc::err_geom);
+  // A count above the record's atoms.
+  auto bad = make_record({"A_1"}, {{0, 0, 0}}, 3.3f);
+  bad.nat = 2;
+  ASSERT_NO_THROW(gc::p1_dist(3.1f, tiny, geom_test::group_p1(), bad));
   EXPECT_TRUE(gc::err_geom);
   // Enough room: the error is cleared.
-  cell_record fine(1, 10);
-  run(3.1f, make_cell({3.0f, 3.0f, 3.0f}, {90, 90, 90}), geom_test::group_p1(), {"A_1"}, {{0, 0, 0}}, fine);
+  auto fine = make_record({"A_1"}, {{0, 0, 0}}, 3.1f);
+  gc::p1_dist(3.1f, make_cell({3.0f, 3.0f, 3.0f}, {90, 90, 90}), geom_test::group_p1(), fine);
   EXPECT_FALSE(gc::err_geom);
-  EXPECT_EQ(fine.neighb[0], 6);
+  EXPECT_EQ(fine.neighb(1), 6);
   EXPECT_EQ(fine.ndist, 1);
+}
+
+TEST(GeomP1Dist, CellOfAStructureAgainstTheSearchWithSymmetry) {
+  // The atoms of the cell from atom_module::multi, searched without
+  // operators, have the neighbours that the search with operators finds for
+  // the atoms they come from.
+  cs::spacegroup_type g;
+  cs::set_spacegroup("P 1 21/c 1", g);
+  ASSERT_FALSE(cs::err_symm);
+  const auto cell = make_cell({5.52f, 7.21f, 9.13f}, {90.0f, 103.4f, 90.0f});
+  auto asym = geom_test::make_atoms({{"Zn1", {0.123f, 0.456f, 0.789f}}, {"S1", {0.402f, 0.181f, 0.633f}}});
+  atom_module::atoms_cell_type ac;
+  atom_module::allocate_atoms_cell(2, g.multiplicity, 6.0f, ac);
+  atom_module::multi(6, false, true, g, asym, ac);
+  ASSERT_FALSE(atom_module::err_atmd);
+  ASSERT_EQ(ac.nat, 8);
+  gc::p1_dist(4.0f, cell, g, ac);
+  ASSERT_FALSE(gc::err_geom);
+  gc::calc_dist_angle(4.0f, 0.0f, cell, g, asym);
+  ASSERT_FALSE(gc::err_geom);
+  // Atom 1 of the cell is Zn1 itself, atom 5 is S1 itself.
+  for (const auto& [cell_atom, list_atom] : {std::pair{1, 1}, std::pair{5, 2}}) {
+    std::vector<float> a, b;
+    for (int n = 1; n <= ac.neighb(cell_atom); ++n) a.push_back(ac.distance(cell_atom, n));
+    for (int n = 1; n <= gc::coord_info.Coord_Num(list_atom); ++n) b.push_back(gc::coord_info.Dist(list_atom, n));
+    std::sort(a.begin(), a.end());
+    std::sort(b.begin(), b.end());
+    ASSERT_EQ(a.size(), b.size()) << cell_atom;
+    for (std::size_t m = 0; m < a.size(); ++m) EXPECT_NEAR(a[m], b[m], 2.0e-5f);
+  }
 }
