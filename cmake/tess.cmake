@@ -1,5 +1,6 @@
 # tess_add_tests(<dir> LIBS <targets...>)
-#   One GoogleTest executable per <dir>/test_*.cpp, each registered with CTest.
+#   One GoogleTest executable per <dir>/test_*.cpp, each registered with CTest
+#   as one test.
 #   Tests see TESS_DATA_DIR (the fixtures folder) as a compile definition and
 #   run with their own scratch folder as working directory.
 function(tess_add_tests dir)
@@ -17,8 +18,11 @@ function(tess_add_tests dir)
     target_compile_definitions(${target} PRIVATE TESS_DATA_DIR="${TESS_DATA_DIR}")
     set(work "${CMAKE_CURRENT_BINARY_DIR}/work/${name}")
     file(MAKE_DIRECTORY ${work})
-    gtest_discover_tests(${target} WORKING_DIRECTORY ${work} DISCOVERY_MODE PRE_TEST
-                         PROPERTIES TIMEOUT 120)
+    # One CTest test per executable: the cases of one file run in order in
+    # one process, so cases that write files in the scratch folder never
+    # meet; the files run side by side.
+    add_test(NAME ${target} COMMAND ${target} WORKING_DIRECTORY ${work})
+    set_tests_properties(${target} PROPERTIES TIMEOUT 300)
   endforeach()
 endfunction()
 

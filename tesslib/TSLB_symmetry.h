@@ -348,10 +348,13 @@ void symmetry_symbol_xyz(std::string_view text, std::string& symbol);
 // Builds group from a number, a Hermann-Mauguin symbol, a Hall symbol or
 // operator texts. mode: "HMS", "ITC", "HAL", "GEN" or "FIX" (first three
 // characters, any case); generators and num_texts: the operator texts (at
-// most 192); force_hall: a
-// table Hermann-Mauguin symbol is built from the table's Hall symbol. The
-// settings and Wyckoff tables exist after the call. On failure the error
-// pair is set and group holds the fresh record plus what was filled before.
+// most 192); force_hall: a table Hermann-Mauguin symbol is built from the
+// table's Hall symbol. A symbol gives its own group (the table entry kept
+// under a number its symbols do not have is passed over); Wyckoff positions
+// come from the row of the entry's setting (short monoclinic symbols,
+// origin choice 2 as ":2"). The settings and Wyckoff tables exist after the
+// call and are built only when absent. On failure the error pair is set and
+// group holds the fresh record plus what was filled before.
 void set_spacegroup(std::string_view symbol, spacegroup_type& group,
                     std::optional<std::span<const std::string>> generators = std::nullopt,
                     std::optional<int> num_texts = std::nullopt,
@@ -422,7 +425,9 @@ void get_hallsymb_from_gener(spacegroup_type& group, std::string* symbol = nullp
 // text1: the transformation read last; text2: the change back from the new
 // setting to the old one. The result is a complete group in the new setting
 // (lattice, symbols, Wyckoff positions and asymmetric unit included), or an
-// error with the group's operators unchanged.
+// error with the group unchanged (unknown or blank words, a group of no
+// table number, a transformation that cannot be inverted or that names no
+// cell of the group's lattice).
 void setting_change(std::string_view from_word, std::string_view to_word, spacegroup_type& group,
                     std::string& text1, std::string& text2);
 // The group after a change of basis and origin (matrix in the International
@@ -456,6 +461,5 @@ void fill_from_spgr_entry(spacegroup_type& group, int entry, bool with_hall);
 // lattice translations). The lattice state and the error pair are kept.
 bool hall_symbol_describes(const spacegroup_type& group, std::string_view symbol);
 }  // namespace detail
-
 
 }  // namespace crystallographic_symmetry

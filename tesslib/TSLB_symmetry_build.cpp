@@ -291,8 +291,13 @@ void fill_from_spgr_entry(spacegroup_type& g, int entry, bool with_hall) {
   g.number = e.sg_number;
   g.hm_symbol = fixlen(e.sg_hm, 20);
   if (with_hall) g.hall_symbol = fixlen(e.sg_hall, 16);
+  // The symbol look-ups reset the error pair: a pending error is kept.
+  const bool err = err_symm;
+  const std::string mess = err_symm_mess;
   get_laue_str(e.laue_index, g.laue_class);
   get_pointgroup_str(e.pg_index, g.point_group);
+  err_symm = err;
+  err_symm_mess = mess;
   g.setting_choice = fixlen(e.setting_code, 5);
   constexpr float one_24 = 1.0f / 24.0f;
   for (std::size_t k = 0; k < 3; ++k) {
@@ -460,13 +465,13 @@ void set_spacegroup(std::string_view symbol, spacegroup_type& group,
     std::size_t start = 0;
     for (;;) {
       const std::size_t semi = list.find(';', start);
-      const std::string piece =
+      const std::string item =
           detail::fixlen(std::string_view(list).substr(start, semi == std::string::npos ? std::string::npos : semi - start), 20);
       if (n >= max_reduced_ops) {
         detail::set_error(" Too many operator texts given to Set_SpaceGroup");
         return;
       }
-      read_xsym(piece, 1, work_rot[static_cast<std::size_t>(n)], &work_tr[static_cast<std::size_t>(n)]);
+      read_xsym(item, 1, work_rot[static_cast<std::size_t>(n)], &work_tr[static_cast<std::size_t>(n)]);
       if (err_symm) return;
       ++n;
       if (semi == std::string::npos) break;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "TSLB_sym_table.h"
+#include "fortio.h"
 #include "test_symmetry_build_refs.h"
 
 namespace cs = crystallographic_symmetry;
@@ -75,6 +76,15 @@ TEST(HallFromOperators, TableFieldsOfAKnownSymbol) {
   EXPECT_EQ(rtrim(g.point_group), "2/m");
   EXPECT_EQ(rtrim(g.setting_choice), "b1");
   EXPECT_FLOAT_EQ(g.asym_unit[1][1], 0.25f);
+  // The error pair is neither cleared nor set by a successful call.
+  g.number = 0;
+  cs::err_symm = true;
+  cs::err_symm_mess = fortio::fixlen(" earlier", 150);
+  cs::get_hallsymb_from_gener(g);
+  EXPECT_TRUE(cs::err_symm);
+  EXPECT_EQ(rtrim(cs::err_symm_mess), " earlier");
+  EXPECT_EQ(g.number, 14);
+  cs::init_err_symm();
   // "-I 2yc" is group 15, not the entry kept under number 13.
   g = build_ops({"x+1/2,y+1/2,z+1/2", "-x,y,-z+1/2", "-x,-y,-z"}, "GEN");
   cs::get_hallsymb_from_gener(g);
