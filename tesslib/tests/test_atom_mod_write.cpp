@@ -13,6 +13,7 @@
 
 #include "TSLB_atom_mod.h"
 #include "TSLB_cryst_types.h"
+#include "TSLB_form_cif.h"
 #include "TSLB_symmetry.h"
 #include "fortio.h"
 
@@ -273,4 +274,42 @@ TEST(StructureFile, AtomLinesAndTensorsOfEachKind) {
   EXPECT_EQ(lines[6], "Beta    0.50000       0.75000       1.25000       0.00000       0.00000       0.00000      ");
   // Unit 6 when none is given.
   EXPECT_EQ(captured(6, [&] { am::write_atoms_tsf(l); }), lines);
+}
+
+TEST(StructureFile, ReadsBackWithTheKeywordFileReader) {
+  // The golden atoms written and read again: cell, group, atoms, and every
+  // anisotropic atom (B_ij ones included) back as its beta tensor.
+  const golden_input g = load_input();
+  cs::spacegroup_type spg;
+  cs::set_spacegroup("P n m a", spg);
+  std::vector<std::string> lines = captured(44, [&] { am::write_tsf(44, g.cell, spg, g.atoms); });
+  for (std::string& l : lines) l = fortio::fixlen(l, 132);
+  ct::crystal_cell_type cell;
+  cs::spacegroup_type group;
+  am::atom_list_type list;
+  io_formats::readn_set_xtal_tsf(lines, static_cast<int>(lines.size()), cell, group, list);
+  ASSERT_FALSE(io_formats::err_form) << io_formats::err_form_mess;
+  ASSERT_FALSE(cs::err_symm) << cs::err_symm_mess;
+  for (int k = 0; k < 3; ++k) {
+    EXPECT_NEAR(cell.cell[k], g.cell.cell[k], 1e-3f);
+    EXPECT_NEAR(cell.ang[k], g.cell.ang[k], 1e-4f);
+  }
+  EXPECT_EQ(group.number, 62);
+  ASSERT_EQ(list.natoms, g.atoms.natoms);
+  for (int i = 1; i <= list.natoms; ++i) {
+    const am::atom_type& a = g.atoms.atom(i);
+    const am::atom_type& b = list.atom(i);
+    SCOPED_TRACE(a.lab);
+    EXPECT_EQ(fortio::trim(b.lab).substr(0, 5), fortio::trim(a.lab).substr(0, 5));
+    EXPECT_EQ(b.chem_symb, a.chem_symb);
+    for (int k = 0; k < 3; ++k) EXPECT_NEAR(b.x[k], a.x[k], 1e-4f);
+    EXPECT_NEAR(b.occ, a.occ, 1e-4f);
+    EXPECT_EQ(b.thtype, a.thtype == "aniso" && a.utype != "none" ? "aniso" : "isotr");
+    if (b.thtype != "aniso") continue;
+    EXPECT_EQ(b.utype, "beta");
+    const ct::rvec6 beta = a.utype == "b_ij"   ? ct::convert_b_betas(a.u, g.cell)
+                           : a.utype == "u_ij" ? ct::convert_u_betas(a.u, g.cell)
+                                               : a.u;
+    for (int k = 0; k < 6; ++k) EXPECT_NEAR(b.u[k], beta[k], 2e-3f * std::fabs(beta[k]) + 2e-6f) << k;
+  }
 }
