@@ -23,7 +23,9 @@
 //   cleared by init_err_atmd. A call whose counts would read or write past
 //   an array (natoms above the atoms a list holds, a record sized for fewer
 //   atoms than asked, more peaks than given) sets the pair and changes
-//   nothing; the routines never throw.
+//   nothing (atom_uequi_list still does the atoms the list holds). Only the
+//   1-based accessors of lists and records throw (std::out_of_range, for an
+//   index outside their arrays).
 // - Printing goes to numbered units of the I/O layer (fortio).
 // - Single-threaded: the error pair is module data.
 #pragma once
