@@ -335,4 +335,124 @@ void symmetry_symbol_op(const symop_type& op, std::string& symbol);
 // The same for an x,y,z text (read with read_xsym from position 1).
 void symmetry_symbol_xyz(std::string_view text, std::string& symbol);
 
+// ==== Building a space group, orbits and Wyckoff positions, printing, Hall
+// ==== symbols from operators, settings and subgroups
+// (TSLB_symmetry_build.cpp, _orbits.cpp, _print.cpp, _hallops.cpp, _settings.cpp)
+//
+// Optional arguments of this block: optional inputs are std::optional;
+// optional output arrays are std::optional<std::span<...>> (absent, or the
+// caller's array); a switch that counts by its presence alone is a bool,
+// true meaning present. Output units default to 6 (standard output).
+
+// ----------------------------------------------------- building a space group
+// Builds group from a number, a Hermann-Mauguin symbol, a Hall symbol or
+// operator texts. mode: "HMS", "ITC", "HAL", "GEN" or "FIX" (first three
+// characters, any case); generators and num_texts: the operator texts (at
+// most 48 for "GEN", 192 for the complete list of "FIX"); force_hall: a
+// table Hermann-Mauguin symbol is built from the table's Hall symbol. The
+// settings and Wyckoff tables exist after the call. On failure the error
+// pair is set and group holds the fresh record plus what was filled before.
+void set_spacegroup(std::string_view symbol, spacegroup_type& group,
+                    std::optional<std::span<const std::string>> generators = std::nullopt,
+                    std::optional<int> num_texts = std::nullopt,
+                    std::optional<std::string_view> mode = std::nullopt,
+                    bool force_hall = false);
+// True when one of the rotations 2..n has a first or second column whose
+// absolute values sum to more than 1 (operators on hexagonal axes).
+bool is_hexa(int n, std::span<const imat3> rot);
+
+// ------------------------------------ orbits, stabilisers, Wyckoff positions
+// Orbit of x: count points (the first is x itself, the others reduced into
+// [0,1)); op_indices(k) the operator that gave point k; site_ops the
+// operators that fix x. centring_once: points related by a centring vector
+// count once. Arrays must hold the group's multiplicity entries; a smaller
+// array is refused through the error pair.
+void get_orbit(const rvec3& x, const spacegroup_type& group, int& count, std::span<rvec3> orbit,
+               std::optional<std::span<int>> op_indices = std::nullopt,
+               std::optional<std::span<int>> site_ops = std::nullopt,
+               bool centring_once = false);
+// Multiplicity of x in the conventional cell, and that over the multiplicity
+// of the group.
+int get_multip_pos(const rvec3& x, const spacegroup_type& group);
+float get_occ_site(const rvec3& x, const spacegroup_type& group);
+// Site-symmetry operators of x among the operators without centring
+// translation (indices into the operator list, the identity first).
+void get_stabilizer(const rvec3& x, const spacegroup_type& group, int& order,
+                    std::span<int> indices);
+// Orbit of x (centring copies once, all of them when primitive) and the
+// number of the suborbit of each point under the subgroup whose operator
+// indices are subgroup_ops (read up to the first 0).
+void get_suborbits(const rvec3& x, const spacegroup_type& group, std::span<const int> subgroup_ops,
+                   int& count, std::span<rvec3> orbit, std::span<int> suborbit,
+                   bool primitive = false);
+// Coordinate triplets (40-character texts) of the Wyckoff position whose
+// representative text is given, centring translations excluded.
+void wyckoff_orbit(const spacegroup_type& group, std::string_view representative, int& count,
+                   std::span<std::string> texts);
+// Listing of the special Wyckoff positions, from the last letter down to a.
+void write_wyckoff(const wyckoff_type& wyckoff, std::string_view symbol, int unit = 6,
+                   std::optional<bool> sort = std::nullopt);
+// Relations imposed by a site-symmetry rotation on beta11, beta22, beta33,
+// beta12, beta13, beta23: coefficient i = factor(i) x coefficient index(i)
+// (index(i) = i: free with factor 1, fixed at zero with factor 0). Every
+// relation of the invariant subspace is given; a coefficient that would need
+// two free ones sets the error pair.
+void sym_b_relations_op(const imat3& rot, std::array<int, 6>& index, std::array<float, 6>& factor);
+void sym_b_relations_st(std::string_view text, std::array<int, 6>& index,
+                        std::array<float, 6>& factor);
+
+// --------------------------------------------------------- printing a group
+// Description of the group; full: every operator with its symbol, then the
+// Wyckoff positions.
+void write_spacegroup(const spacegroup_type& group, int unit = 6, bool full = false);
+// One operator with its text, reference element, Kovalev label and Seitz
+// symbol; magnetic: a second line with its action on a moment and the phase.
+void write_sym(int unit, int op_number, const imat3& rot, const rvec3& tr, float phase,
+               bool magnetic);
+
+// ------------------------------------------------ Hall symbol from operators
+// Writes the Hall symbol of the reduced operators, centrosymmetry and lattice
+// of group into hall_symbol (and symbol, when given) and, when the settings
+// table knows it, the table's number, symbols, classes, setting and
+// asymmetric unit.
+void get_hallsymb_from_gener(spacegroup_type& group, std::string* symbol = nullptr);
+
+// ----------------------------------------------------- settings and subgroups
+// Re-expresses the group in another setting ("IT", "ML", "KO", "BC", "ZA").
+// text1: the transformation read last; text2: the change back from the new
+// setting to the old one. The result is a complete group in the new setting
+// (lattice, symbols, Wyckoff positions and asymmetric unit included), or an
+// error with the group's operators unchanged.
+void setting_change(std::string_view from_word, std::string_view to_word, spacegroup_type& group,
+                    std::string& text1, std::string& text2);
+// The group after a change of basis and origin (matrix in the International
+// Tables convention when kind is "IT", else its rows are the new axes). Every
+// operator of the group is kept; a change under which that is impossible is
+// an error.
+void similar_transf_sg(const rmat3& matrix, const rvec3& origin, const spacegroup_type& group,
+                       spacegroup_type& new_group,
+                       std::optional<std::string_view> kind = std::nullopt,
+                       std::optional<std::string_view> lattice = std::nullopt);
+// "a'=..., b'=..., c'=...  -> Origin: (...)" text of a change of basis.
+void get_setting_info(const rmat3& matrix, const rvec3& origin, std::string& text,
+                      std::optional<std::string_view> kind = std::nullopt);
+// Translationengleiche subgroups generated by one or two operators with the
+// lattice (and the inversion of a centric group); the extent of subgroups
+// bounds their number.
+void get_t_subgroups(const spacegroup_type& group, std::span<spacegroup_type> subgroups,
+                     int& count);
+// True when both groups hold the same operator texts.
+bool spgr_equal(const spacegroup_type& g1, const spacegroup_type& g2);
+
+namespace detail {
+// Settings-table entry (1-based) whose 16-character Hall symbol equals
+// symbol(1:16) exactly, or 0. Entries whose symbols belong to another group
+// than their number are passed over.
+int spgr_entry_of_hall(std::string_view symbol);
+// Copies the number, symbols (the Hall symbol when with_hall), Laue class,
+// point group, setting code and asymmetric unit of a settings entry.
+void fill_from_spgr_entry(spacegroup_type& group, int entry, bool with_hall);
+}  // namespace detail
+
+
 }  // namespace crystallographic_symmetry

@@ -47,6 +47,10 @@ int first_of_kind(const spacegroup_type& g, int code, ref_range range) {
       searchop(r, 1, 24, k);
       if (k < 0 && range == ref_range::cubic_tetragonal) k = 24 - k;
     }
+    // A rotation outside the reference list (a twofold axis along a
+    // hexagonal direction in an orthorhombic subgroup) is answered by 0;
+    // the miss is not an error of get_laue_pg.
+    if (k == 0) init_err_symm();
     return k;
   }
   return 0;

@@ -1,0 +1,524 @@
+// crystallographic_symmetry: building a space group (set_spacegroup) and the
+// test of hexagonal axes.
+//
+// The settings and Wyckoff tables are constants: they are built when absent
+// and searched through indices made once from them, so that a call costs the
+// building of the group itself (the subgroup search builds thousands).
+#include <unordered_map>
+
+#include "TSLB_string_util.h"
+#include "TSLB_sym_table.h"
+#include "TSLB_symmetry.h"
+#include "TSLB_symmetry_support.h"
+
+namespace crystallographic_symmetry {
+
+namespace st = symmetry_tables;
+
+namespace {
+
+constexpr std::array<std::string_view, 7> system_names{
+    "Triclinic", "Monoclinic", "Orthorhombic", "Tetragonal", "Rhombohedral", "Hexagonal", "Cubic"};
+constexpr std::array<std::string_view, 3> centre_texts{
+    "Centric (-1 not at origin)", "Acentric", "Centric (-1 at origin)"};
+
+// The entry "I 1 2/C 1" kept under number 13 at this place of the settings
+// table: its symbols and Hall symbol are those of group 15 (a later entry), so
+// a search by symbol passes over it and the symbol gives its own group.
+constexpr int foreign_entry = 113;
+
+// Number of generators of a group built from a table Hermann-Mauguin symbol.
+int generators_of_number(int n) {
+  if (n <= 2) return 0;
+  if (n <= 15) return 1;
+  if (n <= 74) return 2;
+  if (n <= 88) return 1;
+  if (n <= 142) return 2;
+  if (n <= 148) return 1;
+  if (n <= 167) return 2;
+  if (n <= 176) return 1;
+  if (n <= 194) return 2;
+  return 3;
+}
+
+std::string upper(std::string_view s) { return string_utilities::u_case(s); }
+
+// Words of a symbol separated by blanks.
+std::vector<std::string> words_of(std::string_view s) {
+  std::vector<std::string> w;
+  std::size_t i = 0;
+  while (i < s.size()) {
+    while (i < s.size() && s[i] == ' ') ++i;
+    std::size_t j = i;
+    while (j < s.size() && s[j] != ' ') ++j;
+    if (j > i) w.emplace_back(s.substr(i, j - i));
+    i = j;
+  }
+  return w;
+}
+
+std::string join(const std::vector<std::string>& w) {
+  std::string s;
+  for (const auto& x : w) s += (s.empty() ? "" : " ") + x;
+  return s;
+}
+
+struct table_index {
+  bool ready = false;
+  std::unordered_map<std::string, int> hm;          // 12-character symbol -> first entry
+  std::unordered_map<std::string, int> hall_upper;  // upper-cased 16 characters -> first entry
+  std::unordered_map<std::string, int> hall_exact;  // 16 characters as written -> first entry
+  std::array<int, 231> first_of_number{};
+  std::array<int, 231> itc_entry{};                 // entry of the generator table's setting
+  std::vector<int> wyckoff_row;                     // per entry, 0 = none
+  std::unordered_map<std::string, int> wyckoff_key; // 12-character key -> row
+  int skipped = 0;                                  // the foreign entry, when the table has it
+};
+
+table_index index_data;
+
+// Wyckoff key of the setting of a settings entry: the short monoclinic symbol
+// for a full one with unique axis b, the barred cubic symbol for an unbarred
+// twin, and the ":2" suffix for origin choice 2.
+std::string wyckoff_key_of(const st::spgr_info_type& e) {
+  std::vector<std::string> w = words_of(e.sg_hm);
+  const int n = e.sg_number;
+  if (n >= 3 && n <= 15 && w.size() == 4 && w[1] == "1" && w[3] == "1") w = {w[0], w[2]};
+  if ((e.laue_index == 13 || e.laue_index == 14) && w.size() >= 3 && w[2] == "3" &&
+      w[1][0] >= 'A' && w[1][0] <= 'Z' && e.sg_hm.find(":1") == std::string::npos)
+    w[2] = "-3";
+  std::string key = join(w);
+  if (detail::trim_view(e.setting_code) == "2") key += ":2";
+  return detail::fixlen(key, 12);
+}
+
+// Builds the tables when absent and the indices once; false when the tables
+// cannot be built.
+bool tables_ready() {
+  if (!st::Spgr_Info.allocated()) st::set_spgr_info();
+  if (!st::Wyckoff_Info.allocated()) st::set_wyckoff_info();
+  if (!st::Spgr_Info.allocated() || !st::Wyckoff_Info.allocated()) {
+    detail::set_error(" The space-group tables could not be built");
+    return false;
+  }
+  table_index& t = index_data;
+  if (t.ready) return true;
+  const int n = st::Spgr_Info.size();
+  if (n >= foreign_entry) {
+    const auto& e = st::Spgr_Info(foreign_entry);
+    if (e.sg_number == 13 && detail::trim_view(e.sg_hm) == "I 1 2/C 1") t.skipped = foreign_entry;
+  }
+  for (int i = 1; i <= n; ++i) {
+    const auto& e = st::Spgr_Info(i);
+    const int num = e.sg_number;
+    if (num >= 1 && num <= 230) {
+      if (t.first_of_number[static_cast<std::size_t>(num)] == 0)
+        t.first_of_number[static_cast<std::size_t>(num)] = i;
+      // The generators of the 24 groups with two origins are those of origin
+      // choice 2; every other group has them in its first setting.
+      if (t.itc_entry[static_cast<std::size_t>(num)] == 0 &&
+          detail::trim_view(e.setting_code).substr(0, 1) != "1")
+        t.itc_entry[static_cast<std::size_t>(num)] = i;
+    }
+    if (i == t.skipped) continue;
+    t.hm.try_emplace(detail::fixlen(e.sg_hm, 12), i);
+    t.hall_upper.try_emplace(upper(detail::fixlen(e.sg_hall, 16)), i);
+    t.hall_exact.try_emplace(detail::fixlen(e.sg_hall, 16), i);
+  }
+  for (int r = 1; r <= st::Wyckoff_Info.size(); ++r)
+    t.wyckoff_key.try_emplace(detail::fixlen(st::Wyckoff_Info(r).group_symbol, 12), r);
+  // Entry -> row: the row of the entry's own setting (same key after the
+  // rules above, and the same Hall symbol as the entry that names the row).
+  t.wyckoff_row.assign(static_cast<std::size_t>(n) + 1, 0);
+  for (int i = 1; i <= n; ++i) {
+    if (i == t.skipped) continue;
+    const auto& e = st::Spgr_Info(i);
+    const std::string key = wyckoff_key_of(e);
+    const auto row = t.wyckoff_key.find(key);
+    if (row == t.wyckoff_key.end()) continue;
+    std::string named = std::string(detail::trim_view(key));
+    if (named.size() > 2 && named.compare(named.size() - 2, 2, ":2") == 0)
+      named.resize(named.size() - 2);
+    const auto owner = t.hm.find(detail::fixlen(named, 12));
+    if (owner == t.hm.end()) continue;
+    if (st::Spgr_Info(owner->second).sg_hall != e.sg_hall) continue;
+    t.wyckoff_row[static_cast<std::size_t>(i)] = row->second;
+  }
+  t.ready = true;
+  return true;
+}
+
+int find_hm(std::string_view text20) {
+  const auto it = index_data.hm.find(detail::fixlen(text20.substr(0, std::min<std::size_t>(12, text20.size())), 12));
+  return it == index_data.hm.end() ? -1 : it->second;
+}
+
+int find_hall_upper(std::string_view text20) {
+  const auto it = index_data.hall_upper.find(
+      upper(detail::fixlen(text20.substr(0, std::min<std::size_t>(16, text20.size())), 16)));
+  return it == index_data.hall_upper.end() ? -1 : it->second;
+}
+
+bool forced_hall_entry(int entry) {
+  switch (entry) {
+    case st::spgr_pos_p_n_m_21: case st::spgr_pos_p_21_n_m: case st::spgr_pos_p_m_21_n:
+    case st::spgr_pos_b_a_m_b: case st::spgr_pos_c_4_2_21: case st::spgr_pos_c_m4_b_2:
+    case st::spgr_pos_f_m4_d_2:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Working data of one call: the reduced set (or the complete list of "FIX").
+std::array<imat3, max_operators> work_rot;
+std::array<rvec3, max_operators> work_tr;
+
+// The fresh record, copied over the caller's (the copy reuses the storage of
+// the caller's texts).
+const spacegroup_type& fresh_record() {
+  static const spacegroup_type fresh;
+  return fresh;
+}
+
+struct builder_out {
+  int crystal_system = 0, centre = 1, lattice = 0, n = 0, ngen = 0;
+  std::string lattice_symbol = std::string(2, ' ');
+  std::string lattice_letter = std::string(1, ' ');
+  rvec3 centre_at{};
+};
+
+// Fields every branch takes from the builder and the lattice state.
+void fill_from_builder(spacegroup_type& g, const builder_out& b) {
+  if (b.crystal_system >= 1 && b.crystal_system <= 7)
+    g.crystal_system =
+        detail::fixlen(system_names[static_cast<std::size_t>(b.crystal_system - 1)], 12);
+  g.lattice_letter = detail::fixlen(lattice_char, 1);
+  g.num_lattice_points = lattice_count;
+  g.centring_vectors = lattice_vectors;
+  g.lattice_symbol = detail::fixlen(b.lattice_symbol, 2);
+  g.centring_text = centring_text_of(b.lattice);
+  if (b.centre >= 0 && b.centre <= 2)
+    g.centrosymmetry = detail::fixlen(centre_texts[static_cast<std::size_t>(b.centre)], 80);
+  g.centre_kind = b.centre;
+  g.centre_coords = b.centre_at;
+  g.num_reduced_ops = b.n;
+}
+
+// Reads operator texts 1..n into the working arrays; false (error pair set)
+// at the first text that cannot be read.
+bool read_texts(std::span<const std::string> texts, int n) {
+  for (int k = 0; k < n; ++k) {
+    const auto uk = static_cast<std::size_t>(k);
+    read_xsym(texts[uk], 1, work_rot[uk], &work_tr[uk]);
+    if (err_symm) return false;
+  }
+  return true;
+}
+
+bool has_colon(std::string_view s) { return s.find(':') != std::string_view::npos; }
+
+bool expand_operators(spacegroup_type& g, int n, int centre, const rvec3& centre_at,
+                      std::span<const imat3> rot, std::span<const rvec3> tr) {
+  const int L = std::clamp(g.num_lattice_points, 1, max_lattice_points);
+  const int per_point = centre == 1 ? n : 2 * n;
+  if (n < 0 || n > max_reduced_ops || per_point * L > max_operators ||
+      static_cast<std::size_t>(n) > std::min(rot.size(), tr.size())) {
+    detail::set_error(" The full operator list would exceed 192 operators");
+    return false;
+  }
+  for (int i = 0; i < n; ++i) {
+    const auto ui = static_cast<std::size_t>(i);
+    g.operators[ui] = symop_type{rot[ui], tr[ui]};
+  }
+  int m = n;
+  if (centre == 0 || centre == 2) {
+    for (int i = 0; i < n; ++i) {
+      const auto ui = static_cast<std::size_t>(i);
+      rvec3 t;
+      for (std::size_t c = 0; c < 3; ++c)
+        t[c] = (centre == 0 ? 2.0f * centre_at[c] : 0.0f) - tr[ui][c];
+      g.operators[static_cast<std::size_t>(m++)] = symop_type{detail::negated(rot[ui]), detail::modulo_lat(t)};
+    }
+  }
+  const int m0 = m;
+  for (int k = 1; k < L; ++k) {
+    const rvec3& c = g.centring_vectors[static_cast<std::size_t>(k)];
+    for (int i = 0; i < m0; ++i) {
+      const symop_type& op = g.operators[static_cast<std::size_t>(i)];
+      g.operators[static_cast<std::size_t>(m++)] =
+          symop_type{op.rot, detail::modulo_lat(rvec3{c[0] + op.tr[0], c[1] + op.tr[1], c[2] + op.tr[2]})};
+    }
+  }
+  g.multiplicity = m;
+  return true;
+}
+
+void fill_wyckoff(spacegroup_type& g, int row) {
+  if (row < 1 || row > st::Wyckoff_Info.size()) return;
+  const auto& w = st::Wyckoff_Info(row);
+  const int n = std::clamp(w.num_orbits, 0, max_wyckoff_orbits);
+  g.wyckoff.num_orbits = n;
+  for (int k = 1; k <= n; ++k) {
+    wyckoff_pos_type& pos = g.wyckoff.orbits[static_cast<std::size_t>(k - 1)];
+    int count = 0;
+    wyckoff_orbit(g, w.representatives(k), count, pos.orbit_texts);
+    pos.num_positions = count;
+    pos.multiplicity = count * g.num_lattice_points;
+  }
+}
+
+int wyckoff_row_of(const spacegroup_type& g, int entry) {
+  if (entry >= 1 && static_cast<std::size_t>(entry) < index_data.wyckoff_row.size())
+    return index_data.wyckoff_row[static_cast<std::size_t>(entry)];
+  if (detail::len_trim(g.hm_symbol) == 0) return 0;
+  const auto it = index_data.wyckoff_key.find(detail::fixlen(std::string_view(g.hm_symbol).substr(0, 12), 12));
+  return it == index_data.wyckoff_key.end() ? 0 : it->second;
+}
+
+}  // namespace
+
+namespace detail {
+
+int spgr_entry_of_hall(std::string_view symbol) {
+  if (!tables_ready()) return 0;
+  const auto it = index_data.hall_exact.find(fixlen(symbol.substr(0, std::min<std::size_t>(16, symbol.size())), 16));
+  return it == index_data.hall_exact.end() ? 0 : it->second;
+}
+
+void fill_from_spgr_entry(spacegroup_type& g, int entry, bool with_hall) {
+  const auto& e = st::Spgr_Info(entry);
+  g.number = e.sg_number;
+  g.hm_symbol = fixlen(e.sg_hm, 20);
+  if (with_hall) g.hall_symbol = fixlen(e.sg_hall, 16);
+  get_laue_str(e.laue_index, g.laue_class);
+  get_pointgroup_str(e.pg_index, g.point_group);
+  g.setting_choice = fixlen(e.setting_code, 5);
+  constexpr float one_24 = 1.0f / 24.0f;
+  for (std::size_t k = 0; k < 3; ++k) {
+    g.asym_unit[0][k] = static_cast<float>(e.asu_limits[k]) * one_24;
+    g.asym_unit[1][k] = static_cast<float>(e.asu_limits[k + 3]) * one_24;
+  }
+}
+
+}  // namespace detail
+
+bool is_hexa(int n, std::span<const imat3> rot) {
+  const int m = std::min(n, static_cast<int>(rot.size()));
+  for (int k = 1; k < m; ++k) {
+    const imat3& r = rot[static_cast<std::size_t>(k)];
+    for (int c = 0; c < 2; ++c) {
+      const auto uc = static_cast<std::size_t>(c);
+      if (std::abs(r[0][uc]) + std::abs(r[1][uc]) + std::abs(r[2][uc]) > 1) return true;
+    }
+  }
+  return false;
+}
+
+void set_spacegroup(std::string_view symbol, spacegroup_type& group,
+                    std::optional<std::span<const std::string>> generators,
+                    std::optional<int> num_texts, std::optional<std::string_view> mode,
+                    bool force_hall) {
+  init_err_symm();
+  group = fresh_record();
+  if (!tables_ready()) return;
+
+  std::string text = detail::fixlen(detail::adjustl(symbol), 20);
+  string_utilities::ucase(text);
+  std::string mode_word(3, ' ');
+  int entry = -1;
+  const auto& spgr = st::Spgr_Info;
+  auto hall_of = [&](int e) { return detail::fixlen(spgr(e).sg_hall, 20); };
+
+  if (!mode) {
+    std::array<float, 20> values{};
+    std::array<int, 20> integers{};
+    int count = 0;
+    string_utilities::getnum(text, values, integers, count);
+    if (count == 1) {
+      const int N = integers[0];
+      if (N < 1 || N > 230) {
+        detail::set_error(" Number of Space Group out of limits");
+        return;
+      }
+      entry = index_data.first_of_number[static_cast<std::size_t>(N)];
+      text = hall_of(entry);
+      mode_word = "HAL";
+    } else {
+      entry = find_hm(text);
+      if (entry > 0) {
+        mode_word = "HMS";
+        if (force_hall) {
+          mode_word = "HAL";
+          text = hall_of(entry);
+        }
+      }
+      if (mode_word == "HMS" && forced_hall_entry(entry)) {
+        mode_word = "HAL";
+        text = hall_of(entry);
+      }
+      if (entry < 0) {
+        entry = find_hall_upper(text);
+        if (entry > 0) mode_word = "HAL";
+      }
+      if (entry < 0) mode_word = generators ? "GEN" : "HAL";
+    }
+  } else {
+    std::string m = detail::fixlen(detail::adjustl(*mode), 3);
+    string_utilities::ucase(m);
+    mode_word = m;
+    if (mode_word == "HMS") {
+      entry = find_hm(text);
+    } else if (mode_word == "ITC") {
+      int number = 0;
+      if (detail::read_free_int(std::string_view(text).substr(0, 12), number)) {
+        entry = (number >= 1 && number <= 230) ? index_data.itc_entry[static_cast<std::size_t>(number)]
+                                               : -1;
+        if (entry == 0) entry = -1;
+      } else {
+        entry = find_hm(text);
+      }
+    } else if (mode_word == "HAL") {
+      entry = find_hall_upper(text);
+    }
+  }
+
+  builder_out b;
+  const std::span<imat3> rot(work_rot);
+  const std::span<rvec3> tr(work_tr);
+  const bool fix = mode_word == "FIX";
+
+  if (fix || mode_word == "GEN") {
+    const int capacity = fix ? max_operators : max_reduced_ops;
+    if (!generators || !num_texts || (fix && *num_texts < 1)) {
+      detail::set_error(fix ? " Generators should be provided if FIX option is Used"
+                            : " Generators should be provided in GEN calling Set_SpaceGroup");
+      return;
+    }
+    const int n = std::max(*num_texts, 0);
+    if (n > capacity || static_cast<std::size_t>(n) > generators->size()) {
+      detail::set_error(" Too many operator texts given to Set_SpaceGroup");
+      return;
+    }
+    if (!read_texts(*generators, n)) return;
+    b.n = n;
+    if (fix) {
+      get_so_from_fix(b.crystal_system, b.centre, b.lattice, n, rot, tr, b.lattice_symbol,
+                      b.centre_at, b.lattice_letter);
+      b.ngen = n - 1;
+    } else {
+      get_so_from_gener(b.crystal_system, b.centre, b.lattice, b.n, rot, tr, b.lattice_symbol,
+                        b.centre_at, b.ngen, b.lattice_letter);
+    }
+    if (err_symm) return;
+    group.setting_type = detail::fixlen("Non-Conventional (user-given operators)", 80);
+    group.num_generators = std::max(b.ngen, 0);
+  } else if (mode_word == "HAL") {
+    get_so_from_hall(b.crystal_system, b.centre, b.lattice, b.n, rot, tr, b.lattice_symbol,
+                     b.centre_at, b.ngen, text);
+    if (entry > 0)
+      detail::fill_from_spgr_entry(group, entry, true);
+    else
+      group.hall_symbol = detail::fixlen(text, 16);
+    if (err_symm) return;
+    group.setting_type = detail::fixlen("Generated from Hall symbol", 80);
+    group.num_generators = std::max(b.ngen, 0);
+  } else if (mode_word == "HMS") {
+    const std::string_view raw = symbol;
+    const bool colon = has_colon(raw);
+    if (colon && entry > 0) {
+      get_so_from_hall(b.crystal_system, b.centre, b.lattice, b.n, rot, tr, b.lattice_symbol,
+                       b.centre_at, b.ngen, hall_of(entry));
+    } else {
+      const std::string_view part = colon ? raw.substr(0, raw.find(':')) : raw;
+      get_so_from_hms(b.crystal_system, b.centre, b.lattice, b.n, rot, tr, b.lattice_symbol,
+                      detail::fixlen(part, 20));
+      b.centre_at = rvec3{};
+      b.ngen = 0;
+    }
+    if (entry > 0)
+      detail::fill_from_spgr_entry(group, entry, true);
+    else
+      group.hm_symbol = detail::fixlen(raw, 20);
+    if (err_symm) return;
+    if (colon && entry > 0) {
+      group.setting_type = detail::fixlen("Generated from Hall symbol", 80);
+      group.num_generators = std::max(b.ngen, 0);
+    } else {
+      group.setting_type = detail::fixlen("IT (Generated from Hermann-Mauguin symbol)", 80);
+      group.num_generators = entry > 0 ? generators_of_number(group.number) : 0;
+    }
+  } else if (mode_word == "ITC") {
+    std::string list(130, ' ');
+    st::get_generators(text, list);
+    if (st::err_symtab) {
+      detail::set_error(" Problems in SpaceGroup: " + std::string(detail::trim_view(text)) +
+                        " => the HM symbol or the number is incorrect ");
+      return;
+    }
+    int n = 0;
+    std::size_t start = 0;
+    for (;;) {
+      const std::size_t semi = list.find(';', start);
+      const std::string piece =
+          detail::fixlen(std::string_view(list).substr(start, semi == std::string::npos ? std::string::npos : semi - start), 20);
+      if (n >= max_reduced_ops) {
+        detail::set_error(" Too many operator texts given to Set_SpaceGroup");
+        return;
+      }
+      read_xsym(piece, 1, work_rot[static_cast<std::size_t>(n)], &work_tr[static_cast<std::size_t>(n)]);
+      if (err_symm) return;
+      ++n;
+      if (semi == std::string::npos) break;
+      start = semi + 1;
+    }
+    b.n = n;
+    get_so_from_gener(b.crystal_system, b.centre, b.lattice, b.n, rot, tr, b.lattice_symbol,
+                      b.centre_at, b.ngen, b.lattice_letter);
+    if (entry > 0) {
+      detail::fill_from_spgr_entry(group, entry, true);
+      group.setting_type = detail::fixlen("Generated from explicit IT generators", 80);
+    } else {
+      group.hm_symbol = detail::fixlen(symbol, 20);
+    }
+    if (err_symm) return;
+    group.num_generators = std::max(b.ngen, 0);
+  } else {
+    detail::set_error(" Problems in SpaceGroup");
+    return;
+  }
+
+  fill_from_builder(group, b);
+  group.hexagonal = is_hexa(b.n, rot);
+  if (fix) {
+    for (int i = 0; i < b.n; ++i) {
+      const auto ui = static_cast<std::size_t>(i);
+      group.operators[ui] = symop_type{work_rot[ui], work_tr[ui]};
+    }
+    group.multiplicity = b.n;
+  } else if (!expand_operators(group, b.n, b.centre, b.centre_at, rot, tr)) {
+    return;
+  }
+  for (int i = 0; i < group.multiplicity; ++i) {
+    const auto ui = static_cast<std::size_t>(i);
+    get_symsymbi(group.operators[ui].rot, group.operators[ui].tr, group.operator_texts[ui]);
+  }
+  if (entry <= 0) get_laue_pg(group, group.laue_class, group.point_group);
+  if (b.centre == 0) {
+    // The inversion through the centre: operator n+1, or in a complete list
+    // the first operator with rotation -1.
+    int inv = b.n;
+    if (fix) {
+      inv = -1;
+      for (int i = 0; i < group.multiplicity && inv < 0; ++i)
+        if (detail::is_minus_identity(group.operators[static_cast<std::size_t>(i)].rot)) inv = i;
+    }
+    std::string c(detail::trim_view(group.centrosymmetry));
+    c += "  Gen(-1):";
+    if (inv >= 0 && inv < group.multiplicity) c += group.operator_texts[static_cast<std::size_t>(inv)];
+    group.centrosymmetry = detail::fixlen(c, 80);
+  }
+  fill_wyckoff(group, wyckoff_row_of(group, entry));
+}
+
+}  // namespace crystallographic_symmetry

@@ -1,0 +1,353 @@
+// crystallographic_symmetry: orbits, multiplicities, site symmetry, suborbits,
+// Wyckoff orbits and their listing, and the relations that a site-symmetry
+// operator imposes on the anisotropic displacement coefficients.
+#include <cmath>
+
+#include "TSLB_math_gen.h"
+#include "TSLB_symmetry.h"
+#include "TSLB_symmetry_support.h"
+#include "fortio.h"
+
+namespace crystallographic_symmetry {
+
+namespace {
+
+// True when v is a translation of the group's lattice: an integer vector, or
+// (unless primitive) an integer vector plus one of the group's centring
+// vectors. The group's own vectors are used, so an unconventional (Z) lattice
+// is tested against its vectors rather than against the last lattice state.
+bool group_translation(const rvec3& v, const spacegroup_type& g, bool primitive) {
+  if (detail::zbelongv(v)) return true;
+  if (primitive) return false;
+  const int L = std::min(g.num_lattice_points, max_lattice_points);
+  for (int k = 1; k < L; ++k) {
+    const rvec3& c = g.centring_vectors[static_cast<std::size_t>(k)];
+    if (detail::zbelongv(rvec3{c[0] - v[0], c[1] - v[1], c[2] - v[2]})) return true;
+  }
+  return false;
+}
+
+rvec3 diff(const rvec3& a, const rvec3& b) { return {a[0] - b[0], a[1] - b[1], a[2] - b[2]}; }
+
+int operator_count(const spacegroup_type& g) {
+  return std::clamp(g.multiplicity, 0, max_operators);
+}
+
+// Fractional part of v + 10, per component (the value minus its truncation).
+rvec3 frac10(const rvec3& v) {
+  rvec3 r;
+  for (std::size_t i = 0; i < 3; ++i) {
+    const float s = v[i] + 10.0f;
+    r[i] = s - std::trunc(s);
+  }
+  return r;
+}
+
+// Images of x under operators 2..m that are new modulo the comparison lattice.
+// Returns false (error pair set) when the orbit array is too small.
+bool build_orbit(const rvec3& x, const spacegroup_type& g, bool primitive, int& count,
+                 std::span<rvec3> orbit, int* op_index, std::size_t op_extent,
+                 std::span<int>* site_ops, int& nsite, const char* routine) {
+  count = 0;
+  if (detail::count_exceeds(1, orbit.size(), routine)) return false;
+  count = 1;
+  orbit[0] = x;
+  const int m = operator_count(g);
+  for (int j = 2; j <= m; ++j) {
+    const rvec3 image = detail::modulo_lat(applyso(g.operators[static_cast<std::size_t>(j - 1)], x));
+    if (site_ops && group_translation(diff(x, image), g, false)) {
+      if (detail::count_exceeds(nsite + 1, site_ops->size(), routine)) return false;
+      (*site_ops)[static_cast<std::size_t>(nsite++)] = j;
+    }
+    bool known = false;
+    for (int k = 0; k < count && !known; ++k)
+      known = group_translation(diff(orbit[static_cast<std::size_t>(k)], image), g, primitive);
+    if (known) continue;
+    if (detail::count_exceeds(count + 1, orbit.size(), routine)) return false;
+    orbit[static_cast<std::size_t>(count)] = image;
+    if (op_index) {
+      if (detail::count_exceeds(count + 1, op_extent, routine)) return false;
+      op_index[count] = j;
+    }
+    ++count;
+  }
+  return true;
+}
+
+}  // namespace
+
+void get_orbit(const rvec3& x, const spacegroup_type& group, int& count, std::span<rvec3> orbit,
+               std::optional<std::span<int>> op_indices, std::optional<std::span<int>> site_ops,
+               bool centring_once) {
+  int* idx = nullptr;
+  std::size_t idx_extent = 0;
+  if (op_indices) {
+    std::fill(op_indices->begin(), op_indices->end(), 0);
+    if (!op_indices->empty()) {
+      (*op_indices)[0] = 1;
+      idx = op_indices->data();
+      idx_extent = op_indices->size();
+    }
+  }
+  int nsite = 0;
+  std::span<int>* sites = nullptr;
+  std::span<int> site_view;
+  if (site_ops) {
+    std::fill(site_ops->begin(), site_ops->end(), 0);
+    site_view = *site_ops;
+    if (!site_view.empty()) {
+      site_view[0] = 1;
+      nsite = 1;
+    }
+    sites = &site_view;
+  }
+  build_orbit(x, group, !centring_once, count, orbit, idx, idx_extent, sites, nsite, "GET_ORBIT");
+}
+
+int get_multip_pos(const rvec3& x, const spacegroup_type& group) {
+  std::vector<rvec3> work(static_cast<std::size_t>(std::max(operator_count(group), 1)));
+  int count = 0, nsite = 0;
+  build_orbit(x, group, false, count, work, nullptr, 0, nullptr, nsite, "GET_MULTIP_POS");
+  return count * group.num_lattice_points;
+}
+
+float get_occ_site(const rvec3& x, const spacegroup_type& group) {
+  return static_cast<float>(get_multip_pos(x, group)) / static_cast<float>(group.multiplicity);
+}
+
+void get_stabilizer(const rvec3& x, const spacegroup_type& group, int& order,
+                    std::span<int> indices) {
+  std::fill(indices.begin(), indices.end(), 0);
+  order = 0;
+  if (detail::count_exceeds(1, indices.size(), "GET_STABILIZER")) return;
+  int n = group.num_reduced_ops;
+  if (group.centre_kind != 1) n *= 2;
+  n = std::clamp(n, 0, operator_count(group));
+  order = 1;
+  indices[0] = 1;
+  for (int j = 2; j <= n; ++j) {
+    const rvec3 image = applyso(group.operators[static_cast<std::size_t>(j - 1)], x);
+    if (!group_translation(diff(image, x), group, false)) continue;
+    if (detail::count_exceeds(order + 1, indices.size(), "GET_STABILIZER")) return;
+    indices[static_cast<std::size_t>(order++)] = j;
+  }
+}
+
+void get_suborbits(const rvec3& x, const spacegroup_type& group, std::span<const int> subgroup_ops,
+                   int& count, std::span<rvec3> orbit, std::span<int> suborbit, bool primitive) {
+  int nsite = 0;
+  if (!build_orbit(x, group, primitive, count, orbit, nullptr, 0, nullptr, nsite,
+                   "GET_SUBORBITS"))
+    return;
+  std::fill(suborbit.begin(), suborbit.end(), 0);
+  if (detail::count_exceeds(count, suborbit.size(), "GET_SUBORBITS")) return;
+  const int m = operator_count(group);
+  const std::size_t nsub = std::min(subgroup_ops.size(), static_cast<std::size_t>(m));
+  int s = 1;
+  for (int i = 0; i < count; ++i) {
+    if (suborbit[static_cast<std::size_t>(i)] != 0) continue;
+    for (std::size_t k = 0; k < nsub; ++k) {
+      const int op = subgroup_ops[k];
+      if (op == 0) break;
+      if (op < 1 || op > m) continue;  // not an operator of the group
+      const rvec3 image = detail::modulo_lat(
+          applyso(group.operators[static_cast<std::size_t>(op - 1)], orbit[static_cast<std::size_t>(i)]));
+      for (int l = 0; l < count; ++l) {
+        if (suborbit[static_cast<std::size_t>(l)] != 0) continue;
+        if (group_translation(diff(orbit[static_cast<std::size_t>(l)], image), group, primitive)) {
+          suborbit[static_cast<std::size_t>(l)] = s;
+          break;
+        }
+      }
+    }
+    ++s;
+  }
+}
+
+void wyckoff_orbit(const spacegroup_type& group, std::string_view representative, int& count,
+                   std::span<std::string> texts) {
+  constexpr std::size_t width = 40;
+  for (auto& t : texts) t.assign(width, ' ');
+  count = 0;
+  if (detail::len_trim(representative) == 0) return;
+  if (detail::count_exceeds(1, texts.size(), "WYCKOFF_ORBIT")) return;
+  count = 1;
+  texts[0] = detail::fixlen(detail::adjustl(representative), width);
+
+  imat3 W{};
+  rvec3 w{};
+  read_xsym(representative, 1, W, &w);
+  init_err_symm();  // a special position has a singular matrix: not an error here
+
+  const int L = std::max(group.num_lattice_points, 1);
+  const int m = operator_count(group) / L;
+  auto known = [&](const std::string& t) {
+    for (int k = 0; k < count; ++k)
+      if (fortio::equal(texts[static_cast<std::size_t>(k)], t)) return true;
+    return false;
+  };
+  std::string text(width, ' ');
+  for (int j = 2; j <= m; ++j) {
+    const symop_type& op = group.operators[static_cast<std::size_t>(j - 1)];
+    const rvec3 t = frac10(applyso(op, w));
+    rmat3 M{};
+    for (std::size_t a = 0; a < 3; ++a)
+      for (std::size_t b = 0; b < 3; ++b) {
+        float s = 0.0f;
+        for (std::size_t c = 0; c < 3; ++c)
+          s += static_cast<float>(op.rot[a][c]) * static_cast<float>(W[c][b]);
+        M[a][b] = s;
+      }
+    get_symsymbr(M, t, text);
+    if (known(text)) continue;
+    bool centred_copy = false;
+    for (int k = 1; k < std::min(L, max_lattice_points) && !centred_copy; ++k) {
+      const rvec3& c = group.centring_vectors[static_cast<std::size_t>(k)];
+      std::string other(width, ' ');
+      get_symsymbr(M, frac10(rvec3{c[0] + t[0], c[1] + t[1], c[2] + t[2]}), other);
+      centred_copy = known(other);
+    }
+    if (centred_copy) continue;
+    if (detail::count_exceeds(count + 1, texts.size(), "WYCKOFF_ORBIT")) return;
+    texts[static_cast<std::size_t>(count++)] = detail::fixlen(detail::adjustl(text), width);
+  }
+}
+
+void write_wyckoff(const wyckoff_type& wyckoff, std::string_view symbol, int unit,
+                   std::optional<bool> sort) {
+  const int n = std::clamp(wyckoff.num_orbits, 0, max_wyckoff_orbits);
+  if (n == 0) return;
+  std::array<int, max_wyckoff_orbits> index{};
+  if (sort && *sort) {
+    std::array<int, max_wyckoff_orbits> sizes{};
+    for (int i = 0; i < n; ++i)
+      sizes[static_cast<std::size_t>(i)] = wyckoff.orbits[static_cast<std::size_t>(i)].num_positions;
+    math_gen::sort_i(std::span<const int>(sizes.data(), static_cast<std::size_t>(n)), n,
+                     std::span<int>(index.data(), static_cast<std::size_t>(n)));
+  } else {
+    for (int i = 0; i < n; ++i) index[static_cast<std::size_t>(i)] = i + 1;
+  }
+  static constexpr std::string_view letters = "abcdefghijklmnopqrstuvwxyz";
+  fortio::write(unit, "(a)", "");
+  fortio::write(unit, "(a)", " => Special Wyckoff Positions for " + std::string(detail::trim_view(symbol)));
+  fortio::write(unit, "(a)", " ");
+  fortio::write(unit, "(a)",
+                "    Multp     Site        Representative Coordinates (centring translations excluded)");
+  const fortio::format line("(4x,a3,t15,a12,t30,a40,t50,a40,t70,a40)");
+  const std::string blank(40, ' ');
+  for (int i = n; i >= 1; --i) {
+    const int p = index[static_cast<std::size_t>(i - 1)];
+    const wyckoff_pos_type& pos = wyckoff.orbits[static_cast<std::size_t>(std::clamp(p, 1, n) - 1)];
+    const int np = std::clamp(pos.num_positions, 0, max_orbit_points);
+    const int nlines = (np + 2) / 3;
+    for (int l = 0; l < nlines; ++l) {
+      std::array<std::string, 3> t;
+      for (int c = 0; c < 3; ++c) {
+        const int k = 3 * l + c;
+        t[static_cast<std::size_t>(c)] = k < np ? pos.orbit_texts[static_cast<std::size_t>(k)] : blank;
+      }
+      const std::string mult = l == 0 ? fortio::edit("I3", static_cast<long long>(pos.multiplicity))
+                                      : std::string(3, ' ');
+      const std::string site =
+          l == 0 ? std::string(1, letters[static_cast<std::size_t>(i - 1)]) : std::string();
+      fortio::write(unit, line, mult, fortio::fixlen(site, 12), t[0], t[1], t[2]);
+    }
+    fortio::write(unit, "(a)", " ");
+  }
+}
+
+// ------------------------------------------------- displacement coefficients
+//
+// The relations are those of the subspace of coefficients left unchanged by
+// the rotation (beta' = R beta R^T), found from all six equations together:
+// the equations are brought to reduced row-echelon form, eliminating the
+// coefficients from the last (beta23) towards the first, so that each
+// coefficient that is not free is expressed through free ones of lower
+// index. A coefficient tied to two or more free ones cannot be written as
+// "coefficient = factor x coefficient" and is reported.
+
+void sym_b_relations_op(const imat3& rot, std::array<int, 6>& index, std::array<float, 6>& factor) {
+  init_err_symm();
+  index.fill(-1);
+  factor.fill(0.0f);
+  // Pairs (i, j) of the six coefficients, 0-based.
+  static constexpr std::array<std::array<int, 2>, 6> pair{
+      {{0, 0}, {1, 1}, {2, 2}, {0, 1}, {0, 2}, {1, 2}}};
+  const auto R = [&](int i, int j) { return static_cast<double>(rot[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)]); };
+  // A = T - I: row p is beta'_p - beta_p, column q the coefficient of beta_q.
+  std::array<std::array<double, 6>, 6> A{};
+  for (int p = 0; p < 6; ++p) {
+    const int i = pair[static_cast<std::size_t>(p)][0], j = pair[static_cast<std::size_t>(p)][1];
+    for (int q = 0; q < 6; ++q) {
+      const int k = pair[static_cast<std::size_t>(q)][0], l = pair[static_cast<std::size_t>(q)][1];
+      double v = R(i, k) * R(j, l);
+      if (k != l) v += R(i, l) * R(j, k);
+      A[static_cast<std::size_t>(p)][static_cast<std::size_t>(q)] = v - (p == q ? 1.0 : 0.0);
+    }
+  }
+  constexpr double tiny = 1.0e-6;
+  // Reduced row-echelon form with the columns taken from 6 down to 1.
+  std::array<int, 6> pivot_row{-1, -1, -1, -1, -1, -1};  // per column
+  int r = 0;
+  for (int q = 5; q >= 0 && r < 6; --q) {
+    int best = -1;
+    double big = tiny;
+    for (int p = r; p < 6; ++p)
+      if (std::fabs(A[static_cast<std::size_t>(p)][static_cast<std::size_t>(q)]) > big) {
+        big = std::fabs(A[static_cast<std::size_t>(p)][static_cast<std::size_t>(q)]);
+        best = p;
+      }
+    if (best < 0) continue;
+    std::swap(A[static_cast<std::size_t>(r)], A[static_cast<std::size_t>(best)]);
+    auto& row = A[static_cast<std::size_t>(r)];
+    const double d = row[static_cast<std::size_t>(q)];
+    for (double& e : row) e /= d;
+    for (int p = 0; p < 6; ++p) {
+      if (p == r) continue;
+      auto& other = A[static_cast<std::size_t>(p)];
+      const double f = other[static_cast<std::size_t>(q)];
+      if (std::fabs(f) <= tiny) continue;
+      for (int c = 0; c < 6; ++c) other[static_cast<std::size_t>(c)] -= f * row[static_cast<std::size_t>(c)];
+    }
+    pivot_row[static_cast<std::size_t>(q)] = r++;
+  }
+  for (int q = 0; q < 6; ++q) {
+    const auto uq = static_cast<std::size_t>(q);
+    const int pr = pivot_row[uq];
+    if (pr < 0) {  // free
+      index[uq] = q + 1;
+      factor[uq] = 1.0f;
+      continue;
+    }
+    // beta_q = - sum over the free columns c of A(pr, c) beta_c.
+    int tied = -1, n_tied = 0;
+    for (int c = 0; c < 6; ++c) {
+      if (c == q || pivot_row[static_cast<std::size_t>(c)] >= 0) continue;
+      if (std::fabs(A[static_cast<std::size_t>(pr)][static_cast<std::size_t>(c)]) > tiny) {
+        tied = c;
+        ++n_tied;
+      }
+    }
+    if (n_tied == 0) {
+      index[uq] = q + 1;  // fixed at zero
+      factor[uq] = 0.0f;
+    } else if (n_tied == 1) {
+      index[uq] = tied + 1;
+      factor[uq] = static_cast<float>(-A[static_cast<std::size_t>(pr)][static_cast<std::size_t>(tied)]);
+    }
+  }
+  for (int v : index)
+    if (v < 0) {
+      detail::set_error("Symmetry relations in B Factors are wrong!");
+      return;
+    }
+}
+
+void sym_b_relations_st(std::string_view text, std::array<int, 6>& index,
+                        std::array<float, 6>& factor) {
+  imat3 rot{};
+  read_xsym(text, 1, rot);
+  sym_b_relations_op(rot, index, factor);
+}
+
+}  // namespace crystallographic_symmetry
