@@ -300,7 +300,10 @@ void read_shx_titl(std::span<const std::string> lines, int& line_first, int line
 // Cell, space group (SYMM operators, "-X,-Y,-Z" for a positive LATT and the
 // centring translations of |LATT|) and atoms of a SHELX file of n_lines
 // lines. A cell or group that cannot be built is an error of err_form. The
-// error state is not cleared on entry. Atoms finish as in the CIF reader.
+// error state is not cleared on entry. Each atom gets its multiplicity and
+// biso = 8 pi^2 ueq, an anisotropic one ueq = u_equiv and its tensor as betas
+// ("beta"); the decoded site occupation factor is the occupancy (SHELX
+// already scales it by the site's multiplicity over the group's).
 void readn_set_xtal_shx(std::span<const std::string> lines, int n_lines,
                         crystal_types::crystal_cell_type& cell,
                         crystallographic_symmetry::spacegroup_type& group,

@@ -379,11 +379,12 @@ void readn_set_xtal_shx(std::span<const std::string> lines, int n_lines,
   read_shx_atom(all, line, n, n_fvar, fvar, types, cell, atoms);
   if (err_form) return;
 
+  // A SHELX site occupation factor is already the occupancy times the
+  // site's share of the general position (0.5 for a full atom on a twofold
+  // axis of P 2), the library's own convention: it is kept as decoded.
   for (int i = 1; i <= atoms.natoms; ++i) {
     atom_module::atom_type& a = atoms.atom(i);
     a.mult = cs::get_multip_pos(a.x, group);
-    if (group.multiplicity > 0)
-      a.occ = a.occ * static_cast<float>(a.mult) / static_cast<float>(group.multiplicity);
     if (fortio::equal(a.thtype, "aniso")) {
       a.ueq = crystal_types::u_equiv(cell, a.u);
       a.biso = eight_pi2 * a.ueq;
