@@ -309,6 +309,31 @@ void readn_set_xtal_shx(std::span<const std::string> lines, int n_lines,
                         crystallographic_symmetry::spacegroup_type& group,
                         atom_module::atom_list_type& atoms);
 
+// ------------------------------------------------------------- templates
+// Each writes its file from the first line, replacing it (a file the program
+// has open is closed first); each clears the error state, and a file that
+// cannot be written sets err_form.
+
+// A blank CIF submission form for a structure report: the global block and
+// one data block "data_" + block_code ("data_?" when blank) in the
+// single-crystal (data_kind 0) or powder (1) variant; any other kind writes
+// only the lines common to both.
+void write_cif_template(std::string_view file_name, int data_kind, std::string_view block_code);
+// The skeleton of a powder-profile block, _pd_block_id pattern_code ("?" for 0).
+void write_cif_powder_profile(std::string_view file_name, int pattern_code);
+// A SHELX instruction file: TITL, CELL (wavelength and cell), ZERR (z and
+// uncertainties), LATT (magnitude of the lattice letter P I R F A B C = 1..7,
+// negative for an acentric group), SYMM of operators 2..num_reduced_ops in
+// upper case, empty SFAC and UNIT, then "PATT " (job_kind 0), "TREF " (1) or
+// the refinement block with one line per atom (label's first 4 characters,
+// type 0, x, y, z, 10 + occupancy) (2), HKLF 4 and END. A group whose centre
+// is not at the origin writes TITL, CELL, ZERR and the line
+// " ERROR: Origin not at -1 " only, and sets err_form.
+void write_shx_template(std::string_view file_name, int job_kind, std::string_view title, float wavelength,
+                        int z, const crystal_types::crystal_cell_type& cell,
+                        const crystallographic_symmetry::spacegroup_type& spacegroup,
+                        const atom_module::atom_list_type& atoms);
+
 // ------------------------------------------------------------ shared parts
 namespace detail {
 // Builds group from n operator texts ("GEN"); more than 48 are first cut to
