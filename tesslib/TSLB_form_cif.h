@@ -20,6 +20,7 @@
 
 #include "TSLB_atom_mod.h"
 #include "TSLB_cryst_types.h"
+#include "TSLB_geom_calc.h"
 #include "TSLB_symmetry.h"
 
 namespace molecular_crystals {
@@ -78,15 +79,6 @@ struct job_info_type {
   std::vector<float> dtt2;
 };
 
-// A list of named points (fractional coordinates); entry k-1 is point k.
-// The readers grow the arrays when they are shorter than the points read.
-struct point_list_type {
-  int num_points = 0;
-  std::vector<std::string> names;  // 12 characters each
-  std::vector<int> tags;
-  std::vector<std::array<float, 3>> point_coords;
-};
-
 // One line each. read_cell: the first word must be "CELL" (first four
 // characters, any case) and exactly six numbers follow; line keeps what is
 // left after the keyword. read_atom: an "ATOM label symbol x y z [biso occ
@@ -125,12 +117,16 @@ void read_file_rngsintl(std::span<const std::string> lines, int first, int last,
 // Every line of the range with "ATOM" in columns 1-4, in file order; a
 // "U_IJ", "B_IJ" or "BETA" line right after an atom line (looked at even past
 // the range) makes it anisotropic. A line that fails is dropped; the error
-// state is that of the last atom read. The list (points) grows when the
-// caller's array is too short; natoms (num_points) is the count read.
+// state is that of the last atom read. The atom list grows when the
+// caller's array is too short; natoms is the count read.
 void read_file_atomlist(std::span<const std::string> lines, int first, int last,
                         atom_module::atom_list_type& list);
+// One point per atom line (name = label, tag 0, coordinates x, y, z) into a
+// list sized by geom_calculations::allocate_point_list; num_points is the
+// count read. A list without room for every point keeps those that fit and
+// sets the error state.
 void read_file_pointlist(std::span<const std::string> lines, int first, int last,
-                         point_list_type& points);
+                         geom_calculations::point_list_type& points);
 
 // Cell, space group and atoms of one phase of a keyword structure file of
 // nlines lines (at most lines.size() are read): phase 1 when absent, phases
@@ -149,7 +145,11 @@ void readn_set_xtal_tsf(std::span<const std::string> lines, int nlines,
 void get_job_info(std::span<const std::string> lines, int first, int last, job_info_type& job);
 
 // The MOLE blocks of a keyword file, with their XYZ_FRAME lines, into
-// crystal.Mol (crystal.Cell must hold the cell). A file without molecule
+// crystal.Mol (crystal.Cell must hold the cell). A molecule line is one that
+// begins with "MOLE" (left-adjusted, any case); N_Mol is the number of blocks
+// read. A frame line gives Centre, Orientation (in the molecule's own
+// rotation kind) and Euler_Matrix. The error state is the block reader's of
+// the last block; a failing block stops the reading. A file without molecule
 // lines leaves the crystal and the error state alone.
 void readn_set_xtal_tsf_molec(std::span<const std::string> lines, int nlines,
                               molecular_crystals::molecular_crystal_type& crystal);

@@ -1,0 +1,197 @@
+// Internal helpers shared by the sources of geom_calculations: the error
+// pair setter and the image search that every distance routine runs.
+#pragma once
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "TSLB_geom_calc.h"
+
+namespace geom_calculations::detail {
+
+// Sets the error pair (the text blank-padded or cut to 150 characters).
+void set_error(std::string_view text);
+
+inline rvec3 mat_vec(const rmat3& m, const rvec3& x) {
+  return {m[0][0] * x[0] + m[0][1] * x[1] + m[0][2] * x[2],
+          m[1][0] * x[0] + m[1][1] * x[1] + m[1][2] * x[2],
+          m[2][0] * x[0] + m[2][1] * x[1] + m[2][2] * x[2]};
+}
+
+inline float length(const rvec3& c) {
+  return static_cast<float>(std::sqrt(static_cast<double>(c[0]) * c[0] +
+                                      static_cast<double>(c[1]) * c[1] +
+                                      static_cast<double>(c[2]) * c[2]));
+}
+
+// |Cr_Orth_cel (x1 - x0)|.
+inline float cart_distance(const rmat3& m, const rvec3& x0, const rvec3& x1) {
+  return length(mat_vec(m, rvec3{x1[0] - x0[0], x1[1] - x0[1], x1[2] - x0[2]}));
+}
+
+// The same in double precision, for the angles of a triangle of distances
+// (near 0 or 180 degrees the law of cosines loses what single precision
+// distances carry).
+inline double cart_distance_dp(const rmat3& m, const rvec3& x0, const rvec3& x1) {
+  const double d[3] = {static_cast<double>(x1[0]) - x0[0], static_cast<double>(x1[1]) - x0[1],
+                       static_cast<double>(x1[2]) - x0[2]};
+  double s = 0.0;
+  for (int i = 0; i < 3; ++i) {
+    const double c = m[i][0] * d[0] + m[i][1] * d[1] + m[i][2] * d[2];
+    s += c * c;
+  }
+  return std::sqrt(s);
+}
+
+// The angles of the triangle centre-p-q from its sides d1 = |centre p|,
+// d2 = |centre q|, d3 = |p q|: a1 at the centre, a2 at q, a3 = 180 - a1 - a2
+// at p.
+void triangle_angles(double d1, double d2, double d3, float& a1, float& a2, float& a3);
+
+inline constexpr float min_distance = 0.001f;     // shortest accepted distance
+inline constexpr float same_image_tol = 0.001f;   // sum of |fractional differences|
+
+// Number of operators of the list that the searches with centring vectors
+// try: the reduced set, followed by its centrosymmetric images for a centric
+// group, never more than the list holds.
+int operators_with_centre(const crystallographic_symmetry::spacegroup_type& spg);
+// Operators of the complete list (1..multiplicity), never more than it holds.
+int operators_all(const crystallographic_symmetry::spacegroup_type& spg);
+// The centring vectors of the group (the null vector first), at least one.
+std::span<const rvec3> centring_of(const crystallographic_symmetry::spacegroup_type& spg);
+
+// True when natoms of the list lies within its array; otherwise sets the
+// error pair.
+bool atom_count_ok(const atom_module::atom_list_type& atoms);
+
+// The label forms of the listings: the first n characters.
+std::string cut(std::string_view s, std::size_t n);
+
+// Listing pieces shared by the distance listings: empty lines, the header
+// blocks of a central atom and the header of its angles.
+void blank_lines(int lun, int n);
+void print_atom_header(int lun, float dmax, const std::string& label, const rvec3& xo,
+                       std::string_view column_header);
+void print_angle_header(int lun, const std::string& label, const rvec3& xo);
+
+// The search of the images of one atom around a central position xo. For
+// each operator j (1-based) of ops, each lattice translation t (t1 ascending,
+// then t2, then t3 innermost) and each centring vector c_l as the innermost
+// loop, x1 = op_j(x) + t + c_l is offered to candidate(j, t, l, x1) when it
+// passes the pre-filter (|x1_m - xo_m| / a*_m <= dmax on every axis) and is
+// not within same_image_tol of xo or of an image already accepted. candidate
+// returns accepted, rejected or stop; an accepted image joins the found list.
+// Returns false when candidate asked to stop.
+//
+// The translations tried on axis m are those that can pass the pre-filter:
+// t_m from floor(xo_m - xs_m - c_m - dmax a*_m) to ceil(xo_m - xs_m - c_m +
+// dmax a*_m) over the centring vectors, xs = op_j(x). A fixed range of
+// -nint(dmax/a_m + 1)..nint(dmax/a_m + 1) would miss images: op_j(x) is not
+// reduced into the cell (it may lie more than a cell edge away from xo), and
+// in an oblique cell dmax a*_m exceeds dmax / a_m.
+enum class verdict { rejected, accepted, stop };
+
+struct search_frame {
+  float dmax = 0.0f;
+  std::array<float, 3> reach{};  // dmax * a*_m (with a rounding margin)
+  std::array<float, 3> cmin{}, cmax{};  // extreme centring components per axis
+  std::span<const crystallographic_symmetry::symop_type> ops;
+  std::span<const rvec3> centring;
+};
+
+search_frame make_frame(float dmax, const crystal_types::crystal_cell_type& cell,
+                        std::span<const crystallographic_symmetry::symop_type> ops,
+                        std::span<const rvec3> centring);
+
+template <class Candidate>
+bool search_images(const search_frame& f, const rvec3& xo, const rvec3& x, std::vector<rvec3>& found,
+                   Candidate&& candidate) {
+  found.clear();
+  found.push_back(xo);
+  const int nl = static_cast<int>(std::min<std::size_t>(f.centring.size(), 32));
+  std::array<bool, 32> pass1{}, pass2{};
+  for (std::size_t jj = 0; jj < f.ops.size(); ++jj) {
+    const auto& op = f.ops[jj];
+    rvec3 xs;
+    std::array<int, 3> lo{}, hi{};
+    for (int m = 0; m < 3; ++m) {
+      xs[m] = static_cast<float>(op.rot[m][0]) * x[0] + static_cast<float>(op.rot[m][1]) * x[1] +
+              static_cast<float>(op.rot[m][2]) * x[2] + op.tr[m];
+      const double base = static_cast<double>(xo[m]) - xs[m];
+      const double l = std::floor(base - f.cmax[m] - f.reach[m]);
+      const double h = std::ceil(base - f.cmin[m] + f.reach[m]);
+      // A range no search could walk (an unbounded limit) is held at a bound
+      // that no integer conversion overflows.
+      lo[m] = static_cast<int>(std::clamp(std::isnan(l) ? 0.0 : l, -1.0e6, 1.0e6));
+      hi[m] = static_cast<int>(std::clamp(std::isnan(h) ? -1.0 : h, -1.0e6, 1.0e6));
+    }
+    for (int t1 = lo[0]; t1 <= hi[0]; ++t1) {
+      const float a1 = xs[0] + static_cast<float>(t1);
+      bool any1 = false;
+      for (int l = 0; l < nl; ++l) {
+        pass1[l] = std::fabs(a1 + f.centring[l][0] - xo[0]) <= f.reach[0];
+        any1 = any1 || pass1[l];
+      }
+      if (!any1) continue;
+      for (int t2 = lo[1]; t2 <= hi[1]; ++t2) {
+        const float a2 = xs[1] + static_cast<float>(t2);
+        bool any2 = false;
+        for (int l = 0; l < nl; ++l) {
+          pass2[l] = pass1[l] && std::fabs(a2 + f.centring[l][1] - xo[1]) <= f.reach[1];
+          any2 = any2 || pass2[l];
+        }
+        if (!any2) continue;
+        for (int t3 = lo[2]; t3 <= hi[2]; ++t3) {
+          const float a3 = xs[2] + static_cast<float>(t3);
+          for (int l = 0; l < nl; ++l) {
+            if (!pass2[l]) continue;
+            const rvec3 x1{a1 + f.centring[l][0], a2 + f.centring[l][1], a3 + f.centring[l][2]};
+            if (!(std::fabs(x1[2] - xo[2]) <= f.reach[2])) continue;
+            bool same = false;
+            for (const rvec3& u : found) {
+              if (std::fabs(x1[0] - u[0]) + std::fabs(x1[1] - u[1]) + std::fabs(x1[2] - u[2]) <=
+                  same_image_tol) {
+                same = true;
+                break;
+              }
+            }
+            if (same) continue;
+            const std::array<int, 3> t{t1, t2, t3};
+            const verdict v = candidate(static_cast<int>(jj) + 1, t, l, x1);
+            if (v == verdict::stop) return false;
+            if (v == verdict::accepted) found.push_back(x1);
+          }
+        }
+      }
+    }
+  }
+  return true;
+}
+
+// The distance search of the atoms of a cell (lattice and centring
+// translations only), writing through a sink so that the record of the atoms
+// in the cell keeps its own layout. Counts and indices are 1-based.
+struct p1_sink {
+  virtual ~p1_sink() = default;
+  virtual int neighbour_capacity() const = 0;  // neighbours per atom
+  virtual int distinct_capacity() const = 0;   // distinct distances
+  virtual void set_neighbour(int i, int n, int k, float d, const rvec3& t) = 0;
+  virtual void set_count(int i, int n) = 0;
+  virtual void set_distinct(int n, float d, const std::string& lab) = 0;
+  virtual void set_distinct_count(int n) = 0;
+};
+
+// Neighbour limit of the atoms of a cell: 3 nint(0.74048 (dmax / 1.1)^3).
+int p1_neighbour_limit(float dmax);
+
+void p1_dist_search(float dmax, const crystal_types::crystal_cell_type& cell,
+                    const crystallographic_symmetry::spacegroup_type& spg, int nat,
+                    std::span<const std::string> noms, std::span<const rvec3> xyz, p1_sink& out,
+                    int lun);
+
+}  // namespace geom_calculations::detail
