@@ -309,6 +309,30 @@ void readn_set_xtal_shx(std::span<const std::string> lines, int n_lines,
                         crystallographic_symmetry::spacegroup_type& group,
                         atom_module::atom_list_type& atoms);
 
+// ---------------------------------------------------- structure-file entry
+// Loads the named file (trailing blanks of the name ignored) as lines of 132
+// characters and reads it by the first three characters of mode, any case:
+// "cif" the CIF reader (data block phase), "shx" the SHELX reader (phase
+// ignored), anything else, mode absent included, the keyword reader (phase
+// and job). The error state is cleared on entry; a missing or empty file
+// gives "The file <name> contains nothing". file_list, when given, receives
+// every line of the file, also when the reader fails. The results of an
+// earlier call are replaced: atoms is emptied, job's arrays and file_list's
+// lines are dropped before reading.
+void readn_set_xtal_structure_split(std::string_view file_name, crystal_types::crystal_cell_type& cell,
+                                    crystallographic_symmetry::spacegroup_type& group,
+                                    atom_module::atom_list_type& atoms, const std::string* mode = nullptr,
+                                    const int* phase = nullptr, job_info_type* job = nullptr,
+                                    file_list_type* file_list = nullptr);
+// The same into a molecular crystal: Cell, SpG, the free atoms (N_Free, Atm)
+// and, for the keyword format, the molecules (N_Mol, Mol), which are Placed
+// when the cell's three lengths are positive. On a failure the free atoms are
+// not copied and no molecule is placed.
+void readn_set_xtal_structure_molcr(std::string_view file_name,
+                                    molecular_crystals::molecular_crystal_type& crystal,
+                                    const std::string* mode = nullptr, const int* phase = nullptr,
+                                    job_info_type* job = nullptr, file_list_type* file_list = nullptr);
+
 // ------------------------------------------------------------- templates
 // Each writes its file from the first line, replacing it (a file the program
 // has open is closed first); each clears the error state, and a file that
