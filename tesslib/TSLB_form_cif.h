@@ -186,9 +186,13 @@ void read_cif_cell(std::span<const std::string> lines, int& line_first, int line
 // The atom-site loop (the first loop with an _atom_site_ name that is not an
 // _atom_site_aniso_ one) and the anisotropic loop (the first loop with
 // _atom_site_aniso_label and _atom_site_aniso_U_11 ... U_23). Columns
-// recognised: _atom_site_label, _type_symbol, _fract_x/y/z (required, else
+// recognised: _atom_site_label (its first 10 characters; without the column
+// the type symbol stands for it), _type_symbol, _fract_x/y/z (required, else
 // " Error reading atoms"), _occupancy (1 when the column or its value is
-// absent), _U_iso_or_equiv (ueq = U, biso = 8 pi^2 U). A row of the
+// absent), _U_iso_or_equiv (ueq = U, biso = 8 pi^2 U, 0 when absent); every
+// other column is kept in the row and skipped. The symbol is the first
+// character of the type symbol (else of the label), with the second when it
+// is a letter. A value that is no number reads as 0. A row of the
 // anisotropic loop goes to the atom whose whole label it gives: u and u_std
 // receive U11, U22, U33, U12, U13, U23, thtype becomes "aniso" and biso 0.
 // Every atom has utype "u_ij". atoms is reallocated for the n_atoms atoms
