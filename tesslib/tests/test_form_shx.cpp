@@ -204,6 +204,11 @@ TEST(FormShx, CellZerrLattSymm) {
   read_shx(bad);
   EXPECT_TRUE(io::err_form);
   EXPECT_EQ(trimmed(io::err_form_mess), " Bad cell parameters");
+
+  // An operator that is none: the group cannot be built, and that is said.
+  read_shx(text_lines("CELL 0.71 5 6 7 90 90 90\nLATT 1\nSYMM A, B, C\nSFAC C\nC1 1 0 0 0\n"));
+  EXPECT_TRUE(io::err_form);
+  EXPECT_NE(trimmed(io::err_form_mess), "");
 }
 
 TEST(FormShx, LattAddsInversionAndCentring) {
