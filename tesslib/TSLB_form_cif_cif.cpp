@@ -613,6 +613,8 @@ void read_cif_title(std::span<const std::string> lines, int& line_first, int lin
   int found = 0;
   if (!item_value(lines, line_first, line_last, "_publ_section_title", false, value, found)) return;
   line_first = found;
+  // A text field holding "?" alone (the templates' "; ?") is no title either.
+  if (strip(value.text) == "?") return;
   // The lines of a text field joined by blanks.
   std::string text;
   for (const std::string& w : words_of(value.text)) {
@@ -632,6 +634,7 @@ void read_cif_cont(std::span<const std::string> lines, int& line_first, int line
   int found = 0;
   if (!item_value(lines, line_first, line_last, "_chemical_formula_sum", false, value, found)) return;
   line_first = found;
+  if (strip(value.text).starts_with('?')) return;
   for (const std::string& w : words_of(value.text)) {
     std::string type(2, ' ');
     float count = 1.0f;

@@ -342,6 +342,12 @@ TEST(FormCif, TitleAndFormula) {
   int first = 1;
   io::read_cif_title(lines, first, static_cast<int>(lines.size()), title);
   EXPECT_EQ(title, "Structure and elastic properties of quartz at pressure");
+  // The templates' empty text field.
+  const std::vector<std::string> blank_field = text_lines("_publ_section_title\n; ?\n;\n");
+  std::string none = "x";
+  first = 1;
+  io::read_cif_title(blank_field, first, 3, none);
+  EXPECT_EQ(none, " ");
   std::string cut(12, ' ');
   first = 1;
   io::read_cif_title(lines, first, static_cast<int>(lines.size()), cut);
