@@ -25,7 +25,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // 10^8 records is a legal request for a very large output, not a fault, so
   // writes are tried only with counts of at most four digits.
   bool small_counts = true;
+  // Blanks and tabs inside a number do not end it.
   for (std::size_t k = 0, run = 0; k < fmt.size(); ++k) {
+    if (fmt[k] == ' ' || fmt[k] == '\t') continue;
     run = (fmt[k] >= '0' && fmt[k] <= '9') ? run + 1 : 0;
     if (run > 4) small_counts = false;
   }

@@ -51,7 +51,7 @@ class format_walker {
   // Steps allowed between two data descriptors. No real format comes near
   // it; a format from a file such as "(99999999(99999999(1x)))" would
   // otherwise keep a read busy for ever.
-  static constexpr long max_idle_steps = 1L << 22;
+  static constexpr long max_idle_steps = 1L << 20;
 
  private:
   struct frame {

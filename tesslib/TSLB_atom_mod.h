@@ -23,7 +23,9 @@
 //   cleared by init_err_atmd. A call whose counts would read or write past
 //   an array (natoms above the atoms a list holds, a record sized for fewer
 //   atoms than asked, more peaks than given) sets the pair and changes
-//   nothing; the routines never throw.
+//   nothing (atom_uequi_list still does the atoms the list holds). Only the
+//   1-based accessors of lists and records throw (std::out_of_range, for an
+//   index outside their arrays).
 // - Printing goes to numbered units of the I/O layer (fortio).
 // - Single-threaded: the error pair is module data.
 #pragma once
@@ -357,7 +359,8 @@ void write_atom_list(const atom_list_type& list, std::optional<int> level = std:
 void write_tsf(int lun, const crystal_types::crystal_cell_type& cell,
                const crystallographic_symmetry::spacegroup_type& spg, const atom_list_type& list);
 // The atom lines of a structure file: a comment line of column titles, one
-// "Atom" line per atom and, for an anisotropic atom of kind "beta", "u_ij" or
+// "Atom" line per atom (the first 7 characters of the label, followed by a
+// blank when they fill the 7 columns) and, for an anisotropic atom of kind "beta", "u_ij" or
 // "b_ij", its tensor line ("Beta", "U_ij", "B_ij") with, when the cell is
 // given, a comment line of the tensor in the other convention ("!U_ij" for
 // beta, "!Beta" for U_ij and B_ij). lun absent: 6.

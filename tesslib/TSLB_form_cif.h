@@ -155,5 +155,232 @@ void readn_set_xtal_tsf_molec(std::span<const std::string> lines, int nlines,
                               molecular_crystals::molecular_crystal_type& crystal);
 
 // ---- CIF and SHELX readers, structure-file entry, CIF and SHELX templates
+//
+// The readers take the line array, the first line of the range (moved where
+// each reader says) and its last line; a range reaching outside the array is
+// cut to it. Nothing is read or written past an array or a text.
+
+// 8 pi^2 as a single-precision constant: B = 8 pi^2 U.
+inline constexpr float eight_pi2 = 78.95683f;
+// Capacity of an operator list: the largest space group has 192 operators.
+inline constexpr int max_file_operators = 192;
+
+// ------------------------------------------------------------------- CIF
+// Data names are compared without regard to case. Both the names of the
+// older core dictionary (_symmetry_space_group_name_H-M, _symmetry_equiv_
+// pos_as_xyz, ...) and the current ones (_space_group_name_H-M_alt,
+// _space_group_name_Hall, _space_group_symop_operation_xyz) are read. A value
+// is one CIF token: a bare word, a text between apostrophes or between
+// double quotes (closed by the same quote followed by a blank), or a
+// semicolon text field; "?" and "." stand for no value. A loop ends where a
+// CIF loop ends: at the next data name, loop_, data_, save_, global_ or at
+// the end of the range; blank lines and "#" comments inside it are ignored.
+
+// _cell_length_a/b/c, _cell_angle_alpha/beta/gamma (each searched from
+// line_first, which is left at the gamma line): values with uncertainties;
+// a name absent or not giving exactly one number leaves a = b = c = 1,
+// alpha = beta = gamma = 90, uncertainty 0.
+void read_cif_cell(std::span<const std::string> lines, int& line_first, int line_last,
+                   std::array<float, 6>& cell_values, std::array<float, 6>* cell_std = nullptr);
+
+// The atom-site loop (the first loop with an _atom_site_ name that is not an
+// _atom_site_aniso_ one) and the anisotropic loop (the first loop with
+// _atom_site_aniso_label and _atom_site_aniso_U_11 ... U_23). Columns
+// recognised: _atom_site_label (its first 10 characters; without the column
+// the type symbol stands for it), _type_symbol, _fract_x/y/z (required, else
+// " Error reading atoms"), _occupancy (1 when the column or its value is
+// absent), _U_iso_or_equiv (ueq = U, biso = 8 pi^2 U, 0 when absent); every
+// other column is kept in the row and skipped. The symbol is the first
+// character of the type symbol (else of the label), with the second when it
+// is a letter. A value that is no number reads as 0. A row of the
+// anisotropic loop goes to the atom whose whole label it gives: u and u_std
+// receive U11, U22, U33, U12, U13, U23, thtype becomes "aniso" and biso 0.
+// Every atom has utype "u_ij". atoms is reallocated for the n_atoms atoms
+// read; line_first ends at the last line of the last loop read.
+void read_cif_atom(std::span<const std::string> lines, int& line_first, int line_last,
+                   int& n_atoms, atom_module::atom_list_type& atoms);
+
+// Hermann-Mauguin symbol (_symmetry_space_group_name_H-M, else
+// _space_group_name_H-M_alt) with a setting suffix rewritten (S1/Z1 -> :1,
+// HS/HZ/HR removed, RS/RZ -> :R, a last S or Z removed, a last R -> :R), and
+// Hall symbol (_symmetry_space_group_name_Hall, else _space_group_name_Hall).
+// Blank when absent. symbol keeps its length (empty: natural length).
+void read_cif_hm(std::span<const std::string> lines, int& line_first, int line_last,
+                 std::string& symbol);
+void read_cif_hall(std::span<const std::string> lines, int& line_first, int line_last,
+                   std::string& symbol);
+
+// The operator texts of the loop holding _symmetry_equiv_pos_as_xyz or
+// _space_group_symop_operation_xyz (or of the single item), into
+// op_texts(1..n_ops), each text keeping its element's length. More operators
+// than op_texts holds: err_form " => Too many symmetry operators in this file"
+// and n_ops = op_texts.size(). line_first ends after the last line read.
+void read_cif_symm(std::span<const std::string> lines, int& line_first, int line_last, int& n_ops,
+                   std::span<std::string> op_texts);
+
+// _diffrn_radiation_wavelength (exactly one plain number, else 0.71073) and
+// _cell_formula_units_Z (exactly one number, else 0).
+void read_cif_lambda(std::span<const std::string> lines, int& line_first, int line_last,
+                     float& wavelength);
+void read_cif_z(std::span<const std::string> lines, int& line_first, int line_last, int& z);
+
+// _publ_section_title: the value (a text field's lines joined by blanks),
+// blank when absent. title keeps its length (empty: natural length).
+void read_cif_title(std::span<const std::string> lines, int& line_first, int line_last,
+                    std::string& title);
+
+// _chemical_formula_sum: element symbols (2 characters) and counts ("C6 H12
+// O6" gives C, H, O with 6, 12, 6; a word without a number counts 1). The
+// arrays are resized to n_types.
+void read_cif_cont(std::span<const std::string> lines, int& line_first, int line_last,
+                   int& n_types, std::vector<std::string>& element_types,
+                   std::vector<float>* element_counts = nullptr);
+
+// Cell, space group and atoms of data block phase (1 when absent; 1 to 20,
+// blocks starting at lines "data_", the first "data_global" line skipped) of
+// a CIF file of n_lines lines. The group comes from the H-M symbol, else the
+// Hall symbol, else the operator list; a symbol that cannot be built, or
+// whose group is not the file's own operator list (an origin choice the
+// symbol leaves open), gives way to the next source. A cell or group that cannot be built is an
+// error of err_form, the message of the failing module. The error state is
+// not cleared on entry. Each atom gets its multiplicity, its occupancy times
+// multiplicity over the group's multiplicity, biso = 8 pi^2 ueq (for an
+// anisotropic atom ueq is the U_iso_or_equiv value, or the tensor's
+// equivalent U when the file gives none) and its tensor as betas ("beta").
+void readn_set_xtal_cif(std::span<const std::string> lines, int n_lines,
+                        crystal_types::crystal_cell_type& cell,
+                        crystallographic_symmetry::spacegroup_type& group,
+                        atom_module::atom_list_type& atoms, const int* phase = nullptr);
+
+// ----------------------------------------------------------------- SHELX
+// Records are found as keyword lines are (the keyword anywhere in a line, any
+// case; "!" comment lines skipped).
+
+// CELL (exactly 7 numbers: wavelength and the six parameters) and ZERR
+// (exactly 7 numbers: Z and the six uncertainties), searched from
+// line_first; other counts leave zeros.
+void read_shx_cell(std::span<const std::string> lines, int& line_first, int line_last,
+                   std::array<float, 6>& cell_values, std::array<float, 6>* cell_std = nullptr,
+                   float* wavelength = nullptr, int* z = nullptr);
+// LATT: exactly one number, else 1.
+void read_shx_latt(std::span<const std::string> lines, int& line_first, int line_last, int& latt);
+// Every SYMM record from line_first on, its text (80 characters at most) into
+// op_texts(1..n_ops). More than op_texts holds: err_form " => Too many
+// symmetry operators in this file". line_first ends one past the last SYMM.
+void read_shx_symm(std::span<const std::string> lines, int& line_first, int line_last, int& n_ops,
+                   std::span<std::string> op_texts);
+// Every SFAC record in order: each word that is not a number is an element
+// type (2 characters), so the long form with its coefficients gives its one
+// symbol. With element_counts, the numbers of the first UNIT record (zero
+// beyond them). The arrays are resized; line_first is not moved.
+void read_shx_cont(std::span<const std::string> lines, int& line_first, int line_last,
+                   int& n_types, std::vector<std::string>& element_types,
+                   std::vector<float>* element_counts = nullptr);
+// Every FVAR record in order; one variable 1.0 when there is none.
+// line_first is not moved.
+void read_shx_fvar(std::span<const std::string> lines, int& line_first, int line_last,
+                   int& n_fvar_values, std::vector<float>& fvar_values);
+// The atom lines of the range (first 80 characters): a first word that is no
+// SHELX instruction (its first four characters, any case) and after it only
+// numbers: the scattering type, x, y, z and optionally the occupancy (11,
+// fixed at 1, when absent) and U (0.05 when absent), or, for an anisotropic
+// atom, the occupancy and U11 U22 U33 U23 U13 U12; a last word "=" continues
+// the line on the next one. Label: the first 4 characters; symbol: the
+// element type of the scattering type (blank outside 1..element_types.size()).
+// Coded values are decoded as SHELX does: 10m + p (|p| <= 5) is p for m = 0
+// or 1, p * fv(m) for m >= 2 and p * (fv(-m) - 1) for m <= -2 (kept as read
+// when fv(|m|) is not given, and for m = -1); a U of -0.5 to -5 rides on the
+// last atom before it that is not hydrogen. An anisotropic atom gets
+// ueq = u_equiv and biso = 8 pi^2 ueq. atoms is reallocated; line_first is
+// not moved.
+void read_shx_atom(std::span<const std::string> lines, int& line_first, int line_last,
+                   int n_fvar_values, std::span<const float> fvar_values,
+                   std::span<const std::string> element_types,
+                   const crystal_types::crystal_cell_type& cell, atom_module::atom_list_type& atoms);
+// TITL: the rest of its line. title keeps its length (empty: natural length).
+void read_shx_titl(std::span<const std::string> lines, int& line_first, int line_last,
+                   std::string& title);
+
+// Cell, space group (SYMM operators, "-X,-Y,-Z" for a positive LATT and the
+// centring translations of |LATT|) and atoms of a SHELX file of n_lines
+// lines. A cell or group that cannot be built is an error of err_form. The
+// error state is not cleared on entry. Each atom gets its multiplicity and
+// biso = 8 pi^2 ueq, an anisotropic one ueq = u_equiv and its tensor as betas
+// ("beta"); the decoded site occupation factor is the occupancy (SHELX
+// already scales it by the site's multiplicity over the group's).
+void readn_set_xtal_shx(std::span<const std::string> lines, int n_lines,
+                        crystal_types::crystal_cell_type& cell,
+                        crystallographic_symmetry::spacegroup_type& group,
+                        atom_module::atom_list_type& atoms);
+
+// ---------------------------------------------------- structure-file entry
+// Loads the named file (trailing blanks of the name ignored) as lines of 132
+// characters and reads it by the first three characters of mode, any case:
+// "cif" the CIF reader (data block phase), "shx" the SHELX reader (phase
+// ignored), anything else, mode absent included, the keyword reader (phase
+// and job). The error state is cleared on entry; a missing or empty file
+// gives "The file <name> contains nothing". file_list, when given, receives
+// every line of the file, also when the reader fails. The results of an
+// earlier call are replaced: atoms is emptied, job's arrays and file_list's
+// lines are dropped before reading.
+void readn_set_xtal_structure_split(std::string_view file_name, crystal_types::crystal_cell_type& cell,
+                                    crystallographic_symmetry::spacegroup_type& group,
+                                    atom_module::atom_list_type& atoms, const std::string* mode = nullptr,
+                                    const int* phase = nullptr, job_info_type* job = nullptr,
+                                    file_list_type* file_list = nullptr);
+// The same into a molecular crystal: Cell, SpG, the free atoms (N_Free, Atm)
+// and, for the keyword format, the molecules (N_Mol, Mol), which are Placed
+// when the cell's three lengths are positive. On a failure the free atoms are
+// not copied and no molecule is placed.
+void readn_set_xtal_structure_molcr(std::string_view file_name,
+                                    molecular_crystals::molecular_crystal_type& crystal,
+                                    const std::string* mode = nullptr, const int* phase = nullptr,
+                                    job_info_type* job = nullptr, file_list_type* file_list = nullptr);
+
+// ------------------------------------------------------------- templates
+// Each writes its file from the first line, replacing it (a file the program
+// has open is closed first); each clears the error state, and a file that
+// cannot be written sets err_form.
+
+// A blank CIF submission form for a structure report: the global block and
+// one data block "data_" + block_code ("data_?" when blank) in the
+// single-crystal (data_kind 0) or powder (1) variant; any other kind writes
+// only the lines common to both.
+void write_cif_template(std::string_view file_name, int data_kind, std::string_view block_code);
+// The skeleton of a powder-profile block, _pd_block_id pattern_code ("?" for 0).
+void write_cif_powder_profile(std::string_view file_name, int pattern_code);
+// A SHELX instruction file: TITL, CELL (wavelength and cell), ZERR (z and
+// uncertainties), LATT (magnitude of the lattice letter P I R F A B C = 1..7,
+// negative for an acentric group), SYMM of operators 2..num_reduced_ops in
+// upper case, empty SFAC and UNIT, then "PATT " (job_kind 0), "TREF " (1) or
+// the refinement block with one line per atom (label's first 4 characters,
+// type 0, x, y, z, 10 + occupancy) (2), HKLF 4 and END. A group whose centre
+// is not at the origin writes TITL, CELL, ZERR and the line
+// " ERROR: Origin not at -1 " only, and sets err_form.
+void write_shx_template(std::string_view file_name, int job_kind, std::string_view title, float wavelength,
+                        int z, const crystal_types::crystal_cell_type& cell,
+                        const crystallographic_symmetry::spacegroup_type& spacegroup,
+                        const atom_module::atom_list_type& atoms);
+
+// ------------------------------------------------------------ shared parts
+namespace detail {
+// Builds group from n operator texts ("GEN"); more than 48 are first cut to
+// a generating set (the pure translations and the operators whose rotations
+// the ones kept do not yet generate). Failures set err_form with the
+// symmetry module's message; returns !err_form.
+bool group_from_operators(std::span<const std::string> texts, int n,
+                          crystallographic_symmetry::spacegroup_type& group);
+// True when the n operator texts are exactly the operators of group (the
+// same count, each text one of them with its translation modulo 1).
+bool same_operators(const crystallographic_symmetry::spacegroup_type& group,
+                    std::span<const std::string> texts, int n);
+// Builds the cell in the A frame with the uncertainties; a cell that cannot
+// be built sets err_form with the cell module's message. Returns !err_form.
+bool cell_from_values(const std::array<float, 6>& values, const std::array<float, 6>& sigmas,
+                      crystal_types::crystal_cell_type& cell);
+// Sets err_form and its message (blank-padded or cut to 150 characters).
+void set_form_error(std::string_view text);
+}  // namespace detail
+
 
 }  // namespace io_formats

@@ -41,6 +41,13 @@ int generators_of_number(int n) {
   return 3;
 }
 
+std::string packed(std::string_view text) {
+  std::string r;
+  for (char c : text)
+    if (c != ' ') r += c;
+  return r;
+}
+
 std::string upper(std::string_view s) { return string_utilities::u_case(s); }
 
 // Words of a symbol separated by blanks.
@@ -66,6 +73,7 @@ std::string join(const std::vector<std::string>& w) {
 struct table_index {
   bool ready = false;
   std::unordered_map<std::string, int> hm;          // 12-character symbol -> first entry
+  std::unordered_map<std::string, int> hm_packed;   // the symbol without blanks -> first entry
   std::unordered_map<std::string, int> hall_upper;  // upper-cased 16 characters -> first entry
   std::unordered_map<std::string, int> hall_exact;  // 16 characters as written -> first entry
   std::array<int, 231> first_of_number{};
@@ -122,6 +130,7 @@ bool tables_ready() {
     }
     if (i == t.skipped) continue;
     t.hm.try_emplace(detail::fixlen(e.sg_hm, 12), i);
+    t.hm_packed.try_emplace(packed(e.sg_hm), i);
     t.hall_upper.try_emplace(upper(detail::fixlen(e.sg_hall, 16)), i);
     t.hall_exact.try_emplace(detail::fixlen(e.sg_hall, 16), i);
   }
@@ -151,6 +160,26 @@ bool tables_ready() {
 int find_hm(std::string_view text20) {
   const auto it = index_data.hm.find(detail::fixlen(text20.substr(0, std::min<std::size_t>(12, text20.size())), 12));
   return it == index_data.hm.end() ? -1 : it->second;
+}
+
+// A Hermann-Mauguin symbol written without the blanks between its symmetry
+// directions ("P21/C", "FD-3M", "P63/MMC"), or with blanks around the
+// setting suffix ("R -3 M :R"), names the table entry whose symbol it is;
+// -1 when it names none. Without blanks the directions cannot be told apart,
+// so the symbol would otherwise be read as one direction.
+int find_hm_compact(std::string_view text20) {
+  const std::string_view t = detail::trim_view(text20);
+  if (t.empty() || t.front() == '-') return -1;  // a Hall symbol
+  if (t.find(' ') == std::string_view::npos) {
+    const auto it = index_data.hm_packed.find(std::string(t));
+    return it == index_data.hm_packed.end() ? -1 : it->second;
+  }
+  const auto colon = t.find(':');
+  if (colon == std::string_view::npos) return -1;
+  std::string joined(detail::trim_view(t.substr(0, colon)));
+  joined += ':';
+  joined += detail::adjustl(t.substr(colon + 1));
+  return find_hm(detail::fixlen(joined, 20));
 }
 
 int find_hall_upper(std::string_view text20) {
@@ -331,6 +360,7 @@ void set_spacegroup(std::string_view symbol, spacegroup_type& group,
   std::string text = detail::fixlen(detail::adjustl(symbol), 20);
   string_utilities::ucase(text);
   std::string mode_word(3, ' ');
+  std::string_view hm_text = symbol;  // the symbol the "HMS" route reads
   int entry = -1;
   const auto& spgr = st::Spgr_Info;
   auto hall_of = [&](int e) { return detail::fixlen(spgr(e).sg_hall, 20); };
@@ -365,6 +395,16 @@ void set_spacegroup(std::string_view symbol, spacegroup_type& group,
       if (entry < 0) {
         entry = find_hall_upper(text);
         if (entry > 0) mode_word = "HAL";
+      }
+      if (entry < 0) {
+        entry = find_hm_compact(text);
+        if (entry > 0) {
+          // Read as the table writes the symbol.
+          hm_text = detail::trim_view(spgr(entry).sg_hm);
+          text = detail::fixlen(hm_text, 20);
+          mode_word = force_hall || forced_hall_entry(entry) ? "HAL" : "HMS";
+          if (mode_word == "HAL") text = hall_of(entry);
+        }
       }
       if (entry < 0) mode_word = generators ? "GEN" : "HAL";
     }
@@ -429,7 +469,7 @@ void set_spacegroup(std::string_view symbol, spacegroup_type& group,
     group.setting_type = detail::fixlen("Generated from Hall symbol", 80);
     group.num_generators = std::max(b.ngen, 0);
   } else if (mode_word == "HMS") {
-    const std::string_view raw = symbol;
+    const std::string_view raw = hm_text;
     const bool colon = has_colon(raw);
     if (colon && entry > 0) {
       get_so_from_hall(b.crystal_system, b.centre, b.lattice, b.n, rot, tr, b.lattice_symbol,

@@ -5,6 +5,11 @@
 // lattices of more than four points) and the failures.
 #include <gtest/gtest.h>
 
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "TSLB_string_util.h"
 #include "TSLB_sym_table.h"
 #include "test_symmetry_build_refs.h"
@@ -53,6 +58,43 @@ TEST(SetSpacegroup, EveryTableKeyGivesTheGroupCctbxReads) {
     cs::set_spacegroup(k.key, f, std::nullopt, std::nullopt, std::nullopt, true);
     expect_group(f, k.hall, k.order);
     EXPECT_EQ(trimmed(f.setting_type), "Generated from Hall symbol");
+  }
+}
+
+// Symbols written without the blanks between their directions, as CIF files
+// often write them, or with a blank before the setting suffix, name the table
+// entry they spell instead of being read as one direction.
+TEST(SetSpacegroup, CompactSymbolsNameTheirTableEntry) {
+  std::vector<key_ref> keys;
+  std::vector<number_ref> numbers;
+  load_build_groups(keys, numbers);
+  std::map<std::string, std::string> first_of_packed;
+  for (const key_ref& k : keys) {
+    std::string packed;
+    for (char c : k.key)
+      if (c != ' ') packed += c;
+    first_of_packed.try_emplace(packed, k.key);
+  }
+  for (const auto& [packed, key] : first_of_packed) {
+    SCOPED_TRACE(packed);
+    const auto want = build(key);
+    const auto got = build(packed);
+    ASSERT_FALSE(cs::err_symm) << cs::err_symm_mess;
+    EXPECT_EQ(got.number, want.number);
+    EXPECT_EQ(got.hm_symbol, want.hm_symbol);
+    EXPECT_TRUE(same_ops(ops_of(got), ops_of(want)));
+  }
+  for (const auto& [compact, spaced] :
+       std::vector<std::pair<std::string, std::string>>{{"P21/c", "P 21/c"},
+                                                         {"Fd-3m", "F d -3 m"},
+                                                         {"P63/mmc", "P 63/m m c"},
+                                                         {"p4212", "P 4 21 2"},
+                                                         {"R -3 m :R", "R -3 m:R"},
+                                                         {"R-3c:R", "R -3 c:R"}}) {
+    SCOPED_TRACE(compact);
+    const auto got = build(compact);
+    ASSERT_FALSE(cs::err_symm) << cs::err_symm_mess;
+    EXPECT_TRUE(same_ops(ops_of(got), ops_of(build(spaced))));
   }
 }
 

@@ -1,0 +1,872 @@
+// io_formats: the CIF readers (cell, atom sites and their anisotropic
+// displacements, space-group symbols and operators, wavelength, Z, title,
+// formula) and the CIF structure reader; the parts shared with the SHELX
+// reader (cell and group building, error texts).
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <cmath>
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "TSLB_atom_mod.h"
+#include "TSLB_cryst_types.h"
+#include "TSLB_form_cif.h"
+#include "TSLB_string_util.h"
+#include "TSLB_symmetry.h"
+#include "fortio.h"
+
+namespace io_formats {
+
+namespace cs = crystallographic_symmetry;
+namespace su = string_utilities;
+
+namespace {
+
+// ------------------------------------------------------------ small helpers
+
+bool is_space(char c) {
+  return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
+}
+
+std::string lower(std::string_view s) {
+  std::string r(s);
+  for (char& c : r) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return r;
+}
+
+bool iequal(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+      return false;
+  return true;
+}
+
+bool istarts(std::string_view s, std::string_view prefix) {
+  return s.size() >= prefix.size() && iequal(s.substr(0, prefix.size()), prefix);
+}
+
+std::string_view strip(std::string_view s) {
+  std::size_t b = 0, e = s.size();
+  while (b < e && is_space(s[b])) ++b;
+  while (e > b && is_space(s[e - 1])) --e;
+  return s.substr(b, e - b);
+}
+
+// An output text keeps its length; an empty one takes the value as it is.
+void put_text(std::string& dst, std::string_view src) {
+  if (dst.empty())
+    dst.assign(src);
+  else
+    fortio::assign_fixed(dst, src);
+}
+
+void blank_text(std::string& dst) { std::fill(dst.begin(), dst.end(), ' '); }
+
+// The usable line count of a range: last cut to the array.
+int top_line(std::span<const std::string> lines, int last) {
+  return static_cast<int>(std::min<long long>(last, static_cast<long long>(lines.size())));
+}
+
+// One value with its uncertainty; a text that is no number gives 0 and 0.
+void number_std(std::string_view text, float& value, float& sigma) {
+  std::array<float, 2> v{};
+  std::array<float, 2> s{};
+  int count = 0;
+  value = 0.0f;
+  sigma = 0.0f;
+  if (strip(text).empty()) return;
+  su::getnum_std(text, v, s, count);
+  if (count >= 1) {
+    value = v[0];
+    sigma = s[0];
+  }
+}
+
+// A text that is exactly one plain number.
+bool one_plain_number(std::string_view text, float& value) {
+  std::array<float, 2> v{};
+  std::array<int, 2> iv{};
+  int count = 0;
+  value = 0.0f;
+  if (strip(text).empty()) return false;
+  su::getnum(text, v, iv, count);
+  if (count != 1 || su::err_string) return false;
+  value = v[0];
+  return true;
+}
+
+// ------------------------------------------------------------ CIF tokens
+
+struct cif_token {
+  std::string text;
+  int line = 0;         // line of the array where the token starts
+  bool quoted = false;  // a quoted text or a text field: never a name or a keyword
+};
+
+bool is_reserved(const cif_token& t) {
+  if (t.quoted) return false;
+  return iequal(t.text, "loop_") || istarts(t.text, "data_") || istarts(t.text, "save_") ||
+         iequal(t.text, "global_") || iequal(t.text, "stop_");
+}
+
+bool is_name(const cif_token& t) { return !t.quoted && !t.text.empty() && t.text[0] == '_'; }
+
+// "?" and "." stand for an unknown or inapplicable value.
+bool is_null(const cif_token& t) { return !t.quoted && (t.text == "?" || t.text == "."); }
+
+// Reads the tokens of lines first..last one at a time.
+class cif_lexer {
+ public:
+  cif_lexer(std::span<const std::string> lines, int first, int last)
+      : lines_(lines), line_(std::max(first, 1)), top_(top_line(lines, last)) {}
+
+  // The next token; false at the end of the range.
+  bool next(cif_token& tok) {
+    for (;;) {
+      if (line_ > top_) return false;
+      const std::string& s = lines_[static_cast<std::size_t>(line_ - 1)];
+      if (pos_ == 0 && !s.empty() && s[0] == ';') {
+        text_field(tok);
+        return true;
+      }
+      while (pos_ < s.size() && is_space(s[pos_])) ++pos_;
+      if (pos_ >= s.size() || s[pos_] == '#') {
+        ++line_;
+        pos_ = 0;
+        continue;
+      }
+      tok.line = line_;
+      const char c = s[pos_];
+      if (c == '\'' || c == '"') {
+        // Closed by the same quote followed by a blank or the end of the line;
+        // an unclosed quote runs to the end of the line.
+        std::size_t k = pos_ + 1;
+        std::size_t close = std::string::npos;
+        for (; k < s.size(); ++k)
+          if (s[k] == c && (k + 1 == s.size() || is_space(s[k + 1]))) {
+            close = k;
+            break;
+          }
+        if (close == std::string::npos) {
+          tok.text.assign(strip(std::string_view(s).substr(pos_ + 1)));
+          pos_ = s.size();
+        } else {
+          tok.text.assign(s, pos_ + 1, close - pos_ - 1);
+          pos_ = close + 1;
+        }
+        tok.quoted = true;
+        return true;
+      }
+      std::size_t k = pos_;
+      while (k < s.size() && !is_space(s[k])) ++k;
+      tok.text.assign(s, pos_, k - pos_);
+      tok.quoted = false;
+      pos_ = k;
+      return true;
+    }
+  }
+
+  // Line the lexer stands on (one past the range at its end).
+  int line() const { return line_; }
+
+ private:
+  // A text field: from the ";" in column 1 to the next line starting with ";"
+  // (or the end of the range); the lines are joined with line ends.
+  void text_field(cif_token& tok) {
+    tok.line = line_;
+    tok.quoted = true;
+    tok.text.assign(fortio::trim_view(std::string_view(lines_[static_cast<std::size_t>(line_ - 1)]).substr(1)));
+    ++line_;
+    pos_ = 0;
+    while (line_ <= top_) {
+      const std::string& s = lines_[static_cast<std::size_t>(line_ - 1)];
+      if (!s.empty() && s[0] == ';') {
+        pos_ = 1;  // the rest of the closing line holds further tokens
+        return;
+      }
+      tok.text += '\n';
+      tok.text += fortio::trim_view(s);
+      ++line_;
+    }
+  }
+
+  std::span<const std::string> lines_;
+  int line_ = 1;
+  std::size_t pos_ = 0;
+  int top_ = 0;
+};
+
+// One loop: its data names (lower case) and its values in file order.
+struct cif_loop {
+  std::vector<std::string> names;
+  std::vector<cif_token> values;
+  int end_line = 0;  // last line holding a name or a value of the loop
+
+  int column(std::string_view name) const {
+    for (std::size_t k = 0; k < names.size(); ++k)
+      if (names[k] == name) return static_cast<int>(k);
+    return -1;
+  }
+  int rows() const { return names.empty() ? 0 : static_cast<int>(values.size() / names.size()); }
+  const cif_token& value(int row, int col) const {
+    return values[static_cast<std::size_t>(row) * names.size() + static_cast<std::size_t>(col)];
+  }
+};
+
+// The first loop of lines first..last whose names satisfy the test.
+template <class Test>
+bool find_loop(std::span<const std::string> lines, int first, int last, Test test, cif_loop& loop) {
+  cif_lexer lex(lines, first, last);
+  cif_token tok;
+  bool have = lex.next(tok);
+  while (have) {
+    if (tok.quoted || !iequal(tok.text, "loop_")) {
+      have = lex.next(tok);
+      continue;
+    }
+    loop = cif_loop{};
+    loop.end_line = tok.line;
+    have = lex.next(tok);
+    while (have && is_name(tok)) {
+      loop.names.push_back(lower(tok.text));
+      loop.end_line = tok.line;
+      have = lex.next(tok);
+    }
+    while (have && !is_name(tok) && !is_reserved(tok)) {
+      loop.values.push_back(tok);
+      loop.end_line = tok.line;
+      have = lex.next(tok);
+    }
+    if (!loop.names.empty() && test(loop.names)) return true;
+  }
+  loop = cif_loop{};
+  return false;
+}
+
+bool has_name(const std::vector<std::string>& names, std::string_view name) {
+  return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+// The value of a data name written as a single item: the first token after
+// the name on its line, or else the first token of the lines after it. The
+// name is found as a keyword line is (anywhere in a line, any case). false
+// when the name is absent or has no value (a null, a name or a keyword
+// after it). found_line receives the name's line.
+bool item_value(std::span<const std::string> lines, int first, int last, std::string_view name,
+                bool skip_comment_lines, cif_token& value, int& found_line) {
+  std::string rest;
+  int line = first;
+  if (skip_comment_lines)
+    su::read_key_str(lines, line, last, name, rest);
+  else
+    su::read_key_strval(lines, line, last, name, rest);
+  // The search leaves line alone when the name is absent: a name on the
+  // first line itself is told apart by looking at that line.
+  const int top = top_line(lines, last);
+  if (line < 1 || line > top) return false;
+  if (line == first) {
+    const std::string s = lower(fortio::adjustl(lines[static_cast<std::size_t>(line - 1)]));
+    if (fortio::len_trim(s) == 0 || (skip_comment_lines && s[0] == '!') ||
+        s.find(lower(name)) == std::string::npos)
+      return false;
+  }
+  found_line = line;
+  // The rest of the name's line.
+  const std::vector<std::string> one{rest};
+  cif_lexer on_line(one, 1, 1);
+  if (!on_line.next(value)) {
+    cif_lexer after(lines, line + 1, last);
+    if (!after.next(value)) return false;
+  }
+  if (is_null(value) || is_name(value) || is_reserved(value)) return false;
+  return true;
+}
+
+// The words of a text, blank-separated.
+std::vector<std::string> words_of(std::string_view text) {
+  std::vector<std::string> words;
+  std::size_t i = 0;
+  while (i < text.size()) {
+    while (i < text.size() && is_space(text[i])) ++i;
+    std::size_t k = i;
+    while (k < text.size() && !is_space(text[k])) ++k;
+    if (k > i) words.emplace_back(text.substr(i, k - i));
+    i = k;
+  }
+  return words;
+}
+
+// A Hermann-Mauguin setting suffix rewritten.
+std::string rewrite_hm_suffix(std::string sym) {
+  const std::size_t L = fortio::trim_view(sym).size();
+  sym.resize(L);
+  if (L < 2) return sym;
+  const char last = static_cast<char>(std::toupper(static_cast<unsigned char>(sym[L - 1])));
+  const char prev = static_cast<char>(std::toupper(static_cast<unsigned char>(sym[L - 2])));
+  if (last == '1') {
+    if (prev == 'S' || prev == 'Z') sym.replace(L - 2, 2, ":1");
+  } else if (last == 'S' || last == 'Z') {
+    if (prev == 'H')
+      sym.erase(L - 2);
+    else if (prev == 'R')
+      sym.replace(L - 2, 2, ":R");
+    else
+      sym.erase(L - 1);
+  } else if (last == 'R') {
+    if (prev == 'H')
+      sym.erase(L - 2);
+    else
+      sym.replace(L - 1, 1, ":R");
+  }
+  return sym;
+}
+
+// A symbol value of one of the names, in order.
+void read_symbol(std::span<const std::string> lines, int& line_first, int line_last,
+                 std::initializer_list<std::string_view> names, bool skip_comment_lines,
+                 std::string& result) {
+  for (const std::string_view name : names) {
+    cif_token value;
+    int found = 0;
+    if (!item_value(lines, line_first, line_last, name, skip_comment_lines, value, found)) continue;
+    const std::string_view text = strip(value.text);
+    if (text.empty() || text == "#") continue;
+    line_first = found;
+    result.assign(text);
+    return;
+  }
+  result.clear();
+}
+
+// The chemical symbol of a type-symbol or label word: its first character
+// alone when the second is not a letter (O2-, O1, O-2, C_1), else its first
+// two characters as written.
+std::string symbol_of_word(std::string_view w) {
+  if (w.empty()) return "  ";
+  std::string s(2, ' ');
+  s[0] = w[0];
+  if (w.size() >= 2 && std::isalpha(static_cast<unsigned char>(w[1]))) s[1] = w[1];
+  return s;
+}
+
+}  // namespace
+
+// ================================================================ shared
+
+namespace detail {
+
+void set_form_error(std::string_view text) {
+  err_form = true;
+  err_form_mess = fortio::fixlen(text, 150);
+}
+
+bool cell_from_values(const std::array<float, 6>& values, const std::array<float, 6>& sigmas,
+                      crystal_types::crystal_cell_type& cell) {
+  const crystal_types::rvec3 a{values[0], values[1], values[2]};
+  const crystal_types::rvec3 ang{values[3], values[4], values[5]};
+  const crystal_types::rvec3 sa{sigmas[0], sigmas[1], sigmas[2]};
+  const crystal_types::rvec3 sang{sigmas[3], sigmas[4], sigmas[5]};
+  crystal_types::set_crystal_cell(a, ang, cell, "A", sa, sang);
+  // A cell with a zero or negative length, or angles that close no cell, is
+  // refused too: its metric cannot describe a crystal even where the
+  // matrices happen to invert.
+  bool bad = crystal_types::err_crys;
+  for (int k = 0; k < 3; ++k)
+    if (!(values[static_cast<std::size_t>(k)] > 0.0f)) bad = true;
+  if (!(cell.cell_vol > 0.0f)) bad = true;
+  if (bad) {
+    set_form_error(crystal_types::err_crys ? std::string_view(crystal_types::err_crys_mess)
+                                           : std::string_view(" Bad cell parameters"));
+    return false;
+  }
+  return true;
+}
+
+namespace {
+
+using imat3 = cs::imat3;
+
+imat3 mat_mul(const imat3& a, const imat3& b) {
+  imat3 c{};
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) {
+      int s = 0;
+      for (int k = 0; k < 3; ++k) s += a[static_cast<std::size_t>(i)][static_cast<std::size_t>(k)] *
+                                       b[static_cast<std::size_t>(k)][static_cast<std::size_t>(j)];
+      c[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)] = s;
+    }
+  return c;
+}
+
+bool is_identity(const imat3& r) {
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j)
+      if (r[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)] != (i == j ? 1 : 0)) return false;
+  return true;
+}
+
+// The closure of a set of rotations under products; false when it grows
+// past 48 (no crystallographic point group).
+bool close_rotations(std::vector<imat3>& set) {
+  for (std::size_t i = 0; i < set.size(); ++i)
+    for (std::size_t j = 0; j < set.size(); ++j) {
+      const imat3 p = mat_mul(set[i], set[j]);
+      if (std::find(set.begin(), set.end(), p) == set.end()) {
+        if (set.size() >= static_cast<std::size_t>(cs::max_reduced_ops)) return false;
+        set.push_back(p);
+      }
+    }
+  return true;
+}
+
+}  // namespace
+
+bool group_from_operators(std::span<const std::string> texts, int n,
+                          crystallographic_symmetry::spacegroup_type& group) {
+  n = std::clamp(n, 0, static_cast<int>(texts.size()));
+  if (n <= cs::max_reduced_ops) {
+    cs::set_spacegroup(" ", group, texts, n, "GEN");
+  } else {
+    // A complete list of a large group: the pure translations and enough
+    // operators to generate every rotation of the list build the same group.
+    std::vector<std::string> gens;
+    std::vector<imat3> rotations{imat3{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}}};
+    bool too_many = false;
+    for (int k = 0; k < n && !too_many; ++k) {
+      const std::string& t = texts[static_cast<std::size_t>(k)];
+      imat3 r{};
+      cs::rvec3 tr{};
+      cs::init_err_symm();
+      cs::read_xsym(t, 1, r, &tr);
+      if (cs::err_symm) {
+        set_form_error(cs::err_symm_mess);
+        return false;
+      }
+      if (is_identity(r)) {
+        if (tr != cs::rvec3{}) gens.push_back(t);
+      } else if (std::find(rotations.begin(), rotations.end(), r) == rotations.end()) {
+        gens.push_back(t);
+        rotations.push_back(r);
+        too_many = !close_rotations(rotations);
+      }
+      if (gens.size() > static_cast<std::size_t>(cs::max_reduced_ops)) too_many = true;
+    }
+    if (too_many) {
+      set_form_error(" => The symmetry operators of this file form no space group");
+      return false;
+    }
+    cs::set_spacegroup(" ", group, std::span<const std::string>(gens),
+                       static_cast<int>(gens.size()), "GEN");
+  }
+  if (cs::err_symm) {
+    set_form_error(cs::err_symm_mess);
+    return false;
+  }
+  return true;
+}
+
+bool same_operators(const crystallographic_symmetry::spacegroup_type& group,
+                    std::span<const std::string> texts, int n) {
+  n = std::clamp(n, 0, static_cast<int>(texts.size()));
+  if (group.multiplicity != n) return false;
+  const int m = std::min(group.multiplicity, cs::max_operators);
+  auto frac = [](float t) {
+    float f = t - std::floor(t);
+    if (f > 0.9995f) f = 0.0f;
+    return f;
+  };
+  for (int k = 0; k < n; ++k) {
+    imat3 r{};
+    cs::rvec3 tr{};
+    cs::init_err_symm();
+    cs::read_xsym(texts[static_cast<std::size_t>(k)], 1, r, &tr);
+    if (cs::err_symm) {
+      cs::init_err_symm();
+      return false;
+    }
+    bool found = false;
+    for (int j = 0; j < m && !found; ++j) {
+      const cs::symop_type& op = group.operators[static_cast<std::size_t>(j)];
+      if (op.rot != r) continue;
+      found = true;
+      for (std::size_t c = 0; c < 3; ++c) {
+        const float d = std::fabs(frac(op.tr[c]) - frac(tr[c]));
+        if (d > 1.0e-3f && d < 1.0f - 1.0e-3f) found = false;
+      }
+    }
+    if (!found) return false;
+  }
+  return true;
+}
+
+}  // namespace detail
+
+// ================================================================ CIF items
+
+void read_cif_cell(std::span<const std::string> lines, int& line_first, int line_last,
+                   std::array<float, 6>& cell_values, std::array<float, 6>* cell_std) {
+  static constexpr std::array<std::string_view, 6> names = {
+      "_cell_length_a",    "_cell_length_b",   "_cell_length_c",
+      "_cell_angle_alpha", "_cell_angle_beta", "_cell_angle_gamma"};
+  cell_values = {1.0f, 1.0f, 1.0f, 90.0f, 90.0f, 90.0f};
+  std::array<float, 6> sig{};
+  const int start = line_first;
+  for (std::size_t k = 0; k < names.size(); ++k) {
+    line_first = start;
+    std::array<float, 2> v{};
+    std::array<float, 2> s{};
+    int count = 0;
+    su::read_key_valuest(lines, line_first, line_last, names[k], v, s, count);
+    if (count == 1) {
+      cell_values[k] = v[0];
+      sig[k] = s[0];
+    }
+  }
+  if (cell_std) *cell_std = sig;
+}
+
+void read_cif_hm(std::span<const std::string> lines, int& line_first, int line_last,
+                 std::string& symbol) {
+  blank_text(symbol);
+  std::string value;
+  read_symbol(lines, line_first, line_last,
+              {"_symmetry_space_group_name_H-M", "_space_group_name_H-M_alt"}, true, value);
+  if (value.empty()) return;
+  put_text(symbol, fortio::trim_view(rewrite_hm_suffix(value)));
+}
+
+void read_cif_hall(std::span<const std::string> lines, int& line_first, int line_last,
+                   std::string& symbol) {
+  blank_text(symbol);
+  std::string value;
+  read_symbol(lines, line_first, line_last,
+              {"_symmetry_space_group_name_Hall", "_space_group_name_Hall"}, false, value);
+  if (value.empty()) return;
+  put_text(symbol, value);
+}
+
+void read_cif_symm(std::span<const std::string> lines, int& line_first, int line_last, int& n_ops,
+                   std::span<std::string> op_texts) {
+  n_ops = 0;
+  for (std::string& t : op_texts) blank_text(t);
+  static constexpr std::array<std::string_view, 2> names = {"_symmetry_equiv_pos_as_xyz",
+                                                            "_space_group_symop_operation_xyz"};
+  auto store = [&](const cif_token& v) {
+    if (is_null(v) || strip(v.text).empty()) return true;
+    if (static_cast<std::size_t>(n_ops) >= op_texts.size()) {
+      detail::set_form_error(" => Too many symmetry operators in this file");
+      return false;
+    }
+    put_text(op_texts[static_cast<std::size_t>(n_ops)], strip(v.text));
+    ++n_ops;
+    return true;
+  };
+  for (const std::string_view name : names) {
+    cif_loop loop;
+    if (find_loop(lines, line_first, line_last,
+                  [&](const std::vector<std::string>& nm) { return has_name(nm, lower(name)); },
+                  loop)) {
+      const int col = loop.column(lower(name));
+      for (int r = 0; r < loop.rows(); ++r)
+        if (!store(loop.value(r, col))) break;
+      line_first = loop.end_line + 1;
+      return;
+    }
+  }
+  // A single operator written as an item.
+  for (const std::string_view name : names) {
+    cif_token value;
+    int found = 0;
+    if (!item_value(lines, line_first, line_last, name, false, value, found)) continue;
+    store(value);
+    line_first = found + 1;
+    return;
+  }
+}
+
+void read_cif_lambda(std::span<const std::string> lines, int& line_first, int line_last,
+                     float& wavelength) {
+  std::array<float, 2> v{};
+  std::array<int, 2> iv{};
+  int count = 0;
+  su::read_key_value(lines, line_first, line_last, "_diffrn_radiation_wavelength", v, iv, count);
+  wavelength = count == 1 ? v[0] : 0.71073f;
+}
+
+void read_cif_z(std::span<const std::string> lines, int& line_first, int line_last, int& z) {
+  z = 0;
+  std::array<float, 2> v{};
+  std::array<int, 2> iv{};
+  int count = 0;
+  su::read_key_value(lines, line_first, line_last, "_cell_formula_units_Z", v, iv, count);
+  if (count == 1) z = iv[0];
+}
+
+void read_cif_title(std::span<const std::string> lines, int& line_first, int line_last,
+                    std::string& title) {
+  blank_text(title);
+  cif_token value;
+  int found = 0;
+  if (!item_value(lines, line_first, line_last, "_publ_section_title", false, value, found)) return;
+  line_first = found;
+  // A text field holding "?" alone (the templates' "; ?") is no title either.
+  if (strip(value.text) == "?") return;
+  // The lines of a text field joined by blanks.
+  std::string text;
+  for (const std::string& w : words_of(value.text)) {
+    if (!text.empty()) text += ' ';
+    text += w;
+  }
+  put_text(title, text);
+}
+
+void read_cif_cont(std::span<const std::string> lines, int& line_first, int line_last,
+                   int& n_types, std::vector<std::string>& element_types,
+                   std::vector<float>* element_counts) {
+  n_types = 0;
+  element_types.clear();
+  if (element_counts) element_counts->clear();
+  cif_token value;
+  int found = 0;
+  if (!item_value(lines, line_first, line_last, "_chemical_formula_sum", false, value, found)) return;
+  line_first = found;
+  if (strip(value.text).starts_with('?')) return;
+  for (const std::string& w : words_of(value.text)) {
+    std::string type(2, ' ');
+    float count = 1.0f;
+    float v = 0.0f;
+    const std::size_t L = w.size();
+    if (L == 1) {
+      type[0] = w[0];
+    } else if (L == 2) {
+      type[0] = w[0];
+      if (one_plain_number(w.substr(1), v))
+        count = v;
+      else
+        type[1] = w[1];
+    } else {
+      type[0] = w[0];
+      if (one_plain_number(std::string_view(w).substr(1), v)) {
+        count = v;
+      } else {
+        type[1] = w[1];
+        if (one_plain_number(std::string_view(w).substr(2), v)) count = v;
+      }
+    }
+    element_types.push_back(type);
+    if (element_counts) element_counts->push_back(count);
+    ++n_types;
+  }
+}
+
+// ================================================================ atom sites
+
+void read_cif_atom(std::span<const std::string> lines, int& line_first, int line_last,
+                   int& n_atoms, atom_module::atom_list_type& atoms) {
+  n_atoms = 0;
+  atom_module::allocate_atom_list(0, atoms);
+  const int range_first = line_first;
+
+  cif_loop loop;
+  const bool found = find_loop(
+      lines, line_first, line_last,
+      [](const std::vector<std::string>& names) {
+        for (const std::string& n : names)
+          if (n.starts_with("_atom_site_") && !n.starts_with("_atom_site_aniso_")) return true;
+        return false;
+      },
+      loop);
+  const int c_label = loop.column("_atom_site_label");
+  const int c_type = loop.column("_atom_site_type_symbol");
+  const int c_x = loop.column("_atom_site_fract_x");
+  const int c_y = loop.column("_atom_site_fract_y");
+  const int c_z = loop.column("_atom_site_fract_z");
+  const int c_occ = loop.column("_atom_site_occupancy");
+  const int c_u = loop.column("_atom_site_u_iso_or_equiv");
+  if (!found || c_x < 0 || c_y < 0 || c_z < 0) {
+    detail::set_form_error(" Error reading atoms");
+    return;
+  }
+
+  std::vector<atom_module::atom_type> work;
+  std::vector<std::string> labels;  // the whole labels, for the anisotropic rows
+  const int nrows = loop.rows();
+  work.reserve(static_cast<std::size_t>(nrows));
+  for (int r = 0; r < nrows; ++r) {
+    atom_module::atom_type a;
+    atom_module::init_atom_type(a);
+    std::string label;
+    if (c_label >= 0 && !is_null(loop.value(r, c_label))) label = loop.value(r, c_label).text;
+    std::string type;
+    if (c_type >= 0 && !is_null(loop.value(r, c_type))) type = loop.value(r, c_type).text;
+    fortio::assign_fixed(a.lab, label.empty() ? type : label);
+    a.chem_symb = symbol_of_word(type.empty() ? label : type);
+    number_std(loop.value(r, c_x).text, a.x[0], a.x_std[0]);
+    number_std(loop.value(r, c_y).text, a.x[1], a.x_std[1]);
+    number_std(loop.value(r, c_z).text, a.x[2], a.x_std[2]);
+    a.occ = 1.0f;
+    a.occ_std = 0.0f;
+    if (c_occ >= 0 && !is_null(loop.value(r, c_occ)))
+      number_std(loop.value(r, c_occ).text, a.occ, a.occ_std);
+    float u = 0.0f, su_ = 0.0f;
+    if (c_u >= 0) number_std(loop.value(r, c_u).text, u, su_);
+    a.ueq = u;
+    a.biso = eight_pi2 * u;
+    a.biso_std = eight_pi2 * su_;
+    a.utype = "u_ij";
+    work.push_back(a);
+    labels.push_back(label);
+  }
+  line_first = loop.end_line;
+
+  // The anisotropic loop, wherever it stands in the range.
+  static constexpr std::array<std::string_view, 7> aniso_names = {
+      "_atom_site_aniso_label", "_atom_site_aniso_u_11", "_atom_site_aniso_u_22",
+      "_atom_site_aniso_u_33",  "_atom_site_aniso_u_12", "_atom_site_aniso_u_13",
+      "_atom_site_aniso_u_23"};
+  cif_loop aniso;
+  if (find_loop(lines, range_first, line_last,
+                [](const std::vector<std::string>& names) {
+                  for (const std::string_view n : aniso_names)
+                    if (!has_name(names, n)) return false;
+                  return true;
+                },
+                aniso)) {
+    std::array<int, 7> col{};
+    for (std::size_t k = 0; k < aniso_names.size(); ++k) col[k] = aniso.column(aniso_names[k]);
+    for (int r = 0; r < aniso.rows(); ++r) {
+      const std::string& lab = aniso.value(r, col[0]).text;
+      const auto it = std::find(labels.begin(), labels.end(), lab);
+      if (lab.empty() || it == labels.end()) continue;
+      atom_module::atom_type& a = work[static_cast<std::size_t>(it - labels.begin())];
+      for (std::size_t k = 0; k < 6; ++k) number_std(aniso.value(r, col[k + 1]).text, a.u[k], a.u_std[k]);
+      a.thtype = "aniso";
+      a.biso = 0.0f;
+      a.biso_std = 0.0f;
+    }
+    line_first = std::max(line_first, aniso.end_line);
+  }
+
+  n_atoms = static_cast<int>(work.size());
+  if (n_atoms > 0) {
+    atom_module::allocate_atom_list(n_atoms, atoms);
+    for (int i = 1; i <= n_atoms; ++i) atoms.atom(i) = work[static_cast<std::size_t>(i - 1)];
+  }
+}
+
+// ================================================================ the driver
+
+void readn_set_xtal_cif(std::span<const std::string> lines, int n_lines,
+                        crystal_types::crystal_cell_type& cell,
+                        crystallographic_symmetry::spacegroup_type& group,
+                        atom_module::atom_list_type& atoms, const int* phase) {
+  const int n = std::clamp(n_lines, 0, static_cast<int>(lines.size()));
+  const std::span<const std::string> all = lines.first(static_cast<std::size_t>(n));
+
+  // Data blocks.
+  constexpr int max_blocks = 20;
+  std::array<int, max_blocks + 1> block_start{};
+  block_start.fill(n);
+  block_start[0] = 1;
+  int start = 0;
+  for (int i = 1; i <= n && start == 0; ++i) {
+    const std::string_view s = all[static_cast<std::size_t>(i - 1)];
+    if (istarts(s, "data_") && !istarts(s, "data_global")) start = i;
+  }
+  int nblocks = 0;
+  for (int i = std::max(start, 1); i <= n; ++i) {
+    const std::string_view s = all[static_cast<std::size_t>(i - 1)];
+    if (!istarts(s, "data_")) continue;
+    if (nblocks == max_blocks) {
+      detail::set_form_error(" => Too many phases in this file");
+      return;
+    }
+    block_start[static_cast<std::size_t>(nblocks++)] = i;
+  }
+  const int ph = phase ? *phase : 1;
+  if (ph < 1 || ph > max_blocks) {
+    detail::set_form_error(" => The data block asked for is out of range (1 to 20)");
+    return;
+  }
+  const int first = block_start[static_cast<std::size_t>(ph - 1)];
+  const int last = block_start[static_cast<std::size_t>(ph)];
+
+  // Cell.
+  std::array<float, 6> values{};
+  std::array<float, 6> sigmas{};
+  int line = first;
+  read_cif_cell(all, line, last, values, &sigmas);
+  if (!detail::cell_from_values(values, sigmas, cell)) return;
+
+  // Atoms.
+  int n_atoms = 0;
+  line = first;
+  read_cif_atom(all, line, last, n_atoms, atoms);
+  if (err_form) return;
+
+  // Space group: the H-M symbol, the Hall symbol, the operators, in turn.
+  std::vector<std::string> ops(static_cast<std::size_t>(max_file_operators), std::string(60, ' '));
+  int n_ops = 0;
+  line = first;
+  read_cif_symm(all, line, last, n_ops, ops);
+  if (err_form) return;
+  std::string hm(20, ' ');
+  std::string hall(20, ' ');
+  line = first;
+  read_cif_hm(all, line, last, hm);
+  line = first;
+  read_cif_hall(all, line, last, hall);
+
+  bool built = false;
+  std::string failure;
+  for (const std::string* symbol : {&hm, &hall}) {
+    if (fortio::len_trim(*symbol) == 0) continue;
+    cs::set_spacegroup(*symbol, group);
+    if (cs::err_symm) {
+      failure = cs::err_symm_mess;
+      continue;
+    }
+    // The file's own operator list decides where it disagrees with the
+    // group of the symbol (an origin choice or axes the symbol leaves open,
+    // a symbol misread).
+    if (n_ops > 0 && !detail::same_operators(group, ops, n_ops)) {
+      failure = " => The space-group symbol does not agree with the operators of this file";
+      continue;
+    }
+    built = true;
+    break;
+  }
+  if (!built) {
+    if (n_ops > 0) {
+      if (!detail::group_from_operators(ops, n_ops, group)) return;
+    } else if (!failure.empty()) {
+      detail::set_form_error(failure);
+      return;
+    } else {
+      detail::set_form_error(" => No Space Group/No Symmetry information in this file");
+      return;
+    }
+  }
+
+  // Multiplicities, occupancies and displacements.
+  for (int i = 1; i <= atoms.natoms; ++i) {
+    atom_module::atom_type& a = atoms.atom(i);
+    a.mult = cs::get_multip_pos(a.x, group);
+    if (group.multiplicity > 0)
+      a.occ = a.occ * static_cast<float>(a.mult) / static_cast<float>(group.multiplicity);
+    if (fortio::equal(a.thtype, "aniso")) {
+      if (a.ueq == 0.0f) a.ueq = crystal_types::u_equiv(cell, a.u);
+      a.biso = eight_pi2 * a.ueq;
+      a.u = crystal_types::convert_u_betas(a.u, cell);
+      a.utype = "beta";
+    } else {
+      a.biso = eight_pi2 * a.ueq;
+    }
+  }
+}
+
+}  // namespace io_formats

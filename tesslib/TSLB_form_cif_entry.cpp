@@ -1,0 +1,131 @@
+// io_formats: the structure-file entry, which loads a file as lines and
+// hands it to the CIF, SHELX or keyword-format reader by the mode word.
+#include <algorithm>
+#include <cctype>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "TSLB_atom_mod.h"
+#include "TSLB_form_cif.h"
+#include "TSLB_molecules.h"
+#include "TSLB_string_util.h"
+#include "fortio.h"
+
+namespace io_formats {
+
+namespace {
+
+enum class file_format { keyword, cif, shelx };
+
+file_format format_of(const std::string* mode) {
+  if (!mode) return file_format::keyword;
+  std::string word = mode->substr(0, std::min<std::size_t>(3, mode->size()));
+  for (char& c : word) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (word == "cif") return file_format::cif;
+  if (word == "shx") return file_format::shelx;
+  return file_format::keyword;
+}
+
+void empty_job(job_info_type& job) {
+  job.Patt_typ.clear();
+  job.Phas_nam.clear();
+  job.cmd.clear();
+  job.range_stl.clear();
+  job.range_q.clear();
+  job.range_d.clear();
+  job.range_2theta.clear();
+  job.range_Energy.clear();
+  job.range_tof.clear();
+  job.Lambda.clear();
+  job.ratio.clear();
+  job.dtt1.clear();
+  job.dtt2.clear();
+}
+
+// The lines of the file, 132 characters each; false, with the error set,
+// for a missing or empty file.
+bool load_lines(std::string_view file_name, std::vector<std::string>& lines, file_list_type* file_list) {
+  const std::string name(fortio::trim_view(file_name));
+  int count = 0;
+  string_utilities::number_lines(name, count);
+  if (count <= 0) {
+    detail::set_form_error("The file " + name.substr(0, std::min<std::size_t>(name.size(), 141)) +
+                           " contains nothing");
+    return false;
+  }
+  lines.assign(static_cast<std::size_t>(count), std::string(132, ' '));
+  string_utilities::reading_lines(name, count, lines);
+  if (file_list) {
+    file_list->nlines = count;
+    file_list->lines = lines;
+  }
+  return true;
+}
+
+// Reads cell, group and atoms with the reader of the format.
+void read_with(file_format format, const std::vector<std::string>& lines,
+               crystal_types::crystal_cell_type& cell, crystallographic_symmetry::spacegroup_type& group,
+               atom_module::atom_list_type& atoms, const int* phase, job_info_type* job) {
+  const int n = static_cast<int>(lines.size());
+  switch (format) {
+    case file_format::cif: readn_set_xtal_cif(lines, n, cell, group, atoms, phase); break;
+    case file_format::shelx: readn_set_xtal_shx(lines, n, cell, group, atoms); break;
+    case file_format::keyword: readn_set_xtal_tsf(lines, n, cell, group, atoms, phase, job); break;
+  }
+}
+
+}  // namespace
+
+void readn_set_xtal_structure_split(std::string_view file_name, crystal_types::crystal_cell_type& cell,
+                                    crystallographic_symmetry::spacegroup_type& group,
+                                    atom_module::atom_list_type& atoms, const std::string* mode,
+                                    const int* phase, job_info_type* job, file_list_type* file_list) {
+  atom_module::deallocate_atom_list(atoms);
+  atoms.natoms = 0;
+  if (job) empty_job(*job);
+  if (file_list) {
+    file_list->nlines = 0;
+    file_list->lines.clear();
+  }
+  init_err_form();
+  std::vector<std::string> lines;
+  if (!load_lines(file_name, lines, file_list)) return;
+  const file_format format = format_of(mode);
+  read_with(format, lines, cell, group, atoms, phase, format == file_format::keyword ? job : nullptr);
+}
+
+void readn_set_xtal_structure_molcr(std::string_view file_name,
+                                    molecular_crystals::molecular_crystal_type& crystal, const std::string* mode,
+                                    const int* phase, job_info_type* job, file_list_type* file_list) {
+  crystal.N_Free = 0;
+  crystal.N_Mol = 0;
+  crystal.Atm.deallocate();
+  crystal.Mol.deallocate();
+  if (job) empty_job(*job);
+  if (file_list) {
+    file_list->nlines = 0;
+    file_list->lines.clear();
+  }
+  init_err_form();
+  std::vector<std::string> lines;
+  if (!load_lines(file_name, lines, file_list)) return;
+  const file_format format = format_of(mode);
+  atom_module::atom_list_type work;
+  read_with(format, lines, crystal.Cell, crystal.SpG, work, phase,
+            format == file_format::keyword ? job : nullptr);
+  if (!err_form && format == file_format::keyword)
+    readn_set_xtal_tsf_molec(lines, static_cast<int>(lines.size()), crystal);
+  if (err_form) return;
+
+  crystal.N_Free = std::max(0, std::min(work.natoms, work.atom.size()));
+  if (crystal.N_Free > 0) {
+    crystal.Atm.allocate(crystal.N_Free);
+    for (int i = 1; i <= crystal.N_Free; ++i) crystal.Atm(i) = work.atom(i);
+  }
+  atom_module::deallocate_atom_list(work);
+  if (crystal.Cell.cell[0] > 0.0f && crystal.Cell.cell[1] > 0.0f && crystal.Cell.cell[2] > 0.0f)
+    for (molecular_crystals::molecule_type& m : crystal.Mol) m.Placed = true;
+}
+
+}  // namespace io_formats
