@@ -1,5 +1,5 @@
 // Bond-valence sums the whole way, as a refinement run ends: a keyword
-// structure file read back phase by phase, the configuration built from its
+// structure file read back phase by phase through the structure-file entry, the configuration built from its
 // atoms, the coordination table from calc_dist_angle_sigma, calc_bvs to a
 // listing and the summary file. The sums are checked against pymatgen on the
 // same oxides (tools/make_conf_calc_pymatgen_bvs.py writes both the fixture
@@ -8,7 +8,6 @@
 
 #include <cmath>
 #include <cstdio>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -30,13 +29,8 @@ using conf_calc_test::file_lines;
 using conf_calc_test::pmg_site;
 using conf_calc_test::pmg_structure;
 
-std::vector<std::string> load_tsf() {
-  std::ifstream in(std::string(TESS_DATA_DIR) + "/conf_calc/oxides_bvs.tsf");
-  EXPECT_TRUE(in.good());
-  std::vector<std::string> lines;
-  for (std::string l; std::getline(in, l);) lines.push_back(fortio::fixlen(l, 132));
-  return lines;
-}
+// The keyword structure file of the oxides, one phase each.
+const std::string tsf_file = std::string(TESS_DATA_DIR) + "/conf_calc/oxides_bvs.tsf";
 
 // What one run leaves: the listing and the summary file.
 struct run_result {
@@ -46,8 +40,8 @@ struct run_result {
 
 constexpr int listing_unit = 31;
 
-// A phase read back from the structure file and its configuration,
-// prepared (steps 2 and 3 of the end of a refinement run).
+// A phase read back from the structure file and its configuration, with its
+// species and parameter tables.
 struct phase_data {
   crystal_types::crystal_cell_type cell;
   crystallographic_symmetry::spacegroup_type group;
@@ -55,9 +49,9 @@ struct phase_data {
   cc::atoms_conf_list_type conf;
 };
 
-void read_and_prepare(const std::vector<std::string>& tsf, int phase, phase_data& p) {
-  io_formats::readn_set_xtal_tsf(tsf, static_cast<int>(tsf.size()), p.cell, p.group, p.atoms,
-                                 &phase);
+void read_and_prepare(int phase, phase_data& p) {
+  const std::string mode = "TSF";
+  io_formats::readn_set_xtal_structure_split(tsf_file, p.cell, p.group, p.atoms, &mode, &phase);
   EXPECT_FALSE(io_formats::err_form) << fortio::trim(io_formats::err_form_mess);
   cc::init_err_conf();
   cc::allocate_atoms_conf_list(p.atoms.natoms, p.conf);
@@ -68,11 +62,15 @@ void read_and_prepare(const std::vector<std::string>& tsf, int phase, phase_data
   EXPECT_FALSE(cc::err_conf) << fortio::trim(cc::err_conf_mess);
 }
 
-// Steps 2-6 for one phase of the file.
-run_result run_phase(const std::vector<std::string>& tsf, int phase, const std::string& code,
+// One phase of the file the whole way: the phase read through the
+// structure-file entry in the keyword mode, the configuration prepared, the
+// distances with their uncertainties up to 3 A (pymatgen's cutoff), calc_bvs
+// to the listing unit (captured) and the summary file <code>_sum.bvs, and the
+// cost functions over the same table.
+run_result run_phase(int phase, const std::string& code,
                      const std::vector<std::string>& parameter_lines) {
   phase_data p;
-  read_and_prepare(tsf, phase, p);
+  read_and_prepare(phase, p);
   const cc::atoms_conf_list_type& conf = p.conf;
   gc::calc_dist_angle_sigma(3.0f, 0.0f, p.cell, p.group, p.atoms);
   EXPECT_FALSE(gc::err_geom) << fortio::trim(gc::err_geom_mess);
@@ -134,7 +132,6 @@ void check_summary(const run_result& r, const pmg_structure& st, const std::vect
 
 TEST(bond_valence_road, oxides_with_pymatgen_parameters_agree_with_pymatgen) {
   const auto fixture = conf_calc_test::load_pymatgen_bvs();
-  const auto tsf = load_tsf();
   ASSERT_EQ(fixture.size(), 7u);
   for (std::size_t p = 0; p < fixture.size(); ++p) {
     const pmg_structure& st = fixture[p];
@@ -148,7 +145,7 @@ TEST(bond_valence_road, oxides_with_pymatgen_parameters_agree_with_pymatgen) {
         lines.push_back(s.element + "+" + std::to_string(s.charge) + " O-2 " +
                         std::to_string(s.bonds.at(0).r0) + " " + std::to_string(s.bonds.at(0).b));
     }
-    const run_result r = run_phase(tsf, static_cast<int>(p + 1), "pmg" + st.name, lines);
+    const run_result r = run_phase(static_cast<int>(p + 1), "pmg" + st.name, lines);
     ASSERT_GE(r.listing.size(), 8u);
     EXPECT_EQ(r.listing[6], "   (read from external conditions)");
     check_summary(r, st, sums);
@@ -157,7 +154,6 @@ TEST(bond_valence_road, oxides_with_pymatgen_parameters_agree_with_pymatgen) {
 
 TEST(bond_valence_road, oxides_with_the_table_agree_with_pymatgen_neighbours) {
   const auto fixture = conf_calc_test::load_pymatgen_bvs();
-  const auto tsf = load_tsf();
   int tabled = 0;
   for (std::size_t p = 0; p < fixture.size(); ++p) {
     const pmg_structure& st = fixture[p];
@@ -166,7 +162,7 @@ TEST(bond_valence_road, oxides_with_the_table_agree_with_pymatgen_neighbours) {
     ++tabled;
     std::vector<double> sums;
     for (const pmg_site& s : st.sites) sums.push_back(s.table_sum);
-    const run_result r = run_phase(tsf, static_cast<int>(p + 1), st.name, {});
+    const run_result r = run_phase(static_cast<int>(p + 1), st.name, {});
     ASSERT_GE(r.listing.size(), 10u);
     EXPECT_EQ(r.listing[6], "   (data read from internal table)");
     EXPECT_NE(r.listing[8].find(" O-2  d0="), std::string::npos) << r.listing[8];
@@ -185,12 +181,11 @@ TEST(bond_valence_road, oxides_with_the_table_agree_with_pymatgen_neighbours) {
 // uncertainty is that of a over 2 (a = 4.2112(4)).
 TEST(bond_valence_road, distance_uncertainties_reach_the_listing) {
   const auto fixture = conf_calc_test::load_pymatgen_bvs();
-  const auto tsf = load_tsf();
   const pmg_structure& st = fixture[0];
   ASSERT_EQ(st.name, "MgO");
   const std::vector<std::string> lines = {"MG+2 O-2 " +
                                           std::to_string(st.sites[0].bonds.at(0).r0) + " 0.31"};
-  const run_result r = run_phase(tsf, 1, "sigma", lines);
+  const run_result r = run_phase(1, "sigma", lines);
   int bonds = 0;
   for (const auto& l : r.listing)
     if (l.rfind(" (Mg1 )-(O5  ) :", 0) == 0) {
@@ -206,9 +201,8 @@ TEST(bond_valence_road, distance_uncertainties_reach_the_listing) {
 
 // A coordination table of other atoms than the configuration's is refused.
 TEST(bond_valence_road, a_table_for_fewer_atoms_is_refused) {
-  const auto tsf = load_tsf();
   phase_data p;
-  read_and_prepare(tsf, 3, p);  // SrTiO3, three atoms
+  read_and_prepare(3, p);  // SrTiO3, three atoms
   ASSERT_FALSE(cc::err_conf);
   const cc::atoms_conf_list_type& conf = p.conf;
 
