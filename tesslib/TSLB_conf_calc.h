@@ -15,7 +15,8 @@
 //   index outside an array throws std::out_of_range (a caller's fault); the
 //   procedures check the indices they take from the records.
 // - Optional arguments are std::optional (std::nullopt when absent); the
-//   selector of cost_bvs_with, whose value never mattered, is a bool.
+//   selector of cost_bvs and cost_bvs_with, of which only the presence
+//   matters, is a bool (true = present).
 // - Failures set err_conf / err_conf_mess and return; nothing is printed.
 // - Not re-entrant: the tables and the error pair are process-wide module
 //   data.
@@ -191,6 +192,18 @@ void cost_bvs_with(const coordination_view& coord, const atoms_conf_list_type& a
 // same-sign neighbours of every atom.
 void cost_bvs_coulombrep_with(const coordination_view& coord, const atoms_conf_list_type& a,
                               float& gii, float& repulsion);
+
+// The same over the coordination table of geom_calculations (coord_info),
+// filled by geom_calculations::calc_dist_angle_sigma for the atoms of the
+// configuration, in the same order. A table that describes fewer atoms than
+// the configuration is refused: calc_bvs sets the error pair, the cost
+// functions give 0.
+void calc_bvs(const atoms_conf_list_type& a, std::optional<int> unit = std::nullopt,
+              std::optional<int> n_lines = std::nullopt,
+              std::optional<std::span<const std::string>> lines = std::nullopt,
+              std::optional<std::string_view> file_code = std::nullopt);
+void cost_bvs(const atoms_conf_list_type& a, float& gii, bool selector = false);
+void cost_bvs_coulombrep(const atoms_conf_list_type& a, float& gii, float& repulsion);
 
 namespace detail {
 struct bvs_par_row {

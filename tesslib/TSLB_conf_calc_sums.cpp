@@ -1,11 +1,13 @@
 // configuration_calculations: bond-valence sums with their report and
 // summary file, and the cost functions.
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "TSLB_conf_calc.h"
+#include "TSLB_geom_calc.h"
 #include "TSLB_string_util.h"
 #include "fortio.h"
 
@@ -60,6 +62,34 @@ void for_partners(const coordination_view& c, const atoms_conf_list_type& a, int
     fn(k, lk, d, c.s_dist(i, j));
   }
 }
+
+// Whether the cost functions can read the configuration, the parameter
+// tables and the coordination table together.
+bool tables_match(const coordination_view& c, const atoms_conf_list_type& a) {
+  return a.Natoms <= a.Atom.size() && Table_d0.size() == a.N_Spec && Table_b.size() == a.N_Spec &&
+         c.num_atoms() >= a.Natoms;
+}
+
+// The coordination table of geom_calculations as the sums read it: the atoms
+// and neighbours that every one of its four arrays holds.
+class coord_info_view final : public coordination_view {
+ public:
+  explicit coord_info_view(const geom_calculations::coordination_type& c) : c_(c) {}
+  int num_atoms() const override {
+    return std::min({c_.Num_Atoms, c_.Coord_Num.rows(), c_.N_Cooatm.rows(), c_.Dist.rows(),
+                     c_.S_Dist.rows()});
+  }
+  int max_coord() const override {
+    return std::min({c_.Max_Coord, c_.N_Cooatm.cols(), c_.Dist.cols(), c_.S_Dist.cols()});
+  }
+  int coord_num(int i) const override { return c_.Coord_Num(i); }
+  int n_cooatm(int i, int j) const override { return c_.N_Cooatm(i, j); }
+  float dist(int i, int j) const override { return c_.Dist(i, j); }
+  float s_dist(int i, int j) const override { return c_.S_Dist(i, j); }
+
+ private:
+  const geom_calculations::coordination_type& c_;
+};
 
 const char* const note_lines[] = {
     " => Lines concerning predicted average distances and single",
@@ -171,6 +201,11 @@ void calc_bvs_with(const coordination_view& coord, const atoms_conf_list_type& a
       a.Radius.size() < a.N_Spec || a.Natoms > a.Atom.size()) {
     fail("The species tables do not match the configuration (species_on_list and "
          "set_table_d0_b first)");
+    return;
+  }
+  if (coord.num_atoms() < a.Natoms) {
+    fail("The coordination table does not cover the atoms of the configuration "
+         "(calc_dist_angle_sigma of the same atoms first)");
     return;
   }
 
@@ -350,8 +385,7 @@ void cost_bvs_with(const coordination_view& coord, const atoms_conf_list_type& a
                    bool selector) {
   gii = 0.0f;
   const float t = effective_tolerance(a);
-  if (a.Natoms > a.Atom.size() || Table_d0.size() != a.N_Spec || Table_b.size() != a.N_Spec)
-    return;
+  if (!tables_match(coord, a)) return;
   float ga = 0.0f, gc = 0.0f;
   for (int i = 1; i <= a.Natoms; ++i) {
     const atom_module::atom_type& ai = a.Atom(i);
@@ -377,8 +411,7 @@ void cost_bvs_coulombrep_with(const coordination_view& coord, const atoms_conf_l
   gii = 0.0f;
   repulsion = 0.0f;
   const float t = effective_tolerance(a);
-  if (a.Natoms > a.Atom.size() || Table_d0.size() != a.N_Spec || Table_b.size() != a.N_Spec)
-    return;
+  if (!tables_match(coord, a)) return;
   for (int i = 1; i <= a.Natoms; ++i) {
     const atom_module::atom_type& ai = a.Atom(i);
     const int l = species_of(a, ai);
@@ -402,6 +435,20 @@ void cost_bvs_coulombrep_with(const coordination_view& coord, const atoms_conf_l
     gii += std::fabs(sum - std::fabs(ai.charge)) * ai.varf[0] * static_cast<float>(ai.mult);
   }
   gii = a.Totatoms > 0.0f ? 100.0f * gii / a.Totatoms : 0.0f;
+}
+
+void calc_bvs(const atoms_conf_list_type& a, std::optional<int> unit, std::optional<int> n_lines,
+              std::optional<std::span<const std::string>> lines,
+              std::optional<std::string_view> file_code) {
+  calc_bvs_with(coord_info_view(geom_calculations::coord_info), a, unit, n_lines, lines, file_code);
+}
+
+void cost_bvs(const atoms_conf_list_type& a, float& gii, bool selector) {
+  cost_bvs_with(coord_info_view(geom_calculations::coord_info), a, gii, selector);
+}
+
+void cost_bvs_coulombrep(const atoms_conf_list_type& a, float& gii, float& repulsion) {
+  cost_bvs_coulombrep_with(coord_info_view(geom_calculations::coord_info), a, gii, repulsion);
 }
 
 }  // namespace configuration_calculations

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "TSLB_geom_calc.h"
 #include "TSLB_math_3D.h"
 #include "TSLB_math_gen.h"
 #include "fortio.h"
@@ -101,6 +102,12 @@ rmat3 rotation_of(const molecule_type& m) {
   return e;
 }
 
+// Not geom_calculations::get_phithechi: that routine takes every theta within
+// about 0.26 degree of a pole as the pole itself, and there gives chi as
+// arccos(+-m11), which loses its sign, so a molecule turned by a negative chi
+// would come back turned the other way. The orientation of a molecule must
+// give back its own rotation through set_euler_matrix. Away from the poles
+// both give the same angles.
 rvec3 polar_angles(const rmat3& m) {
   // m = Rz(phi) Ry(theta) Rz(chi): m33 = cos(theta), (m13, m23) = sin(theta)
   // (cos phi, sin phi), (m31, m32) = sin(theta) (-cos chi, sin chi). On the
@@ -184,11 +191,14 @@ dvec3 perpendicular(const dvec3& e) {
   return scale(p, 1.0 / norm(p));
 }
 
-}  // namespace
-
 // Torsion angle i-j-k-l in degrees with the sign of (xi-xj).((xk-xj) x (xl-xk));
-// 0 when either plane is undefined.
-static float torsion_angle(const rvec3& xi, const rvec3& xj, const rvec3& xk, const rvec3& xl) {
+// 0 when either plane is undefined. The same rule as
+// geom_calculations::angle_dihedral_ijkn, which forms its cross products in
+// single precision: near 0 and 180 degrees, where the arccosine is steep,
+// that leaves some 0.02 degree on the torsions of planar groups, and a
+// Z-matrix holds them to better than 0.01 degree (its torsions agree with
+// OpenBabel's). Here the products are formed in double precision.
+float torsion_angle(const rvec3& xi, const rvec3& xj, const rvec3& xk, const rvec3& xl) {
   const dvec3 u = sub(dv(xj), dv(xi)), v = sub(dv(xk), dv(xj)), w = sub(dv(xl), dv(xk));
   const dvec3 p = cross(u, v), q = cross(v, w);
   const double np = norm(p), nq = norm(q);
@@ -197,6 +207,8 @@ static float torsion_angle(const rvec3& xi, const rvec3& xj, const rvec3& xk, co
   const double s = dot(sub(dv(xi), dv(xj)), q);
   return s > 0.0 ? mag : -mag;
 }
+
+}  // namespace
 
 void get_z_from_cartesian(rvec3& Z, const rvec3& Xi, const rvec3& Xj, const rvec3& Xk,
                           const rvec3& Xl) {
@@ -337,10 +349,7 @@ struct bond_tables {
   void search(const molecule_type& m, float dmin, float dmax) {
     for (int i = 1; i <= n; ++i)
       for (int k = i + 1; k <= n; ++k) {
-        const auto& a = m.I_coor[i - 1];
-        const auto& c = m.I_coor[k - 1];
-        const double dx = c[0] - a[0], dy = c[1] - a[1], dz = c[2] - a[2];
-        const float dist = static_cast<float>(std::sqrt(dx * dx + dy * dy + dz * dz));
+        const float dist = geom_calculations::distance_sc(m.I_coor[i - 1], m.I_coor[k - 1]);
         if (dist < dmin || dist > dmax) continue;
         if (is_hydrogen(m.AtSymb[i - 1]) && is_hydrogen(m.AtSymb[k - 1])) continue;
         b(i, k) = b(k, i) = i;

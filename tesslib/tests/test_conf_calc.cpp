@@ -2,12 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <fstream>
-#include <sstream>
-#include <string>
-#include <vector>
 
 #include "TSLB_conf_calc.h"
+#include "test_conf_calc_fixture.h"
 
 namespace cc = configuration_calculations;
 
@@ -33,56 +30,21 @@ TEST(bond_valence, no_bond_valence_without_a_positive_b) {
   }
 }
 
-struct bond {
-  std::string element;
-  double d, r0, b;
-};
-struct site {
-  std::string structure, label, element;
-  int charge = 0, mult = 0;
-  double bvsum = 0;
-  std::vector<bond> bonds;
-};
-
-std::vector<site> read_pymatgen_sums() {
-  std::ifstream in(std::string(TESS_DATA_DIR) + "/conf_calc/pymatgen_bvs.txt");
-  std::vector<site> sites;
-  std::string structure;
-  for (std::string line; std::getline(in, line);) {
-    std::istringstream w(line);
-    std::string key;
-    w >> key;
-    if (key == "structure") {
-      w >> structure;
-    } else if (key == "site") {
-      site s;
-      int n = 0;
-      s.structure = structure;
-      w >> s.label >> s.element >> s.charge >> s.mult >> s.bvsum >> n;
-      sites.push_back(s);
-    } else if (key == "bond") {
-      bond b;
-      w >> b.element >> b.d >> b.r0 >> b.b;
-      sites.back().bonds.push_back(b);
-    }
-  }
-  return sites;
-}
-
 // The sums of pymatgen's calculate_bv_sum, with its parameters and neighbours.
 TEST(bond_valence, sums_agree_with_pymatgen_on_oxides) {
-  const auto sites = read_pymatgen_sums();
-  ASSERT_EQ(sites.size(), 11u);
-  for (const auto& s : sites) {
-    float v = 0.0f;
-    for (const auto& b : s.bonds) {
-      float sv = 0.0f, ss = 0.0f;
-      cc::bond_valence(static_cast<float>(b.r0), static_cast<float>(b.b),
-                       static_cast<float>(b.d), 0.0f, sv, ss);
-      v += sv;
+  const auto structures = conf_calc_test::load_pymatgen_bvs();
+  ASSERT_EQ(structures.size(), 7u);
+  for (const auto& st : structures)
+    for (const auto& s : st.sites) {
+      float v = 0.0f;
+      for (const auto& b : s.bonds) {
+        float sv = 0.0f, ss = 0.0f;
+        cc::bond_valence(static_cast<float>(b.r0), static_cast<float>(b.b),
+                         static_cast<float>(b.d), 0.0f, sv, ss);
+        v += sv;
+      }
+      EXPECT_NEAR(v, std::fabs(s.bvsum), 2e-5 * std::fabs(s.bvsum)) << st.name << ' ' << s.label;
     }
-    EXPECT_NEAR(v, std::fabs(s.bvsum), 2e-5 * std::fabs(s.bvsum)) << s.structure << ' ' << s.label;
-  }
 }
 
 }  // namespace

@@ -2,15 +2,15 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "TSLB_conf_calc.h"
 #include "fortio.h"
+#include "test_conf_calc_fixture.h"
 
 namespace cc = configuration_calculations;
+using conf_calc_test::file_lines;
 
 namespace {
 
@@ -55,13 +55,6 @@ cc::atoms_conf_list_type prepare(const std::vector<atom_in>& atoms, float tol = 
   cc::set_table_d0_b(a);
   EXPECT_FALSE(cc::err_conf) << cc::err_conf_mess;
   return a;
-}
-
-std::vector<std::string> file_lines(const std::string& name) {
-  std::ifstream in(name);
-  std::vector<std::string> out;
-  for (std::string l; std::getline(in, l);) out.push_back(l);
-  return out;
 }
 
 // The report of calc_bvs for the file code (each test its own: the tests of
@@ -224,7 +217,8 @@ TEST(calc_bvs, non_coordinated_and_left_out_atoms) {
 
 TEST(calc_bvs, parameter_lines) {
   auto a = prepare({{"Fe1", "Fe", 3}, {"O1", "O", -2}, {"Cl1", "Cl", -1}});
-  const table_view t = feo_table();
+  table_view t = feo_table();
+  t.rows.emplace_back();  // Cl1: no neighbours
   {
     const std::vector<std::string> lines = {"  ", "fe+3 o-2 1.70 0.40", "CL-1 FE+3 2.10",
                                             "FE+3 O-2 9.9 9.9"};
@@ -292,37 +286,10 @@ TEST(cost_bvs, agrees_with_calc_bvs_at_full_occupancy_and_differs_otherwise) {
 // Sums of pymatgen's calculate_bv_sum through calc_bvs, with pymatgen's
 // parameters given as parameter lines and its neighbours as the table.
 TEST(calc_bvs, sums_agree_with_pymatgen_on_oxides) {
-  std::ifstream in(std::string(TESS_DATA_DIR) + "/conf_calc/pymatgen_bvs.txt");
-  struct site {
-    std::string label, element;
-    int charge, mult;
-    double bvsum;
-    std::vector<std::pair<std::string, float>> bonds;
-    float r0 = 0, b = 0;
-  };
-  std::vector<std::vector<site>> structures;
-  for (std::string line; std::getline(in, line);) {
-    std::istringstream w(line);
-    std::string key;
-    w >> key;
-    if (key == "structure") {
-      structures.emplace_back();
-    } else if (key == "site") {
-      site s;
-      int n = 0;
-      w >> s.label >> s.element >> s.charge >> s.mult >> s.bvsum >> n;
-      structures.back().push_back(s);
-    } else if (key == "bond") {
-      std::string e;
-      double d, r0, b;
-      w >> e >> d >> r0 >> b;
-      structures.back().back().bonds.push_back({e, static_cast<float>(d)});
-      structures.back().back().r0 = static_cast<float>(r0);
-      structures.back().back().b = static_cast<float>(b);
-    }
-  }
-  ASSERT_EQ(structures.size(), 5u);
-  for (const auto& st : structures) {
+  const auto structures = conf_calc_test::load_pymatgen_bvs();
+  ASSERT_EQ(structures.size(), 7u);
+  for (const auto& pst : structures) {
+    const auto& st = pst.sites;
     std::vector<atom_in> atoms;
     for (const auto& s : st) atoms.push_back({s.label.c_str(), s.element.c_str(),
                                               static_cast<float>(s.charge), 1.0f, s.mult});
@@ -331,17 +298,17 @@ TEST(calc_bvs, sums_agree_with_pymatgen_on_oxides) {
     std::vector<std::string> lines;
     for (const auto& s : st) {
       std::vector<nb> row;
-      for (const auto& [e, d] : s.bonds) {
+      for (const auto& b : s.bonds) {
         int k = 0;
         for (std::size_t j = 0; j < st.size(); ++j)
-          if (st[j].element == e) k = static_cast<int>(j + 1);
-        row.push_back({k, d, 0.0f});
+          if (st[j].element == b.element) k = static_cast<int>(j + 1);
+        row.push_back({k, static_cast<float>(b.d), 0.0f});
       }
       t.rows.push_back(row);
       if (s.charge > 0) {
         const int i = static_cast<int>(&s - &st[0]) + 1;
-        lines.push_back(a.Species(a.Atom(i).ind[0]) + " O-2 " + std::to_string(s.r0) + " " +
-                        std::to_string(s.b));
+        lines.push_back(a.Species(a.Atom(i).ind[0]) + " O-2 " + std::to_string(s.bonds[0].r0) +
+                        " " + std::to_string(s.bonds[0].b));
       }
     }
     run_report("pmg", t, a, static_cast<int>(lines.size()), std::span<const std::string>(lines));
