@@ -182,10 +182,13 @@ void write_atoms_tsf(const atom_list_type& list, std::optional<int> lun,
     const std::array<std::string, 5> texts{value_text(at.x[0], at.x_std[0]), value_text(at.x[1], at.x_std[1]),
                                            value_text(at.x[2], at.x_std[2]), value_text(at.biso, at.biso_std),
                                            value_text(at.occ, at.occ_std)};
-    // The label in 7 columns; one that fills them gets a blank after it, so
-    // that the label and the symbol read back as two words.
-    std::string lab = fortio::fixlen(at.lab, 7);
-    if (lab[6] != ' ') lab += ' ';
+    // The label in 7 columns. A longer one is written whole (cutting it would
+    // make labels such as O1_site1 and O1_site2 one atom), and a label that
+    // fills its columns gets a blank after it, so that the label and the
+    // symbol read back as two words.
+    std::string lab = fortio::trim(at.lab);
+    if (lab.size() < 7) lab = fortio::fixlen(lab, 7);
+    else lab += ' ';
     fortio::write(u, "(a,a,a,5x,5a14)", "Atom   ", lab, fortio::fixlen(at.chem_symb, 2), texts);
     if (!anisotropic(at)) continue;
     switch (kind_of(at)) {

@@ -298,11 +298,11 @@ def structure_file(atoms, spgr):
     out.append("!     Atom   Type       x/a           y/b           z/c           Biso          Occ")
     for a in atoms:
         t5 = texts(a["x"] + (a["biso"], a["occ"]), a["x_std"] + (a["biso_std"], a["occ_std"]))
-        # The label in 7 columns; one that fills them is followed by a blank,
-        # so that the label and the symbol read back as two words.
-        lab = A(7, a["lab"])
-        if lab[6] != " ":
-            lab += " "
+        # The label in 7 columns; a longer one is written whole, and one that
+        # fills its columns is followed by a blank, so that the label and the
+        # symbol read back as two words.
+        lab = a["lab"].rstrip()
+        lab = A(7, lab) if len(lab) < 7 else lab + " "
         out.append("Atom   " + lab + A(2, a["chem"]) + " " * 5 + "".join(A(14, t) for t in t5))
         if a["thtype"] != "aniso":
             continue

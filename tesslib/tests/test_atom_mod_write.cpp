@@ -266,8 +266,9 @@ TEST(StructureFile, AtomLinesAndTensorsOfEachKind) {
   // they are held, for the reader to take back with their kind.
   const std::vector<std::string> lines = captured(43, [&] { am::write_atoms_tsf(l, 43); });
   ASSERT_EQ(lines.size(), 7u);
-  // A label that fills its 7 columns is followed by a blank before the symbol.
-  EXPECT_EQ(lines[1], "Atom   Fe12345 Fe      0.50000       0.25000       0.12500       0.00000       1.00000      ");
+  // A label as long as its 7 columns or longer is written whole, followed by
+  // a blank before the symbol.
+  EXPECT_EQ(lines[1], "Atom   Fe12345678 Fe      0.50000       0.25000       0.12500       0.00000       1.00000      ");
   EXPECT_EQ(lines[2], "B_ij   0.50000       0.75000       1.25000       0.00000       0.00000       0.00000      ");
   EXPECT_EQ(lines[3], "Atom   B1     B1      0.50000       0.25000       0.12500       0.00000       1.00000      ");
   EXPECT_EQ(lines[4], "U_ij   0.50000       0.75000       1.25000       0.00000       0.00000       0.00000      ");
@@ -300,7 +301,7 @@ TEST(StructureFile, ReadsBackWithTheKeywordFileReader) {
     const am::atom_type& a = g.atoms.atom(i);
     const am::atom_type& b = list.atom(i);
     SCOPED_TRACE(a.lab);
-    EXPECT_EQ(fortio::trim(b.lab).substr(0, 5), fortio::trim(a.lab).substr(0, 5));
+    EXPECT_EQ(b.lab, a.lab);
     EXPECT_EQ(b.chem_symb, a.chem_symb);
     for (int k = 0; k < 3; ++k) EXPECT_NEAR(b.x[k], a.x[k], 1e-4f);
     EXPECT_NEAR(b.occ, a.occ, 1e-4f);
