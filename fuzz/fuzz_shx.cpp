@@ -12,18 +12,11 @@
 #include "TSLB_cryst_types.h"
 #include "TSLB_form_cif.h"
 #include "TSLB_symmetry.h"
+#include "fuzz_lines.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const std::string_view in(reinterpret_cast<const char*>(data), size);
-  std::vector<std::string> lines;
-  for (std::size_t start = 0; start < in.size();) {
-    std::size_t end = in.find('\n', start);
-    if (end == std::string_view::npos) end = in.size();
-    std::string line(in.substr(start, end - start));
-    line.resize(132, ' ');
-    lines.push_back(line);
-    start = end + 1;
-  }
+  const std::vector<std::string> lines =
+      fuzz_input::lines_of(std::string_view(reinterpret_cast<const char*>(data), size), true);
   const int n = static_cast<int>(lines.size());
 
   crystal_types::crystal_cell_type cell;

@@ -14,21 +14,13 @@
 #include "TSLB_geom_calc.h"
 #include "TSLB_molecules.h"
 #include "TSLB_symmetry.h"
+#include "fuzz_lines.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
   const unsigned control = data[0];
-  std::string_view in(reinterpret_cast<const char*>(data + 1), size - 1);
-
-  std::vector<std::string> lines;
-  while (!in.empty()) {
-    const auto nl = in.find('\n');
-    std::string line(in.substr(0, nl));
-    if (control & 1) line.resize(132, ' ');
-    lines.push_back(std::move(line));
-    if (nl == std::string_view::npos) break;
-    in.remove_prefix(nl + 1);
-  }
+  const std::vector<std::string> lines = fuzz_input::lines_of(
+      std::string_view(reinterpret_cast<const char*>(data + 1), size - 1), (control & 1) != 0);
   const int n = static_cast<int>(lines.size());
   const int phase = static_cast<int>((control >> 1) % 24) - 1;  // -1 .. 22
 

@@ -41,6 +41,7 @@
 #include <string_view>
 #include <vector>
 
+#include "fortio_arrays.h"
 #include "TSLB_cryst_types.h"
 #include "TSLB_symmetry.h"
 
@@ -104,44 +105,7 @@ void read_image(std::span<const std::uint8_t, matom_image_size> in, matom_type& 
 // A growable array that counts from 1 and remembers whether it is allocated
 // (an allocated array may be empty).
 template <class T>
-class atom_array {
- public:
-  bool allocated() const { return allocated_; }
-  int size() const { return static_cast<int>(items_.size()); }
-  bool empty() const { return items_.empty(); }
-  // Allocates n (at least 0) default records; an allocated array is released first.
-  void allocate(int n) {
-    items_.clear();
-    items_.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
-    allocated_ = true;
-  }
-  void deallocate() {
-    items_.clear();
-    items_.shrink_to_fit();
-    allocated_ = false;
-  }
-  // Grows (or shrinks) keeping the first records; new records are defaults.
-  void resize(int n) {
-    items_.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
-    allocated_ = true;
-  }
-  void push_back(const T& item) {
-    items_.push_back(item);
-    allocated_ = true;
-  }
-  T& operator()(int i) { return items_.at(static_cast<std::size_t>(i - 1)); }
-  const T& operator()(int i) const { return items_.at(static_cast<std::size_t>(i - 1)); }
-  T* data() { return items_.data(); }
-  const T* data() const { return items_.data(); }
-  auto begin() { return items_.begin(); }
-  auto end() { return items_.end(); }
-  auto begin() const { return items_.begin(); }
-  auto end() const { return items_.end(); }
-
- private:
-  std::vector<T> items_;
-  bool allocated_ = false;
-};
+using atom_array = fortio::allocatable_vector<T>;
 
 struct atom_list_type {
   int natoms = 0;
@@ -195,69 +159,12 @@ using rvec3 = std::array<float, 3>;
 // A one-index array counting from 1 whose extent is fixed when it is
 // allocated, and which remembers whether it is allocated.
 template <class T>
-class cell_vector {
- public:
-  bool allocated() const { return allocated_; }
-  int size() const { return static_cast<int>(items_.size()); }
-  // n (at least 0) elements of value; an allocated array is replaced.
-  void allocate(int n, const T& value = T{}) {
-    items_.assign(n > 0 ? static_cast<std::size_t>(n) : 0, value);
-    allocated_ = true;
-  }
-  void deallocate() {
-    items_.clear();
-    items_.shrink_to_fit();
-    allocated_ = false;
-  }
-  void fill(const T& value) { std::fill(items_.begin(), items_.end(), value); }
-  T& operator()(int i) { return items_.at(static_cast<std::size_t>(i - 1)); }
-  const T& operator()(int i) const { return items_.at(static_cast<std::size_t>(i - 1)); }
-  T* data() { return items_.data(); }
-  const T* data() const { return items_.data(); }
-  std::span<T> span() { return items_; }
-  std::span<const T> span() const { return items_; }
-
- private:
-  std::vector<T> items_;
-  bool allocated_ = false;
-};
+using cell_vector = fortio::allocatable_vector<T>;
 
 // A two-index array (i, n), both counting from 1, of fixed extents once
 // allocated: rows() atoms by cols() neighbours.
 template <class T>
-class cell_matrix {
- public:
-  bool allocated() const { return allocated_; }
-  int rows() const { return rows_; }
-  int cols() const { return cols_; }
-  void allocate(int rows, int cols, const T& value = T{}) {
-    rows_ = rows > 0 ? rows : 0;
-    cols_ = cols > 0 ? cols : 0;
-    items_.assign(static_cast<std::size_t>(rows_) * static_cast<std::size_t>(cols_), value);
-    allocated_ = true;
-  }
-  void deallocate() {
-    items_.clear();
-    items_.shrink_to_fit();
-    rows_ = cols_ = 0;
-    allocated_ = false;
-  }
-  void fill(const T& value) { std::fill(items_.begin(), items_.end(), value); }
-  T& operator()(int i, int n) { return items_[offset(i, n)]; }
-  const T& operator()(int i, int n) const { return items_[offset(i, n)]; }
-
- private:
-  std::size_t offset(int i, int n) const {
-    if (i < 1 || i > rows_ || n < 1 || n > cols_)
-      throw std::out_of_range("atom_module::cell_matrix index out of range");
-    return static_cast<std::size_t>(i - 1) * static_cast<std::size_t>(cols_) +
-           static_cast<std::size_t>(n - 1);
-  }
-  std::vector<T> items_;
-  int rows_ = 0;
-  int cols_ = 0;
-  bool allocated_ = false;
-};
+using cell_matrix = fortio::allocatable_matrix<T>;
 
 inline constexpr std::size_t cell_name_len = 10;  // noms
 inline constexpr std::size_t cell_dlab_len = 8;   // ddlab, the pair keys of wrt_lab

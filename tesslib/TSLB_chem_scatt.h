@@ -24,30 +24,14 @@
 #include <string_view>
 #include <vector>
 
+#include "fortio_arrays.h"
+
 namespace scattering_chemical_tables {
 
 // A module array with indices 1..size(), empty while not allocated. An index
 // outside 1..size() is a caller's fault and throws std::out_of_range.
 template <class T>
-class table_array {
- public:
-  bool allocated() const { return !items_.empty(); }
-  int size() const { return static_cast<int>(items_.size()); }
-  void allocate(int n) { items_.assign(static_cast<std::size_t>(n), T{}); }
-  void deallocate() {
-    items_.clear();
-    items_.shrink_to_fit();
-  }
-  T& operator()(int i) { return items_.at(static_cast<std::size_t>(i - 1)); }
-  const T& operator()(int i) const { return items_.at(static_cast<std::size_t>(i - 1)); }
-  auto begin() { return items_.begin(); }
-  auto end() { return items_.end(); }
-  auto begin() const { return items_.begin(); }
-  auto end() const { return items_.end(); }
-
- private:
-  std::vector<T> items_;
-};
+using table_array = fortio::allocatable_vector<T>;
 
 // ------------------------------------------------------------ element table
 struct chem_info_type {

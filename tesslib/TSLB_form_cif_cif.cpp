@@ -27,9 +27,10 @@ namespace {
 
 // ------------------------------------------------------------ small helpers
 
-bool is_space(char c) {
-  return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
-}
+// The blanks between CIF words and tokens.
+constexpr std::string_view cif_blanks = " \t\r\n\v\f";
+
+bool is_space(char c) { return cif_blanks.find(c) != std::string_view::npos; }
 
 std::string lower(std::string_view s) {
   std::string r(s);
@@ -57,12 +58,7 @@ std::string_view strip(std::string_view s) {
 }
 
 // An output text keeps its length; an empty one takes the value as it is.
-void put_text(std::string& dst, std::string_view src) {
-  if (dst.empty())
-    dst.assign(src);
-  else
-    fortio::assign_fixed(dst, src);
-}
+using detail::put_text;
 
 void blank_text(std::string& dst) { std::fill(dst.begin(), dst.end(), ' '); }
 
@@ -286,20 +282,6 @@ bool item_value(std::span<const std::string> lines, int first, int last, std::st
   return true;
 }
 
-// The words of a text, blank-separated.
-std::vector<std::string> words_of(std::string_view text) {
-  std::vector<std::string> words;
-  std::size_t i = 0;
-  while (i < text.size()) {
-    while (i < text.size() && is_space(text[i])) ++i;
-    std::size_t k = i;
-    while (k < text.size() && !is_space(text[k])) ++k;
-    if (k > i) words.emplace_back(text.substr(i, k - i));
-    i = k;
-  }
-  return words;
-}
-
 // A Hermann-Mauguin setting suffix rewritten.
 std::string rewrite_hm_suffix(std::string sym) {
   const std::size_t L = fortio::trim_view(sym).size();
@@ -362,6 +344,25 @@ namespace detail {
 void set_form_error(std::string_view text) {
   err_form = true;
   err_form_mess = fortio::fixlen(text, 150);
+}
+
+std::vector<std::string> words_of(std::string_view text, std::string_view separators) {
+  std::vector<std::string> words;
+  std::size_t i = 0;
+  while (i < text.size()) {
+    i = std::min(text.find_first_not_of(separators, i), text.size());
+    const std::size_t k = std::min(text.find_first_of(separators, i), text.size());
+    if (k > i) words.emplace_back(text.substr(i, k - i));
+    i = k;
+  }
+  return words;
+}
+
+void put_text(std::string& dst, std::string_view src) {
+  if (dst.empty())
+    dst.assign(src);
+  else
+    fortio::assign_fixed(dst, src);
 }
 
 bool cell_from_values(const std::array<float, 6>& values, const std::array<float, 6>& sigmas,
@@ -617,7 +618,7 @@ void read_cif_title(std::span<const std::string> lines, int& line_first, int lin
   if (strip(value.text) == "?") return;
   // The lines of a text field joined by blanks.
   std::string text;
-  for (const std::string& w : words_of(value.text)) {
+  for (const std::string& w : detail::words_of(value.text, cif_blanks)) {
     if (!text.empty()) text += ' ';
     text += w;
   }
@@ -635,7 +636,7 @@ void read_cif_cont(std::span<const std::string> lines, int& line_first, int line
   if (!item_value(lines, line_first, line_last, "_chemical_formula_sum", false, value, found)) return;
   line_first = found;
   if (strip(value.text).starts_with('?')) return;
-  for (const std::string& w : words_of(value.text)) {
+  for (const std::string& w : detail::words_of(value.text, cif_blanks)) {
     std::string type(2, ' ');
     float count = 1.0f;
     float v = 0.0f;

@@ -43,9 +43,18 @@ void empty_job(job_info_type& job) {
   job.dtt2.clear();
 }
 
-// The lines of the file, 132 characters each; false, with the error set,
-// for a missing or empty file.
-bool load_lines(std::string_view file_name, std::vector<std::string>& lines, file_list_type* file_list) {
+// The start of both entries: the job and the file list emptied, the error
+// pair cleared, then the lines of the file, 132 characters each (into the
+// file list too when given); false, with the error set, for a missing or
+// empty file.
+bool load_lines(std::string_view file_name, std::vector<std::string>& lines, job_info_type* job,
+                file_list_type* file_list) {
+  if (job) empty_job(*job);
+  if (file_list) {
+    file_list->nlines = 0;
+    file_list->lines.clear();
+  }
+  init_err_form();
   const std::string name(fortio::trim_view(file_name));
   int count = 0;
   string_utilities::number_lines(name, count);
@@ -83,14 +92,8 @@ void readn_set_xtal_structure_split(std::string_view file_name, crystal_types::c
                                     const int* phase, job_info_type* job, file_list_type* file_list) {
   atom_module::deallocate_atom_list(atoms);
   atoms.natoms = 0;
-  if (job) empty_job(*job);
-  if (file_list) {
-    file_list->nlines = 0;
-    file_list->lines.clear();
-  }
-  init_err_form();
   std::vector<std::string> lines;
-  if (!load_lines(file_name, lines, file_list)) return;
+  if (!load_lines(file_name, lines, job, file_list)) return;
   const file_format format = format_of(mode);
   read_with(format, lines, cell, group, atoms, phase, format == file_format::keyword ? job : nullptr);
 }
@@ -102,14 +105,8 @@ void readn_set_xtal_structure_molcr(std::string_view file_name,
   crystal.N_Mol = 0;
   crystal.Atm.deallocate();
   crystal.Mol.deallocate();
-  if (job) empty_job(*job);
-  if (file_list) {
-    file_list->nlines = 0;
-    file_list->lines.clear();
-  }
-  init_err_form();
   std::vector<std::string> lines;
-  if (!load_lines(file_name, lines, file_list)) return;
+  if (!load_lines(file_name, lines, job, file_list)) return;
   const file_format format = format_of(mode);
   atom_module::atom_list_type work;
   read_with(format, lines, crystal.Cell, crystal.SpG, work, phase,

@@ -23,27 +23,12 @@ namespace su = string_utilities;
 
 namespace {
 
-bool is_space(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+// The blanks between the words of an instruction line.
+constexpr std::string_view shx_blanks = " \t\r\n";
 
-std::vector<std::string> words_of(std::string_view text) {
-  std::vector<std::string> words;
-  std::size_t i = 0;
-  while (i < text.size()) {
-    while (i < text.size() && is_space(text[i])) ++i;
-    std::size_t k = i;
-    while (k < text.size() && !is_space(text[k])) ++k;
-    if (k > i) words.emplace_back(text.substr(i, k - i));
-    i = k;
-  }
-  return words;
-}
+std::vector<std::string> words_of(std::string_view text) { return detail::words_of(text, shx_blanks); }
 
-void put_text(std::string& dst, std::string_view src) {
-  if (dst.empty())
-    dst.assign(src);
-  else
-    fortio::assign_fixed(dst, src);
-}
+using detail::put_text;
 
 // Exactly one number (getnum's rules).
 bool one_number(std::string_view word, float& value) {

@@ -36,6 +36,7 @@
 #include <string_view>
 #include <vector>
 
+#include "fortio_arrays.h"
 #include "TSLB_atom_mod.h"
 #include "TSLB_cryst_types.h"
 #include "TSLB_math_gen.h"
@@ -119,44 +120,11 @@ void get_euler_from_fract(const rvec3& x1, const rvec3& x2, const rvec3& xo, con
                           code_arg code = std::nullopt);
 
 // ------------------------------------------------------ coordination table
-// A one- or two-index array of the coordination table, counting from 1.
+// A one- or two-index array of the coordination table, counting from 1
+// (cols 1 for a one-index array; row i holds the entries of atom i,
+// contiguous).
 template <class T>
-class coord_array {
- public:
-  bool allocated() const { return allocated_; }
-  int rows() const { return rows_; }
-  int cols() const { return cols_; }
-  // rows x cols elements (cols 1 for a one-index array), all zero.
-  void allocate(int rows, int cols = 1) {
-    rows_ = rows > 0 ? rows : 0;
-    cols_ = cols > 0 ? cols : 0;
-    items_.assign(static_cast<std::size_t>(rows_) * static_cast<std::size_t>(cols_), T{});
-    allocated_ = true;
-  }
-  void deallocate() {
-    items_.clear();
-    items_.shrink_to_fit();
-    rows_ = cols_ = 0;
-    allocated_ = false;
-  }
-  T& operator()(int i, int n = 1) { return items_[offset(i, n)]; }
-  const T& operator()(int i, int n = 1) const { return items_[offset(i, n)]; }
-  // Row i (1-based) holds the entries of atom i, contiguous.
-  T* row(int i) { return items_.data() + offset(i, 1); }
-  const T* row(int i) const { return items_.data() + offset(i, 1); }
-
- private:
-  std::size_t offset(int i, int n) const {
-    if (i < 1 || i > rows_ || n < 1 || n > cols_)
-      throw std::out_of_range("geom_calculations::coord_array index out of range");
-    return static_cast<std::size_t>(i - 1) * static_cast<std::size_t>(cols_) +
-           static_cast<std::size_t>(n - 1);
-  }
-  std::vector<T> items_;
-  int rows_ = 0;
-  int cols_ = 0;
-  bool allocated_ = false;
-};
+using coord_array = fortio::allocatable_matrix<T>;
 
 // The coordination table: for atom i of the caller's list (1..Num_Atoms) and
 // its neighbour n (1..Max_Coord), in the order the search finds them.
@@ -236,27 +204,7 @@ void calc_dist_angle_sigma(float dmax, float dangl, const crystal_types::crystal
 // A one-index array counting from 1 whose capacity is fixed when it is
 // allocated.
 template <class T>
-class point_array {
- public:
-  bool allocated() const { return allocated_; }
-  int size() const { return static_cast<int>(items_.size()); }
-  void allocate(int n, const T& value) {
-    items_.assign(static_cast<std::size_t>(n > 0 ? n : 0), value);
-    allocated_ = true;
-  }
-  void deallocate() {
-    items_.clear();
-    items_.shrink_to_fit();
-    allocated_ = false;
-  }
-  void fill(const T& value) { std::fill(items_.begin(), items_.end(), value); }
-  T& operator()(int i) { return items_.at(static_cast<std::size_t>(i - 1)); }
-  const T& operator()(int i) const { return items_.at(static_cast<std::size_t>(i - 1)); }
-
- private:
-  std::vector<T> items_;
-  bool allocated_ = false;
-};
+using point_array = fortio::allocatable_vector<T>;
 
 inline constexpr std::size_t point_name_len = 12;
 

@@ -1,5 +1,6 @@
 // math_gen: module state, scalar functions, vector and matrix predicates.
 #include "TSLB_math_gen.h"
+#include "TSLB_math_gen_detail.h"
 
 #include <cfloat>
 #include <climits>
@@ -206,7 +207,7 @@ void rtan_dp(double y, double x, double& angle, std::optional<std::string_view> 
 
 namespace {
 
-int clamp_count(int n, int limit) { return n < 0 ? 0 : (n > limit ? limit : n); }
+using detail::clamp_count;
 
 float modulus_sp(complex_sp z) {
   const double re = z.real(), im = z.imag();

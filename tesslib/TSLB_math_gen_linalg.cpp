@@ -6,19 +6,16 @@
 // pivoting; loops are written 1-based through small accessors so that they
 // read like the published ones.
 #include "TSLB_math_gen.h"
+#include "TSLB_math_gen_detail.h"
 
 #include <cfloat>
 #include <limits>
 
 namespace math_gen {
 
-namespace detail {
-void set_error(std::string_view mess);
-}
-
 namespace {
 
-int clamp_count(int n, int limit) { return n < 0 ? 0 : (n > limit ? limit : n); }
+using detail::clamp_count;
 
 // Fortran SIGN(a, b): |a| with the sign of b.
 template <class T>

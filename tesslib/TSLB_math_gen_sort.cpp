@@ -1,15 +1,12 @@
 // math_gen: index sort, text sort, cubic splines and exchanges.
 #include "TSLB_math_gen.h"
+#include "TSLB_math_gen_detail.h"
 
 namespace math_gen {
 
-namespace detail {
-void set_error(std::string_view mess);
-}
-
 namespace {
 
-int clamp_count(int n, int limit) { return n < 0 ? 0 : (n > limit ? limit : n); }
+using detail::clamp_count;
 
 // Quicksort on the index with an explicit stack of 50 integers (25 pending
 // stretches) and straight insertion below 7 elements.

@@ -440,26 +440,28 @@ int find_key_line(std::span<const std::string> lines, int first, int last,
   return 0;
 }
 
-}  // namespace
-
-void read_key_str(std::span<const std::string> lines, int& first, int last,
-                  std::string_view keyword, std::string& text) {
+// The text after the keyword into text (blank when none), first moved to
+// its line.
+void read_key_text(std::span<const std::string> lines, int& first, int last,
+                   std::string_view keyword, bool skip_comments, std::string& text) {
   blank_fixed(text);
   std::string value_text;
-  const int i = find_key_line(lines, first, last, keyword, true, value_text);
+  const int i = find_key_line(lines, first, last, keyword, skip_comments, value_text);
   if (i == 0) return;
   assign_fixed(text, value_text);
   first = i;
 }
 
+}  // namespace
+
+void read_key_str(std::span<const std::string> lines, int& first, int last,
+                  std::string_view keyword, std::string& text) {
+  read_key_text(lines, first, last, keyword, true, text);
+}
+
 void read_key_strval(std::span<const std::string> lines, int& first, int last,
                      std::string_view keyword, std::string& text) {
-  blank_fixed(text);
-  std::string value_text;
-  const int i = find_key_line(lines, first, last, keyword, false, value_text);
-  if (i == 0) return;
-  assign_fixed(text, value_text);
-  first = i;
+  read_key_text(lines, first, last, keyword, false, text);
 }
 
 void read_key_strval(std::span<const std::string> lines, int& first, int last,

@@ -33,6 +33,8 @@
 #include <string_view>
 #include <vector>
 
+#include "fortio_arrays.h"
+
 namespace symmetry_tables {
 
 // ---------------------------------------------------------------------------
@@ -56,34 +58,10 @@ private:
     std::array<T, N> data_{};
 };
 
-// A table that exists only between allocate() and deallocate(), indexed 1..size().
+// A table that exists only between allocate() and deallocate(), indexed
+// 1..size(); an index outside that range throws std::out_of_range.
 template <class T>
-class allocatable_array {
-public:
-    bool allocated() const noexcept { return allocated_; }
-    int size() const noexcept { return static_cast<int>(data_.size()); }
-    // Give the table n default elements; a table that exists is replaced.
-    void allocate(int n)
-    {
-        data_.assign(static_cast<std::size_t>(n), T{});
-        allocated_ = true;
-    }
-    void deallocate() noexcept
-    {
-        std::vector<T>().swap(data_);
-        allocated_ = false;
-    }
-    T& operator()(int i) { return data_[static_cast<std::size_t>(i - 1)]; }
-    const T& operator()(int i) const { return data_[static_cast<std::size_t>(i - 1)]; }
-    auto begin() noexcept { return data_.begin(); }
-    auto end() noexcept { return data_.end(); }
-    auto begin() const noexcept { return data_.begin(); }
-    auto end() const noexcept { return data_.end(); }
-
-private:
-    std::vector<T> data_;
-    bool allocated_ = false;
-};
+using allocatable_array = fortio::allocatable_vector<T>;
 
 // ---------------------------------------------------------------------------
 // Space-group settings table

@@ -278,12 +278,7 @@ void get_so_from_gener(int& crystal_system, int& centre_code, int& lattice_code,
     return;
 
   // The first -1 of the closed list decides the centre when no generator did.
-  std::optional<seitz_op> minus_one;
-  for (const seitz_op& s : list)
-    if (detail::is_minus_identity(s.r)) {
-      minus_one = s;
-      break;
-    }
+  const std::optional<seitz_op> minus_one = detail::first_minus_identity(list);
   // Reduced set: one representative of each pair {g, -1 g}, the rest after it.
   int inv = -1;
   const int nred = detail::coset_representatives(list, lattice_code, inv);
@@ -293,15 +288,7 @@ void get_so_from_gener(int& crystal_system, int& centre_code, int& lattice_code,
       tr[k][c] = static_cast<float>(list[k].t[c]) * 0.083333336f;
   }
   n = nred;
-  if (minus_one && centre_code == 1) {
-    if (minus_one->t == std::array<int, 3>{0, 0, 0}) {
-      centre_code = 2;
-    } else {
-      centre_code = 0;
-      for (std::size_t c = 0; c < 3; ++c)
-        centre[c] = 0.5f * (static_cast<float>(minus_one->t[c]) * 0.083333336f);
-    }
-  }
+  detail::centre_from_minus_identity(minus_one, centre_code, centre);
 
   int cs = 0;
   std::string code(1, ' ');

@@ -306,12 +306,7 @@ void get_so_from_hall(int& crystal_system, int& centre_code, int& lattice_index,
   }
   // A -1 reached by the closure (a -1 read as an ordinary matrix symbol):
   // keep one operator of each pair {g, -1 g}.
-  std::optional<seitz_op> minus_one;
-  for (const seitz_op& s : list)
-    if (detail::is_minus_identity(s.r)) {
-      minus_one = s;
-      break;
-    }
+  const std::optional<seitz_op> minus_one = detail::first_minus_identity(list);
   int inv = -1;
   const int nred = detail::coset_representatives(list, lattice_index, inv);
   if (nred > hall_reduced_capacity) {
@@ -319,11 +314,7 @@ void get_so_from_hall(int& crystal_system, int& centre_code, int& lattice_index,
     return;
   }
   if (detail::count_exceeds(nred, std::min(rot.size(), tr.size()), "GET_SO_FROM_HALL")) return;
-  if (minus_one && centre_code == 1) {
-    centre_code = minus_one->t == std::array<int, 3>{0, 0, 0} ? 2 : 0;
-    for (std::size_t a = 0; a < 3; ++a)
-      centre[a] = centre_code == 0 ? static_cast<float>(minus_one->t[a]) * 0.083333336f * 0.5f : 0.0f;
-  }
+  detail::centre_from_minus_identity(minus_one, centre_code, centre);
 
   n = nred;
   for (std::size_t k = 0; k < static_cast<std::size_t>(nred); ++k) {

@@ -135,4 +135,18 @@ int coset_representatives(std::vector<seitz_op>& list, int lattice_code, int& in
   return n;
 }
 
+std::optional<seitz_op> first_minus_identity(const std::vector<seitz_op>& list) {
+  for (const seitz_op& s : list)
+    if (is_minus_identity(s.r)) return s;
+  return std::nullopt;
+}
+
+void centre_from_minus_identity(const std::optional<seitz_op>& minus_one, int& centre_code,
+                                rvec3& centre) {
+  if (!minus_one || centre_code != 1) return;
+  centre_code = minus_one->t == std::array<int, 3>{0, 0, 0} ? 2 : 0;
+  for (std::size_t a = 0; a < 3; ++a)
+    centre[a] = centre_code == 0 ? static_cast<float>(minus_one->t[a]) * 0.083333336f * 0.5f : 0.0f;
+}
+
 }  // namespace crystallographic_symmetry::detail

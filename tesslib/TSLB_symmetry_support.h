@@ -6,6 +6,7 @@
 #include <array>
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <vector>
 #include <string>
 #include <string_view>
@@ -101,6 +102,14 @@ bool seitz_closure(std::vector<seitz_op>& list, int lattice_code, std::size_t ca
 // number; returns the list size when there is no -1. inv receives the index
 // of the first -1 (or -1).
 int coset_representatives(std::vector<seitz_op>& list, int lattice_code, int& inv);
+// The first -1 of list, with its translation, if there is one.
+std::optional<seitz_op> first_minus_identity(const std::vector<seitz_op>& list);
+// A centre the generators left open (centre_code 1) decided by a -1 the
+// closure reached: code 2 when it is at the origin, else code 0 with the
+// centre at half its translation. Nothing changes without a -1 or when the
+// centre was already decided.
+void centre_from_minus_identity(const std::optional<seitz_op>& minus_one, int& centre_code,
+                                rvec3& centre);
 
 // Free-format (list-directed) read of one integer from a text; false when
 // the read fails.

@@ -21,24 +21,13 @@ Lines:
 """
 
 import os
-import subprocess
 
-import numpy as np
 from cctbx import crystal, sgtbx, xray
 from cctbx.array_family import flex
 
-ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+from make_common import ROOT, f32, package_version
+
 OUT = os.path.join(ROOT, "tests", "data", "atom_mod", "expand_cctbx.txt")
-
-
-def package_version(name):
-    out = subprocess.run(["dpkg-query", "-W", "-f=${Version}", name],
-                         capture_output=True, text=True, check=True)
-    return out.stdout.strip()
-
-
-def f32(x):
-    return float(np.float32(x))
 
 
 T3 = 1.0 / 3.0

@@ -5,21 +5,15 @@ python3-cctbx, python3-periodictable, python3-ase and python3-pymatgen).
 """
 
 import os
-import subprocess
 from decimal import Decimal
 
 import numpy as np
 
-ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+# Re-exported: the generators import package_version from here.
+from make_common import ROOT, package_version
+
 TESSLIB = os.path.join(ROOT, "tesslib")
 FIXTURES = os.path.join(ROOT, "tests", "data", "chem_scatt")
-
-
-def package_version(name):
-    """Installed version of a Debian package, as dpkg reports it."""
-    out = subprocess.run(["dpkg-query", "-W", "-f=${Version}", name],
-                         capture_output=True, text=True, check=True)
-    return out.stdout.strip()
 
 
 def f32(value):

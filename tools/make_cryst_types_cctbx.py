@@ -16,23 +16,13 @@ them, so that both sides start from the same numbers.
 
 import math
 import os
-import subprocess
 
 import numpy as np
 from cctbx import adptbx, uctbx
 
-ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+from make_common import ROOT, f32, package_version
+
 OUT = os.path.join(ROOT, "tests", "data", "cryst_types")
-
-
-def package_version(name):
-    out = subprocess.run(["dpkg-query", "-W", "-f=${Version}", name],
-                         capture_output=True, text=True, check=True)
-    return out.stdout.strip()
-
-
-def f32(x):
-    return float(np.float32(x))
 
 
 def num(x):

@@ -19,25 +19,15 @@ library stores them.
 import itertools
 import math
 import os
-import subprocess
 
 import numpy as np
 from ase import Atoms
 from ase.neighborlist import neighbor_list
 from cctbx import crystal, sgtbx, xray
 
-ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+from make_common import ROOT, f32, package_version
+
 OUT = os.path.join(ROOT, "tests", "data", "geom_calc")
-
-
-def package_version(name):
-    out = subprocess.run(["dpkg-query", "-W", "-f=${Version}", name],
-                         capture_output=True, text=True, check=True)
-    return out.stdout.strip()
-
-
-def f32(x):
-    return float(np.float32(x))
 
 
 # name, Hall symbol, cell, dmax, dangl, atoms (label, x, y, z)

@@ -15,23 +15,13 @@ Inputs are rounded to 32-bit reals first, as the library stores them.
 """
 
 import os
-import subprocess
 
 import numpy as np
 from cctbx import uctbx
 
-ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+from make_common import ROOT, f32, package_version
+
 OUT = os.path.join(ROOT, "tests", "data", "geom_calc")
-
-
-def package_version(name):
-    out = subprocess.run(["dpkg-query", "-W", "-f=${Version}", name],
-                         capture_output=True, text=True, check=True)
-    return out.stdout.strip()
-
-
-def f32(x):
-    return float(np.float32(x))
 
 
 # cell, cell sigmas (a, b, c in angstrom, angles in degrees), x0, s0, x1, s1

@@ -21,11 +21,12 @@ where there is none.
 Run: /usr/bin/python3 tools/make_symmetry_elements.py  (from the top folder)
 """
 import importlib.metadata as md
-import math
 from fractions import Fraction
 
 import spglib
 from cctbx import sgtbx
+
+from make_symmetry_common import fixed_directions
 
 OUT = "tests/data/symmetry/elements_cctbx.txt"
 
@@ -40,36 +41,6 @@ def text(v):
 
 def matmul(a, b):
     return [[sum(a[i][k] * b[k][j] for k in range(3)) for j in range(3)] for i in range(3)]
-
-
-def fixed_directions(m):
-    """Basis of {v : m v = v}, integer vectors (exact row reduction)."""
-    a = [[Fraction(m[i][j] - (1 if i == j else 0)) for j in range(3)] for i in range(3)]
-    pivots = []
-    r = 0
-    for c in range(3):
-        p = next((i for i in range(r, 3) if a[i][c] != 0), None)
-        if p is None:
-            continue
-        a[r], a[p] = a[p], a[r]
-        a[r] = [x / a[r][c] for x in a[r]]
-        for i in range(3):
-            if i != r and a[i][c] != 0:
-                f = a[i][c]
-                a[i] = [x - f * y for x, y in zip(a[i], a[r])]
-        pivots.append(c)
-        r += 1
-    basis = []
-    for free in (c for c in range(3) if c not in pivots):
-        v = [Fraction(0)] * 3
-        v[free] = Fraction(1)
-        for row, c in enumerate(pivots):
-            v[c] = -a[row][free]
-        den = 1
-        for x in v:
-            den = den * x.denominator // math.gcd(den, x.denominator)
-        basis.append([int(x * den) for x in v])
-    return basis
 
 
 def main():

@@ -13,10 +13,10 @@ Line: list (cubic or hexa) | row | x,y,z | type | sense | ev | directions.
 Run: /usr/bin/python3 tools/make_symmetry_refops.py  (from the top folder)
 """
 import importlib.metadata as md
-import math
-from fractions import Fraction
 
 from cctbx import sgtbx
+
+from make_symmetry_common import fixed_directions
 
 OUT = "tests/data/symmetry/refops_cctbx.txt"
 
@@ -24,36 +24,6 @@ CUBIC = ("x,y,z -x,-y,z -x,y,-z x,-y,-z z,x,y z,-x,-y -z,-x,y -z,x,-y y,z,x -y,z
          "-y,-z,x y,x,-z -y,-x,-z y,-x,z -y,x,z x,z,-y -x,z,y -x,-z,-y x,-z,y z,y,-x z,-y,x "
          "-z,y,x -z,-y,-x").split()
 HEXA = "x,y,z -y,x-y,z -x+y,-x,z -x,-y,z y,-x+y,z x-y,x,z y,x,-z x-y,-y,-z -x,-x+y,-z -y,-x,-z -x+y,y,-z x,x-y,-z".split()
-
-
-def fixed_directions(m):
-    """Basis of {v : m v = v}, integer vectors (exact row reduction)."""
-    a = [[Fraction(m[i][j] - (1 if i == j else 0)) for j in range(3)] for i in range(3)]
-    pivots = []
-    r = 0
-    for c in range(3):
-        p = next((i for i in range(r, 3) if a[i][c] != 0), None)
-        if p is None:
-            continue
-        a[r], a[p] = a[p], a[r]
-        a[r] = [x / a[r][c] for x in a[r]]
-        for i in range(3):
-            if i != r and a[i][c] != 0:
-                f = a[i][c]
-                a[i] = [x - f * y for x, y in zip(a[i], a[r])]
-        pivots.append(c)
-        r += 1
-    basis = []
-    for free in (c for c in range(3) if c not in pivots):
-        v = [Fraction(0)] * 3
-        v[free] = Fraction(1)
-        for row, c in enumerate(pivots):
-            v[c] = -a[row][free]
-        den = 1
-        for x in v:
-            den = den * x.denominator // math.gcd(den, x.denominator)
-        basis.append([int(x * den) for x in v])
-    return basis
 
 
 def main():

@@ -16,6 +16,7 @@
 #include "TSLB_form_cif.h"
 #include "TSLB_symmetry.h"
 #include "fortio.h"
+#include "test_fixture.h"
 
 namespace am = atom_module;
 namespace ct = crystal_types;
@@ -23,20 +24,9 @@ namespace cs = crystallographic_symmetry;
 
 namespace {
 
-std::vector<std::string> file_lines(const std::string& rel, bool skip_header = true) {
-  std::ifstream in(std::string(TESS_DATA_DIR) + "/atom_mod/" + rel);
-  EXPECT_TRUE(in.good()) << "missing fixture atom_mod/" << rel;
-  std::vector<std::string> lines;
-  std::string line;
-  bool first = true;
-  while (std::getline(in, line)) {
-    if (first && skip_header) {
-      first = false;
-      continue;
-    }
-    lines.push_back(line);
-  }
-  return lines;
+// A fixture of atom_mod/ after its header line.
+std::vector<std::string> file_lines(const std::string& rel) {
+  return test_fixture::lines_after_header("atom_mod/" + rel);
 }
 
 struct golden_input {

@@ -12,6 +12,7 @@
 #include "TSLB_cryst_types.h"
 #include "TSLB_math_3D.h"
 #include "fortio.h"
+#include "test_fixture.h"
 
 namespace ct = crystal_types;
 
@@ -32,12 +33,7 @@ void expect_matrix(const ct::rmat3& m, const std::array<std::array<double, 3>, 3
 }
 
 std::vector<std::string> golden(const std::string& name) {
-  std::ifstream in(std::string(TESS_DATA_DIR) + "/cryst_types/" + name);
-  std::vector<std::string> lines;
-  std::string line;
-  std::getline(in, line);  // the header line naming the generator
-  while (std::getline(in, line)) lines.push_back(line);
-  return lines;
+  return test_fixture::lines_after_header("cryst_types/" + name);
 }
 
 float f32_at(const std::array<std::uint8_t, ct::crystal_cell_image_size>& img, std::size_t off) {

@@ -15,30 +15,15 @@
 #include "TSLB_string_util.h"
 #include "TSLB_symmetry.h"
 #include "fortio.h"
+#include "test_fixture.h"
 
 namespace {
 
 namespace io = io_formats;
 namespace cs = crystallographic_symmetry;
 
-// The lines of a fixture as the structure-file entry loads them.
-std::vector<std::string> fixture_lines(const std::string& relpath) {
-  const std::string path = std::string(TESS_DATA_DIR) + "/" + relpath;
-  int n = 0;
-  string_utilities::number_lines(path, n);
-  std::vector<std::string> lines(static_cast<std::size_t>(n), std::string(132, ' '));
-  string_utilities::reading_lines(path, n, lines);
-  return lines;
-}
-
-// Lines of a text, one per line end.
-std::vector<std::string> text_lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream is(text);
-  std::string line;
-  while (std::getline(is, line)) lines.push_back(line);
-  return lines;
-}
+using test_fixture::loaded_lines;
+using test_fixture::text_lines;
 
 std::string trimmed(const std::string& s) { return fortio::trim(s); }
 
@@ -122,7 +107,7 @@ TEST(FormCif, EveryBlockAgreesWithGemmiPycifrwAndCctbx) {
   for (const ref_block& b : blocks) {
     SCOPED_TRACE(b.file + " block " + std::to_string(b.number) + " " + b.name);
     auto it = files.find(b.file);
-    if (it == files.end()) it = files.emplace(b.file, fixture_lines("form_cif/" + b.file)).first;
+    if (it == files.end()) it = files.emplace(b.file, loaded_lines("form_cif/" + b.file)).first;
     const cif_result r = read_cif(it->second, &b.number);
     ASSERT_FALSE(io::err_form) << io::err_form_mess;
 
@@ -180,7 +165,7 @@ TEST(FormCif, EveryBlockAgreesWithGemmiPycifrwAndCctbx) {
 // Whole labels: C10 does not take C101's tensor (the rows come C101, C10,
 // C1); a tensor's uncertainties and a wide row's later columns are kept.
 TEST(FormCif, AnisotropicRowsMatchWholeLabels) {
-  const cif_result r = read_cif(fixture_lines("form_cif/naphthalene_labels.cif"));
+  const cif_result r = read_cif(loaded_lines("form_cif/naphthalene_labels.cif"));
   ASSERT_FALSE(io::err_form) << io::err_form_mess;
   ASSERT_EQ(r.atoms.natoms, 7);
   std::map<std::string, const atom_module::atom_type*> by;
@@ -337,7 +322,7 @@ TEST(FormCif, CellWavelengthAndZ) {
 }
 
 TEST(FormCif, TitleAndFormula) {
-  const std::vector<std::string> lines = fixture_lines("form_cif/quartz_current.cif");
+  const std::vector<std::string> lines = loaded_lines("form_cif/quartz_current.cif");
   std::string title;
   int first = 1;
   io::read_cif_title(lines, first, static_cast<int>(lines.size()), title);
@@ -485,7 +470,7 @@ TEST(FormCif, BadCellOrGroupIsReported) {
 }
 
 TEST(FormCif, DataBlocksAndPhases) {
-  const std::vector<std::string> lines = fixture_lines("form_cif/multi_block.cif");
+  const std::vector<std::string> lines = loaded_lines("form_cif/multi_block.cif");
   for (int phase : {3, 4, 20}) {
     const cif_result r = read_cif(lines, &phase);
     // Past the last block the range is the last line alone: no atoms.
@@ -508,7 +493,7 @@ TEST(FormCif, DataBlocksAndPhases) {
   EXPECT_FLOAT_EQ(r.cell.cell[0], 5.6402f);
 
   // Twenty blocks after data_global are read; a twenty-first is refused.
-  std::vector<std::string> many = fixture_lines("form_cif/hashizume.cif");
+  std::vector<std::string> many = loaded_lines("form_cif/hashizume.cif");
   int twenty = 20;
   const cif_result last = read_cif(many, &twenty);
   EXPECT_FALSE(io::err_form) << io::err_form_mess;

@@ -15,28 +15,15 @@
 #include "TSLB_string_util.h"
 #include "TSLB_symmetry.h"
 #include "fortio.h"
+#include "test_fixture.h"
 
 namespace {
 
 namespace io = io_formats;
 namespace cs = crystallographic_symmetry;
 
-std::vector<std::string> fixture_lines(const std::string& relpath) {
-  const std::string path = std::string(TESS_DATA_DIR) + "/" + relpath;
-  int n = 0;
-  string_utilities::number_lines(path, n);
-  std::vector<std::string> lines(static_cast<std::size_t>(n), std::string(132, ' '));
-  string_utilities::reading_lines(path, n, lines);
-  return lines;
-}
-
-std::vector<std::string> text_lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream is(text);
-  std::string line;
-  while (std::getline(is, line)) lines.push_back(line);
-  return lines;
-}
+using test_fixture::loaded_lines;
+using test_fixture::text_lines;
 
 std::string trimmed(const std::string& s) { return fortio::trim(s); }
 
@@ -99,7 +86,7 @@ TEST(FormShx, EveryFileAgreesWithCctbx) {
   ASSERT_EQ(files.size(), 4u);
   for (const ref_file& f : files) {
     SCOPED_TRACE(f.name);
-    const shx_result r = read_shx(fixture_lines("form_shx/" + f.name));
+    const shx_result r = read_shx(loaded_lines("form_shx/" + f.name));
     ASSERT_FALSE(io::err_form) << io::err_form_mess;
     for (std::size_t k = 0; k < 3; ++k) {
       EXPECT_NEAR(r.cell.cell[k], f.cell[k], 1e-5 * f.cell[k]);
@@ -133,7 +120,7 @@ TEST(FormShx, EveryFileAgreesWithCctbx) {
 
 // The hand-written file: what each of its lines must give.
 TEST(FormShx, InstructionsWithNumbersAreNoAtoms) {
-  const shx_result r = read_shx(fixture_lines("form_shx/mixed_records.res"));
+  const shx_result r = read_shx(loaded_lines("form_shx/mixed_records.res"));
   ASSERT_FALSE(io::err_form) << io::err_form_mess;
   std::vector<std::string> labels;
   for (int i = 1; i <= r.atoms.natoms; ++i) labels.push_back(trimmed(r.atoms.atom(i).lab));

@@ -15,19 +15,14 @@
 #include "TSLB_form_cif.h"
 #include "TSLB_symmetry.h"
 #include "fortio.h"
+#include "test_fixture.h"
 
 namespace {
 
 namespace io = io_formats;
 namespace cs = crystallographic_symmetry;
 
-std::vector<std::string> file_lines(const std::string& name) {
-  std::vector<std::string> lines;
-  std::ifstream in(name);
-  std::string line;
-  while (std::getline(in, line)) lines.push_back(line);
-  return lines;
-}
+using test_fixture::file_lines;
 
 bool has_prefix(const std::vector<std::string>& lines, const std::string& prefix) {
   return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) {

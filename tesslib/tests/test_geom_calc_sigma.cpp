@@ -13,6 +13,7 @@
 #include "TSLB_geom_calc.h"
 #include "fortio.h"
 #include "test_geom_calc_common.h"
+#include "test_fixture.h"
 
 namespace gc = geom_calculations;
 namespace ct = crystal_types;
@@ -27,13 +28,7 @@ constexpr int lun = 23;
 constexpr int lun_cons = 24;
 const char* const restraint_file = "TSLB_Restraints.tpcr";
 
-std::vector<std::string> file_lines(const char* name) {
-  std::ifstream in(name);
-  std::vector<std::string> r;
-  std::string l;
-  while (std::getline(in, l)) r.push_back(l);
-  return r;
-}
+using test_fixture::file_lines;
 
 ct::crystal_cell_type cell_with_sigmas(rvec3 abc, rvec3 ang, rvec3 sabc, rvec3 sang) {
   ct::crystal_cell_type cell;

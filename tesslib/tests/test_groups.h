@@ -2,6 +2,8 @@
 // from an entry of the settings table, built by set_spacegroup.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <optional>
 #include <string_view>
 
@@ -17,6 +19,15 @@ inline cs::spacegroup_type from_symbol(std::string_view hm, bool* ok = nullptr) 
   cs::spacegroup_type g;
   cs::set_spacegroup(hm, g);
   if (ok) *ok = !cs::err_symm;
+  return g;
+}
+
+// The group of a Hermann-Mauguin symbol; a test failure when it cannot be
+// built.
+inline cs::spacegroup_type group(std::string_view hm) {
+  bool ok = false;
+  cs::spacegroup_type g = from_symbol(hm, &ok);
+  EXPECT_TRUE(ok) << hm;
   return g;
 }
 

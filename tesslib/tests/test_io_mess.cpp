@@ -7,15 +7,11 @@
 
 #include "TSLB_io_mess.h"
 #include "fortio.h"
+#include "test_fixture.h"
 
 namespace {
 
-std::vector<std::string> file_lines(const std::string& name) {
-  std::ifstream in(name);
-  std::vector<std::string> out;
-  for (std::string l; std::getline(in, l);) out.push_back(l);
-  return out;
-}
+using test_fixture::file_lines;
 
 TEST(io_messages_console, error_message_block_on_stdout_and_on_a_unit) {
   {

@@ -15,12 +15,7 @@ using pv::rvec3;
 
 namespace {
 
-cs::spacegroup_type group(std::string_view hm) {
-  bool ok = false;
-  cs::spacegroup_type g = test_groups::from_symbol(hm, &ok);
-  EXPECT_TRUE(ok) << hm;
-  return g;
-}
+using test_groups::group;
 
 rvec3 times(const rvec3& k, const cs::imat3& r) {
   rvec3 o{};

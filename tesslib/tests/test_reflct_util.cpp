@@ -18,12 +18,7 @@ using ru::rvec3;
 
 namespace {
 
-cs::spacegroup_type group(std::string_view hm) {
-  bool ok = false;
-  cs::spacegroup_type g = test_groups::from_symbol(hm, &ok);
-  EXPECT_TRUE(ok) << hm;
-  return g;
-}
+using test_groups::group;
 
 std::vector<std::string> listing(const ru::reflist_type& list, std::optional<std::string_view> mode) {
   fortio::capture_output out(6);

@@ -17,12 +17,7 @@ using ru::ivec3;
 
 namespace {
 
-cs::spacegroup_type group(std::string_view hm) {
-  bool ok = false;
-  cs::spacegroup_type g = test_groups::from_symbol(hm, &ok);
-  EXPECT_TRUE(ok) << hm;
-  return g;
-}
+using test_groups::group;
 
 ivec3 neg(const ivec3& h) { return {-h[0], -h[1], -h[2]}; }
 

@@ -12,12 +12,7 @@ namespace cs = crystallographic_symmetry;
 
 namespace {
 
-cs::spacegroup_type group(std::string_view hm) {
-  bool ok = false;
-  cs::spacegroup_type g = test_groups::from_symbol(hm, &ok);
-  EXPECT_TRUE(ok) << hm;
-  return g;
-}
+using test_groups::group;
 
 std::vector<std::string> search(std::string_view hm) {
   const cs::spacegroup_type g = group(hm);

@@ -28,12 +28,7 @@ ct::crystal_cell_type make_cell(float a, float b, float c, float al, float be, f
   return cell;
 }
 
-cs::spacegroup_type group(std::string_view hm) {
-  bool ok = false;
-  cs::spacegroup_type g = test_groups::from_symbol(hm, &ok);
-  EXPECT_TRUE(ok) << hm;
-  return g;
-}
+using test_groups::group;
 
 // The largest member of the Laue-class orbit: one key per class.
 ivec3 class_key(const ivec3& h, const cs::spacegroup_type& g) {

@@ -15,18 +15,13 @@
 #include <vector>
 
 #include "TSLB_symmetry.h"
+#include "test_fixture.h"
 
 namespace build_refs {
 
 namespace cs = crystallographic_symmetry;
 
-inline std::vector<std::string> split(const std::string& s, char sep) {
-  std::vector<std::string> out;
-  std::stringstream ss(s);
-  std::string w;
-  while (std::getline(ss, w, sep)) out.push_back(w);
-  return out;
-}
+using test_fixture::split;
 
 inline std::string rtrim(std::string s) {
   while (!s.empty() && s.back() == ' ') s.pop_back();

@@ -9,6 +9,7 @@
 
 #include "TSLB_symmetry.h"
 #include "test_symmetry_elements_parse.h"
+#include "test_fixture.h"
 
 namespace cs = crystallographic_symmetry;
 using cs::imat3;
@@ -90,13 +91,7 @@ bool parse_symbol(const std::string& symbol, element& el) {
   return parse_locus(rest, el.where);
 }
 
-std::vector<std::string> split(const std::string& s, char sep) {
-  std::vector<std::string> v;
-  std::stringstream ss(s);
-  std::string item;
-  while (std::getline(ss, item, sep)) v.push_back(item);
-  return v;
-}
+using test_fixture::split;
 
 }  // namespace
 

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "TSLB_symmetry.h"
+#include "test_fixture.h"
 
 namespace cs = crystallographic_symmetry;
 using cs::imat3;
@@ -68,13 +69,7 @@ std::set<op_key> full_group(const hm_result& h) {
   return all;
 }
 
-std::vector<std::string> split(const std::string& s, char sep) {
-  std::vector<std::string> v;
-  std::stringstream ss(s);
-  std::string item;
-  while (std::getline(ss, item, sep)) v.push_back(item);
-  return v;
-}
+using test_fixture::split;
 
 rvec3 read_vector(const std::string& s) {
   rvec3 v{};

@@ -5,6 +5,7 @@
 
 #include "fortio.h"
 #include "test_symmetry_build_refs.h"
+#include "test_fixture.h"
 
 namespace cs = crystallographic_symmetry;
 using namespace build_refs;
@@ -12,13 +13,7 @@ using namespace build_refs;
 namespace {
 
 std::vector<std::string> golden(const std::string& name) {
-  std::ifstream in(std::string(TESS_DATA_DIR) + "/symmetry/" + name);
-  EXPECT_TRUE(in.good()) << name;
-  std::vector<std::string> lines;
-  std::string line;
-  std::getline(in, line);  // the header line
-  while (std::getline(in, line)) lines.push_back(line);
-  return lines;
+  return test_fixture::lines_after_header("symmetry/" + name);
 }
 
 std::vector<std::string> listing(const cs::spacegroup_type& g, bool full) {

@@ -8,6 +8,7 @@
 
 #include "TSLB_symmetry.h"
 #include "test_symmetry_elements_parse.h"
+#include "test_fixture.h"
 
 namespace cs = crystallographic_symmetry;
 using cs::imat3;
@@ -16,13 +17,7 @@ using namespace symmetry_test;
 
 namespace {
 
-std::vector<std::string> split(const std::string& s, char sep) {
-  std::vector<std::string> v;
-  std::stringstream ss(s);
-  std::string item;
-  while (std::getline(ss, item, sep)) v.push_back(item);
-  return v;
-}
+using test_fixture::split;
 
 std::string without_blanks(std::string_view s) {
   std::string r;
