@@ -1,5 +1,8 @@
 // crystallographic_symmetry: operator algebra and space groups from
 // generators.
+#include <array>
+#include <cstdint>
+
 #include "TSLB_symmetry.h"
 #include "TSLB_symmetry_support.h"
 
@@ -157,6 +160,30 @@ int lattice_code_of(std::array<bool, 6> f) {
   return code;
 }
 
+// True when r has determinant +-1 and r^m is the identity for m = 1, 2, 3, 4
+// or 6. The powers are taken in 64 bits, and a matrix whose powers grow
+// large is no rotation.
+bool is_crystal_rotation(const imat3& r) {
+  using m64 = std::array<std::array<std::int64_t, 3>, 3>;
+  const int det = detail::determ_a_i(r);
+  if (det != 1 && det != -1) return false;
+  m64 a{}, p{};
+  for (std::size_t i = 0; i < 3; ++i)
+    for (std::size_t j = 0; j < 3; ++j) a[i][j] = p[i][j] = r[i][j];
+  const m64 ident{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
+  for (int m = 1; m <= 6; ++m) {
+    if (m != 5 && p == ident) return true;
+    m64 q{};
+    for (std::size_t i = 0; i < 3; ++i)
+      for (std::size_t j = 0; j < 3; ++j) {
+        for (std::size_t k = 0; k < 3; ++k) q[i][j] += p[i][k] * a[k][j];
+        if (q[i][j] > 1000000 || q[i][j] < -1000000) return false;
+      }
+    p = q;
+  }
+  return false;
+}
+
 void set_lattice(const lattice_scan& ls, char letter) {
   latsym(std::string(1, letter), ls.count,
          std::span<const rvec3>(ls.store.data(), static_cast<std::size_t>(ls.count)));
@@ -175,6 +202,16 @@ void get_so_from_gener(int& crystal_system, int& centre_code, int& lattice_code,
   detail::put_text(lattice_letter, "");
   if (detail::count_exceeds(n, std::min(rot.size(), tr.size()), "GET_SO_FROM_GENER")) return;
   const int ng = std::max(n, 0);
+  // Only rotations of a crystal (determinant +-1, order 1, 2, 3, 4 or 6)
+  // close into a group; any other matrix, "2x,y,z" say, would be multiplied
+  // without end. Zero matrices are empty slots.
+  for (int k = 0; k < ng; ++k) {
+    const imat3& r = rot[static_cast<std::size_t>(k)];
+    if (detail::is_zero(r) || is_crystal_rotation(r)) continue;
+    detail::set_error(" Generator " + std::to_string(k + 1) +
+                      " is not a rotation of a crystal (GET_SO_FROM_GENER)");
+    return;
+  }
   auto empty_slot = [&](int k) {
     rot[static_cast<std::size_t>(k)] = imat3{};
     tr[static_cast<std::size_t>(k)] = rvec3{};

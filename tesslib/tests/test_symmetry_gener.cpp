@@ -254,6 +254,29 @@ TEST(Generators, Capacities) {
   EXPECT_TRUE(cs::err_symm);
 }
 
+// A matrix that is no rotation of a crystal never closes into a group: it is
+// refused instead of being multiplied until its elements overflow.
+TEST(Generators, MatricesThatAreNoRotationsAreRefused) {
+  for (const char* bad : {"2x,y,z", "x+y,y,z", "x+y,x,z", "-x,-y,-z+x"}) {
+    SCOPED_TRACE(bad);
+    cs::init_err_symm();
+    gener({"-x,-y,z", bad});
+    EXPECT_TRUE(cs::err_symm);
+    EXPECT_NE(cs::err_symm_mess.find("is not a rotation of a crystal"), std::string::npos)
+        << cs::err_symm_mess;
+  }
+  // Rotations of hexagonal axes and improper rotations of every order are taken.
+  cs::init_err_symm();
+  const auto g = gener({"-y,x-y,z", "y,x,-z", "-x,-y,-z"});
+  EXPECT_FALSE(cs::err_symm) << cs::err_symm_mess;
+  EXPECT_EQ(g.n, 6);
+  for (const char* improper : {"y,-x,-z", "-x+y,-x,-z"}) {  // -4, -6
+    cs::init_err_symm();
+    gener({improper});
+    EXPECT_FALSE(cs::err_symm) << improper << cs::err_symm_mess;
+  }
+}
+
 TEST(FixedList, ClassifiedUnchanged) {
   std::vector<imat3> rot;
   std::vector<rvec3> tr;
