@@ -20,6 +20,13 @@ void assign_fixed(std::string& dst, std::string_view src) {
   }
 }
 
+void assign_out(std::string& dst, std::string_view src) {
+  if (dst.empty())
+    dst.assign(src);
+  else
+    assign_fixed(dst, src);
+}
+
 void set_length(std::string& s, std::size_t n) { s.resize(n, ' '); }
 
 int len_trim(std::string_view s) {

@@ -15,6 +15,9 @@ namespace fortio {
 std::string fixlen(std::string_view s, std::size_t n);
 // Assigns src to dst keeping dst's length (padding with blanks or cutting).
 void assign_fixed(std::string& dst, std::string_view src);
+// Stores src into an output text: dst keeps its length (blank-padded or cut),
+// or takes src whole when it has no length yet (empty on entry).
+void assign_out(std::string& dst, std::string_view src);
 // Pads with blanks or cuts s in place to n characters.
 void set_length(std::string& s, std::size_t n);
 

@@ -44,12 +44,6 @@ rvec6 times(const rvec6& t, float factor) {
 
 bool near(float x, float y) { return std::fabs(x - y) <= family_tol; }
 
-void assign_text(std::string& dst, std::string_view src) {
-  if (dst.empty())
-    dst = std::string(src);
-  else
-    fortio::assign_fixed(dst, src);
-}
 
 }  // namespace
 
@@ -115,9 +109,9 @@ void change_setting_cell(const crystal_cell_type& cell, const rmat3& mat, crysta
 
 void get_cryst_family(const crystal_cell_type& cell, std::string& car_family, std::string& car_symbol,
                       std::string& car_system) {
-  assign_text(car_family, "");
-  assign_text(car_symbol, "");
-  assign_text(car_system, "");
+  fortio::assign_out(car_family, "");
+  fortio::assign_out(car_symbol, "");
+  fortio::assign_out(car_system, "");
   for (int k = 0; k < 3; ++k) {
     const float len = cell.cell[k], ang = cell.ang[k];
     if (!std::isfinite(len) || !std::isfinite(ang) || !(len > 0.0f) || !(ang > 0.0f) || !(ang < 180.0f)) {
@@ -154,9 +148,9 @@ void get_cryst_family(const crystal_cell_type& cell, std::string& car_family, st
     family = system = "Monoclinic";
     symbol = "m";
   }
-  assign_text(car_family, family);
-  assign_text(car_symbol, symbol);
-  assign_text(car_system, system);
+  fortio::assign_out(car_family, family);
+  fortio::assign_out(car_symbol, symbol);
+  fortio::assign_out(car_system, system);
 }
 
 }  // namespace crystal_types

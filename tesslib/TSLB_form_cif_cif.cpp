@@ -358,12 +358,7 @@ std::vector<std::string> words_of(std::string_view text, std::string_view separa
   return words;
 }
 
-void put_text(std::string& dst, std::string_view src) {
-  if (dst.empty())
-    dst.assign(src);
-  else
-    fortio::assign_fixed(dst, src);
-}
+void put_text(std::string& dst, std::string_view src) { fortio::assign_out(dst, src); }
 
 bool cell_from_values(const std::array<float, 6>& values, const std::array<float, 6>& sigmas,
                       crystal_types::crystal_cell_type& cell) {

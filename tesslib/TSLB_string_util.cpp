@@ -35,14 +35,6 @@ void adjust_left(std::string& text) {
   if (!text.empty() && text[0] == ' ') text = fortio::adjustl(text);
 }
 
-// Stores a text into a fixed-length output: blank-padded or cut to the
-// output's size, or taken whole when the output has no length yet.
-void assign_fixed(std::string& out, std::string_view text) {
-  if (out.empty())
-    out.assign(text);
-  else
-    fortio::assign_fixed(out, text);
-}
 
 void blank_fixed(std::string& out) { out.assign(out.size(), ' '); }
 
@@ -132,7 +124,7 @@ long long whole_value(float v) {
 // Fraction text of v with numerators 1..max_term and denominators
 // 2..max_term; two_digits widens the whole-number fields from 10 on.
 void fraction_text(float v, std::string& text, std::string_view no_fit, int max_term, bool two_digits) {
-  assign_fixed(text, no_fit);
+  fortio::assign_out(text, no_fit);
   // A value that is not a number is no fraction (the tolerant comparison
   // would call a NaN difference negligible).
   if (!std::isfinite(v)) return;
@@ -143,7 +135,7 @@ void fraction_text(float v, std::string& text, std::string_view no_fit, int max_
       out = "+" + fortio::edit((two_digits && m >= 10) ? "I2" : "I1", m);
     else
       out = fortio::edit((two_digits && m <= -10) ? "I3" : "I2", m);
-    assign_fixed(text, out);
+    fortio::assign_out(text, out);
     return;
   }
   const float magnitude = std::fabs(v);
@@ -153,7 +145,7 @@ void fraction_text(float v, std::string& text, std::string_view no_fit, int max_
       if (!math_gen::negligibler(magnitude - q)) continue;
       const std::string out =
           std::string(v > 0.0f ? "+" : "-") + std::to_string(num) + "/" + std::to_string(den);
-      assign_fixed(text, out);
+      fortio::assign_out(text, out);
       return;
     }
 }
@@ -171,7 +163,7 @@ void get_fraction_1dig(float v, std::string& text) { fraction_text(v, text, "**/
 void get_fraction_2dig(float v, std::string& text) { fraction_text(v, text, "***/**", 24, true); }
 
 void frac_trans_1dig(std::span<const float, 3> vec, std::string& text) {
-  assign_fixed(text, "(    ,    ,    )");
+  fortio::assign_out(text, "(    ,    ,    )");
   for (std::size_t k = 0; k < 3; ++k) {
     std::string cell(4, ' ');
     get_fraction_1dig(vec[k], cell);
@@ -188,7 +180,7 @@ void frac_trans_2dig(std::span<const float, 3> vec, std::string& text) {
     std::replace(cell.begin(), cell.end(), '+', ' ');
     put_cell(work, 2 + 7 * k, cell);
   }
-  assign_fixed(text, fortio::trim(pack_string(work)));
+  fortio::assign_out(text, fortio::trim(pack_string(work)));
 }
 
 // ------------------------------------------------------- words and numbers
@@ -291,7 +283,7 @@ void cutst(std::string& line, int* rest_len, std::string* word, int* word_len) {
 
   const std::size_t len = line.size();
   if (len == 1) {
-    if (word) assign_fixed(*word, line);
+    if (word) fortio::assign_out(*word, line);
     if (word_len) *word_len = 1;
     line.assign(1, ' ');
     if (rest_len) *rest_len = 0;
@@ -299,12 +291,12 @@ void cutst(std::string& line, int* rest_len, std::string* word, int* word_len) {
   }
   const std::size_t k = line.find(' ');
   if (k != std::string::npos) {
-    if (word) assign_fixed(*word, std::string_view(line).substr(0, k));
+    if (word) fortio::assign_out(*word, std::string_view(line).substr(0, k));
     if (word_len) *word_len = static_cast<int>(k);
     line.erase(0, k);
     line.append(k, ' ');
   } else {
-    if (word) assign_fixed(*word, line);
+    if (word) fortio::assign_out(*word, line);
     if (word_len) *word_len = static_cast<int>(significant_length(line));
     line.assign(len, ' ');
   }
@@ -326,7 +318,7 @@ void getword(std::string_view line, std::span<std::string> words, int& count) {
       set_error(mess_dire);
       return;
     }
-    assign_fixed(words[count], word);
+    fortio::assign_out(words[count], word);
     ++count;
   }
 }
@@ -448,7 +440,7 @@ void read_key_text(std::span<const std::string> lines, int& first, int last,
   std::string value_text;
   const int i = find_key_line(lines, first, last, keyword, skip_comments, value_text);
   if (i == 0) return;
-  assign_fixed(text, value_text);
+  fortio::assign_out(text, value_text);
   first = i;
 }
 
@@ -476,14 +468,14 @@ void read_key_strval(std::span<const std::string> lines, int& first, int last,
   if (i == 0) return;
   first = i;
   if (is_blank(value_text)) {
-    assign_fixed(text, value_text);
+    fortio::assign_out(text, value_text);
     return;
   }
   // The numbers are taken from the whole value text, not from what fits in
   // the caller's text.
   std::string word;
   cutst(value_text, nullptr, &word);
-  assign_fixed(text, word);
+  fortio::assign_out(text, word);
   getnum(value_text, values, integers, count);
   if (count < 1) {
     std::fill(values.begin(), values.end(), 0.0f);
@@ -578,7 +570,7 @@ void reading_lines(std::string_view file_name, int count, std::span<std::string>
   std::string record;
   for (std::size_t k = 0; k < wanted; ++k) {
     if (unit >= 0 && fortio::read_record(unit, record).ok())
-      assign_fixed(lines[k], record);
+      fortio::assign_out(lines[k], record);
     else
       blank_fixed(lines[k]);
   }
@@ -622,7 +614,7 @@ void setnum_std(float value, float sigma, std::string& text) {
     out.erase(std::remove(out.begin(), out.end(), ' '), out.end());
   }
   if (out.empty() || out[0] != '-') out.insert(out.begin(), ' ');
-  assign_fixed(text, out);
+  fortio::assign_out(text, out);
 }
 
 // ----------------------------------------------------- free-format reader

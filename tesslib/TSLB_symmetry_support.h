@@ -26,12 +26,7 @@ using fortio::trim_view;
 
 // Output-text rule of the module: keep the caller's length, or take the
 // natural length when the text is empty on entry.
-inline void put_text(std::string& dst, std::string_view src) {
-  if (dst.empty())
-    dst = std::string(src);
-  else
-    dst = fixlen(src, dst.size());
-}
+inline void put_text(std::string& dst, std::string_view src) { fortio::assign_out(dst, src); }
 
 // Sets the error pair.
 inline void set_error(std::string_view message) {
