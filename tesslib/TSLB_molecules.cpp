@@ -173,15 +173,12 @@ void set_euler_matrix(char Kind, float Phi, float Theta, float Chi, rmat3& Matri
 // ------------------------------------------ Z-matrix coordinates of one atom
 namespace {
 
-using dvec3 = std::array<double, 3>;
-
-dvec3 dv(const rvec3& a) { return {a[0], a[1], a[2]}; }
-dvec3 sub(const dvec3& a, const dvec3& b) { return {a[0] - b[0], a[1] - b[1], a[2] - b[2]}; }
-double dot(const dvec3& a, const dvec3& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
-double norm(const dvec3& a) { return std::sqrt(dot(a, a)); }
-dvec3 cross(const dvec3& a, const dvec3& b) {
-  return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
-}
+using detail::dvec3;
+using detail::cross;
+using detail::dot;
+using detail::dv;
+using detail::norm;
+using detail::sub;
 dvec3 scale(const dvec3& a, double s) { return {a[0] * s, a[1] * s, a[2] * s}; }
 
 // A unit vector perpendicular to the unit vector e.

@@ -37,6 +37,7 @@
 #pragma once
 
 #include <array>
+#include <cmath>
 #include <cstddef>
 #include <optional>
 #include <span>
@@ -255,6 +256,16 @@ rmat3 rotation_of(const molecule_type& m);
 // Polar angles (degrees) of a rotation matrix, the inverse of the polar form
 // of set_euler_matrix.
 rvec3 polar_angles(const rmat3& m);
+
+// Double-precision vector arithmetic of the conversions.
+using dvec3 = std::array<double, 3>;
+inline dvec3 dv(const rvec3& a) { return {a[0], a[1], a[2]}; }
+inline dvec3 sub(const dvec3& a, const dvec3& b) { return {a[0] - b[0], a[1] - b[1], a[2] - b[2]}; }
+inline double dot(const dvec3& a, const dvec3& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
+inline double norm(const dvec3& a) { return std::sqrt(dot(a, a)); }
+inline dvec3 cross(const dvec3& a, const dvec3& b) {
+  return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
+}
 }  // namespace detail
 
 }  // namespace molecular_crystals

@@ -11,21 +11,19 @@ namespace molecular_crystals {
 namespace {
 
 using cell_type = crystal_types::crystal_cell_type;
-using dvec3 = std::array<double, 3>;
+using detail::dvec3;
+using detail::cross;
+using detail::dot;
+using detail::dv;
+using detail::norm;
+using detail::sub;
 
 // Below this length (angstrom) two positions coincide; below this length of
 // a cross product (angstrom^2) three positions lie on one line.
 constexpr double coincident = 1.0e-5;
 constexpr double collinear = 1.0e-5;
 
-dvec3 dv(const rvec3& a) { return {a[0], a[1], a[2]}; }
 rvec3 rv(const dvec3& a) { return {static_cast<float>(a[0]), static_cast<float>(a[1]), static_cast<float>(a[2])}; }
-dvec3 sub(const dvec3& a, const dvec3& b) { return {a[0] - b[0], a[1] - b[1], a[2] - b[2]}; }
-double dot(const dvec3& a, const dvec3& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
-double norm(const dvec3& a) { return std::sqrt(dot(a, a)); }
-dvec3 cross(const dvec3& a, const dvec3& b) {
-  return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
-}
 dvec3 mul(const rmat3& m, const dvec3& v) {
   dvec3 r{};
   for (int i = 0; i < 3; ++i) r[i] = m[i][0] * v[0] + m[i][1] * v[1] + m[i][2] * v[2];
