@@ -9,24 +9,12 @@
 
 #include "TSLB_sym_table.h"
 #include "TSLB_symmetry.h"
+#include "fortio.h"
 
 namespace {
 
 namespace cs = crystallographic_symmetry;
 namespace st = symmetry_tables;
-
-std::vector<std::string> words_of(const std::string& s) {
-  std::vector<std::string> w;
-  std::size_t i = 0;
-  while (i < s.size()) {
-    while (i < s.size() && s[i] == ' ') ++i;
-    std::size_t j = i;
-    while (j < s.size() && s[j] != ' ') ++j;
-    if (j > i) w.push_back(s.substr(i, j - i));
-    i = j;
-  }
-  return w;
-}
 
 // Hall symbols of the 530 settings of the Hall-symbol list: the table less
 // its 82 further entries (centred triclinic cells, short monoclinic symbols,
@@ -40,7 +28,7 @@ std::vector<std::string> standard_halls() {
   std::vector<std::string> halls;
   for (int i = 1; i <= st::num_spgr_info; ++i) {
     const auto& e = st::Spgr_Info(i);
-    const auto w = words_of(e.sg_hm);
+    const auto w = fortio::words(e.sg_hm);
     const std::string hm = e.sg_hm.substr(0, e.sg_hm.find_last_not_of(' ') + 1);
     if (e.sg_number <= 2 && w[0] != "P") continue;
     if (e.sg_number >= 3 && e.sg_number <= 15 && w.size() == 2) continue;

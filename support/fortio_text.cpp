@@ -27,6 +27,18 @@ void assign_out(std::string& dst, std::string_view src) {
     assign_fixed(dst, src);
 }
 
+std::vector<std::string> words(std::string_view text, std::string_view separators) {
+  std::vector<std::string> w;
+  std::size_t i = 0;
+  while (i < text.size()) {
+    i = std::min(text.find_first_not_of(separators, i), text.size());
+    const std::size_t k = std::min(text.find_first_of(separators, i), text.size());
+    if (k > i) w.emplace_back(text.substr(i, k - i));
+    i = k;
+  }
+  return w;
+}
+
 void set_length(std::string& s, std::size_t n) { s.resize(n, ' '); }
 
 int len_trim(std::string_view s) {

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace fortio {
 
@@ -18,6 +19,8 @@ void assign_fixed(std::string& dst, std::string_view src);
 // Stores src into an output text: dst keeps its length (blank-padded or cut),
 // or takes src whole when it has no length yet (empty on entry).
 void assign_out(std::string& dst, std::string_view src);
+// The words of a text: the runs of characters that are not separators.
+std::vector<std::string> words(std::string_view text, std::string_view separators = " ");
 // Pads with blanks or cuts s in place to n characters.
 void set_length(std::string& s, std::size_t n);
 

@@ -380,8 +380,6 @@ bool cell_from_values(const std::array<float, 6>& values, const std::array<float
                       crystal_types::crystal_cell_type& cell);
 // Sets err_form and its message (blank-padded or cut to 150 characters).
 void set_form_error(std::string_view text);
-// The words of a text: its runs of characters that are not in separators.
-std::vector<std::string> words_of(std::string_view text, std::string_view separators);
 // An output text: one empty on entry takes src at its natural length, any
 // other keeps its length (src blank-padded or cut).
 void put_text(std::string& dst, std::string_view src);

@@ -346,18 +346,6 @@ void set_form_error(std::string_view text) {
   err_form_mess = fortio::fixlen(text, 150);
 }
 
-std::vector<std::string> words_of(std::string_view text, std::string_view separators) {
-  std::vector<std::string> words;
-  std::size_t i = 0;
-  while (i < text.size()) {
-    i = std::min(text.find_first_not_of(separators, i), text.size());
-    const std::size_t k = std::min(text.find_first_of(separators, i), text.size());
-    if (k > i) words.emplace_back(text.substr(i, k - i));
-    i = k;
-  }
-  return words;
-}
-
 void put_text(std::string& dst, std::string_view src) { fortio::assign_out(dst, src); }
 
 bool cell_from_values(const std::array<float, 6>& values, const std::array<float, 6>& sigmas,
@@ -613,7 +601,7 @@ void read_cif_title(std::span<const std::string> lines, int& line_first, int lin
   if (strip(value.text) == "?") return;
   // The lines of a text field joined by blanks.
   std::string text;
-  for (const std::string& w : detail::words_of(value.text, cif_blanks)) {
+  for (const std::string& w : fortio::words(value.text, cif_blanks)) {
     if (!text.empty()) text += ' ';
     text += w;
   }
@@ -631,7 +619,7 @@ void read_cif_cont(std::span<const std::string> lines, int& line_first, int line
   if (!item_value(lines, line_first, line_last, "_chemical_formula_sum", false, value, found)) return;
   line_first = found;
   if (strip(value.text).starts_with('?')) return;
-  for (const std::string& w : detail::words_of(value.text, cif_blanks)) {
+  for (const std::string& w : fortio::words(value.text, cif_blanks)) {
     std::string type(2, ' ');
     float count = 1.0f;
     float v = 0.0f;

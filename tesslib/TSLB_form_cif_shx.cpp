@@ -26,7 +26,7 @@ namespace {
 // The blanks between the words of an instruction line.
 constexpr std::string_view shx_blanks = " \t\r\n";
 
-std::vector<std::string> words_of(std::string_view text) { return detail::words_of(text, shx_blanks); }
+std::vector<std::string> words_of(std::string_view text) { return fortio::words(text, shx_blanks); }
 
 using detail::put_text;
 

@@ -50,20 +50,6 @@ std::string packed(std::string_view text) {
 
 std::string upper(std::string_view s) { return string_utilities::u_case(s); }
 
-// Words of a symbol separated by blanks.
-std::vector<std::string> words_of(std::string_view s) {
-  std::vector<std::string> w;
-  std::size_t i = 0;
-  while (i < s.size()) {
-    while (i < s.size() && s[i] == ' ') ++i;
-    std::size_t j = i;
-    while (j < s.size() && s[j] != ' ') ++j;
-    if (j > i) w.emplace_back(s.substr(i, j - i));
-    i = j;
-  }
-  return w;
-}
-
 std::string join(const std::vector<std::string>& w) {
   std::string s;
   for (const auto& x : w) s += (s.empty() ? "" : " ") + x;
@@ -89,7 +75,7 @@ table_index index_data;
 // for a full one with unique axis b, the barred cubic symbol for an unbarred
 // twin, and the ":2" suffix for origin choice 2.
 std::string wyckoff_key_of(const st::spgr_info_type& e) {
-  std::vector<std::string> w = words_of(e.sg_hm);
+  std::vector<std::string> w = fortio::words(e.sg_hm);
   const int n = e.sg_number;
   if (n >= 3 && n <= 15 && w.size() == 4 && w[1] == "1" && w[3] == "1") w = {w[0], w[2]};
   if ((e.laue_index == 13 || e.laue_index == 14) && w.size() >= 3 && w[2] == "3" &&
