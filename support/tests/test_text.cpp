@@ -18,6 +18,19 @@ TEST(FixedText, PadCutAndAssign) {
   std::string w = "ab";
   set_length(w, 4);
   EXPECT_EQ(w, "ab  ");
+  // An output text keeps its length, or takes the text whole when empty.
+  std::string out(3, ' '), natural;
+  assign_out(out, "abcdef");
+  assign_out(natural, "abcdef");
+  EXPECT_EQ(out, "abc");
+  EXPECT_EQ(natural, "abcdef");
+}
+
+TEST(FixedText, WordsBetweenSeparators) {
+  EXPECT_EQ(words("  P 21/c  1 "), (std::vector<std::string>{"P", "21/c", "1"}));
+  EXPECT_EQ(words("a\tb c", " \t"), (std::vector<std::string>{"a", "b", "c"}));
+  EXPECT_EQ(words("a\tb c"), (std::vector<std::string>{"a\tb", "c"}));
+  EXPECT_TRUE(words("   ").empty());
 }
 
 TEST(FixedText, TrimAndAdjust) {
