@@ -31,6 +31,7 @@
 
 #include "TSLB_atom_mod.h"
 #include "TSLB_chem_scatt.h"
+#include "fortio_arrays.h"
 
 namespace configuration_calculations {
 
@@ -90,36 +91,14 @@ struct atoms_conf_list_type {
 // Effective radius (angstrom) of anion k of bvs_anions, element [k - 1].
 extern const std::array<float, bvs_anions_n> bvs_anion_radii;
 
-// A square module table indexed (1..n, 1..n), not allocated at start.
+// A square module table indexed (1..n, 1..n), not allocated at start; an
+// index outside it throws std::out_of_range.
 template <class T>
-class species_table {
+class species_table : public fortio::allocatable_matrix<T> {
  public:
-  bool allocated() const { return allocated_; }
-  int size() const { return n_; }
+  int size() const { return this->rows(); }
   // Allocates n x n elements, every one equal to fill.
-  void allocate(int n, T fill) {
-    n_ = n > 0 ? n : 0;
-    items_.assign(static_cast<std::size_t>(n_) * static_cast<std::size_t>(n_), fill);
-    allocated_ = true;
-  }
-  void deallocate() {
-    items_.clear();
-    items_.shrink_to_fit();
-    n_ = 0;
-    allocated_ = false;
-  }
-  T& operator()(int i, int j) { return items_.at(index(i, j)); }
-  const T& operator()(int i, int j) const { return items_.at(index(i, j)); }
-
- private:
-  std::size_t index(int i, int j) const {
-    if (i < 1 || j < 1 || i > n_ || j > n_) return items_.size();  // out of range for at()
-    return static_cast<std::size_t>(i - 1) * static_cast<std::size_t>(n_) +
-           static_cast<std::size_t>(j - 1);
-  }
-  std::vector<T> items_;
-  int n_ = 0;
-  bool allocated_ = false;
+  void allocate(int n, T fill) { fortio::allocatable_matrix<T>::allocate(n, n, fill); }
 };
 
 // Parameters of the species pairs of the configuration last passed to
