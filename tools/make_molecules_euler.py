@@ -10,19 +10,13 @@ Run with /usr/bin/python3 (the Debian interpreter that sees python3-scipy).
 """
 
 import os
-import subprocess
 
 import numpy as np
 from scipy.spatial.transform import Rotation
 
-ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+from make_common import ROOT, package_version
+
 OUT = os.path.join(ROOT, "tests", "data", "molecules", "euler_scipy.txt")
-
-
-def package_version(name):
-    out = subprocess.run(["dpkg-query", "-W", "-f=${Version}", name],
-                         capture_output=True, text=True, check=True)
-    return out.stdout.strip()
 
 
 def main():

@@ -11,21 +11,15 @@ python3-periodictable).
 """
 
 import os
-import subprocess
 
 import periodictable
 
-ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+from make_common import ROOT, package_version
+
 OUT = os.path.join(ROOT, "tests", "data", "molecules", "weights_periodictable.txt")
 
 FORMULAS = ["H2O", "C6H6", "C2H5OH", "C2H5NO2", "NaCl", "Fe2O3", "CuSO4(H2O)5",
             "CaCO3", "K4Fe(CN)6", "C60", "UO2(NO3)2", "BaTiO3", "Mg2SiO4", "PbI2"]
-
-
-def package_version(name):
-    out = subprocess.run(["dpkg-query", "-W", "-f=${Version}", name],
-                         capture_output=True, text=True, check=True)
-    return out.stdout.strip()
 
 
 def main():
