@@ -10,10 +10,12 @@ R0 from the r and c of bvparam_1991.yaml (O'Keeffe and Brese, J. Am. Chem.
 Soc. 113 (1991) 3226) by R0 = r1 + r2 - r1 r2 (sqrt c1 - sqrt c2)^2 /
 (c1 r1 + c2 r2), and B = 0.31, pymatgen's constant.
 
-For the structures whose cation-oxygen pair the library's bond-valence table
-holds (TABLE_PAIRS below: d0 and B of Brown and Altermatt, Acta Cryst. B41
-(1985) 244), a "table" row after the site gives the sum over the same
-neighbours with those parameters.
+After each site a "table" row gives the sum over the same neighbours, by the
+same rule as calculate_bv_sum (cation-anion pairs), with the d0 and B of the
+library's bond-valence table for every pair (tools/make_conf_calc_bvs_table.py,
+which reads I. D. Brown's list of bond-valence parameters); a cation site
+also carries the d0, B and source index of its pair with the anion. Sums that
+differ from the formal valence by more than 0.05 valence units are printed.
 
 Writes tests/data/conf_calc/pymatgen_bvs.txt and, with the same cells,
 groups and sites, the keyword structure file tests/data/conf_calc/oxides_bvs.tsf
@@ -25,6 +27,7 @@ Run: /usr/bin/python3 tools/make_conf_calc_pymatgen_bvs.py
 
 import os
 import subprocess
+import sys
 from math import exp, sqrt
 
 from pymatgen.analysis.bond_valence import BV_PARAMS, ELECTRONEG, calculate_bv_sum
@@ -64,9 +67,18 @@ STRUCTURES = [
      [[0.25, 0.25, 0.25], [0, 0, 0]], "antifluorite"),
 ]
 
-# Cation-oxygen pairs of the library's bond-valence table: d0 and B of
-# Brown and Altermatt (1985).
-TABLE_PAIRS = {("Fe", "O"): (1.759, 0.37), ("K", "O"): (2.132, 0.37)}
+# Valence units by which a sum with the table's parameters may differ from
+# the formal valence before it is printed.
+TOLERANCE = 0.05
+
+
+def table_pairs():
+    """(cation symbol, anion symbol) -> (d0, B, source) of the library's table."""
+    sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+    import make_conf_calc_bvs_table as bvs
+    cells, _, _ = bvs.table()
+    return {(symb, anion): (float(d0), float(b), ref)
+            for (_, symb), pairs in cells.items() for anion, (d0, b, ref) in pairs.items()}
 
 
 def r0(e1, e2):
@@ -109,11 +121,19 @@ def tsf_cell(cell):
     return "Cell  %s %s %s  90 90 %d" % (ta, ta, tc, gamma)
 
 
+def symbol(element, charge):
+    """The species text of the library's table: "FE+3", "O-2"."""
+    return "%s%+d" % (element.upper(), charge)
+
+
 def main():
+    pairs = table_pairs()
+    off = []
     lines = ["# pymatgen %s (python3-pymatgen) calculate_bv_sum, cutoff %.1f A, B %.2f;"
              " tools/make_conf_calc_pymatgen_bvs.py" % (version(), CUTOFF, B),
              "# structure NAME NSITES ; site LABEL ELEMENT CHARGE MULT BVSUM NBONDS ;"
-             " bond ELEMENT DISTANCE R0 B ; table BVSUM D0 B (sum with the library's table)"]
+             " bond ELEMENT DISTANCE R0 B ; table BVSUM [D0 B SOURCE] (sum with the library's"
+             " table; d0, B and source index of a cation's pair)"]
     tsf = ["! Oxides for the bond-valence sums, one phase each, in the order of",
            "! pymatgen_bvs.txt; written by tools/make_conf_calc_pymatgen_bvs.py.",
            "! Occupancy = site multiplicity / order of the group.",
@@ -135,20 +155,25 @@ def main():
             bvs = calculate_bv_sum(site, nn)
             bonds = []
             table_sum = 0.0
-            pair = None
+            own = None
             for n in sorted(nn, key=lambda n: n.nn_distance):
                 e2 = n.specie.symbol
                 if (Element(el) in ELECTRONEG or Element(e2) in ELECTRONEG) and el != e2:
                     bonds.append("bond %s %.6f %.6f %.2f" % (e2, n.nn_distance, r0(el, e2), B))
-                    pair = TABLE_PAIRS.get((el, e2)) or TABLE_PAIRS.get((e2, el))
-                    if pair:
-                        table_sum += exp((pair[0] - n.nn_distance) / pair[1])
+                    cation, anion = (el, e2) if charge[el] > 0 else (e2, el)
+                    d0, b, ref = pairs[(symbol(cation, charge[cation]),
+                                        symbol(anion, charge[anion]))]
+                    table_sum += exp((d0 - n.nn_distance) / b)
+                    if charge[el] > 0:
+                        own = (d0, b, ref)
             label = "%s%d" % (el, i + 1)
             lines.append("site %s %s %d %d %.8f %d"
                          % (label, el, charge[el], len(g), bvs, len(bonds)))
             lines.extend(bonds)
-            if pair:
-                lines.append("table %.8f %.3f %.2f" % (table_sum, pair[0], pair[1]))
+            lines.append("table %.8f" % table_sum
+                         + (" %.3f %.3f %d" % own if own else ""))
+            if abs(table_sum - abs(charge[el])) > TOLERANCE:
+                off.append("%s %s: %.3f for %d" % (name, label, table_sum, abs(charge[el])))
             x = site.frac_coords
             tsf.append("Atom  %-5s %-4s  %.6f %.6f %.6f  0.50  %.6f"
                        % (label, "%s%+d" % (el, charge[el]), x[0] % 1.0, x[1] % 1.0,
@@ -158,6 +183,8 @@ def main():
     with open(TSF, "w") as f:
         f.write("\n".join(tsf) + "\n")
     print("wrote", OUT, "and", TSF)
+    print("sums with the table off the formal valence by more than %.2f:" % TOLERANCE)
+    print("\n".join("  " + o for o in off) or "  none")
 
 
 if __name__ == "__main__":

@@ -15,9 +15,9 @@ struct pmg_bond {
   std::string element;
   double d = 0.0, r0 = 0.0, b = 0.0;
 };
-// A symmetry-distinct site: pymatgen's sum with its own parameters and, where
-// the library's table holds the pair ("table" rows), the sum over the same
-// neighbours with the table's parameters.
+// A symmetry-distinct site: pymatgen's sum with its own parameters and the
+// sum over the same neighbours with the table's parameters ("table" rows),
+// with the d0, B and source index of a cation's pair with the anion.
 struct pmg_site {
   std::string label, element;
   int charge = 0, mult = 0, nbonds = 0;
@@ -25,6 +25,8 @@ struct pmg_site {
   std::vector<pmg_bond> bonds;
   bool in_table = false;
   double table_sum = 0.0;
+  double table_d0 = 0.0, table_b = 0.0;
+  int table_ref = 0;
 };
 struct pmg_structure {
   std::string name;
@@ -53,6 +55,7 @@ inline std::vector<pmg_structure> load_pymatgen_bvs() {
       pmg_site& s = out.back().sites.back();
       w >> s.table_sum;
       s.in_table = true;
+      if (!(w >> s.table_d0 >> s.table_b >> s.table_ref)) s.table_ref = 0;
     }
   }
   return out;

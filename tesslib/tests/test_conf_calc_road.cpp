@@ -16,6 +16,7 @@
 #include "TSLB_cryst_types.h"
 #include "TSLB_form_cif.h"
 #include "TSLB_geom_calc.h"
+#include "TSLB_string_util.h"
 #include "TSLB_symmetry.h"
 #include "fortio.h"
 #include "test_conf_calc_fixture.h"
@@ -152,28 +153,43 @@ TEST(bond_valence_road, oxides_with_pymatgen_parameters_agree_with_pymatgen) {
   }
 }
 
+// No parameter lines: every pair comes from the library's table, and the
+// listing names its parameters and source.
 TEST(bond_valence_road, oxides_with_the_table_agree_with_pymatgen_neighbours) {
   const auto fixture = conf_calc_test::load_pymatgen_bvs();
-  int tabled = 0;
+  ASSERT_EQ(fixture.size(), 7u);
   for (std::size_t p = 0; p < fixture.size(); ++p) {
     const pmg_structure& st = fixture[p];
-    if (!st.sites.front().in_table) continue;
     SCOPED_TRACE(st.name);
-    ++tabled;
     std::vector<double> sums;
-    for (const pmg_site& s : st.sites) sums.push_back(s.table_sum);
+    for (const pmg_site& s : st.sites) {
+      ASSERT_TRUE(s.in_table) << s.label;
+      sums.push_back(s.table_sum);
+    }
     const run_result r = run_phase(static_cast<int>(p + 1), st.name, {});
     ASSERT_GE(r.listing.size(), 10u);
     EXPECT_EQ(r.listing[6], "   (data read from internal table)");
-    EXPECT_NE(r.listing[8].find(" O-2  d0="), std::string::npos) << r.listing[8];
-    EXPECT_NE(r.listing[8].find("=> Reference: Brown and Altermatt, (1985), Acta Cryst. B41"),
-              std::string::npos)
-        << r.listing[8];
+    for (const pmg_site& s : st.sites) {
+      if (s.charge <= 0) continue;
+      const std::string species = s.element + "+" + std::to_string(s.charge);
+      const std::string head = ": " + fortio::fixlen(string_utilities::u_case(species), 4) +
+                               " with type";
+      const std::string pair = fortio::write_str("(' O-2  d0=',f5.3,'    B0=',f5.3)",
+                                                 static_cast<float>(s.table_d0),
+                                                 static_cast<float>(s.table_b));
+      const std::string ref = fortio::trim(cc::bvs_references.at(s.table_ref));
+      int found = 0;
+      for (const auto& l : r.listing) {
+        if (l.find(head) == std::string::npos) continue;
+        ++found;
+        EXPECT_TRUE(l.ends_with(pair + "   => Reference: " + ref)) << l;
+      }
+      EXPECT_EQ(found, 1) << species;
+    }
     EXPECT_EQ(r.summary[1],
               "  Title: Summary of Bond-Valence calculations for file: " + st.name + ".tsf");
     check_summary(r, st, sums);
   }
-  EXPECT_EQ(tabled, 2);  // hematite and K2O
 }
 
 // The uncertainty of a distance goes from the cell through the coordination

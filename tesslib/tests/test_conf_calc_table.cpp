@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "TSLB_conf_calc.h"
+#include "fortio.h"
 
 namespace cc = configuration_calculations;
 
@@ -168,13 +169,25 @@ TEST_F(bvs_table, absent_and_present_pairs_keep_their_markers) {
   }
 }
 
-// The distribution of the complete published table. Checked once every pair
-// of the published lists is entered in tools/make_conf_calc_bvs_table.py.
+int row_of(const std::string& symb) {
+  for (int i = 1; i <= cc::bvs_species_n; ++i)
+    if (cc::BVS_Table(i).Symb == symb) return i;
+  return 0;
+}
+
+// The distribution of the table made from the list. The table's earlier
+// edition had 1311 pairs; the list gives 9 fewer (O-2 3, CL-1 2, BR-1 1,
+// S-2 2, N-3 1), with 3 fewer of source 1, 7 fewer of source 5, none of
+// source 32 and 2 more of source 2: the rows BI+2, SN+3, TC+7 and W+5 have
+// no pair of the table's sources in the list, source 32 (a private
+// communication) has no id in it, and a few cells have other first rows.
 TEST_F(bvs_table, published_distribution) {
   int present = 0;
   std::array<int, cc::bvs_anions_n> by_column{};
   std::map<int, int> by_source;
   std::map<float, int> by_b;
+  float d0_min = 9.0f, d0_max = 0.0f;
+  std::string at_min, at_max;
   for (int i = 1; i <= cc::bvs_species_n; ++i) {
     const auto& row = cc::BVS_Table(i);
     for (int k = 0; k < cc::bvs_anions_n; ++k) {
@@ -183,20 +196,93 @@ TEST_F(bvs_table, published_distribution) {
       ++by_column[k];
       ++by_source[row.refnum[k]];
       ++by_b[row.b_par[k]];
+      if (row.d0[k] < d0_min) d0_min = row.d0[k], at_min = row.Symb + cc::bvs_anions[k];
+      if (row.d0[k] > d0_max) d0_max = row.d0[k], at_max = row.Symb + cc::bvs_anions[k];
     }
   }
-  if (present != 1311)
-    GTEST_SKIP() << "the table holds " << present << " of the 1311 published pairs";
-  EXPECT_EQ(by_column, (std::array<int, cc::bvs_anions_n>{182, 168, 143, 125, 99, 128, 78, 70,
-                                                          109, 68, 68, 68, 1, 4}));
-  EXPECT_EQ(by_source, (std::map<int, int>{{1, 131}, {2, 795}, {4, 2}, {5, 267}, {7, 1},
+  EXPECT_EQ(present, 1302);
+  EXPECT_EQ(by_column, (std::array<int, cc::bvs_anions_n>{179, 168, 141, 124, 99, 126, 78, 70,
+                                                          108, 68, 68, 68, 1, 4}));
+  EXPECT_EQ(by_source, (std::map<int, int>{{1, 128}, {2, 797}, {4, 2}, {5, 260}, {7, 1},
                                            {9, 1}, {10, 19}, {11, 2}, {12, 7}, {13, 1},
                                            {15, 6}, {16, 68}, {17, 1}, {18, 1}, {19, 3},
-                                           {20, 1}, {23, 1}, {26, 1}, {27, 2}, {32, 1}}));
-  EXPECT_EQ(by_b[0.37f], 1181);
-  EXPECT_EQ(by_b[0.35f], 66);
-  EXPECT_EQ(by_b[0.40f], 56);
-  EXPECT_EQ(by_b[0.34f], 2);
+                                           {20, 1}, {23, 1}, {26, 1}, {27, 2}}));
+  EXPECT_EQ(by_b, (std::map<float, int>{{0.37f, 1173}, {0.35f, 65}, {0.40f, 56}, {0.34f, 2},
+                                        {0.30f, 1}, {0.38f, 1}, {0.42f, 1}, {0.49f, 1},
+                                        {0.519f, 1}, {0.94f, 1}}));
+  EXPECT_EQ(d0_min, 0.569f);
+  EXPECT_EQ(at_min, "H+1 O-2 ");
+  EXPECT_EQ(d0_max, 3.18f);
+  EXPECT_EQ(at_max, "CS+1I-1 ");
+}
+
+// Cells that show how the list becomes the table: the first row of the
+// list whose source the table knows, later sources skipped, decimal commas,
+// the O-O row, the O-1 column, the unusual B values and the charge-9 rows.
+TEST_F(bvs_table, cells_taken_from_the_list) {
+  struct cell {
+    const char* symb;
+    const char* anion;
+    float d0, b;
+    int ref;
+  };
+  const cell cells[] = {
+      {"NI+2", "O-2 ", 1.675f, 0.37f, 5},   // ahead of Liu-Thorp and Brown-Altermatt rows
+      {"CD+2", "I-1 ", 2.57f, 0.37f, 2},    // a row of a later source comes first
+      {"SI+4", "O-2 ", 1.624f, 0.37f, 2},   // likewise
+      {"AL+3", "O-2 ", 1.620f, 0.37f, 5},   // the private communication heads the pair
+      {"CU+1", "AS-3", 1.856f, 0.37f, 12},  // written 1,856
+      {"O+2 ", "O-2 ", 1.500f, 0.35f, 5},   // O -2 against O -2
+      {"N+3 ", "N-3 ", 1.44f, 0.35f, 5},    // N -3 against N -3
+      {"U+2 ", "O-1 ", 2.08f, 0.37f, 5},    // the one O-1 pair
+      {"PR+3", "SE-1", 2.72f, 0.37f, 2},
+      {"CR+9", "O-2 ", 1.79f, 0.34f, 15},
+      {"V+9 ", "O-2 ", 1.81f, 0.34f, 15},
+      {"MO+9", "O-2 ", 1.879f, 0.30f, 26},
+      {"CO+9", "O-2 ", 1.655f, 0.42f, 15},
+      {"MN+9", "O-2 ", 1.754f, 0.37f, 7},
+      {"TI+9", "O-2 ", 1.790f, 0.37f, 11},
+      {"BI+2", "O-2 ", 0.0f, 0.37f, 0},     // no row of the table's sources
+  };
+  for (const cell& c : cells) {
+    const int i = row_of(c.symb), k = column(c.anion);
+    ASSERT_GT(i, 0) << c.symb;
+    ASSERT_GE(k, 0) << c.anion;
+    const auto& row = cc::BVS_Table(i);
+    EXPECT_EQ(row.d0[k], c.d0) << c.symb << ' ' << c.anion;
+    EXPECT_EQ(row.b_par[k], c.b) << c.symb << ' ' << c.anion;
+    EXPECT_EQ(row.refnum[k], c.ref) << c.symb << ' ' << c.anion;
+  }
+  // 41 rows of unspecified valence; seven hold an O-2 pair, none from the
+  // extrapolated set of source 2.
+  int nine = 0, with_o = 0;
+  for (int i = 1; i <= cc::bvs_species_n; ++i) {
+    const auto& row = cc::BVS_Table(i);
+    if (row.Symb[row.Symb.find('+') + 1] != '9') continue;
+    ++nine;
+    if (row.d0[0] > 0.0f) {
+      ++with_o;
+      EXPECT_NE(row.refnum[0], 2) << row.Symb;
+    }
+  }
+  EXPECT_EQ(nine, 41);
+  EXPECT_EQ(with_o, 7);
+}
+
+// The citations follow the list's source ids in order, the withdrawn id
+// "ad" left out: index 30 is "ae", 31 is "af".
+TEST_F(bvs_table, citations_follow_the_source_ids) {
+  for (int i = 1; i <= 32; ++i) EXPECT_NE(fortio::trim(cc::bvs_references[i]), "") << i;
+  const std::pair<int, const char*> texts[] = {
+      {4, "Hu et al. (1995) Inorg. Chim. Acta, 232, 161-165."},
+      {15, "Allmann (1975) Monatshefte Chem. 106, 779"},
+      {16, "Zachariasen (1978) J.Less Common Metals 62, 1"},
+      {29, "Holsa et al.(2002) J.Solid State Chem 165, 48-55"},
+      {30, "Trzesowska, Kruszynski & Bartezak (2004) Acta Cryst. B60, 174-178"},
+      {31, "Locock & Burns (2004) Z.Krist. 219, 267-271"},
+      {32, "Private communication"},
+  };
+  for (const auto& [i, t] : texts) EXPECT_EQ(fortio::trim(cc::bvs_references[i]), t) << i;
 }
 
 TEST(bvs_table_life, allocation_and_refill) {
