@@ -138,7 +138,7 @@ void directive_spgr(const std::string& rest) {
 void directive_atom(const std::string& rest) {
   if (fs.data_files >= 2) return fail("Atom directive incompatible with atoms file");
   const word_split w = cut_word(rest);
-  if (w.word.empty() || is_number(w.word)) return fail("Name of the atom not found");
+  if (is_number(w.word)) return fail("Name of the atom not found");
   const numbers nb = get_numbers(w.rest);
   if (nb.n < 3) return fail("Coordinates of the atom are wrong");
   // The whole label of up to 10 characters, as the atom file keeps it.
@@ -342,7 +342,7 @@ void read_atom_file() {
     if (st.end()) break;
     if (!st.ok()) return fail("Reading the Atom File...");
     const word_split w = cut_word(fortio::adjustl(line));
-    if (w.word.empty() || is_number(w.word)) return fail("Name of the atom not found");
+    if (is_number(w.word)) return fail("Name of the atom not found");
     const numbers nb = get_numbers(w.rest);
     if (nb.n < 3) return fail("In coordinates of the atom");
     if (!add_atom(fortio::fixlen(w.word, 10), nb.v[0], nb.v[1], nb.v[2]) && !noted) {
