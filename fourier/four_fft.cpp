@@ -86,6 +86,7 @@ void do_fft() {
   const float volume = fs.cell.cell_vol;
   const auto& sg = fs.spacegroup;
   const int M = std::min(sg.multiplicity, crystallographic_symmetry::max_operators);
+  const bool patterson = fs.synthesis_type == 4 || fs.synthesis_type == 5;
   for (const reflection_type& r : fs.reflections) {
     if (!(fs.smin <= r.s && r.s <= fs.smax && fs.nsig * r.sfo <= r.fo)) continue;
     ++fs.reflections_used;
@@ -96,8 +97,10 @@ void do_fft() {
       int hp = h * op.rot[0][0] + k * op.rot[1][0] + l * op.rot[2][0];
       int kp = h * op.rot[0][1] + k * op.rot[1][1] + l * op.rot[2][1];
       int lp = h * op.rot[0][2] + k * op.rot[1][2] + l * op.rot[2][2];
-      const float th = op.tr[0] * static_cast<float>(h) + op.tr[1] * static_cast<float>(k) +
-                       op.tr[2] * static_cast<float>(l);
+      // |F(hR)|^2 = |F(h)|^2: the Patterson coefficients take no phase shift.
+      const float th = patterson ? 0.0f
+                                 : op.tr[0] * static_cast<float>(h) + op.tr[1] * static_cast<float>(k) +
+                                       op.tr[2] * static_cast<float>(l);
       const double psi = -two_pi * static_cast<double>(th);
       const float cp = static_cast<float>(std::cos(psi)), sp = static_cast<float>(std::sin(psi));
       float re = cre * cp - cim * sp;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "fortio.h"
+#include "fortio_binary.h"
 #include "four_operations.h"
 #include "four_parametros.h"
 #include "test_fixture.h"
