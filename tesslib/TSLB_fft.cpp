@@ -63,8 +63,11 @@ line_plan make_plan(int n, int sign) {
 // Transforms the C columns of a buffer of n rows (row r at re + r*C) in
 // place; the result of row r is the frequency rev[r]. Sign +1 or -1 of the
 // exponent.
-template <int Sign>
-void fft_rows(const line_plan& p, float* re, float* im, int C) {
+template <int Sign, int Fixed>
+void fft_rows(const line_plan& p, float* re, float* im, int width) {
+  // A chunk of the full width has a constant trip count in the inner loops,
+  // which lets the compiler keep them in vector registers.
+  const int C = Fixed > 0 ? Fixed : width;
   const int n = p.n;
   int span = n;
   while (span >= 4) {
@@ -139,7 +142,10 @@ int chunk_width(int n) { return std::max(1, std::min(16, 65536 / n)); }
 
 template <int Sign>
 void run_rows(const line_plan& p, chunk_buffer& b, int C) {
-  fft_rows<Sign>(p, b.re.data(), b.im.data(), C);
+  if (C == 16)
+    fft_rows<Sign, 16>(p, b.re.data(), b.im.data(), C);
+  else
+    fft_rows<Sign, 0>(p, b.re.data(), b.im.data(), C);
 }
 
 // Transforms along an axis whose lines start at consecutive elements: ncols
