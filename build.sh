@@ -11,7 +11,8 @@ cd "$(dirname "$0")"
 what=${1:-test}
 
 packages=(cmake ninja-build g++ libgtest-dev libgmock-dev libbenchmark-dev qt6-base-dev
-          fonts-liberation xvfb xauth clang libclang-rt-14-dev)
+          fonts-liberation xvfb xauth clang libclang-rt-14-dev
+          libfftw3-dev)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
@@ -68,7 +69,15 @@ case "$what" in
     run_fuzzers
     ;;
   run)
-    echo "No program of the suite is built yet: there is no main job to run."
+    # The Fourier program on its bundled jobs (silicon, rock salt), run in a
+    # scratch copy of examples/fourier.
+    fourier_run=$(mktemp -d)
+    cp examples/fourier/*.inp examples/fourier/*.fou "$fourier_run"/
+    for job in si nacl; do
+      (cd "$fourier_run" && "$OLDPWD/$build/fourier/fourier" "$job" > /dev/null)
+      echo "fourier $job: $(tail -n 7 "$fourier_run/$job.fout" | grep -o 'Fourier Program finished.*')"
+    done
+    echo "outputs (.fout, .pks, .bin) in $fourier_run"
     ;;
   *)
     echo "usage: $0 [test|run|build|fuzz]" >&2

@@ -1,0 +1,23 @@
+// four_info: the listing of the Fourier program: the banner, the sections of
+// the run, the FFT section, the peak table and the final summary.
+#pragma once
+
+#include <optional>
+
+#include "TSLB_atom_mod.h"
+
+namespace four_info {
+
+// Banner and final summary; standard output when no unit is given.
+void print_header(std::optional<int> lun = std::nullopt);
+void print_final(std::optional<int> lun = std::nullopt);
+// The body of the listing.
+void print_info(std::optional<int> lun = std::nullopt);
+// The FFT section and the peak table (the whole peaks file).
+void write_fft_info(std::optional<int> lun = std::nullopt);
+void write_peaks_info(std::optional<int> lun = std::nullopt);
+// The atoms merged with the peaks found, as the distance section prints them
+// and the binary map file stores them.
+void merged_atoms_peaks(atom_module::atom_list_type& merged);
+
+}  // namespace four_info

@@ -1,0 +1,826 @@
+// four_operations: command line, files, control file, checks, binary map file
+// and the pipeline of one run.
+#include "four_operations.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "fortio.h"
+#include "fortio_binary.h"
+#include "four_fft.h"
+#include "four_info.h"
+#include "four_parametros.h"
+#include "four_peaks.h"
+#include "TSLB_atom_mod.h"
+#include "TSLB_chem_scatt.h"
+#include "TSLB_cryst_types.h"
+#include "TSLB_io_mess.h"
+#include "TSLB_math_gen.h"
+#include "TSLB_reflct_util.h"
+#include "TSLB_string_util.h"
+#include "TSLB_symmetry.h"
+
+namespace four_operations {
+
+using namespace four_parametros;
+
+namespace {
+
+// Numbers of a text: at most 15, as real values and integer parts.
+struct numbers {
+  std::array<float, 15> v{};
+  std::array<int, 15> iv{};
+  int n = 0;
+};
+
+numbers get_numbers(std::string_view text) {
+  numbers r;
+  string_utilities::getnum(text, r.v, r.iv, r.n);
+  return r;
+}
+
+// The first word of a text and the rest, left-justified (cutst).
+struct word_split {
+  std::string word;
+  std::string rest;
+};
+
+word_split cut_word(std::string_view text) {
+  word_split w;
+  w.rest = std::string(text);
+  if (w.rest.empty()) return w;
+  int rest_len = 0, word_len = 0;
+  w.word.clear();
+  string_utilities::cutst(w.rest, &rest_len, &w.word, &word_len);
+  w.word = fortio::trim(w.word);
+  w.rest = fortio::trim(w.rest);
+  return w;
+}
+
+// The first four characters, blank-padded: the key of a line or a sub-key.
+std::string key_of(std::string_view text) { return fortio::fixlen(text, 4); }
+
+void fail(std::string_view message) {
+  io_messages::error_message(message, lun_out);
+  fs.err = true;
+}
+
+void fail_console(std::string_view message) {
+  io_messages::error_message(message);
+  fs.err = true;
+}
+
+// A label that reads as a number.
+bool is_number(std::string_view word) {
+  if (word.empty()) return false;
+  return get_numbers(word).n > 0;
+}
+
+// Adds one atom (label, coordinates) to the list; false when the list is full.
+bool add_atom(std::string_view label, float x, float y, float z) {
+  if (fs.atoms.natoms >= max_atoms) return false;
+  ++fs.atoms.natoms;
+  atom_module::atom_type& a = fs.atoms.atom(fs.atoms.natoms);
+  atom_module::init_atom_type(a);
+  a.lab = fortio::fixlen(label, 10);
+  scattering_chemical_tables::get_chemsymb(label, a.chem_symb);
+  a.x = {x, y, z};
+  a.active = true;
+  return true;
+}
+
+void note_atom_limit() {
+  io_messages::info_message("You have exceeded the maximum number of atoms, skipping...", lun_out);
+  io_messages::info_message("The maximum number of atoms is " + std::to_string(max_atoms), lun_out);
+}
+
+// ------------------------------------------------------------ directives
+void directive_title(const std::string& rest) {
+  fs.title = fortio::fixlen(rest.empty() ? " !****  Fourier Maps Calculations Program ****!" : rest,
+                            title_len);
+}
+
+void directive_cell(const std::string& rest) {
+  const numbers nb = get_numbers(rest);
+  if (nb.n != 6) return fail("Cell Parameters in Input File");
+  crystal_types::set_crystal_cell({nb.v[0], nb.v[1], nb.v[2]}, {nb.v[3], nb.v[4], nb.v[5]}, fs.cell);
+  if (crystal_types::err_crys) return fail(fortio::trim(crystal_types::err_crys_mess));
+  fs.cell_given = 1;
+}
+
+void directive_f000(const std::string& rest) {
+  const numbers nb = get_numbers(rest);
+  switch (nb.n) {
+    case 0: fs.f000 = 0.0f; break;
+    case 1: fs.f000 = nb.v[0]; break;
+    case 2:
+      fs.f000 = nb.v[0];
+      fs.scale = nb.v[1];
+      break;
+    default: fail("F000 Parameters in Input File");
+  }
+}
+
+void directive_spgr(const std::string& rest) {
+  fs.spacegroup_symbol = fortio::fixlen(string_utilities::u_case(fortio::fixlen(rest, 12)), 20);
+  crystallographic_symmetry::init_err_symm();
+  crystallographic_symmetry::set_spacegroup(fortio::trim(fs.spacegroup_symbol), fs.spacegroup);
+  if (crystallographic_symmetry::err_symm)
+    return fail(fortio::trim(crystallographic_symmetry::err_symm_mess));
+  fs.spacegroup_given = 1;
+}
+
+void directive_atom(const std::string& rest) {
+  if (fs.data_files >= 2) return fail("Atom directive incompatible with atoms file");
+  const word_split w = cut_word(rest);
+  if (is_number(w.word)) return fail("Name of the atom not found");
+  const numbers nb = get_numbers(w.rest);
+  if (nb.n < 3) return fail("Coordinates of the atom are wrong");
+  // The whole label of up to 10 characters, as the atom file keeps it.
+  if (!add_atom(fortio::fixlen(w.word, 10), nb.v[0], nb.v[1], nb.v[2])) note_atom_limit();
+  fs.atoms_given = 1;
+}
+
+void directive_four(const std::string& rest) {
+  const word_split w = cut_word(rest);
+  const std::string kind = key_of(w.word);
+  if (kind == "fobs") fs.synthesis_type = 1;
+  else if (kind == "fcal") fs.synthesis_type = 2;
+  else if (kind == "diff") fs.synthesis_type = 3;
+  else if (kind == "patt") {
+    const std::string sub = key_of(cut_word(w.rest).word);
+    if (sub == "fosq") fs.synthesis_type = 4;
+    else if (sub == "fcsq") fs.synthesis_type = 5;
+    else return fail("Patterson type wrong");
+  } else if (kind == "aabb" || kind == "user") {
+    fs.synthesis_type = 6;
+  } else {
+    return fail("Fourier Synthesis Type Wrong");
+  }
+  fs.synthesis_given = 1;
+}
+
+// One row of the matrix from the next line of the control file.
+bool matrix_row(int row) {
+  std::string line;
+  const fortio::io_status st = fortio::read_record(lun_inp, line);
+  if (!st.ok()) {
+    fail("Reading the Matrix...");
+    return false;
+  }
+  const numbers nb = get_numbers(fortio::adjustl(fortio::fixlen(line, 80)));
+  if (nb.n != 3) {
+    fail("Invalid format for transformation U matrix");
+    return false;
+  }
+  for (int j = 0; j < 3; ++j) fs.transform_matrix[row][j] = nb.v[j];
+  return true;
+}
+
+void directive_tran(const std::string& rest) {
+  const word_split w = cut_word(rest);
+  if (key_of(w.word) != "matr") return;
+  const numbers nb = get_numbers(w.rest);
+  if (nb.n == 9) {
+    for (int i = 0; i < 3; ++i)
+      for (int j = 0; j < 3; ++j) fs.transform_matrix[i][j] = nb.v[3 * i + j];
+  } else if (nb.n == 3) {
+    for (int j = 0; j < 3; ++j) fs.transform_matrix[0][j] = nb.v[j];
+    for (int i = 1; i < 3; ++i)
+      if (!matrix_row(i)) return;
+  } else if (nb.n == 0) {
+    for (int i = 0; i < 3; ++i)
+      if (!matrix_row(i)) return;
+  } else {
+    fail("In U transformation matrix");
+  }
+}
+
+void directive_refl(const std::string& rest) {
+  const word_split w = cut_word(rest);
+  const std::string sub = key_of(w.word);
+  const numbers nb = get_numbers(w.rest);
+  if (sub == "sran") {
+    if (nb.n != 2) return fail("You must write the values for (Smax-Smin) range");
+    fs.smin = std::min(nb.v[0], nb.v[1]);
+    fs.smax = std::max(nb.v[0], nb.v[1]);
+    fs.smax_given = 1;
+  } else if (sub == "smax") {
+    if (nb.n != 1) return fail("Write the value for Smax");
+    fs.smax = nb.v[0];
+    fs.smax_given = 1;
+  } else if (sub == "smin") {
+    if (nb.n != 1) return fail("Write the value for Smin");
+    fs.smin = nb.v[0];
+  } else if (sub == "sigm") {
+    if (nb.n != 1) return fail("Write the value for Sigma");
+    fs.nsig = nb.v[0];
+  } else {
+    return fail("In reflections limits");
+  }
+  fs.limits_given = 1;
+}
+
+void directive_grid(const std::string& rest) {
+  const numbers nb = get_numbers(rest);
+  if (nb.n != 3) return fail("In Grid values");
+  for (int j = 0; j < 3; ++j)
+    if (nb.v[j] > static_cast<float>(max_grid_axis))
+      return fail("In Grid values: a grid dimension may not exceed " + std::to_string(max_grid_axis));
+  fs.grid = {nb.iv[0], nb.iv[1], nb.iv[2]};
+  fs.grid_given = 1;
+}
+
+void directive_form(const std::string& rest) {
+  std::array<std::string, 15> words;
+  for (auto& w : words) w.assign(5, ' ');
+  int count = 0;
+  if (!rest.empty()) string_utilities::getword(rest, words, count);
+  if (count == 0) return fail("You are using an incorrect format for reading data...");
+  fs.columns.fill(0);
+  for (int i = 0; i < count; ++i) {
+    const std::string w = fortio::trim(words[static_cast<std::size_t>(i)]);
+    const std::string two = w.substr(0, 2);
+    const int col = i + 1;
+    if (w == "h") fs.columns[col_h] = col;
+    else if (w == "k") fs.columns[col_k] = col;
+    else if (w == "l") fs.columns[col_l] = col;
+    else if (two == "fo") fs.columns[col_fobs] = col;
+    else if (two == "fc") fs.columns[col_fcal] = col;
+    else if (two == "si") fs.columns[col_sigma] = col;
+    else if (two == "ph") fs.columns[col_phase] = col;
+    else if (w == "a") fs.columns[col_a] = col;
+    else if (w == "b") fs.columns[col_b] = col;
+    else return fail("In the format instructions");
+  }
+  fs.format_given = 1;
+}
+
+bool name_fits(const std::string& name) {
+  if (name.size() <= name_len) return true;
+  fail("The file name is longer than " + std::to_string(name_len) + " characters");
+  return false;
+}
+
+void directive_file(const std::string& rest) {
+  const word_split w = cut_word(rest);
+  const std::string name = cut_word(w.rest).word;
+  if (w.word == "bin") {
+    if (!name.empty()) {
+      std::string bin = name;
+      if (bin.find('.') == std::string::npos) bin += ".bin";
+      if (!name_fits(bin)) return;
+      fs.binary_file = fortio::fixlen(bin, name_len);
+    }
+    fs.binary_requested = 1;
+  } else if (w.word == "fou") {
+    if (name.empty() || !name_fits(name) || !fortio::file_exists(name) ||
+        !fortio::open(lun_fou, name, fortio::file_status::old, fortio::file_position::rewind,
+                      fortio::file_action::read)
+             .ok()) {
+      if (!fs.err) fail("Opening the HKL - F's Data File");
+      return;
+    }
+    fs.reflection_file = fortio::fixlen(name, name_len);
+    if (fs.data_files == 0 || fs.data_files == 2) fs.data_files += 1;
+  } else if (key_of(w.word) == "atom") {
+    if (fs.atoms_given && fs.data_files < 2) return fail("Atom directive incompatible with atoms file");
+    if (name.empty() || !name_fits(name) || !fortio::file_exists(name) ||
+        !fortio::open(lun_atm, name, fortio::file_status::old, fortio::file_position::rewind,
+                      fortio::file_action::read)
+             .ok()) {
+      if (!fs.err) fail("Opening the ATM Data File");
+      return;
+    }
+    fs.atom_file = fortio::fixlen(name, name_len);
+    if (fs.data_files < 2) fs.data_files += 2;
+  } else {
+    fail("In File Directive...");
+  }
+}
+
+void directive_scan(const std::string& rest) {
+  const numbers nb = get_numbers(rest);
+  if (nb.n != 1) return fail("You need indicate the number of peaks to found...");
+  if (nb.iv[0] > max_peaks)
+    return fail("The number of peaks to found may not exceed " + std::to_string(max_peaks));
+  fs.npeaks = nb.iv[0];
+  fs.peaks_requested = 1;
+}
+
+void directive_list(const std::string& rest) {
+  const word_split w = cut_word(rest);
+  const std::string sub = key_of(w.word);
+  if (sub == "atom") {
+    fs.list_option |= 1;
+  } else if (sub == "dist") {
+    const numbers nb = get_numbers(w.rest);
+    if (nb.n == 2) {
+      fs.dmin = std::min(nb.v[0], nb.v[1]);
+      fs.dmax = std::max(nb.v[0], nb.v[1]);
+    } else if (nb.n != 0) {
+      return fail("In List Dist values");
+    }
+    fs.list_option |= 2;
+  } else {
+    fail("In List Directive...");
+  }
+}
+
+// ------------------------------------------------------------ data files
+void read_atom_file() {
+  fs.atoms.natoms = 0;
+  bool noted = false;
+  while (true) {
+    std::string line;
+    const fortio::io_status st = fortio::read_record(lun_atm, line);
+    if (st.end()) break;
+    if (!st.ok()) return fail("Reading the Atom File...");
+    const word_split w = cut_word(fortio::adjustl(line));
+    if (is_number(w.word)) return fail("Name of the atom not found");
+    const numbers nb = get_numbers(w.rest);
+    if (nb.n < 3) return fail("In coordinates of the atom");
+    if (!add_atom(fortio::fixlen(w.word, 10), nb.v[0], nb.v[1], nb.v[2]) && !noted) {
+      io_messages::info_message("You have exceeded the maximum number of atoms", lun_out);
+      io_messages::info_message("The maximum number of atoms is " + std::to_string(max_atoms), lun_out);
+      noted = true;
+    }
+  }
+  fortio::close(lun_atm);
+  fs.atoms_given = 1;
+}
+
+float column_value(const numbers& nb, int slot) {
+  const int c = fs.columns[static_cast<std::size_t>(slot)];
+  if (c <= 0 || c > nb.n) return 0.0f;
+  return nb.v[static_cast<std::size_t>(c - 1)];
+}
+int column_index(const numbers& nb, int slot) {
+  const int c = fs.columns[static_cast<std::size_t>(slot)];
+  if (c <= 0 || c > nb.n) return 0;
+  return nb.iv[static_cast<std::size_t>(c - 1)];
+}
+
+void read_reflection_file() {
+  int lines = 0, short_lines = 0;
+  fs.reflections.clear();
+  while (true) {
+    std::string line;
+    const fortio::io_status st = fortio::read_record(lun_fou, line);
+    if (st.end()) {
+      fortio::close(lun_fou);
+      return;
+    }
+    if (!st.ok()) {
+      fail("In the Reflections File");
+      fortio::close(lun_fou);
+      return;
+    }
+    ++lines;
+    line = fortio::fixlen(line, 80);
+    if (lines >= 6 && line.find("Phase") != std::string::npos) return;
+    const numbers nb = get_numbers(fortio::adjustl(line));
+    if (nb.n < 5) {
+      if (++short_lines <= 3) continue;
+      fail("In the Reflections File...");
+      fortio::close(lun_fou);
+      return;
+    }
+    reflection_type r;
+    r.h = {column_index(nb, col_h), column_index(nb, col_k), column_index(nb, col_l)};
+    r.fo = column_value(nb, col_fobs);
+    r.fc = column_value(nb, col_fcal);
+    r.sfo = column_value(nb, col_sigma);
+    part_a(r) = column_value(nb, col_a);
+    part_b(r) = column_value(nb, col_b);
+    float phi = column_value(nb, col_phase);
+    if (fs.columns[col_fcal] == 0 && (part_a(r) != 0.0f || part_b(r) != 0.0f))
+      r.fc = std::sqrt(part_a(r) * part_a(r) + part_b(r) * part_b(r));
+    if (fs.columns[col_phase] == 0) phi = math_gen::atan2d_sp(part_b(r), part_a(r));
+    if (static_cast<int>(fs.reflections.size()) >= max_reflections) {
+      io_messages::info_message("You have more than " + std::to_string(max_reflections) + " reflections",
+                                lun_out);
+      fortio::close(lun_fou);
+      return;
+    }
+    // The reflection (0, 0, 0) is kept: its coefficient adds to F000.
+    r.mult = reflections_utilities::hkl_multi(r.h, fs.spacegroup, false);
+    r.s = reflections_utilities::hs_i(r.h, fs.cell);
+    weight(r) = 1.0f;
+    const float p = phi + 3600.0f;
+    phase(r) = p - 360.0f * std::trunc(p / 360.0f);
+    fs.reflections.push_back(r);
+    fs.nref = static_cast<int>(fs.reflections.size());
+  }
+}
+
+// The smallest power of two >= n and >= 8; 0 when beyond 2^20.
+long long power_of_two(long long n) {
+  long long p = 8;
+  while (p < n) p *= 2;
+  return p > max_grid_axis ? 0 : p;
+}
+
+void limits_and_grid() {
+  fs.nref = static_cast<int>(fs.reflections.size());
+  fs.hkl_limits.fill(0);
+  if (fs.nref > 0) {
+    float s_lo = fs.reflections[0].s, s_hi = fs.reflections[0].s;
+    for (int a = 0; a < 3; ++a) fs.hkl_limits[2 * a] = fs.hkl_limits[2 * a + 1] = fs.reflections[0].h[a];
+    for (const reflection_type& r : fs.reflections) {
+      for (int a = 0; a < 3; ++a) {
+        fs.hkl_limits[2 * a] = std::min(fs.hkl_limits[2 * a], r.h[a]);
+        fs.hkl_limits[2 * a + 1] = std::max(fs.hkl_limits[2 * a + 1], r.h[a]);
+      }
+      s_lo = std::min(s_lo, r.s);
+      s_hi = std::max(s_hi, r.s);
+    }
+    if (!fs.limits_given) {
+      fs.smin = s_lo;
+      fs.smax = s_hi;
+    } else {
+      fs.smin = std::max(s_lo, fs.smin);
+      if (fs.smax_given) {
+        fs.smax = std::min(s_hi, fs.smax);
+      } else {
+        fs.smax = s_hi;
+        io_messages::info_message("No Smax given: the largest sin(theta)/lambda of the data is used",
+                                  lun_out);
+      }
+    }
+  }
+  std::array<long long, 3> H{};
+  for (int a = 0; a < 3; ++a)
+    H[a] = std::max(std::llabs(static_cast<long long>(fs.hkl_limits[2 * a])),
+                    static_cast<long long>(fs.hkl_limits[2 * a + 1]));
+  std::array<long long, 3> N{};
+  auto computed = [&]() {
+    for (int a = 0; a < 3; ++a) {
+      N[a] = static_cast<long long>(std::trunc(4.0f * fs.cell.cell[a] + 0.5f));
+      if (N[a] <= 2 * H[a]) N[a] = 2 * H[a] + 1;
+    }
+  };
+  if (!fs.grid_given) {
+    computed();
+  } else if (fs.grid[0] > 2 * H[0] && fs.grid[1] > 2 * H[1] && fs.grid[2] > 2 * H[2]) {
+    N = {fs.grid[0], fs.grid[1], fs.grid[2]};
+  } else {
+    io_messages::info_message("Modifying your Grid dimensions: Grid > 2 H max", lun_out);
+    computed();
+  }
+  long long points = 1;
+  for (int a = 0; a < 3; ++a) {
+    N[a] = power_of_two(N[a]);
+    if (N[a] == 0) {
+      fs.grid = {0, 0, 0};
+      return fail("The grid dimensions may not exceed " + std::to_string(max_grid_axis));
+    }
+    points *= N[a];
+  }
+  fs.grid = {static_cast<int>(N[0]), static_cast<int>(N[1]), static_cast<int>(N[2])};
+  if (points > max_map_points)
+    fail("The map grid may not exceed " + std::to_string(max_map_points) + " points");
+}
+
+// ------------------------------------------------------------ binary map file
+using record = std::vector<std::uint8_t>;
+
+void put_record(std::ofstream& out, const record& data) {
+  const std::uint32_t n = static_cast<std::uint32_t>(data.size());
+  std::uint8_t mark[4];
+  fortio::le_writer(mark).u32(n);
+  out.write(reinterpret_cast<const char*>(mark), 4);
+  if (n) out.write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(n));
+  out.write(reinterpret_cast<const char*>(mark), 4);
+}
+
+record text_record(std::string_view s, std::size_t width) {
+  record r(width);
+  fortio::le_writer(r).text(s, width);
+  return r;
+}
+
+record atoms_record(const atom_module::atom_list_type& list) {
+  const int n = std::max(0, list.natoms);
+  record r(static_cast<std::size_t>(n) * atom_module::atom_image_size);
+  for (int i = 1; i <= n; ++i)
+    atom_module::write_image(list.atom(i), std::span<std::uint8_t, atom_module::atom_image_size>(
+                                               r.data() + static_cast<std::size_t>(i - 1) * atom_module::atom_image_size,
+                                               atom_module::atom_image_size));
+  return r;
+}
+
+record count_record(int n) {
+  record r(4);
+  fortio::le_writer(r).i32(n);
+  return r;
+}
+
+// ------------------------------------------------------------ helpers of the run
+std::string stem_of(const std::string& name) {
+  const std::size_t dot = name.find('.');
+  return dot == std::string::npos ? name : name.substr(0, dot + 1);
+}
+
+float cpu_seconds() { return static_cast<float>(std::clock()) / static_cast<float>(CLOCKS_PER_SEC); }
+
+}  // namespace
+
+// ============================================================ staged outputs
+std::string staging_name(std::string_view target) { return std::string(target) + ".tmp"; }
+
+bool commit_staged(std::string_view target) {
+  std::error_code ec;
+  std::filesystem::rename(staging_name(target), std::string(target), ec);
+  if (ec) std::filesystem::remove(staging_name(target), ec);
+  return !ec;
+}
+
+// ============================================================ steps
+void init_var() {
+  fs = fourier_state{};
+  fs.map_box = {0.0f, 1.0f, 0.0f, 1.0f, 0.0f, 1.0f};
+  atom_module::deallocate_atom_list(fs.atoms);
+  atom_module::allocate_atom_list(max_atoms, fs.atoms);
+  fs.atoms.natoms = 0;
+}
+
+void getinfo_command(std::span<const std::string> args) {
+  fs.err = false;
+  std::string input, listing;
+  if (args.size() > 2) {
+    fail_console("Wrong arguments in command line");
+    return;
+  }
+  if (args.empty() || fortio::trim(args[0]).empty()) {
+    four_info::print_header();
+    fortio::write_na(fortio::unit_stdout, "(a)", " Input Data File (.inp): ");
+    if (!fortio::read_record(fortio::unit_stdin, input).ok()) input.clear();
+    if (fortio::trim(input).empty()) {
+      fs.err = true;
+      return;
+    }
+    fortio::write_na(fortio::unit_stdout, "(a)", " Output Data File (.out): ");
+    if (!fortio::read_record(fortio::unit_stdin, listing).ok()) listing.clear();
+  } else {
+    input = args[0];
+    if (args.size() == 2) listing = args[1];
+  }
+  input = fortio::trim(fortio::adjustl(input));
+  listing = fortio::trim(fortio::adjustl(listing));
+  if (input.find('.') == std::string::npos) input += ".inp";
+  const std::string stem = stem_of(input);
+  if (listing.empty()) listing = stem + "fout";
+  else if (listing.find('.') == std::string::npos) listing += ".fout";
+  const std::string names[5] = {input, listing, stem + "pks", stem + "bin", stem + "fou"};
+  for (const std::string& n : names)
+    if (n.size() > name_len) {
+      fail_console("The file name is longer than " + std::to_string(name_len) + " characters: " + n);
+      return;
+    }
+  fs.input_file = fortio::fixlen(names[0], name_len);
+  fs.listing_file = fortio::fixlen(names[1], name_len);
+  fs.peaks_file = fortio::fixlen(names[2], name_len);
+  fs.binary_file = fortio::fixlen(names[3], name_len);
+  fs.reflection_file = fortio::fixlen(names[4], name_len);
+}
+
+void open_files() {
+  fs.err = false;
+  const std::string input = fortio::trim(fs.input_file);
+  if (!fortio::file_exists(input)) return fail_console("Input Control File does not exist");
+  if (!fortio::open(lun_inp, input, fortio::file_status::old, fortio::file_position::rewind,
+                    fortio::file_action::read)
+           .ok())
+    return fail_console("Opening the Input Control File: " + input);
+  if (!fortio::open(lun_out, staging_name(fortio::trim(fs.listing_file)), fortio::file_status::replace,
+                    fortio::file_position::asis, fortio::file_action::write)
+           .ok())
+    fail_console("Opening the Output File");
+}
+
+void load_data() {
+  fs.err = false;
+  while (!fs.err) {
+    std::string line;
+    const fortio::io_status st = fortio::read_record(lun_inp, line);
+    if (st.end()) break;
+    if (!st.ok()) {
+      fail("Reading instructions on Input File");
+      break;
+    }
+    line = fortio::trim(fortio::adjustl(fortio::fixlen(line, 80)));
+    if (line.empty() || line[0] == '!') continue;
+    string_utilities::lcase(line);
+    const std::string key = key_of(line);
+    const std::string rest = cut_word(line).rest;
+    if (key == "end ") break;
+    if (key == "titl") directive_title(rest);
+    else if (key == "cell") directive_cell(rest);
+    else if (key == "f000") directive_f000(rest);
+    else if (key == "spgr") directive_spgr(rest);
+    else if (key == "atom") directive_atom(rest);
+    else if (key == "four") directive_four(rest);
+    else if (key == "tran") directive_tran(rest);
+    else if (key == "refl") directive_refl(rest);
+    else if (key == "grid") directive_grid(rest);
+    else if (key == "form") directive_form(rest);
+    else if (key == "file") directive_file(rest);
+    else if (key == "scan") directive_scan(rest);
+    else if (key == "list") directive_list(rest);
+    else fail("Unknown command name: " + key);
+  }
+  if (fs.spacegroup_given)
+    for (int i = 1; i <= fs.atoms.natoms; ++i)
+      fs.atoms.atom(i).mult = crystallographic_symmetry::get_multip_pos(fs.atoms.atom(i).x, fs.spacegroup);
+}
+
+void testing_data() {
+  fs.err = false;
+  if (!fs.cell_given) return fail("You must provide cell parameters");
+  if (!fs.spacegroup_given) return fail("You must provide the symbol of the Space Group");
+  if (fs.data_files >= 2) {
+    read_atom_file();
+    if (fs.err) return;
+  }
+  if (fs.atoms_given && fs.atoms.natoms > 0) {
+    for (int i = 1; i <= fs.atoms.natoms; ++i) {
+      atom_module::atom_type& a = fs.atoms.atom(i);
+      a.mult = crystallographic_symmetry::get_multip_pos(a.x, fs.spacegroup);
+      a.occ = crystallographic_symmetry::get_occ_site(a.x, fs.spacegroup);
+    }
+  }
+  if (!fs.synthesis_given) return fail("You need give the type of Fourier synthesis");
+  if (fs.data_files != 1 && fs.data_files != 3) return fail("You must provide a Reflections File");
+  fs.nref = 0;
+  if (!fs.format_given) fs.columns = {1, 2, 3, 4, 5, 0, 6, 0, 0};
+  if (fs.columns[col_h] == 0 || fs.columns[col_k] == 0 || fs.columns[col_l] == 0) {
+    fortio::close(lun_fou);
+    return fail("No defined HKL-index");
+  }
+  read_reflection_file();
+  const bool reading_failed = fs.err;
+  limits_and_grid();
+  fs.err = fs.err || reading_failed;
+}
+
+void generate_filebin() {
+  fs.err = false;
+  const std::string target = fortio::trim(fs.binary_file);
+  const std::string temp = staging_name(target);
+  std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+  if (!out) return fail("Opening the Binary File");
+
+  put_record(out, text_record(fs.title, title_len));
+  put_record(out, text_record(release, release.size()));
+  {
+    const auto img = crystal_types::write_image(fs.cell);
+    put_record(out, record(img.begin(), img.end()));
+  }
+  {
+    record r(20 + crystallographic_symmetry::spacegroup_image_size);
+    fortio::le_writer(std::span<std::uint8_t>(r.data(), 20)).text(fs.spacegroup_symbol, 20);
+    crystallographic_symmetry::write_image(
+        fs.spacegroup, std::span<std::uint8_t, crystallographic_symmetry::spacegroup_image_size>(
+                           r.data() + 20, crystallographic_symmetry::spacegroup_image_size));
+    put_record(out, r);
+  }
+  put_record(out, count_record(fs.atoms.natoms));
+  put_record(out, atoms_record(fs.atoms));
+  {
+    record r(4 * name_len + 9 * 4 + 4 + 8);
+    fortio::le_writer w(r);
+    w.text(fs.input_file, name_len);
+    w.text(fs.binary_file, name_len);
+    w.text(fs.reflection_file, name_len);
+    w.text(fs.atom_file, name_len);
+    w.ints(fs.columns);
+    w.i32(fs.list_option);
+    w.f32(fs.dmin);
+    w.f32(fs.dmax);
+    put_record(out, r);
+  }
+  {
+    record r(28);
+    fortio::le_writer w(r);
+    w.f32(fs.f000);
+    w.f32(fs.scale);
+    w.i32(fs.synthesis_type);
+    w.f32(fs.smin);
+    w.f32(fs.smax);
+    w.f32(fs.nsig);
+    w.i32(fs.npeaks_found);
+    put_record(out, r);
+  }
+  {
+    record r(56);
+    fortio::le_writer w(r);
+    w.ints(fs.grid);
+    w.f32(fs.rho_min);
+    w.f32(fs.rho_max);
+    w.reals(fs.map_box);
+    w.reals(fs.map_step);
+    put_record(out, r);
+  }
+  {
+    record r(8);
+    fortio::le_writer w(r);
+    w.f32(fs.rho_average);
+    w.f32(fs.rho_sigma);
+    put_record(out, r);
+  }
+  const std::size_t nx = static_cast<std::size_t>(fs.grid[0]), ny = static_cast<std::size_t>(fs.grid[1]),
+                    nz = static_cast<std::size_t>(fs.grid[2]);
+  record column(4 * nz);
+  for (std::size_t i = 0; i < nx; ++i)
+    for (std::size_t j = 0; j < ny; ++j) {
+      fortio::le_writer w(column);
+      for (std::size_t k = 0; k < nz; ++k) w.f32(fs.rho[i + nx * (j + ny * k)]);
+      put_record(out, column);
+    }
+  if (fs.npeaks_found > 0) {
+    atom_module::atom_list_type merged;
+    four_info::merged_atoms_peaks(merged);
+    put_record(out, count_record(merged.natoms));
+    put_record(out, atoms_record(merged));
+    atom_module::deallocate_atom_list(merged);
+  }
+  out.close();
+  if (!out) {
+    std::error_code ec;
+    std::filesystem::remove(temp, ec);
+    return fail("Writing the Binary File");
+  }
+  if (!commit_staged(target)) fail("Writing the Binary File");
+}
+
+void deallocating_array() {
+  std::vector<float>().swap(fs.rho);
+  std::vector<peak_row>().swap(fs.peaks);
+}
+
+void close_files() {
+  for (int unit : {lun_inp, lun_fou, lun_atm, lun_pks})
+    if (fortio::is_open(unit)) fortio::close(unit);
+  if (fortio::is_open(lun_out)) {
+    fortio::close(lun_out);
+    const std::string target = fortio::trim(fs.listing_file);
+    if (!commit_staged(target)) {
+      io_messages::error_message("Writing the Output File: " + target);
+      fs.output_failed = true;
+    }
+  }
+}
+
+int fourier_main(std::span<const std::string> args) {
+  init_var();
+  getinfo_command(args);
+  fs.cpu_start = cpu_seconds();
+  if (!fs.err) {
+    using step = void (*)();
+    const step steps[] = {open_files, load_data, testing_data, four_fft::do_fft};
+    for (step s : steps) {
+      s();
+      if (fs.err) break;
+    }
+    if (!fs.err && fs.peaks_requested == 1) four_peaks::searching_peaks();
+    if (!fs.err) four_info::print_info(lun_out);
+    if (!fs.err && fs.binary_requested == 1) generate_filebin();
+  }
+  const bool failed = fs.err || fs.output_failed;
+  fs.err = failed;
+  deallocating_array();
+  fs.cpu_end = cpu_seconds();
+  const bool listing_open = fortio::is_open(lun_out);
+  four_info::print_final(listing_open ? std::optional<int>(lun_out) : std::nullopt);
+  close_files();
+  return (failed || fs.output_failed) ? 1 : 0;
+}
+
+// ============================================================ reading the map file back
+std::vector<std::vector<std::uint8_t>> read_unformatted_records(std::string_view file) {
+  std::ifstream in{std::string(file), std::ios::binary};
+  std::vector<std::vector<std::uint8_t>> records;
+  if (!in) return records;
+  const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::size_t pos = 0;
+  while (pos < bytes.size()) {
+    if (bytes.size() - pos < 4) return {};
+    const std::uint32_t n = fortio::le_reader(std::span<const std::uint8_t>(bytes.data() + pos, 4)).u32();
+    if (bytes.size() - pos - 4 < static_cast<std::size_t>(n) + 4) return {};
+    const std::uint32_t tail =
+        fortio::le_reader(std::span<const std::uint8_t>(bytes.data() + pos + 4 + n, 4)).u32();
+    if (tail != n) return {};
+    records.emplace_back(bytes.begin() + static_cast<std::ptrdiff_t>(pos + 4),
+                         bytes.begin() + static_cast<std::ptrdiff_t>(pos + 4 + n));
+    pos += 8 + static_cast<std::size_t>(n);
+  }
+  return records;
+}
+
+}  // namespace four_operations

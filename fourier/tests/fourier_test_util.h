@@ -1,0 +1,85 @@
+// Helpers of the Fourier program's tests: a scratch folder per case, small
+// input files, the steps of a run and the listing they leave.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "fortio.h"
+#include "fortio_binary.h"
+#include "four_operations.h"
+#include "four_parametros.h"
+#include "test_fixture.h"
+
+namespace fourier_test {
+
+namespace fsys = std::filesystem;
+
+// Makes (afresh) the folder <name> below the working folder and enters it;
+// the previous folder comes back when the object goes.
+class scratch {
+ public:
+  explicit scratch(const std::string& name) : home_(fsys::current_path()) {
+    const fsys::path dir = home_ / name;
+    fsys::remove_all(dir);
+    fsys::create_directories(dir);
+    fsys::current_path(dir);
+  }
+  ~scratch() { fsys::current_path(home_); }
+  scratch(const scratch&) = delete;
+  scratch& operator=(const scratch&) = delete;
+
+ private:
+  fsys::path home_;
+};
+
+inline void write_file(const std::string& name, const std::string& text) {
+  std::ofstream(name) << text;
+}
+
+inline std::string read_file(const std::string& name) {
+  std::ifstream in(name, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// Copies a bundled example's files into the working folder.
+inline void copy_example(const std::string& code) {
+  const fsys::path dir = fsys::path(TESS_DATA_DIR).parent_path().parent_path() / "examples" / "fourier";
+  for (const char* ext : {".inp", ".fou"}) fsys::copy_file(dir / (code + ext), code + ext, fsys::copy_options::overwrite_existing);
+}
+
+// The control file "job.inp" read (and checked, with check) as a run reads
+// it; the listing written so far is returned. The state stays in
+// four_parametros::fs.
+inline std::string read_control(const std::string& inp, bool check) {
+  write_file("job.inp", inp);
+  const std::vector<std::string> args{"job"};
+  four_operations::init_var();
+  four_operations::getinfo_command(args);
+  four_operations::open_files();
+  if (!four_parametros::fs.err) four_operations::load_data();
+  if (!four_parametros::fs.err && check) four_operations::testing_data();
+  const bool err = four_parametros::fs.err;
+  four_operations::close_files();
+  four_parametros::fs.err = err;
+  return read_file("job.fout");
+}
+
+// A whole run on the given arguments, standard output captured.
+struct run_result {
+  int status = 0;
+  std::string console;
+};
+inline run_result run(const std::vector<std::string>& args) {
+  fortio::capture_output out;
+  run_result r;
+  r.status = four_operations::fourier_main(args);
+  r.console = out.text();
+  return r;
+}
+
+}  // namespace fourier_test
