@@ -1,6 +1,7 @@
 // The profile kernel of a refinement: the axial-divergence pseudo-Voigt and
 // the three time-of-flight shapes, each evaluated with its derivatives over
-// the points of one peak window (counts are per profile point).
+// the points of one peak window (counts are per profile point); the
+// constant-wavelength kernels point by point and in their loop forms.
 #include <benchmark/benchmark.h>
 
 #include <vector>
@@ -33,8 +34,64 @@ void BM_prof_val(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(x.size()));
   state.SetLabel(asym ? "asymmetric" : "symmetric");
 }
-// 2theta0 = 10 uses the 400-point rule, 30 the 150-point rule, 120 the 6-point rule.
-BENCHMARK(BM_prof_val)->Args({10, 1})->Args({30, 1})->Args({120, 1})->Args({30, 0});
+// The loop form: the quadrature of the reflection built once for the window.
+void BM_prof_val_points(benchmark::State& state) {
+  const float twoth0 = static_cast<float>(state.range(0));
+  const bool asym = state.range(1) != 0;
+  prof_finger::init_prof_val();
+  const auto x = cw_window(twoth0, 0.12f);
+  const std::size_t n = x.size();
+  std::vector<float> d1(n), d2(n), d3(n), d4(n), d5(n), p(n);
+  for (auto _ : state) {
+    prof_finger::prof_val_points(0.4f, 0.12f, 0.03f, 0.015f, x, twoth0, d1, d2, d3, d4, d5, p, asym);
+    benchmark::DoNotOptimize(p.data());
+    benchmark::DoNotOptimize(d5.data());
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(n));
+  state.SetLabel(asym ? "asymmetric, loop form" : "symmetric, loop form");
+}
+// 2theta0 = 10 uses the 600-point rule, 30 the 150-point rule, 120 the
+// 150-point rule (its weight function lies above the peak), 160 the 300-point rule.
+BENCHMARK(BM_prof_val)->Args({10, 1})->Args({30, 1})->Args({120, 1})->Args({160, 1})->Args({30, 0});
+BENCHMARK(BM_prof_val_points)->Args({10, 1})->Args({30, 1})->Args({120, 1})->Args({160, 1})->Args({30, 0});
+
+// The symmetric kernel alone, point form against loop form.
+void BM_psvoigtian(benchmark::State& state) {
+  const auto x = cw_window(30.0f, 0.12f);
+  // the peak's parameters as a pattern calculation has them: not constants
+  float t0 = 30.0f, eta = 0.4f, gam = 0.12f;
+  benchmark::DoNotOptimize(t0);
+  benchmark::DoNotOptimize(eta);
+  benchmark::DoNotOptimize(gam);
+  float d1, d2, d3, p;
+  for (auto _ : state) {
+    for (float t : x) {
+      prof_finger::psvoigtian(t, t0, eta, gam, d1, d2, d3, p);
+      benchmark::DoNotOptimize(p);
+      benchmark::DoNotOptimize(d1);
+      benchmark::DoNotOptimize(d2);
+      benchmark::DoNotOptimize(d3);
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(x.size()));
+  state.SetLabel("point form");
+}
+BENCHMARK(BM_psvoigtian);
+
+void BM_psvoigtian_points(benchmark::State& state) {
+  const auto x = cw_window(30.0f, 0.12f);
+  const std::size_t n = x.size();
+  std::vector<float> d1(n), d2(n), d3(n), p(n);
+  for (auto _ : state) {
+    prof_finger::psvoigtian_points(x, 30.0f, 0.4f, 0.12f, d1, d2, d3, p);
+    benchmark::DoNotOptimize(p.data());
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(n));
+  state.SetLabel("loop form");
+}
+BENCHMARK(BM_psvoigtian_points);
 
 // Points of a time-of-flight window: -150 .. +400 time units in steps of 2.
 std::vector<float> tof_window() {

@@ -2,7 +2,7 @@
 //
 // Format texts are parsed once and cached by their text, so a format used in a
 // loop is not parsed again. Supported: A[w], Iw[.m], Fw.d, Ew.d[Ee], ESw.d[Ee],
-// ENw.d[Ee], Dw.d, Gw[.d[Ee]], Lw, nX, Tn, TLn, TRn, /, :, kP, S, SP, SS, BN,
+// ENw.d[Ee], Dw.d, Gw.d[Ee], Lw, nX, Tn, TLn, TRn, /, :, kP, S, SP, SS, BN,
 // BZ, $ (no line end), quoted literals ('..' or ".." with doubled quotes), nH
 // literals, repeat counts and nested groups, and format reversion. Blanks are
 // not significant outside literals; case is not significant. I0 and F0.d give
@@ -20,7 +20,9 @@
 //
 // Values print from their exact binary value, rounded to nearest (ties to
 // even): a float prints as REAL(4), a double as REAL(8). A field too narrow
-// is filled with asterisks.
+// is filled with asterisks. Errors, as a Fortran run time reports them: Iw.m
+// with m > w and G without its digits do not parse; E, D (and G in its E
+// form) with a scale factor outside -d < k < d + 2 stop the statement.
 #pragma once
 
 #include <array>
@@ -99,8 +101,9 @@ std::vector<std::string> write_records(const F& fmt, const A&... a) {
   return recs;
 }
 // Internal write into a character variable. A variable of length n > 0 keeps
-// it (the record is padded with blanks; a longer record or a second record is
-// iostat_overflow); an empty one takes the record's length.
+// it (the record is padded with blanks); a longer record is iostat_eor (the
+// text holds its first n characters) and a second record iostat_end, as in
+// Fortran. An empty variable takes the record's length.
 io_status write_internal_items(std::string& var, const format& fmt, std::span<const out_item> items);
 io_status write_internal_items(std::string& var, std::string_view fmt, std::span<const out_item> items);
 template <class F, class... A>

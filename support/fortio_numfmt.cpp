@@ -204,21 +204,17 @@ void put_f(std::string& out, double x, int w, int d, int k, bool plus) {
   assemble(out, w, neg, plus, no_int, rest);
 }
 
-void put_e(std::string& out, double x, int w, int d, int e, int k, bool plus, char letter) {
-  if (put_special(out, x, w, plus)) return;
+bool put_e(std::string& out, double x, int w, int d, int e, int k, bool plus, char letter) {
+  if (put_special(out, x, w, plus)) return true;
+  // The scale factor must leave a digit to print: -d < k < d + 2.
+  if (k <= -d || k >= d + 2) return false;
   const int nsig = k > 0 ? d + 1 : d + k;
-  if (k <= -d || k >= d + 2 || nsig < 1) {
-    if (!(d == 0 && k == 0)) {
-      fill(out, w, '*');
-      return;
-    }
-  }
   const bool neg = std::signbit(x);
   decimal r;
   int ex = 0;
   if (x == 0) {
     r.n = 0;
-  } else if (nsig >= 1) {
+  } else {
     sig_digits(std::fabs(x), nsig, r);
     ex = r.p - k;
   }
@@ -234,9 +230,10 @@ void put_e(std::string& out, double x, int w, int d, int e, int k, bool plus, ch
   }
   if (!append_exponent(rest, ex, e, letter)) {
     fill(out, w, '*');
-    return;
+    return true;
   }
   assemble(out, w, neg, plus, k <= 0, rest);
+  return true;
 }
 
 void put_es(std::string& out, double x, int w, int d, int e, bool plus) {
@@ -307,12 +304,12 @@ T power10(int k) {
 // out in the value's own precision (so a REAL(4) just below a bound may fall
 // on it). list: the list-directed form (E form with 1P and d-1 decimals).
 template <class T>
-void put_g_kind(std::string& out, T m, int w, int d, int e, int k, bool plus, bool list) {
+bool put_g_kind(std::string& out, T m, int w, int d, int e, int k, bool plus, bool list) {
   const int npad0 = e > 0 ? e + 2 : 4;
   const double xd = static_cast<double>(m);
   if (!std::isfinite(m)) {
     put_special(out, xd, w, plus);
-    return;
+    return true;
   }
   const T am = m < 0 ? -m : m;
   const T exp_d = power10<T>(d);
@@ -320,9 +317,8 @@ void put_g_kind(std::string& out, T m, int w, int d, int e, int k, bool plus, bo
   const T low = static_cast<T>(0.1 * r_sc);
   const bool zero = am == 0;
   if ((!zero && (am < low || T(0.5) >= exp_d - am)) || d == 0) {
-    if (list) put_e(out, xd, w, d - 1, e, 1, plus, 'E');
-    else put_e(out, xd, w, d, e, k, plus, 'E');
-    return;
+    if (list) return put_e(out, xd, w, d - 1, e, 1, plus, 'E');
+    return put_e(out, xd, w, d, e, k, plus, 'E');
   }
   // binary search of the magnitude range
   int mid = 0, lo = 0, hi = d + 1, lbound = 0, ubound = d + 1;
@@ -352,16 +348,17 @@ void put_g_kind(std::string& out, T m, int w, int d, int e, int k, bool plus, bo
   if (out[at] == '*') {
     out.resize(at);
     fill(out, w, '*');
-    return;
+    return true;
   }
   fill(out, npad, ' ');
+  return true;
 }
 
 }  // namespace
 
-void put_g(std::string& out, double x, int w, int d, int e, int k, bool plus, bool is_double) {
-  if (is_double) put_g_kind<double>(out, x, w, d, e, k, plus, false);
-  else put_g_kind<float>(out, static_cast<float>(x), w, d, e, k, plus, false);
+bool put_g(std::string& out, double x, int w, int d, int e, int k, bool plus, bool is_double) {
+  if (is_double) return put_g_kind<double>(out, x, w, d, e, k, plus, false);
+  return put_g_kind<float>(out, static_cast<float>(x), w, d, e, k, plus, false);
 }
 
 void put_l(std::string& out, bool v, int w) {

@@ -14,12 +14,14 @@ enum class sign_mode { processor, plus, suppress };
 void put_int(std::string& out, std::int64_t v, int w, int m, bool plus);
 // Fw.d with scale factor k; w = 0 gives the minimal width.
 void put_f(std::string& out, double x, int w, int d, int k, bool plus);
-// Ew.d[Ee] (e < 0: absent) with scale factor k; letter 'E' or 'D'.
-void put_e(std::string& out, double x, int w, int d, int e, int k, bool plus, char letter = 'E');
+// Ew.d[Ee] (e < 0: absent) with scale factor k; letter 'E' or 'D'. False (and
+// nothing written) for a finite value when k is outside -d < k < d + 2.
+bool put_e(std::string& out, double x, int w, int d, int e, int k, bool plus, char letter = 'E');
 void put_es(std::string& out, double x, int w, int d, int e, bool plus);
 void put_en(std::string& out, double x, int w, int d, int e, bool plus);
-// Gw.d[Ee] for a real (is_double: REAL(8), else REAL(4)).
-void put_g(std::string& out, double x, int w, int d, int e, int k, bool plus, bool is_double);
+// Gw.d[Ee] for a real (is_double: REAL(8), else REAL(4)); false as put_e
+// when the value takes the E form with a scale factor out of range.
+bool put_g(std::string& out, double x, int w, int d, int e, int k, bool plus, bool is_double);
 void put_l(std::string& out, bool v, int w);
 // Aw (w < 0: the text as it is).
 void put_a(std::string& out, std::string_view s, int w);

@@ -228,6 +228,7 @@ class parser {
         if (eat('.')) {
           n.d = number();
           if (n.d < 0) return error("digits expected after '.'");
+          if (n.w > 0 && n.d > n.w) return error("minimum digits exceed the field width");
         }
         break;
       case 'F':
@@ -252,7 +253,7 @@ class parser {
         break;
       case 'G':
         n.o = op::G;
-        if (!widths(n, true, false, true)) return false;
+        if (!widths(n, true, true, true)) return false;
         if (n.w == 0) return error("zero width");
         break;
       case 'L':

@@ -461,7 +461,13 @@ class list_reader {
   bool quoted_ = false;
   bool null_ = false;
   bool slash_ = false;
+  // The last value (or r*) ended without its comma: the first comma met
+  // after blanks and record ends is still its separator, not a null value.
+  bool open_separator_ = false;
   long repeat_left_ = 0;
+
+  // Larger repeat counts are an error, as in a Fortran run time.
+  static constexpr std::int64_t max_repeat = 200000000;
 
   static bool is_blank(char c) { return c == ' ' || c == '\t'; }
   static bool is_sep(char c) { return c == ' ' || c == '\t' || c == ',' || c == '/'; }
@@ -481,11 +487,14 @@ class list_reader {
     }
   }
 
-  // After a value: blanks, then at most one comma.
+  // After a value: blanks, then at most one comma. A record end counts as a
+  // blank, so a comma that opens one of the next records may still follow.
   void eat_separator() {
     while (pos_ < rec_.size() && is_blank(rec_[pos_])) ++pos_;
+    open_separator_ = true;
     if (pos_ < rec_.size() && rec_[pos_] == ',') {
       ++pos_;
+      open_separator_ = false;
     }
   }
 
@@ -496,6 +505,12 @@ class list_reader {
     tok_.clear();
     if (!skip_space(s)) return s;
     char c = rec_[pos_];
+    if (c == ',' && open_separator_) {
+      ++pos_;
+      open_separator_ = false;
+      if (!skip_space(s)) return s;
+      c = rec_[pos_];
+    }
     if (c == ',') {
       ++pos_;
       null_ = true;
@@ -512,8 +527,10 @@ class list_reader {
     repeat_left_ = 1;
     if (q > pos_ && q < rec_.size() && rec_[q] == '*') {
       std::int64_t r = 0;
-      if (!scan_int(rec_.substr(pos_, q - pos_), r) || r <= 0)
-        return make_status(iostat_bad_value, "bad repeat count in list input");
+      if (!scan_int(rec_.substr(pos_, q - pos_), r) || r <= 0 || r > max_repeat)
+        return make_status(iostat_bad_value, "bad repeat count \"" + std::string(rec_.substr(pos_, q - pos_)) +
+                                                 "\" for item " + std::to_string(cur_.ordinal()) +
+                                                 " of list input");
       repeat_left_ = r;
       pos_ = q + 1;
       if (pos_ >= rec_.size() || is_sep(rec_[pos_])) {

@@ -7,14 +7,13 @@ namespace fortio {
 
 // iostat values: 0 success, negative end conditions, positive errors.
 inline constexpr int iostat_ok = 0;
-inline constexpr int iostat_end = -1;          // end of file
-inline constexpr int iostat_eor = -2;          // end of record (non-advancing input)
+inline constexpr int iostat_end = -1;          // end of file (also: an internal write past its last record)
+inline constexpr int iostat_eor = -2;          // end of record (non-advancing input; an internal write past the record's end)
 inline constexpr int iostat_bad_format = 1;    // a format text that cannot be parsed
 inline constexpr int iostat_bad_value = 2;     // a field that is not a value of the item's type
 inline constexpr int iostat_not_open = 3;      // no file connected to the unit
 inline constexpr int iostat_open_failed = 4;   // OPEN refused (missing, existing, no access, ...)
 inline constexpr int iostat_io_error = 5;      // the system refused a read, write or seek
-inline constexpr int iostat_overflow = 6;      // an internal record too short for the output
 inline constexpr int iostat_type = 7;          // an item whose type the edit descriptor cannot take
 inline constexpr int iostat_bad_unit = 8;      // an operation the unit does not allow
 

@@ -104,6 +104,12 @@ class writer {
                                         names[static_cast<int>(n.o) - static_cast<int>(op::A)]);
   }
 
+  io_status scale_out_of_range(const fnode& n) {
+    return make_status(iostat_bad_format, "scale factor " + std::to_string(scale_) + "P out of range for " +
+                                              std::to_string(n.d) + " digits (item " +
+                                              std::to_string(cur_.ordinal()) + ")");
+  }
+
   io_status data(const fnode& n) {
     const out_item& it = cur_.item();
     const std::size_t j = cur_.element();
@@ -125,7 +131,8 @@ class writer {
       case op::E:
       case op::D:
         if (!is_real(it.type)) return mismatch(n);
-        put_e(field_, real_value(it, j), n.w, n.d, n.e, scale_, plus_, n.o == op::D ? 'D' : 'E');
+        if (!put_e(field_, real_value(it, j), n.w, n.d, n.e, scale_, plus_, n.o == op::D ? 'D' : 'E'))
+          return scale_out_of_range(n);
         break;
       case op::ES:
         if (!is_real(it.type)) return mismatch(n);
@@ -139,8 +146,8 @@ class writer {
         if (is_int(it.type)) put_int(field_, int_value(it, j), n.w, -1, plus_);
         else if (it.type == item_type::logical) put_l(field_, static_cast<const bool*>(it.data)[j], n.w);
         else if (is_text(it.type)) put_a(field_, text_value(it, j), n.w);
-        else if (n.d < 0) return make_status(iostat_bad_format, "G for a real needs its digits (Gw.d)");
-        else put_g(field_, real_value(it, j), n.w, n.d, n.e, scale_, plus_, it.type == item_type::f64);
+        else if (!put_g(field_, real_value(it, j), n.w, n.d, n.e, scale_, plus_, it.type == item_type::f64))
+          return scale_out_of_range(n);
         break;
       case op::L:
         if (it.type != item_type::logical) return mismatch(n);
@@ -251,16 +258,20 @@ io_status write_internal_items(std::string& var, const format& fmt, std::span<co
   io_status s = format_items(recs, fmt, items);
   if (!s) return s;
   const std::size_t n = var.size();
-  if (recs.size() > 1)
-    return make_status(iostat_overflow, "internal write of more than one record into one text");
   const std::string& r = recs.empty() ? std::string() : recs[0];
   if (n == 0) {
     var = r;
-    return {};
+    return recs.size() > 1 ? make_status(iostat_end, "internal write of more than one record into one text")
+                           : io_status{};
   }
   if (r.size() > n) {
     var.assign(r, 0, n);
-    return make_status(iostat_overflow, "record longer than the text it is written into");
+    return make_status(iostat_eor, "internal write past the end of the record");
+  }
+  if (recs.size() > 1) {
+    var.assign(r);
+    var.resize(n, ' ');
+    return make_status(iostat_end, "internal write of more than one record into one text");
   }
   var.assign(r);
   var.resize(n, ' ');

@@ -1,6 +1,8 @@
 // prof_finger: axial-divergence asymmetric pseudo-Voigt.
 #include "TSLB_Profile_Finger.h"
 
+#include <algorithm>
+
 namespace prof_finger {
 
 bool prof_val_ready = false;
@@ -58,19 +60,23 @@ void init_prof_val() {
   prof_val_ready = true;
 }
 
-void prof_val(float eta, float gamma, float asym1, float asym2, float twoth, float twoth0,
-              float& dprdt, float& dprdg, float& dprde, float& dprds, float& dprdd,
-              float& profval, bool use_asym) {
-  const float sum_a = asym1 + asym2;
-  // Symmetric case.
-  if (sum_a < 1.0e-5f || !use_asym) {
-    psvoigtian(twoth, twoth0, eta, gamma, dprdt, dprdg, dprde, profval);
-    dprds = 0.0f;
-    dprdd = 0.0f;
-    return;
-  }
-  if (!prof_val_ready) init_prof_val();
+namespace {
 
+// The quadrature of one reflection: per node, the angle and the weight
+// function times the rule's weight, none of which depends on the point.
+constexpr int32_t max_nodes = 500;
+struct fcj_quadrature {
+  int32_t n = 0;
+  float delta[max_nodes];
+  double wg[max_nodes], wg1[max_nodes], wg2[max_nodes];
+  double wg_dd[max_nodes];  // w G d(delta)/dA, in degrees
+  double s_g = 0.0, s_1 = 0.0, s_2 = 0.0;
+};
+fcj_quadrature quad;
+
+void build_quadrature(float asym1, float asym2, float twoth0) {
+  if (!prof_val_ready) init_prof_val();
+  const float sum_a = asym1 + asym2;
   const float diff_a = asym1 - asym2;
   const float cs = std::cos(twoth0 * to_rad);
   const float cs2 = cs * cs;
@@ -99,8 +105,9 @@ void prof_val(float eta, float gamma, float asym1, float asym2, float twoth, flo
     dmin_da = (r > 0.0f && std::fabs(tp) <= 1.0f) ? -sum_a * cs / std::sqrt(r) : 0.0f;
   }
 
-  // Rule: the first whose size reaches one point per 0.001 degree.
-  const int32_t npts = static_cast<int32_t>((twoth0 - twoth_min) * 1000.0f);
+  // Rule: the first whose size reaches one point per 0.001 degree of the
+  // weight function's extent, which lies above the peak beyond 90 degrees.
+  const int32_t npts = static_cast<int32_t>(std::fabs(twoth0 - twoth_min) * 1000.0f);
   int32_t k = n_rules - 1;
   for (int32_t i = 0; i < n_rules; ++i) {
     if (rule_size[i] >= npts) {
@@ -116,8 +123,8 @@ void prof_val(float eta, float gamma, float asym1, float asym2, float twoth, flo
   const bool a1_smaller = asym1 <= asym2;
   const float amin = a1_smaller ? asym1 : asym2;
 
-  double s_g = 0.0, s_rg = 0.0, s_1 = 0.0, s_r1 = 0.0, s_2 = 0.0, s_r2 = 0.0;
-  double s_t = 0.0, s_gam = 0.0, s_eta = 0.0, s_del = 0.0;
+  quad.n = nhalf;
+  quad.s_g = quad.s_1 = quad.s_2 = 0.0;
   for (int32_t i = 0; i < nhalf; ++i) {
     const float x = xs[i];
     const float w = ws[i];
@@ -155,28 +162,96 @@ void prof_val(float eta, float gamma, float asym1, float asym2, float twoth, flo
       g1 = rho * (ff - tau * ddelta + sum_a * dff + sum_a * ff * tau * ddelta);
       g2 = g1;
     }
-    const float shifted = twoth - delta + twoth0;
-    float dr_dt, dr_dg, dr_de, rr;
-    psvoigtian(shifted, twoth0, eta, gamma, dr_dt, dr_dg, dr_de, rr);
-    const double wg = static_cast<double>(w) * g;
-    s_g += wg;
-    s_rg += wg * rr;
-    s_1 += static_cast<double>(w) * g1;
-    s_r1 += static_cast<double>(w) * rr * g1;
-    s_2 += static_cast<double>(w) * g2;
-    s_r2 += static_cast<double>(w) * rr * g2;
-    s_t += wg * dr_dt;
-    s_gam += wg * dr_dg;
-    s_eta += wg * dr_de;
-    s_del += wg * dr_dt * ddelta * static_cast<double>(to_deg);
+    quad.delta[i] = delta;
+    quad.wg[i] = static_cast<double>(w) * g;
+    quad.wg1[i] = static_cast<double>(w) * g1;
+    quad.wg2[i] = static_cast<double>(w) * g2;
+    quad.wg_dd[i] = quad.wg[i] * ddelta * static_cast<double>(to_deg);
+    quad.s_g += quad.wg[i];
+    quad.s_1 += quad.wg1[i];
+    quad.s_2 += quad.wg2[i];
   }
-  if (std::fabs(s_g) <= 1.0e-8) s_g = 1.0;
-  profval = static_cast<float>(s_rg / s_g);
-  dprdt = static_cast<float>(s_t / s_g);
-  dprdg = static_cast<float>(s_gam / s_g);
-  dprde = static_cast<float>(s_eta / s_g);
-  dprds = static_cast<float>((s_r1 + s_del) / s_g - s_rg * s_1 / (s_g * s_g));
-  dprdd = static_cast<float>((s_r2 + s_del) / s_g - s_rg * s_2 / (s_g * s_g));
+  if (std::fabs(quad.s_g) <= 1.0e-8) quad.s_g = 1.0;
+}
+
+// The profile at one point from the reflection's quadrature.
+inline void quadrature_point(float eta, const peak_width& width, float twoth, float twoth0, float& dprdt,
+                             float& dprdg, float& dprde, float& dprds, float& dprdd, float& profval) {
+  double s_rg = 0.0, s_r1 = 0.0, s_r2 = 0.0, s_t = 0.0, s_gam = 0.0, s_eta = 0.0, s_del = 0.0;
+  for (int32_t i = 0; i < quad.n; ++i) {
+    const float shifted = twoth - quad.delta[i] + twoth0;
+    float dr_dt, dr_dg, dr_de, rr;
+    psvoigt_at(shifted - twoth0, eta, width, dr_dt, dr_dg, dr_de, rr);
+    s_rg += quad.wg[i] * rr;
+    s_r1 += quad.wg1[i] * rr;
+    s_r2 += quad.wg2[i] * rr;
+    s_t += quad.wg[i] * dr_dt;
+    s_gam += quad.wg[i] * dr_dg;
+    s_eta += quad.wg[i] * dr_de;
+    s_del += quad.wg_dd[i] * dr_dt;
+  }
+  const double inv = 1.0 / quad.s_g;
+  const double p = s_rg * inv;
+  profval = static_cast<float>(p);
+  dprdt = static_cast<float>(s_t * inv);
+  dprdg = static_cast<float>(s_gam * inv);
+  dprde = static_cast<float>(s_eta * inv);
+  dprds = static_cast<float>((s_r1 + s_del) * inv - p * quad.s_1 * inv);
+  dprdd = static_cast<float>((s_r2 + s_del) * inv - p * quad.s_2 * inv);
+}
+
+inline bool symmetric(float asym1, float asym2, bool use_asym) { return asym1 + asym2 < 1.0e-5f || !use_asym; }
+
+}  // namespace
+
+void gaussian_points(std::span<const float> x, float x0, float gamma, std::span<float> dgdt,
+                     std::span<float> dgdg, std::span<float> gauss) {
+  const peak_width w(gamma);
+  for (std::size_t i = 0; i < x.size(); ++i) gaussian_at(x[i] - x0, w, dgdt[i], dgdg[i], gauss[i]);
+}
+
+void lorentzian_points(std::span<const float> x, float x0, float gamma, std::span<float> dldt,
+                       std::span<float> dldg, std::span<float> lorentz) {
+  const peak_width w(gamma);
+  for (std::size_t i = 0; i < x.size(); ++i) lorentzian_at(x[i] - x0, w, dldt[i], dldg[i], lorentz[i]);
+}
+
+void psvoigtian_points(std::span<const float> twoth, float twoth0, float eta, float gamma,
+                       std::span<float> dprdt, std::span<float> dprdg, std::span<float> dprde,
+                       std::span<float> psvoigt) {
+  const peak_width w(gamma);
+  for (std::size_t i = 0; i < twoth.size(); ++i)
+    psvoigt_at(twoth[i] - twoth0, eta, w, dprdt[i], dprdg[i], dprde[i], psvoigt[i]);
+}
+
+void prof_val(float eta, float gamma, float asym1, float asym2, float twoth, float twoth0,
+              float& dprdt, float& dprdg, float& dprde, float& dprds, float& dprdd,
+              float& profval, bool use_asym) {
+  if (symmetric(asym1, asym2, use_asym)) {
+    psvoigtian(twoth, twoth0, eta, gamma, dprdt, dprdg, dprde, profval);
+    dprds = 0.0f;
+    dprdd = 0.0f;
+    return;
+  }
+  build_quadrature(asym1, asym2, twoth0);
+  quadrature_point(eta, peak_width(gamma), twoth, twoth0, dprdt, dprdg, dprde, dprds, dprdd, profval);
+}
+
+void prof_val_points(float eta, float gamma, float asym1, float asym2, std::span<const float> twoth,
+                     float twoth0, std::span<float> dprdt, std::span<float> dprdg, std::span<float> dprde,
+                     std::span<float> dprds, std::span<float> dprdd, std::span<float> profval,
+                     bool use_asym) {
+  const std::size_t n = twoth.size();
+  if (symmetric(asym1, asym2, use_asym)) {
+    psvoigtian_points(twoth, twoth0, eta, gamma, dprdt, dprdg, dprde, profval);
+    std::fill_n(dprds.begin(), n, 0.0f);
+    std::fill_n(dprdd.begin(), n, 0.0f);
+    return;
+  }
+  build_quadrature(asym1, asym2, twoth0);
+  const peak_width w(gamma);
+  for (std::size_t i = 0; i < n; ++i)
+    quadrature_point(eta, w, twoth[i], twoth0, dprdt[i], dprdg[i], dprde[i], dprds[i], dprdd[i], profval[i]);
 }
 
 }  // namespace prof_finger

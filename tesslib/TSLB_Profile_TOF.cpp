@@ -46,7 +46,10 @@ inline exp_erfc_term exp_erfc(double u, double y) {
   return t;
 }
 
-// The same with the asymptotic series of erfc for y >= 27 (Ikeda-Carpenter).
+// The same with the asymptotic series of erfc for y >= 27, where erfc(y)
+// itself underflows: every shape uses it, so that a wide peak keeps the term
+// that is large only through e^u (the rising side of a Jorgensen shape at
+// alfa*sigma above about 38).
 inline exp_erfc_term exp_erfc_asym(double u, double y) {
   if (y < 27.0) return exp_erfc(u, y);
   const double e = std::exp(u - y * y);
@@ -73,7 +76,7 @@ inline jorgensen_gauss jorgensen_core(double dt, double alfa, double beta, doubl
   const double y = (alfa * sig2 + dt) / s;
   const double v = 0.5 * beta * (beta * sig2 - 2.0 * dt);
   const double z = (beta * sig2 - dt) / s;
-  const exp_erfc_term tu = exp_erfc(u, y), tv = exp_erfc(v, z);
+  const exp_erfc_term tu = exp_erfc_asym(u, y), tv = exp_erfc_asym(v, z);
   const double sum = tu.val + tv.val;
   g.omega = nn * sum;
   if (!derivs) return g;

@@ -2,14 +2,17 @@
 //
 // Anomalous-dispersion corrections f' and f'' (electrons) at the K-alpha1
 // lines of Cr, Fe, Cu, Mo and Ag (columns 1-5), entry k for atomic number k.
-// Source: S. Sasaki, KEK Report 88-14 (1989), as distributed in
-// python3-cctbx 2022.9+ds2+~3.11.2+ds1-6+b1 (cctbx.eltbx.sasaki), read at 2.28962, 1.93597, 1.54051, 0.70926, 0.55936 A
-// and rounded to three decimals; Po to Pa, which that distribution lacks:
-// B. L. Henke et al., At. Data Nucl. Data Tables 54 (1993) 181
-// (cctbx.eltbx.henke). The rows of H, O, Fe, Zr and Bk hold the values of
-// International Tables for X-ray Crystallography, Vol. IV. H and He have no
-// dispersion terms here; neither source goes past U, so Np, Pu, Am and Cm
-// hold zeros. Entry 98 (ze) is the zero row.
+// Sources, read at 2.28962, 1.93597, 1.54051, 0.70926, 0.55936 A and rounded to three
+// decimals: Li to Bi and U, S. Sasaki, KEK Report 88-14 (1989), as distributed
+// in python3-cctbx 2022.9+ds2+~3.11.2+ds1-6+b1 (cctbx.eltbx.sasaki); Po to Pa and Np
+// to Cm, which that distribution lacks, the anomalous scattering factors of
+// L. Kissel and R. H. Pratt as distributed in python3-xraylib
+// 4.0.0+dfsg1-3 (Fi, Fii). Where the sources meet, past Bi and on both
+// sides of U, f' steps by 0.5 to 1 electron (Cu K-alpha: Bi -4.778, Po
+// -4.061; Pa -4.239, U -5.359, Np -4.507), the spread between published
+// tables of the heavy elements. The rows of H, O, Fe, Zr and Bk hold the
+// values of International Tables for X-ray Crystallography, Vol. IV. H and
+// He have no dispersion terms here. Entry 98 (ze) is the zero row.
 #include "TSLB_chem_scatt.h"
 
 namespace scattering_chemical_tables::detail {
@@ -99,19 +102,19 @@ const anomalous_scfac_row anomalous_scfac_rows[anomalous_scfac_entries] = {
     {"tl", {-4.945f, -4.536f, -4.881f, -3.55f, -1.73f}, {14.834f, 11.513f, 8.085f, 9.655f, 6.607f}},  // 81 Tl (Sasaki)
     {"pb", {-5.155f, -4.599f, -4.818f, -4.128f, -1.909f}, {15.568f, 12.092f, 8.501f, 10.104f, 6.927f}},  // 82 Pb (Sasaki)
     {"bi", {-5.409f, -4.69f, -4.778f, -4.861f, -2.114f}, {16.315f, 12.683f, 8.926f, 10.565f, 7.255f}},  // 83 Bi (Sasaki)
-    {"po", {-4.73f, -3.796f, -3.754f, -5.042f, -1.417f}, {17.739f, 13.785f, 9.702f, 11.126f, 7.828f}},  // 84 Po (Henke)
-    {"at", {-5.087f, -3.854f, -3.643f, -9.691f, -1.588f}, {19.081f, 14.826f, 10.4f, 10.414f, 8.304f}},  // 85 At (Henke)
-    {"rn", {-5.158f, -3.739f, -3.364f, -8.084f, -1.827f}, {20.093f, 15.627f, 11.008f, 10.477f, 8.357f}},  // 86 Rn (Henke)
-    {"fr", {-5.517f, -3.786f, -3.216f, -6.774f, -2.102f}, {20.993f, 16.321f, 11.491f, 7.654f, 8.567f}},  // 87 Fr (Henke)
-    {"ra", {-6.165f, -4.098f, -3.328f, -6.372f, -2.472f}, {21.909f, 17.044f, 12.003f, 8.157f, 9.106f}},  // 88 Ra (Henke)
-    {"ac", {-6.883f, -4.386f, -3.346f, -6.426f, -2.999f}, {22.519f, 17.603f, 12.386f, 8.493f, 9.408f}},  // 89 Ac (Henke)
-    {"th", {-7.781f, -4.678f, -3.361f, -6.611f, -3.38f}, {23.936f, 18.69f, 13.169f, 8.779f, 9.74f}},  // 90 Th (Henke)
-    {"pa", {-9.33f, -5.311f, -3.692f, -8.169f, -4.479f}, {25.418f, 19.945f, 14.047f, 10.108f, 10.937f}},  // 91 Pa (Henke)
+    {"po", {-5.236f, -4.23f, -4.061f, -5.215f, -1.552f}, {17.43f, 13.592f, 9.565f, 11.106f, 7.666f}},  // 84 Po (Kissel)
+    {"at", {-5.569f, -4.359f, -4.049f, -7.109f, -1.8f}, {18.211f, 14.215f, 10.032f, 10.842f, 8.016f}},  // 85 At (Kissel)
+    {"rn", {-5.989f, -4.522f, -4.058f, -8.529f, -2.085f}, {19.05f, 14.887f, 10.511f, 9.606f, 8.376f}},  // 86 Rn (Kissel)
+    {"fr", {-6.413f, -4.708f, -4.068f, -7.209f, -2.419f}, {19.869f, 15.551f, 11.006f, 7.84f, 8.747f}},  // 87 Fr (Kissel)
+    {"ra", {-7.048f, -4.989f, -4.138f, -6.787f, -2.816f}, {20.747f, 16.246f, 11.514f, 8.18f, 9.129f}},  // 88 Ra (Kissel)
+    {"ac", {-7.67f, -5.305f, -4.195f, -6.877f, -3.288f}, {21.6f, 16.979f, 12.021f, 8.57f, 9.518f}},  // 89 Ac (Kissel)
+    {"th", {-8.39f, -5.442f, -4.144f, -7.193f, -3.844f}, {22.528f, 17.665f, 12.557f, 8.954f, 9.913f}},  // 90 Th (Kissel)
+    {"pa", {-9.509f, -5.841f, -4.239f, -7.98f, -4.619f}, {23.288f, 18.433f, 13.09f, 9.348f, 10.319f}},  // 91 Pa (Kissel)
     {"u ", {-10.959f, -7.13f, -5.359f, -10.706f, -6.738f}, {23.095f, 18.859f, 13.403f, 9.658f, 10.637f}},  // 92 U (Sasaki)
-    {"np", {0.0f, 0.0f, 0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f, 0.0f, 0.0f}},  // 93 Np (no data in either source)
-    {"pu", {0.0f, 0.0f, 0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f, 0.0f, 0.0f}},  // 94 Pu (no data in either source)
-    {"am", {0.0f, 0.0f, 0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f, 0.0f, 0.0f}},  // 95 Am (no data in either source)
-    {"cm", {0.0f, 0.0f, 0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f, 0.0f, 0.0f}},  // 96 Cm (no data in either source)
+    {"np", {-11.38f, -6.751f, -4.507f, -11.458f, -7.386f}, {24.033f, 19.963f, 14.218f, 5.408f, 9.773f}},  // 93 Np (Kissel)
+    {"pu", {-11.58f, -7.224f, -4.674f, -8.776f, -7.89f}, {23.962f, 20.703f, 14.808f, 4.458f, 7.611f}},  // 94 Pu (Kissel)
+    {"am", {-11.887f, -7.985f, -4.887f, -7.779f, -6.547f}, {24.938f, 21.52f, 15.386f, 4.636f, 7.384f}},  // 95 Am (Kissel)
+    {"cm", {-12.739f, -8.974f, -5.068f, -7.16f, -6.241f}, {26.029f, 22.086f, 15.999f, 4.842f, 7.689f}},  // 96 Cm (Kissel)
     {"bk", {-14.827f, -10.539f, -6.498f, -7.99f, -7.485f}, {26.801f, 21.942f, 16.317f, 4.908f, 7.931f}},  // 97 Bk (International Tables Vol. IV)
     {"ze", {0.0f, 0.0f, 0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f, 0.0f, 0.0f}},  // 98 zero scatterer
 };

@@ -16,7 +16,9 @@
 //   (barn, 2200 m/s): V. F. Sears, Neutron News 3 (1992) 26 (python3-cctbx,
 //   cctbx.eltbx.neutron.neutron_news_1992_table); incoherent cross section
 //   (barn): H. Rauch and W. Waschkowski, Neutron Data Booklet (2003)
-//   (python3-periodictable 1.6.0-1, element.neutron.incoherent).
+//   (python3-periodictable 1.6.0-1, element.neutron.incoherent);
+//   Ra, Pa, Np, Pu, Am and Cm: Sears's values of 226Ra, 231Pa, 237Np, 239Pu,
+//   243Am and 244Cm, as python3-periodictable carries them;
 // The rows of H, B, O, Fe, Gd, Ku, Ha, BS, ZE and D are kept as the
 // library's users know them; 0 stands where no value is given.
 #include "TSLB_chem_scatt.h"
@@ -114,15 +116,15 @@ const chem_info_row chem_info_rows[chem_info_entries] = {
     {"AT", "Astatine    ", 85, 210.0f, 0.0f, 0.0f, 0.0f, {-1, 1, 7, 0, 0}, {0.0f, 0.0f, 0.62f, 0.0f, 0.0f}, 0.0f, 0.0f, 0.0f},  //  85 Astatine
     {"RN", "Radon       ", 86, 222.0f, 0.0f, 0.0f, 0.0f, {0, 0, 0, 0, 0}, {0.0f, 0.0f, 0.0f, 0.0f, 0.0f}, 0.0f, 0.0f, 0.0f},  //  86 Radon
     {"FR", "Francium    ", 87, 223.0f, 0.0f, 0.0f, 0.0f, {1, 0, 0, 0, 0}, {1.8f, 0.0f, 0.0f, 0.0f, 0.0f}, 0.0f, 0.0f, 0.0f},  //  87 Francium
-    {"RA", "Radium      ", 88, 226.025f, 0.0f, 0.0f, 45.0f, {2, 0, 0, 0, 0}, {1.48f, 0.0f, 0.0f, 0.0f, 0.0f}, 0.0f, 0.0f, 0.0f},  //  88 Radium
+    {"RA", "Radium      ", 88, 226.025f, 0.0f, 0.0f, 45.0f, {2, 0, 0, 0, 0}, {1.48f, 0.0f, 0.0f, 0.0f, 0.0f}, 1.0f, 0.0f, 12.8f},  //  88 Radium
     {"AC", "Actinium    ", 89, 227.028f, 0.0f, 2.8f, 0.0f, {3, 0, 0, 0, 0}, {1.12f, 0.0f, 0.0f, 0.0f, 0.0f}, 0.0f, 0.0f, 0.0f},  //  89 Actinium
     {"TH", "Thorium     ", 90, 232.038f, 1.65f, 2.93f, 19.8f, {4, 0, 0, 0, 0}, {0.94f, 0.0f, 0.0f, 0.0f, 0.0f}, 1.031f, 0.0f, 7.37f},  //  90 Thorium
-    {"PA", "Protactinium", 91, 231.035f, 0.0f, 2.88f, 15.0f, {3, 4, 5, 0, 0}, {1.04f, 0.9f, 0.78f, 0.0f, 0.0f}, 0.0f, 0.1f, 0.0f},  //  91 Protactinium
+    {"PA", "Protactinium", 91, 231.035f, 0.0f, 2.88f, 15.0f, {3, 4, 5, 0, 0}, {1.04f, 0.9f, 0.78f, 0.0f, 0.0f}, 0.91f, 0.1f, 200.6f},  //  91 Protactinium
     {"U ", "Uranium     ", 92, 238.028f, 1.42f, 2.71f, 12.5f, {3, 4, 5, 6, 0}, {1.025f, 0.89f, 0.76f, 0.73f, 0.0f}, 0.8417f, 0.005f, 7.57f},  //  92 Uranium
-    {"NP", "Neptunium   ", 93, 237.048f, 0.0f, 2.82f, 21.1f, {2, 3, 4, 5, 6}, {1.1f, 1.01f, 0.87f, 0.75f, 0.72f}, 0.0f, 0.5f, 0.0f},  //  93 Neptunium
-    {"PU", "Plutonium   ", 94, 244.0f, 0.0f, 2.81f, 0.0f, {3, 4, 5, 6, 0}, {1.0f, 0.86f, 0.74f, 0.71f, 0.0f}, 0.0f, 0.2f, 0.0f},  //  94 Plutonium
-    {"AM", "Americium   ", 95, 243.0f, 0.0f, 2.83f, 20.8f, {2, 3, 4, 0, 0}, {1.21f, 0.975f, 0.85f, 0.0f, 0.0f}, 0.0f, 0.3f, 0.0f},  //  95 Americium
-    {"CM", "Curium      ", 96, 247.0f, 0.0f, 3.05f, 0.0f, {3, 4, 0, 0, 0}, {0.97f, 0.85f, 0.0f, 0.0f, 0.0f}, 0.0f, 0.0f, 0.0f},  //  96 Curium
+    {"NP", "Neptunium   ", 93, 237.048f, 0.0f, 2.82f, 21.1f, {2, 3, 4, 5, 6}, {1.1f, 1.01f, 0.87f, 0.75f, 0.72f}, 1.055f, 0.5f, 175.9f},  //  93 Neptunium
+    {"PU", "Plutonium   ", 94, 244.0f, 0.0f, 2.81f, 0.0f, {3, 4, 5, 6, 0}, {1.0f, 0.86f, 0.74f, 0.71f, 0.0f}, 0.77f, 0.2f, 1017.3f},  //  94 Plutonium
+    {"AM", "Americium   ", 95, 243.0f, 0.0f, 2.83f, 20.8f, {2, 3, 4, 0, 0}, {1.21f, 0.975f, 0.85f, 0.0f, 0.0f}, 0.83f, 0.3f, 75.3f},  //  95 Americium
+    {"CM", "Curium      ", 96, 247.0f, 0.0f, 3.05f, 0.0f, {3, 4, 0, 0, 0}, {0.97f, 0.85f, 0.0f, 0.0f, 0.0f}, 0.95f, 0.0f, 16.2f},  //  96 Curium
     {"BK", "Berkelium   ", 97, 247.0f, 0.0f, 3.4f, 0.0f, {3, 4, 0, 0, 0}, {0.96f, 0.83f, 0.0f, 0.0f, 0.0f}, 0.0f, 0.0f, 0.0f},  //  97 Berkelium
     {"CF", "Californium ", 98, 251.0f, 0.0f, 3.05f, 0.0f, {3, 4, 0, 0, 0}, {0.95f, 0.821f, 0.0f, 0.0f, 0.0f}, 0.0f, 0.0f, 0.0f},  //  98 Californium
     {"ES", "Einsteinium ", 99, 254.0f, 0.0f, 0.0f, 0.0f, {3, 0, 0, 0, 0}, {0.0f, 0.0f, 0.0f, 0.0f, 0.0f}, 0.0f, 0.0f, 0.0f},  //  99 Einsteinium

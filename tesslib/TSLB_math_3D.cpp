@@ -1,6 +1,7 @@
 // math_3d: three-dimensional geometry and small linear systems.
 #include "TSLB_math_3D.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -279,14 +280,22 @@ void get_plane_from_points(const rvec3& p1, const rvec3& p2, const rvec3& p3, fl
 
 void matrix_diageigen(const rmat3& a, rvec3& eigenvalues, rmat3& eigenvectors) {
   init_err_math3d();
+  // The thresholds below are meant for a matrix of unit scale: the matrix is
+  // brought to it by the power of two that puts its largest element in
+  // [1, 2) (exact), and the eigenvalues are scaled back.
+  float big = 0.0f;
+  for (int i = 0; i < 3; ++i)
+    for (int j = i; j < 3; ++j) big = std::max(big, std::fabs(a[i][j]));
+  const int k = big > 0.0f && std::isfinite(big) ? std::ilogb(big) : 0;
   // The symmetric matrix given by the upper triangle of a.
   rmat3 w{};
   float s_prev = 0.0f;
   for (int i = 0; i < 3; ++i)
     for (int j = i; j < 3; ++j) {
-      w[i][j] = a[i][j];
-      w[j][i] = a[i][j];
-      s_prev += a[i][j] * a[i][j];
+      const float x = std::ldexp(a[i][j], -k);
+      w[i][j] = x;
+      w[j][i] = x;
+      s_prev += x * x;
     }
   rmat3 v{{{1.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f}, {0.0f, 0.0f, 1.0f}}};
   constexpr int pairs[3][2] = {{0, 1}, {0, 2}, {1, 2}};
@@ -328,7 +337,7 @@ void matrix_diageigen(const rmat3& a, rvec3& eigenvalues, rmat3& eigenvectors) {
       w[i][j] = 0.0f;
       w[j][i] = 0.0f;
     }
-    eigenvalues = {w[0][0], w[1][1], w[2][2]};
+    eigenvalues = {std::ldexp(w[0][0], k), std::ldexp(w[1][1], k), std::ldexp(w[2][2], k)};
     eigenvectors = v;
     const float s_new = w[0][0] * w[0][0] + w[1][1] * w[1][1] + w[2][2] * w[2][2];
     if (1.0f - s_prev / s_new <= 1.0e-7f) return;

@@ -128,7 +128,8 @@ void get_plane_from_points(const rvec3& p1, const rvec3& p2, const rvec3& p3, fl
                            float& c, float& d);
 
 // Eigenvalues (unsorted) and eigenvectors (column k for eigenvalue k) of the
-// symmetric matrix given by the upper triangle of a, by cyclic Jacobi.
+// symmetric matrix given by the upper triangle of a, by cyclic Jacobi on the
+// matrix scaled to unit size (its thresholds are relative to its norm).
 void matrix_diageigen(const rmat3& a, rvec3& eigenvalues, rmat3& eigenvectors);
 
 // Small linear systems with integer coefficients

@@ -505,8 +505,11 @@ void lu_decomp(mat_view<float> a, float& d, bool& singular,
 // Solves the system whose LU form lu_decomp left in a; b is the right-hand
 // side in, the solution out.
 void lu_backsub(mat_view<const float> a, vec_view<const int> indx, vec_view<float> b);
-// b = inverse of a (b may be the same storage as a).  singular also when
-// |det| <= 1.0E-30; b then holds the LU work matrix, not an inverse.
+// b = inverse of a (b may be the same storage as a).  a is decomposed after
+// scaling by the power of two that puts its largest element in [1, 2), so
+// the thresholds of lu_decomp and |det| <= 1.0E-30 judge singularity
+// relative to the matrix's scale; b then holds the LU work matrix of a, not
+// an inverse.
 void invert_matrix(mat_view<const float> a, mat_view<float> b, bool& singular,
                    std::optional<vec_view<int>> perm = std::nullopt);
 // Determinant of the leading n x n block (0 when singular).
@@ -551,7 +554,9 @@ void linear_dependentr(vec_view<const float> a, int na, mat_view<const float> b,
 // elements receive the eigenvalues in descending order; when the eigenvector
 // matrix is given, its column j is the unit eigenvector of eigenvalue j.
 // After more than 40 QL sweeps on one eigenvalue the error pair is set but
-// every result is still returned.
+// every result is still returned.  The matrix is reduced at unit scale (by
+// the power of two that puts its largest element in [1, 2)), so that the
+// thresholds of the building blocks below are relative to its norm.
 
 void diagonalize_herm(mat_view<const complex_sp> a, int n, vec_view<float> eigenvalues,
                       std::optional<mat_view<complex_sp>> eigenvectors = std::nullopt);

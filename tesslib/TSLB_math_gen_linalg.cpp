@@ -123,6 +123,26 @@ void copy_block(mat_view<const float> from, mat_view<float> to, int n) {
     for (int i = 0; i < n; ++i) to(i, j) = from(i, j);
 }
 
+// The fixed thresholds of the decomposition and of the QL iteration are
+// meant for matrices of unit scale.  A matrix is brought to that scale by
+// the power of two 2^-k that puts its largest element in [1, 2): exact, so
+// the results are those of the matrix itself, and singularity and
+// convergence are judged relative to its norm.  k is 0 for a zero matrix
+// or one that is not finite.
+int scale_exponent(const matrix<float>& w) {
+  float big = 0.0f;
+  for (int j = 0; j < w.cols(); ++j)
+    for (int i = 0; i < w.rows(); ++i) big = std::max(big, std::fabs(w(i, j)));
+  if (!(big > 0.0f) || !std::isfinite(big)) return 0;
+  return std::ilogb(big);
+}
+
+void scale_by_pow2(mat_view<float> w, int k) {
+  if (k == 0) return;
+  for (int j = 0; j < w.cols(); ++j)
+    for (int i = 0; i < w.rows(); ++i) w(i, j) = std::ldexp(w(i, j), k);
+}
+
 }  // namespace
 
 void invert_matrix(mat_view<const float> a, mat_view<float> b, bool& singular,
@@ -130,6 +150,11 @@ void invert_matrix(mat_view<const float> a, mat_view<float> b, bool& singular,
   const int n = clamp_count(clamp_count(a.rows(), a.cols()), std::min(b.rows(), b.cols()));
   matrix<float> w(n, n);
   copy_block(a, w, n);
+  // Decomposed at unit scale: the pivot and determinant thresholds are then
+  // relative, so that diag(1e-15, 1e-15) inverts while a matrix of
+  // dependent rows stays singular at any scale.
+  const int k = scale_exponent(w);
+  scale_by_pow2(w, -k);
   std::vector<int> idx(static_cast<std::size_t>(n));
   for (int i = 0; i < n; ++i) idx[static_cast<std::size_t>(i)] = i + 1;
   float d = 1.0f;
@@ -138,12 +163,21 @@ void invert_matrix(mat_view<const float> a, mat_view<float> b, bool& singular,
     for (int i = 0; i < std::min(n, perm->size()); ++i) (*perm)[i] = idx[static_cast<std::size_t>(i)];
   if (!singular && !(std::fabs(lu_determinant(w, d)) > det_tiny)) singular = true;
   if (singular) {
+    // b holds the work matrix of the decomposition of a itself
+    if (k != 0) {
+      copy_block(a, w, n);
+      bool dummy = false;
+      lu_decomp(w, d, dummy);
+    }
     copy_block(w, b, n);
     return;
   }
   for (int j = 0; j < n; ++j)
     for (int i = 0; i < n; ++i) b(i, j) = i == j ? 1.0f : 0.0f;
   for (int i = 0; i < n; ++i) lu_backsub(w, idx, b.col(i));
+  // inverse(a) = inverse(a / 2^k) / 2^k
+  for (int j = 0; j < n; ++j)
+    for (int i = 0; i < n; ++i) b(i, j) = std::ldexp(b(i, j), -k);
 }
 
 void determinant_r(mat_view<const float> a, int n, float& det) {
@@ -782,10 +816,13 @@ void eigsrt(vec_view<float> d, mat_view<float> v, int n, int option) {
 namespace {
 
 // tred/tqli/eigsrt on w (order n) with or without eigenvectors; d receives the
-// sorted eigenvalues.
+// sorted eigenvalues.  The work is done at unit scale (see scale_exponent), so
+// that the QL iteration converges as far for a matrix of any units.
 void diagonalize_work(matrix<float>& w, int n, std::vector<float>& d, bool vectors) {
   d.assign(static_cast<std::size_t>(n), 0.0f);
   std::vector<float> e(static_cast<std::size_t>(n), 0.0f);
+  const int k = scale_exponent(w);
+  scale_by_pow2(w, -k);
   if (vectors) {
     tred2(w, n, d, e);
     tqli2(d, e, n, w);
@@ -795,6 +832,7 @@ void diagonalize_work(matrix<float>& w, int n, std::vector<float>& d, bool vecto
     tqli1(d, e, n);
     eigsrt(d, w, n, 0);
   }
+  for (float& x : d) x = std::ldexp(x, k);
 }
 
 }  // namespace

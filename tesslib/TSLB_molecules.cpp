@@ -189,20 +189,15 @@ dvec3 perpendicular(const dvec3& e) {
 }
 
 // Torsion angle i-j-k-l in degrees with the sign of (xi-xj).((xk-xj) x (xl-xk));
-// 0 when either plane is undefined. The same rule as
-// geom_calculations::angle_dihedral_ijkn, which forms its cross products in
-// single precision: near 0 and 180 degrees, where the arccosine is steep,
-// that leaves some 0.02 degree on the torsions of planar groups, and a
-// Z-matrix holds them to better than 0.01 degree (its torsions agree with
-// OpenBabel's). Here the products are formed in double precision.
-float torsion_angle(const rvec3& xi, const rvec3& xj, const rvec3& xk, const rvec3& xl) {
+// 0 when either plane is undefined (the rule of
+// geom_calculations::angle_dihedral_ijkn, whose single-precision arccosine
+// would leave 1e-4 A on a torsion near 180 degrees).
+double torsion_angle(const rvec3& xi, const rvec3& xj, const rvec3& xk, const rvec3& xl) {
   const dvec3 u = sub(dv(xj), dv(xi)), v = sub(dv(xk), dv(xj)), w = sub(dv(xl), dv(xk));
   const dvec3 p = cross(u, v), q = cross(v, w);
-  const double np = norm(p), nq = norm(q);
-  if (np < 1.0e-5 || nq < 1.0e-5) return 0.0f;
-  const float mag = math_gen::acosd_sp(static_cast<float>(dot(p, q) / (np * nq)));
-  const double s = dot(sub(dv(xi), dv(xj)), q);
-  return s > 0.0 ? mag : -mag;
+  if (norm(p) < 1.0e-5 || norm(q) < 1.0e-5) return 0.0;
+  const double mag = detail::angle_deg(p, q);
+  return dot(sub(dv(xi), dv(xj)), q) > 0.0 ? mag : -mag;
 }
 
 }  // namespace
@@ -210,22 +205,22 @@ float torsion_angle(const rvec3& xi, const rvec3& xj, const rvec3& xk, const rve
 void get_z_from_cartesian(rvec3& Z, const rvec3& Xi, const rvec3& Xj, const rvec3& Xk,
                           const rvec3& Xl) {
   const dvec3 u = sub(dv(Xi), dv(Xj)), w = sub(dv(Xk), dv(Xj));
-  const double d = norm(u), nw = norm(w);
-  float theta = 0.0f;
-  if (d > 0.0 && nw > 0.0) theta = math_gen::acosd_sp(static_cast<float>(dot(w, u) / d / nw));
-  float tau = torsion_angle(Xi, Xj, Xk, Xl);
+  const double theta = detail::angle_deg(w, u);
+  float tau = static_cast<float>(torsion_angle(Xi, Xj, Xk, Xl));
   if (std::fabs(tau + 180.0f) <= 0.001f) tau = 180.0f;
-  Z = {static_cast<float>(d), theta, tau};
+  Z = {static_cast<float>(norm(u)), static_cast<float>(theta), tau};
 }
 
 void get_cartesian_from_z(const rvec3& Z, rvec3& X, const rvec3& Xj, const rvec3& Xk,
                           const rvec3& Xl) {
+  // In double precision: a single-precision cosine of an angle near 180
+  // degrees rounds to -1 and puts the atom on the axis.
   const double d = Z[0];
-  const double ct = math_gen::cosd_sp(Z[1]);
-  const double st = std::sqrt(std::fabs(1.0 - ct * ct));
+  const double ct = math_gen::cosd_dp(Z[1]);
+  const double st = std::fabs(math_gen::sind_dp(Z[1]));
   // The signed sine of the torsion: equal to |sin| with the sign of the
   // torsion inside (-180, 180], and right for torsions written in [0, 360).
-  const double cd = math_gen::cosd_sp(Z[2]), sd = math_gen::sind_sp(Z[2]);
+  const double cd = math_gen::cosd_dp(Z[2]), sd = math_gen::sind_dp(Z[2]);
   const double a = d * ct, b = d * st * cd, c = d * st * sd;
 
   const dvec3 v = sub(dv(Xk), dv(Xj));

@@ -136,7 +136,9 @@ void set_euler_matrix(char Kind, float Phi, float Theta, float Chi, rmat3& Matri
 // ------------------------------------------ Z-matrix coordinates of one atom
 // Z = (distance i-j, angle i-j-k, torsion i-j-k-l) in degrees; the torsion is
 // positive when (Xi - Xj).((Xk - Xj) x (Xl - Xk)) > 0 (the opposite of the
-// IUPAC sign), in (-180, 180]. Coincident atoms give an angle of 0 and
+// IUPAC sign), in (-180, 180]. Angles come from atan2 in double precision, so
+// that the inverse below gives Xi back to 1e-6 A even for angles and
+// torsions near 0 and 180 degrees. Coincident atoms give an angle of 0 and
 // collinear ones a torsion of 0.
 void get_z_from_cartesian(rvec3& Z, const rvec3& Xi, const rvec3& Xj, const rvec3& Xk,
                           const rvec3& Xl);
@@ -265,6 +267,12 @@ inline double dot(const dvec3& a, const dvec3& b) { return a[0] * b[0] + a[1] * 
 inline double norm(const dvec3& a) { return std::sqrt(dot(a, a)); }
 inline dvec3 cross(const dvec3& a, const dvec3& b) {
   return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
+}
+// The angle between two vectors in degrees, [0, 180], by atan2: exact to the
+// last float digit near 0 and 180 degrees, where an arccosine of the rounded
+// cosine loses up to 1e-2 degree. 0 when either vector vanishes.
+inline double angle_deg(const dvec3& a, const dvec3& b) {
+  return std::atan2(norm(cross(a, b)), dot(a, b)) * 57.29577951308232;
 }
 }  // namespace detail
 

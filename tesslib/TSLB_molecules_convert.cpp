@@ -217,8 +217,7 @@ bool to_zmatrix(molecule_type& w, const cell_type* cell, std::optional<float> dm
   w.Conn[0] = {0, 0, 0};
   w.I_coor[1] = {static_cast<float>(d12), 0.0f, 0.0f};
   w.Conn[1] = {1, 0, 0};
-  w.I_coor[2] = {static_cast<float>(d3),
-                 math_gen::acosd_sp(static_cast<float>(dot(v3, vq) / (d3 * norm(vq)))), 0.0f};
+  w.I_coor[2] = {static_cast<float>(d3), static_cast<float>(detail::angle_deg(v3, vq)), 0.0f};
   w.Conn[2] = to_first ? ivec3{1, 2, 0} : ivec3{2, 1, 0};
 
   if (w.Placed) {

@@ -485,17 +485,50 @@ void gpp_f(float mu, int32_t& n) {
   n = count;
 }
 
+namespace {
+
+// A uniform in (0, 1) with 48 random bits, from two draws of the source, so
+// that the far tails of a large mean are not cut at the 24-bit grain.
+double fine_draw() {
+  double u;
+  do u = static_cast<double>(uniform_draw()) + static_cast<double>(uniform_draw()) * 0x1p-24;
+  while (u <= 0.0);
+  return u;
+}
+
+// Poisson count of mean mu >= 10 by Hoermann's transformed rejection with
+// squeeze (PTRS; Insurance: Mathematics and Economics 12 (1993) 39): exact,
+// in about 1.3 pairs of draws whatever the mean.
+int32_t poisson_ptrs(double mu) {
+  const double smu = std::sqrt(mu);
+  const double b = 0.931 + 2.53 * smu;
+  const double a = -0.059 + 0.02483 * b;
+  const double inv_alpha = 1.1239 + 1.1328 / (b - 3.4);
+  const double vr = 0.9277 - 3.6224 / (b - 2.0);
+  const double log_mu = std::log(mu);
+  for (;;) {
+    const double u = fine_draw() - 0.5;
+    const double v = fine_draw();
+    const double us = 0.5 - std::fabs(u);
+    const double k = std::floor((2.0 * a / us + b) * u + mu + 0.43);
+    if (us >= 0.07 && v <= vr) return trunc_to_int(k);
+    if (k < 0.0 || (us < 0.013 && v > us)) continue;
+    double lg;
+    lngamma(k + 1.0, lg);
+    if (std::log(v) + std::log(inv_alpha) - std::log(a / (us * us) + b) <= -mu + k * log_mu - lg)
+      return trunc_to_int(k);
+  }
+}
+
+}  // namespace
+
 void random_poisson(float mu, int32_t& n) {
   if (mu < zero)
     n = trunc_to_int(mu);
   else if (mu < 30.0f)
     gpp_f(mu, n);
-  else if (mu < 87.0f)
-    gpg_f(mu, 2, 1, n);
-  else if (mu < 500.0f)
-    gpg_f(mu, 3, 1, n);
   else
-    gpg_f(mu, 2, 0, n);
+    n = poisson_ptrs(mu);
 }
 
 // ---------------------------------------------------------------------------

@@ -55,6 +55,9 @@ void random_t(int32_t m, float& fn_val);
 void random_mvnorm(int32_t n, std::span<const float> h, std::span<const float> d,
                    std::span<float> f, bool first, std::span<float> x, int32_t& ier);
 void random_inv_gauss(float h, float b, bool first, float& fn_val);
+// Poisson count of mean mu: the product of uniforms below 30, Hoermann's
+// transformed rejection (exact at every mean) from 30 on; a negative mu gives
+// mu truncated toward zero.  Counts beyond the 32-bit range are clamped.
 void random_poisson(float mu, int32_t& n);
 void random_binomial1(int32_t n, float p, bool first, int32_t& ival);
 void random_binomial2(int32_t n, float pp, bool first, int32_t& ival);

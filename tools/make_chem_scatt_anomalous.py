@@ -1,25 +1,33 @@
 #!/usr/bin/python3
 """Generates the anomalous-dispersion table of scattering_chemical_tables.
 
-Source: S. Sasaki, KEK Report 88-14 (1989), as distributed in python3-cctbx
-(cctbx.eltbx.sasaki: Li to Bi and U), read at the K-alpha1 lines of Cr, Fe,
-Cu, Mo and Ag and rounded to three decimals. Po to Pa, which that
-distribution lacks, come from B. L. Henke, E. M. Gullikson and J. C. Davis,
-At. Data Nucl. Data Tables 54 (1993) 181 (cctbx.eltbx.henke). The rows of H,
-O, Fe, Zr, Bk and the closing zero row are kept as the library's users know
-them (dispersion corrections of International Tables for X-ray
-Crystallography, Vol. IV); H and He have none. Neither source goes past
-uranium: Np, Pu, Am and Cm hold zeros.
+Sources:
+- Li to Bi and U: S. Sasaki, KEK Report 88-14 (1989), as distributed in
+  python3-cctbx (cctbx.eltbx.sasaki);
+- Po to Pa and Np to Cm, which that distribution lacks: the anomalous
+  scattering factors of L. Kissel and R. H. Pratt as distributed in
+  python3-xraylib (xraylib.Fi and xraylib.Fii, f'' = -Fii), one source for
+  every element past Bi but U.
+All are read at the K-alpha1 lines of Cr, Fe, Cu, Mo and Ag and rounded to
+three decimals. The two sources do not join smoothly: past Bi, and again on
+both sides of U, f' steps by 0.5 to 1 electron (at Cu K-alpha, Bi -4.778
+(Sasaki) against Po -4.061; Pa -4.239 and Np -4.507 against U -5.359), the
+spread between published tables of the heavy elements. The rows of H, O,
+Fe, Zr, Bk and the closing zero row are kept as the library's users know them
+(dispersion corrections of International Tables for X-ray Crystallography,
+Vol. IV); H and He have none.
 
 Writes tesslib/TSLB_chem_scatt_table_anomalous.cpp and the fixture
-tests/data/chem_scatt/anomalous_source.txt (Sasaki's values as cctbx gives
-them, for the table test). Run: /usr/bin/python3 tools/make_chem_scatt_anomalous.py
+tests/data/chem_scatt/anomalous_source.txt (each source's values as its
+library gives them, for the table test). Run:
+/usr/bin/python3 tools/make_chem_scatt_anomalous.py
 """
 
 import os
 from decimal import ROUND_HALF_UP, Decimal
 
-from cctbx.eltbx import henke, sasaki, tiny_pse
+import xraylib
+from cctbx.eltbx import sasaki, tiny_pse
 
 from make_chem_scatt_common import (FIXTURES, TESSLIB, cfloat, ctext, dec, f32,
                                     package_version, write)
@@ -42,10 +50,30 @@ def three_decimals(text):
     return dec(str(Decimal(text).quantize(Decimal("0.001"), rounding=ROUND_HALF_UP)))
 
 
+def sasaki_values(symbol, z):
+    """f' and f'' at the five lines from Sasaki's table, or None without one."""
+    try:
+        table = sasaki.table(symbol, True)
+    except (RuntimeError, ValueError):
+        return None
+    assert table.atomic_number() == z
+    values = [table.at_angstrom(float(w)) for _, w in LINES]
+    return [f32(v.fp()) for v in values], [f32(v.fdp()) for v in values]
+
+
+def kissel_values(z):
+    """f' and f'' at the five lines from xraylib (Kissel and Pratt)."""
+    energies = [xraylib.KEV2ANGST / float(w) for _, w in LINES]
+    return ([f32(xraylib.Fi(z, e)) for e in energies],
+            [f32(-xraylib.Fii(z, e)) for e in energies])
+
+
 def main():
     version = package_version("python3-cctbx")
+    xversion = package_version("python3-xraylib")
     fixture = [
-        f"# Anomalous dispersion from python3-cctbx {version} (cctbx.eltbx.sasaki, henke) at "
+        f"# Anomalous dispersion from python3-cctbx {version} (cctbx.eltbx.sasaki) and "
+        f"python3-xraylib {xversion} (Fi, -Fii) at "
         + " ".join(f"{el}Ka1={w}" for el, w in LINES)
         + ", written by tools/make_chem_scatt_anomalous.py",
         "# Z symbol source f'(Cr Fe Cu Mo Ag) f''(Cr Fe Cu Mo Ag)",
@@ -54,21 +82,13 @@ def main():
     for z in range(1, 98):
         symbol = tiny_pse.table(z).symbol()
         fp, fpp = ["0"] * 5, ["0"] * 5
-        note = "no dispersion terms" if z < 3 else "no data in either source"
-        table = None
-        for name, module in (("Sasaki", sasaki), ("Henke", henke)):
-            if z < 3:
-                break
-            try:
-                table = module.table(symbol, True)
-                break
-            except (RuntimeError, ValueError):
-                continue
-        if table is not None:
-            assert table.atomic_number() == z
-            values = [table.at_angstrom(float(w)) for _, w in LINES]
-            src_fp = [f32(v.fp()) for v in values]
-            src_fpp = [f32(v.fdp()) for v in values]
+        note = "no dispersion terms"
+        source = None
+        if z >= 3:
+            values = sasaki_values(symbol, z)
+            source = ("Sasaki", values) if values else ("Kissel", kissel_values(z))
+        if source is not None:
+            name, (src_fp, src_fpp) = source
             fixture.append(" ".join([str(z), symbol, name.lower()] + src_fp + src_fpp))
             fp = [three_decimals(x) for x in src_fp]
             fpp = [three_decimals(x) for x in src_fpp]
@@ -85,15 +105,17 @@ def main():
         "//",
         "// Anomalous-dispersion corrections f' and f'' (electrons) at the K-alpha1",
         "// lines of Cr, Fe, Cu, Mo and Ag (columns 1-5), entry k for atomic number k.",
-        "// Source: S. Sasaki, KEK Report 88-14 (1989), as distributed in",
-        f"// python3-cctbx {version} (cctbx.eltbx.sasaki), read at "
-        + ", ".join(f"{w}" for _, w in LINES) + " A",
-        "// and rounded to three decimals; Po to Pa, which that distribution lacks:",
-        "// B. L. Henke et al., At. Data Nucl. Data Tables 54 (1993) 181",
-        "// (cctbx.eltbx.henke). The rows of H, O, Fe, Zr and Bk hold the values of",
-        "// International Tables for X-ray Crystallography, Vol. IV. H and He have no",
-        "// dispersion terms here; neither source goes past U, so Np, Pu, Am and Cm",
-        "// hold zeros. Entry 98 (ze) is the zero row.",
+        "// Sources, read at " + ", ".join(f"{w}" for _, w in LINES) + " A and rounded to three",
+        "// decimals: Li to Bi and U, S. Sasaki, KEK Report 88-14 (1989), as distributed",
+        f"// in python3-cctbx {version} (cctbx.eltbx.sasaki); Po to Pa and Np",
+        "// to Cm, which that distribution lacks, the anomalous scattering factors of",
+        "// L. Kissel and R. H. Pratt as distributed in python3-xraylib",
+        f"// {xversion} (Fi, Fii). Where the sources meet, past Bi and on both",
+        "// sides of U, f' steps by 0.5 to 1 electron (Cu K-alpha: Bi -4.778, Po",
+        "// -4.061; Pa -4.239, U -5.359, Np -4.507), the spread between published",
+        "// tables of the heavy elements. The rows of H, O, Fe, Zr and Bk hold the",
+        "// values of International Tables for X-ray Crystallography, Vol. IV. H and",
+        "// He have no dispersion terms here. Entry 98 (ze) is the zero row.",
         "#include \"TSLB_chem_scatt.h\"",
         "",
         "namespace scattering_chemical_tables::detail {",

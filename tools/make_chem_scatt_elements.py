@@ -22,7 +22,10 @@ Sources, field by field (entries 1-105, the elements H to Ha):
   (cctbx.eltbx.neutron.neutron_news_1992_table), which carries no
   incoherent cross sections; those come from H. Rauch and W. Waschkowski,
   Neutron Data Booklet (2003), as distributed in python3-periodictable
-  (element.neutron.incoherent).
+  (element.neutron.incoherent). Ra, Pa, Np, Pu, Am and Cm, which have no
+  natural isotopic mixture and which the cctbx table leaves out, take
+  Sears's values of one isotope (226Ra, 231Pa, 237Np, 239Pu, 243Am, 244Cm)
+  as python3-periodictable carries them (element.neutron.b_c, absorption).
 Kept as the library's users know them, whatever the sources say: the rows of
 H, B, O, Fe, Gd, Ku and Ha and the three special entries BS (boron-11), ZE
 (zero scatterer) and D (deuterium); the classical crystal radii of Na+, K+,
@@ -198,6 +201,10 @@ def main():
             row["abs"] = f32(n.abs_cross_sect())
         except (RuntimeError, ValueError):
             row["b"] = row["abs"] = None
+            pn = periodictable.elements[z].neutron if z <= 103 else None
+            if pn is not None and pn.b_c is not None:
+                row["b"] = scaled(dec(repr(float(pn.b_c))), "0.1")
+                row["abs"] = dec(repr(float(pn.absorption)))
         inc = periodictable.elements[z].neutron.incoherent if z <= 103 else None
         row["inc"] = None if inc is None else dec(repr(float(inc)))
         source.append(row)
@@ -245,7 +252,8 @@ def main():
     fixture = [
         "# Element data from " + ", ".join(f"{p} {v}" for p, v in versions.items())
         + " (gperiodic table, cctbx tiny_pse and neutron_news_1992_table, ase vdw_alvarez, "
-        "pymatgen Shannon radii, periodictable Rauch 2003 incoherent), written by tools/make_chem_scatt_elements.py",
+        "pymatgen Shannon radii, periodictable Rauch 2003 incoherent and the isotope lengths and absorption "
+        "of Ra, Pa, Np, Pu, Am, Cm), written by tools/make_chem_scatt_elements.py",
         "# Z symb mass cov second volume ox1..ox5 ionic1..ionic5 b inc abs  (- = no value)",
     ]
     for z, (symb, src) in enumerate(zip(SYMBOLS, source), 1):
@@ -272,7 +280,9 @@ def main():
         "//   (barn, 2200 m/s): V. F. Sears, Neutron News 3 (1992) 26 (python3-cctbx,",
         "//   cctbx.eltbx.neutron.neutron_news_1992_table); incoherent cross section",
         "//   (barn): H. Rauch and W. Waschkowski, Neutron Data Booklet (2003)",
-        f"//   (python3-periodictable {versions['python3-periodictable']}, element.neutron.incoherent).",
+        f"//   (python3-periodictable {versions['python3-periodictable']}, element.neutron.incoherent);",
+        "//   Ra, Pa, Np, Pu, Am and Cm: Sears's values of 226Ra, 231Pa, 237Np, 239Pu,",
+        "//   243Am and 244Cm, as python3-periodictable carries them;",
         "// The rows of H, B, O, Fe, Gd, Ku, Ha, BS, ZE and D are kept as the",
         "// library's users know them; 0 stands where no value is given.",
         "#include \"TSLB_chem_scatt.h\"",

@@ -6,7 +6,8 @@
 2. Profiles of Finger, Cox & Jephcoat, J. Appl. Cryst. 27 (1994) 892: the pseudo-Voigt
    convolved with their axial-divergence weight function W(2phi), computed here by adaptive
    quadrature (scipy.integrate.quad, with the inverse-square-root end point weight) and
-   normalised by the integral of W.
+   normalised by the integral of W; above 90 degrees 2-theta, the mirror image of the
+   low-angle geometry.
 
 Run:  /usr/bin/python3 tools/make_profile_finger_reference.py
 Writes tests/data/profile_finger/gauss_legendre.txt and tests/data/profile_finger/fcj_profiles.txt
@@ -86,6 +87,17 @@ def fcj(twoth, twoth0, eta, gam, hl, sl):
     return num / den, phimin, phiinf
 
 
+def fcj_any(twoth, twoth0, eta, gam, hl, sl):
+    """The profile on either side of 90 degrees.  Above 90, cos(2theta0) < 0 and the
+    relation cos(2phi) = cos(2theta0) sqrt(1 + (h/L)^2) that places the diffracted cone
+    maps onto the one at 180 - 2theta0 under 2phi -> 180 - 2phi: the profile is the
+    mirror image of the low-angle one, its tail above the peak."""
+    if twoth0 <= 90.0:
+        return fcj(twoth, twoth0, eta, gam, hl, sl)
+    p, pmin, pinf = fcj(180.0 - twoth, 180.0 - twoth0, eta, gam, hl, sl)
+    return p, 180.0 - pmin, 180.0 - pinf
+
+
 cases = [
     # twoth0 eta gamma asym1 asym2
     (10.0, 0.5, 0.10, 0.02, 0.01),
@@ -93,6 +105,12 @@ cases = [
     (20.0, 0.5, 0.12, 0.04, 0.015),
     (35.0, 0.7, 0.15, 0.05, 0.02),
     (60.0, 0.3, 0.20, 0.03, 0.01),
+    # one geometry on both sides of 90 degrees
+    (10.0, 0.3, 0.15, 0.03, 0.02),
+    (30.0, 0.3, 0.15, 0.03, 0.02),
+    (120.0, 0.3, 0.15, 0.03, 0.02),
+    (160.0, 0.3, 0.15, 0.03, 0.02),
+    (150.0, 0.6, 0.10, 0.04, 0.01),
 ]
 with open(os.path.join(HERE, "fcj_profiles.txt"), "w") as fh:
     fh.write("# scipy %s / numpy %s: Finger, Cox & Jephcoat (1994) weight function convolved with a "
@@ -100,9 +118,10 @@ with open(os.path.join(HERE, "fcj_profiles.txt"), "w") as fh:
              % (scipy.__version__, np.__version__))
     fh.write("# twoth0 eta gamma asym1 asym2 twoth profile\n")
     for t0, eta, gam, a1, a2 in cases:
-        _, pmin, _ = fcj(t0, t0, eta, gam, a1, a2)
+        _, pmin, _ = fcj_any(t0, t0, eta, gam, a1, a2)
         span = t0 - pmin
-        for off in np.linspace(-span - 4 * gam, 3 * gam, 13):
-            p, _, _ = fcj(t0 + off, t0, eta, gam, a1, a2)
+        offsets = np.linspace(-span - 4 * gam, 3 * gam, 13) if span > 0 else np.linspace(-3 * gam, -span + 4 * gam, 13)
+        for off in offsets:
+            p, _, _ = fcj_any(t0 + off, t0, eta, gam, a1, a2)
             fh.write("%.9g %.9g %.9g %.9g %.9g %.9g %.12g\n" % (t0, eta, gam, a1, a2, t0 + off, p))
 print("wrote", HERE)

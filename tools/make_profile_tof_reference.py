@@ -93,14 +93,18 @@ for z in zs:
 lines.append("# jorgensen: dt alfa beta sigma2 value")
 for dt, a, b, s2 in [(0.0, 0.5, 0.05, 4.0), (-3.0, 0.5, 0.05, 4.0), (10.0, 0.5, 0.05, 4.0),
                      (40.0, 0.2, 0.03, 25.0), (-12.0, 0.2, 0.03, 25.0), (2.0, 1.5, 0.4, 0.3),
-                     (-60.0, 0.5, 0.05, 4.0)]:
+                     (-60.0, 0.5, 0.05, 4.0),
+                     # wide peaks: alfa*sigma above 38, where erfc of the rising side underflows
+                     (0.0, 2.0, 0.5, 400.0), (-30.0, 2.0, 0.5, 400.0), (45.0, 2.0, 0.5, 400.0),
+                     (0.0, 3.0, 0.5, 900.0), (0.0, 1.9, 0.5, 400.0), (0.0, 0.5, 2.0, 400.0)]:
     v = conv_b2b(a, b, lambda x: gauss_var(x, s2), dt, np.sqrt(s2))
     lines.append("jorgensen %.17g %.17g %.17g %.17g %.17g" % (dt, a, b, s2, v))
 
 # Jorgensen-Von Dreele: dt alfa beta H eta lorentz value
 lines.append("# jvd: dt alfa beta H eta lorentz(0/1) value")
 for dt, a, b, h, eta in [(0.0, 0.5, 0.05, 5.0, 0.3), (-4.0, 0.5, 0.05, 5.0, 0.3), (15.0, 0.5, 0.05, 5.0, 0.3),
-                         (3.0, 0.9, 0.08, 2.0, 0.8), (-1.0, 0.9, 0.08, 2.0, 1.0), (30.0, 0.3, 0.02, 8.0, 0.5)]:
+                         (3.0, 0.9, 0.08, 2.0, 0.8), (-1.0, 0.9, 0.08, 2.0, 1.0), (30.0, 0.3, 0.02, 8.0, 0.5),
+                         (0.0, 2.0, 0.5, 50.0, 0.4), (20.0, 3.0, 0.5, 70.0, 0.4)]:
     g = conv_b2b(a, b, lambda x: gauss(x, h), dt, h)
     lor = conv_b2b(a, b, lambda x: lorentz(x, h), dt, h)
     lines.append("jvd %.17g %.17g %.17g %.17g %.17g 0 %.17g" % (dt, a, b, h, eta, g))

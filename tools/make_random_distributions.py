@@ -53,6 +53,11 @@ discrete = [
     ("poisson", 0.0, 0, stats.poisson(1e-300)),
     ("poisson", 4.2, 0, stats.poisson(4.2)),
     ("poisson", 29.99, 0, stats.poisson(29.99)),
+    ("poisson", 30.0, 0, stats.poisson(30.0)),
+    ("poisson", 86.9, 0, stats.poisson(np.float32(86.9))),
+    ("poisson", 150.0, 0, stats.poisson(150.0)),
+    ("poisson", 499.9, 0, stats.poisson(np.float32(499.9))),
+    ("poisson", 2000.0, 0, stats.poisson(2000.0)),
     ("binomial1", 20, 0.3, stats.binom(20, 0.3)),
     ("binomial1", 12, 1.0, stats.binom(12, 1.0)),
     ("binomial2", 40, 0.2, stats.binom(40, 0.2)),
@@ -72,7 +77,7 @@ for name, p1, p2, law in discrete:
 
 # chi-squared critical values by degrees of freedom, for merged discrete bins
 lines.append("# crit dof value")
-for dof in range(1, 81):
+for dof in range(1, 501):
     lines.append("crit %d %.9g" % (dof, stats.chi2.isf(ALPHA, dof)))
 
 with open(OUT, "w") as fh:

@@ -2,6 +2,8 @@
 !
 ! Built and run by tools/fortio_make_reference.sh; writes
 !   output_cases.txt: type|values|format|record|record|...|
+!                     S<type>|values|format|status|record|...|   (outcome checked)
+!                     W<n>|values|format|status|[text]|          (internal write, length n)
 !   input_cases.txt:  signature|format|records|status|value|value|...|
 ! Reals are given by their bit patterns (hexadecimal), so the C++ side uses
 ! exactly the values gfortran printed or read. Records of input cases are
@@ -25,6 +27,103 @@ contains
       line = line // buf(1:n) // '|'
     end do
     close(su)
+    write(uo, '(a)') line
+  end subroutine
+
+  function status_text(ios) result(t)
+    integer, intent(in) :: ios
+    character(len=3) :: t
+    if (ios == 0) then
+      t = 'ok'
+    else if (is_iostat_end(ios)) then
+      t = 'end'
+    else if (is_iostat_eor(ios)) then
+      t = 'eor'
+    else
+      t = 'err'
+    end if
+  end function
+
+  ! A write whose outcome is part of the case: the status, then the records
+  ! (none when the statement failed).
+  subroutine emit_stat(su, typ, vals, fmt, ios)
+    integer, intent(in) :: su, ios
+    character(len=*), intent(in) :: typ, vals, fmt
+    character(len=2000) :: buf
+    character(len=:), allocatable :: line
+    integer :: n, rs
+    rewind(su)
+    line = 'S' // typ // '|' // vals // '|' // fmt // '|' // trim(status_text(ios)) // '|'
+    do
+      read(su, '(a)', advance='no', size=n, iostat=rs) buf
+      if (is_iostat_end(rs)) exit
+      if (ios == 0) line = line // buf(1:n) // '|'
+    end do
+    close(su)
+    write(uo, '(a)') line
+  end subroutine
+  subroutine s_i4(i, fmt)
+    integer(4), intent(in) :: i
+    character(len=*), intent(in) :: fmt
+    integer :: su, ios
+    open(newunit=su, status='scratch')
+    write(su, fmt, iostat=ios) i
+    call emit_stat(su, 'I4', itxt(int(i, 8)), fmt, ios)
+  end subroutine
+  subroutine s_r4(x, fmt)
+    real(4), intent(in) :: x
+    character(len=*), intent(in) :: fmt
+    integer :: su, ios
+    open(newunit=su, status='scratch')
+    write(su, fmt, iostat=ios) x
+    call emit_stat(su, 'R4', h4(x), fmt, ios)
+  end subroutine
+  subroutine s_r8(x, fmt)
+    real(8), intent(in) :: x
+    character(len=*), intent(in) :: fmt
+    integer :: su, ios
+    open(newunit=su, status='scratch')
+    write(su, fmt, iostat=ios) x
+    call emit_stat(su, 'R8', h8(x), fmt, ios)
+  end subroutine
+  subroutine s_l(l, fmt)
+    logical, intent(in) :: l
+    character(len=*), intent(in) :: fmt
+    integer :: su, ios
+    open(newunit=su, status='scratch')
+    write(su, fmt, iostat=ios) l
+    if (l) then
+      call emit_stat(su, 'L', 'T', fmt, ios)
+    else
+      call emit_stat(su, 'L', 'F', fmt, ios)
+    end if
+  end subroutine
+  subroutine s_a(t, fmt)
+    character(len=*), intent(in) :: t, fmt
+    integer :: su, ios
+    open(newunit=su, status='scratch')
+    write(su, fmt, iostat=ios) t
+    call emit_stat(su, 'A', t, fmt, ios)
+  end subroutine
+  ! Internal write of integers into a text of length n; the text is shown
+  ! only when the write succeeded (after a failure its content is undefined).
+  subroutine w_vi(n, v, fmt)
+    integer, intent(in) :: n, v(:)
+    character(len=*), intent(in) :: fmt
+    character(len=n) :: c
+    character(len=:), allocatable :: t, line
+    character(len=8) :: sig
+    integer :: ios, k
+    c = repeat('?', n)
+    write(c, fmt, iostat=ios) v
+    t = ''
+    do k = 1, size(v)
+      if (k > 1) t = t // ','
+      t = t // itxt(int(v(k), 8))
+    end do
+    write(sig, '(a,i0)') 'W', n
+    line = trim(sig) // '|' // t // '|' // fmt // '|' // trim(status_text(ios)) // '|'
+    if (ios == 0) line = line // '[' // c // ']|'
     write(uo, '(a)') line
   end subroutine
 
@@ -340,6 +439,65 @@ program fortio_reference
   call o_mix('(A,1X,I5.4,1X,ES11.3,1X,F0.2,1X,L1)')
   call o_mix('(A8,I1,F4.1,F4.1,L3)')
   call o_mix('*')
+
+  ! Errors against asterisks: a field too narrow for its value is filled
+  ! with asterisks; a descriptor that cannot be obeyed is an error.
+  call s_i4(1, '(I3.5)')
+  call s_i4(1, '(I2.3)')
+  call s_i4(12345, '(I3.4)')
+  call s_i4(1, '(I0.5)')
+  call s_i4(-1, '(I5.5)')
+  call s_i4(1000, '(I3.3)')
+  call s_i4(1, '(I3.3)')
+  call s_i4(0, '(I3.0)')
+  call s_i4(0, '(I1.1)')
+  call s_i4(1, '(G3)')
+  call s_i4(12345, '(G3)')
+  call s_i4(-1234, '(G5)')
+  call s_i4(12345, '(G3.1)')
+  call s_i4(7, '(G3.5)')
+  call s_i4(100, '(G2.1)')
+  call s_i4(7, '(G3.0)')
+  call s_r4(2.5, '(G5)')
+  call s_r4(2.5, '(G10.0)')
+  call s_r4(0.0, '(G10.0)')
+  call s_r4(0.0, '(G10.1)')
+  call s_r4(2.5, '(E10.0)')
+  call s_r4(2.5, '(D10.0)')
+  call s_r4(2.5, '(1PE10.0)')
+  call s_r4(2.5, '(2PE10.0)')
+  call s_r4(2.5, '(-1PE10.2)')
+  call s_r4(2.5, '(-2PE10.2)')
+  call s_r4(2.5, '(3PE10.2)')
+  call s_r4(2.5, '(4PE10.2)')
+  call s_r4(2.5, '(-2PG10.2)')
+  call s_r4(1.0e10, '(-2PG10.2)')
+  call s_r4(1.0e-5, '(4PG10.2)')
+  call s_r4(2.5, '(ES10.0)')
+  call s_r4(2.5, '(EN10.0)')
+  call s_r4(ieee_value(1.0, ieee_positive_inf), '(E10.0)')
+  call s_r4(123456.0, '(E5.2)')
+  call s_r8(2.5d0, '(E10.0)')
+  call s_r8(2.5d0, '(1PD12.0)')
+  call s_l(.true., '(G3)')
+  call s_l(.true., '(G3.0)')
+  call s_a('abcd', '(G3)')
+  call s_a('abcd', '(G3.0)')
+  ! Internal writes: a record longer than the text is end-of-record, a
+  ! second record end-of-file.
+  call w_vi(6, [1, 2], '(I3,I3)')
+  call w_vi(6, [1, 2], '(I3,I4)')
+  call w_vi(6, [1], '(I6)')
+  call w_vi(6, [1], '(I7)')
+  call w_vi(6, [1, 2], '(I3/I3)')
+  call w_vi(6, [1], '(I3,/)')
+  call w_vi(6, [1], '(I3,5X)')
+  call w_vi(6, [1], '(I3,T7)')
+  call w_vi(6, [1, 2], '(I3,T6,I2)')
+  call w_vi(6, [1, 2], '(I3,7X,I1)')
+  call w_vi(6, [1], '(T4,I3)')
+  call w_vi(6, [1], '(I3,T9,"")')
+  call w_vi(1, [5], '(I1)')
 
   call inputs()
   close(uo)
@@ -671,5 +829,35 @@ contains
     call i_iaff('*', '3 ab 1.5 2')
     call i_iaff('*', '3,''cd'',2*0.5')
     call i_iaff('*', '3 ab~1.5~2')
+    ! A record end is a blank: a comma that follows it is the same separator.
+    call i_int(3, '*', '1~,2~3')
+    call i_int(3, '*', '1~,,3')
+    call i_int(3, '*', '2*1~,3')
+    call i_int(3, '*', '1~~,2~3')
+    call i_int(3, '*', '1 ~ ,2,3')
+    call i_int(3, '*', '1,~,3')
+    call i_int(3, '*', '1~, ,3')
+    call i_int(3, '*', '1~,~2,3')
+    call i_int(3, '*', '2*~,3')
+    call i_int(3, '*', '1 2*~,3')
+    call i_int(3, '*', ',2~,3')
+    call i_int(3, '*', '1~,/')
+    call i_int(3, '*', '1~,')
+    call i_r4(3, '*', '1.5~,2.5~,3.5')
+    call i_a5(2, '*', '''ab''~, ''cd''')
+    call i_a5(2, '*', 'ab~,cd')
+    call i_iaff('*', '3 ''ab''~, 2.5, 4')
+    call i_iaff('*', '3,''ab''~,2.5~,4')
+    ! repeat counts
+    call i_int(3, '*', '99999999999*1')
+    call i_int(3, '*', '99999999999999999999*1')
+    call i_int(3, '*', '200000001*1')
+    call i_int(3, '*', '200000000*1')
+    call i_int(3, '*', '2*1 200000001*2')
+    call i_int(3, '*', '0*1')
+    ! descriptors that cannot be obeyed on input either
+    call i_int(1, '(I3.5)', '  1')
+    call i_int(1, '(G3)', '  1')
+    call i_int(1, '(G3.1)', '  1')
   end subroutine
 end program fortio_reference

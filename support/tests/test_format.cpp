@@ -89,12 +89,12 @@ TEST(Format, InternalWriteIntoFixedLengthText) {
   EXPECT_TRUE(write_internal(field, "(f6.2)", 3.14159).ok());
   EXPECT_EQ(field, "  3.14    ");
   std::string small(4, ' ');
-  EXPECT_EQ(write_internal(small, "(i6)", 123456).iostat, iostat_overflow);
+  EXPECT_EQ(write_internal(small, "(i6)", 123456).iostat, iostat_eor);
   EXPECT_EQ(small, "1234");
   std::string any;
   EXPECT_TRUE(write_internal(any, "(i0,'/',i0)", 3, 4).ok());
   EXPECT_EQ(any, "3/4");
-  EXPECT_EQ(write_internal(any, "(i1/i1)", 1, 2).iostat, iostat_overflow);
+  EXPECT_EQ(write_internal(any, "(i1/i1)", 1, 2).iostat, iostat_end);
   EXPECT_EQ(write_records("(i1/i1)", 1, 2), (std::vector<std::string>{"1", "2"}));
   EXPECT_EQ(write_str("(i1/i1)", 1, 2), "1\n2");
 }

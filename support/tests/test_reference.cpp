@@ -52,13 +52,37 @@ std::string hex64(double x) {
   return b;
 }
 
-// The records of one output case.
-std::vector<std::string> produce(const std::string& type, const std::string& vals, const std::string& fmt) {
+std::string status_text(const io_status& st) {
+  if (st.ok()) return "ok";
+  if (st.end()) return "end";
+  if (st.iostat == iostat_eor) return "eor";
+  return "err";
+}
+
+// The records of one output case; with `status`, the statement's outcome
+// comes first and the records follow only when it succeeded.
+std::vector<std::string> produce(const std::string& type, const std::string& vals, const std::string& fmt,
+                                 bool status = false) {
   const bool list = fmt == "*";
   auto run = [&](auto&&... a) -> std::vector<std::string> {
     if (list) return {list_str(a...)};
-    return write_records(fmt, a...);
+    if (!status) return write_records(fmt, a...);
+    std::vector<std::string> recs;
+    const auto it = out_items(a...);
+    const io_status st = format_items(recs, fmt, std::span<const out_item>(it.data(), it.size()));
+    if (!st) recs.clear();
+    recs.insert(recs.begin(), status_text(st));
+    return recs;
   };
+  if (type[0] == 'W') {  // internal write into a text of that length
+    std::vector<int> v;
+    for (auto& t : split(vals, ',')) v.push_back(std::stoi(t));
+    std::string var(std::stoul(type.substr(1)), '?');
+    const io_status st = write_internal(var, fmt, v);
+    if (!st) return {status_text(st)};
+    return {status_text(st), "[" + var + "]"};
+  }
+  if (type[0] == 'S') return produce(type.substr(1), vals, fmt, true);
   if (type == "R4") return run(f32_of(vals));
   if (type == "R8") return run(f64_of(vals));
   if (type == "I4") return run(static_cast<std::int32_t>(std::stol(vals)));
@@ -174,7 +198,7 @@ TEST(GfortranReference, InputReadsTheSameValues) {
       ADD_FAILURE() << "unknown signature " << sig;
       continue;
     }
-    const std::string status = st.ok() ? "ok" : st.end() ? "end" : "err";
+    const std::string status = status_text(st);
     if (status != want_status || got != want) {
       std::string g;
       for (auto& r : got) g += r + "|";

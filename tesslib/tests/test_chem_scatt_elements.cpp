@@ -195,6 +195,19 @@ TEST_F(ChemInfo, ClassicalCrystalRadiiAndMissingData) {
     EXPECT_EQ(sct::Chem_Info(z).fermi_length, 0.0f) << z;
     EXPECT_EQ(sct::Chem_Info(z).absorption_cross_section, 0.0f) << z;
   }
+  // The actinides and radium that have published values scatter: Sears's
+  // lengths of 226Ra, 231Pa, 237Np, 239Pu, 243Am and 244Cm (1e-12 cm).
+  struct length { const char* symb; float b, absorption; };
+  for (const length& c : {length{"Ra", 1.0f, 12.8f}, length{"Pa", 0.91f, 200.6f}, length{"Np", 1.055f, 175.9f},
+                          length{"Pu", 0.77f, 1017.3f}, length{"Am", 0.83f, 75.3f}, length{"Cm", 0.95f, 16.2f}}) {
+    float b = 0;
+    sct::get_fermi_length(c.symb, b);
+    EXPECT_EQ(b, c.b) << c.symb;
+    int z = 0;
+    std::string sym(2, ' ');
+    sct::get_chemsymb(c.symb, sym, &z);
+    EXPECT_EQ(sct::Chem_Info(z).absorption_cross_section, c.absorption) << c.symb;
+  }
   for (int z : {43, 61, 85, 86, 87, 89, 94, 96}) EXPECT_EQ(sct::Chem_Info(z).atomic_volume, 0.0f);
   for (int z = 99; z <= 105; ++z) EXPECT_EQ(sct::Chem_Info(z).second_radius, 0.0f);
 }

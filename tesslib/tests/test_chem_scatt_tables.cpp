@@ -227,12 +227,12 @@ TEST_F(AnomalousScFac, KeysTellingRowsAndSource) {
   // The other rows are the sources' values rounded to three decimals.
   using namespace chem_scatt_fixture;
   const auto rows = read("anomalous_source.txt");
-  ASSERT_EQ(rows.size(), 90u);  // Li to U
+  ASSERT_EQ(rows.size(), 95u);  // Li to Bk
   int compared = 0;
   for (const auto& r : rows) {
     ASSERT_EQ(r.size(), 13u);
     const int z = std::stoi(r[0]);
-    if (z == 8 || z == 26 || z == 40) continue;
+    if (z == 8 || z == 26 || z == 40 || z == 97) continue;
     const auto& e = sct::Anomalous_ScFac(z);
     for (int c = 0; c < 5; ++c) {
       EXPECT_TRUE(within(e.f_prime[c], std::stod(r[3 + c]), 0.0005)) << r[1] << " f' " << c + 1;
@@ -241,7 +241,12 @@ TEST_F(AnomalousScFac, KeysTellingRowsAndSource) {
       compared += 2;
     }
   }
-  EXPECT_EQ(compared, 870);
+  EXPECT_EQ(compared, 910);
+  // Every element from B to Cm scatters anomalously (Pu at Cu K-alpha: f' -4.67,
+  // f'' 14.81).
+  for (int z = 5; z <= 96; ++z) EXPECT_NE(sct::Anomalous_ScFac(z).f_double_prime[2], 0.0f) << z;
+  EXPECT_NEAR(sct::Anomalous_ScFac(94).f_prime[2], -4.674f, 1e-6f);
+  EXPECT_NEAR(sct::Anomalous_ScFac(94).f_double_prime[2], 14.808f, 1e-6f);
   // The columns fall where the lines say: the Co K edge lies between Fe
   // K-alpha and Cu K-alpha, so f'' of cobalt jumps in the Cu column.
   EXPECT_GT(sct::Anomalous_ScFac(27).f_double_prime[2], 5 * sct::Anomalous_ScFac(27).f_double_prime[1]);

@@ -2,6 +2,8 @@
 // the Jacobi eigen-decomposition.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cmath>
 #include <random>
 
@@ -195,6 +197,33 @@ TEST(Math3d, JacobiEigenDecomposition) {
     for (int i = 0; i < 3; ++i)
       for (int j = 0; j < 3; ++j) vt[i][j] = v[j][i];
     expect_identity(product(vt, v), 2e-6f);
+  }
+}
+
+TEST(Math3d, DiagEigenAtAnyScale) {
+  rvec3 ev;
+  rmat3 v;
+  // eigenvalues 0.990e-8, 2.010e-8 and 3e-8: the thresholds follow the scale
+  matrix_diageigen({{{1e-8f, 1e-9f, 0}, {1e-9f, 2e-8f, 0}, {0, 0, 3e-8f}}}, ev, v);
+  EXPECT_FALSE(err_math3d);
+  rvec3 sorted = ev;
+  std::sort(sorted.begin(), sorted.end());
+  const double r = std::sqrt(0.25e-16 + 1e-18);
+  EXPECT_NEAR(sorted[0], 1.5e-8 - r, 1e-14);
+  EXPECT_NEAR(sorted[1], 1.5e-8 + r, 1e-14);
+  EXPECT_NEAR(sorted[2], 3e-8, 1e-14);
+  // one matrix in several units: the same eigenvalues, scaled
+  const rmat3 a{{{2.0f, -0.7f, 0.3f}, {-0.7f, 1.1f, 0.25f}, {0.3f, 0.25f, 0.6f}}};
+  rvec3 ev1;
+  rmat3 v1;
+  matrix_diageigen(a, ev1, v1);
+  for (float scale : {1e-12f, 1e-6f, 1e6f, 1e12f}) {
+    rmat3 as{};
+    for (int i = 0; i < 3; ++i)
+      for (int j = 0; j < 3; ++j) as[i][j] = a[i][j] * scale;
+    matrix_diageigen(as, ev, v);
+    EXPECT_FALSE(err_math3d) << scale;
+    for (int k = 0; k < 3; ++k) EXPECT_NEAR(ev[k] / scale, ev1[k], 2e-6f) << scale;
   }
 }
 

@@ -128,17 +128,47 @@ TEST_F(Linalg, InvertMatrixOnALeadingBlockLeavesTheRestAlone) {
       }
 }
 
-TEST_F(Linalg, InvertMatrixTinyDeterminantIsSingular) {
-  matrix<float> a{{1.0E-16f, 0}, {0, 1.0E-15f}};
-  matrix<float> b(2, 2);
-  bool singular = false;
-  invert_matrix(a, b, singular);
+TEST_F(Linalg, InvertMatrixJudgesSingularityAtTheMatrixScale) {
+  // A well-conditioned matrix inverts in any units; a matrix of dependent
+  // rows is singular in any units.
+  for (float scale : {1e-30f, 1e-15f, 1.0f, 1e15f, 1e30f}) {
+    matrix<float> a{{4 * scale, 7 * scale}, {2 * scale, 6 * scale}};
+    matrix<float> b(2, 2);
+    bool singular = true;
+    invert_matrix(a, b, singular);
+    ASSERT_FALSE(singular) << scale;
+    const float want[2][2] = {{0.6f, -0.7f}, {-0.2f, 0.4f}};
+    for (int i = 0; i < 2; ++i)
+      for (int j = 0; j < 2; ++j) EXPECT_NEAR(b(i, j) * scale, want[i][j], 1e-6f) << scale;
+    matrix<float> z{{scale, 2 * scale}, {2 * scale, 4 * scale}};
+    invert_matrix(z, b, singular);
+    EXPECT_TRUE(singular) << scale;
+    // a zero row: b is the work matrix of the decomposition, here a itself
+    matrix<float> r{{0, 0}, {scale, 3 * scale}};
+    invert_matrix(r, b, singular);
+    EXPECT_TRUE(singular) << scale;
+    EXPECT_EQ(b(1, 1), 3 * scale);
+  }
+  matrix<float> tiny{{1.0E-16f, 0}, {0, 1.0E-15f}};
+  bool singular = true;
+  invert_matrix(tiny, tiny, singular);
+  EXPECT_FALSE(singular);
+  EXPECT_FLOAT_EQ(tiny(0, 0), 1.0E16f);
+  EXPECT_FLOAT_EQ(tiny(1, 1), 1.0E15f);
+  matrix<float> zero(3, 3, 0.0f), b(3, 3);
+  invert_matrix(zero, b, singular);
   EXPECT_TRUE(singular);
-  // b holds the LU work matrix, here the matrix itself.
-  EXPECT_EQ(b(0, 0), 1.0E-16f);
-  matrix<float> z{{1, 2}, {2, 4}};
-  invert_matrix(z, b, singular);
-  EXPECT_TRUE(singular);
+  // Scaling by a power of two is exact: the inverse scales bit for bit.
+  const matrix<float> m = random_matrix<float>(4, 4, 11);
+  matrix<float> m40(4, 4), inv(4, 4), inv40(4, 4);
+  for (int j = 0; j < 4; ++j)
+    for (int i = 0; i < 4; ++i) m40(i, j) = std::ldexp(m(i, j), 40);
+  invert_matrix(m, inv, singular);
+  ASSERT_FALSE(singular);
+  invert_matrix(m40, inv40, singular);
+  ASSERT_FALSE(singular);
+  for (int j = 0; j < 4; ++j)
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(inv40(i, j), std::ldexp(inv(i, j), -40));
 }
 
 TEST_F(Linalg, DeterminantsRealAndComplex) {
@@ -397,6 +427,30 @@ TEST_F(Linalg, DiagonalizeSymmFullMatrix) {
       for (int k = 0; k < 3; ++k) av += a(i, k) * z(k, j);
       EXPECT_NEAR(av, ev[j] * z(i, j), 3e-6f);
     }
+}
+
+TEST_F(Linalg, DiagonalizeSymmConvergesAtAnyScale) {
+  // Normal matrices come in the units of their parameters: the iteration
+  // must converge as far at 1e-10 as at 1.
+  const matrix<float> u = random_matrix<float>(6, 6, 5);
+  for (float scale : {1e-10f, 1e-5f, 1.0f, 1e10f}) {
+    matrix<float> a(6, 6);
+    for (int j = 0; j < 6; ++j)
+      for (int i = 0; i < 6; ++i) a(i, j) = scale * (u(i, j) + u(j, i));
+    std::vector<float> ev(6);
+    matrix<float> z(6, 6);
+    diagonalize_symm(a, 6, ev, z.view());
+    EXPECT_FALSE(err_mathgen) << scale;
+    for (int j = 0; j < 6; ++j)
+      for (int i = 0; i < 6; ++i) {
+        double av = 0;
+        for (int k = 0; k < 6; ++k) av += static_cast<double>(a(i, k)) * z(k, j);
+        EXPECT_NEAR(av / scale, ev[j] * z(i, j) / scale, 1e-5) << scale;
+      }
+    std::vector<float> ev_only(6);
+    diagonalize_symm(a, 6, ev_only);
+    for (int j = 0; j < 6; ++j) EXPECT_NEAR(ev_only[j] / scale, ev[j] / scale, 1e-5) << scale;
+  }
 }
 
 TEST_F(Linalg, DiagonalizeHermitian) {

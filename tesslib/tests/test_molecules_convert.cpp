@@ -639,3 +639,46 @@ TEST(Conversions, NoConversionChangesAnInteratomicDistance) {
     }
   }
 }
+
+TEST(Conversions, CartesianToZmatrixAndBackWithinAMicroAngstrom) {
+  // Random molecules, and a planar zig-zag chain lifted by 1e-4 A here and
+  // there: its torsions lie near 0 and 180 degrees and its angles near 120.
+  std::mt19937 gen(99);
+  std::vector<std::vector<rvec3>> molecules;
+  for (int n = 4; n <= 12; ++n) molecules.push_back(random_molecule(gen, n));
+  std::vector<rvec3> chain;
+  for (int i = 0; i < 10; ++i)
+    chain.push_back({1.26f * static_cast<float>(i), i % 2 ? 0.73f : 0.0f, i % 3 == 1 ? 1e-4f : 0.0f});
+  molecules.push_back(chain);
+  std::vector<rvec3> nitrile{{0, 0, 0}, {1.46f, 0, 0}, {2.62f, 2e-4f, 0}, {-0.5f, 1.3f, 0.1f}, {3.1f, 1.0f, -1e-4f}};
+  molecules.push_back(nitrile);  // an angle of 179.99 degrees
+  for (std::size_t t = 0; t < molecules.size(); ++t) {
+    SCOPED_TRACE("molecule " + std::to_string(t));
+    mc::init_err_molec();
+    mc::molecule_type m = make_molecule('C', molecules[t]), z, back;
+    mc::cartesian_to_zmatrix(m, &z, nullptr, 0.5f, 1.7f);
+    ASSERT_FALSE(mc::err_molec) << mess();
+    mc::zmatrix_to_cartesian(z, &back);
+    ASSERT_FALSE(mc::err_molec) << mess();
+    std::vector<rvec3> want(molecules[t].size());
+    for (std::size_t i = 0; i < want.size(); ++i)
+      want[i] = molecules[t][std::stoi(fortio::trim(back.AtName[i]).substr(1)) - 1];
+    // The result stands in the frame of its first three atoms (the first at
+    // the origin, the second on +x, the third in the xy plane towards +y):
+    // compare the positions there, since distances hardly feel an atom that
+    // leaves the plane of a planar molecule.
+    using d3 = std::array<double, 3>;
+    auto sub = [](const rvec3& a, const rvec3& b) { return d3{double(a[0]) - b[0], double(a[1]) - b[1], double(a[2]) - b[2]}; };
+    auto dot = [](const d3& a, const d3& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; };
+    auto crs = [](const d3& a, const d3& b) { return d3{a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]}; };
+    auto unit = [&](const d3& a) { const double n = std::sqrt(dot(a, a)); return d3{a[0] / n, a[1] / n, a[2] / n}; };
+    const d3 e1 = unit(sub(want[1], want[0]));
+    const d3 e3 = unit(crs(e1, sub(want[2], want[0])));
+    const d3 e2 = crs(e3, e1);
+    for (std::size_t i = 0; i < want.size(); ++i) {
+      const d3 r = sub(want[i], want[0]);
+      const d3 local{dot(r, e1), dot(r, e2), dot(r, e3)};
+      for (int k = 0; k < 3; ++k) EXPECT_NEAR(back.I_coor[i][k], local[k], 1e-6) << "atom " << i + 1 << " axis " << k;
+    }
+  }
+}

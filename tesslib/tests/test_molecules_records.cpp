@@ -182,7 +182,28 @@ TEST(ZmatrixOneAtom, RoundTripOverRandomPositions) {
     EXPECT_GT(z[2], -180.0f);
     EXPECT_LE(z[2], 180.0f);
     mc::get_cartesian_from_z(z, back, xj, xk, xl);
-    EXPECT_LT(dist(back, xi), 2e-4 * (1.0 + dist(xi, xj))) << n;
+    EXPECT_LT(dist(back, xi), 3e-7 * (1.0 + dist(xi, xj))) << n;
+  }
+}
+
+TEST(ZmatrixOneAtom, RoundTripNearStraightAnglesAndPlanarTorsions) {
+  // Bonded neighbours 1.5 A apart; the atom near the planes and the lines
+  // where an arccosine of a single-precision cosine loses 1e-4 A.
+  const rvec3 xj{0, 0, 0}, xk{1.5f, 0, 0}, xl{2.2f, 1.3f, 0};
+  struct cs {
+    rvec3 xi;
+    float tau;  // the exact torsion, where it matters
+  };
+  for (const cs c : {cs{{-0.6f, -1.3f, 1e-4f}, 179.9955926f}, cs{{-0.6f, -1.3f, -1e-4f}, -179.9955926f},
+                     cs{{-0.6f, 1.3f, 1e-4f}, 0.0044074f}, cs{{-1.4f, 2e-4f, 1e-4f}, 0},
+                     cs{{-1.4f, -1e-4f, -2e-4f}, 0}, cs{{-0.6f, -1.3f, 0.0f}, 180.0f}}) {
+    rvec3 z{}, back{};
+    mc::get_z_from_cartesian(z, c.xi, xj, xk, xl);
+    if (c.tau != 0) {
+      EXPECT_NEAR(z[2], c.tau, 2e-5) << c.xi[2];
+    }
+    mc::get_cartesian_from_z(z, back, xj, xk, xl);
+    EXPECT_LT(dist(back, c.xi), 1e-6) << c.xi[0] << " " << c.xi[1] << " " << c.xi[2];
   }
 }
 

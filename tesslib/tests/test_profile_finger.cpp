@@ -44,9 +44,11 @@ result eval(float eta, float gam, float a1, float a2, float tt, float tt0, bool 
 
 }  // namespace
 
-// Runs first: nothing has built the tables yet.
 TEST(ProfVal, BuildsItsTablesOnFirstUse) {
-  ASSERT_FALSE(prof_val_ready);
+  // the state of a run that has not built the tables yet
+  prof_val_ready = false;
+  gl_nodes.fill(0.0f);
+  gl_weights.fill(0.0f);
   const result r = eval(0.5f, 0.1f, 0.02f, 0.01f, 9.98f, 10.0f);
   EXPECT_TRUE(prof_val_ready);
   EXPECT_GT(r.p, 1.0f);
@@ -211,4 +213,47 @@ TEST(ProfVal, DegenerateGeometriesStayFinite) {
   float vt, vg, ve, v;
   psvoigtian(89.9f, 90.0f, 0.5f, 0.3f, vt, vg, ve, v);
   EXPECT_NEAR(eval(0.5f, 0.3f, 0.03f, 0.01f, 89.9f, 90.0f).p, v, 1e-5f * v);
+}
+
+TEST(ProfVal, HighAnglePeaksTakeTheRuleOfTheirExtent) {
+  // Above 90 degrees the weight function lies above the peak; a rule chosen
+  // from the signed extent would always be the 6-point one (3.2202 here).
+  const result r = eval(0.3f, 0.15f, 0.03f, 0.02f, 159.969f, 160.0f);
+  EXPECT_NEAR(r.p, 3.5205f, 2e-3f);
+}
+
+TEST(ProfVal, LoopFormsGiveThePointFormsNumbers) {
+  struct cs {
+    float eta, gam, a1, a2, t0;
+    bool asym;
+  };
+  for (const cs c : {cs{0.3f, 0.15f, 0.03f, 0.02f, 10.0f, true}, cs{0.5f, 0.1f, 0.02f, 0.01f, 30.0f, true},
+                     cs{0.3f, 0.15f, 0.03f, 0.02f, 120.0f, true}, cs{0.7f, 0.2f, 0.01f, 0.04f, 160.0f, true},
+                     cs{0.3f, 0.15f, 0.0f, 1e-7f, 30.0f, true}, cs{0.4f, 0.12f, 0.03f, 0.02f, 30.0f, false}}) {
+    std::vector<float> x;
+    for (float t = c.t0 - 1.5f; t <= c.t0 + 1.5f; t += 0.01f) x.push_back(t);
+    const std::size_t n = x.size();
+    std::vector<float> dt(n), dg(n), de(n), ds(n), dd(n), p(n);
+    prof_val_points(c.eta, c.gam, c.a1, c.a2, x, c.t0, dt, dg, de, ds, dd, p, c.asym);
+    std::vector<float> vt(n), vg(n), ve(n), v(n), gt(n), gg(n), g(n), lt(n), lg(n), l(n);
+    psvoigtian_points(x, c.t0, c.eta, c.gam, vt, vg, ve, v);
+    gaussian_points(x, c.t0, c.gam, gt, gg, g);
+    lorentzian_points(x, c.t0, c.gam, lt, lg, l);
+    for (std::size_t i = 0; i < n; ++i) {
+      const result r = eval(c.eta, c.gam, c.a1, c.a2, x[i], c.t0, c.asym);
+      ASSERT_EQ(p[i], r.p) << c.t0 << " at " << x[i];
+      ASSERT_EQ(dt[i], r.dt0) << c.t0 << " at " << x[i];
+      ASSERT_EQ(dg[i], r.dgam) << c.t0 << " at " << x[i];
+      ASSERT_EQ(de[i], r.deta) << c.t0 << " at " << x[i];
+      ASSERT_EQ(ds[i], r.da1) << c.t0 << " at " << x[i];
+      ASSERT_EQ(dd[i], r.da2) << c.t0 << " at " << x[i];
+      float a, b, e, w;
+      psvoigtian(x[i], c.t0, c.eta, c.gam, a, b, e, w);
+      ASSERT_TRUE(v[i] == w && vt[i] == a && vg[i] == b && ve[i] == e) << x[i];
+      gaussian(x[i], c.t0, c.gam, a, b, w);
+      ASSERT_TRUE(g[i] == w && gt[i] == a && gg[i] == b) << x[i];
+      lorentzian(x[i], c.t0, c.gam, a, b, w);
+      ASSERT_TRUE(l[i] == w && lt[i] == a && lg[i] == b) << x[i];
+    }
+  }
 }

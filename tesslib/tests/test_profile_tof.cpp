@@ -238,3 +238,41 @@ TEST(TofShapes, NoRecordWritesOnlyTheValue) {
   tof_jorgensen(1.0f, 0.5f, 0.05f, 4.0f, v2, &d);
   EXPECT_EQ(v1, v2);
 }
+
+TEST(TofShapes, AreasStayOneForWidePeaks) {
+  // At alfa*sigma above about 38 the rising side's erfc underflows; its term
+  // must come from the asymptotic form, or the peak loses a fifth of its area.
+  struct cs {
+    float a, b, s2;
+  };
+  for (const cs c : {cs{0.5f, 0.05f, 4.0f}, cs{2.0f, 0.5f, 400.0f}, cs{3.0f, 0.5f, 900.0f}, cs{0.5f, 2.0f, 400.0f}}) {
+    const double sig = std::sqrt(static_cast<double>(c.s2));
+    const double lo = -12.0 * sig - 40.0 / c.a, hi = 12.0 * sig + 40.0 / c.b, step = sig / 40.0;
+    const int n = static_cast<int>((hi - lo) / step);
+    double area_j = 0.0, area_jvd = 0.0;
+    const float h = static_cast<float>(sig / std::sqrt(0.18033688011112042));
+    lorentz_switch off(false);
+    for (int i = 0; i <= n; ++i) {
+      const float dt = static_cast<float>(lo + i * step);
+      const double wt = (i == 0 || i == n) ? 0.5 : 1.0;
+      float v, w;
+      tof_jorgensen(dt, c.a, c.b, c.s2, v);
+      tof_jorgensen_vondreele(dt, c.a, c.b, h, 0.5f, w);
+      area_j += wt * v * step;
+      area_jvd += wt * w * step;
+    }
+    EXPECT_NEAR(area_j, 1.0, 2e-5) << "alfa " << c.a << " sigma2 " << c.s2;
+    EXPECT_NEAR(area_jvd, 1.0, 2e-5) << "alfa " << c.a << " sigma2 " << c.s2;
+  }
+  // the rising term alone, where erfc(y) underflows: derivatives stay those of the value
+  deriv_tof_type d;
+  float v;
+  tof_jorgensen(0.0f, 2.0f, 0.5f, 400.0f, v, &d);
+  EXPECT_NEAR(v, 0.0197896f, 2e-7f);
+  auto val = [](double s2) {
+    float w;
+    tof_jorgensen(0.0f, 2.0f, 0.5f, static_cast<float>(s2), w);
+    return static_cast<double>(w);
+  };
+  expect_derivative(d.sigma, central(val, 400.0), v / 400.0, "sigma2");
+}

@@ -1,6 +1,6 @@
 // Random deviates: chi-squared checks of the laws against scipy.stats tables
-// with fixed seeds, the Poisson method switches, parameter errors and the
-// helper functions.
+// with fixed seeds, the Poisson counts, parameter errors and the helper
+// functions.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -84,9 +84,10 @@ double chi2_continuous(const std::vector<double>& q, const std::function<double(
 
 // Chi-squared statistic of counts against probabilities of kmin..kmax, bins
 // merged until each expects at least 10; dof is returned.
-double chi2_discrete(int kmin, const std::vector<double>& p, const std::function<int()>& draw, int& dof) {
+double chi2_discrete(int kmin, const std::vector<double>& p, const std::function<int()>& draw, int& dof,
+                     int draws = n_draws) {
   std::vector<int> count(p.size(), 0);
-  for (int i = 0; i < n_draws; ++i) {
+  for (int i = 0; i < draws; ++i) {
     const int k = std::clamp(draw(), kmin, kmin + static_cast<int>(p.size()) - 1);
     count[static_cast<size_t>(k - kmin)]++;
   }
@@ -94,7 +95,7 @@ double chi2_discrete(int kmin, const std::vector<double>& p, const std::function
   double o = 0, e = 0;
   for (size_t i = 0; i < p.size(); ++i) {
     o += count[i];
-    e += p[i] * n_draws;
+    e += p[i] * draws;
     if (e >= 10.0) {
       obs.push_back(o);
       exp.push_back(e);
@@ -166,6 +167,7 @@ TEST(RandomUniform, SeedIsReproducibleAndDrawsStayInRange) {
 }
 
 TEST(RandomLaws, ContinuousDeviatesFollowTheirLaws) {
+  init_err_random();  // none of these generators can fail, so none clears the pair
   int checked = 0;
   int32_t s = 100;
   for (const auto& r : tables()) {
@@ -190,7 +192,11 @@ TEST(RandomLaws, DiscreteDeviatesFollowTheirLaws) {
     const int kmin = static_cast<int>(r.v[0]);
     const std::vector<double> p(r.v.begin() + 2, r.v.end());
     int dof = 0;
-    const double chi2 = chi2_discrete(kmin, p, discrete_draw(r.name, r.p1, r.p2), dof);
+    // Simulated patterns draw their counts from the Poisson law: a normal
+    // approximation of it (mean shifted by 0.08 at 30) shows only with
+    // this many draws.
+    const int draws = r.name == "poisson" ? 200000 : n_draws;
+    const double chi2 = chi2_discrete(kmin, p, discrete_draw(r.name, r.p1, r.p2), dof, draws);
     if (dof >= 1) {
       EXPECT_LT(chi2, critical(dof)) << r.name << " " << r.p1 << " " << r.p2;
     } else {
@@ -201,50 +207,38 @@ TEST(RandomLaws, DiscreteDeviatesFollowTheirLaws) {
   EXPECT_GE(checked, 9);
 }
 
-TEST(RandomPoisson, SwitchesMethodAtItsThresholds) {
-  struct cs {
-    float mu;
-    int32_t kind, mode;  // kind 0: product of uniforms
-  };
-  for (const cs c : {cs{29.99f, 0, 0}, cs{30.0f, 2, 1}, cs{86.9f, 2, 1}, cs{87.0f, 3, 1}, cs{499.9f, 3, 1},
-                     cs{500.0f, 2, 0}}) {
-    for (int rep = 0; rep < 5; ++rep) {
-      seed(900 + rep);
-      int32_t got;
-      random_poisson(c.mu, got);
-      seed(900 + rep);
-      int32_t want;
-      if (c.kind == 0)
-        gpp_f(c.mu, want);
-      else
-        gpg_f(c.mu, c.kind, c.mode, want);
-      EXPECT_EQ(got, want) << c.mu;
-    }
+TEST(RandomPoisson, ProductOfUniformsBelowThirtyAndReproducibleCounts) {
+  for (int rep = 0; rep < 5; ++rep) {
+    seed(900 + rep);
+    int32_t got;
+    random_poisson(29.99f, got);
+    seed(900 + rep);
+    int32_t want;
+    gpp_f(29.99f, want);
+    EXPECT_EQ(got, want);
   }
   int32_t n;
   random_poisson(-3.7f, n);
   EXPECT_EQ(n, -3);
   random_poisson(0.0f, n);
   EXPECT_EQ(n, 0);
+  // the same seed gives the same counts at every mean
+  for (float mu : {30.0f, 150.0f, 5.0e4f, 1.0e9f}) {
+    std::vector<int32_t> a(50), b(50);
+    seed(31);
+    for (auto& k : a) random_poisson(mu, k);
+    seed(31);
+    for (auto& k : b) random_poisson(mu, k);
+    EXPECT_EQ(a, b) << mu;
+    EXPECT_TRUE(std::all_of(a.begin(), a.end(), [mu](int32_t k) { return std::fabs(k - mu) < 8 * std::sqrt(mu); }))
+        << mu;
+  }
   // mode above 1 repeats the last count without drawing
   seed(4);
   gpg_f(200.0f, 3, 1, n);
   int32_t again = -1;
   gpg_f(200.0f, 3, 7, again);
   EXPECT_EQ(again, n);
-  // the normal approximations keep the mean and the spread of the law
-  for (float mu : {45.0f, 300.0f, 2000.0f}) {
-    seed(77);
-    double s1 = 0, s2 = 0;
-    for (int i = 0; i < n_draws; ++i) {
-      random_poisson(mu, n);
-      s1 += n;
-      s2 += double(n) * n;
-    }
-    const double mean = s1 / n_draws, var = s2 / n_draws - mean * mean;
-    EXPECT_NEAR(mean, mu, 5 * std::sqrt(mu / n_draws)) << mu;
-    EXPECT_NEAR(var / mu, 1.0, 0.05) << mu;
-  }
 }
 
 TEST(RandomMvnorm, FactorsTheVarianceAndReproducesIt) {
