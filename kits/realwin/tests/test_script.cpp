@@ -109,7 +109,14 @@ TEST(Script, AWindowedProgramRunsAsAProcessFromItsScriptFile) {
   EXPECT_THAT(t, HasSubstr("rw_control 201 -> true\n"));
   // Each finished recording is dumped into the transcript.
   EXPECT_THAT(t, HasSubstr("  | text centre 0.0600 colour=0 bg=-1 \"Demo refinement of pattern #  1\"\n"));
-  EXPECT_THAT(t, HasSubstr("  | pen 14474460 dotted 1px\n"));
+  // The grid, once switched on, lies on the frame's white fill: in the last recording
+  // its pen comes after the frame.
+  const size_t last = t.rfind("end_autopaint");
+  ASSERT_NE(last, std::string::npos);
+  const size_t frame = t.find("  | rect 0.1500 0.1500 0.8500 0.8500\n", last);
+  const size_t grid = t.find("  | pen 10526880 dotted 1px\n", last);
+  ASSERT_NE(grid, std::string::npos);
+  EXPECT_LT(frame, grid);
   EXPECT_THAT(t, HasSubstr("| X =     80.00000 | Y = "));
   EXPECT_THAT(t, HasSubstr("message_box \"Command not yet implemented\" title=\"default\" style=0\n"));
   EXPECT_THAT(t, HasSubstr("message_box \"Do you really want to quit the demo?\" title=\"RealWin demo\" style=36\n"));

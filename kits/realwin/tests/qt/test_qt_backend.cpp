@@ -21,6 +21,7 @@
 #include <QThread>
 #include <QTimer>
 #include <QToolBar>
+#include <cmath>
 #include <cstdlib>
 #include <functional>
 
@@ -104,6 +105,32 @@ TEST(QtRender, TheHeadlessDisplayListRendersToAPngOffscreen) {
   EXPECT_EQ(at(0.5, 0.2060), QColor(255, 0, 0));
   EXPECT_GT(non_white(image, QRect(200, 20, 300, 30)), 100);
   EXPECT_FALSE(qt::save_png(987654, "none.png"));
+}
+
+TEST(QtRender, TheDemoGridShowsOnThePlotRows) {
+  ASSERT_TRUE(offscreen);
+  headless::reset();
+  const int w = create_window("grid", 0, 0, 0.5, 0.5);
+  const int ctx = start_autopaint(w);
+  realwin_demo::draw_demo_plot(ctx, 3, 10, true);
+  end_autopaint(ctx);
+  ASSERT_TRUE(qt::save_png(w, "grid.png", 700, 530));
+  QImage image("grid.png");
+  ASSERT_FALSE(image.isNull());
+  // The grid's dotted grey (160, 160, 160), softened by antialiasing, on rows of the plot
+  // that no curve crosses.
+  auto grid_pixels = [&](double fx) {
+    int n = 0;
+    const int x = static_cast<int>(std::lround(fx * 700));
+    for (int y = int(0.30 * 530); y <= int(0.60 * 530); ++y)
+      for (int i = x - 2; i <= x + 2; ++i) {
+        const QColor c = image.pixelColor(i, y);
+        if (c.red() == c.green() && c.green() == c.blue() && c.red() >= 150 && c.red() <= 240) ++n;
+      }
+    return n;
+  };
+  for (int j = 1; j < 7; ++j) EXPECT_GE(grid_pixels(0.15 + j * 0.1), 40) << "grid line " << j;
+  EXPECT_EQ(grid_pixels(0.30), 0);  // between two lines: the white fill
 }
 
 TEST(QtRender, FacesMapToMetricCompatibleFreeFonts) {
