@@ -244,6 +244,51 @@ TEST(QtBackend, TheMainWindowShowsItsRecordsAndDeliversCommands) {
   realwin_loop();  // returns at once: the main window is gone
 }
 
+TEST(QtBackend, PicturesMissingFromTheResourcesAreDrawnIcons) {
+  ASSERT_TRUE(offscreen);
+  use_qt_backend();
+  set_resource_folder("");
+  unsetenv("REALWIN_RESOURCES");
+  std::vector<menu_item> none;
+  std::vector<toolbar_item> tools(1);
+  tool_bitmap picture;
+  set_tool_bitmap_item(picture, std::nullopt, load_bitmap("DRAW_PLOT"));
+  set_toolbar_item(tools[0], &picture, 0, 201, toolbar_button, toolbar_shown, "Draw the plot");
+  const int w = create_main_window("icons", none, {}, tools, 0, 0, 0.4, 0.4, load_icon("NO_SUCH_ICON"));
+  QMainWindow* m = nullptr;
+  for (QWidget* t : QApplication::topLevelWidgets())
+    if (auto* q = qobject_cast<QMainWindow*>(t); q && q->isVisible() && q->windowTitle() == "icons") m = q;
+  ASSERT_NE(m, nullptr);
+  QToolBar* bar = m->findChild<QToolBar*>();
+  ASSERT_TRUE(bar && bar->actions().size() == 1);
+  struct picture_row {
+    const char* name;
+    QIcon icon;
+    int size;
+  };
+  const picture_row rows[] = {{"window_icon", m->windowIcon(), 32}, {"tool_icon", bar->actions()[0]->icon(), 24}};
+  for (const picture_row& r : rows) {
+    ASSERT_FALSE(r.icon.isNull()) << r.name;
+    const QImage image = r.icon.pixmap(r.size, r.size).toImage().convertToFormat(QImage::Format_ARGB32);
+    image.save(QString(r.name) + ".png");
+    ASSERT_EQ(image.width(), r.size) << r.name;
+    // A drawn picture: clear corners, coloured strokes, no flat grey square.
+    EXPECT_EQ(image.pixelColor(0, 0).alpha(), 0) << r.name;
+    int coloured = 0, grey = 0;
+    for (int y = 0; y < r.size; ++y)
+      for (int x = 0; x < r.size; ++x) {
+        const QColor c = image.pixelColor(x, y);
+        if (c.alpha() == 255 && c.hsvSaturation() > 100) ++coloured;
+        if (c == QColor(200, 200, 200)) ++grey;
+      }
+    EXPECT_GT(coloured, r.size) << r.name;
+    EXPECT_EQ(grey, 0) << r.name;
+  }
+  // A window given no icon shows the suite's.
+  EXPECT_FALSE(QApplication::windowIcon().isNull());
+  destroy_window(w);
+}
+
 TEST(QtBackend, DialogsAndMessageBoxesAreRealWidgets) {
   ASSERT_TRUE(offscreen);
   use_qt_backend();
