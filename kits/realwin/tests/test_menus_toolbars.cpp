@@ -160,7 +160,7 @@ class MainWindow : public ::testing::Test {
     status = general_status();
     window = create_main_window("Plot program", m.bar, status, tb->powder, 0.05, 0.05, 0.9, 0.9,
                                 load_icon("PROGRAM_ICON"), load_cursor(cursor_arrow),
-                                create_brush(rgb(255, 255, 224)), {}, [this](int& w) {
+                                create_brush(rgb(255, 255, 224)), {}, [](int& w) {
                                   return message_box("Do you really want to quit?", "Plot program",
                                                      mb_yes_no | mb_icon_question, w) == id_no
                                              ? 0

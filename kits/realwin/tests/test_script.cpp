@@ -42,6 +42,7 @@ namespace {
 
 TEST(Script, TheTextFormatDrivesARun) {
   headless::reset();
+  const std::filesystem::path here = std::filesystem::current_path();  // the file dialog moves it
   dispatched.clear();
   const bool ok = headless::script().load(
       "# a run\n"
@@ -64,6 +65,7 @@ TEST(Script, TheTextFormatDrivesARun) {
   EXPECT_THAT(dispatched, ::testing::ElementsAre("101", chosen, "1 2.5 1", "caf\xE9 \"x\"",
                                                  "255", "6", "16640"));
   EXPECT_THAT(headless::transcript_text(), HasSubstr("\n  -> \"data/run 12.dat\"\n"));
+  std::filesystem::current_path(here);
   EXPECT_EQ(main_window(), 0);
   EXPECT_EQ(headless::script_errors(), 0);
 }
