@@ -5,6 +5,7 @@
 #   ./build.sh build  install what is missing and build
 #   ./build.sh fuzz   build the readers' libFuzzer targets with clang and run each briefly
 #                     (part of "test"; TESS_FUZZ_SECONDS sets the time per target, default 5)
+# TESS_JOBS sets how many jobs build and test at once (default: every core).
 # Safe to repeat: installs nothing that is present, rebuilds only what changed.
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -26,7 +27,11 @@ if ((${#missing[@]})); then
 fi
 
 build=${TESS_BUILD_DIR:-build}
-jobs=$(nproc)
+jobs=${TESS_JOBS:-$(nproc)}
+if ! [[ "$jobs" =~ ^[1-9][0-9]*$ ]]; then
+  echo "TESS_JOBS must be a positive whole number, not '$jobs'" >&2
+  exit 2
+fi
 
 # The fuzz build: its own folder, clang with libFuzzer and the sanitizers.
 run_fuzzers() {
@@ -62,7 +67,10 @@ fi
 case "$what" in
   build) ;;
   test)
-    ctest --test-dir "$build" -j "$jobs" --output-on-failure --no-tests=error
+    # Every test executable runs its cases in a shuffled order, the same in every run,
+    # so that a case relying on the ones before it is found.
+    GTEST_SHUFFLE=1 GTEST_RANDOM_SEED=2024 \
+      ctest --test-dir "$build" -j "$jobs" --output-on-failure --no-tests=error
     run_fuzzers
     ;;
   fuzz)

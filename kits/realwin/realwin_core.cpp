@@ -521,11 +521,16 @@ void set_status_bar(std::span<status_item> items) {
   current().status_bar_changed(*m);
 }
 
-std::string status_item_text(const status_item& item) {
-  char buf[64];
-  std::time_t t = std::time(nullptr);
+std::tm detail::backend::local_time() {
+  const std::time_t t = std::time(nullptr);
   std::tm tm{};
   localtime_r(&t, &tm);
+  return tm;
+}
+
+std::string status_item_text(const status_item& item) {
+  char buf[64];
+  const std::tm tm = current().local_time();
   switch (item.kind) {
     case status_num_lock: return kit().num_lock ? "NUM" : "";
     case status_caps_lock: return kit().caps_lock ? "CAPS" : "";
@@ -1329,8 +1334,12 @@ int dialog_box(std::span<dialog_item> items, std::string_view title, int x, int 
     note(std::string(ref.modeless ? "dialog_box modeless " : "dialog_box ") + quote(title) +
          " items=" + std::to_string(items.size()) + " width=" + std::to_string(width) +
          (ref.modeless ? " window=" + std::to_string(id) : ""));
-    for (size_t i = 0; i < items.size(); ++i)
+    for (size_t i = 0; i < items.size(); ++i) {
       note(describe_item(items[i], static_cast<int>(i) + 1));
+      if (items[i].kind == item_list)
+        for (size_t k = 0; k < items[i].list.size(); ++k)
+          note("    entry " + std::to_string(k + 1) + " " + quote(items[i].list[k]));
+    }
   }
   if (ref.modeless) {
     auto w = std::make_unique<window_state>();
@@ -1428,6 +1437,12 @@ int file_dialog(bool save, std::string& file, std::string_view title,
   }
   bool ok = current().file_dialog(save, path, std::string(title), folder, list, flags);
   if (ok && path.empty()) ok = false;
+  // The name chosen is a full path: the current folder is about to change.
+  if (ok) {
+    std::error_code ec;
+    const std::filesystem::path full = std::filesystem::absolute(native_path(path), ec);
+    if (!ec) path = full.lexically_normal().string();
+  }
   if (ok && !save && (flags & ofn_file_must_exist) &&
       !std::filesystem::exists(std::filesystem::path(native_path(path)))) {
     note("  refused: the file does not exist");

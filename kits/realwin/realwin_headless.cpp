@@ -3,11 +3,15 @@
 #include "realwin_headless.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <deque>
+#include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <sstream>
 
 #include "realwin_internal.h"
@@ -17,6 +21,8 @@ namespace realwin::headless {
 using namespace realwin::detail;
 
 namespace {
+
+constexpr const char* script_variable = "REALWIN_SCRIPT";
 
 enum class entry_kind {
   message_box, dialog, file, typed_line, colour, font, print, cancel,  // answers
@@ -49,6 +55,12 @@ struct headless_data {
   settings_type settings;
   std::string clipboard;
   std::ofstream transcript_file;
+  // The folder the run started in, as written in the transcript and as quote() writes
+  // it (empty when it is the root, which is left alone).
+  std::string start_folder, start_folder_quoted;
+  // A run scripted from outside (REALWIN_SCRIPT): a script error ends it.
+  bool strict = false;
+  bool failing = false;
 };
 
 headless_data& data() {
@@ -65,15 +77,71 @@ entry make(entry_kind kind, int code = 0) {
 
 void add(entry e) { data().queue.push_back(std::move(e)); }
 
-void hnote(const std::string& line) {
+// Characters that continue a file or folder name.
+bool name_char(char c) {
+  return std::isalnum(static_cast<unsigned char>(c)) || std::strchr("._-+~@%", c) != nullptr;
+}
+
+// The line with the folder the run started in written relative to it: "<start>/a/b"
+// becomes "a/b", "<start>/" "./" and "<start>" ".".  A name that only begins like the
+// folder ("<start>x") is left as it is.
+std::string relative_to_start(std::string line, const std::string& folder) {
+  if (folder.empty()) return line;
+  for (size_t at = line.find(folder); at != std::string::npos; at = line.find(folder, at)) {
+    const size_t end = at + folder.size();
+    const char next = end < line.size() ? line[end] : '\0';
+    if (next == '/') {
+      const bool more = end + 1 < line.size() && name_char(line[end + 1]);
+      line.replace(at, folder.size() + 1, more ? "" : "./");
+      at += more ? 0 : 2;
+    } else if (next == '\0' || !name_char(next)) {
+      line.replace(at, folder.size(), ".");
+      at += 1;
+    } else {
+      at = end;
+    }
+  }
+  return line;
+}
+
+void hnote(const std::string& text) {
   headless_data& d = data();
+  std::string line = relative_to_start(text, d.start_folder);
+  if (d.start_folder_quoted != d.start_folder) line = relative_to_start(line, d.start_folder_quoted);
   d.transcript.push_back(line);
   if (d.transcript_file.is_open()) d.transcript_file << line << '\n' << std::flush;
+}
+
+// Ends a run scripted from outside that went wrong: the reason on standard error, and
+// the exit status script_error_exit_status.  Static objects are destroyed as at any
+// exit, so the program's files are complete up to this point.
+[[noreturn]] void fail_run(const std::string& line) {
+  data().failing = true;
+  std::cerr << "realwin: " << line << " (" << script_variable << ")\n";
+  std::exit(script_error_exit_status);
 }
 
 void script_error(const std::string& text) {
   ++data().errors;
   hnote("script error: " + text);
+  if (data().strict) fail_run("script error: " + text);
+}
+
+// At the end of a run scripted from outside: entries nobody asked for are a script
+// error too.  An atexit handler cannot return a status, so after flushing the C
+// streams (the program's units) it ends the process itself.
+void check_unused_entries() {
+  headless_data& d = data();
+  if (!d.strict || d.failing || d.queue.empty()) return;
+  const std::string text = "script error: " + std::to_string(d.queue.size()) +
+                           (d.queue.size() == 1 ? " entry" : " entries") +
+                           " left unused at the end of the run, the first: " +
+                           entry_name(d.queue.front().kind);
+  ++d.errors;
+  hnote(text);
+  std::cerr << "realwin: " << text << " (" << script_variable << ")\n" << std::flush;
+  std::fflush(nullptr);
+  std::_Exit(script_error_exit_status);
 }
 
 // -------------------------------------------------------------------- BMP output --
@@ -361,11 +429,22 @@ class headless_backend final : public backend {
  public:
   headless_backend() {
     headless_data& d = data();
+    std::error_code ec;
+    const std::string start = std::filesystem::current_path(ec).string();
+    d.start_folder = ec || start == "/" ? std::string() : start;
+    d.start_folder_quoted = d.start_folder.empty() ? std::string() : quote(d.start_folder);
+    if (!d.start_folder_quoted.empty())
+      d.start_folder_quoted = d.start_folder_quoted.substr(1, d.start_folder_quoted.size() - 2);
     if (const char* t = std::getenv("REALWIN_TRANSCRIPT"); t && *t) {
       d.transcript_file.open(t, std::ios::trunc);
       d.settings.dump_recordings = true;
     }
-    if (const char* s = std::getenv("REALWIN_SCRIPT"); s && *s) script().load_file(s);
+    if (const char* s = std::getenv(script_variable); s && *s) {
+      d.strict = true;
+      static const bool registered = std::atexit(check_unused_entries) == 0;
+      (void)registered;
+      script().load_file(s);
+    }
   }
   backend_kind kind() const override { return backend_kind::headless; }
   bool records() const override { return true; }
@@ -514,6 +593,16 @@ class headless_backend final : public backend {
   }
   bool help(const std::string&, int) override { return true; }
   bool spawn_allowed() override { return data().settings.spawn_processes; }
+  std::tm local_time() override {
+    const clock_type& c = data().settings.clock;
+    std::tm tm{};
+    tm.tm_year = c.year - 1900;
+    tm.tm_mon = c.month - 1;
+    tm.tm_mday = c.day;
+    tm.tm_hour = c.hour;
+    tm.tm_min = c.minute;
+    return tm;
+  }
 };
 
 // -------------------------------------------------------------- script text format --
@@ -778,8 +867,7 @@ bool script_queue::load(std::string_view text) {
     std::string_view line = text.substr(start, end - start);
     if (!parse_line(split_words(line), *this)) {
       all = false;
-      ++data().errors;
-      hnote("script error: line " + std::to_string(number) + " not understood: " + quote(line));
+      script_error("line " + std::to_string(number) + " not understood: " + quote(line));
     }
     start = end + 1;
   }
@@ -789,8 +877,7 @@ bool script_queue::load(std::string_view text) {
 bool script_queue::load_file(const std::string& file_name) {
   std::ifstream in(file_name, std::ios::binary);
   if (!in) {
-    ++data().errors;
-    hnote("script error: cannot read " + quote(file_name));
+    script_error("cannot read " + quote(file_name));
     return false;
   }
   std::stringstream s;
@@ -891,6 +978,7 @@ void reset() {
   d.queue.clear();
   d.transcript.clear();
   d.errors = 0;
+  d.strict = false;
   d.settings = settings_type();
   d.clipboard.clear();
   request_backend(backend_kind::headless);

@@ -14,7 +14,17 @@
 //
 // A program run can be scripted from outside: REALWIN_SCRIPT names a script file (the
 // text format of script_queue::load), REALWIN_TRANSCRIPT a file that receives the
-// transcript line by line, with the dump of every finished recording.
+// transcript line by line, with the dump of every finished recording.  Such a run fails
+// on its first script error (a script file that cannot be read, a line that cannot be
+// read, an answer where nothing was asked, an answer of the wrong kind, ...): the error
+// is the transcript's last line, it is repeated on standard error and the process ends
+// with the status script_error_exit_status.  A run that ends with entries of its script
+// left unused fails the same way.  Run in process (tests), the backend only counts the
+// script errors (script_errors()).
+//
+// Transcripts are the same for the same run wherever and whenever it happens: the
+// status bar shows the fixed clock of the settings, not the wall clock, and the folder
+// the run started in is written as "." (a path inside it relative to it).
 #pragma once
 
 #include <string>
@@ -93,11 +103,19 @@ class script_queue {
 // The script queue of the headless backend.
 script_queue& script();
 
+inline constexpr int script_error_exit_status = 3;
+
+// The local date and time the headless status bar shows.
+struct clock_type {
+  int year = 2000, month = 1, day = 1, hour = 12, minute = 0;
+};
+
 // Settings of the headless backend.
 struct settings_type {
   int desktop_width = 1280, desktop_height = 1024;
   bool spawn_processes = true;       // false: spawn only records
   bool dump_recordings = false;      // the transcript also gets the dump of each recording
+  clock_type clock{};
 };
 settings_type& settings();
 

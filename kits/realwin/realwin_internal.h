@@ -2,6 +2,7 @@
 // program code: programs include realwin.h only.
 #pragma once
 
+#include <ctime>
 #include <map>
 #include <memory>
 #include <string>
@@ -177,6 +178,8 @@ class backend {
   virtual bool spawn_allowed() { return true; }
   // The hour-glass while a command runs.
   virtual void busy(bool on) { (void)on; }
+  // The local time the status bar shows (the wall clock unless the backend says other).
+  virtual std::tm local_time();
 };
 
 // The headless backend (always available) and the Qt one when it is linked in.

@@ -14,7 +14,9 @@ namespace realwin_demo {
 
 using namespace realwin;
 
-inline void draw_demo_plot(int ctx, int cycle = 3, int cycles = 10) {
+// With grid, dotted lines at the X graduations lie on the frame's white fill, under the
+// curves.
+inline void draw_demo_plot(int ctx, int cycle = 3, int cycles = 10, bool grid = false) {
   const int grey = rgb(192, 192, 192), green = rgb(0, 128, 0), red = rgb(255, 0, 0);
   const int label_font = select_font("Times New Roman", 12);
   const int legend_font = select_font("Times New Roman", 14);
@@ -33,6 +35,11 @@ inline void draw_demo_plot(int ctx, int cycle = 3, int cycles = 10) {
   // Frame, ticks and labels: X from 10 to 150 by 20, Y from 0 to 1000 by 200.
   new_pen(ctx, colour_black, pen_solid, 0.003);
   draw_rectangle(ctx, 0.15, 0.15, 0.85, 0.85);
+  if (grid) {
+    new_pen(ctx, rgb(160, 160, 160), pen_dotted);
+    for (int j = 1; j < 7; ++j) draw_line(ctx, 0.15 + j * 0.1, 0.84, 0.15 + j * 0.1, 0.16);
+    new_pen(ctx, colour_black, pen_solid, 0.003);
+  }
   set_font(ctx, label_font);
   for (int j = 0; j <= 7; ++j) {
     const double x = 0.15 + j * 0.7 / 7;

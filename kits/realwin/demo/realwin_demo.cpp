@@ -67,11 +67,7 @@ int follow_mouse(const mouse_event& e) {
 
 void draw() {
   const int ctx = start_autopaint(app.window);
-  if (app.grid) {
-    new_pen(ctx, rgb(220, 220, 220), pen_dotted);
-    for (int j = 1; j < 7; ++j) draw_line(ctx, 0.15 + j * 0.1, 0.84, 0.15 + j * 0.1, 0.16);
-  }
-  realwin_demo::draw_demo_plot(ctx);
+  realwin_demo::draw_demo_plot(ctx, 3, 10, app.grid);
   capture_mouse_events(app.window, follow_mouse, mouse_left | mouse_right | mouse_move);
   end_autopaint(ctx);
   app.plotted = true;
@@ -87,7 +83,7 @@ void save_bitmap() {
     return;
   const int b = create_bitmap(1024, 768);
   const int ctx = start_bitmap_draw(b);
-  realwin_demo::draw_demo_plot(ctx);
+  realwin_demo::draw_demo_plot(ctx, 3, 10, app.grid);
   end_bitmap_draw(ctx);
   const int dib = bitmap_to_dib(b);
   message_box(save_dib(dib, file) ? "Bitmap " + file + " file has been created"

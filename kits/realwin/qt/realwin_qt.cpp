@@ -11,6 +11,7 @@
 #include <QColorDialog>
 #include <QDesktopServices>
 #include <QDialog>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -18,11 +19,15 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontDialog>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
 #include <QIcon>
 #include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLinearGradient>
 #include <QListWidget>
 #include <QMainWindow>
 #include <QMenu>
@@ -30,6 +35,7 @@
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -45,6 +51,7 @@
 #include <QToolBar>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <map>
@@ -54,6 +61,7 @@
 #include <QPrinter>
 #endif
 
+#include "realwin_qt_layout.h"
 #include "realwin_qt_render.h"
 
 namespace realwin::qt_detail {
@@ -69,6 +77,8 @@ bool& exiting() {
   return flag;
 }
 
+QIcon application_icon();
+
 void ensure_application() {
   if (QCoreApplication::instance()) return;
   const bool display = (std::getenv("DISPLAY") && *std::getenv("DISPLAY")) ||
@@ -80,6 +90,7 @@ void ensure_application() {
   static char* argv[] = {name, nullptr};
   auto* app = new QApplication(argc, argv);
   app->setQuitOnLastWindowClosed(false);
+  app->setWindowIcon(application_icon());  // for windows given no icon of their own
   // At exit Qt's own statics may be gone before the kit's: the kit then lets go of its
   // widgets without deleting them (the process ends anyway).
   std::atexit([] {
@@ -105,6 +116,71 @@ void paint_window(QPainter& p, const window_state& w, QSizeF size) {
   p.fillRect(QRectF(QPointF(0, 0), size), to_qcolor(bg >= 0 ? bg : colour_white));
   render(p, w.paint_active ? w.paint_list : w.recording, size);
   render(p, w.overlay, size);
+}
+
+// -------------------------------------------------------------------- pictures --
+
+// A small diffraction pattern: a peak over a flat background, drawn with pen in the
+// square of the given size, the graph area inset by margin (a fraction of the size).
+void draw_pattern(QPainter& p, double size, double margin, const QPen& pen) {
+  QPainterPath path;
+  const double x0 = margin, x1 = 1 - margin, base = 1 - margin - 0.08;
+  for (int k = 0; k <= 48; ++k) {
+    const double x = x0 + (x1 - x0) * k / 48;
+    const double y = base - (base - margin - 0.04) * std::exp(-std::pow((x - 0.45) / 0.075, 2)) -
+                     0.22 * std::exp(-std::pow((x - 0.72) / 0.05, 2));
+    k == 0 ? path.moveTo(x * size, y * size) : path.lineTo(x * size, y * size);
+  }
+  p.setPen(pen);
+  p.setBrush(Qt::NoBrush);
+  p.drawPath(path);
+}
+
+// The window icon of the suite: a pattern in white, with two reflection marks, on a
+// blue tile with rounded corners.
+QIcon application_icon() {
+  QIcon icon;
+  for (int size : {16, 24, 32, 48, 64, 128}) {
+    QPixmap pix(size, size);
+    pix.fill(Qt::transparent);
+    QPainter p(&pix);
+    p.setRenderHint(QPainter::Antialiasing, true);
+    QLinearGradient fill(0, 0, 0, size);
+    fill.setColorAt(0, QColor(72, 140, 220));
+    fill.setColorAt(1, QColor(24, 70, 150));
+    p.setPen(Qt::NoPen);
+    p.setBrush(fill);
+    p.drawRoundedRect(QRectF(0.5, 0.5, size - 1, size - 1), size * 0.2, size * 0.2);
+    draw_pattern(p, size, 0.14, QPen(Qt::white, std::max(1.2, size / 14.0), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.setPen(QPen(QColor(255, 210, 80), std::max(1.0, size / 18.0), Qt::SolidLine, Qt::RoundCap));
+    for (double x : {0.45, 0.72}) p.drawLine(QPointF(x * size, 0.84 * size), QPointF(x * size, 0.92 * size));
+    p.end();
+    icon.addPixmap(pix);
+  }
+  return icon;
+}
+
+// A toolbar picture for a name without a picture: axes and a pattern, in a colour of
+// its own for each name, so that such buttons stay apart.
+QIcon tool_icon_for(const std::string& name) {
+  unsigned hash = 2166136261u;
+  for (unsigned char c : name) hash = (hash ^ c) * 16777619u;
+  const QColor tint = QColor::fromHsv(static_cast<int>(hash % 360), 190, 190);
+  QIcon icon;
+  for (int size : {16, 24, 32, 48}) {
+    QPixmap pix(size, size);
+    pix.fill(Qt::transparent);
+    QPainter p(&pix);
+    p.setRenderHint(QPainter::Antialiasing, true);
+    const double w = std::max(1.0, size / 16.0);
+    p.setPen(QPen(QColor(70, 70, 70), w, Qt::SolidLine, Qt::SquareCap));
+    p.drawLine(QPointF(0.1 * size, 0.08 * size), QPointF(0.1 * size, 0.9 * size));
+    p.drawLine(QPointF(0.1 * size, 0.9 * size), QPointF(0.95 * size, 0.9 * size));
+    draw_pattern(p, size, 0.1, QPen(tint, 1.5 * w, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.end();
+    icon.addPixmap(pix);
+  }
+  return icon;
 }
 
 // ---------------------------------------------------------------------- widgets --
@@ -572,7 +648,10 @@ class qt_backend final : public backend {
     const dialog_item& item = d.items[index - 1];
     if (!w) return;
     if (auto* e = dynamic_cast<QLineEdit*>(w)) e->setText(qs(item.text));
-    else if (auto* l = dynamic_cast<QLabel*>(w)) l->setText(qs(item.text.empty() ? item.label : item.text));
+    else if (auto* l = dynamic_cast<QLabel*>(w)) {
+      l->setText(qs(item.text.empty() ? item.label : item.text));
+      l->setVisible(!l->text().isEmpty());
+    }
     else if (auto* s = dynamic_cast<QScrollBar*>(w)) {
       QSignalBlocker block(s);
       s->setValue(item.value);
@@ -585,7 +664,10 @@ class qt_backend final : public backend {
   bool file_dialog(bool save, std::string& file, const std::string& title, const std::string& folder,
                    const std::vector<file_filter>& filters, int flags) override {
     QFileDialog dlg(parent_of(main_id_), qs(title), QString::fromLocal8Bit(native_path(folder).c_str()));
-    dlg.setOption(QFileDialog::DontUseNativeDialog, true);
+    // The desktop's own file dialog where the platform has one; Qt's on the invisible
+    // platforms (offscreen, minimal), where a test can answer it.
+    const QString platform = QGuiApplication::platformName();
+    dlg.setOption(QFileDialog::DontUseNativeDialog, platform == "offscreen" || platform == "minimal");
     dlg.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dlg.setFileMode(!save && (flags & ofn_file_must_exist) ? QFileDialog::ExistingFile
                                                             : QFileDialog::AnyFile);
@@ -734,15 +816,9 @@ class qt_backend final : public backend {
         }
       }
     }
-    if (pix.isNull()) {
-      // A placeholder: the first letter of the name on a grey square.
-      pix = QPixmap(icon ? 32 : 16, icon ? 32 : 16);
-      pix.fill(QColor(200, 200, 200));
-      QPainter p(&pix);
-      p.drawRect(0, 0, pix.width() - 1, pix.height() - 1);
-      p.drawText(pix.rect(), Qt::AlignCenter, qs(name.substr(0, 1)).toUpper());
-    }
-    pictures_[handle] = pix;
+    // A picture the program's resources do not have is drawn: the window icon of the
+    // suite, or a toolbar picture of a plot tinted after the name.
+    pictures_[handle] = pix.isNull() ? (icon ? application_icon() : tool_icon_for(name)) : QIcon(pix);
   }
 
   void busy(bool on) override {
@@ -783,7 +859,7 @@ class qt_backend final : public backend {
     auto it = widgets_.find(w.id);
     if (it == widgets_.end() || !it->second.top) return;
     if (auto p = pictures_.find(w.icon); p != pictures_.end())
-      it->second.top->setWindowIcon(QIcon(p->second));
+      it->second.top->setWindowIcon(p->second);
     if (w.cursor && it->second.area) it->second.area->setCursor(cursor_shape(standard_cursor(w.cursor)));
   }
 
@@ -860,7 +936,7 @@ class qt_backend final : public backend {
       }
     }
     auto p = pictures_.find(s.bitmap->bitmap);
-    return p == pictures_.end() ? QIcon() : QIcon(p->second);
+    return p == pictures_.end() ? QIcon() : p->second;
   }
 
   void build_toolbar(window_state& main) {
@@ -917,17 +993,19 @@ class qt_backend final : public backend {
         it->second.status_labels[i]->setText(qs(status_item_text(m->status_bar[i])));
   }
 
-  // Lays the items out at their dialog-unit positions; items without a position stand
-  // below the item before them.
+  // Builds the dialog as a desktop dialog of today: its fields in a grid, each label
+  // beside its field, group boxes framing the items they head, and the closing buttons
+  // in a button box at the bottom.  The items' positions choose only their rows and
+  // columns.
   void build_dialog(dialog_state& d, QDialog& dlg, std::function<void(int)> close) {
     dlg.setWindowTitle(qs(d.title));
     if (const font_spec* f = find_font(d.font)) dlg.setFont(to_qfont(*f));
     dialog_widgets dw;
     dw.dialog = &dlg;
     const int id = d.id;
-    QButtonGroup* group = nullptr;
-    int next_y = 8, right = 0, bottom = 0;
     const int n = static_cast<int>(d.items.size());
+    std::vector<QWidget*> cells(n, nullptr);  // what stands in the grid for each item
+    QButtonGroup* group = nullptr;
     for (int i = 1; i <= n; ++i) {
       dialog_item& it = d.items[i - 1];
       QWidget* w = nullptr;
@@ -956,7 +1034,9 @@ class qt_backend final : public backend {
           QString text = qs(it.text);
           if (text.isEmpty() && it.kind == item_edit_integer) text = QString::number(it.value);
           if (text.isEmpty() && it.kind == item_edit_real) text = QString::number(it.real_value);
-          w = new QLineEdit(text, &dlg);
+          auto* e = new QLineEdit(text, &dlg);
+          if (it.width > 0) e->setMinimumWidth(dialog_units_x(it.width));
+          w = e;
           break;
         }
         case item_hscroll: {
@@ -964,6 +1044,7 @@ class qt_backend final : public backend {
           s->setRange(it.min_value, std::max(it.min_value, it.max_value));
           s->setSingleStep(std::max(1, it.step));
           s->setValue(it.value);
+          s->setMinimumWidth(dialog_units_x(it.width > 0 ? it.width : 50));
           QObject::connect(s, &QScrollBar::valueChanged, [id, i, close](int v) {
             dialog_state* st = find_dialog(id);
             if (!st) return;
@@ -977,6 +1058,7 @@ class qt_backend final : public backend {
           auto* l = new QListWidget(&dlg);
           for (const std::string& e : it.list) l->addItem(qs(e));
           l->setCurrentRow(it.value - 1);
+          l->setMinimumSize(dialog_units_x(it.width > 0 ? it.width : 80), dialog_units_y(40));
           QObject::connect(l, &QListWidget::currentRowChanged, [id, i, close](int row) {
             dialog_state* st = find_dialog(id);
             if (!st) return;
@@ -986,21 +1068,15 @@ class qt_backend final : public backend {
           w = l;
           break;
         }
-        case item_group: {
-          auto* g = new QLabel(qs(it.label), &dlg);
-          QFont f = g->font();
-          f.setBold(true);
-          g->setFont(f);
-          w = g;
+        case item_group:
+          w = new QGroupBox(qs(it.label), &dlg);
           break;
-        }
         default:
           if (is_button_kind(it.kind)) {
             QString caption = qs(it.label);
             if (caption.isEmpty()) caption = it.kind == item_ok ? "OK" : it.kind == item_cancel ? "Cancel" : "";
             auto* b = new QPushButton(caption, &dlg);
             b->setAutoDefault(false);
-            if (it.kind == item_ok) b->setDefault(true);
             QObject::connect(b, &QPushButton::clicked, [this, id, i, close] {
               dialog_state* st = find_dialog(id);
               if (!st) return;
@@ -1010,28 +1086,122 @@ class qt_backend final : public backend {
             });
             w = b;
           } else {
-            w = new QLabel(qs(it.label.empty() ? it.text : it.label), &dlg);
+            // A static text; an empty one takes no room until a callback gives it a text.
+            auto* l = new QLabel(qs(it.text.empty() ? it.label : it.text), &dlg);
+            l->setVisible(!l->text().isEmpty());
+            w = l;
           }
           break;
       }
       if (const font_spec* f = find_font(it.font)) w->setFont(to_qfont(*f));
-      const QSize hint = w->sizeHint();
-      const int x = it.x >= 0 ? dialog_units_x(it.x) + 8 : 8;
-      const int y = it.y >= 0 ? dialog_units_y(it.y) + 8 : next_y;
-      int width = it.width > 0 ? dialog_units_x(it.width) : hint.width();
-      if (is_button_kind(it.kind) || it.kind == item_text || it.kind == item_group)
-        width = std::max(width, hint.width());
-      int height = hint.height();
-      if (it.kind == item_list) height = std::max(height, dialog_units_y(40));
-      w->setGeometry(x, y, width, height);
-      next_y = y + height + 4;
-      right = std::max(right, x + width);
-      bottom = std::max(bottom, y + height);
+      cells[i - 1] = w;
+      // A field's own label stands at its left (at its top for a list box).
+      const bool field = it.kind == item_edit || it.kind == item_edit_integer ||
+                         it.kind == item_edit_real || it.kind == item_hscroll || it.kind == item_list;
+      if (field && !it.label.empty()) {
+        auto* pair = new QWidget(&dlg);
+        auto* row = new QHBoxLayout(pair);
+        row->setContentsMargins(0, 0, 0, 0);
+        auto* label = new QLabel(qs(it.label), pair);
+        label->setBuddy(w);
+        row->addWidget(label, 0, it.kind == item_list ? Qt::AlignTop : Qt::Alignment());
+        row->addWidget(w, 1);
+        cells[i - 1] = pair;
+      }
       dw.items.push_back(w);
     }
-    const int width = std::max(right + 8, d.width > 0 ? dialog_units_x(d.width) : 0);
-    dlg.setFixedSize(std::max(width, 160), bottom + 12);
+
+    // The closing buttons go to the button box; buttons whose callback keeps the dialog
+    // open stay with the fields, unless the dialog has nothing else.
+    std::vector<int> content, buttons;
+    for (int i = 0; i < n; ++i) {
+      const dialog_item& it = d.items[i];
+      const bool standard = it.kind == item_ok || it.kind == item_cancel || it.kind == item_yes ||
+                            it.kind == item_no;
+      (is_button_kind(it.kind) && (standard || !it.callback) ? buttons : content).push_back(i);
+    }
+    if (std::all_of(content.begin(), content.end(), [&](int i) { return is_button_kind(d.items[i].kind); })) {
+      buttons.insert(buttons.end(), content.begin(), content.end());
+      std::sort(buttons.begin(), buttons.end());
+      content.clear();
+    }
+
+    auto* main = new QVBoxLayout(&dlg);
+    auto* grid = new QGridLayout();
+    main->addLayout(grid);
+    lay_out(d.items, content, cells, *grid, dlg.font());
+    main->addStretch(1);
+    if (!buttons.empty()) {
+      auto* box = new QDialogButtonBox(Qt::Horizontal, &dlg);
+      bool has_default = false;
+      for (int i : buttons) {
+        auto* b = static_cast<QPushButton*>(dw.items[i].data());
+        box->addButton(b, button_role(d.items[i].kind));
+        if (!has_default && (d.items[i].kind == item_ok || d.items[i].kind == item_yes)) {
+          b->setDefault(true);
+          has_default = true;
+        }
+      }
+      main->addWidget(box);
+    }
+    if (d.width > 0) dlg.setMinimumWidth(dialog_units_x(d.width));
+    dlg.adjustSize();
     dialogs_[d.id] = dw;
+  }
+
+  static QDialogButtonBox::ButtonRole button_role(int kind) {
+    switch (kind) {
+      case item_ok: return QDialogButtonBox::AcceptRole;
+      case item_cancel: return QDialogButtonBox::RejectRole;
+      case item_yes: return QDialogButtonBox::YesRole;
+      case item_no: return QDialogButtonBox::NoRole;
+      default: return QDialogButtonBox::ActionRole;
+    }
+  }
+
+  // Puts the items (indices into items) into the grid: see dialog_rows.  A group box
+  // takes a row of its own and holds the items it heads in a grid of its own.
+  static void lay_out(std::span<const dialog_item> items, const std::vector<int>& members,
+                      const std::vector<QWidget*>& cells, QGridLayout& grid, const QFont& font) {
+    std::vector<int> units;  // the members outside any group box, and the group boxes
+    std::map<int, std::vector<int>> headed;
+    for (size_t k = 0; k < members.size(); ++k) {
+      const int i = members[k];
+      units.push_back(i);
+      if (items[i].kind != item_group) continue;
+      std::vector<int>& inside = headed[i];
+      while (k + 1 < members.size() && heads(items[i], items[members[k + 1]]))
+        inside.push_back(members[++k]);
+    }
+    const dialog_grid g = dialog_rows(items, units);
+    for (const dialog_cell& c : g.cells) {
+      QWidget* w = cells[c.item];
+      if (items[c.item].kind == item_group) {
+        auto* frame = static_cast<QGroupBox*>(w);
+        auto* outer = new QVBoxLayout(frame);
+        // The heading's font is the title's; the items inside keep the dialog's.
+        auto* body = new QWidget(frame);
+        QFont plain = font;
+        plain.setResolveMask(QFont::AllPropertiesResolved);  // not merged with the title's
+        body->setFont(plain);
+        auto* inner = new QGridLayout(body);
+        inner->setContentsMargins(0, 0, 0, 0);
+        outer->addWidget(body);
+        lay_out(items, headed[c.item], cells, *inner, font);
+        grid.addWidget(frame, c.row, 0, 1, std::max(1, g.columns));
+      } else {
+        grid.addWidget(w, c.row, c.column, 1, c.span);
+      }
+    }
+  }
+
+  // The items a group box frames: those after it up to the next group box, heading text
+  // (a static text in a font of its own) or button.
+  static bool heads(const dialog_item& group, const dialog_item& it) {
+    (void)group;
+    if (it.kind == item_group || is_button_kind(it.kind)) return false;
+    if (it.kind == item_text && it.font != 0) return false;
+    return true;
   }
 
   // The user's values go back into the item records.
@@ -1078,7 +1248,7 @@ class qt_backend final : public backend {
   std::map<int, window_widgets> widgets_;
   std::map<int, dialog_widgets> dialogs_;
   std::map<int, QTimer*> timers_;
-  std::map<int, QPixmap> pictures_;
+  std::map<int, QIcon> pictures_;
   QTimer* status_timer_ = nullptr;
   QEventLoop* main_loop_ = nullptr;
   QElapsedTimer pump_clock_;

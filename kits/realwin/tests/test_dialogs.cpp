@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -146,6 +147,28 @@ TEST_F(Dialogs, CallbacksWorkOnTheOpenDialogAndMayCloseIt) {
   EXPECT_EQ(dialog_box(items, "Frame"), 42);  // the third press: its callback closes it
 }
 
+TEST_F(Dialogs, AListBoxWritesItsEntriesToTheTranscript) {
+  // The choice of a pattern: a list box of file names, OK and Cancel.
+  std::vector<dialog_item> items(3);
+  set_dialog_item(items[0], dialog_item_values{.kind = item_list, .label = "Patterns:", .value = 1,
+                                               .width = 80,
+                                               .list = {"run12.dat", "caf\xE9.xy", "long \"name\".prf"}});
+  set_dialog_item(items[1], item_ok, "OK");
+  set_dialog_item(items[2], item_cancel, "Cancel");
+  headless::script().dialog(id_ok, {set_value(1, 3)});
+  EXPECT_EQ(dialog_box(items, "Select reflexion to plot:", 0, 0, 100), id_ok);
+  EXPECT_EQ(items[0].value, 3);
+  const std::vector<std::string>& t = headless::transcript();
+  const auto at = std::find(t.begin(), t.end(), "  1 list \"Patterns:\" value=1");
+  ASSERT_NE(at, t.end());
+  ASSERT_GE(t.end() - at, 5);
+  EXPECT_EQ(at[1], "    entry 1 \"run12.dat\"");
+  EXPECT_EQ(at[2], "    entry 2 \"caf\\xE9.xy\"");
+  EXPECT_EQ(at[3], "    entry 3 \"long \\\"name\\\".prf\"");
+  EXPECT_EQ(at[4], "  2 ok \"OK\"");
+  EXPECT_TRUE(has_line("  changed 1 list \"Patterns:\" value=3"));
+}
+
 TEST_F(Dialogs, AModelessDialogRunsItsButtonWhenMessagesAreProcessed) {
   std::vector<menu_item> none;
   create_main_window("Pravon", none, {}, {}, 0, 0, 0.5, 0.5);
@@ -188,12 +211,17 @@ TEST_F(Dialogs, FileDialogsAnswerWithAPathAndMoveTheCurrentFolder) {
   // Fixed-length texts lose their trailing blanks.
   const file_filter pcr{"PCR files                       ", "*.PCR                           "};
   std::string file;
-  headless::script().file(folder + "/job.pcr").file(folder + "/missing.pcr").cancel();
+  // A name answered relative to the current folder comes back as a full path, which
+  // still names the file once the current folder has moved to it.
+  headless::script().file("data/job.pcr").file(folder + "/missing.pcr").cancel();
   EXPECT_EQ(get_open_file_name(file, "Select input PCR file:", folder, {&pcr, 1}, ofn_file_must_exist), 1);
   EXPECT_EQ(file, folder + "/job.pcr");
   EXPECT_EQ(std::filesystem::current_path(), std::filesystem::path(folder));
-  EXPECT_TRUE(has_line("get_open_file_name \"Select input PCR file:\" folder=" +
-                       std::string("\"") + folder + "\" file=\"\" filters=\"PCR files *.PCR\" flags=4096"));
+  EXPECT_TRUE(std::filesystem::exists(file));
+  // The transcript writes the folder the run started in as ".".
+  EXPECT_TRUE(has_line("get_open_file_name \"Select input PCR file:\" folder=\"data\" file=\"\" "
+                       "filters=\"PCR files *.PCR\" flags=4096"));
+  EXPECT_TRUE(has_line("  -> \"data/job.pcr\""));
   // A name that does not exist is refused by a dialog that wants existing files.
   EXPECT_EQ(get_open_file_name(file, "Select input PCR file:", folder, {&pcr, 1}, ofn_file_must_exist), 0);
   EXPECT_EQ(file, folder + "/job.pcr");

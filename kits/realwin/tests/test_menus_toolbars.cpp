@@ -3,6 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <ctime>
 #include <functional>
 #include <string>
 #include <vector>
@@ -158,7 +160,7 @@ class MainWindow : public ::testing::Test {
     status = general_status();
     window = create_main_window("Plot program", m.bar, status, tb->powder, 0.05, 0.05, 0.9, 0.9,
                                 load_icon("PROGRAM_ICON"), load_cursor(cursor_arrow),
-                                create_brush(rgb(255, 255, 224)), {}, [this](int& w) {
+                                create_brush(rgb(255, 255, 224)), {}, [](int& w) {
                                   return message_box("Do you really want to quit?", "Plot program",
                                                      mb_yes_no | mb_icon_question, w) == id_no
                                              ? 0
@@ -345,9 +347,20 @@ TEST_F(MainWindow, ToolbarUpdatesGoByCommandIdToTheToolbarShownNow) {
 TEST_F(MainWindow, StatusBarItemsShowTheirKinds) {
   std::string bar = headless::dump_status_bar();
   EXPECT_THAT(bar, HasSubstr("kind=12 width=0.3000 \" \"\n"));
-  EXPECT_THAT(bar, ::testing::ContainsRegex("kind=7 width=0.1000 \"[0-9]{2}-[0-9]{2}-[0-9]{4}\""));
-  EXPECT_THAT(bar, ::testing::ContainsRegex("kind=4 width=0.1000 \"[ 0-9][0-9]:[0-9]{2}\""));
   EXPECT_THAT(bar, HasSubstr("kind=2 width=0.1000 \"\"\n"));
+  // Date and time come from the backend's fixed clock, in every time zone.
+  const char* zone = std::getenv("TZ");
+  const std::string saved = zone ? zone : "";
+  headless::settings().clock = {2024, 3, 7, 9, 5};
+  for (const char* tz : {"UTC0", "XYZ-14"}) {
+    setenv("TZ", tz, 1);
+    tzset();
+    bar = headless::dump_status_bar();
+    EXPECT_THAT(bar, HasSubstr("kind=7 width=0.1000 \"03-07-2024\"\n")) << tz;
+    EXPECT_THAT(bar, HasSubstr("kind=4 width=0.1000 \" 9:05\"\n")) << tz;
+  }
+  zone ? setenv("TZ", saved.c_str(), 1) : unsetenv("TZ");
+  tzset();
 
   // Caps Lock pressed: the kit refreshes the key indicators before the dispatcher sees it.
   headless::script().key_down(vk_caps_lock).key_up(vk_caps_lock);

@@ -125,6 +125,30 @@ TEST(Paths, FolderNameRulesBecomeNativeJoinsAndSplitsOnEitherSeparator) {
   }
 }
 
+TEST(Paths, TheTranscriptWritesTheFolderTheRunStartedInRelativeToIt) {
+  headless::reset();
+  headless::settings().spawn_processes = false;  // the starts are only written down
+  const std::string start = fs::current_path().string();
+  struct row {
+    std::string word, shown;
+  };
+  const row rows[] = {
+      {start, "."},
+      {start + "/", "./"},
+      {start + "/data/run.dat", "data/run.dat"},
+      {start + "/sub/../a.dat", "sub/../a.dat"},
+      {start + "x/run.dat", start + "x/run.dat"},  // another folder that begins alike
+      {"/elsewhere/run.dat", "/elsewhere/run.dat"},
+      {"data/run.dat", "data/run.dat"},
+  };
+  for (const row& r : rows) {
+    headless::clear_transcript();
+    spawn("prog", {r.word, "-v"});
+    ASSERT_FALSE(headless::transcript().empty());
+    EXPECT_EQ(headless::transcript()[0], "spawn \"prog " + r.shown + " -v\"") << r.word;
+  }
+}
+
 TEST(Files, CopyDeleteTimesAndListings) {
   headless::reset();
   fs::remove_all("files");

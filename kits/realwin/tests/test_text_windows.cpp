@@ -122,16 +122,16 @@ TEST_F(TextWindows, ATypedLineIsReadFromTheWindowAndStaysInIt) {
 
 TEST_F(TextWindows, AShownFilesSelectionGoesToTheClipboardThroughTheMouseCallback) {
   std::ofstream("sg.out", std::ios::binary) << "Space group\r\n  P 21/c\r\nend";
-  int window = 0;
-  const auto drag_proc = [&window](const mouse_event& e) {
+  const auto drag_proc = [](const mouse_event& e) {
     if (e.event == mouse_rubber_band && e.selection_start >= 0) {
       copy_to_clipboard(scroll_selection(e.window));
       clear_scroll_selection(e.window);
     }
     return 0;
   };
-  window = create_window("Space group infos (sg.out):", 0.40, 0.05, 0.57, 0.35, style_scroll_text,
-                         0, load_icon("plotvue_icon"), "sg.out   ", drag_proc);
+  const int window = create_window("Space group infos (sg.out):", 0.40, 0.05, 0.57, 0.35,
+                                   style_scroll_text, 0, load_icon("plotvue_icon"), "sg.out   ",
+                                   drag_proc);
   EXPECT_THAT(scroll_lines(window), ElementsAre("Space group", "  P 21/c", "end"));
   headless::script().text_drag(window, 14, 20);
   std::vector<menu_item> none;

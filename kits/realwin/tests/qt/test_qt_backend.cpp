@@ -21,6 +21,7 @@
 #include <QThread>
 #include <QTimer>
 #include <QToolBar>
+#include <cmath>
 #include <cstdlib>
 #include <functional>
 
@@ -104,6 +105,32 @@ TEST(QtRender, TheHeadlessDisplayListRendersToAPngOffscreen) {
   EXPECT_EQ(at(0.5, 0.2060), QColor(255, 0, 0));
   EXPECT_GT(non_white(image, QRect(200, 20, 300, 30)), 100);
   EXPECT_FALSE(qt::save_png(987654, "none.png"));
+}
+
+TEST(QtRender, TheDemoGridShowsOnThePlotRows) {
+  ASSERT_TRUE(offscreen);
+  headless::reset();
+  const int w = create_window("grid", 0, 0, 0.5, 0.5);
+  const int ctx = start_autopaint(w);
+  realwin_demo::draw_demo_plot(ctx, 3, 10, true);
+  end_autopaint(ctx);
+  ASSERT_TRUE(qt::save_png(w, "grid.png", 700, 530));
+  QImage image("grid.png");
+  ASSERT_FALSE(image.isNull());
+  // The grid's dotted grey (160, 160, 160), softened by antialiasing, on rows of the plot
+  // that no curve crosses.
+  auto grid_pixels = [&](double fx) {
+    int n = 0;
+    const int x = static_cast<int>(std::lround(fx * 700));
+    for (int y = int(0.30 * 530); y <= int(0.60 * 530); ++y)
+      for (int i = x - 2; i <= x + 2; ++i) {
+        const QColor c = image.pixelColor(i, y);
+        if (c.red() == c.green() && c.green() == c.blue() && c.red() >= 150 && c.red() <= 240) ++n;
+      }
+    return n;
+  };
+  for (int j = 1; j < 7; ++j) EXPECT_GE(grid_pixels(0.15 + j * 0.1), 40) << "grid line " << j;
+  EXPECT_EQ(grid_pixels(0.30), 0);  // between two lines: the white fill
 }
 
 TEST(QtRender, FacesMapToMetricCompatibleFreeFonts) {
@@ -215,6 +242,51 @@ TEST(QtBackend, TheMainWindowShowsItsRecordsAndDeliversCommands) {
   ASSERT_TRUE(wait_for([&] { return !window_exists(app.window); }));
   EXPECT_EQ(app.closes, 2);
   realwin_loop();  // returns at once: the main window is gone
+}
+
+TEST(QtBackend, PicturesMissingFromTheResourcesAreDrawnIcons) {
+  ASSERT_TRUE(offscreen);
+  use_qt_backend();
+  set_resource_folder("");
+  unsetenv("REALWIN_RESOURCES");
+  std::vector<menu_item> none;
+  std::vector<toolbar_item> tools(1);
+  tool_bitmap picture;
+  set_tool_bitmap_item(picture, std::nullopt, load_bitmap("DRAW_PLOT"));
+  set_toolbar_item(tools[0], &picture, 0, 201, toolbar_button, toolbar_shown, "Draw the plot");
+  const int w = create_main_window("icons", none, {}, tools, 0, 0, 0.4, 0.4, load_icon("NO_SUCH_ICON"));
+  QMainWindow* m = nullptr;
+  for (QWidget* t : QApplication::topLevelWidgets())
+    if (auto* q = qobject_cast<QMainWindow*>(t); q && q->isVisible() && q->windowTitle() == "icons") m = q;
+  ASSERT_NE(m, nullptr);
+  QToolBar* bar = m->findChild<QToolBar*>();
+  ASSERT_TRUE(bar && bar->actions().size() == 1);
+  struct picture_row {
+    const char* name;
+    QIcon icon;
+    int size;
+  };
+  const picture_row rows[] = {{"window_icon", m->windowIcon(), 32}, {"tool_icon", bar->actions()[0]->icon(), 24}};
+  for (const picture_row& r : rows) {
+    ASSERT_FALSE(r.icon.isNull()) << r.name;
+    const QImage image = r.icon.pixmap(r.size, r.size).toImage().convertToFormat(QImage::Format_ARGB32);
+    image.save(QString(r.name) + ".png");
+    ASSERT_EQ(image.width(), r.size) << r.name;
+    // A drawn picture: clear corners, coloured strokes, no flat grey square.
+    EXPECT_EQ(image.pixelColor(0, 0).alpha(), 0) << r.name;
+    int coloured = 0, grey = 0;
+    for (int y = 0; y < r.size; ++y)
+      for (int x = 0; x < r.size; ++x) {
+        const QColor c = image.pixelColor(x, y);
+        if (c.alpha() == 255 && c.hsvSaturation() > 100) ++coloured;
+        if (c == QColor(200, 200, 200)) ++grey;
+      }
+    EXPECT_GT(coloured, r.size) << r.name;
+    EXPECT_EQ(grey, 0) << r.name;
+  }
+  // A window given no icon shows the suite's.
+  EXPECT_FALSE(QApplication::windowIcon().isNull());
+  destroy_window(w);
 }
 
 TEST(QtBackend, DialogsAndMessageBoxesAreRealWidgets) {
