@@ -37,10 +37,10 @@ WAVELENGTH = 1.540598
 SYSTEMS = ("cubic", "tetragonal", "hexagonal", "orthorhombic", "monoclinic", "triclinic")
 
 
-def lines_of(cell, group, d_min, merge=0.02):
+def lines_of(cell, group, d_min, wavelength, merge=0.02):
     sym = crystal.symmetry(unit_cell=cell, space_group_symbol=group)
     ms = miller.build_set(sym, anomalous_flag=False, d_min=d_min)
-    tth = sorted(2.0 * math.degrees(math.asin(WAVELENGTH / (2.0 * d)))
+    tth = sorted(2.0 * math.degrees(math.asin(wavelength / (2.0 * d)))
                  for d in ms.d_spacings().data())
     merged = []
     group_of = []
@@ -56,9 +56,9 @@ def lines_of(cell, group, d_min, merge=0.02):
 
 # name: cell, group, d_min, systems, limits, N, n_lines, EPS, options
 PATTERNS = {
-    # Silicon, F d -3 m: the face-centred absences.
-    "silicon": dict(cell=(5.4309, 5.4309, 5.4309, 90, 90, 90), group="F d -3 m", d_min=0.8,
-                    systems="cubic", n=10, n_lines=10),
+    # Silicon, F d -3 m: the face-centred absences (Mo K-alpha1, for 20 lines).
+    "silicon": dict(cell=(5.4309, 5.4309, 5.4309, 90, 90, 90), group="F d -3 m", d_min=0.5,
+                    wavelength=0.709300, systems="cubic", n=20, n_lines=22),
     # LaB6 (P m -3 m, no absences) with a zero shift of +0.02 deg. refined away.
     "lab6_zero": dict(cell=(4.15692, 4.15692, 4.15692, 90, 90, 90), group="P m -3 m", d_min=0.85,
                       systems="cubic", n=20, n_lines=24, zero=0.02, zero_refine=1),
@@ -86,7 +86,8 @@ PATTERNS = {
 
 
 def write(name, p):
-    tth = lines_of(p["cell"], p["group"], p["d_min"])
+    wavelength = p.get("wavelength", WAVELENGTH)
+    tth = lines_of(p["cell"], p["group"], p["d_min"], wavelength)
     rng = random.Random(20240611 + sum(map(ord, name)))
     if p.get("noise"):
         tth = [t + rng.gauss(0.0, p["noise"]) for t in tth]
@@ -100,7 +101,7 @@ def write(name, p):
         f.write("%s\n" % name)
         f.write("%d 2 %s\n" % (p["n"], flags))
         f.write("%s\n" % " ".join("%g" % v for v in limits))
-        f.write("%.6f 0 0 0\n" % WAVELENGTH)
+        f.write("%.6f 0 0 0\n" % wavelength)
         f.write("%g %g %d %g %d\n" % (p.get("eps", 0.03), p.get("fom", 10), p.get("impurities", 0), 0.0,
                                       p.get("zero_refine", 0)))
         for t in tth:

@@ -287,7 +287,7 @@ bool affpar(int system, int n_par) {
   int restarts = 1, changed_restarts = 0;
   array1<float, 6> direct;  // the remembered direct parameters
   if (system != triclinic) {
-    for (int i = 1; i <= max_lines; ++i) baf.lists.list(i, 8) = baf.lists.list(i, 7);
+    for (int i = 1; i <= n_fom; ++i) baf.lists.list(i, 8) = baf.lists.list(i, 7);
     baf.n_unindexed(8) = baf.n_unindexed(7);
   }
   ++jcount.n_solutions;
@@ -584,6 +584,7 @@ bool affpar(int system, int n_par) {
     // ---- the conventional or reduced cell ----
     st.x = x;
     st.p = direct;
+    rec.p_direct = direct;
     st.zshift = zdeg;
     st.conv_volume = 0;
     switch (system) {

@@ -26,8 +26,9 @@ enum class search_status { done, solutions_full, too_few_lines };
 // Lines a search needs: 5, 8 for the triclinic search.
 inline constexpr int min_lines_search = 5;
 inline constexpr int min_lines_triclinic = 8;
-// Restarts on changed line assignments that one refinement allows.
-inline constexpr int max_assignment_restarts = 20;
+// Restarts on changed line assignments that one refinement allows; at the
+// cap the last fit is kept and the listing says so.
+inline int max_assignment_restarts = 20;
 
 // ---- searches -------------------------------------------------------------
 search_status cubique(float a_low, float a_high, int n_steps);

@@ -11,6 +11,20 @@
 
 namespace dikhot::detail {
 
+// Edit descriptors of the rows of a solution's listing block and of its
+// summary row.
+namespace fmt {
+inline constexpr const char* row_first = "(2x,i3,2i4,f10.5,f9.5,f10.5,f9.3,f9.3,f8.3)";
+inline constexpr const char* row_shared = "(1x,'*',i3,2i4,f10.5,f9.5,f10.5,f9.3,f9.3,f8.3,1x,'*')";
+inline constexpr const char* row_further = "(2x,i3,2i4,11x,f8.5,f10.5,10x,f8.3,f8.3)";
+inline constexpr const char* row_unindexed = "(' (',i3,2i4,')',f9.5,2x,'****************',f10.3,9x,f8.3)";
+inline constexpr const char* row_unindexed_star = "('*(',i3,2i4,')',f9.5,2x,'****************',f10.3,9x,f8.3,'*')";
+inline constexpr const char* summary_row = "(3f8.4,3f8.3,4x,a8,f11.2,5x,f8.4,1x,f10.1,1x,f10.1,2i8)";
+inline constexpr const char* merit_m = "(17x,'1.- M(',i3,')  =',f7.1,25x,'(REF. 4)')";
+inline constexpr const char* merit_f = "(17x,'2.- F(',i3,')  =',f7.1,'(',f6.4,',',i4,')',12x,'(REF. 5)')";
+inline constexpr const char* discrepancy_q = "(46x,'<Q> =',e10.4)";
+}  // namespace fmt
+
 // Thrown by the refinement when a 31st solution arrives; caught at the entry
 // of the search, which then returns search_status::solutions_full.
 struct solutions_full_stop {};
@@ -211,6 +225,43 @@ struct mt_block {
   }
 };
 extern mt_block mt;
+
+// A box of the six triclinic coefficients A..F.
+struct box6 {
+  std::array<float, 6> lo{}, hi{};
+};
+// The definiteness test of a level-1 box of the triclinic search: 0 the box
+// can hold a positive-definite form, 1 skip this F step, 2 leave the F loop.
+int tric_definite(const box6& b);
+
+// The memory of the triclinic trials of one call of the search: their
+// coefficient sets (which later boxes keep away from) and their direct cells
+// (which later trials must not repeat).
+class trial_memory {
+ public:
+  struct entry {
+    std::array<float, 6> p{};
+    cell6 cell{0, 0, 0, 0, 0, 0};
+  };
+  // A new call: one dummy set (1000.0 in every coefficient), no trial.
+  void begin_call();
+  // Stores a trial and its own cell; true when the cell repeats an earlier
+  // trial of this call (the trial is then dropped but stays stored).
+  bool add(const std::array<float, 6>& p, const cell6& cell);
+  // The last trial was rejected by the refinement: it is forgotten.
+  void forget_last();
+  // The last trial was accepted: its entry takes the refined set and cell.
+  void accept_last(const std::array<float, 6>& p, const cell6& cell);
+  // A set within 0.005 of the box's lower bounds in all six coefficients.
+  bool near(const box6& b) const;
+  int stored_count() const { return stored_; }
+  int trial_count() const { return trials_; }
+  const entry& at(int i) const { return e_[static_cast<std::size_t>(i - 1)]; }
+
+ private:
+  std::vector<entry> e_;
+  int stored_ = 1, trials_ = 0;
+};
 
 // The state the refinement and the triclinic search keep between calls.
 void reset_refinement_state();

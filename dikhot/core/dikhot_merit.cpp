@@ -247,8 +247,7 @@ merit_values evaluate_solution(const solution_state& s, bool write) {
         hkl_t r;
         const bool star = (neighbour_reflection(s, i - 1, r) && r == mh) || (neighbour_reflection(s, i + 1, r) && r == mh);
         fortio::write(out,
-                      star ? "('*(',i3,2i4,')',f9.5,2x,'****************',f10.3,9x,f8.3,'*')"
-                           : "(' (',i3,2i4,')',f9.5,2x,'****************',f10.3,9x,f8.3)",
+                      star ? fmt::row_unindexed_star : fmt::row_unindexed,
                       static_cast<int>(mh.h), static_cast<int>(mh.k), static_cast<int>(mh.l), sc.d_obs(i), sc.tth_obs(i),
                       s.miss_d(i));
       }
@@ -268,13 +267,11 @@ merit_values evaluate_solution(const solution_state& s, bool write) {
       if (write) {
         const int h = c.h, k = c.k, l = c.l;
         if (!first_cand)
-          fortio::write(out, "(2x,i3,2i4,11x,f8.5,f10.5,10x,f8.3,f8.3)", h, k, l, dc, dd, tc, dt);
+          fortio::write(out, fmt::row_further, h, k, l, dc, dd, tc, dt);
         else if (s.shared(i))
-          fortio::write(out, "(1x,'*',i3,2i4,f10.5,f9.5,f10.5,f9.3,f9.3,f8.3,1x,'*')", h, k, l, sc.d_obs(i), dc, dd,
-                        sc.tth_obs(i), tc, dt);
+          fortio::write(out, fmt::row_shared, h, k, l, sc.d_obs(i), dc, dd, sc.tth_obs(i), tc, dt);
         else
-          fortio::write(out, "(2x,i3,2i4,f10.5,f9.5,f10.5,f9.3,f9.3,f8.3)", h, k, l, sc.d_obs(i), dc, dd, sc.tth_obs(i),
-                        tc, dt);
+          fortio::write(out, fmt::row_first, h, k, l, sc.d_obs(i), dc, dd, sc.tth_obs(i), tc, dt);
       }
       first_cand = false;
       if (std::fabs(qo - qcp) < best) {
@@ -306,16 +303,15 @@ merit_values evaluate_solution(const solution_state& s, bool write) {
   fortio::write(out, "(15x,'.- LINES CALCULATED =',i5)", m.n_calc);
   if (s.review) fortio::write(out, "(10x,'* AVERAGE 2-Theta DIFFERENCE FOR INDEXED LINES =',f7.4)", m.mean_dtth);
   fortio::write(out, "(10x,'* MEAN ABSOLUTE DISCREPANCIES')");
-  fortio::write(out, "(46x,'<Q> =',e10.4)", m.mean_dq);
+  fortio::write(out, fmt::discrepancy_q, m.mean_dq);
   fortio::write(out, "(33x,'<DELTA(2-THETA)> =',e10.4)", m.mean_abs_dtth);
   fortio::write(out, "(15x,'MAX. ERROR ACCEPTED (DEG. 2-THETA) =',e10.4)", jcount.tth_tol);
   if (!s.review || m.n_ind <= 20) {
     fortio::write_record(out, "");
     fortio::write_record(out, "");
     fortio::write(out, "(10x,'* FIGURES OF MERIT')");
-    fortio::write(out, "(17x,'1.- M(',i3,')  =',f7.1,25x,'(REF. 4)')", m.n_ind, m.m);
-    fortio::write(out, "(17x,'2.- F(',i3,')  =',f7.1,'(',f6.4,',',i4,')',12x,'(REF. 5)')", m.n_ind, m.f, m.mean_abs_dtth,
-                  m.n_calc);
+    fortio::write(out, fmt::merit_m, m.n_ind, m.m);
+    fortio::write(out, fmt::merit_f, m.n_ind, m.f, m.mean_abs_dtth, m.n_calc);
     fortio::write_record(out, "");
   } else {
     // M(20) and F(20) over the first 20 indexed lines.
@@ -346,8 +342,8 @@ merit_values evaluate_solution(const solution_state& s, bool write) {
         for (int k = 0; k < 6; ++k) cell[k] = p(k + 1);
         break;
     }
-    fortio::write(22, "(3f8.4,3f8.3,4x,a,f11.2,5x,f8.4,1x,f10.1,1x,f10.1,2i8)", cell[0], cell[1], cell[2], cell[3],
-                  cell[4], cell[5], system_name(s.system), v_row, s.zshift, m.m, m.f, m.n_ind, sc.n_search - m.n_ind);
+    fortio::write(22, fmt::summary_row, cell[0], cell[1], cell[2], cell[3], cell[4], cell[5],
+                  std::string_view(system_name(s.system)), v_row, s.zshift, m.m, m.f, m.n_ind, sc.n_search - m.n_ind);
     windows_module::write_cell_volume(v_row, m.n_ind, m.m, 0.0f, m.f, m.mean_abs_dtth, m.n_calc);
   }
   return m;

@@ -25,14 +25,7 @@ struct tie_t {
   float q = 0, e = 0;
 };
 
-struct box6 {
-  std::array<float, 6> lo{}, hi{};
-};
-
-struct stored_trial {
-  std::array<float, 6> p{};
-  cell6 cell{0, 0, 0, 0, 0, 0};
-};
+using detail::box6;
 
 enum class flow { go, next, leave, next_outer, stop };
 
@@ -47,8 +40,7 @@ struct tric_state {
   tie_t t_da, t_db, t_dab, t_ebc, t_ba;
   std::array<float, 8> steps{};      // 1..7
   std::array<box6, 8> lv;            // the boxes of levels 1..7
-  std::vector<stored_trial> stored;  // entries 1..stored_count at [0..)
-  int stored_count = 1, trial_count = 0;
+  detail::trial_memory memory;
   std::array<int, 9> level_count{};  // 1..8
   int found = 0;
 
@@ -85,15 +77,7 @@ tric_bounds images(const box6& b) {
   return t;
 }
 
-bool near_stored(const box6& b) {
-  for (int n = 0; n < T.stored_count; ++n) {
-    const auto& e = T.stored[static_cast<std::size_t>(n)].p;
-    bool near = true;
-    for (std::size_t p = 0; p < 6 && near; ++p) near = std::fabs(b.lo[p] - e[p]) < 0.005f;
-    if (near) return true;
-  }
-  return false;
-}
+bool near_stored(const box6& b) { return T.memory.near(b); }
 
 bool volume_out(const box6& b) {
   volume(b.lo[0], b.lo[1], b.lo[2], b.lo[3], b.lo[4], b.lo[5], b.hi[0], b.hi[1], b.hi[2], b.hi[3], b.hi[4], b.hi[5]);
@@ -156,32 +140,36 @@ flow tie_b(box6& b) {
 
 // ---- levels --------------------------------------------------------------------
 
-// The definiteness test of a level-1 F step: go, next (skip) or leave.
-flow definite(const box6& b) {
+}  // namespace
+
+int detail::tric_definite(const box6& b) {
+  enum { go = 0, next = 1, leave = 2 };
   const float alo = b.lo[pA], ahi = b.hi[pA], blo = b.lo[pB], bhi = b.hi[pB], clo = b.lo[pC], chi = b.hi[pC];
   const float dlo = b.lo[pD], dhi = b.hi[pD], elo = b.lo[pE], ehi = b.hi[pE], flo = b.lo[pF], fhi = b.hi[pF];
   const float d1 = std::min(std::fabs(dlo), std::fabs(dhi)), d2 = std::max(std::fabs(dlo), std::fabs(dhi));
   if (fhi * fhi >= 4.0f * alo * clo || d2 * d2 > 4.0f * alo * blo) {
     const float r = std::sqrt(d2 * d2 * fhi * fhi + 16.0f * ahi * ahi * bhi * chi - 4.0f * alo * blo * flo * flo -
                               4.0f * alo * clo * d1 * d1);
-    if (2.0f * ahi * ehi - dlo * flo + r < 0.0f) return flow::next;
-    if (r + dhi * fhi - 2.0f * alo * elo < 0.0f) return flow::leave;
-    return flow::go;
+    if (2.0f * ahi * ehi - dlo * flo + r < 0.0f) return next;
+    if (r + dhi * fhi - 2.0f * alo * elo < 0.0f) return leave;
+    return go;
   }
   const float r2 = std::sqrt(d2 * d2 * flo * flo + 16.0f * ahi * ahi * bhi * chi - 4.0f * ahi * bhi * flo * flo -
                              4.0f * ahi * chi * d1 * d1);
-  if (2.0f * ahi * ehi - dlo * flo + r2 < margin) return flow::next;
+  if (2.0f * ahi * ehi - dlo * flo + r2 < margin) return next;
   const float sbc = std::sqrt(bhi / chi);
   if (dlo <= fhi * sbc && flo * sbc <= dhi)
-    return 4.0f * ahi * std::sqrt(bhi * chi) - 2.0f * ahi * elo >= margin ? flow::go : flow::next;
+    return 4.0f * ahi * std::sqrt(bhi * chi) - 2.0f * ahi * elo >= margin ? go : next;
   const float t = 4.0f * ahi * chi >= fhi * fhi ? std::sqrt(d2 * d2 * fhi * fhi + 16.0f * ahi * ahi * bhi * chi -
                                                             4.0f * ahi * bhi * fhi * fhi - 4.0f * ahi * chi * d1 * d1)
                                                   : 0.0f;
   const float u = 4.0f * ahi * bhi >= d2 * d2 ? 0.0f : r2;
   const float v1 = d2 * flo - 2.0f * alo * elo + r2, v2 = d2 * fhi - 2.0f * alo * elo + t;
   const float v3 = d2 * flo - 2.0f * alo * elo + u, v4 = d2 * fhi - 2.0f * alo * elo + (t * u != 0.0f ? t : 0.0f);
-  return std::max({v1, v2, v3, v4}) >= margin ? flow::go : flow::next;
+  return std::max({v1, v2, v3, v4}) >= margin ? go : next;
 }
+
+namespace {
 
 void trials(const box6& b);
 void run_level(int level);
@@ -328,9 +316,9 @@ void run_level(int level) {
               const float flo = b.lo[pF];
               if (level == 1) {
                 if (flo > T.f_max - margin || sq(flo - margin) > metric_f * b.hi[pA] * b.hi[pC]) break;
-                const flow fl = definite(b);
-                if (fl == flow::leave) break;
-                if (fl == flow::next) continue;
+                const int fl = detail::tric_definite(b);
+                if (fl == 2) break;
+                if (fl == 1) continue;
                 if (near_stored(b)) continue;
               } else {
                 if (near_stored(b)) continue;
@@ -363,11 +351,6 @@ cell6 direct_cell(float a, float b, float c, float d, float e, float f) {
   return x;
 }
 
-bool repeats(const cell6& x, const cell6& y) {
-  auto angle = [](float u, float v) { return std::fabs(u - v) < 0.5f || std::fabs(180.0f - u - v) < 0.5f; };
-  return std::fabs(x.a - y.a) < 0.1f && std::fabs(x.b - y.b) < 0.1f && std::fabs(x.c - y.c) < 0.1f &&
-         angle(x.alpha, y.alpha) && angle(x.beta, y.beta) && angle(x.gamma, y.gamma);
-}
 
 void trial(const box6& fb) {
   auto& sc = search_common;
@@ -379,31 +362,17 @@ void trial(const box6& fb) {
   for (std::size_t k = 0; k < 6; ++k) p[k] = (fb.lo[k] + fb.hi[k]) * 0.5f;
   sc.cell_cur(1) = p[0], sc.cell_cur(2) = p[1], sc.cell_cur(3) = p[2];
   ddeeff.d_coef = p[3], ddeeff.e_coef = p[4], ddeeff.f_coef = p[5];
-  ++T.trial_count;
-  T.stored_count = T.trial_count == 1 ? 1 : T.stored_count + 1;
-  if (T.stored.size() < static_cast<std::size_t>(T.stored_count)) T.stored.resize(static_cast<std::size_t>(T.stored_count));
-  stored_trial& entry = T.stored[static_cast<std::size_t>(T.stored_count - 1)];
-  entry.p = p;
   const cell6 cell = direct_cell(p[0], p[1], p[2], p[3], p[4], p[5]);
-  // Each entry keeps the cell of its own trial, so that the repeat test
-  // compares with the trials of this call only.
-  entry.cell = cell;
   sc.cell_cur(5) = cell.a, sc.cell_cur(6) = cell.b, sc.cell_cur(7) = cell.c;
   sc.cell_cur(8) = cell.alpha, sc.cell_cur(9) = cell.beta, sc.cell_cur(10) = cell.gamma;
-  for (int i = 1; i <= T.stored_count - 1; ++i)
-    if (repeats(cell, T.stored[static_cast<std::size_t>(i - 1)].cell)) return;
+  if (T.memory.add(p, cell)) return;
   if (!affpar(triclinic, 6)) throw detail::solutions_full_stop{};
   if (baf.fom_m == -1000.0f) {
-    --T.trial_count;
-    if (T.stored_count == 1)
-      T.stored[0] = stored_trial{{1000.0f, 1000.0f, 1000.0f, 1000.0f, 1000.0f, 1000.0f}, {}};
-    else
-      --T.stored_count;
+    T.memory.forget_last();
     return;
   }
-  stored_trial& acc = T.stored[static_cast<std::size_t>(T.stored_count - 1)];
-  acc.p = {sc.cell_cur(1), sc.cell_cur(2), sc.cell_cur(3), ddeeff.d_coef, ddeeff.e_coef, ddeeff.f_coef};
-  acc.cell = cell6{sc.cell_cur(5), sc.cell_cur(6), sc.cell_cur(7), sc.cell_cur(8), sc.cell_cur(9), sc.cell_cur(10)};
+  T.memory.accept_last({sc.cell_cur(1), sc.cell_cur(2), sc.cell_cur(3), ddeeff.d_coef, ddeeff.e_coef, ddeeff.f_coef},
+                       cell6{sc.cell_cur(5), sc.cell_cur(6), sc.cell_cur(7), sc.cell_cur(8), sc.cell_cur(9), sc.cell_cur(10)});
   T.found = 1;
   if (sq(sc.vol_max) < vmax.v2_max) vmax.v2_max = sq(sc.vol_max);
 }
@@ -655,6 +624,57 @@ void search_d_candidates(int hyp) {
 
 void detail::reset_triclinic_state() { T = tric_state{}; }
 
+void detail::trial_memory::begin_call() {
+  if (e_.empty()) e_.resize(1);
+  e_[0].p.fill(1000.0f);
+  stored_ = 1;
+  trials_ = 0;
+}
+
+bool detail::trial_memory::add(const std::array<float, 6>& p, const cell6& cell) {
+  ++trials_;
+  stored_ = trials_ == 1 ? 1 : stored_ + 1;
+  if (e_.size() < static_cast<std::size_t>(stored_)) e_.resize(static_cast<std::size_t>(stored_));
+  // Each entry keeps the cell of its own trial, so that the repeat test
+  // compares with the trials of this call, never with cells left by an
+  // earlier call.
+  entry& en = e_[static_cast<std::size_t>(stored_ - 1)];
+  en.p = p;
+  en.cell = cell;
+  auto angle = [](float u, float v) { return std::fabs(u - v) < 0.5f || std::fabs(180.0f - u - v) < 0.5f; };
+  for (int i = 1; i <= stored_ - 1; ++i) {
+    const cell6& y = at(i).cell;
+    if (std::fabs(cell.a - y.a) < 0.1f && std::fabs(cell.b - y.b) < 0.1f && std::fabs(cell.c - y.c) < 0.1f &&
+        angle(cell.alpha, y.alpha) && angle(cell.beta, y.beta) && angle(cell.gamma, y.gamma))
+      return true;
+  }
+  return false;
+}
+
+void detail::trial_memory::forget_last() {
+  --trials_;
+  if (stored_ == 1)
+    e_[0].p.fill(1000.0f);
+  else
+    --stored_;
+}
+
+void detail::trial_memory::accept_last(const std::array<float, 6>& p, const cell6& cell) {
+  entry& en = e_[static_cast<std::size_t>(stored_ - 1)];
+  en.p = p;
+  en.cell = cell;
+}
+
+bool detail::trial_memory::near(const box6& b) const {
+  for (int n = 1; n <= stored_; ++n) {
+    const auto& e = at(n).p;
+    bool close = true;
+    for (std::size_t k = 0; k < 6 && close; ++k) close = std::fabs(b.lo[k] - e[k]) < 0.005f;
+    if (close) return true;
+  }
+  return false;
+}
+
 search_status triclini1(float v_low, float& v_high) {
   if (detail::refuse_short_list("TRICLINIC SEARCH", min_lines_triclinic)) return search_status::too_few_lines;
   auto& sc = search_common;
@@ -667,9 +687,7 @@ search_status triclini1(float v_low, float& v_high) {
   T.found = 0;
   T.steps[1] = 0.0027f;
   for (std::size_t l = 2; l <= 7; ++l) T.steps[l] = T.steps[l - 1] * 0.5f;
-  T.stored.assign(1, stored_trial{{1000.0f, 1000.0f, 1000.0f, 1000.0f, 1000.0f, 1000.0f}, {}});
-  T.stored_count = 1;
-  T.trial_count = 0;
+  T.memory.begin_call();
   vmax.v2_high = v_high * v_high;
   vmax.v2_low = v_low * v_low;
   vmax.v2_max = sc.vol_max * sc.vol_max;

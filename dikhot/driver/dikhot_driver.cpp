@@ -179,21 +179,25 @@ bool read_job(std::string_view path, job& j, std::string& message) {
   return true;
 }
 
-run_result run_job(const job& j, const std::string& base) {
-  run_result res;
+bool prepare_run(const job& j, std::string& message, float& v_est) {
   auto& sc = search_common;
   const int n_read = static_cast<int>(j.tth.size());
   if (n_read > max_lines) {
-    res.message = "more than " + std::to_string(max_lines) + " lines: the core holds " + std::to_string(max_lines);
-    return res;
+    message = "more than " + std::to_string(max_lines) + " lines: the core holds " + std::to_string(max_lines);
+    return false;
   }
   if (n_read == 0) {
-    res.message = "no lines";
-    return res;
+    message = "no lines";
+    return false;
+  }
+  for (int i = 0; i < n_read; ++i) {
+    const float t = j.tth[static_cast<std::size_t>(i)] + j.zero_shift;
+    if (!(t > 0.0f && t < 180.0f) || (!j.tth_err.empty() && !(j.tth_err[static_cast<std::size_t>(i)] > 0.0f))) {
+      message = "line " + std::to_string(i + 1) + ": a 2-theta between 0 and 180 deg. and a positive error are needed";
+      return false;
+    }
   }
   reset_run_state();
-  fortio::open(unit_listing, base + ".ind", fortio::file_status::replace);
-  fortio::open(unit_summary, base + ".ucp", fortio::file_status::replace);
 
   // Constants.
   vpi.pi = 4.0f * std::atan(1.0f);
@@ -228,7 +232,7 @@ run_result run_job(const job& j, const std::string& base) {
   const int n_fom = jcount.n_fom;
   jcount.tth_tol = max_err + 0.015f;
   const float d_n = sc.d_obs(n_fom);
-  const float v_est = 0.6f * d_n * d_n * d_n / (1.0f / static_cast<float>(n_fom) - 0.0052f);
+  v_est = 0.6f * d_n * d_n * d_n / (1.0f / static_cast<float>(n_fom) - 0.0052f);
 
   // Lines that are higher orders of line 1 (or of twice its d) are set aside
   // behind the lines that bound the searches.
@@ -251,12 +255,8 @@ run_result run_job(const job& j, const std::string& base) {
     }
   }
   if (sc.n_search < 1) {
-    fortio::write_record(unit_listing, " EXPERIMENTAL ERROR TOO LARGE !");
-    windows_module::mess(" EXPERIMENTAL ERROR TOO LARGE !");
-    fortio::close(unit_listing);
-    fortio::close(unit_summary);
-    res.message = "experimental error too large";
-    return res;
+    message = "EXPERIMENTAL ERROR TOO LARGE !";
+    return false;
   }
   for (int i = 1; i <= n_read; ++i) {
     sc.iq_obs(i) = static_cast<int>(sc.q_scale * sc.q_obs(i));
@@ -282,16 +282,28 @@ run_result run_job(const job& j, const std::string& base) {
   amaxdd.a_max = j.a_max;
   const int k = i_optimiz.unindexed_top;
   if (k + 2 > n_read) {
-    res.message = "too few lines for the tolerated unindexed lines";
-    fortio::close(unit_listing);
-    fortio::close(unit_summary);
-    return res;
+    message = "too few lines for the tolerated unindexed lines";
+    return false;
   }
   amaxdd.a_min = sc.d_obs(k) - sc.d_err(k);
   amaxdd.b_min = sc.d_obs(k + 1) - sc.d_err(k + 1);
   if (std::fabs(2.0f * sc.d_obs(k + 1) - sc.d_obs(k)) <= sc.d_err(k) + 2.0f * sc.d_err(k + 1))
     amaxdd.b_min = sc.d_obs(k + 2) - sc.d_err(k + 2);
   nbre_en.start_time = timer_hundredths();
+  return true;
+}
+
+run_result run_job(const job& j, const std::string& base) {
+  run_result res;
+  auto& sc = search_common;
+  float v_est = 0;
+  if (!prepare_run(j, res.message, v_est)) return res;
+  if (!fortio::open(unit_listing, base + ".ind", fortio::file_status::replace) ||
+      !fortio::open(unit_summary, base + ".ucp", fortio::file_status::replace)) {
+    fortio::close(unit_listing);
+    res.message = "cannot write " + base + ".ind or " + base + ".ucp";
+    return res;
+  }
 
   // Summary header (six lines), then the rows the core appends.
   fortio::write_record(unit_summary, " DIKHOT CONDENSED RESULTS: ");

@@ -52,6 +52,12 @@ struct run_result {
 // Reads a job file; false with a message on a malformed file.
 bool read_job(std::string_view path, job& j, std::string& message);
 
+// Fills the shared blocks of the core for the job (lines, constants,
+// thresholds, limits; lines set aside) without searching: what run_job does
+// first. v_est is the volume estimate of the triclinic scan. False with a
+// message when the job cannot be run.
+bool prepare_run(const job& j, std::string& message, float& v_est);
+
 // Runs the searches of the job with the listing in base + ".ind" and the
 // solution summary in base + ".ucp". Window lines go to the window sink.
 run_result run_job(const job& j, const std::string& base);
