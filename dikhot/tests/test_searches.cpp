@@ -274,4 +274,79 @@ TEST(dichotomy_levels, RetestKeepsOrderAndCountsLosses) {
   EXPECT_EQ(baf.n_unindexed(2), 3);
 }
 
+// Zone relations: a pair of lines mirrored about a line at Q(h, k, 0) of the
+// A and B midpoints gives an interval of D; without such a line nothing is
+// recorded.
+TEST(zone_relations, PairsMirroredAboutAZoneLine) {
+  listing_capture cap;
+  prepare(load_job("triclinic"));
+  auto& sc = search_common;
+  const float q[8] = {0.010f, 0.020f, 0.030f, 0.050f, 0.0505f, 0.062f, 0.075f, 0.090f};
+  for (int i = 1; i <= 8; ++i) {
+    sc.q_obs(i) = q[i - 1];
+    sc.q_err(i) = 2.0e-4f;
+  }
+  sc.n_search = 8;
+  sc.hmax_n = sc.kmax_n = 8;
+  struct r_case {
+    float a_mid, b_mid;
+    bool found;
+  };
+  for (const r_case rc : {r_case{0.0299f / 2.0f, 0.0299f / 2.0f, true}, r_case{0.001f, 0.001f, false}}) {
+    iidd.n_d_cand = 0;
+    iidd.d_cand_lo.clear(), iidd.d_cand_hi.clear(), iidd.d_cand_cmax.clear();
+    iidd.d_active = 1;
+    amaxdd.a_max = rc.a_mid;
+    relspe_in = relspe_inputs{rc.a_mid, rc.b_mid, rc.b_mid, rc.a_mid, rc.b_mid};
+    relspe();
+    EXPECT_EQ(iidd.n_d_cand > 0, rc.found);
+    EXPECT_EQ(iidd.d_active, rc.found ? 0 : 1);
+    if (!rc.found) continue;
+    // Lines 1 and 4 about line 3 (Q0 = 0.0299): D = (0.050 - 0.010)/2 within
+    // the line errors.
+    bool pair14 = false;
+    for (int r = 1; r <= iidd.n_d_cand; ++r)
+      pair14 = pair14 || (std::fabs(iidd.lo(r) - (0.020f - 2.0e-4f)) < 1.0e-6f &&
+                          std::fabs(iidd.hi(r) - (0.020f + 2.0e-4f)) < 1.0e-6f);
+    EXPECT_TRUE(pair14);
+  }
+}
+
+// In an extension of the monoclinic search, the boxes wholly inside the limits
+// already covered are not tested again.
+TEST(monoclinic_search, ExtensionSkipsCoveredBoxes) {
+  for (const int full : {1, 0}) {
+    listing_capture cap;
+    window_recorder win;
+    prepare(load_job("monoclinic"));
+    auto& sc = search_common;
+    sc.vol_low = 500.0f;
+    sc.vol_high = 600.0f;
+    const float be_min = 90.0f * sc.deg_to_rad, be_max = 125.0f * sc.deg_to_rad;
+    mono.full_range = full;
+    mono.a_done = mono.b_done = mono.c_done = 30.0f;
+    mono.a_top = 20.0f;
+    const float a_start = amaxdd.b_min * std::sin(be_max);
+    EXPECT_EQ(monoc1(a_start, 40, 40, 2.0f, 40, be_max, be_min, 2.5f), search_status::done);
+    EXPECT_EQ(!cap.summary.lines().empty(), full == 1);
+    EXPECT_EQ(cap.contains("                   0       0       0       0       0       0       0"), full == 0)
+        << cap.listing.text();
+  }
+}
+
+// The diagnostic box tests find their reference cells in the boxes that hold
+// them.
+TEST(diagnostic_boxes, HoldTheReferenceCells) {
+  search_common.deg_to_rad = 4.0f * std::atan(1.0f) / 180.0f;
+  const float rb = 99.765f * search_common.deg_to_rad;
+  const float a = 15.587f * std::sin(rb), c = 9.1141f * std::sin(rb);
+  EXPECT_EQ(test_monoc(a - 0.1f, 3.7f, c - 0.1f, rb - 0.01f, 1), 1);
+  EXPECT_EQ(test_monoc(a - 0.1f, 3.7f, c - 0.1f, rb - 0.01f, 4), 0);
+  const float ref[6] = {0.0028640381f, 0.012229272f, 0.021316409f, 0.0037327264f, 0.00048585085f, 0.00063896232f};
+  EXPECT_EQ(test_tric(ref[0] - 1e-4f, ref[1] - 1e-4f, ref[2] - 1e-4f, ref[3] - 1e-4f, ref[4] - 1e-4f, ref[5] - 1e-4f, 0, 1, 0), 1);
+  // Stage 1 looks at A only: a box off in F still holds the reference then.
+  EXPECT_EQ(test_tric(ref[0] - 1e-4f, ref[1] - 1e-4f, ref[2] - 1e-4f, ref[3] - 1e-4f, ref[4] - 1e-4f, ref[5] + 1e-3f, 0, 1, 1), 1);
+  EXPECT_EQ(test_tric(ref[0] - 1e-4f, ref[1] - 1e-4f, ref[2] - 1e-4f, ref[3] - 1e-4f, ref[4] - 1e-4f, ref[5] + 1e-3f, 0, 1, 6), 0);
+}
+
 }  // namespace
