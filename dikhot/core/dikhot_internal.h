@@ -151,37 +151,19 @@ struct q_form {
 // fn(h, k, l) for every hkl up to the limits, 000 omitted.
 template <class F>
 inline void for_each_hkl(int system, int hmax, int kmax, int lmax, F&& fn) {
-  switch (system) {
-    case cubic:
-      for (int h = 1; h <= hmax; ++h)
-        for (int k = 0; k <= h; ++k)
-          for (int l = 0; l <= k; ++l) fn(h, k, l);
-      break;
-    case tetragonal:
-    case hexagonal:
-      for (int h = 0; h <= hmax; ++h)
-        for (int k = 0; k <= h; ++k)
-          for (int l = 0; l <= lmax; ++l)
-            if (h != 0 || k != 0 || l != 0) fn(h, k, l);
-      break;
-    case orthorhombic:
-      for (int h = 0; h <= hmax; ++h)
-        for (int k = 0; k <= kmax; ++k)
-          for (int l = 0; l <= lmax; ++l)
-            if (h != 0 || k != 0 || l != 0) fn(h, k, l);
-      break;
-    case monoclinic:
-      for (int h = 0; h <= hmax; ++h)
-        for (int k = 0; k <= kmax; ++k)
-          for (int l = h == 0 ? 0 : -lmax; l <= lmax; ++l)
-            if (h != 0 || k != 0 || l != 0) fn(h, k, l);
-      break;
-    default:
-      for (int h = 0; h <= hmax; ++h)
-        for (int k = h == 0 ? 0 : -kmax; k <= kmax; ++k)
-          for (int l = (h == 0 && k == 0) ? 0 : -lmax; l <= lmax; ++l)
-            if (h != 0 || k != 0 || l != 0) fn(h, k, l);
-      break;
+  // cubic: h >= k >= l >= 0; tetragonal, hexagonal: h >= k >= 0, l >= 0;
+  // orthorhombic: all >= 0; monoclinic: l < 0 too when h > 0; triclinic: the
+  // half space h > 0, or h = 0 and k > 0, or h = k = 0 and l > 0.
+  const bool cub = system == cubic, axial = system == tetragonal || system == hexagonal;
+  for (int h = cub ? 1 : 0; h <= hmax; ++h) {
+    const int k_lo = (system == triclinic && h > 0) ? -kmax : 0;
+    const int k_hi = (cub || axial) ? h : kmax;
+    for (int k = k_lo; k <= k_hi; ++k) {
+      const bool signed_l = (system == monoclinic && h > 0) || (system == triclinic && (h != 0 || k != 0));
+      const int l_hi = cub ? k : lmax;
+      for (int l = signed_l ? -lmax : 0; l <= l_hi; ++l)
+        if (h != 0 || k != 0 || l != 0) fn(h, k, l);
+    }
   }
 }
 

@@ -462,6 +462,13 @@ float d_bound() { return std::sqrt(metric_f * amax() * T.b_max); }
 float f_bound() { return std::sqrt(metric_f * amax() * cmax()); }
 float e_bound() { return 2.0f * std::sqrt(T.b_max * cmax()); }
 
+// D_max, F_max and E_max narrowed to what the A, B and C ranges allow.
+void narrow_cross_terms() {
+  T.d_max = std::min(d_bound(), T.d_max);
+  T.f_max = std::min(f_bound(), T.f_max);
+  T.e_max = std::min(e_bound(), T.e_max);
+}
+
 // The B, C updates of a tie E <- B + C with line 2 (q2, e2).
 void updates_ebc(float q2, float e2) {
   const float s = 2.0f * std::max(T.b_max, cmax());
@@ -504,9 +511,7 @@ void setup_hypothesis(int hyp) {
         fix(pA, q1 / 4.0f - e1, q1 / 4.0f + e1);
       tie(pE, T.t_ebc, q2, e2);
       updates_ebc(q2, e2);
-      T.d_max = std::min(d_bound(), T.d_max);
-      T.f_max = std::min(f_bound(), T.f_max);
-      T.e_max = std::min(e_bound(), T.e_max);
+      narrow_cross_terms();
       return;
     case 7:
     case 12:
@@ -533,9 +538,7 @@ void setup_hypothesis(int hyp) {
         fix(pC, q2 / 4.0f - e2, q2 / 4.0f + e2);
       tie(pD, T.t_dab, q1, e1);
       updates_dab(q1, e1);
-      T.d_max = std::min(d_bound(), T.d_max);
-      T.f_max = std::min(f_bound(), T.f_max);
-      T.e_max = std::min(e_bound(), T.e_max);
+      narrow_cross_terms();
       return;
     case 9:
       fix(pA, (q1 - e1) / 4.0f, (q1 + e1) / 4.0f);
@@ -551,9 +554,7 @@ void setup_hypothesis(int hyp) {
       tie(pE, T.t_ebc, q2, e2);
       updates_ebc(q2, e2);
       updates_dab(q1, e1);
-      T.d_max = std::min(d_bound(), T.d_max);
-      T.f_max = std::min(f_bound(), T.f_max);
-      T.e_max = std::min(e_bound(), T.e_max);
+      narrow_cross_terms();
       return;
     case 14:
       fix(pD, (q2 - q1) / 2.0f - (e1 + e2) / 2.0f, (q2 - q1) / 2.0f + (e1 + e2) / 2.0f);
@@ -569,10 +570,8 @@ void setup_hypothesis(int hyp) {
       return;
   }
   // Hypotheses 1 to 4: the two lowest lines fix A and B.
-  T.d_max = std::min(d_bound(), T.d_max);
-  T.f_max = std::min(f_bound(), T.f_max);
   T.c_min = std::max(0.0f, T.c_min);
-  T.e_max = std::min(e_bound(), T.e_max);
+  narrow_cross_terms();
 }
 
 void triclini2() {

@@ -3,6 +3,7 @@
 // and Snyder's F(N), the zero shift, and the rejections.
 #include <cmath>
 #include <map>
+#include <optional>
 #include <sstream>
 
 #include "dikhot_internal.h"
@@ -115,18 +116,30 @@ std::array<float, 6> refined_cell(int system) {
 
 class exact_case : public ::testing::TestWithParam<const char*> {};
 
+// Refines the case's candidate; the refined cell, or nothing when the
+// candidate was rejected.
+std::optional<std::array<float, 6>> refine(const refine_case& c, const listing_capture& cap) {
+  set_candidate(c);
+  EXPECT_TRUE(affpar(c.system, c.n_par));
+  EXPECT_NE(baf.fom_m, -1000.0f) << cap.listing.text();
+  if (baf.fom_m == -1000.0f) return std::nullopt;
+  return refined_cell(c.system);
+}
+
+void expect_cell(const std::array<float, 6>& got, const std::array<float, 6>& want, float tol_angle) {
+  for (int k = 0; k < 3; ++k) EXPECT_NEAR(got[k], want[k], 1.0e-4) << "edge " << k;
+  for (int k = 3; k < 6; ++k) EXPECT_NEAR(got[k], want[k], tol_angle) << "angle " << k;
+}
+
 // From a start cell a few thousandths of an angstrom off, exact lines refine
 // back to the generating cell.
 TEST_P(exact_case, RefinesThePerturbedCellBack) {
   const refine_case& c = find_case(GetParam());
   listing_capture cap;
   window_recorder win;
-  set_candidate(c);
-  ASSERT_TRUE(affpar(c.system, c.n_par));
-  ASSERT_NE(baf.fom_m, -1000.0f) << cap.listing.text();
-  const auto cell = refined_cell(c.system);
-  for (int k = 0; k < 3; ++k) EXPECT_NEAR(cell[k], c.truth[k], 1.0e-4) << "edge " << k;
-  for (int k = 3; k < 6; ++k) EXPECT_NEAR(cell[k], c.truth[k], 2.0e-3) << "angle " << k;
+  const auto cell = refine(c, cap);
+  ASSERT_TRUE(cell);
+  expect_cell(*cell, c.truth, 2.0e-3f);
   EXPECT_EQ(jcount.n_solutions, 1);
   EXPECT_EQ(solut.n_kept, 1);
 }
@@ -144,12 +157,9 @@ TEST_P(noisy_case, EqualsTheWeightedFitAndItsFiguresOfMerit) {
   const refine_case& c = find_case(GetParam());
   listing_capture cap;
   window_recorder win;
-  set_candidate(c);
-  ASSERT_TRUE(affpar(c.system, c.n_par));
-  ASSERT_NE(baf.fom_m, -1000.0f) << cap.listing.text();
-  const auto cell = refined_cell(c.system);
-  for (int k = 0; k < 3; ++k) EXPECT_NEAR(cell[k], c.wls[k], 1.0e-4) << "edge " << k;
-  for (int k = 3; k < 6; ++k) EXPECT_NEAR(cell[k], c.wls[k], 5.0e-3) << "angle " << k;
+  const auto cell = refine(c, cap);
+  ASSERT_TRUE(cell);
+  expect_cell(*cell, c.wls, 5.0e-3f);
   EXPECT_NEAR(baf.fom_m, c.m, 0.01 * c.m);
   EXPECT_EQ(baf.n_calc, c.n_calc);
   const solution_row row = parse_row(cap.summary.lines().at(0));
