@@ -259,6 +259,12 @@ bool prepare_run(const job& j, std::string& message, float& v_est) {
     return false;
   }
   for (int i = 1; i <= n_read; ++i) {
+    if (!(sc.q_scale * (sc.q_obs(i) + sc.q_err(i)) < 2.0e9f)) {
+      message = "line " + std::to_string(i) + ": d below 0.23 A is out of the integer Q range of the searches";
+      return false;
+    }
+  }
+  for (int i = 1; i <= n_read; ++i) {
     sc.iq_obs(i) = static_cast<int>(sc.q_scale * sc.q_obs(i));
     sc.iq_err(i) = static_cast<int>(sc.q_scale * sc.q_err(i));
   }
