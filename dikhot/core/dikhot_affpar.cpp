@@ -1,0 +1,673 @@
+// Refinement of a candidate cell: weighted least squares on the lines with a
+// single candidate, re-indexing with the refined cell, the checks, the review
+// with all input lines, and the cell transformation pasaje.
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+#include "dikhot_internal.h"
+#include "fortio.h"
+#include "windows_module.h"
+
+namespace dikhot {
+
+namespace detail {
+
+q_form::q_form(int system, const array1<float, 7>& x) {
+  const float dr = search_common.deg_to_rad;
+  a = x(1) * x(1);
+  switch (system) {
+    case cubic:
+      b = c = a;
+      break;
+    case tetragonal:
+      b = a, c = x(2) * x(2);
+      break;
+    case hexagonal:
+      b = d = a, c = x(2) * x(2);
+      break;
+    case orthorhombic:
+      b = x(2) * x(2), c = x(3) * x(3);
+      break;
+    case monoclinic:
+      b = x(2) * x(2), c = x(3) * x(3);
+      f = 2.0f * x(1) * x(3) * std::cos(x(4) * dr);
+      break;
+    default:
+      b = x(2) * x(2), c = x(3) * x(3);
+      e = 2.0f * x(2) * x(3) * std::cos(x(4) * dr);
+      f = 2.0f * x(1) * x(3) * std::cos(x(5) * dr);
+      d = 2.0f * x(1) * x(2) * std::cos(x(6) * dr);
+      break;
+  }
+}
+
+float cell_volume(int system, const array1<float, 6>& p) {
+  const float dr = search_common.deg_to_rad;
+  switch (system) {
+    case cubic:
+      return p(1) * p(1) * p(1);
+    case tetragonal:
+      return p(1) * p(1) * p(2);
+    case hexagonal:
+      return p(1) * p(1) * p(2) * 0.8660254f;
+    case orthorhombic:
+      return p(1) * p(2) * p(3);
+    case monoclinic:
+      return p(1) * p(2) * p(3) * std::sin(p(4) * dr);
+    default: {
+      const float ca = std::cos(p(4) * dr), cb = std::cos(p(5) * dr), cg = std::cos(p(6) * dr);
+      return p(1) * p(2) * p(3) * std::sqrt(1.0f - ca * ca - cb * cb - cg * cg + 2.0f * ca * cb * cg);
+    }
+  }
+}
+
+}  // namespace detail
+
+namespace {
+
+using detail::q_form;
+
+// The transformation between direct and reciprocal parameters (its own
+// inverse): x (rec.x_recip layout) into p (rec.p_direct layout).
+bool transform(int system, const array1<float, 7>& x, array1<float, 6>& p) {
+  const float dr = search_common.deg_to_rad, rd = search_common.rad_to_deg;
+  float alpha = x(4), gamma = x(6);
+  if (alpha > 90.0f) {
+    alpha = 180.0f - alpha;
+    gamma = 180.0f - gamma;
+  }
+  float beta = x(5);
+  if (system == triclinic && beta > 90.0f) {
+    beta = 180.0f - beta;
+    gamma = 180.0f - gamma;
+  }
+  if (system == monoclinic && !(x(4) > 0.0f && x(4) < 180.0f)) return false;
+  if (system == triclinic) {
+    if (alpha + beta <= gamma || gamma <= std::fabs(alpha - beta)) return false;
+    for (int s = 4; s <= 6; ++s)
+      if (!(x(s) >= 0.0f && x(s) <= 180.0f)) return false;
+  }
+  switch (system) {
+    case cubic:
+      p(1) = 1.0f / x(1);
+      break;
+    case tetragonal:
+      p(1) = 1.0f / x(1);
+      p(2) = 1.0f / x(2);
+      break;
+    case hexagonal:
+      p(1) = 2.0f / (x(1) * std::sqrt(3.0f));
+      p(2) = 1.0f / x(2);
+      break;
+    case orthorhombic:
+      p(1) = 1.0f / x(1);
+      p(2) = 1.0f / x(2);
+      p(3) = 1.0f / x(3);
+      break;
+    case monoclinic: {
+      const float s = std::sin(x(4) * dr);
+      p(1) = 1.0f / (x(1) * s);
+      p(2) = 1.0f / x(2);
+      p(3) = 1.0f / (x(3) * s);
+      p(4) = 180.0f - x(4);
+      break;
+    }
+    default: {
+      const float ca = std::cos(x(4) * dr), cb = std::cos(x(5) * dr), cg = std::cos(x(6) * dr);
+      const float sa = std::sin(x(4) * dr), sb = std::sin(x(5) * dr), sg = std::sin(x(6) * dr);
+      const float w = 1.0f / std::sqrt(1.0f - ca * ca - cb * cb - cg * cg + 2.0f * ca * cb * cg) / (x(1) * x(2) * x(3));
+      p(1) = sa * x(2) * x(3) * w;
+      p(2) = sb * x(1) * x(3) * w;
+      p(3) = sg * x(1) * x(2) * w;
+      p(4) = acosr((cb * cg - ca) / (sb * sg)) * rd;
+      p(5) = acosr((ca * cg - cb) / (sa * sg)) * rd;
+      p(6) = acosr((ca * cb - cg) / (sa * sb)) * rd;
+      break;
+    }
+  }
+  // A length that is not a positive number is no cell (a refinement that ran
+  // off to a negative or infinite reciprocal length).
+  const int n_len = system == cubic ? 1 : system <= hexagonal ? 2 : 3;
+  for (int s = 1; s <= n_len; ++s)
+    if (!(p(s) > 0.0f) || !std::isfinite(p(s))) return false;
+  return true;
+}
+
+// dQ/dx for the cell parameters (angles per degree).
+void q_derivatives(int system, const array1<float, 7>& x, int h, int k, int l, std::array<float, 6>& d) {
+  const float fh = static_cast<float>(h), fk = static_cast<float>(k), fl = static_cast<float>(l);
+  const float dr = search_common.deg_to_rad;
+  switch (system) {
+    case cubic:
+      d[0] = 2.0f * x(1) * (fh * fh + fk * fk + fl * fl);
+      break;
+    case tetragonal:
+      d[0] = 2.0f * x(1) * (fh * fh + fk * fk);
+      d[1] = 2.0f * x(2) * fl * fl;
+      break;
+    case hexagonal:
+      d[0] = 2.0f * x(1) * (fh * fh + fh * fk + fk * fk);
+      d[1] = 2.0f * x(2) * fl * fl;
+      break;
+    case orthorhombic:
+      d[0] = 2.0f * x(1) * fh * fh;
+      d[1] = 2.0f * x(2) * fk * fk;
+      d[2] = 2.0f * x(3) * fl * fl;
+      break;
+    case monoclinic: {
+      const float cb = std::cos(x(4) * dr), sb = std::sin(x(4) * dr);
+      d[0] = 2.0f * x(1) * fh * fh + 2.0f * fh * fl * x(3) * cb;
+      d[1] = 2.0f * x(2) * fk * fk;
+      d[2] = 2.0f * x(3) * fl * fl + 2.0f * fh * fl * x(1) * cb;
+      d[3] = -2.0f * fh * fl * x(1) * x(3) * sb * dr;
+      break;
+    }
+    default: {
+      const float ca = std::cos(x(4) * dr), cb = std::cos(x(5) * dr), cg = std::cos(x(6) * dr);
+      const float sa = std::sin(x(4) * dr), sb = std::sin(x(5) * dr), sg = std::sin(x(6) * dr);
+      d[0] = 2.0f * x(1) * fh * fh + 2.0f * fh * fl * x(3) * cb + 2.0f * fh * fk * x(2) * cg;
+      d[1] = 2.0f * x(2) * fk * fk + 2.0f * fk * fl * x(3) * ca + 2.0f * fh * fk * x(1) * cg;
+      d[2] = 2.0f * x(3) * fl * fl + 2.0f * fk * fl * x(2) * ca + 2.0f * fh * fl * x(1) * cb;
+      d[3] = -2.0f * fk * fl * x(2) * x(3) * sa * dr;
+      d[4] = -2.0f * fh * fl * x(1) * x(3) * sb * dr;
+      d[5] = -2.0f * fh * fk * x(1) * x(2) * sg * dr;
+      break;
+    }
+  }
+}
+
+constexpr int max_var = 7;
+using matrix = std::array<std::array<float, max_var>, max_var>;
+
+// Inverts the symmetric matrix a (n x n) in place by its square-root
+// (Cholesky) decomposition. False when a pivot is zero or negative.
+bool cholesky_invert(matrix& a, int n) {
+  matrix l{};
+  for (int j = 0; j < n; ++j) {
+    float s = a[j][j];
+    for (int k = 0; k < j; ++k) s -= l[j][k] * l[j][k];
+    if (!(s > 0.0f)) return false;
+    l[j][j] = std::sqrt(s);
+    for (int i = j + 1; i < n; ++i) {
+      float t = a[i][j];
+      for (int k = 0; k < j; ++k) t -= l[i][k] * l[j][k];
+      l[i][j] = t / l[j][j];
+    }
+  }
+  // inverse of L (lower triangular)
+  matrix li{};
+  for (int j = 0; j < n; ++j) {
+    li[j][j] = 1.0f / l[j][j];
+    for (int i = j + 1; i < n; ++i) {
+      float s = 0;
+      for (int k = j; k < i; ++k) s -= l[i][k] * li[k][j];
+      li[i][j] = s / l[i][i];
+    }
+  }
+  // A^-1 = L^-T L^-1
+  for (int i = 0; i < n; ++i)
+    for (int j = 0; j <= i; ++j) {
+      float s = 0;
+      for (int k = i; k < n; ++k) s += li[k][i] * li[k][j];
+      a[i][j] = a[j][i] = s;
+    }
+  return true;
+}
+
+struct observation {
+  int h, k, l;
+  float w;    // 1 / q_err
+  float tth;  // observed 2-theta, degrees
+};
+
+// State kept between calls, one set for the run.
+struct refinement_memory {
+  int passed = 0;  // candidates that reached the refinement and were not rejected
+};
+refinement_memory memory;
+
+enum class fit_outcome { converged, singular, impossible, no_convergence };
+
+}  // namespace
+
+bool pasaje(int system, int /*n_par*/) { return transform(system, rec.x_recip, rec.p_direct); }
+
+void detail::reset_refinement_state() {
+  memory = refinement_memory{};
+  reset_merit_state();
+}
+
+bool affpar(int system, int n_par) {
+  auto& sc = search_common;
+  const int out = sc.unit_out;
+  const float dr = sc.deg_to_rad, rd = sc.rad_to_deg, hl = sc.half_lambda;
+  const int n_fom = jcount.n_fom;
+
+  err.tol_length = 0.03f;
+  err.tol_angle = 0.15f;
+  const float qn = sc.q_obs(sc.n_search) + jcount.q_margin_n;
+  const float qall = sc.n_lines > n_fom ? sc.q_obs(sc.n_lines) + jcount.q_margin_all : qn;
+
+  // Triclinic: the hkl limits of the re-indexing follow the candidate's edges.
+  struct saved_limits {
+    int v[6];
+  } saved{{sc.hmax_n, sc.kmax_n, sc.lmax_n, sc.hmax_all, sc.kmax_all, sc.lmax_all}};
+  struct restore_limits {
+    bool on;
+    const saved_limits& s;
+    ~restore_limits() {
+      if (!on) return;
+      auto& c = search_common;
+      c.hmax_n = s.v[0], c.kmax_n = s.v[1], c.lmax_n = s.v[2];
+      c.hmax_all = s.v[3], c.kmax_all = s.v[4], c.lmax_all = s.v[5];
+    }
+  } restore{system == triclinic, saved};
+  if (system == triclinic) {
+    auto nint = [](float v) { return static_cast<int>(std::lround(v)); };
+    const float dn = sc.d_obs(sc.n_search);
+    sc.hmax_n = nint(sc.cell_cur(5) / dn);
+    sc.kmax_n = nint(sc.cell_cur(6) / dn);
+    sc.lmax_n = nint(sc.cell_cur(7) / dn);
+    if (sc.n_lines > n_fom) {
+      const float da = sc.d_obs(sc.n_lines);
+      sc.hmax_all = nint(sc.cell_cur(5) / da);
+      sc.kmax_all = nint(sc.cell_cur(6) / da);
+      sc.lmax_all = nint(sc.cell_cur(7) / da);
+    } else {
+      sc.hmax_all = sc.hmax_n, sc.kmax_all = sc.kmax_n, sc.lmax_all = sc.lmax_n;
+    }
+  }
+
+  detail::solution_state st;
+  st.system = system;
+  st.n_par = n_par;
+  st.n_play = n_fom;
+  rec.review_pass = 0;
+  int restarts = 1, changed_restarts = 0;
+  array1<float, 6> direct;  // the remembered direct parameters
+  if (system != triclinic) {
+    for (int i = 1; i <= n_fom; ++i) baf.lists.list(i, 8) = baf.lists.list(i, 7);
+    baf.n_unindexed(8) = baf.n_unindexed(7);
+  }
+  ++jcount.n_solutions;
+  ++memory.passed;
+  const bool over_limit = jcount.n_solutions > max_solutions;
+
+  const int zslot = n_par + 1;
+  auto threshold = [&](int slot) { return slot == zslot ? dr * 1.0e-4f : slot <= 3 ? 1.0e-4f : 0.001f; };
+
+  if (system == monoclinic) {
+    const float s = std::sin(sc.cell_cur(4) * dr);
+    sc.cell_cur(1) /= s;
+    sc.cell_cur(3) /= s;
+  }
+  array1<float, 7>& x = rec.x_recip;
+  x.fill(0.0f);
+  if (system == triclinic) {
+    for (int s = 1; s <= 6; ++s) x(s) = sc.cell_cur(s + 4);
+  } else {
+    for (int s = 1; s <= 4; ++s) x(s) = sc.cell_cur(s);
+    if (n_par == 2) x(2) = sc.cell_cur(3);
+  }
+  for (int s = n_par + 1; s <= 7; ++s) x(s) = 0.0f;
+  for (int s = 1; s <= 6; ++s) direct(s) = s <= n_par ? x(s) : 0.0f;
+
+  float z = 0;
+  bool shown_unrefined = false;
+  struct first_pass_state {
+    array1<float, 7> x;
+    array1<float, 6> p, sigma;
+    float z = 0;
+  } first;
+
+  bool review = false;
+  auto special_lines = [&] {
+    fortio::write_record(out, " SPECIAL CASE : One index is always null !.");
+    fortio::write_record(out, " Calculation stopped for this solution !");
+  };
+  // A rejection: nothing kept; in the review, the divergence lines.
+  auto reject = [&](bool divergence_line) {
+    if (review && divergence_line) fortio::write_record(out, " Divergence of the program. Calculation Stopped for this solution!");
+    if (review) {
+      fortio::write_record(out, "    The refinement of this solution has been stopped due to a di vergence!");
+      detail::write_separator();
+    }
+    baf.fom_m = -1000.0f;
+    --jcount.n_solutions;
+    --memory.passed;
+    return true;
+  };
+
+  std::array<observation, max_lines> obs{};
+  array1<int, max_lines> prev_n;
+  array1<hkl_t, max_lines> prev_hkl;
+  matrix cinv{};
+  float s_sum = 0;
+  int dof = 0;
+
+  for (;;) {
+    // ---- start (and restart) of a fit ----
+    st.n_play = review ? sc.n_lines : n_fom;
+    st.review = review;
+    rec.review_pass = review ? 1 : 0;
+    if (!review || jcount.zero_refine != 1) z = 0;
+    const bool refine_z = jcount.zero_refine == 1;
+    int nvar = n_par + (refine_z ? 1 : 0);
+    int n_obs = 0;
+    for (int i = 1; i <= st.n_play; ++i) {
+      const auto& li = baf.lists.list(i, 8);
+      prev_n(i) = static_cast<int>(li.size());
+      if (li.size() == 1) {
+        prev_hkl(i) = li[0];
+        obs[static_cast<std::size_t>(n_obs++)] = observation{li[0].h, li[0].k, li[0].l, 1.0f / sc.q_err(i), sc.tth_obs(i)};
+      }
+    }
+    dof = n_obs - nvar;
+    bool fallback = false;
+    bool unrefined = false;
+    if (dof > 0) {
+      bool h0 = true, k0 = true, l0 = true;
+      for (int o = 0; o < n_obs; ++o) {
+        h0 = h0 && obs[static_cast<std::size_t>(o)].h == 0;
+        k0 = k0 && obs[static_cast<std::size_t>(o)].k == 0;
+        l0 = l0 && obs[static_cast<std::size_t>(o)].l == 0;
+      }
+      if (h0 || k0 || l0) {
+        if (review) special_lines();
+        return reject(false);
+      }
+      jcount.not_refined = 0;
+      array1<float, 6> p;
+      if (!transform(system, x, p)) return reject(true);
+      for (int s = 1; s <= 6; ++s) x(s) = p(s);
+      if (!transform(system, x, p)) return reject(true);
+      direct = p;
+
+      // ---- least-squares cycles ----
+      fit_outcome outcome = fit_outcome::no_convergence;
+      bool frozen = false;
+      for (int cycle = 1; cycle <= 400 || frozen; ++cycle) {
+        matrix a{};
+        std::array<float, max_var> v{};
+        s_sum = 0;
+        const bool with_z = refine_z && !frozen;
+        const q_form qf(system, x);
+        const int nv = n_par + (with_z ? 1 : 0);
+        for (int o = 0; o < n_obs; ++o) {
+          const observation& ob = obs[static_cast<std::size_t>(o)];
+          const float tc = dr * ob.tth + 2.0f * z;
+          const float so = std::sin(tc / 2.0f) / hl;
+          const float qo = so * so;
+          const float r = (qo - qf(ob.h, ob.k, ob.l)) * ob.w;
+          std::array<float, 6> d{};
+          q_derivatives(system, x, ob.h, ob.k, ob.l, d);
+          std::array<float, max_var> row{};
+          for (int s = 0; s < n_par; ++s) row[static_cast<std::size_t>(s)] = d[static_cast<std::size_t>(s)] * ob.w;
+          if (with_z) row[static_cast<std::size_t>(n_par)] = -std::sin(tc) / (hl * hl) * ob.w;
+          for (int i = 0; i < nv; ++i) {
+            for (int j = 0; j < nv; ++j) a[i][j] += row[i] * row[j];
+            v[i] += row[i] * r;
+          }
+          if (with_z) a[n_par][n_par] += r * (-2.0f * std::cos(tc) / (hl * hl) * ob.w);
+          s_sum += r * r;
+        }
+        if (!cholesky_invert(a, nv)) {
+          outcome = fit_outcome::singular;
+          break;
+        }
+        std::array<float, max_var> shift{};
+        for (int i = 0; i < nv; ++i)
+          for (int j = 0; j < nv; ++j) shift[i] += a[i][j] * v[j];
+        bool converged = true;
+        for (int s = 1; s <= n_par; ++s) {
+          x(s) += shift[static_cast<std::size_t>(s - 1)];
+          if (std::fabs(shift[static_cast<std::size_t>(s - 1)]) > threshold(s)) converged = false;
+        }
+        if (with_z) {
+          z += shift[static_cast<std::size_t>(n_par)];
+          if (std::fabs(shift[static_cast<std::size_t>(n_par)]) > threshold(zslot)) converged = false;
+        }
+        x(zslot) = z;
+        if (!transform(system, x, p)) {
+          outcome = fit_outcome::impossible;
+          break;
+        }
+        direct = p;
+        cinv = a;
+        if (frozen) {  // the cycle of the cell alone after z was frozen
+          outcome = fit_outcome::converged;
+          break;
+        }
+        if (converged) {
+          if (refine_z) {
+            frozen = true;
+            nvar = n_par;
+            dof += 1;
+            continue;
+          }
+          outcome = fit_outcome::converged;
+          break;
+        }
+      }
+      if (outcome == fit_outcome::impossible) return reject(true);
+      if (outcome == fit_outcome::no_convergence) return reject(false);
+      if (outcome == fit_outcome::singular) {
+        if (!review) return reject(false);
+        fallback = true;
+      }
+    } else if (review) {
+      fallback = true;
+    } else if (memory.passed == 1) {
+      // The run's first candidate that cannot be refined is shown as it is.
+      jcount.not_refined = 1;
+      array1<float, 6> p;
+      if (!transform(system, x, p)) return reject(true);
+      for (int s = 1; s <= 6; ++s) x(s) = p(s);
+      unrefined = true;
+    } else {
+      return reject(false);
+    }
+    if (!review) shown_unrefined = unrefined;
+    st.unrefined = unrefined;
+
+    if (fallback) {
+      x = first.x;
+      direct = first.p;
+      st.sigma = first.sigma;
+      z = first.z;
+      fortio::write_record(out, "SINGULAR MATRIX: The review of all input data is carried out  ");
+      fortio::write(out, "('    with the solution found from the first',i3,' lines')", n_fom);
+    } else if (unrefined) {
+      st.sigma.fill(0.0f);
+    } else {
+      // ---- standard deviations of the direct parameters ----
+      array1<float, 6> p0;
+      if (!transform(system, x, p0)) return reject(true);
+      std::array<std::array<float, 6>, 6> jac{};
+      for (int k = 1; k <= n_par; ++k) {
+        array1<float, 6> p1;
+        if (k <= std::min(n_par, 3)) {
+          x(k) *= 1.001f;
+          if (!transform(system, x, p1)) return reject(true);
+          x(k) *= 0.999001f;
+          for (int j = 1; j <= n_par; ++j) jac[j - 1][k - 1] = (p1(j) - p0(j)) * 1000.0f / x(k);
+        } else {
+          x(k) += 0.01f;
+          if (!transform(system, x, p1)) return reject(true);
+          x(k) -= 0.01f;
+          for (int j = 1; j <= n_par; ++j) jac[j - 1][k - 1] = (p1(j) - p0(j)) * 100.0f;
+        }
+      }
+      if (!transform(system, x, direct)) return reject(true);
+      const float scale = s_sum / static_cast<float>(dof);
+      st.sigma.fill(0.0f);
+      for (int j = 0; j < n_par; ++j) {
+        float s = 0;
+        for (int k = 0; k < n_par; ++k)
+          for (int l = 0; l < n_par; ++l) s += jac[j][k] * cinv[k][l] * jac[j][l];
+        st.sigma(j + 1) = std::sqrt(scale * s);
+      }
+    }
+    const float zdeg = 2.0f * rd * z;
+    if (std::fabs(zdeg) > 2.0f) return reject(false);
+    x(zslot) = z;
+
+    // ---- re-indexing with the refined cell ----
+    for (int i = 1; i <= sc.n_lines; ++i) {
+      baf.lists.list(i, 8).clear();
+      st.miss_d(i) = 89.98f;
+      st.miss_hkl(i) = hkl_t{};
+    }
+    const q_form qf(system, x);
+    auto reindex = [&](int first_line, int last_line, int hmax, int kmax, int lmax, float qmax) {
+      detail::for_each_hkl(system, hmax, kmax, lmax, [&](int h, int k, int l) {
+        const float qc = qf(h, k, l);
+        if (!(qc <= qmax && hl * hl * qc <= 1.0f && qc >= 1.0e-6f)) return;
+        const float tc = 2.0f * rd * std::asin(hl * std::sqrt(qc));
+        for (int i = first_line; i <= last_line; ++i) {
+          const float d = tc - (zdeg + sc.tth_obs(i));
+          auto& li = baf.lists.list(i, 8);
+          if (std::fabs(d) <= jcount.tth_tol) {
+            detail::append(i, 8, h, k, l);
+          } else if (li.empty() && std::fabs(d) < std::fabs(st.miss_d(i))) {
+            st.miss_d(i) = d;
+            st.miss_hkl(i) = hkl_t{static_cast<std::int16_t>(h), static_cast<std::int16_t>(k), static_cast<std::int16_t>(l)};
+          }
+        }
+      });
+    };
+    reindex(1, n_fom, sc.hmax_n, sc.kmax_n, sc.lmax_n, qn);
+    if (sc.n_lines > n_fom) reindex(n_fom + 1, sc.n_lines, sc.hmax_all, sc.kmax_all, sc.lmax_all, qall);
+
+    // ---- unindexed lines, and pairs of lines sharing one reflection ----
+    int n_unind = 0;
+    st.shared.fill(false);
+    for (int i = 1; i <= st.n_play; ++i)
+      if (baf.lists.list(i, 8).empty()) ++n_unind;
+    for (int i = 1; i < n_fom && i + 1 <= st.n_play; ++i) {
+      const auto& a = baf.lists.list(i, 8);
+      const auto& b = baf.lists.list(i + 1, 8);
+      if (a.size() == 1 && b.size() == 1 && a[0] == b[0]) {
+        ++n_unind;
+        st.shared(i) = st.shared(i + 1) = true;
+      }
+    }
+    st.n_unindexed = n_unind;
+
+    if (!fallback) {
+      bool changed = false, resolved = false;
+      for (int i = 1; i <= st.n_play; ++i) {
+        const auto& li = baf.lists.list(i, 8);
+        if (prev_n(i) == 1 && (li.empty() || (li.size() == 1 && !(li[0] == prev_hkl(i))))) changed = true;
+        if (prev_n(i) > 1 && li.size() == 1) resolved = true;
+      }
+      if (resolved) ++restarts;
+      if (!review && n_unind >= sc.unindexed_limit) return reject(false);
+      bool again = false;
+      if (changed) {
+        if (changed_restarts < max_assignment_restarts) {
+          ++changed_restarts;
+          again = true;
+        } else {
+          st.restart_cap = true;
+        }
+      } else if (resolved && restarts < 10) {
+        again = true;
+      }
+      if (again) {
+        for (int s = 1; s <= 6; ++s) x(s) = s <= n_par ? direct(s) : 0.0f;
+        continue;
+      }
+    }
+
+    // ---- the conventional or reduced cell ----
+    st.x = x;
+    st.p = direct;
+    rec.p_direct = direct;
+    st.zshift = zdeg;
+    st.conv_volume = 0;
+    switch (system) {
+      case cubic:
+        st.conv = cell6{direct(1), direct(1), direct(1), 90, 90, 90};
+        break;
+      case tetragonal:
+        st.conv = cell6{direct(1), direct(1), direct(2), 90, 90, 90};
+        break;
+      case hexagonal:
+        st.conv = cell6{direct(1), direct(1), direct(2), 90, 90, 120};
+        break;
+      case orthorhombic: {
+        std::array<float, 3> e{direct(1), direct(2), direct(3)};
+        std::sort(e.begin(), e.end());
+        st.conv = cell6{e[0], e[1], e[2], 90, 90, 90};
+        break;
+      }
+      default: {
+        cell6 in = system == monoclinic ? cell6{direct(1), direct(2), direct(3), 90, direct(4), 90}
+                                        : cell6{direct(1), direct(2), direct(3), direct(4), direct(5), direct(6)};
+        reduimai(in, st.conv, st.conv_volume);
+        break;
+      }
+    }
+    if (!review) {
+      for (int n = 1; n <= solut.n_kept; ++n) {
+        const auto u = static_cast<std::size_t>(n - 1);
+        const cell6 kept{solut.sol_a[u], solut.sol_b[u], solut.sol_c[u], solut.sol_alpha[u], solut.sol_beta[u], solut.sol_gamma[u]};
+        if (cmp_cel(kept, st.conv)) return reject(false);
+      }
+    }
+
+    // ---- figures of merit and output ----
+    if (!review) {
+      const detail::merit_values m1 = detail::evaluate_solution(st, false);
+      if (m1.n_ind == 0 || !(m1.m > jcount.fom_min)) return reject(false);
+      if (over_limit) {
+        // A 31st solution: the run stops here, and the driver writes what it has.
+        baf.fom_m = -1000.0f;
+        --jcount.n_solutions;
+        --memory.passed;
+        fortio::write(out, "(10x,'W A R N I N G   :')");
+        fortio::write(out, "(6x,'THE NUMBER OF SOLUTIONS FOUND, WITH M(',i2,') .GT.',f5.2,', IS GREATER THAN 30.')", n_fom,
+                      jcount.fom_min);
+        fortio::write(out, "(29x,'THE CALCULATION HAS BEEN STOPPED.')");
+        fortio::write(out, "(29x,'PLEASE, CHECK YOUR INPUT DATA!')");
+        windows_module::write_texte_format_1055(n_fom, jcount.fom_min);
+        const float t = static_cast<float>(timer_hundredths() - nbre_en.start_time) * 0.01f;
+        const std::string line = fortio::write_str("(2x,'--- T O T A L   CALCULATION TIME : ',f10.3,' SEC')", t);
+        fortio::write_record(out, line);
+        windows_module::mess(line);
+        return false;
+      }
+      const detail::merit_values m2 = detail::evaluate_solution(st, true);
+      baf.fom_m = m2.m;
+      if (sc.n_lines > n_fom) {
+        fortio::write(out, "('THE SOLUTION IS NOW USED TO TRY TO INDEX ALL INPUT ',i3,' LINES :')", sc.n_lines);
+        fortio::write_record(out, "   " + fortio::repeat("=", 62));
+        first.x = x;
+        first.p = direct;
+        first.sigma = st.sigma;
+        first.z = z;
+        review = true;
+        restarts = 1;
+        for (int s = 1; s <= 6; ++s) x(s) = s <= n_par ? direct(s) : 0.0f;
+        continue;
+      }
+      if (!shown_unrefined) sc.vol_max = std::min(sc.vol_max, m2.v);
+      break;
+    }
+    const detail::merit_values mr = detail::evaluate_solution(st, true);
+    if (mr.n_ind == 0) return reject(false);
+    baf.fom_m = mr.m;
+    if (!shown_unrefined) sc.vol_max = std::min(sc.vol_max, mr.v);
+    break;
+  }
+  if (shown_unrefined) {
+    // Shown, then counted as rejected; it stays the run's first shown candidate.
+    baf.fom_m = -1000.0f;
+    --jcount.n_solutions;
+  }
+  return true;
+}
+
+}  // namespace dikhot

@@ -1,0 +1,255 @@
+// Pieces shared by the searches and the refinement of the indexing core.
+#pragma once
+
+#include <array>
+#include <cmath>
+#include <string_view>
+#include <vector>
+
+#include "dikhot_blocks.h"
+#include "dikhot_core.h"
+
+namespace dikhot::detail {
+
+// Edit descriptors of the rows of a solution's listing block and of its
+// summary row.
+namespace fmt {
+inline constexpr const char* row_first = "(2x,i3,2i4,f10.5,f9.5,f10.5,f9.3,f9.3,f8.3)";
+inline constexpr const char* row_shared = "(1x,'*',i3,2i4,f10.5,f9.5,f10.5,f9.3,f9.3,f8.3,1x,'*')";
+inline constexpr const char* row_further = "(2x,i3,2i4,11x,f8.5,f10.5,10x,f8.3,f8.3)";
+inline constexpr const char* row_unindexed = "(' (',i3,2i4,')',f9.5,2x,'****************',f10.3,9x,f8.3)";
+inline constexpr const char* row_unindexed_star = "('*(',i3,2i4,')',f9.5,2x,'****************',f10.3,9x,f8.3,'*')";
+inline constexpr const char* summary_row = "(3f8.4,3f8.3,4x,a8,f11.2,5x,f8.4,1x,f10.1,1x,f10.1,2i8)";
+inline constexpr const char* merit_m = "(17x,'1.- M(',i3,')  =',f7.1,25x,'(REF. 4)')";
+inline constexpr const char* merit_f = "(17x,'2.- F(',i3,')  =',f7.1,'(',f6.4,',',i4,')',12x,'(REF. 5)')";
+inline constexpr const char* discrepancy_q = "(46x,'<Q> =',e10.4)";
+}  // namespace fmt
+
+// Thrown by the refinement when a 31st solution arrives; caught at the entry
+// of the search, which then returns search_status::solutions_full.
+struct solutions_full_stop {};
+
+// Integer Q of an interval edge: trunc(scale / x^2).
+inline int iq_of(float scale, float x) { return static_cast<int>(scale / (x * x)); }
+
+// Line i can be indexed by a reflection whose integer Q lies in [qlo, qhi].
+inline bool fits(long long qlo, long long qhi, int i) {
+  const auto& sc = search_common;
+  const long long q = sc.iq_obs(i), e = sc.iq_err(i);
+  return qlo - e <= q && q <= qhi + e;
+}
+
+inline void append(int i, int level, int h, int k, int l) {
+  baf.lists.list(i, level).push_back(hkl_t{static_cast<std::int16_t>(h), static_cast<std::int16_t>(k),
+                                           static_cast<std::int16_t>(l)});
+}
+
+// Clears level L of lines 1..n_fom and its unindexed count.
+inline void clear_level(int level) {
+  baf.n_unindexed(level) = 0;
+  for (int i = 1; i <= jcount.n_fom; ++i) baf.lists.list(i, level).clear();
+}
+
+// Appends hkl to every line 1..5 it fits.
+inline void add_first_phase(long long qlo, long long qhi, int h, int k, int l, int level) {
+  for (int i = 1; i <= 5; ++i)
+    if (fits(qlo, qhi, i)) append(i, level, h, k, l);
+}
+
+// The second phase of a level-1 enumeration for one hkl: lines 6..n_search
+// (when line 6 is reachable), then n_fom down to n_search + 1.
+inline void add_second_phase(long long qlo, long long qhi, int h, int k, int l, int level) {
+  const auto& sc = search_common;
+  const int n_fom = jcount.n_fom;
+  if (sc.n_search > 5 && sc.iq_obs(6) <= qhi + sc.iq_err(6))
+    for (int i = 6; i <= sc.n_search; ++i)
+      if (fits(qlo, qhi, i)) append(i, level, h, k, l);
+  if (n_fom != sc.n_search)
+    for (int i = n_fom; i >= sc.n_search + 1; --i)
+      if (fits(qlo, qhi, i)) append(i, level, h, k, l);
+}
+
+// The gate of the second phase on the set-aside lines.
+inline bool second_phase_gate(long long qhi) {
+  const auto& sc = search_common;
+  return jcount.n_fom <= sc.n_search || sc.iq_obs(jcount.n_fom) <= qhi + sc.iq_err(jcount.n_fom);
+}
+
+// Counts lines 1..5 of level L without a candidate; true when the level
+// fails (the count reached unindexed_limit).
+inline bool count_first_five(int level) {
+  for (int i = 1; i <= 5; ++i)
+    if (baf.lists.list(i, level).empty() && ++baf.n_unindexed(level) == search_common.unindexed_limit) return true;
+  return false;
+}
+
+// Counts lines 6..n_fom of level 1 without a candidate into n_unindexed(1);
+// true when the box fails.
+inline bool count_lines_from_six() {
+  for (int i = 6; i <= jcount.n_fom; ++i)
+    if (baf.lists.list(i, 1).empty() && ++baf.n_unindexed(1) >= search_common.unindexed_limit) return true;
+  return false;
+}
+
+// Retests the candidates of level L-1 with the box of level L: qb(hkl, qlo,
+// qhi) gives the integer Q bounds. Lines without candidates at L-1 are not
+// counted again. Returns at once when n_unindexed(L) reaches the limit.
+template <class QB>
+inline void retest_level(int level, QB&& qb) {
+  const int limit = search_common.unindexed_limit;
+  baf.n_unindexed(level) = baf.n_unindexed(level - 1);
+  for (int i = 1; i <= jcount.n_fom; ++i) {
+    auto& out = baf.lists.list(i, level);
+    out.clear();
+    const auto& in = baf.lists.list(i, level - 1);
+    if (in.empty()) continue;
+    for (const hkl_t& c : in) {
+      long long qlo, qhi;
+      qb(c, qlo, qhi);
+      if (fits(qlo, qhi, i)) out.push_back(c);
+    }
+    if (out.empty() && ++baf.n_unindexed(level) == limit) return;
+  }
+}
+
+// Pairs of consecutive lines i, i+1 (i = 1..last-1) that both have exactly one
+// candidate at level L, the same one, count as one more unindexed line.
+// Returns true when the count (from n_unindexed(L)) reaches the limit.
+inline bool pair_test(int level, int last) {
+  int n = baf.n_unindexed(level);
+  const int limit = search_common.unindexed_limit;
+  for (int i = 1; i <= last - 1; ++i) {
+    const auto& a = baf.lists.list(i, level);
+    const auto& b = baf.lists.list(i + 1, level);
+    if (a.size() == 1 && b.size() == 1 && a[0] == b[0] && ++n >= limit) return true;
+  }
+  return false;
+}
+
+// " " + 35 blanks + 9 "-", then an empty record: after an accepted candidate.
+void write_separator();
+// The level counters of a search, to the listing and the window.
+void write_level_counters(const std::array<int, 7>& counts);
+// Refuses a search that needs more lines than the run has; false when the
+// search may run.
+bool refuse_short_list(std::string_view search, int needed);
+
+// The quadratic form Q(hkl) = a h^2 + b k^2 + c l^2 + d hk + e kl + f hl of a
+// crystal system's reciprocal parameters x (1-based slots as in rec.x_recip;
+// angles in degrees), its cosines taken once.
+struct q_form {
+  float a = 0, b = 0, c = 0, d = 0, e = 0, f = 0;
+  q_form() = default;
+  q_form(int system, const array1<float, 7>& x);
+  float operator()(int h, int k, int l) const {
+    const float fh = static_cast<float>(h), fk = static_cast<float>(k), fl = static_cast<float>(l);
+    return a * fh * fh + b * fk * fk + c * fl * fl + d * fh * fk + e * fk * fl + f * fh * fl;
+  }
+};
+
+// hkl of the re-indexing and of the counts of calculated lines, by system:
+// fn(h, k, l) for every hkl up to the limits, 000 omitted.
+template <class F>
+inline void for_each_hkl(int system, int hmax, int kmax, int lmax, F&& fn) {
+  // cubic: h >= k >= l >= 0; tetragonal, hexagonal: h >= k >= 0, l >= 0;
+  // orthorhombic: all >= 0; monoclinic: l < 0 too when h > 0; triclinic: the
+  // half space h > 0, or h = 0 and k > 0, or h = k = 0 and l > 0.
+  const bool cub = system == cubic, axial = system == tetragonal || system == hexagonal;
+  for (int h = cub ? 1 : 0; h <= hmax; ++h) {
+    const int k_lo = (system == triclinic && h > 0) ? -kmax : 0;
+    const int k_hi = (cub || axial) ? h : kmax;
+    for (int k = k_lo; k <= k_hi; ++k) {
+      const bool signed_l = (system == monoclinic && h > 0) || (system == triclinic && (h != 0 || k != 0));
+      const int l_hi = cub ? k : lmax;
+      for (int l = signed_l ? -lmax : 0; l <= l_hi; ++l)
+        if (h != 0 || k != 0 || l != 0) fn(h, k, l);
+    }
+  }
+}
+
+// What the refinement hands to the figures of merit and the listing.
+struct solution_state {
+  int system = 0, n_par = 0;
+  bool review = false;
+  int n_play = 0;       // lines in play
+  int n_unindexed = 0;  // lines without candidates + pairs sharing one reflection
+  array1<bool, max_lines> shared;    // the line shares its one reflection with a neighbour
+  array1<hkl_t, max_lines> miss_hkl; // nearest miss of an unindexed line
+  array1<float, max_lines> miss_d;   // its 2-theta difference
+  array1<float, 7> x;                // refined reciprocal parameters
+  array1<float, 6> p;                // direct parameters
+  array1<float, 6> sigma;            // their standard deviations
+  float zshift = 0;                  // Z, degrees 2-theta
+  cell6 conv;                        // conventional or reduced cell
+  float conv_volume = 0;             // reduced-cell volume (monoclinic, triclinic)
+  bool unrefined = false;            // shown unrefined
+  bool restart_cap = false;          // restarts on changed assignments stopped at the cap
+};
+
+struct merit_values {
+  int n_ind = 0, l_n = 0, n_calc = 0;
+  float mean_dq = 0, mean_abs_dtth = 0, mean_dtth = 0, m = 0, f = 0, v = 0;
+};
+
+// The figures of merit of a refined solution; with write, also stores the
+// cell, writes the listing block and, in the first pass, the summary row and
+// the window line.
+merit_values evaluate_solution(const solution_state& s, bool write);
+void reset_merit_state();
+
+// The triclinic search's level-1 candidates whose Q does not depend on F
+// (h l = 0), per line, in the order trihkl found them.
+struct mt_block {
+  int hl0_valid = -1;  // -1: to be built anew
+  std::array<std::vector<hkl_t>, max_lines> hl0;
+  mt_block() {
+    for (auto& v : hl0) v.reserve(200);
+  }
+};
+extern mt_block mt;
+
+// A box of the six triclinic coefficients A..F.
+struct box6 {
+  std::array<float, 6> lo{}, hi{};
+};
+// The definiteness test of a level-1 box of the triclinic search: 0 the box
+// can hold a positive-definite form, 1 skip this F step, 2 leave the F loop.
+int tric_definite(const box6& b);
+
+// The memory of the triclinic trials of one call of the search: their
+// coefficient sets (which later boxes keep away from) and their direct cells
+// (which later trials must not repeat).
+class trial_memory {
+ public:
+  struct entry {
+    std::array<float, 6> p{};
+    cell6 cell{0, 0, 0, 0, 0, 0};
+  };
+  // A new call: one dummy set (1000.0 in every coefficient), no trial.
+  void begin_call();
+  // Stores a trial and its own cell; true when the cell repeats an earlier
+  // trial of this call (the trial is then dropped but stays stored).
+  bool add(const std::array<float, 6>& p, const cell6& cell);
+  // The last trial was rejected by the refinement: it is forgotten.
+  void forget_last();
+  // The last trial was accepted: its entry takes the refined set and cell.
+  void accept_last(const std::array<float, 6>& p, const cell6& cell);
+  // A set within 0.005 of the box's lower bounds in all six coefficients.
+  bool near(const box6& b) const;
+  int stored_count() const { return stored_; }
+  int trial_count() const { return trials_; }
+  const entry& at(int i) const { return e_[static_cast<std::size_t>(i - 1)]; }
+
+ private:
+  std::vector<entry> e_;
+  int stored_ = 1, trials_ = 0;
+};
+
+// The state the refinement and the triclinic search keep between calls.
+void reset_refinement_state();
+void reset_triclinic_state();
+
+// Volume of a direct cell of the system from p (rec.p_direct layout).
+float cell_volume(int system, const array1<float, 6>& p);
+
+}  // namespace dikhot::detail

@@ -1,0 +1,734 @@
+// The triclinic search: start hypotheses on the indices of the two lowest
+// lines, successive dichotomy on the six coefficients of
+// Q(hkl) = A h^2 + B k^2 + C l^2 + D hk + E kl + F hl, and the trial cells.
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "dikhot_internal.h"
+#include "fortio.h"
+#include "windows_module.h"
+
+namespace dikhot {
+
+namespace {
+
+constexpr float metric_f = 1.9829607f;      // bound of the cross coefficients
+constexpr float final_step = 4.21875e-5f;   // the level-7 step
+constexpr float margin = 1.0e-8f;
+enum : int { pA = 0, pB, pC, pD, pE, pF };
+
+struct tie_t {
+  bool on = false;
+  float q = 0, e = 0;
+};
+
+using detail::box6;
+
+enum class flow { go, next, leave, next_outer, stop };
+
+inline float sq(float x) { return x * x; }
+
+// The working state of one call of triclini1.
+struct tric_state {
+  // Hypothesis ranges; A_max is amaxdd.a_max and C_max iidd.c_max.
+  float a_min = 0, b_min = 0, b_max = 0, c_min = 0, d_min = 0, d_max = 0, e_max = 0, f_max = 0;
+  std::array<int, 6> active{};       // the flag of D is iidd.d_active
+  std::array<int, 6> final_split{};
+  tie_t t_da, t_db, t_dab, t_ebc, t_ba;
+  std::array<float, 8> steps{};      // 1..7
+  std::array<box6, 8> lv;            // the boxes of levels 1..7
+  detail::trial_memory memory;
+  std::array<int, 9> level_count{};  // 1..8
+  int found = 0;
+
+  bool is_active(int p) const { return p == pD ? iidd.d_active == 1 : active[static_cast<std::size_t>(p)] == 1; }
+  bool tied(int p) const {
+    switch (p) {
+      case pB: return t_ba.on;
+      case pD: return t_da.on || t_db.on || t_dab.on;
+      case pE: return t_ebc.on;
+      default: return false;
+    }
+  }
+  // The fixed interval of a parameter that is neither split nor tied.
+  void fixed(int p, float& lo, float& hi) const {
+    switch (p) {
+      case pA: lo = a_min, hi = amaxdd.a_max; break;
+      case pB: lo = b_min, hi = b_max; break;
+      case pC: lo = c_min, hi = iidd.c_max; break;
+      case pD: lo = d_min, hi = d_max; break;
+      default: lo = 0, hi = 0; break;
+    }
+  }
+};
+
+tric_state T;
+
+tric_bounds images(const box6& b) {
+  tric_bounds t;
+  const float s = search_common.q_scale;
+  for (std::size_t p = 0; p < 6; ++p) {
+    t.lo[p] = static_cast<int>(s * b.lo[p]);
+    t.hi[p] = static_cast<int>(s * b.hi[p]);
+  }
+  return t;
+}
+
+bool near_stored(const box6& b) { return T.memory.near(b); }
+
+bool volume_out(const box6& b) {
+  volume(b.lo[0], b.lo[1], b.lo[2], b.lo[3], b.lo[4], b.lo[5], b.hi[0], b.hi[1], b.hi[2], b.hi[3], b.hi[4], b.hi[5]);
+  return vmax.box_out != 0;
+}
+
+// ---- ties --------------------------------------------------------------------
+
+// Current B upper bound while the A loop runs (B's interval comes later).
+float b_upper(const box6& b, int level) {
+  if (!T.is_active(pB) && !T.tied(pB)) return T.b_max;
+  return level == 1 ? T.b_max : b.hi[pB];
+}
+
+flow tie_d_linear(box6& b, float x_lo, float x_hi, const tie_t& t, float b_hi) {
+  float lo = x_lo - t.q - t.e, hi = x_hi - t.q + t.e;
+  const float m = std::min(std::fabs(lo), std::fabs(hi));
+  if (m > T.d_max) return lo >= 0.0f ? flow::stop : flow::next;
+  lo = std::clamp(lo, -T.d_max, T.d_max);
+  hi = std::clamp(hi, -T.d_max, T.d_max);
+  b.lo[pD] = lo, b.hi[pD] = hi;
+  if (sq(m) >= metric_f * b.hi[pA] * b_hi) return lo >= 0.0f ? flow::stop : flow::next;
+  return flow::go;
+}
+
+flow tie_d_sum(box6& b) {
+  const tie_t& t = T.t_dab;
+  float lo = t.q - b.hi[pA] - b.hi[pB] - t.e, hi = t.q - b.lo[pA] - b.lo[pB] + t.e;
+  const float m = std::min(std::fabs(lo), std::fabs(hi));
+  const float lim = metric_f * b.hi[pA] * b.hi[pB];
+  if ((m > T.d_max || sq(m) >= lim) && hi <= 0.0f) return flow::next_outer;
+  b.lo[pD] = std::clamp(lo, -T.d_max, T.d_max);
+  b.hi[pD] = std::clamp(hi, -T.d_max, T.d_max);
+  return (m <= T.d_max && sq(m) < lim) ? flow::go : flow::next;
+}
+
+flow tie_e(box6& b) {
+  const tie_t& t = T.t_ebc;
+  float lo = b.lo[pC] + b.lo[pB] - t.q - t.e, hi = b.hi[pC] + b.hi[pB] - t.q + t.e;
+  const float g = lo < 0.0f ? 4.0f : metric_f;
+  const float m = std::min(std::fabs(lo), std::fabs(hi));
+  if (m > T.e_max) return lo >= 0.0f ? flow::leave : flow::next;
+  b.lo[pE] = std::clamp(lo, -T.e_max, T.e_max);
+  b.hi[pE] = std::clamp(hi, -T.e_max, T.e_max);
+  if (sq(m) >= g * b.hi[pB] * b.hi[pC]) return lo >= 0.0f ? flow::leave : flow::next;
+  return flow::go;
+}
+
+flow tie_b(box6& b) {
+  const tie_t& t = T.t_ba;
+  float lo = t.q - b.hi[pA] - t.e;
+  const float hi = t.q - b.lo[pA] + t.e;
+  if (lo > T.b_max || lo > b.hi[pA]) return flow::next;
+  if (hi <= 0.0f) return flow::stop;
+  if (lo <= 0.0f) lo = T.b_min;
+  b.lo[pB] = lo, b.hi[pB] = hi;
+  if (sq(b.lo[pD] - margin) >= metric_f * b.hi[pA] * hi) return flow::next;
+  return flow::go;
+}
+
+// ---- levels --------------------------------------------------------------------
+
+}  // namespace
+
+int detail::tric_definite(const box6& b) {
+  enum { go = 0, next = 1, leave = 2 };
+  const float alo = b.lo[pA], ahi = b.hi[pA], blo = b.lo[pB], bhi = b.hi[pB], clo = b.lo[pC], chi = b.hi[pC];
+  const float dlo = b.lo[pD], dhi = b.hi[pD], elo = b.lo[pE], ehi = b.hi[pE], flo = b.lo[pF], fhi = b.hi[pF];
+  const float d1 = std::min(std::fabs(dlo), std::fabs(dhi)), d2 = std::max(std::fabs(dlo), std::fabs(dhi));
+  if (fhi * fhi >= 4.0f * alo * clo || d2 * d2 > 4.0f * alo * blo) {
+    const float r = std::sqrt(d2 * d2 * fhi * fhi + 16.0f * ahi * ahi * bhi * chi - 4.0f * alo * blo * flo * flo -
+                              4.0f * alo * clo * d1 * d1);
+    if (2.0f * ahi * ehi - dlo * flo + r < 0.0f) return next;
+    if (r + dhi * fhi - 2.0f * alo * elo < 0.0f) return leave;
+    return go;
+  }
+  const float r2 = std::sqrt(d2 * d2 * flo * flo + 16.0f * ahi * ahi * bhi * chi - 4.0f * ahi * bhi * flo * flo -
+                             4.0f * ahi * chi * d1 * d1);
+  if (2.0f * ahi * ehi - dlo * flo + r2 < margin) return next;
+  const float sbc = std::sqrt(bhi / chi);
+  if (dlo <= fhi * sbc && flo * sbc <= dhi)
+    return 4.0f * ahi * std::sqrt(bhi * chi) - 2.0f * ahi * elo >= margin ? go : next;
+  const float t = 4.0f * ahi * chi >= fhi * fhi ? std::sqrt(d2 * d2 * fhi * fhi + 16.0f * ahi * ahi * bhi * chi -
+                                                            4.0f * ahi * bhi * fhi * fhi - 4.0f * ahi * chi * d1 * d1)
+                                                  : 0.0f;
+  const float u = 4.0f * ahi * bhi >= d2 * d2 ? 0.0f : r2;
+  const float v1 = d2 * flo - 2.0f * alo * elo + r2, v2 = d2 * fhi - 2.0f * alo * elo + t;
+  const float v3 = d2 * flo - 2.0f * alo * elo + u, v4 = d2 * fhi - 2.0f * alo * elo + (t * u != 0.0f ? t : 0.0f);
+  return std::max({v1, v2, v3, v4}) >= margin ? go : next;
+}
+
+namespace {
+
+void trials(const box6& b);
+void run_level(int level);
+
+// The lists of a box that passed its hkl test at `level` still need the
+// coincident-lines test.
+bool coincident_fail(int level) { return detail::pair_test(level, search_common.n_search); }
+
+// One box of a level (after its parameters are set): true when it passed.
+bool test_box(box6& b, int level) {
+  if (volume_out(b)) return false;
+  const tric_bounds im = images(b);
+  const int limit = search_common.unindexed_limit;
+  if (level == 1) {
+    if (detail::mt.hl0_valid != 0)
+      trihkl(im);
+    else
+      trihklb(im);
+    if (baf.n_unindexed(1) >= limit) return false;
+    if (detail::count_lines_from_six()) return false;
+  } else {
+    trihkl1(im, level);
+    if (baf.n_unindexed(level) >= limit) return false;
+  }
+  if (coincident_fail(level)) return false;
+  ++T.level_count[static_cast<std::size_t>(level)];
+  return true;
+}
+
+void descend(int level) {
+  if (level == 7) {
+    trials(T.lv[7]);
+  } else {
+    T.lv[static_cast<std::size_t>(level + 1)] = T.lv[static_cast<std::size_t>(level)];
+    run_level(level + 1);  // levels 5..7 form triclini3 for each level-4 box
+  }
+}
+
+// The loops over A..F of one level. Level 1 is the grid over the hypothesis
+// ranges; each later level halves the active parameters of its parent box.
+// A "stop" of a tie ends the level: at level 1 the search of the hypothesis,
+// at a later level the remaining children of the parent.
+void run_level(int level) {
+  const float s = level == 1 ? 0.0027f : T.steps[static_cast<std::size_t>(level)];
+  box6& b = T.lv[static_cast<std::size_t>(level)];
+  const box6 parent = level == 1 ? box6{} : T.lv[static_cast<std::size_t>(level - 1)];
+  std::array<int, 6> j0{}, j1{};
+  if (level == 1) {
+    const int n[6] = {static_cast<int>((amaxdd.a_max - T.a_min) / s), static_cast<int>((T.b_max - T.b_min) / s),
+                      static_cast<int>((iidd.c_max - T.c_min) / s), static_cast<int>((T.d_max - T.d_min) / s),
+                      static_cast<int>(T.e_max / s), static_cast<int>(T.f_max / s)};
+    for (int v : n)
+      if (v < 0) return;
+    for (int p = 0; p < 6; ++p) j1[static_cast<std::size_t>(p)] = n[p];
+    j0[pE] = -n[pE];
+  } else {
+    j1.fill(1);
+  }
+  auto single = [&](int p) { return !T.is_active(p); };
+  auto set = [&](int p, int j) {
+    const auto u = static_cast<std::size_t>(p);
+    if (single(p)) {
+      if (!T.tied(p)) T.fixed(p, b.lo[u], b.hi[u]);
+      return;
+    }
+    float origin;
+    if (level > 1) {
+      origin = parent.lo[u];
+    } else {
+      switch (p) {
+        case pA: origin = T.a_min; break;
+        case pB: origin = T.b_min; break;
+        case pC: origin = T.c_min; break;
+        case pD: origin = T.d_min; break;
+        default: origin = 0.0f; break;
+      }
+    }
+    b.lo[u] = origin + static_cast<float>(j) * s;
+    b.hi[u] = b.lo[u] + s;
+  };
+  auto range = [&](int p, int& from, int& to) {
+    if (single(p)) {
+      from = to = 0;
+    } else {
+      from = j0[static_cast<std::size_t>(p)];
+      to = j1[static_cast<std::size_t>(p)];
+    }
+  };
+  int a0, a1, b0, b1, c0, c1, d0, d1, e0, e1, f0, f1;
+  range(pA, a0, a1), range(pB, b0, b1), range(pC, c0, c1), range(pD, d0, d1), range(pE, e0, e1), range(pF, f0, f1);
+  for (int ja = a0; ja <= a1; ++ja) {
+    set(pA, ja);
+    if (T.t_da.on) {
+      const flow fl = tie_d_linear(b, b.lo[pA], b.hi[pA], T.t_da, b_upper(b, level));
+      if (fl == flow::stop) return;
+      if (fl != flow::go) continue;
+    }
+    if (T.t_ba.on) {
+      const flow fl = tie_b(b);
+      if (fl == flow::stop) return;
+      if (fl != flow::go) continue;
+    }
+    for (int jb = b0; jb <= b1; ++jb) {
+      set(pB, jb);
+      if (T.t_db.on) {
+        const flow fl = tie_d_linear(b, b.lo[pB], b.hi[pB], T.t_db, b.hi[pB]);
+        if (fl == flow::stop) return;
+        if (fl != flow::go) continue;
+      }
+      if (T.t_dab.on) {
+        const flow fl = tie_d_sum(b);
+        if (fl == flow::next_outer) break;
+        if (fl != flow::go) continue;
+      }
+      for (int jc = c0; jc <= c1; ++jc) {
+        set(pC, jc);
+        if (level == 1 && !single(pC) && b.lo[pC] > iidd.c_max + margin) break;
+        if (T.t_ebc.on) {
+          const flow fl = tie_e(b);
+          if (fl == flow::leave) break;
+          if (fl != flow::go) continue;
+        }
+        for (int jd = d0; jd <= d1; ++jd) {
+          set(pD, jd);
+          if (!single(pD)) {
+            if (level == 1 && b.lo[pD] > T.d_max + margin) break;
+            if (sq(b.lo[pD] - margin) > metric_f * b.hi[pA] * b.hi[pB]) break;
+          }
+          for (int je = e0; je <= e1; ++je) {
+            set(pE, je);
+            if (!single(pE)) {
+              const float elo = b.lo[pE];
+              if (elo >= 0.0f) {
+                if ((level == 1 && elo > T.e_max + margin) || elo - margin > std::sqrt(metric_f * b.hi[pB] * b.hi[pC]))
+                  break;
+              } else {
+                const float eh = std::fabs(b.hi[pE] - margin);
+                if ((level == 1 && eh > T.e_max) || eh > 2.0f * std::sqrt(b.hi[pB] * b.hi[pC])) continue;
+              }
+            }
+            if (level == 1) detail::mt.hl0_valid = -1;
+            for (int jf = f0; jf <= f1; ++jf) {
+              set(pF, jf);
+              const float flo = b.lo[pF];
+              if (level == 1) {
+                if (flo > T.f_max - margin || sq(flo - margin) > metric_f * b.hi[pA] * b.hi[pC]) break;
+                const int fl = detail::tric_definite(b);
+                if (fl == 2) break;
+                if (fl == 1) continue;
+                if (near_stored(b)) continue;
+              } else {
+                if (near_stored(b)) continue;
+                if (sq(flo - margin) > metric_f * b.hi[pA] * b.hi[pC]) break;
+              }
+              if (!test_box(b, level)) continue;
+              descend(level);
+            }
+          }
+        }
+      }
+    }
+  }
+}
+
+// ---- trials ------------------------------------------------------------------
+
+cell6 direct_cell(float a, float b, float c, float d, float e, float f) {
+  const float rd = search_common.rad_to_deg;
+  const float vs = 0.5f * std::sqrt(d * e * f + 4.0f * a * b * c - a * e * e - b * f * f - c * d * d);
+  const float sa = std::sqrt(1.0f - e * e / (4.0f * b * c)), sb = std::sqrt(1.0f - f * f / (4.0f * a * c)),
+              sg = std::sqrt(1.0f - d * d / (4.0f * a * b));
+  cell6 x;
+  x.a = sa * std::sqrt(b * c) / vs;
+  x.b = sb * std::sqrt(a * c) / vs;
+  x.c = sg * std::sqrt(a * b) / vs;
+  x.alpha = acosr((d * f / (4.0f * a) - e / 2.0f) / (sb * sg * std::sqrt(b * c))) * rd;
+  x.beta = acosr((d * e / (4.0f * b) - f / 2.0f) / (sa * sg * std::sqrt(a * c))) * rd;
+  x.gamma = acosr((e * f / (4.0f * c) - d / 2.0f) / (sa * sb * std::sqrt(a * b))) * rd;
+  return x;
+}
+
+
+void trial(const box6& fb) {
+  auto& sc = search_common;
+  trihkl1(images(fb), 8);
+  const int limit = sc.unindexed_limit;
+  if (baf.n_unindexed(8) >= limit || coincident_fail(8)) return;
+  ++T.level_count[8];
+  std::array<float, 6> p;
+  for (std::size_t k = 0; k < 6; ++k) p[k] = (fb.lo[k] + fb.hi[k]) * 0.5f;
+  sc.cell_cur(1) = p[0], sc.cell_cur(2) = p[1], sc.cell_cur(3) = p[2];
+  ddeeff.d_coef = p[3], ddeeff.e_coef = p[4], ddeeff.f_coef = p[5];
+  const cell6 cell = direct_cell(p[0], p[1], p[2], p[3], p[4], p[5]);
+  sc.cell_cur(5) = cell.a, sc.cell_cur(6) = cell.b, sc.cell_cur(7) = cell.c;
+  sc.cell_cur(8) = cell.alpha, sc.cell_cur(9) = cell.beta, sc.cell_cur(10) = cell.gamma;
+  if (T.memory.add(p, cell)) return;
+  if (!affpar(triclinic, 6)) throw detail::solutions_full_stop{};
+  if (baf.fom_m == -1000.0f) {
+    T.memory.forget_last();
+    return;
+  }
+  T.memory.accept_last({sc.cell_cur(1), sc.cell_cur(2), sc.cell_cur(3), ddeeff.d_coef, ddeeff.e_coef, ddeeff.f_coef},
+                       cell6{sc.cell_cur(5), sc.cell_cur(6), sc.cell_cur(7), sc.cell_cur(8), sc.cell_cur(9), sc.cell_cur(10)});
+  T.found = 1;
+  if (sq(sc.vol_max) < vmax.v2_max) vmax.v2_max = sq(sc.vol_max);
+}
+
+// The final pieces of a level-7 box: the parameters never halved are cut to
+// the level-7 width.
+void trials(const box6& b) {
+  std::array<int, 6> n{};
+  for (std::size_t p = 0; p < 6; ++p) {
+    const float w = b.hi[p] - b.lo[p];
+    n[p] = (T.final_split[p] == 0 && w >= final_step) ? static_cast<int>(std::lround(w / final_step)) : -1;
+  }
+  box6 fb;
+  auto piece = [&](std::size_t p, int j) {
+    if (n[p] < 0) {
+      fb.lo[p] = b.lo[p], fb.hi[p] = b.hi[p];
+    } else {
+      fb.lo[p] = b.lo[p] + static_cast<float>(j) * final_step;
+      fb.hi[p] = fb.lo[p] + final_step;
+    }
+  };
+  auto last = [&](std::size_t p) { return std::max(n[p], 0); };
+  for (int ja = 0; ja <= last(0); ++ja) {
+    piece(0, ja);
+    for (int jb = 0; jb <= last(1); ++jb) {
+      piece(1, jb);
+      for (int jc = 0; jc <= last(2); ++jc) {
+        piece(2, jc);
+        for (int jd = 0; jd <= last(3); ++jd) {
+          piece(3, jd);
+          for (int je = 0; je <= last(4); ++je) {
+            piece(4, je);
+            for (int jf = 0; jf <= last(5); ++jf) {
+              piece(5, jf);
+              trial(fb);
+            }
+          }
+        }
+      }
+    }
+  }
+}
+
+// ---- hypotheses --------------------------------------------------------------
+
+void fix(int p, float lo, float hi) {
+  T.active[static_cast<std::size_t>(p)] = 0;
+  T.final_split[static_cast<std::size_t>(p)] = 0;
+  switch (p) {
+    case pA: T.a_min = lo, amaxdd.a_max = hi; break;
+    case pB: T.b_min = lo, T.b_max = hi; break;
+    case pC: T.c_min = lo, iidd.c_max = hi; break;
+    case pD: T.d_min = lo, T.d_max = hi, iidd.d_active = 0; break;
+    default: break;
+  }
+}
+
+void tie(int p, tie_t& t, float q, float e) {
+  T.active[static_cast<std::size_t>(p)] = 0;
+  T.final_split[static_cast<std::size_t>(p)] = 0;
+  if (p == pD) iidd.d_active = 0;
+  t = tie_t{true, q, e};
+}
+
+void defaults() {
+  const auto& sc = search_common;
+  T.level_count.fill(0);
+  const float p8 = sc.q_obs(8) + sc.q_err(8);
+  const float m = (sc.q_obs(1) - sc.q_err(1)) / 4.0f;
+  T.a_min = m, amaxdd.a_max = p8;
+  T.b_min = m, T.b_max = p8;
+  T.c_min = m, iidd.c_max = 2.0f * p8;
+  T.d_min = 0, T.d_max = std::sqrt(metric_f) * p8;
+  T.e_max = 2.0f * p8;
+  T.f_max = std::sqrt(metric_f) * p8;
+  T.active.fill(1);
+  T.final_split.fill(1);
+  iidd.d_active = 1;
+  T.t_da = T.t_db = T.t_dab = T.t_ebc = T.t_ba = tie_t{};
+  iidd.n_d_cand = 0;
+  iidd.d_cand_lo.clear(), iidd.d_cand_hi.clear(), iidd.d_cand_cmax.clear();
+}
+
+float amax() { return amaxdd.a_max; }
+float cmax() { return iidd.c_max; }
+float d_bound() { return std::sqrt(metric_f * amax() * T.b_max); }
+float f_bound() { return std::sqrt(metric_f * amax() * cmax()); }
+float e_bound() { return 2.0f * std::sqrt(T.b_max * cmax()); }
+
+// D_max, F_max and E_max narrowed to what the A, B and C ranges allow.
+void narrow_cross_terms() {
+  T.d_max = std::min(d_bound(), T.d_max);
+  T.f_max = std::min(f_bound(), T.f_max);
+  T.e_max = std::min(e_bound(), T.e_max);
+}
+
+// The B, C updates of a tie E <- B + C with line 2 (q2, e2).
+void updates_ebc(float q2, float e2) {
+  const float s = 2.0f * std::max(T.b_max, cmax());
+  T.c_min = std::max(q2 - T.b_max - e2 - s, T.c_min);
+  T.b_min = std::max(q2 - cmax() - e2 - s, T.b_min);
+  iidd.c_max = std::min(q2 - T.b_min + s + e2, cmax());
+  T.b_max = std::min(q2 - T.c_min + s + e2, T.b_max);
+}
+
+// The A, B updates of a tie D <- A + B with line 1 (q1, e1).
+void updates_dab(float q1, float e1) {
+  amaxdd.a_max = std::min(q1 + e1 - T.b_min + T.d_max, amax());
+  T.b_max = std::min(q1 + e1 - T.a_min + T.d_max, T.b_max);
+  const float t = 2.0f * std::max(amax(), T.b_max);
+  T.a_min = std::max(q1 - e1 - T.b_max - t, T.a_min);
+  T.b_min = std::max(q1 - e1 - amax() - t, T.b_min);
+}
+
+void setup_hypothesis(int hyp) {
+  const auto& sc = search_common;
+  const float q1 = sc.q_obs(1), e1 = sc.q_err(1), q2 = sc.q_obs(2), e2 = sc.q_err(2);
+  switch (hyp) {
+    case 1: fix(pA, q1 - e1, q1 + e1), fix(pB, q2 - e2, q2 + e2); break;
+    case 2: fix(pA, q1 - e1, q1 + e1), fix(pB, (q2 - e2) / 4.0f, (q2 + e2) / 4.0f); break;
+    case 3: fix(pA, (q1 - e1) / 4.0f, (q1 + e1) / 4.0f), fix(pB, q2 - e2, q2 + e2); break;
+    case 4: fix(pA, (q1 - e1) / 4.0f, (q1 + e1) / 4.0f), fix(pB, (q2 - e2) / 4.0f, (q2 + e2) / 4.0f); break;
+    case 5:
+      fix(pA, q1 - e1, q1 + e1);
+      tie(pD, T.t_db, q2 - q1, e1 + e2);
+      T.d_max = std::min(d_bound(), T.d_max);
+      T.b_min = std::max(q2 - q1 - (e1 + e2) - T.d_max, T.b_min);
+      T.e_max = std::min(e_bound(), T.e_max);
+      T.f_max = std::min(f_bound(), T.f_max);
+      return;
+    case 6:
+    case 11:
+      if (hyp == 6)
+        fix(pA, q1 - e1, q1 + e1);
+      else
+        fix(pA, q1 / 4.0f - e1, q1 / 4.0f + e1);
+      tie(pE, T.t_ebc, q2, e2);
+      updates_ebc(q2, e2);
+      narrow_cross_terms();
+      return;
+    case 7:
+    case 12:
+      if (hyp == 7) {
+        fix(pB, q2 - e2, q2 + e2);
+        tie(pD, T.t_da, q1 - q2, e1 + e2);
+      } else {
+        fix(pB, (q2 - e2) / 4.0f, (q2 + e2) / 4.0f);
+        tie(pD, T.t_da, q1 - q2 / 4.0f, e2 / 4.0f + e1);
+      }
+      T.d_max = std::min(d_bound(), T.d_max);
+      T.a_min = std::max(T.t_da.q - T.t_da.e - T.d_max, T.a_min);
+      T.e_max = std::min(e_bound(), T.e_max);
+      if (hyp == 7)
+        T.c_min = std::max(0.0f, T.c_min);
+      else
+        T.f_max = std::min(f_bound(), T.f_max);
+      return;
+    case 8:
+    case 10:
+      if (hyp == 8)
+        fix(pC, q2 - e2, q2 + e2);
+      else
+        fix(pC, q2 / 4.0f - e2, q2 / 4.0f + e2);
+      tie(pD, T.t_dab, q1, e1);
+      updates_dab(q1, e1);
+      narrow_cross_terms();
+      return;
+    case 9:
+      fix(pA, (q1 - e1) / 4.0f, (q1 + e1) / 4.0f);
+      tie(pD, T.t_db, q2 - q1 / 4.0f, e1 / 4.0f + e2);
+      T.b_min = std::max(T.t_db.q - T.t_db.e - amax() - T.d_max, T.b_min);
+      T.e_max = std::min(e_bound(), T.e_max);
+      T.d_max = std::min(d_bound(), T.d_max);
+      T.f_max = f_bound();
+      T.c_min = std::max(0.0f, T.c_min);
+      return;
+    case 13:
+      tie(pD, T.t_dab, q1, e1);
+      tie(pE, T.t_ebc, q2, e2);
+      updates_ebc(q2, e2);
+      updates_dab(q1, e1);
+      narrow_cross_terms();
+      return;
+    case 14:
+      fix(pD, (q2 - q1) / 2.0f - (e1 + e2) / 2.0f, (q2 - q1) / 2.0f + (e1 + e2) / 2.0f);
+      tie(pB, T.t_ba, (q1 + q2) / 2.0f, (e1 + e2) / 2.0f);
+      amaxdd.a_max = std::min(T.t_ba.q + T.t_ba.e - T.b_min, amax());
+      T.b_max = std::min(T.t_ba.q + T.t_ba.e - T.a_min, T.b_max);
+      T.a_min = std::max(T.t_ba.q - T.t_ba.e - T.b_max, T.a_min);
+      T.b_min = std::max(T.t_ba.q - T.t_ba.e - amax(), T.b_min);
+      T.e_max = std::min(e_bound(), T.e_max);
+      T.f_max = std::min(f_bound(), T.f_max);
+      return;
+    default:
+      return;
+  }
+  // Hypotheses 1 to 4: the two lowest lines fix A and B.
+  T.c_min = std::max(0.0f, T.c_min);
+  narrow_cross_terms();
+}
+
+void triclini2() {
+  T.lv[1] = box6{};
+  run_level(1);
+}
+
+// Hypotheses 1 to 4: each zone relation of the lowest lines proposes an
+// interval of D, searched on its own before D is searched freely.
+void search_d_candidates(int hyp) {
+  struct saved_ranges {
+    float d_min, d_max, c_max, c_min, f_max, e_max;
+  } sv{T.d_min, T.d_max, cmax(), T.c_min, T.f_max, T.e_max};
+  relspe_in.a_lo = T.a_min;
+  relspe_in.b_lo = T.b_min;
+  relspe_in.b_hi = T.b_max;
+  relspe_in.a_mid = (T.a_min + amax()) / 2.0f;
+  relspe_in.b_mid = (T.b_min + T.b_max) / 2.0f;
+  relspe();
+  if (iidd.n_d_cand == 0) {
+    triclini2();
+    return;
+  }
+  for (int k = 1; k <= iidd.n_d_cand; ++k) {
+    T.final_split[pD] = 0;
+    const bool first_rule = hyp == 1;
+    const float dmin0 = first_rule ? sv.d_min : T.d_min, dmax0 = first_rule ? sv.d_max : T.d_max;
+    const float emax0 = first_rule ? sv.e_max : T.e_max, fmax0 = first_rule ? sv.f_max : T.f_max;
+    T.d_min = std::max(iidd.lo(k), dmin0);
+    T.d_max = std::min({iidd.hi(k), dmax0, d_bound()});
+    if (T.d_min > T.d_max + 1.0e-6f) continue;
+    iidd.c_max = std::min(iidd.cmax(k), sv.c_max);
+    if (T.c_min > cmax() + 1.0e-6f) continue;
+    T.e_max = std::min(2.0f * std::sqrt(cmax() * T.b_max), emax0);
+    T.f_max = std::min(std::sqrt(metric_f * amax() * cmax()), fmax0);
+    triclini2();
+  }
+  if (T.found == 0) {
+    T.d_min = sv.d_min, T.d_max = sv.d_max, iidd.c_max = sv.c_max, T.c_min = sv.c_min, T.f_max = sv.f_max,
+    T.e_max = sv.e_max;
+    iidd.n_d_cand = 0;
+    T.final_split[pD] = 1;
+    iidd.d_active = 1;
+    triclini2();
+  }
+}
+
+}  // namespace
+
+void detail::reset_triclinic_state() { T = tric_state{}; }
+
+void detail::trial_memory::begin_call() {
+  if (e_.empty()) e_.resize(1);
+  e_[0].p.fill(1000.0f);
+  stored_ = 1;
+  trials_ = 0;
+}
+
+bool detail::trial_memory::add(const std::array<float, 6>& p, const cell6& cell) {
+  ++trials_;
+  stored_ = trials_ == 1 ? 1 : stored_ + 1;
+  if (e_.size() < static_cast<std::size_t>(stored_)) e_.resize(static_cast<std::size_t>(stored_));
+  // Each entry keeps the cell of its own trial, so that the repeat test
+  // compares with the trials of this call, never with cells left by an
+  // earlier call.
+  entry& en = e_[static_cast<std::size_t>(stored_ - 1)];
+  en.p = p;
+  en.cell = cell;
+  auto angle = [](float u, float v) { return std::fabs(u - v) < 0.5f || std::fabs(180.0f - u - v) < 0.5f; };
+  for (int i = 1; i <= stored_ - 1; ++i) {
+    const cell6& y = at(i).cell;
+    if (std::fabs(cell.a - y.a) < 0.1f && std::fabs(cell.b - y.b) < 0.1f && std::fabs(cell.c - y.c) < 0.1f &&
+        angle(cell.alpha, y.alpha) && angle(cell.beta, y.beta) && angle(cell.gamma, y.gamma))
+      return true;
+  }
+  return false;
+}
+
+void detail::trial_memory::forget_last() {
+  --trials_;
+  if (stored_ == 1)
+    e_[0].p.fill(1000.0f);
+  else
+    --stored_;
+}
+
+void detail::trial_memory::accept_last(const std::array<float, 6>& p, const cell6& cell) {
+  entry& en = e_[static_cast<std::size_t>(stored_ - 1)];
+  en.p = p;
+  en.cell = cell;
+}
+
+bool detail::trial_memory::near(const box6& b) const {
+  for (int n = 1; n <= stored_; ++n) {
+    const auto& e = at(n).p;
+    bool close = true;
+    for (std::size_t k = 0; k < 6 && close; ++k) close = std::fabs(b.lo[k] - e[k]) < 0.005f;
+    if (close) return true;
+  }
+  return false;
+}
+
+search_status triclini1(float v_low, float& v_high) {
+  if (detail::refuse_short_list("TRICLINIC SEARCH", min_lines_triclinic)) return search_status::too_few_lines;
+  auto& sc = search_common;
+  // The search borrows A MAXIMUM for the upper end of its coefficient A.
+  struct restore_a_max {
+    float v;
+    ~restore_a_max() { amaxdd.a_max = v; }
+  } keep_a_max{amaxdd.a_max};
+
+  T.found = 0;
+  T.steps[1] = 0.0027f;
+  for (std::size_t l = 2; l <= 7; ++l) T.steps[l] = T.steps[l - 1] * 0.5f;
+  T.memory.begin_call();
+  vmax.v2_high = v_high * v_high;
+  vmax.v2_low = v_low * v_low;
+  vmax.v2_max = sc.vol_max * sc.vol_max;
+  sc.hmax5 = sc.hmax_n = sc.kmax5 = sc.kmax_n = sc.lmax5 = sc.lmax_n = 8;
+  sc.hmax_all = sc.kmax_all = sc.lmax_all = 8;
+
+  static constexpr int order_plain[14] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14};
+  static constexpr int order_200[14] = {3, 4, 9, 11, 1, 2, 5, 6, 7, 8, 10, 12, 13, 14};
+  const int* order = nkl.nkl != 0 ? order_plain : order_200;
+  const int saved_limit = sc.unindexed_limit;
+  try {
+    for (int n = 0; n < 14; ++n) {
+      const int hyp = order[n];
+      const int top = i_optimiz.optimize == 1 ? i_optimiz.unindexed_top : 1;
+      for (int lim = 1; lim <= top; ++lim) {
+        if (i_optimiz.optimize == 1) sc.unindexed_limit = lim;
+        defaults();
+        setup_hypothesis(hyp);
+        if (hyp <= 4)
+          search_d_candidates(hyp);
+        else
+          triclini2();
+        v_high = std::min(v_high, sc.vol_max);
+      }
+      if (T.found == 1) break;
+    }
+  } catch (const detail::solutions_full_stop&) {
+    sc.unindexed_limit = saved_limit;
+    return search_status::solutions_full;
+  }
+  sc.unindexed_limit = saved_limit;
+  const int out = sc.unit_out;
+  fortio::write(out, "(16x,'ITERATION NUMBER AT EACH DICHOTOMY : ')");
+  const std::array<int, 8> counts{T.level_count[1], T.level_count[2], T.level_count[3], T.level_count[4],
+                                  T.level_count[5], T.level_count[6], T.level_count[7], T.level_count[8]};
+  const std::string line = fortio::write_str("(1x,8i8)", counts);
+  fortio::write_record(out, line);
+  fortio::write_record(out, "");
+  windows_module::mess(std::string(16, ' ') + "ITERATION NUMBER AT EACH DICHOTOMY : ");
+  windows_module::mess("");
+  windows_module::mess(line);
+  return search_status::done;
+}
+
+}  // namespace dikhot

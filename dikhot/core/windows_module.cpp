@@ -1,0 +1,62 @@
+#include "windows_module.h"
+
+#include <string>
+#include <utility>
+
+#include "fortio.h"
+
+namespace windows_module {
+
+namespace {
+
+line_sink& sink() {
+  static line_sink s;
+  return s;
+}
+
+}  // namespace
+
+line_sink set_line_sink(line_sink s) { return std::exchange(sink(), std::move(s)); }
+
+void mess(std::string_view text) {
+  const std::string_view t = fortio::trim_view(text);
+  const std::string_view line = t.empty() ? std::string_view("  ") : t;
+  if (sink())
+    sink()(line);
+  else
+    fortio::write_record(fortio::unit_stdout, line);
+}
+
+void write_texte_format_4(float beta_min, float beta_max) {
+  mess(fortio::write_str("(2x,'ANGLE RANGE SCANNED :  BETA MIN=',f7.3,' Deg.  BETA MAX=',f7.3,' Deg.')", beta_min,
+                         beta_max));
+}
+
+void write_texte_format_10(std::span<const int> counts, int first, int last) {
+  mess(fortio::write_str("(16x,'ITERATION NUMBER AT EACH DICHOTOMY LEVEL:')"));
+  for (int i = first; i <= last; i += 7) {
+    const int end = std::min(last, i + 6);
+    std::vector<int> row(counts.begin() + (i - 1), counts.begin() + end);
+    mess(fortio::write_str("(7i8)", row));
+  }
+  mess("");
+  mess("");
+}
+
+void write_texte_format_1055(int n, float fom) {
+  mess("");
+  mess(fortio::write_str("(10x,'W A R N I N G   :  THE NUMBER OF SOLUTIONS FOUND WITH M(',i2,') .GT.',f5.2)", n, fom));
+  mess(fortio::write_str("(29x,' IS GREATER THAN 30.')"));
+  mess(fortio::write_str("(29x,'THE CALCULATION HAS BEEN STOPPED.')"));
+  mess("");
+  mess(fortio::write_str("(29x,'PLEASE, CHECK YOUR INPUT DATA !')"));
+}
+
+void write_cell_volume(float volume, int n, float m, float /*unused*/, float f, float mean_diff, int n_calc) {
+  mess("");
+  mess(fortio::write_str("(2x,'=====>  CELL VOLUME = ',f9.1,' A**3','   M(',i2,')=',f6.1,'  F(',i2,')=',f6.1,'(',f6.4,';',i3,')')",
+                         volume, n, m, n, f, mean_diff, n_calc));
+  mess("");
+}
+
+}  // namespace windows_module

@@ -1,0 +1,78 @@
+// The console driver as a process: on the job files of tests/data/dikhot it
+// writes the listing and the solution summary of the golden files, and shows
+// the table of solutions; a malformed job is refused with a message.
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "dikhot_test_util.h"
+
+extern char** environ;
+
+namespace {
+
+using namespace dikhot_test;
+namespace fs = std::filesystem;
+
+// Runs the console driver on one argument; stdout and stderr go to files.
+int run_console(const std::string& arg) {
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, "stdout.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addopen(&actions, 2, "stderr.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  std::string prog = DIKHOT_CONSOLE, a = arg;
+  char* argv[] = {prog.data(), a.data(), nullptr};
+  pid_t pid = 0;
+  const int rc = posix_spawn(&pid, prog.c_str(), &actions, nullptr, argv, environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (rc != 0) return -1;
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+class golden_run : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(golden_run, WritesTheGoldenListingAndSummary) {
+  const std::string name = GetParam();
+  fs::copy_file(data_path(name + ".job"), name + ".job", fs::copy_options::overwrite_existing);
+  ASSERT_EQ(run_console(name + ".job"), 0) << fortio::trim(read_lines("stderr.txt").empty() ? "" : read_lines("stderr.txt")[0]);
+  EXPECT_EQ(read_lines(name + ".ind"), read_lines(data_path("golden/" + name + ".ind")));
+  EXPECT_EQ(read_lines(name + ".ucp"), read_lines(data_path("golden/" + name + ".ucp")));
+  if (name == "silicon") {
+    EXPECT_EQ(read_lines("stdout.txt"), read_lines(data_path("golden/silicon.window")));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(jobs, golden_run, ::testing::Values("silicon", "rutile", "aragonite", "monoclinic", "triclinic"));
+
+TEST(console, MalformedJobsAreRefused) {
+  struct bad_case {
+    const char* text;
+    const char* message;
+  };
+  const bad_case cases[] = {
+      {"t\n20 3 1 0 0 0 0 0\n25 25 25 0 2500 90 125\n1.54 0 0 0\n0.03 10\n", "reads 2-theta data only"},
+      {"t\n20 2 1 0 0 0 0 0\n25 x 25\n", "line 3 of the job file: \"x\" is not a number"},
+      {"t\n20 2 1 0 0 0 0 0\n25 25 25 0 2500 90 125\n1.54 0 0 0\n", "the job file ends before line 5"},
+      {"t\n20 2 1 0 0 0 0 0\n25 25 25 0 2500 90 125\n1.54 0 0 0\n0.03 10 0 0.7 0\n", "at most 0.5"},
+      {"t\n5 2 1 0 0 0 0 0\n25 25 25 0 2500 90 125\n1.54 0 0 0\n1 10\n28.4 0\n47.3 0.02\n56.1 0.02\n", "positive error"},
+  };
+  for (const auto& c : cases) {
+    {
+      std::ofstream out("bad.job");
+      out << c.text;
+    }
+    EXPECT_EQ(run_console("bad.job"), 1) << c.text;
+    const auto err = read_lines("stderr.txt");
+    ASSERT_FALSE(err.empty()) << c.text;
+    EXPECT_NE(err[0].find(c.message), std::string::npos) << err[0];
+  }
+  EXPECT_EQ(run_console("no_such.job"), 1);
+  EXPECT_NE(read_lines("stderr.txt").at(0).find("cannot open the job file no_such.job"), std::string::npos);
+}
+
+}  // namespace

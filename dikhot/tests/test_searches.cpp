@@ -1,0 +1,352 @@
+// The dichotomy searches: every crystal system finds the cell its lines were
+// generated from, the box tests hold what they must, and the limits of the
+// lists and of the line count are kept.
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <set>
+
+#include "dikhot_internal.h"
+#include "dikhot_test_util.h"
+
+namespace {
+
+using namespace dikhot;
+using namespace dikhot_test;
+
+struct pattern_case {
+  const char* job;
+  const char* system;
+  std::array<float, 6> cell;  // a b c alpha beta gamma (orthorhombic: sorted edges; triclinic: Niggli cell)
+  float tol;                  // on the edges (A)
+  float zero;                 // the zero shift found (deg. 2-theta)
+};
+
+class generating_cell : public ::testing::TestWithParam<pattern_case> {};
+
+// The driver indexes each line list (cctbx, with absences, random errors, a
+// zero shift or an impurity line) to its generating cell with M(N) above the
+// threshold, all lines but the impurity indexed.
+TEST_P(generating_cell, IsFoundWithItsFiguresOfMerit) {
+  const pattern_case& pc = GetParam();
+  window_recorder win;
+  const job j = load_job(pc.job);
+  const run_result res = run_job(j, pc.job);
+  ASSERT_EQ(res.status, search_status::done) << res.message;
+  ASSERT_FALSE(res.solutions.empty()) << pc.job;
+  bool found = false;
+  for (const auto& s : res.solutions) {
+    const solution_row r = parse_row(s);
+    if (r.system != pc.system) continue;
+    std::array<float, 6> got{r.a, r.b, r.c, r.alpha, r.beta, r.gamma};
+    if (std::string(pc.system) == "Orthorh.") std::sort(got.begin(), got.begin() + 3);
+    if (std::string(pc.system) == "Tricl.") {
+      cell6 in{r.a, r.b, r.c, r.alpha, r.beta, r.gamma}, red;
+      float rv = 0;
+      reduimai(in, red, rv);
+      got = {red.a, red.b, red.c, red.alpha, red.beta, red.gamma};
+      EXPECT_NEAR(rv, 1220.5744f, 0.1f);
+    }
+    bool same = true;
+    for (int k = 0; k < 6; ++k) same = same && std::fabs(got[k] - pc.cell[k]) < (k < 3 ? pc.tol : 0.02f);
+    if (!same) continue;
+    found = true;
+    EXPECT_GT(r.m, jcount.fom_min) << s;
+    EXPECT_EQ(r.n_ind, j.n - j.impurities) << s;
+    EXPECT_NEAR(r.zero, pc.zero, 1.0e-3f) << s;
+  }
+  EXPECT_TRUE(found) << pc.job << ": " << (res.solutions.empty() ? "" : res.solutions[0]);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    patterns, generating_cell,
+    ::testing::Values(
+        pattern_case{"silicon", "Cubic", {5.4309f, 5.4309f, 5.4309f, 90, 90, 90}, 2e-4f, 0},
+        pattern_case{"lab6_zero", "Cubic", {4.15692f, 4.15692f, 4.15692f, 90, 90, 90}, 2e-4f, -0.02f},
+        pattern_case{"rutile", "Tetrag.", {4.5937f, 4.5937f, 2.9587f, 90, 90, 90}, 2e-4f, 0},
+        pattern_case{"zno", "Hexag.", {3.2498f, 3.2498f, 5.2066f, 90, 90, 120}, 1e-3f, 0},
+        pattern_case{"corundum", "Hexag.", {4.7589f, 4.7589f, 12.991f, 90, 90, 120}, 2e-4f, 0},
+        pattern_case{"aragonite", "Orthorh.", {4.9614f, 5.7404f, 7.9671f, 90, 90, 90}, 2e-4f, 0},
+        pattern_case{"monoclinic", "Monocl.", {15.587f, 3.798f, 9.1141f, 90, 99.765f, 90}, 2e-4f, 0},
+        pattern_case{"triclinic", "Tricl.", {6.855f, 9.529f, 18.994f, 79.93f, 87.67f, 89.87f}, 2e-3f, 0}),
+    [](const auto& info) { return std::string(info.param.job); });
+
+// A search that needs more lines than the run has (5, and 8 for the
+// triclinic search, whose start ranges use line 8) refuses to run, with a
+// message, instead of reading lines that hold no data.
+TEST(short_line_lists, SearchesRefuseWithAMessage) {
+  struct s_case {
+    const char* name;
+    int needs;
+    std::function<search_status()> run;
+  };
+  const s_case searches[] = {
+      {"CUBIC", 5, [] { return cubique(amaxdd.a_min, 25.0f, 60); }},
+      {"TETRAGONAL", 5, [] { return tethex(2.5f, 56, 56, -1); }},
+      {"HEXAGONAL", 5, [] { return tethex(2.5f, 56, 56, 1); }},
+      {"ORTHORHOMBIC", 5, [] { return orthor(amaxdd.a_min, amaxdd.b_min, 2.5f, 20, 20, 20); }},
+      {"MONOCLINIC", 5, [] { return monoc1(2.0f, 10, 10, 2.0f, 10, 2.18f, 1.57f, 2.5f); }},
+      {"TRICLINIC", 8, [] {
+         float vh = 300.0f;
+         return triclini1(100.0f, vh);
+       }},
+  };
+  job full = load_job("silicon");
+  for (const int n_lines : {4, 7}) {
+    job j = full;
+    j.tth.resize(static_cast<std::size_t>(n_lines));
+    for (const auto& s : searches) {
+      listing_capture cap;
+      window_recorder win;
+      prepare(j);
+      search_common.vol_low = 100.0f;
+      search_common.vol_high = 300.0f;
+      const bool refused = n_lines < s.needs;
+      EXPECT_EQ(s.run() == search_status::too_few_lines, refused) << s.name << " " << n_lines;
+      const std::string msg = std::string(s.name) + " SEARCH: at least " + std::to_string(s.needs) + " lines are needed";
+      EXPECT_EQ(cap.contains(msg), refused) << cap.listing.text();
+      EXPECT_EQ(win.contains(msg), refused);
+    }
+  }
+}
+
+// The triclinic search borrows A MAXIMUM for its coefficient range and gives
+// it back.
+TEST(triclinic_search, RestoresAMaximum) {
+  listing_capture cap;
+  window_recorder win;
+  prepare(load_job("triclinic"));
+  amaxdd.a_max = 25.0f;
+  float v_high = 20.0f;
+  search_common.vol_low = 10.0f;
+  search_common.vol_high = v_high;
+  EXPECT_EQ(triclini1(10.0f, v_high), search_status::done);
+  EXPECT_EQ(amaxdd.a_max, 25.0f);
+  EXPECT_TRUE(cap.contains("ITERATION NUMBER AT EACH DICHOTOMY : "));
+}
+
+// A line that collects more than 200 candidates at one level keeps them all:
+// none is written over another.
+TEST(candidate_lists, GrowPastTheirDocumentedSize) {
+  listing_capture cap;
+  prepare(load_job("triclinic"));
+  auto& sc = search_common;
+  sc.hmax5 = sc.kmax5 = sc.lmax5 = sc.hmax_n = sc.kmax_n = sc.lmax_n = 8;
+  tric_bounds wide;
+  const std::array<float, 6> lo{0.0f, 0.0f, 0.0f, -0.03f, -0.03f, -0.03f}, hi{0.03f, 0.03f, 0.03f, 0.03f, 0.03f, 0.03f};
+  for (std::size_t p = 0; p < 6; ++p) {
+    wide.lo[p] = static_cast<int>(sc.q_scale * lo[p]);
+    wide.hi[p] = static_cast<int>(sc.q_scale * hi[p]);
+  }
+  sc.unindexed_limit = 1;
+  trihkl(wide);
+  const int line = 10;
+  ASSERT_GT(baf.n_hkl(line, 1), 200);
+  std::set<std::array<int, 3>> seen;
+  for (int c = 1; c <= baf.n_hkl(line, 1); ++c) {
+    const hkl_t& x = baf.cand(line, c, 1);
+    EXPECT_TRUE(seen.insert({x.h, x.k, x.l}).second) << "repeated candidate " << c;
+  }
+  // Each is a reflection whose Q band over the box meets the line.
+  for (const auto& x : seen) {
+    const long long h = x[0], k = x[1], l = x[2];
+    long long qlo = wide.lo[0] * h * h + wide.lo[1] * k * k + wide.lo[2] * l * l;
+    long long qhi = wide.hi[0] * h * h + wide.hi[1] * k * k + wide.hi[2] * l * l;
+    const long long p[3] = {h * k, k * l, h * l};
+    for (int t = 0; t < 3; ++t) {
+      qlo += p[t] * (p[t] >= 0 ? wide.lo[3 + t] : wide.hi[3 + t]);
+      qhi += p[t] * (p[t] >= 0 ? wide.hi[3 + t] : wide.lo[3 + t]);
+    }
+    EXPECT_TRUE(qlo - sc.iq_err(line) <= sc.iq_obs(line) && sc.iq_obs(line) <= qhi + sc.iq_err(line));
+  }
+}
+
+// The integer Q range of a reflection with h l < 0 over a monoclinic box
+// holds the smallest and largest Q of the box, sampled by brute force.
+TEST(monoclinic_boxes, QRangeHoldsTheBruteForceExtremes) {
+  search_common.q_scale = 1.0e8f;
+  const auto lines = read_lines(data_path("mono_q_bounds.txt"));
+  int n = 0;
+  for (const auto& s : lines) {
+    if (s.rfind("box", 0) != 0) continue;
+    std::istringstream in(s.substr(4));
+    float a_lo, a_hi, b_lo, b_hi, c_lo, c_hi, be_lo, be_hi;
+    int h, k, l;
+    double q_min, q_max;
+    in >> a_lo >> a_hi >> b_lo >> b_hi >> c_lo >> c_hi >> be_lo >> be_hi >> h >> k >> l >> q_min >> q_max;
+    const mono_box b = make_mono_box(a_lo, a_hi, b_lo, b_hi, c_lo, c_hi, be_lo, be_hi);
+    long long lo, hi;
+    mono_q_range(b, h, k, l, lo, hi);
+    // Truncations and single precision leave a few parts in 1e6.
+    const double slack = 3.0e-6 * q_max + 20.0;
+    EXPECT_LE(static_cast<double>(lo), q_min + slack) << s;
+    EXPECT_GE(static_cast<double>(hi), q_max - slack) << s;
+    ++n;
+  }
+  EXPECT_EQ(n, 60);
+}
+
+// A box of the six coefficients that holds a positive-definite form whose
+// volume lies in the shell passes the volume test and the definiteness test.
+TEST(triclinic_boxes, HoldingAFormOfTheShellAreKept) {
+  const auto lines = read_lines(data_path("tric_boxes.txt"));
+  int n = 0;
+  for (const auto& s : lines) {
+    if (s.rfind("box", 0) != 0) continue;
+    std::istringstream in(s.substr(4));
+    int level;
+    detail::box6 b;
+    std::array<float, 6> form;
+    float v, v_low, v_high, v_max;
+    in >> level;
+    for (float& x : b.lo) in >> x;
+    for (float& x : b.hi) in >> x;
+    for (float& x : form) in >> x;
+    in >> v >> v_low >> v_high >> v_max;
+    vmax.v2_low = v_low * v_low;
+    vmax.v2_high = v_high * v_high;
+    vmax.v2_max = v_max * v_max;
+    volume(b.lo[0], b.lo[1], b.lo[2], b.lo[3], b.lo[4], b.lo[5], b.hi[0], b.hi[1], b.hi[2], b.hi[3], b.hi[4], b.hi[5]);
+    EXPECT_EQ(vmax.box_out, 0) << s;
+    EXPECT_EQ(detail::tric_definite(b), 0) << s;
+    ++n;
+  }
+  EXPECT_EQ(n, 80);
+  // A box whose determinant cannot be positive is out.
+  volume(0, 0, 0, 0, 0, 0, 1e-9f, 1e-9f, 1e-9f, 0.01f, 0.01f, 0.01f);
+  EXPECT_EQ(vmax.box_out, -1);
+}
+
+// The repeat test of the triclinic trials compares with the cells of the
+// trials of the current call: a trial dropped as a repeat keeps its own cell,
+// so a cell kept by an earlier call cannot drop a new trial.
+TEST(triclinic_trials, RepeatsAreJudgedOnTheCurrentTrials) {
+  detail::trial_memory mem;
+  const std::array<float, 6> p{0.01f, 0.01f, 0.01f, 0, 0, 0};
+  const cell6 x1{10, 11, 12, 90, 95, 100}, x2{7, 8, 9, 80, 85, 88}, y{15, 16, 17, 70, 75, 80};
+  mem.begin_call();  // a first shell: two accepted trials
+  EXPECT_FALSE(mem.add(p, x1));
+  mem.accept_last(p, x1);
+  EXPECT_FALSE(mem.add(p, x2));
+  mem.accept_last(p, x2);
+  mem.begin_call();  // the next shell
+  EXPECT_FALSE(mem.add(p, y));
+  mem.accept_last(p, y);
+  cell6 y_again = y;
+  y_again.a += 0.05f;
+  EXPECT_TRUE(mem.add(p, y_again));  // a repeat of y, dropped but kept
+  EXPECT_EQ(mem.stored_count(), 2);
+  EXPECT_FALSE(mem.add(p, x2)) << "x2 belongs to the previous shell";
+  // A rejected trial is forgotten; the dummy set comes back when it was the
+  // only one.
+  mem.forget_last();
+  EXPECT_EQ(mem.stored_count(), 2);
+  mem.begin_call();
+  EXPECT_FALSE(mem.add(p, y));
+  mem.forget_last();
+  EXPECT_EQ(mem.at(1).p[0], 1000.0f);
+  EXPECT_EQ(mem.trial_count(), 0);
+}
+
+// The level tests: a line fails its level only where no candidate of the
+// level above fits, and the lists keep the order of the level above.
+TEST(dichotomy_levels, RetestKeepsOrderAndCountsLosses) {
+  listing_capture cap;
+  prepare(load_job("silicon"));
+  auto& sc = search_common;
+  sc.hmax5 = sc.hmax_n = 8;
+  sc.unindexed_limit = 3;
+  const float a1 = 5.2f, a2 = 5.6f;
+  cudhkl(detail::iq_of(sc.q_scale, a1), detail::iq_of(sc.q_scale, a2), 1);
+  ASSERT_LT(baf.n_unindexed(1), 3);
+  for (int i = 1; i <= jcount.n_fom; ++i) ASSERT_GT(baf.n_hkl(i, 1), 0) << i;
+  cudhkl1(detail::iq_of(sc.q_scale, 5.4f), detail::iq_of(sc.q_scale, 5.45f), 2);
+  EXPECT_EQ(baf.n_unindexed(2), 0);
+  for (int i = 1; i <= jcount.n_fom; ++i) {
+    std::vector<hkl_t> kept;
+    for (const auto& c : baf.lists.list(i, 1))
+      if (std::find(baf.lists.list(i, 2).begin(), baf.lists.list(i, 2).end(), c) != baf.lists.list(i, 2).end())
+        kept.push_back(c);
+    EXPECT_EQ(kept, baf.lists.list(i, 2)) << "line " << i;
+  }
+  // A half far from the cell loses lines; the level ends at the limit.
+  cudhkl1(detail::iq_of(sc.q_scale, 5.2f), detail::iq_of(sc.q_scale, 5.25f), 2);
+  EXPECT_EQ(baf.n_unindexed(2), 3);
+}
+
+// Zone relations: a pair of lines mirrored about a line at Q(h, k, 0) of the
+// A and B midpoints gives an interval of D; without such a line nothing is
+// recorded.
+TEST(zone_relations, PairsMirroredAboutAZoneLine) {
+  listing_capture cap;
+  prepare(load_job("triclinic"));
+  auto& sc = search_common;
+  const float q[8] = {0.010f, 0.020f, 0.030f, 0.050f, 0.0505f, 0.062f, 0.075f, 0.090f};
+  for (int i = 1; i <= 8; ++i) {
+    sc.q_obs(i) = q[i - 1];
+    sc.q_err(i) = 2.0e-4f;
+  }
+  sc.n_search = 8;
+  sc.hmax_n = sc.kmax_n = 8;
+  struct r_case {
+    float a_mid, b_mid;
+    bool found;
+  };
+  for (const r_case rc : {r_case{0.0299f / 2.0f, 0.0299f / 2.0f, true}, r_case{0.001f, 0.001f, false}}) {
+    iidd.n_d_cand = 0;
+    iidd.d_cand_lo.clear(), iidd.d_cand_hi.clear(), iidd.d_cand_cmax.clear();
+    iidd.d_active = 1;
+    amaxdd.a_max = rc.a_mid;
+    relspe_in = relspe_inputs{rc.a_mid, rc.b_mid, rc.b_mid, rc.a_mid, rc.b_mid};
+    relspe();
+    EXPECT_EQ(iidd.n_d_cand > 0, rc.found);
+    EXPECT_EQ(iidd.d_active, rc.found ? 0 : 1);
+    if (!rc.found) continue;
+    // Lines 1 and 4 about line 3 (Q0 = 0.0299): D = (0.050 - 0.010)/2 within
+    // the line errors.
+    bool pair14 = false;
+    for (int r = 1; r <= iidd.n_d_cand; ++r)
+      pair14 = pair14 || (std::fabs(iidd.lo(r) - (0.020f - 2.0e-4f)) < 1.0e-6f &&
+                          std::fabs(iidd.hi(r) - (0.020f + 2.0e-4f)) < 1.0e-6f);
+    EXPECT_TRUE(pair14);
+  }
+}
+
+// In an extension of the monoclinic search, the boxes wholly inside the limits
+// already covered are not tested again.
+TEST(monoclinic_search, ExtensionSkipsCoveredBoxes) {
+  for (const int full : {1, 0}) {
+    listing_capture cap;
+    window_recorder win;
+    prepare(load_job("monoclinic"));
+    auto& sc = search_common;
+    sc.vol_low = 500.0f;
+    sc.vol_high = 600.0f;
+    const float be_min = 90.0f * sc.deg_to_rad, be_max = 125.0f * sc.deg_to_rad;
+    mono.full_range = full;
+    mono.a_done = mono.b_done = mono.c_done = 30.0f;
+    mono.a_top = 20.0f;
+    const float a_start = amaxdd.b_min * std::sin(be_max);
+    EXPECT_EQ(monoc1(a_start, 40, 40, 2.0f, 40, be_max, be_min, 2.5f), search_status::done);
+    EXPECT_EQ(!cap.summary.lines().empty(), full == 1);
+    EXPECT_EQ(cap.contains("                   0       0       0       0       0       0       0"), full == 0)
+        << cap.listing.text();
+  }
+}
+
+// The diagnostic box tests find their reference cells in the boxes that hold
+// them.
+TEST(diagnostic_boxes, HoldTheReferenceCells) {
+  search_common.deg_to_rad = 4.0f * std::atan(1.0f) / 180.0f;
+  const float rb = 99.765f * search_common.deg_to_rad;
+  const float a = 15.587f * std::sin(rb), c = 9.1141f * std::sin(rb);
+  EXPECT_EQ(test_monoc(a - 0.1f, 3.7f, c - 0.1f, rb - 0.01f, 1), 1);
+  EXPECT_EQ(test_monoc(a - 0.1f, 3.7f, c - 0.1f, rb - 0.01f, 4), 0);
+  const float ref[6] = {0.0028640381f, 0.012229272f, 0.021316409f, 0.0037327264f, 0.00048585085f, 0.00063896232f};
+  EXPECT_EQ(test_tric(ref[0] - 1e-4f, ref[1] - 1e-4f, ref[2] - 1e-4f, ref[3] - 1e-4f, ref[4] - 1e-4f, ref[5] - 1e-4f, 0, 1, 0), 1);
+  // Stage 1 looks at A only: a box off in F still holds the reference then.
+  EXPECT_EQ(test_tric(ref[0] - 1e-4f, ref[1] - 1e-4f, ref[2] - 1e-4f, ref[3] - 1e-4f, ref[4] - 1e-4f, ref[5] + 1e-3f, 0, 1, 1), 1);
+  EXPECT_EQ(test_tric(ref[0] - 1e-4f, ref[1] - 1e-4f, ref[2] - 1e-4f, ref[3] - 1e-4f, ref[4] - 1e-4f, ref[5] + 1e-3f, 0, 1, 6), 0);
+}
+
+}  // namespace
