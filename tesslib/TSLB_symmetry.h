@@ -460,6 +460,14 @@ void fill_from_spgr_entry(spacegroup_type& group, int entry, bool with_hall);
 // True when the Hall symbol gives exactly the operators of group (modulo
 // lattice translations). The lattice state and the error pair are kept.
 bool hall_symbol_describes(const spacegroup_type& group, std::string_view symbol);
+// Settings-table entry (1-based) whose complete operator list is the group's
+// (operators 1..multiplicity, translations modulo the cell, in any order),
+// or 0. The module lattice state and the error pair are kept.
+int setting_of_operators(const spacegroup_type& group);
+// Unique axis 'a', 'b' or 'c' of a monoclinic group from its operators (the
+// cell axis along its twofold rotation or mirror normal); ' ' when no
+// twofold operation lies along a cell axis.
+char unique_axis_of_operators(const spacegroup_type& group);
 }  // namespace detail
 
 }  // namespace crystallographic_symmetry

@@ -65,6 +65,9 @@ int traza_i(const imat3& a);
 bool matrix_inverse(const rmat3& a, rmat3& b);
 void get_fraction_2dig(float v, std::string& text);
 void get_fraction_1dig(float v, std::string& text);
+// The x,y,z text of get_symsymbr; two_digits writes every fraction n/d up to
+// 24/24 (5/12, 1/24, ...) where get_symsymbr has room for one digit only.
+void symsymbr_text(const rmat3& rot, const rvec3& tr, std::string& text, bool two_digits);
 
 // ------------------------------------------- operators in twelfths
 // An operator with its translation in twelfths of the cell edges.

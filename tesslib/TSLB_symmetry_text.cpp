@@ -123,6 +123,11 @@ void get_symsymbi(const imat3& rot, const rvec3& tr, std::string& text) {
 }
 
 void get_symsymbr(const rmat3& rot, const rvec3& tr, std::string& text) {
+  detail::symsymbr_text(rot, tr, text, false);
+}
+
+void detail::symsymbr_text(const rmat3& rot, const rvec3& tr, std::string& text, bool two_digits) {
+  const auto fraction = two_digits ? detail::get_fraction_2dig : detail::get_fraction_1dig;
   static constexpr char letter[3] = {'x', 'y', 'z'};
   std::string out;
   for (int i = 0; i < 3; ++i) {
@@ -134,7 +139,7 @@ void get_symsymbr(const rmat3& rot, const rvec3& tr, std::string& text) {
       sum += std::fabs(a);
       if (!(std::fabs(a) > 0.0f)) continue;
       std::string f(12, ' ');
-      detail::get_fraction_1dig(a, f);
+      fraction(a, f);
       f = std::string(detail::trim_view(detail::adjustl(f)));
       if (std::fabs(std::fabs(a) - 1.0f) <= 0.0002f) {
         if (f == "-1")
@@ -147,7 +152,8 @@ void get_symsymbr(const rmat3& rot, const rvec3& tr, std::string& text) {
       const auto slash = f.find('/');
       if (slash == std::string::npos)
         f += letter[j];
-      else if (slash > 0 && f[slash - 1] == '1')
+      else if (slash > 0 && f[slash - 1] == '1' &&
+               (slash == 1 || f[slash - 2] < '0' || f[slash - 2] > '9'))
         f[slash - 1] = letter[j];
       else
         f.insert(slash, 1, letter[j]);
@@ -157,9 +163,9 @@ void get_symsymbr(const rmat3& rot, const rvec3& tr, std::string& text) {
     const float t = tr[ii];
     if (std::fabs(t) > 0.0002f || first) {
       std::string f(12, ' ');
-      detail::get_fraction_1dig(t, f);
+      fraction(t, f);
       f = std::string(detail::trim_view(detail::adjustl(f)));
-      if (sum <= 0.0006f && !f.empty() && f[0] == '+') f = f.substr(1, 3);
+      if (sum <= 0.0006f && !f.empty() && f[0] == '+') f.erase(0, 1);
       out += f;
     }
     if (i < 2) out += ", ";
