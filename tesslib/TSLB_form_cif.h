@@ -378,6 +378,13 @@ bool same_operators(const crystallographic_symmetry::spacegroup_type& group,
 // be built sets err_form with the cell module's message. Returns !err_form.
 bool cell_from_values(const std::array<float, 6>& values, const std::array<float, 6>& sigmas,
                       crystal_types::crystal_cell_type& cell);
+// Multiplicity of the site x in group: the group's multiplicity over the
+// number of operators that map x onto itself within 0.01 angstrom (modulo
+// lattice translations), so that coordinates printed to four decimals
+// (0.3333, 0.6667) sit on their special position.
+int site_multiplicity(const crystallographic_symmetry::rvec3& x,
+                      const crystallographic_symmetry::spacegroup_type& group,
+                      const crystal_types::crystal_cell_type& cell);
 // Sets err_form and its message (blank-padded or cut to 150 characters).
 void set_form_error(std::string_view text);
 // An output text: one empty on entry takes src at its natural length, any

@@ -63,8 +63,12 @@ bool load_lines(std::string_view file_name, std::vector<std::string>& lines, job
                            " contains nothing");
     return false;
   }
-  lines.assign(static_cast<std::size_t>(count), std::string(132, ' '));
+  // Lines are kept whole (a CIF row may be longer than 132 characters);
+  // shorter ones are blank-padded to 132.
+  lines.assign(static_cast<std::size_t>(count), std::string());
   string_utilities::reading_lines(name, count, lines);
+  for (std::string& l : lines)
+    if (l.size() < 132) l.resize(132, ' ');
   if (file_list) {
     file_list->nlines = count;
     file_list->lines = lines;

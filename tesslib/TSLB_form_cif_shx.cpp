@@ -369,7 +369,7 @@ void readn_set_xtal_shx(std::span<const std::string> lines, int n_lines,
   // axis of P 2), the library's own convention: it is kept as decoded.
   for (int i = 1; i <= atoms.natoms; ++i) {
     atom_module::atom_type& a = atoms.atom(i);
-    a.mult = cs::get_multip_pos(a.x, group);
+    a.mult = detail::site_multiplicity(a.x, group, cell);
     if (fortio::equal(a.thtype, "aniso")) {
       a.ueq = crystal_types::u_equiv(cell, a.u);
       a.biso = eight_pi2 * a.ueq;

@@ -379,7 +379,7 @@ void readn_set_xtal_tsf(std::span<const std::string> lines, int nlines,
 
   for (int k = 1; k <= list.natoms; ++k) {
     atom_module::atom_type& atom = list.atom(k);
-    atom.mult = crystallographic_symmetry::get_multip_pos(atom.x, group);
+    atom.mult = detail::site_multiplicity(atom.x, group, cell);
     if (!fortio::equal(atom.thtype, "aniso")) continue;
     if (fortio::equal(atom.utype, "u_ij")) {
       atom.u = crystal_types::convert_u_betas(atom.u, cell);

@@ -535,3 +535,49 @@ TEST(FormCif, TruncatedInputIsHarmless) {
 }
 
 }  // namespace
+
+// Values that do not fill whole rows of a loop (a row one value short, a
+// file cut in the middle of a row) are an error naming the loop and the line
+// of its loop_, as gemmi reports them; nothing is read as an atom.
+TEST(FormCif, LoopsThatDoNotFillRowsAreErrors) {
+  const std::string head =
+      "data_t\n_cell_length_a 5\n_cell_length_b 5\n_cell_length_c 5\n"
+      "_symmetry_space_group_name_H-M 'P 1'\n";
+  const std::string atoms =
+      "loop_\n_atom_site_label\n_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\n";
+  struct bad_case {
+    std::string text;
+    std::string message;
+  };
+  const bad_case cases[] = {
+      {head + atoms + "C1 0.1 0.2 0.3\nC2 0.1 0.2\nC3 0.9020 0.5 0.5\n",
+       " => Wrong number of values in the loop of _atom_site_label (line 6)"},
+      {head + atoms + "C1 0.1 0.2 0.3\nC2 0.1", " => Wrong number of values in the loop of _atom_site_label (line 6)"},
+      {head + atoms + "C1 0.1 0.2 0.3\nloop_\n_atom_site_aniso_label\n_atom_site_aniso_U_11\n"
+                      "_atom_site_aniso_U_22\n_atom_site_aniso_U_33\n_atom_site_aniso_U_12\n"
+                      "_atom_site_aniso_U_13\n_atom_site_aniso_U_23\nC1 0.01 0.01 0.01 0 0\n",
+       " => Wrong number of values in the loop of _atom_site_aniso_label (line 12)"},
+      {"data_t\n_cell_length_a 5\n_cell_length_b 5\n_cell_length_c 5\nloop_\n_symmetry_equiv_pos_site_id\n"
+       "_symmetry_equiv_pos_as_xyz\n1 x,y,z\n2\n" + atoms + "C1 0.1 0.2 0.3\n",
+       " => Wrong number of values in the loop of _symmetry_equiv_pos_site_id (line 5)"},
+  };
+  for (const bad_case& c : cases) {
+    SCOPED_TRACE(c.message);
+    const cif_result r = read_cif(text_lines(c.text));
+    EXPECT_TRUE(io::err_form);
+    EXPECT_EQ(trimmed(io::err_form_mess), c.message);
+  }
+}
+
+// A Hall symbol alone is read as a Hall symbol: 'P 2' and 'C 2' have their
+// twofold axis along c (the same texts as Hermann-Mauguin symbols are the
+// b-axis groups).
+TEST(FormCif, HallSymbolIsReadAsOne) {
+  for (const char* hall : {"P 2", "C 2"}) {
+    SCOPED_TRACE(hall);
+    const cif_result r = read_cif(text_lines(
+        cubic_block("5", std::string("_symmetry_space_group_name_Hall '") + hall + "'")));
+    ASSERT_FALSE(io::err_form) << io::err_form_mess;
+    EXPECT_EQ(r.group.operators[1].rot, (cs::imat3{{{-1, 0, 0}, {0, -1, 0}, {0, 0, 1}}}));
+  }
+}
