@@ -542,6 +542,15 @@ std::string shelx_label(const std::string& full, const std::vector<std::string>&
   return lab;
 }
 
+// 10 + occupancy (a fixed site occupation factor) in 11 columns: five
+// decimals, or seven for one that five do not hold (1/48, the share of a
+// site of a cubic group).
+std::string sof_text(float occ) {
+  const double scaled = static_cast<double>(occ) * 1.0e5;
+  const bool five = std::fabs(scaled - std::round(scaled)) <= 1.0e-2;
+  return fortio::edit(five ? "F11.5" : "F11.7", 10.0 + static_cast<double>(occ));
+}
+
 }  // namespace
 
 void write_shx_template(std::string_view file_name, int job_kind, std::string_view title, float wavelength,
@@ -627,10 +636,23 @@ void write_shx_template(std::string_view file_name, int job_kind, std::string_vi
         if (lab != full) r.push_back("REM label " + full + " written as " + lab);
         labels.push_back(lab);
       }
+      // Each atom with its displacement: U (B over 8 pi^2), or the six U_ij
+      // of an anisotropic atom in SHELX order, continued on a second line.
       for (int i = 1; i <= n; ++i) {
         const atom_module::atom_type& a = atoms.atom(i);
-        r.push_back(fortio::write_str("(a4,i3,4f11.5)", fortio::fixlen(labels[static_cast<std::size_t>(i - 1)], 4),
-                                      type_of[static_cast<std::size_t>(i - 1)], a.x, 10.0f + a.occ));
+        const std::string lab = fortio::fixlen(labels[static_cast<std::size_t>(i - 1)], 4);
+        const int type = type_of[static_cast<std::size_t>(i - 1)];
+        if (fortio::equal(a.thtype, "aniso")) {
+          crystal_types::rvec6 u = a.u;
+          if (fortio::equal(a.utype, "beta")) u = crystal_types::convert_betas_u(a.u, cell);
+          else if (fortio::equal(a.utype, "b_ij")) u = crystal_types::convert_b_u(a.u);
+          r.push_back(fortio::write_str("(a4,i3,3f11.5,a11,2f11.5,a)", lab, type, a.x, sof_text(a.occ), u[0], u[1],
+                                        " ="));
+          r.push_back(fortio::write_str("(4x,4f11.5)", u[2], u[5], u[4], u[3]));
+        } else {
+          r.push_back(fortio::write_str("(a4,i3,3f11.5,a11,f11.5)", lab, type, a.x, sof_text(a.occ),
+                                        a.biso / eight_pi2));
+        }
       }
       break;
     }

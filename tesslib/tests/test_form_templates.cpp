@@ -215,9 +215,8 @@ TEST(FormTemplates, ShelxColumns) {
   // The label cut to four characters is named; atoms without an element
   // take it from their label; UNIT counts the atoms of the cell.
   EXPECT_EQ(*(at + 1), "REM label Oxygen12 written as Oxyg");
-  EXPECT_EQ(*(at + 2), "Si1   1    0.12500    0.12500    0.12500   11.00000");
-  EXPECT_EQ((at + 2)->size(), 51u);
-  EXPECT_EQ(*(at + 3), "Oxyg  2    0.50000    0.25000   -0.12500   10.50000");
+  EXPECT_EQ(*(at + 2), "Si1   1    0.12500    0.12500    0.12500   11.00000    0.00000");
+  EXPECT_EQ(*(at + 3), "Oxyg  2    0.50000    0.25000   -0.12500   10.50000    0.00000");
   EXPECT_EQ(*(at + 4), "HKLF 4");
   EXPECT_EQ(*(at + 5), "END ");
   EXPECT_EQ(*(at - 5), "SFAC Si Ox");
