@@ -257,6 +257,60 @@ const spacegroup_type& fresh_record() {
   return fresh;
 }
 
+// Puts the fresh record over the caller's. Texts equal to the fresh ones
+// are left alone: a record is mostly the same blank texts (1400 of them),
+// and comparing them costs less than copying. Operator and orbit texts past
+// the record's counts are the fresh ones in every record this module
+// writes; only those within the counts are looked at (all of them when a
+// count is out of its range).
+void assign_text(std::string& dst, const std::string& src) {
+  if (dst != src) dst = src;
+}
+
+void reset_record(spacegroup_type& g) {
+  const spacegroup_type& f = fresh_record();
+  g.number = f.number;
+  assign_text(g.hm_symbol, f.hm_symbol);
+  assign_text(g.hall_symbol, f.hall_symbol);
+  assign_text(g.crystal_system, f.crystal_system);
+  assign_text(g.laue_class, f.laue_class);
+  assign_text(g.point_group, f.point_group);
+  assign_text(g.setting_choice, f.setting_choice);
+  assign_text(g.setting_type, f.setting_type);
+  g.hexagonal = f.hexagonal;
+  assign_text(g.lattice_letter, f.lattice_letter);
+  assign_text(g.lattice_symbol, f.lattice_symbol);
+  g.num_lattice_points = f.num_lattice_points;
+  g.centring_vectors = f.centring_vectors;
+  assign_text(g.centring_text, f.centring_text);
+  assign_text(g.centrosymmetry, f.centrosymmetry);
+  g.centre_kind = f.centre_kind;
+  g.centre_coords = f.centre_coords;
+  g.num_reduced_ops = f.num_reduced_ops;
+  g.num_generators = f.num_generators;
+  auto upto = [](int count, std::size_t capacity) {
+    return count >= 0 && static_cast<std::size_t>(count) <= capacity ? static_cast<std::size_t>(count)
+                                                                     : capacity;
+  };
+  const std::size_t nops = upto(g.multiplicity, g.operator_texts.size());
+  for (std::size_t k = 0; k < nops; ++k) assign_text(g.operator_texts[k], f.operator_texts[k]);
+  g.multiplicity = f.multiplicity;
+  g.operators = f.operators;
+  const std::size_t norb = upto(g.wyckoff.num_orbits, g.wyckoff.orbits.size());
+  for (std::size_t k = 0; k < norb; ++k) {
+    wyckoff_pos_type& p = g.wyckoff.orbits[k];
+    const wyckoff_pos_type& q = f.wyckoff.orbits[k];
+    p.multiplicity = q.multiplicity;
+    assign_text(p.site, q.site);
+    assign_text(p.origin_text, q.origin_text);
+    const std::size_t npos = upto(p.num_positions, p.orbit_texts.size());
+    for (std::size_t j = 0; j < npos; ++j) assign_text(p.orbit_texts[j], q.orbit_texts[j]);
+    p.num_positions = q.num_positions;
+  }
+  g.wyckoff.num_orbits = f.wyckoff.num_orbits;
+  g.asym_unit = f.asym_unit;
+}
+
 struct builder_out {
   int crystal_system = 0, centre = 1, lattice = 0, n = 0, ngen = 0;
   std::string lattice_symbol = std::string(2, ' ');
@@ -401,7 +455,7 @@ void set_spacegroup(std::string_view symbol, spacegroup_type& group,
                     std::optional<int> num_texts, std::optional<std::string_view> mode,
                     bool force_hall) {
   init_err_symm();
-  group = fresh_record();
+  reset_record(group);
   if (!tables_ready()) return;
 
   std::string text = detail::fixlen(detail::adjustl(symbol), 20);
@@ -492,6 +546,9 @@ void set_spacegroup(std::string_view symbol, spacegroup_type& group,
   builder_out b;
   const std::span<imat3> rot(work_rot);
   const std::span<rvec3> tr(work_tr);
+  // The symbol builders fill a reduced set (at most 48 operators).
+  const std::span<imat3> rot48 = rot.first(max_reduced_ops);
+  const std::span<rvec3> tr48 = tr.first(max_reduced_ops);
   const bool fix = mode_word == "FIX";
 
   if (fix || mode_word == "GEN") {
@@ -520,7 +577,7 @@ void set_spacegroup(std::string_view symbol, spacegroup_type& group,
     group.setting_type = detail::fixlen("Non-Conventional (user-given operators)", 80);
     group.num_generators = std::max(b.ngen, 0);
   } else if (mode_word == "HAL") {
-    get_so_from_hall(b.crystal_system, b.centre, b.lattice, b.n, rot, tr, b.lattice_symbol,
+    get_so_from_hall(b.crystal_system, b.centre, b.lattice, b.n, rot48, tr48, b.lattice_symbol,
                      b.centre_at, b.ngen, text);
     if (entry > 0)
       detail::fill_from_spgr_entry(group, entry, true);
@@ -533,7 +590,7 @@ void set_spacegroup(std::string_view symbol, spacegroup_type& group,
     const std::string_view raw = hm_text;
     const bool colon = has_colon(raw);
     if (colon && entry > 0) {
-      get_so_from_hall(b.crystal_system, b.centre, b.lattice, b.n, rot, tr, b.lattice_symbol,
+      get_so_from_hall(b.crystal_system, b.centre, b.lattice, b.n, rot48, tr48, b.lattice_symbol,
                        b.centre_at, b.ngen, hall_of(entry));
     } else {
       const std::string_view part = colon ? raw.substr(0, raw.find(':')) : raw;

@@ -167,7 +167,9 @@ void get_suborbits(const rvec3& x, const spacegroup_type& group, std::span<const
 void wyckoff_orbit(const spacegroup_type& group, std::string_view representative, int& count,
                    std::span<std::string> texts) {
   constexpr std::size_t width = 40;
-  for (auto& t : texts) t.assign(width, ' ');
+  static const std::string blank(width, ' ');
+  for (auto& t : texts)
+    if (t != blank) t = blank;
   count = 0;
   if (detail::len_trim(representative) == 0) return;
   if (detail::count_exceeds(1, texts.size(), "WYCKOFF_ORBIT")) return;

@@ -41,7 +41,13 @@ bool count_exceeds(long count, std::size_t extent, std::string_view routine);
 // Nearest integer, halves away from zero.
 inline int nint(double v) { return static_cast<int>(std::lround(v)); }
 
-imat3 matmul(const imat3& a, const imat3& b);
+inline imat3 matmul(const imat3& a, const imat3& b) {
+  imat3 c{};
+  for (std::size_t i = 0; i < 3; ++i)
+    for (std::size_t j = 0; j < 3; ++j)
+      c[i][j] = a[i][0] * b[0][j] + a[i][1] * b[1][j] + a[i][2] * b[2][j];
+  return c;
+}
 rvec3 matvec(const imat3& a, const rvec3& v);
 inline bool is_identity(const imat3& r) {
   return r == imat3{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
@@ -81,7 +87,13 @@ inline std::array<int, 3> twelfths(const rvec3& v) {
   return {nint(12.0 * v[0]), nint(12.0 * v[1]), nint(12.0 * v[2])};
 }
 // Product a*b with the translation reduced modulo 12.
-seitz_op seitz_product(const seitz_op& a, const seitz_op& b);
+inline seitz_op seitz_product(const seitz_op& a, const seitz_op& b) {
+  seitz_op c;
+  c.r = matmul(a.r, b.r);
+  for (std::size_t i = 0; i < 3; ++i)
+    c.t[i] = mod12(a.t[i] + a.r[i][0] * b.t[0] + a.r[i][1] * b.t[1] + a.r[i][2] * b.t[2]);
+  return c;
+}
 // Centring reduction of a translation (0..11) by lattice code 1..8 (P A B C
 // I R F Z), and the lattice pattern test of a translation difference.
 void centring_reduce(std::array<int, 3>& t, int lattice_code);
