@@ -24,6 +24,13 @@ namespace {
 namespace cs = crystallographic_symmetry;
 using bench_settings::standard_halls;
 
+// t reduced into [0, 1) (t lies within one cell edge of it).
+float reduced(float t) {
+  if (t >= 1.0f) return t - 1.0f;
+  if (t < 0.0f) return t + 1.0f;
+  return t;
+}
+
 // The complete operator list of a Hall symbol, as set_spacegroup expands it.
 int our_operators(const std::string& hall, std::vector<cs::symop_type>& out) {
   static std::array<cs::imat3, cs::max_reduced_ops> rot;
@@ -38,14 +45,14 @@ int our_operators(const std::string& hall, std::vector<cs::symop_type>& out) {
     for (int i = 0; i < n; ++i) {
       const auto ui = static_cast<std::size_t>(i);
       cs::symop_type op{rot[ui], {tr[ui][0] + L[0], tr[ui][1] + L[1], tr[ui][2] + L[2]}};
-      for (float& t : op.tr) t -= std::floor(t);
+      for (float& t : op.tr) t = reduced(t);
       out.push_back(op);
       if (centre == 1) continue;
       cs::symop_type inv;
       for (std::size_t a = 0; a < 3; ++a) {
         for (std::size_t b = 0; b < 3; ++b) inv.rot[a][b] = -rot[ui][a][b];
         inv.tr[a] = (centre == 0 ? 2.0f * at[a] : 0.0f) - tr[ui][a] + L[a];
-        inv.tr[a] -= std::floor(inv.tr[a]);
+        inv.tr[a] = reduced(reduced(inv.tr[a]));
       }
       out.push_back(inv);
     }
