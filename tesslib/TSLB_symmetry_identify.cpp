@@ -94,12 +94,7 @@ void build_index() {
   if (!st::Spgr_Info.allocated()) st::set_spgr_info();
   // The builder below sets the module lattice state and may set the error
   // pair: both are the caller's and are put back.
-  const int kind = lattice_kind;
-  const std::string chr = lattice_char;
-  const auto vectors = lattice_vectors;
-  const int count = lattice_count;
-  const bool err = err_symm;
-  const std::string mess = err_symm_mess;
+  const detail::kept_module_state kept;
 
   const int n = st::Spgr_Info.size();
   x.codes.assign(static_cast<std::size_t>(n), codes_type{});
@@ -123,13 +118,6 @@ void build_index() {
     x.codes[static_cast<std::size_t>(i - 1)] = std::move(c);
   }
   x.ready = true;
-
-  lattice_kind = kind;
-  lattice_char = chr;
-  lattice_vectors = vectors;
-  lattice_count = count;
-  err_symm = err;
-  err_symm_mess = mess;
 }
 
 }  // namespace

@@ -34,6 +34,32 @@ inline void set_error(std::string_view message) {
   err_symm_mess = fixlen(message, mess_len);
 }
 
+// The module lattice state and the error pair, kept while work that changes
+// them runs and put back when the keeper goes out of scope.
+class kept_module_state {
+ public:
+  kept_module_state()
+      : kind_(lattice_kind), count_(lattice_count), chr_(lattice_char), vectors_(lattice_vectors),
+        err_(err_symm), mess_(err_symm_mess) {}
+  ~kept_module_state() {
+    lattice_kind = kind_;
+    lattice_count = count_;
+    lattice_char = chr_;
+    lattice_vectors = vectors_;
+    err_symm = err_;
+    err_symm_mess = mess_;
+  }
+  kept_module_state(const kept_module_state&) = delete;
+  kept_module_state& operator=(const kept_module_state&) = delete;
+
+ private:
+  int kind_, count_;
+  std::string chr_;
+  std::array<rvec3, max_lattice_points> vectors_;
+  bool err_;
+  std::string mess_;
+};
+
 // Refuses a count larger than the extent of an array; true when refused.
 bool count_exceeds(long count, std::size_t extent, std::string_view routine);
 

@@ -71,6 +71,15 @@ std::vector<std::string> shx_lines(const structure& s, const std::string& name) 
   return padded(lines);
 }
 
+structure read_block(const std::string& file, int number) {
+  structure s;
+  io::init_err_form();
+  const std::vector<std::string> cif = loaded_lines("form_cif/" + file);
+  io::readn_set_xtal_cif(cif, static_cast<int>(cif.size()), s.cell, s.group, s.atoms, &number);
+  EXPECT_FALSE(io::err_form) << io::err_form_mess;
+  return s;
+}
+
 ct::rvec6 u_of(const atom_module::atom_type& a, const ct::crystal_cell_type& cell) {
   return ct::convert_betas_u(a.u, cell);
 }
@@ -90,11 +99,8 @@ TEST(RoundTrip, KeywordFileOfEveryCifBlock) {
   ASSERT_GE(blocks.size(), 30u);
   for (const auto& [file, number] : blocks) {
     SCOPED_TRACE(file + " block " + std::to_string(number));
-    structure s;
-    io::init_err_form();
-    const std::vector<std::string> cif = loaded_lines("form_cif/" + file);
-    io::readn_set_xtal_cif(cif, static_cast<int>(cif.size()), s.cell, s.group, s.atoms, &number);
-    ASSERT_FALSE(io::err_form) << io::err_form_mess;
+    const structure s = read_block(file, number);
+    ASSERT_FALSE(io::err_form);
 
     const std::vector<std::string> tsf = tsf_lines(s);
     structure b;
@@ -126,11 +132,8 @@ TEST(RoundTrip, ShelxTemplateOfEveryCifBlock) {
   int written = 0;
   for (const auto& [file, number] : cif_blocks()) {
     SCOPED_TRACE(file + " block " + std::to_string(number));
-    structure s;
-    io::init_err_form();
-    const std::vector<std::string> cif = loaded_lines("form_cif/" + file);
-    io::readn_set_xtal_cif(cif, static_cast<int>(cif.size()), s.cell, s.group, s.atoms, &number);
-    ASSERT_FALSE(io::err_form) << io::err_form_mess;
+    const structure s = read_block(file, number);
+    ASSERT_FALSE(io::err_form);
     const std::vector<std::string> shx =
         shx_lines(s, "rt_" + file.substr(0, file.size() - 4) + "_" + std::to_string(number) + ".ins");
     if (shx.empty()) {
