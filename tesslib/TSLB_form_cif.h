@@ -32,6 +32,11 @@ namespace io_formats {
 // ---------------------------------------------------------------- error state
 extern bool err_form;
 extern std::string err_form_mess;  // 150 characters, blank-padded
+// What a reader or writer changed without failing (a label that would
+// have repeated another once cut to the record's ten characters, or to
+// SHELX's four, and was written otherwise), one text each; cleared by
+// init_err_form.
+extern std::vector<std::string> form_warnings;
 
 void init_err_form();
 

@@ -810,6 +810,29 @@ void read_cif_atom(std::span<const std::string> lines, int& line_first, int line
     line_first = std::max(line_first, aniso.end_line);
   }
 
+  // Labels cut to the record's ten characters stay distinct: one that would
+  // repeat an earlier atom's (O1_site_top1, O1_site_top2) ends in a number
+  // instead, and the change is named in the warnings.
+  {
+    std::unordered_map<std::string, std::size_t> first_of;
+    for (std::size_t k = 0; k < work.size(); ++k) {
+      std::string cut = fortio::trim(work[k].lab);
+      const auto [it, fresh] = first_of.try_emplace(cut, k);
+      if (fresh || labels[it->second] == labels[k]) continue;
+      const std::size_t width = work[k].lab.size();
+      for (int n = 1;; ++n) {
+        const std::string num = std::to_string(n);
+        std::string alt = cut.substr(0, std::min(cut.size(), width - std::min(width, num.size()))) + num;
+        if (first_of.try_emplace(alt, k).second) {
+          form_warnings.push_back(" Atom label " + labels[k] + " written as " + alt +
+                                  " (the first ten characters repeat another label)");
+          fortio::assign_fixed(work[k].lab, alt);
+          break;
+        }
+      }
+    }
+  }
+
   n_atoms = static_cast<int>(work.size());
   if (n_atoms > 0) {
     atom_module::allocate_atom_list(n_atoms, atoms);

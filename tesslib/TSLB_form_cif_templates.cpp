@@ -633,7 +633,10 @@ void write_shx_template(std::string_view file_name, int job_kind, std::string_vi
         const std::string full(fortio::trim_view(atoms.atom(i).lab));
         std::string lab = shelx_label(full, written);
         written.push_back(string_utilities::u_case(lab));
-        if (lab != full) r.push_back("REM label " + full + " written as " + lab);
+        if (lab != full) {
+          r.push_back("REM label " + full + " written as " + lab);
+          form_warnings.push_back(" Atom label " + full + " written as " + lab + " in the SHELX file");
+        }
         labels.push_back(lab);
       }
       // Each atom with its displacement: U (B over 8 pi^2), or the six U_ij

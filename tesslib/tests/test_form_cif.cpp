@@ -581,3 +581,31 @@ TEST(FormCif, HallSymbolIsReadAsOne) {
     EXPECT_EQ(r.group.operators[1].rot, (cs::imat3{{{-1, 0, 0}, {0, -1, 0}, {0, 0, 1}}}));
   }
 }
+
+// Labels longer than the record's ten characters that would repeat another
+// once cut are kept distinct, each change named in the warnings; the
+// anisotropic rows still find their atoms by the whole label.
+TEST(FormCif, CutLabelsStayDistinct) {
+  const std::vector<std::string> lines = text_lines(
+      "loop_\n_atom_site_label\n_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\n"
+      "Oxygen_site_1 0.1 0.2 0.3\nOxygen_site_2 0.2 0.2 0.3\nOxygen_site_3 0.3 0.2 0.3\nO2 0 0 0\n"
+      "loop_\n_atom_site_aniso_label\n_atom_site_aniso_U_11\n_atom_site_aniso_U_22\n"
+      "_atom_site_aniso_U_33\n_atom_site_aniso_U_12\n_atom_site_aniso_U_13\n_atom_site_aniso_U_23\n"
+      "Oxygen_site_2 0.02 0.03 0.04 0 0 0\n");
+  atom_module::atom_list_type atoms;
+  int n = 0, first = 1;
+  io::init_err_form();
+  io::read_cif_atom(lines, first, static_cast<int>(lines.size()), n, atoms);
+  ASSERT_FALSE(io::err_form) << io::err_form_mess;
+  ASSERT_EQ(n, 4);
+  EXPECT_EQ(trimmed(atoms.atom(1).lab), "Oxygen_sit");
+  EXPECT_EQ(trimmed(atoms.atom(2).lab), "Oxygen_si1");
+  EXPECT_EQ(trimmed(atoms.atom(3).lab), "Oxygen_si2");
+  EXPECT_EQ(trimmed(atoms.atom(4).lab), "O2");
+  EXPECT_EQ(trimmed(atoms.atom(2).thtype), "aniso");
+  EXPECT_FLOAT_EQ(atoms.atom(2).u[2], 0.04f);
+  EXPECT_EQ(trimmed(atoms.atom(1).thtype), "isotr");
+  ASSERT_EQ(io::form_warnings.size(), 2u);
+  EXPECT_EQ(io::form_warnings[0],
+            " Atom label Oxygen_site_2 written as Oxygen_si1 (the first ten characters repeat another label)");
+}

@@ -290,6 +290,7 @@ TEST(FormTemplates, ShelxCellsAndLabelsReadBack) {
   EXPECT_NE(std::find(l.begin(), l.end(), "REM label Oxygen1 written as Oxyg"), l.end());
   EXPECT_NE(std::find(l.begin(), l.end(), "REM label Oxygen2 written as Oxy1"), l.end());
   EXPECT_NE(std::find(l.begin(), l.end(), "REM label oxyg written as oxy2"), l.end());
+  EXPECT_EQ(io::form_warnings.size(), 3u);
   std::vector<std::string> lines = l;
   for (std::string& x : lines) x = fortio::fixlen(x, 132);
   structure back;
