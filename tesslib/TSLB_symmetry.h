@@ -352,7 +352,13 @@ void symmetry_symbol_xyz(std::string_view text, std::string& symbol);
 // table's Hall symbol. A symbol gives its own group (the table entry kept
 // under a number its symbols do not have is passed over); Wyckoff positions
 // come from the row of the entry's setting (short monoclinic symbols,
-// origin choice 2 as ":2"). The settings and Wyckoff tables exist after the
+// origin choice 2 as ":2"). Hermann-Mauguin symbols are also read as users
+// write them: without blanks, with the e glide, with the suffixes ":1",
+// ":2", ":H", ":R" (a blank before them or not; a suffix the group does not
+// have is an error). A group whose text names no entry (operators, a Hall
+// symbol spelled otherwise) takes number, symbols, classes, Wyckoff
+// positions and asymmetric unit from the table's setting with the same
+// operators, when there is one. The settings and Wyckoff tables exist after the
 // call and are built only when absent. On failure the error pair is set and
 // group holds the fresh record plus what was filled before.
 void set_spacegroup(std::string_view symbol, spacegroup_type& group,
