@@ -31,7 +31,9 @@ namespace {
 // The blanks between CIF words and tokens.
 constexpr std::string_view cif_blanks = " \t\r\n\v\f";
 
-bool is_space(char c) { return cif_blanks.find(c) != std::string_view::npos; }
+bool is_space(char c) {
+  return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
+}
 
 std::string lower(std::string_view s) {
   std::string r(s);
@@ -912,12 +914,15 @@ void readn_set_xtal_cif(std::span<const std::string> lines, int n_lines,
   std::string hall(20, ' ');
   line = first;
   read_cif_hm(all, line, last, hm);
-  line = first;
-  read_cif_hall(all, line, last, hall);
 
   bool built = false;
   std::string failure;
-  for (const std::string* symbol : {&hm, &hall}) {
+  for (std::string* symbol : {&hm, &hall}) {
+    if (symbol == &hall) {
+      // The Hall symbol is looked for only when the H-M symbol did not do.
+      line = first;
+      read_cif_hall(all, line, last, hall);
+    }
     if (fortio::len_trim(*symbol) == 0) continue;
     // A Hall symbol is read as one ("P 2" is P 1 1 2 in Hall's notation).
     if (symbol == &hall)
