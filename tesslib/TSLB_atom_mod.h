@@ -262,7 +262,11 @@ void write_atom_list(const atom_list_type& list, std::optional<int> level = std:
                      std::optional<int> lun = std::nullopt, std::nullptr_t unused = nullptr,
                      const crystal_types::crystal_cell_type* cell = nullptr);
 // The keyword structure file: two comment lines, "Cell", "Spgr" (the 20
-// characters of the group's Hermann-Mauguin symbol) and the atoms.
+// characters of the group's Hermann-Mauguin symbol, when it builds the
+// group's own operators; otherwise one "Symm" line per operator) and the
+// atoms. Every value is written with the digits it needs to read back
+// (tensor components to 5e-6 A^2 of U), its uncertainty in units of the
+// last one.
 void write_tsf(int lun, const crystal_types::crystal_cell_type& cell,
                const crystallographic_symmetry::spacegroup_type& spg, const atom_list_type& list);
 // The atom lines of a structure file: a comment line of column titles, one

@@ -1,11 +1,13 @@
 // atom_module: the listing of an atom list (atoms, anisotropic tensors in
 // their three forms, principal axes of the displacement ellipsoids) and the
 // writer of the keyword structure file.
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
 #include "TSLB_atom_mod.h"
 #include "TSLB_math_3D.h"
+#include "TSLB_symmetry.h"
 #include "TSLB_string_util.h"
 #include "fortio.h"
 
@@ -50,6 +52,69 @@ std::array<std::string, 6> value_texts(const rvec6& v, const rvec6& s) {
   return t;
 }
 
+// The value(sigma) text, with as many more decimals as the value needs to
+// come back within tol: the uncertainty alone may leave too few (a beta of a
+// long axis, 0.0002(12); an occupancy scaled by the site's share). The
+// uncertainty is then given in units of the last decimal written.
+std::string value_text_within(float value, float sigma, double tol) {
+  std::string t = value_text(value, sigma);
+  const std::string_view v = fortio::trim_view(t);
+  const std::size_t dot = v.find('.');
+  const std::size_t end = std::min(v.find('('), v.size());
+  int d = dot == std::string_view::npos || dot > end ? 0 : static_cast<int>(end - dot - 1);
+  auto off = [&](int k) {
+    const double p = std::pow(10.0, k);
+    return std::fabs(static_cast<double>(value) - std::round(static_cast<double>(value) * p) / p);
+  };
+  if (off(d) <= tol) return t;
+  while (d < 12 && off(d) > tol) ++d;
+  std::string out = fortio::trim(fortio::adjustl(fortio::edit("F60." + std::to_string(d), value)));
+  const double sc = std::round(std::fabs(static_cast<double>(sigma)) * std::pow(10.0, d));
+  if (std::fabs(sigma) >= 1.0e-7f && sc < 9.0e18)
+    out += "(" + std::to_string(std::max(1LL, static_cast<long long>(sc))) + ")";
+  if (out.empty() || out[0] != '-') out.insert(out.begin(), ' ');
+  return out;
+}
+
+// How closely each component of a tensor must come back: 5e-6 A^2 of U
+// (U_ij), 8 pi^2 times that (B_ij), 2 pi^2 a*_i a*_j times that (beta, the
+// cell's shortest product; without a cell that of a 100 A axis).
+double tensor_tolerance(tensor_kind kind, const crystal_types::crystal_cell_type* cell) {
+  constexpr double tol_u = 5.0e-6;
+  constexpr double two_pi2 = 2.0 * std::numbers::pi * std::numbers::pi;
+  switch (kind) {
+    case tensor_kind::b_ij: return 4.0 * two_pi2 * tol_u;
+    case tensor_kind::beta: {
+      double low = 1.0e-4;
+      if (cell) {
+        low = 1.0e30;
+        for (std::size_t i = 0; i < 3; ++i)
+          for (std::size_t j = 0; j < 3; ++j)
+            low = std::min(low, static_cast<double>(cell->rcell[i]) * static_cast<double>(cell->rcell[j]));
+      }
+      return two_pi2 * low * tol_u;
+    }
+    default: return tol_u;
+  }
+}
+
+// Values in fields of 14 characters, each within its tolerance; a longer
+// value takes the room it needs and a blank after it.
+template <std::size_t N>
+std::string fields(const std::array<float, N>& v, const std::array<float, N>& s,
+                   const std::array<double, N>& tol) {
+  std::string out;
+  for (std::size_t k = 0; k < N; ++k) {
+    const std::string t = fortio::trim(value_text_within(v[k], s[k], tol[k]));
+    out += t.size() < 14 ? fortio::fixlen(t, 14) : t + ' ';
+  }
+  return out;
+}
+
+std::string tensor_fields(const rvec6& v, const rvec6& s, double tol) {
+  return fields<6>(v, s, {tol, tol, tol, tol, tol, tol});
+}
+
 // Principal axes of the ellipsoid of the beta tensor: U* = beta / (2 pi^2),
 // U_cart = C U* C^t, its eigenvalues and eigenvectors and the amplitudes.
 void write_principal_axes(int lun, const rvec6& beta, const crystal_types::crystal_cell_type& cell) {
@@ -82,6 +147,38 @@ void write_principal_axes(int lun, const rvec6& beta, const crystal_types::cryst
   fortio::write(lun, "(a,f8.4)", "               Isotropic temperature factor Uequiv(A**2): ", ueq);
   const float beq = static_cast<float>(static_cast<double>(ueq) * 8.0 * pi * pi);
   fortio::write(lun, "(a,f8.4,/)", "               Isotropic temperature factor Bequiv(A**2): ", beq);
+}
+
+// True when the group's Hermann-Mauguin symbol builds the group's own
+// operators (modulo lattice translations): a table setting. The symmetry
+// module's error pair is kept.
+bool symbol_gives_group(const crystallographic_symmetry::spacegroup_type& spg) {
+  namespace cs = crystallographic_symmetry;
+  if (spg.number <= 0 || fortio::len_trim(spg.hm_symbol) == 0) return false;
+  const bool err = cs::err_symm;
+  const std::string mess = cs::err_symm_mess;
+  cs::spacegroup_type g;
+  cs::set_spacegroup(fortio::trim(spg.hm_symbol), g);
+  const bool built = !cs::err_symm;
+  cs::err_symm = err;
+  cs::err_symm_mess = mess;
+  if (!built || g.multiplicity != spg.multiplicity) return false;
+  const int m = std::clamp(spg.multiplicity, 0, cs::max_operators);
+  for (int i = 0; i < m; ++i) {
+    const cs::symop_type& a = spg.operators[static_cast<std::size_t>(i)];
+    bool found = false;
+    for (int j = 0; j < m && !found; ++j) {
+      const cs::symop_type& b = g.operators[static_cast<std::size_t>(j)];
+      if (a.rot != b.rot) continue;
+      found = true;
+      for (std::size_t c = 0; c < 3; ++c) {
+        const float d = a.tr[c] - b.tr[c];
+        if (std::fabs(d - std::round(d)) > 1.0e-4f) found = false;
+      }
+    }
+    if (!found) return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -166,7 +263,15 @@ void write_tsf(int lun, const crystal_types::crystal_cell_type& cell,
     texts[k + 3] = value_text(cell.ang[k], cell.ang_std[k]);
   }
   fortio::write(lun, "(a,6a12)", "Cell ", texts);
-  fortio::write(lun, "(a,a)", "Spgr  ", fortio::fixlen(spg.hm_symbol, 20));
+  // The symbol when it gives this group back; otherwise (a group of no
+  // table setting) every operator, which the reader builds the group from.
+  if (symbol_gives_group(spg)) {
+    fortio::write(lun, "(a,a)", "Spgr  ", fortio::fixlen(spg.hm_symbol, 20));
+  } else {
+    const int m = std::clamp(spg.multiplicity, 0, crystallographic_symmetry::max_operators);
+    for (int k = 0; k < m; ++k)
+      fortio::write(lun, "(a,a)", "Symm  ", fortio::trim(spg.operator_texts[static_cast<std::size_t>(k)]));
+  }
   write_atoms_tsf(list, lun, &cell);
 }
 
@@ -179,9 +284,12 @@ void write_atoms_tsf(const atom_list_type& list, std::optional<int> lun,
                 "!     Atom   Type       x/a           y/b           z/c           Biso          Occ");
   for (int i = 1; i <= n; ++i) {
     const atom_type& at = list.atom(i);
-    const std::array<std::string, 5> texts{value_text(at.x[0], at.x_std[0]), value_text(at.x[1], at.x_std[1]),
-                                           value_text(at.x[2], at.x_std[2]), value_text(at.biso, at.biso_std),
-                                           value_text(at.occ, at.occ_std)};
+    // Every value as close as it reads back (coordinates and occupancy
+    // within 5e-6, Biso within 4e-4 A^2, 5e-6 A^2 of U), whatever its
+    // uncertainty.
+    const std::string texts = fields<5>({at.x[0], at.x[1], at.x[2], at.biso, at.occ},
+                                        {at.x_std[0], at.x_std[1], at.x_std[2], at.biso_std, at.occ_std},
+                                        {5.0e-6, 5.0e-6, 5.0e-6, 4.0e-4, 5.0e-6});
     // The label in 7 columns. A longer one is written whole (cutting it would
     // make labels such as O1_site1 and O1_site2 one atom), and a label that
     // fills its columns gets a blank after it, so that the label and the
@@ -189,18 +297,19 @@ void write_atoms_tsf(const atom_list_type& list, std::optional<int> lun,
     std::string lab = fortio::trim(at.lab);
     if (lab.size() < 7) lab = fortio::fixlen(lab, 7);
     else lab += ' ';
-    fortio::write(u, "(a,a,a,5x,5a14)", "Atom   ", lab, fortio::fixlen(at.chem_symb, 2), texts);
+    fortio::write(u, "(a,a,a,5x,a)", "Atom   ", lab, fortio::fixlen(at.chem_symb, 2), texts);
     if (!anisotropic(at)) continue;
+    const double tol = tensor_tolerance(kind_of(at), cell);
     switch (kind_of(at)) {
       case tensor_kind::beta:
-        fortio::write(u, "(a,1x,6a14)", "Beta  ", value_texts(at.u, at.u_std));
+        fortio::write(u, "(a,1x,a)", "Beta  ", tensor_fields(at.u, at.u_std, tol));
         if (cell)
           fortio::write(u, "(a,6a14)", "!U_ij  ",
                         value_texts(crystal_types::convert_betas_u(at.u, *cell),
                                     crystal_types::convert_betas_u(at.u_std, *cell)));
         break;
       case tensor_kind::u_ij:
-        fortio::write(u, "(a,6a14)", "U_ij  ", value_texts(at.u, at.u_std));
+        fortio::write(u, "(a,a)", "U_ij  ", tensor_fields(at.u, at.u_std, tol));
         if (cell)
           fortio::write(u, "(a,6a14)", "!Beta  ",
                         value_texts(crystal_types::convert_u_betas(at.u, *cell),
@@ -208,7 +317,7 @@ void write_atoms_tsf(const atom_list_type& list, std::optional<int> lun,
         break;
       case tensor_kind::b_ij:
         // B_ij are written as read back by the keyword-file reader ("B_IJ").
-        fortio::write(u, "(a,6a14)", "B_ij  ", value_texts(at.u, at.u_std));
+        fortio::write(u, "(a,a)", "B_ij  ", tensor_fields(at.u, at.u_std, tol));
         if (cell)
           fortio::write(u, "(a,6a14)", "!Beta  ",
                         value_texts(crystal_types::convert_b_betas(at.u, *cell),

@@ -32,6 +32,11 @@ namespace io_formats {
 // ---------------------------------------------------------------- error state
 extern bool err_form;
 extern std::string err_form_mess;  // 150 characters, blank-padded
+// What a reader or writer changed without failing (a label that would
+// have repeated another once cut to the record's ten characters, or to
+// SHELX's four, and was written otherwise), one text each; cleared by
+// init_err_form.
+extern std::vector<std::string> form_warnings;
 
 void init_err_form();
 
@@ -132,8 +137,11 @@ void read_file_pointlist(std::span<const std::string> lines, int first, int last
 // nlines lines (at most lines.size() are read): phase 1 when absent, phases
 // 1 to 21 ("phase_" blocks; a file without them is one phase), anything else
 // refused. The job description of the phase is read when job is given.
-// Tensors come back as beta values; multiplicities from the group. A cell or
-// space group that cannot be built is an error.
+// Tensors come back as beta values; multiplicities from the group
+// (site_multiplicity). Without a "spgr" line, "Symm" lines (one operator
+// each, as write_tsf writes a group of no table setting) give the group.
+// Tabs separate words as blanks do. A cell or space group that cannot be
+// built is an error.
 void readn_set_xtal_tsf(std::span<const std::string> lines, int nlines,
                         crystal_types::crystal_cell_type& cell,
                         crystallographic_symmetry::spacegroup_type& group, atom_module::atom_list_type& list,
@@ -185,18 +193,22 @@ void read_cif_cell(std::span<const std::string> lines, int& line_first, int line
 
 // The atom-site loop (the first loop with an _atom_site_ name that is not an
 // _atom_site_aniso_ one) and the anisotropic loop (the first loop with
-// _atom_site_aniso_label and _atom_site_aniso_U_11 ... U_23). Columns
+// _atom_site_aniso_label and the six U_ij, B_ij or beta_ij). Columns
 // recognised: _atom_site_label (its first 10 characters; without the column
 // the type symbol stands for it), _type_symbol, _fract_x/y/z (required, else
 // " Error reading atoms"), _occupancy (1 when the column or its value is
-// absent), _U_iso_or_equiv (ueq = U, biso = 8 pi^2 U, 0 when absent); every
-// other column is kept in the row and skipped. The symbol is the first
-// character of the type symbol (else of the label), with the second when it
-// is a letter. A value that is no number reads as 0. A row of the
-// anisotropic loop goes to the atom whose whole label it gives: u and u_std
-// receive U11, U22, U33, U12, U13, U23, thtype becomes "aniso" and biso 0.
-// Every atom has utype "u_ij". atoms is reallocated for the n_atoms atoms
-// read; line_first ends at the last line of the last loop read.
+// absent), _U_iso_or_equiv (ueq = U, biso = 8 pi^2 U, 0 when absent), else
+// _B_iso_or_equiv (U = B / 8 pi^2); every other column is kept in the row
+// and skipped. Values that do not fill whole rows of a loop are an error
+// naming the loop and its line. The symbol is the first character of the
+// type symbol (else of the label), with the second when it is a letter. A
+// value that is no number reads as 0. A row of the anisotropic loop goes to
+// the atom whose whole label it gives: u and u_std receive 11, 22, 33, 12,
+// 13, 23 (B_ij turned into U_ij; beta_ij kept, utype "beta"), thtype becomes
+// "aniso" and biso 0; every other atom has utype "u_ij". A label that
+// repeats an earlier one once cut to ten characters ends in a number
+// instead (named in form_warnings). atoms is reallocated for the n_atoms
+// atoms read; line_first ends at the last line of the last loop read.
 void read_cif_atom(std::span<const std::string> lines, int& line_first, int line_last,
                    int& n_atoms, atom_module::atom_list_type& atoms);
 
@@ -243,7 +255,8 @@ void read_cif_cont(std::span<const std::string> lines, int& line_first, int line
 // whose group is not the file's own operator list (an origin choice the
 // symbol leaves open), gives way to the next source. A cell or group that cannot be built is an
 // error of err_form, the message of the failing module. The error state is
-// not cleared on entry. Each atom gets its multiplicity, its occupancy times
+// not cleared on entry. Each atom gets its multiplicity (site_multiplicity:
+// positions within 0.01 A of their images count as one), its occupancy times
 // multiplicity over the group's multiplicity, biso = 8 pi^2 ueq (for an
 // anisotropic atom ueq is the U_iso_or_equiv value, or the tensor's
 // equivalent U when the file gives none) and its tensor as betas ("beta").
@@ -253,8 +266,10 @@ void readn_set_xtal_cif(std::span<const std::string> lines, int n_lines,
                         atom_module::atom_list_type& atoms, const int* phase = nullptr);
 
 // ----------------------------------------------------------------- SHELX
-// Records are found as keyword lines are (the keyword anywhere in a line, any
-// case; "!" comment lines skipped).
+// An instruction is the first word of a line, its first four characters in
+// any case; REM lines are remarks, the text from "!" on is a comment (TITL
+// is kept whole), a last word "=" continues a record on the next line, and
+// nothing after END is read.
 
 // CELL (exactly 7 numbers: wavelength and the six parameters) and ZERR
 // (exactly 7 numbers: Z and the six uncertainties), searched from
@@ -280,13 +295,17 @@ void read_shx_cont(std::span<const std::string> lines, int& line_first, int line
 // line_first is not moved.
 void read_shx_fvar(std::span<const std::string> lines, int& line_first, int line_last,
                    int& n_fvar_values, std::vector<float>& fvar_values);
-// The atom lines of the range (first 80 characters): a first word that is no
-// SHELX instruction (its first four characters, any case) and after it only
+// The atom lines of the range (first 80 characters, a comment cut off, up to
+// END): a first word that is no SHELX instruction and after it only
 // numbers: the scattering type, x, y, z and optionally the occupancy (11,
-// fixed at 1, when absent) and U (0.05 when absent), or, for an anisotropic
-// atom, the occupancy and U11 U22 U33 U23 U13 U12; a last word "=" continues
-// the line on the next one. Label: the first 4 characters; symbol: the
-// element type of the scattering type (blank outside 1..element_types.size()).
+// fixed at 1, when absent), U (0.05 when absent) and a peak height (not
+// used), or, for an anisotropic atom, the occupancy and U11 U22 U33 U23 U13
+// U12; a last word "=" continues the line on the next one. The sof of a
+// PART n sof instruction replaces the atoms' own until the next PART.
+// Label: the word (as much as the record holds); symbol: the element type of
+// the scattering type. A scattering type outside 1..element_types.size(), a
+// code naming a free variable FVAR does not give, and a continuation that is
+// missing or short are errors naming the line (atoms then empty).
 // Coded values are decoded as SHELX does: 10m + p (|p| <= 5) is p for m = 0
 // or 1, p * fv(m) for m >= 2 and p * (fv(-m) - 1) for m <= -2 (kept as read
 // when fv(|m|) is not given, and for m = -1); a U of -0.5 to -5 rides on the
@@ -314,8 +333,8 @@ void readn_set_xtal_shx(std::span<const std::string> lines, int n_lines,
                         atom_module::atom_list_type& atoms);
 
 // ---------------------------------------------------- structure-file entry
-// Loads the named file (trailing blanks of the name ignored) as lines of 132
-// characters and reads it by the first three characters of mode, any case:
+// Loads the named file (trailing blanks of the name ignored) as lines, whole
+// and blank-padded to at least 132 characters, and reads it by the first three characters of mode, any case:
 // "cif" the CIF reader (data block phase), "shx" the SHELX reader (phase
 // ignored), anything else, mode absent included, the keyword reader (phase
 // and job). The error state is cleared on entry; a missing or empty file
@@ -352,9 +371,12 @@ void write_cif_powder_profile(std::string_view file_name, int pattern_code);
 // A SHELX instruction file: TITL, CELL (wavelength and cell), ZERR (z and
 // uncertainties), LATT (magnitude of the lattice letter P I R F A B C = 1..7,
 // negative for an acentric group), SYMM of operators 2..num_reduced_ops in
-// upper case, empty SFAC and UNIT, then "PATT " (job_kind 0), "TREF " (1) or
-// the refinement block with one line per atom (label's first 4 characters,
-// type 0, x, y, z, 10 + occupancy) (2), HKLF 4 and END. A group whose centre
+// upper case, SFAC (the atoms' elements in order of first appearance) and
+// UNIT (their numbers in the cell), then "PATT " (job_kind 0), "TREF " (1)
+// or the refinement block with one line per atom (label, element number, x,
+// y, z, 10 + occupancy, U or U_ij) (2), HKLF 4 and END. Every cell value is
+// separated by a blank; labels are four characters and distinct, each
+// change named in a REM line and in form_warnings. A group whose centre
 // is not at the origin writes TITL, CELL, ZERR and the line
 // " ERROR: Origin not at -1 " only, and sets err_form.
 void write_shx_template(std::string_view file_name, int job_kind, std::string_view title, float wavelength,
@@ -378,6 +400,13 @@ bool same_operators(const crystallographic_symmetry::spacegroup_type& group,
 // be built sets err_form with the cell module's message. Returns !err_form.
 bool cell_from_values(const std::array<float, 6>& values, const std::array<float, 6>& sigmas,
                       crystal_types::crystal_cell_type& cell);
+// Multiplicity of the site x in group: the group's multiplicity over the
+// number of operators that map x onto itself within 0.01 angstrom (modulo
+// lattice translations), so that coordinates printed to four decimals
+// (0.3333, 0.6667) sit on their special position.
+int site_multiplicity(const crystallographic_symmetry::rvec3& x,
+                      const crystallographic_symmetry::spacegroup_type& group,
+                      const crystal_types::crystal_cell_type& cell);
 // Sets err_form and its message (blank-padded or cut to 150 characters).
 void set_form_error(std::string_view text);
 // An output text: one empty on entry takes src at its natural length, any

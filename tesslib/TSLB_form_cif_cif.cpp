@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "TSLB_atom_mod.h"
@@ -30,7 +31,9 @@ namespace {
 // The blanks between CIF words and tokens.
 constexpr std::string_view cif_blanks = " \t\r\n\v\f";
 
-bool is_space(char c) { return cif_blanks.find(c) != std::string_view::npos; }
+bool is_space(char c) {
+  return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
+}
 
 std::string lower(std::string_view s) {
   std::string r(s);
@@ -200,7 +203,8 @@ class cif_lexer {
 struct cif_loop {
   std::vector<std::string> names;
   std::vector<cif_token> values;
-  int end_line = 0;  // last line holding a name or a value of the loop
+  int start_line = 0;  // line of its loop_
+  int end_line = 0;    // last line holding a name or a value of the loop
 
   int column(std::string_view name) const {
     for (std::size_t k = 0; k < names.size(); ++k)
@@ -225,7 +229,7 @@ bool find_loop(std::span<const std::string> lines, int first, int last, Test tes
       continue;
     }
     loop = cif_loop{};
-    loop.end_line = tok.line;
+    loop.start_line = loop.end_line = tok.line;
     have = lex.next(tok);
     while (have && is_name(tok)) {
       loop.names.push_back(lower(tok.text));
@@ -240,6 +244,15 @@ bool find_loop(std::span<const std::string> lines, int first, int last, Test tes
     if (!loop.names.empty() && test(loop.names)) return true;
   }
   loop = cif_loop{};
+  return false;
+}
+
+// A loop whose values do not fill whole rows (a row one value short, a
+// file cut in the middle of a row) is an error naming the loop and its line.
+bool whole_rows(const cif_loop& loop) {
+  if (loop.names.empty() || loop.values.size() % loop.names.size() == 0) return true;
+  detail::set_form_error(" => Wrong number of values in the loop of " + loop.names.front() +
+                         " (line " + std::to_string(loop.start_line) + ")");
   return false;
 }
 
@@ -347,6 +360,27 @@ void set_form_error(std::string_view text) {
 }
 
 void put_text(std::string& dst, std::string_view src) { fortio::assign_out(dst, src); }
+
+int site_multiplicity(const crystallographic_symmetry::rvec3& x,
+                      const crystallographic_symmetry::spacegroup_type& group,
+                      const crystal_types::crystal_cell_type& cell) {
+  constexpr double tolerance2 = 0.01 * 0.01;  // angstrom^2
+  const int m = std::clamp(group.multiplicity, 1, cs::max_operators);
+  int fixed = 0;
+  for (int k = 0; k < m; ++k) {
+    const cs::rvec3 y = cs::applyso(group.operators[static_cast<std::size_t>(k)], x);
+    std::array<double, 3> d{};
+    for (std::size_t i = 0; i < 3; ++i) {
+      d[i] = static_cast<double>(y[i]) - static_cast<double>(x[i]);
+      d[i] -= std::round(d[i]);
+    }
+    double d2 = 0.0;
+    for (std::size_t i = 0; i < 3; ++i)
+      for (std::size_t j = 0; j < 3; ++j) d2 += d[i] * static_cast<double>(cell.GD[i][j]) * d[j];
+    if (d2 <= tolerance2) ++fixed;
+  }
+  return m / std::max(fixed, 1);
+}
 
 bool cell_from_values(const std::array<float, 6>& values, const std::array<float, 6>& sigmas,
                       crystal_types::crystal_cell_type& cell) {
@@ -554,6 +588,7 @@ void read_cif_symm(std::span<const std::string> lines, int& line_first, int line
     if (find_loop(lines, line_first, line_last,
                   [&](const std::vector<std::string>& nm) { return has_name(nm, lower(name)); },
                   loop)) {
+      if (!whole_rows(loop)) return;
       const int col = loop.column(lower(name));
       for (int r = 0; r < loop.rows(); ++r)
         if (!store(loop.value(r, col))) break;
@@ -671,10 +706,12 @@ void read_cif_atom(std::span<const std::string> lines, int& line_first, int line
   const int c_z = loop.column("_atom_site_fract_z");
   const int c_occ = loop.column("_atom_site_occupancy");
   const int c_u = loop.column("_atom_site_u_iso_or_equiv");
+  const int c_b = loop.column("_atom_site_b_iso_or_equiv");
   if (!found || c_x < 0 || c_y < 0 || c_z < 0) {
     detail::set_form_error(" Error reading atoms");
     return;
   }
+  if (!whole_rows(loop)) return;
 
   std::vector<atom_module::atom_type> work;
   std::vector<std::string> labels;  // the whole labels, for the anisotropic rows
@@ -697,7 +734,14 @@ void read_cif_atom(std::span<const std::string> lines, int& line_first, int line
     if (c_occ >= 0 && !is_null(loop.value(r, c_occ)))
       number_std(loop.value(r, c_occ).text, a.occ, a.occ_std);
     float u = 0.0f, su_ = 0.0f;
-    if (c_u >= 0) number_std(loop.value(r, c_u).text, u, su_);
+    if (c_u >= 0) {
+      number_std(loop.value(r, c_u).text, u, su_);
+    } else if (c_b >= 0) {
+      // B = 8 pi^2 U
+      number_std(loop.value(r, c_b).text, u, su_);
+      u /= eight_pi2;
+      su_ /= eight_pi2;
+    }
     a.ueq = u;
     a.biso = eight_pi2 * u;
     a.biso_std = eight_pi2 * su_;
@@ -707,32 +751,88 @@ void read_cif_atom(std::span<const std::string> lines, int& line_first, int line
   }
   line_first = loop.end_line;
 
-  // The anisotropic loop, wherever it stands in the range.
-  static constexpr std::array<std::string_view, 7> aniso_names = {
-      "_atom_site_aniso_label", "_atom_site_aniso_u_11", "_atom_site_aniso_u_22",
-      "_atom_site_aniso_u_33",  "_atom_site_aniso_u_12", "_atom_site_aniso_u_13",
-      "_atom_site_aniso_u_23"};
+  // The anisotropic loop, wherever it stands in the range: U_ij, B_ij
+  // (turned into U_ij) or beta_ij (kept, the atom's tensor kind "beta").
+  struct tensor_names {
+    std::array<std::string_view, 6> names;
+    float scale;        // to U, or 1 for beta
+    const char* kind;   // the atom's tensor kind
+  };
+  static const std::array<tensor_names, 3> forms{{
+      {{"_atom_site_aniso_u_11", "_atom_site_aniso_u_22", "_atom_site_aniso_u_33",
+        "_atom_site_aniso_u_12", "_atom_site_aniso_u_13", "_atom_site_aniso_u_23"},
+       1.0f, "u_ij"},
+      {{"_atom_site_aniso_b_11", "_atom_site_aniso_b_22", "_atom_site_aniso_b_33",
+        "_atom_site_aniso_b_12", "_atom_site_aniso_b_13", "_atom_site_aniso_b_23"},
+       1.0f / eight_pi2, "u_ij"},
+      {{"_atom_site_aniso_beta_11", "_atom_site_aniso_beta_22", "_atom_site_aniso_beta_33",
+        "_atom_site_aniso_beta_12", "_atom_site_aniso_beta_13", "_atom_site_aniso_beta_23"},
+       1.0f, "beta"},
+  }};
   cif_loop aniso;
+  const tensor_names* form = nullptr;
   if (find_loop(lines, range_first, line_last,
-                [](const std::vector<std::string>& names) {
-                  for (const std::string_view n : aniso_names)
-                    if (!has_name(names, n)) return false;
-                  return true;
+                [&](const std::vector<std::string>& names) {
+                  if (!has_name(names, "_atom_site_aniso_label")) return false;
+                  for (const tensor_names& f : forms) {
+                    bool all = true;
+                    for (const std::string_view n : f.names) all = all && has_name(names, n);
+                    if (all) {
+                      form = &f;
+                      return true;
+                    }
+                  }
+                  return false;
                 },
                 aniso)) {
+    if (!whole_rows(aniso)) return;
     std::array<int, 7> col{};
-    for (std::size_t k = 0; k < aniso_names.size(); ++k) col[k] = aniso.column(aniso_names[k]);
+    col[0] = aniso.column("_atom_site_aniso_label");
+    for (std::size_t k = 0; k < 6; ++k) col[k + 1] = aniso.column(form->names[k]);
+    // Labels to atoms through a hash map: a large structure is matched in
+    // one pass; the first atom of a label takes its row.
+    std::unordered_map<std::string, std::size_t> atom_of;
+    atom_of.reserve(labels.size());
+    for (std::size_t k = 0; k < labels.size(); ++k)
+      if (!labels[k].empty()) atom_of.try_emplace(labels[k], k);
     for (int r = 0; r < aniso.rows(); ++r) {
-      const std::string& lab = aniso.value(r, col[0]).text;
-      const auto it = std::find(labels.begin(), labels.end(), lab);
-      if (lab.empty() || it == labels.end()) continue;
-      atom_module::atom_type& a = work[static_cast<std::size_t>(it - labels.begin())];
-      for (std::size_t k = 0; k < 6; ++k) number_std(aniso.value(r, col[k + 1]).text, a.u[k], a.u_std[k]);
+      const auto it = atom_of.find(aniso.value(r, col[0]).text);
+      if (it == atom_of.end()) continue;
+      atom_module::atom_type& a = work[it->second];
+      for (std::size_t k = 0; k < 6; ++k) {
+        number_std(aniso.value(r, col[k + 1]).text, a.u[k], a.u_std[k]);
+        a.u[k] *= form->scale;
+        a.u_std[k] *= form->scale;
+      }
       a.thtype = "aniso";
+      a.utype = form->kind;
       a.biso = 0.0f;
       a.biso_std = 0.0f;
     }
     line_first = std::max(line_first, aniso.end_line);
+  }
+
+  // Labels cut to the record's ten characters stay distinct: one that would
+  // repeat an earlier atom's (O1_site_top1, O1_site_top2) ends in a number
+  // instead, and the change is named in the warnings.
+  {
+    std::unordered_map<std::string, std::size_t> first_of;
+    for (std::size_t k = 0; k < work.size(); ++k) {
+      std::string cut = fortio::trim(work[k].lab);
+      const auto [it, fresh] = first_of.try_emplace(cut, k);
+      if (fresh || labels[it->second] == labels[k]) continue;
+      const std::size_t width = work[k].lab.size();
+      for (int n = 1;; ++n) {
+        const std::string num = std::to_string(n);
+        std::string alt = cut.substr(0, std::min(cut.size(), width - std::min(width, num.size()))) + num;
+        if (first_of.try_emplace(alt, k).second) {
+          form_warnings.push_back(" Atom label " + labels[k] + " written as " + alt +
+                                  " (the first ten characters repeat another label)");
+          fortio::assign_fixed(work[k].lab, alt);
+          break;
+        }
+      }
+    }
   }
 
   n_atoms = static_cast<int>(work.size());
@@ -756,15 +856,27 @@ void readn_set_xtal_cif(std::span<const std::string> lines, int n_lines,
   std::array<int, max_blocks + 1> block_start{};
   block_start.fill(n);
   block_start[0] = 1;
-  int start = 0;
-  for (int i = 1; i <= n && start == 0; ++i) {
+  // A line starting with ";" opens or closes a text field: a "data_" line
+  // inside one is text.
+  std::vector<bool> in_text(static_cast<std::size_t>(n) + 1, false);
+  for (int i = 1, open = 0; i <= n; ++i) {
     const std::string_view s = all[static_cast<std::size_t>(i - 1)];
-    if (istarts(s, "data_") && !istarts(s, "data_global")) start = i;
+    if (!s.empty() && s[0] == ';') {
+      open = !open;
+      in_text[static_cast<std::size_t>(i)] = true;
+    } else {
+      in_text[static_cast<std::size_t>(i)] = open != 0;
+    }
   }
+  auto block_line = [&](int i) {
+    return !in_text[static_cast<std::size_t>(i)] && istarts(all[static_cast<std::size_t>(i - 1)], "data_");
+  };
+  int start = 0;
+  for (int i = 1; i <= n && start == 0; ++i)
+    if (block_line(i) && !istarts(all[static_cast<std::size_t>(i - 1)], "data_global")) start = i;
   int nblocks = 0;
   for (int i = std::max(start, 1); i <= n; ++i) {
-    const std::string_view s = all[static_cast<std::size_t>(i - 1)];
-    if (!istarts(s, "data_")) continue;
+    if (!block_line(i)) continue;
     if (nblocks == max_blocks) {
       detail::set_form_error(" => Too many phases in this file");
       return;
@@ -802,14 +914,21 @@ void readn_set_xtal_cif(std::span<const std::string> lines, int n_lines,
   std::string hall(20, ' ');
   line = first;
   read_cif_hm(all, line, last, hm);
-  line = first;
-  read_cif_hall(all, line, last, hall);
 
   bool built = false;
   std::string failure;
-  for (const std::string* symbol : {&hm, &hall}) {
+  for (std::string* symbol : {&hm, &hall}) {
+    if (symbol == &hall) {
+      // The Hall symbol is looked for only when the H-M symbol did not do.
+      line = first;
+      read_cif_hall(all, line, last, hall);
+    }
     if (fortio::len_trim(*symbol) == 0) continue;
-    cs::set_spacegroup(*symbol, group);
+    // A Hall symbol is read as one ("P 2" is P 1 1 2 in Hall's notation).
+    if (symbol == &hall)
+      cs::set_spacegroup(*symbol, group, std::nullopt, std::nullopt, "HAL");
+    else
+      cs::set_spacegroup(*symbol, group);
     if (cs::err_symm) {
       failure = cs::err_symm_mess;
       continue;
@@ -839,13 +958,15 @@ void readn_set_xtal_cif(std::span<const std::string> lines, int n_lines,
   // Multiplicities, occupancies and displacements.
   for (int i = 1; i <= atoms.natoms; ++i) {
     atom_module::atom_type& a = atoms.atom(i);
-    a.mult = cs::get_multip_pos(a.x, group);
+    a.mult = detail::site_multiplicity(a.x, group, cell);
     if (group.multiplicity > 0)
       a.occ = a.occ * static_cast<float>(a.mult) / static_cast<float>(group.multiplicity);
     if (fortio::equal(a.thtype, "aniso")) {
-      if (a.ueq == 0.0f) a.ueq = crystal_types::u_equiv(cell, a.u);
+      const bool beta = fortio::equal(a.utype, "beta");
+      if (a.ueq == 0.0f)
+        a.ueq = crystal_types::u_equiv(cell, beta ? crystal_types::convert_betas_u(a.u, cell) : a.u);
       a.biso = eight_pi2 * a.ueq;
-      a.u = crystal_types::convert_u_betas(a.u, cell);
+      if (!beta) a.u = crystal_types::convert_u_betas(a.u, cell);
       a.utype = "beta";
     } else {
       a.biso = eight_pi2 * a.ueq;

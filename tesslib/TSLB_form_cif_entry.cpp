@@ -48,7 +48,7 @@ void empty_job(job_info_type& job) {
 // file list too when given); false, with the error set, for a missing or
 // empty file.
 bool load_lines(std::string_view file_name, std::vector<std::string>& lines, job_info_type* job,
-                file_list_type* file_list) {
+                file_list_type* file_list, bool keyword_format) {
   if (job) empty_job(*job);
   if (file_list) {
     file_list->nlines = 0;
@@ -63,12 +63,19 @@ bool load_lines(std::string_view file_name, std::vector<std::string>& lines, job
                            " contains nothing");
     return false;
   }
-  lines.assign(static_cast<std::size_t>(count), std::string(132, ' '));
+  // Lines are kept whole (a CIF row may be longer than 132 characters);
+  // shorter ones are blank-padded to 132.
+  lines.assign(static_cast<std::size_t>(count), std::string());
   string_utilities::reading_lines(name, count, lines);
+  for (std::string& l : lines)
+    if (l.size() < 132) l.resize(132, ' ');
   if (file_list) {
     file_list->nlines = count;
     file_list->lines = lines;
   }
+  // Tabs separate the words of a keyword file as blanks do.
+  if (keyword_format)
+    for (std::string& l : lines) std::replace(l.begin(), l.end(), '\t', ' ');
   return true;
 }
 
@@ -93,8 +100,8 @@ void readn_set_xtal_structure_split(std::string_view file_name, crystal_types::c
   atom_module::deallocate_atom_list(atoms);
   atoms.natoms = 0;
   std::vector<std::string> lines;
-  if (!load_lines(file_name, lines, job, file_list)) return;
   const file_format format = format_of(mode);
+  if (!load_lines(file_name, lines, job, file_list, format == file_format::keyword)) return;
   read_with(format, lines, cell, group, atoms, phase, format == file_format::keyword ? job : nullptr);
 }
 
@@ -106,8 +113,8 @@ void readn_set_xtal_structure_molcr(std::string_view file_name,
   crystal.Atm.deallocate();
   crystal.Mol.deallocate();
   std::vector<std::string> lines;
-  if (!load_lines(file_name, lines, job, file_list)) return;
   const file_format format = format_of(mode);
+  if (!load_lines(file_name, lines, job, file_list, format == file_format::keyword)) return;
   atom_module::atom_list_type work;
   read_with(format, lines, crystal.Cell, crystal.SpG, work, phase,
             format == file_format::keyword ? job : nullptr);

@@ -53,26 +53,79 @@ std::vector<float> numbers_of(std::string_view text) {
   return out;
 }
 
-// The value texts of every line of the range holding the keyword, in order.
-std::vector<std::string> every_record(std::span<const std::string> lines, int first, int last,
-                                      std::string_view key) {
-  std::vector<std::string> texts;
+std::string_view strip_blanks(std::string_view s) {
+  const std::size_t b = s.find_first_not_of(shx_blanks);
+  if (b == std::string_view::npos) return {};
+  return s.substr(b, s.find_last_not_of(shx_blanks) - b + 1);
+}
+
+// The text of a line without its comment: from "!" on.
+std::string_view uncommented(std::string_view line) { return line.substr(0, line.find('!')); }
+
+// The instruction of a line: its first word, its first four characters in
+// upper case.
+std::string instruction_of(std::string_view line) {
+  const std::vector<std::string> w = words_of(line.substr(0, std::min<std::size_t>(80, line.size())));
+  if (w.empty()) return {};
+  std::string k = w[0].substr(0, std::min<std::size_t>(4, w[0].size()));
+  for (char& c : k) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return k;
+}
+
+bool is_end(std::string_view line) {
+  const std::string k = instruction_of(uncommented(line));
+  return k == "END";
+}
+
+struct record {
+  int line = 0;      // line of the instruction
+  std::string text;  // what follows the instruction word, comment cut off
+};
+
+// The records of one instruction in lines first..last, in order: lines whose
+// first word is the instruction (four characters, any case; REM lines are
+// remarks), up to END. The text from "!" on is a comment (kept for TITL,
+// which is free text); a last word "=" continues the record on the next line.
+std::vector<record> records_of(std::span<const std::string> lines, int first, int last,
+                               std::string_view key) {
+  std::vector<record> out;
   const int top = static_cast<int>(std::min<long long>(last, static_cast<long long>(lines.size())));
-  int line = first;
-  while (line >= 1 && line <= top) {
-    std::string text;
-    const int before = line;
-    su::read_key_str(lines, line, last, key, text);
-    // Absent from here on, unless the first line of the search holds it.
-    if (line == before) {
-      const std::string s = su::l_case(fortio::adjustl(lines[static_cast<std::size_t>(line - 1)]));
-      if (fortio::len_trim(s) == 0 || s[0] == '!' || s.find(su::l_case(key)) == std::string::npos)
-        break;
+  const bool title = key == "TITL";
+  for (int i = std::max(first, 1); i <= top; ++i) {
+    const std::string& full = lines[static_cast<std::size_t>(i - 1)];
+    if (is_end(full)) break;
+    const std::string_view text = title ? std::string_view(full) : uncommented(full);
+    if (instruction_of(text) != key) continue;
+    // The rest after the instruction word.
+    const std::size_t start = text.find_first_not_of(shx_blanks);
+    const std::size_t blank = text.find_first_of(shx_blanks, start);
+    const std::string_view rest =
+        blank == std::string_view::npos ? std::string_view() : text.substr(blank);
+    record r{i, std::string(strip_blanks(rest))};
+    while (!title && r.text.size() >= 1 && r.text.back() == '=' &&
+           (r.text.size() == 1 || std::string_view(shx_blanks).find(r.text[r.text.size() - 2]) !=
+                                      std::string_view::npos) &&
+           i < top) {
+      r.text.pop_back();
+      ++i;
+      r.text += ' ';
+      r.text += strip_blanks(uncommented(lines[static_cast<std::size_t>(i - 1)]));
     }
-    texts.push_back(text);
-    line += 1;
+    out.push_back(std::move(r));
   }
-  return texts;
+  return out;
+}
+
+// The first record of an instruction from line_first on, line_first moved
+// to it; false (line_first unchanged) when there is none.
+bool first_record(std::span<const std::string> lines, int& line_first, int line_last,
+                  std::string_view key, std::string& text) {
+  const std::vector<record> r = records_of(lines, line_first, line_last, key);
+  text.clear();
+  if (r.empty()) return false;
+  line_first = r.front().line;
+  text = r.front().text;
+  return true;
 }
 
 // SHELX instructions: a line whose first word begins with one of these (its
@@ -107,7 +160,10 @@ bool is_instruction(std::string_view word) {
 // A coded parameter 10m + p (|p| <= 5): p for m = 0 or 1 (refined or fixed),
 // p * fv(m) for m >= 2, p * (fv(-m) - 1) for m <= -2; kept as read when that
 // free variable is not given, and for m = -1.
-float decode(float x, int n_fvar, std::span<const float> fv) {
+// A code that names a free variable FVAR does not give sets missing to its
+// number (0 otherwise).
+float decode(float x, int n_fvar, std::span<const float> fv, int* missing = nullptr) {
+  if (missing) *missing = 0;
   if (!std::isfinite(x)) return x;
   const double m_real = std::round(static_cast<double>(x) / 10.0);
   if (std::fabs(m_real) > 1.0e6) return x;
@@ -115,6 +171,7 @@ float decode(float x, int n_fvar, std::span<const float> fv) {
   const float p = static_cast<float>(static_cast<double>(x) - 10.0 * m_real);
   const int nf = std::min(n_fvar, static_cast<int>(fv.size()));
   if (m == 0 || m == 1) return p;
+  if (std::abs(m) > nf && missing) *missing = std::abs(m);
   if (m >= 2) return m <= nf ? p * fv[static_cast<std::size_t>(m - 1)] : x;
   if (m <= -2) return -m <= nf ? p * (fv[static_cast<std::size_t>(-m - 1)] - 1.0f) : x;
   return x;
@@ -131,47 +188,46 @@ void read_shx_cell(std::span<const std::string> lines, int& line_first, int line
   if (cell_std) *cell_std = {};
   if (wavelength) *wavelength = 0.0f;
   if (z) *z = 0;
-  std::array<float, 8> v{};
-  std::array<int, 8> iv{};
-  int count = 0;
-  su::read_key_value(lines, line_first, line_last, "CELL", v, iv, count);
-  if (count == 7) {
-    if (wavelength) *wavelength = v[0];
-    for (std::size_t k = 0; k < 6; ++k) cell_values[k] = v[k + 1];
+  std::string text;
+  if (first_record(lines, line_first, line_last, "CELL", text)) {
+    const std::vector<float> v = numbers_of(text);
+    if (v.size() == 7) {
+      if (wavelength) *wavelength = v[0];
+      for (std::size_t k = 0; k < 6; ++k) cell_values[k] = v[k + 1];
+    }
   }
-  su::read_key_value(lines, line_first, line_last, "ZERR", v, iv, count);
-  if (count == 7) {
-    if (z) *z = iv[0];
-    if (cell_std)
-      for (std::size_t k = 0; k < 6; ++k) (*cell_std)[k] = v[k + 1];
+  if (first_record(lines, line_first, line_last, "ZERR", text)) {
+    const std::vector<float> v = numbers_of(text);
+    if (v.size() == 7) {
+      if (z) *z = static_cast<int>(v[0]);
+      if (cell_std)
+        for (std::size_t k = 0; k < 6; ++k) (*cell_std)[k] = v[k + 1];
+    }
   }
 }
 
 void read_shx_latt(std::span<const std::string> lines, int& line_first, int line_last, int& latt) {
   latt = 1;
-  std::array<float, 2> v{};
-  std::array<int, 2> iv{};
-  int count = 0;
-  su::read_key_value(lines, line_first, line_last, "LATT", v, iv, count);
-  if (count == 1) latt = iv[0];
+  std::string text;
+  if (!first_record(lines, line_first, line_last, "LATT", text)) return;
+  const std::vector<float> v = numbers_of(text);
+  if (v.size() == 1) latt = static_cast<int>(v[0]);
 }
 
 void read_shx_symm(std::span<const std::string> lines, int& line_first, int line_last, int& n_ops,
                    std::span<std::string> op_texts) {
   n_ops = 0;
   for (std::string& t : op_texts) std::fill(t.begin(), t.end(), ' ');
-  for (;;) {
-    std::string text(80, ' ');
-    int line = line_first;
-    su::read_key_strval(lines, line, line_last, "SYMM", text);
-    if (fortio::len_trim(text) == 0) return;
+  for (const record& r : records_of(lines, line_first, line_last, "SYMM")) {
+    if (r.text.empty()) continue;
     if (static_cast<std::size_t>(n_ops) >= op_texts.size()) {
       detail::set_form_error(" => Too many symmetry operators in this file");
       return;
     }
-    put_text(op_texts[static_cast<std::size_t>(n_ops)], fortio::trim_view(text));
+    put_text(op_texts[static_cast<std::size_t>(n_ops)],
+             std::string_view(r.text).substr(0, std::min<std::size_t>(80, r.text.size())));
     ++n_ops;
-    line_first = line + 1;
+    line_first = r.line + 1;
   }
 }
 
@@ -180,8 +236,8 @@ void read_shx_cont(std::span<const std::string> lines, int& line_first, int line
                    std::vector<float>* element_counts) {
   n_types = 0;
   element_types.clear();
-  for (const std::string& text : every_record(lines, line_first, line_last, "SFAC")) {
-    for (const std::string& w : words_of(text)) {
+  for (const record& r : records_of(lines, line_first, line_last, "SFAC")) {
+    for (const std::string& w : words_of(r.text)) {
       float v = 0.0f;
       if (one_number(w, v)) continue;
       element_types.push_back(fortio::fixlen(w, 2));
@@ -190,10 +246,9 @@ void read_shx_cont(std::span<const std::string> lines, int& line_first, int line
   n_types = static_cast<int>(element_types.size());
   if (!element_counts) return;
   element_counts->assign(element_types.size(), 0.0f);
-  int line = line_first;
-  std::string text;
-  su::read_key_str(lines, line, line_last, "UNIT", text);
-  const std::vector<float> units = numbers_of(text);
+  const std::vector<record> unit = records_of(lines, line_first, line_last, "UNIT");
+  if (unit.empty()) return;
+  const std::vector<float> units = numbers_of(unit.front().text);
   if (units.size() > element_counts->size()) element_counts->resize(units.size(), 0.0f);
   std::copy(units.begin(), units.end(), element_counts->begin());
 }
@@ -201,8 +256,8 @@ void read_shx_cont(std::span<const std::string> lines, int& line_first, int line
 void read_shx_fvar(std::span<const std::string> lines, int& line_first, int line_last,
                    int& n_fvar_values, std::vector<float>& fvar_values) {
   fvar_values.clear();
-  for (const std::string& text : every_record(lines, line_first, line_last, "FVAR")) {
-    const std::vector<float> v = numbers_of(text);
+  for (const record& r : records_of(lines, line_first, line_last, "FVAR")) {
+    const std::vector<float> v = numbers_of(r.text);
     fvar_values.insert(fvar_values.end(), v.begin(), v.end());
   }
   if (fvar_values.empty()) fvar_values.push_back(1.0f);
@@ -213,7 +268,7 @@ void read_shx_titl(std::span<const std::string> lines, int& line_first, int line
                    std::string& title) {
   std::fill(title.begin(), title.end(), ' ');
   std::string text;
-  su::read_key_str(lines, line_first, line_last, "TITL", text);
+  first_record(lines, line_first, line_last, "TITL", text);
   put_text(title, fortio::trim_view(text));
 }
 
@@ -224,47 +279,81 @@ void read_shx_atom(std::span<const std::string> lines, int& line_first, int line
                    std::span<const std::string> element_types,
                    const crystal_types::crystal_cell_type& cell, atom_module::atom_list_type& atoms) {
   std::vector<atom_module::atom_type> work;
+  std::vector<int> atom_line;  // the line of each atom, for the messages
   const int top = static_cast<int>(std::min<long long>(line_last, static_cast<long long>(lines.size())));
-  for (int i = std::max(line_first, 1); i <= top; ++i) {
+  const int nf = std::min(n_fvar_values, static_cast<int>(fvar_values.size()));
+  auto fail = [&](int line, const std::string& what) {
+    detail::set_form_error(" => " + what + " (line " + std::to_string(line) + ")");
+    atom_module::allocate_atom_list(0, atoms);
+  };
+  auto head_of = [&](int i) {
     const std::string& full = lines[static_cast<std::size_t>(i - 1)];
-    const std::string_view head = std::string_view(full).substr(0, std::min<std::size_t>(80, full.size()));
-    std::vector<std::string> w = words_of(head);
-    if (w.empty() || w.size() > 13 || is_instruction(w[0])) continue;
+    return uncommented(std::string_view(full).substr(0, std::min<std::size_t>(80, full.size())));
+  };
+  // The site occupation factor of a PART instruction holds for its atoms.
+  bool in_part = false;
+  float part_sof = 0.0f;
+  for (int i = std::max(line_first, 1); i <= top; ++i) {
+    // Nothing after END belongs to the structure (difference peaks of a
+    // result file).
+    if (is_end(lines[static_cast<std::size_t>(i - 1)])) break;
+    std::vector<std::string> w = words_of(head_of(i));
+    if (w.empty()) continue;
+    if (is_instruction(w[0])) {
+      if (instruction_of(w[0]) == "PART") {
+        float n = 0.0f;
+        in_part = w.size() >= 3 && one_number(w[1], n) && one_number(w[2], part_sof) && n != 0.0f;
+      }
+      continue;
+    }
+    if (w.size() > 14) continue;
     // A last word "=" continues the line on the next one.
     const bool continued = w.size() >= 2 && w.back() == "=";
     if (continued) w.pop_back();
     // The words after the label are numbers: 4 (type, x, y, z), 5 (and the
-    // occupancy), 6 (and U) or 11 (and U11 U22 U33 U23 U13 U12), the last
-    // ones of a continued line on the next line.
-    std::array<float, 11> v{};
+    // occupancy), 6 (and U), 7 (and the peak height of a solution, not
+    // used) or 11 (and U11 U22 U33 U23 U13 U12), the last ones of a
+    // continued line on the next line.
+    std::array<float, 12> v{};
     std::size_t nv = 0;
     bool numbers = w.size() >= 2 && w.size() - 1 <= v.size();
     for (std::size_t k = 1; k < w.size() && numbers; ++k) numbers = one_number(w[k], v[nv++]);
     if (!numbers) continue;
     if (continued) {
-      if (nv >= 11 || i >= static_cast<int>(lines.size())) continue;
-      const std::string& next = lines[static_cast<std::size_t>(i)];
-      const std::vector<std::string> nw =
-          words_of(std::string_view(next).substr(0, std::min<std::size_t>(80, next.size())));
-      if (nw.size() != 11 - nv) continue;
-      for (std::size_t k = 0; k < nw.size() && numbers; ++k) numbers = one_number(nw[k], v[nv++]);
-      if (!numbers) continue;
+      if (nv >= 11 || i >= top) {
+        fail(i, "The atom line of " + w[0] + " is continued on no line");
+        return;
+      }
+      const std::vector<std::string> nw = words_of(head_of(i + 1));
+      const std::size_t needed = 11 - nv;
+      bool ok = nw.size() == needed;
+      for (std::size_t k = 0; k < nw.size() && ok; ++k) ok = one_number(nw[k], v[nv++]);
+      if (!ok) {
+        fail(i + 1, "The continuation of the atom line of " + w[0] + " does not give " +
+                        std::to_string(needed) + " numbers");
+        return;
+      }
     }
-    if (nv != 4 && nv != 5 && nv != 6 && nv != 11) continue;
-    if (continued && nv != 11) continue;
+    if (nv != 4 && nv != 5 && nv != 6 && nv != 7 && nv != 11) continue;
     atom_module::atom_type a;
     atom_module::init_atom_type(a);
-    fortio::assign_fixed(a.lab, std::string_view(w[0]).substr(0, std::min<std::size_t>(4, w[0].size())));
+    fortio::assign_fixed(a.lab, w[0]);
     // The scattering type: a whole number 1..number of types.
     const float sfac = v[0];
-    if (sfac >= 1.0f && sfac <= static_cast<float>(element_types.size()))
-      a.chem_symb = fortio::fixlen(element_types[static_cast<std::size_t>(static_cast<int>(sfac)) - 1], 2);
+    if (!(sfac >= 1.0f && sfac <= static_cast<float>(element_types.size())) ||
+        sfac != std::floor(sfac)) {
+      fail(i, "The scattering type " + w[1] + " of atom " + w[0] + " is not one of the " +
+                  std::to_string(element_types.size()) + " SFAC types");
+      return;
+    }
+    a.chem_symb = fortio::fixlen(element_types[static_cast<std::size_t>(static_cast<int>(sfac)) - 1], 2);
     a.x = {v[1], v[2], v[3]};
     // SHELX defaults: occupancy 11 (fixed at 1) and U 0.05.
     a.occ = nv >= 5 ? v[4] : 11.0f;
+    if (in_part) a.occ = part_sof;
     a.ueq = 0.05f;
     a.utype = "u_ij";
-    if (nv == 6) {
+    if (nv == 6 || nv == 7) {
       a.ueq = v[5];
       a.thtype = "isotr";
     } else if (nv == 11) {
@@ -273,32 +362,44 @@ void read_shx_atom(std::span<const std::string> lines, int& line_first, int line
       a.thtype = "aniso";
     }
     work.push_back(a);
+    atom_line.push_back(i);
   }
 
-  // The SHELX codes.
-  const int nf = std::min(n_fvar_values, static_cast<int>(fvar_values.size()));
+  // The SHELX codes; a code naming a free variable that FVAR does not give
+  // is an error.
   for (std::size_t k = 0; k < work.size(); ++k) {
     atom_module::atom_type& a = work[k];
-    for (float& x : a.x) x = decode(x, nf, fvar_values);
-    a.occ = decode(a.occ, nf, fvar_values);
+    int missing = 0;
+    auto decoded = [&](float& value) {
+      int m = 0;
+      value = decode(value, nf, fvar_values, &m);
+      if (m > 0 && missing == 0) missing = m;
+    };
+    for (float& x : a.x) decoded(x);
+    decoded(a.occ);
     if (fortio::equal(a.thtype, "aniso")) {
-      for (float& u : a.u) u = decode(u, nf, fvar_values);
+      for (float& u : a.u) decoded(u);
       a.ueq = crystal_types::u_equiv(cell, a.u);
       a.biso = eight_pi2 * a.ueq;
-      continue;
-    }
-    const float u = a.ueq;
-    if (u < 0.0f && -u >= 0.5f && -u <= 5.0f) {
-      // Riding on the last atom before it that is not hydrogen.
-      for (std::size_t j = k; j-- > 0;) {
-        const std::string_view s = work[j].chem_symb;
-        if (s == "H " || s == "h " || fortio::equal(s, "H") || fortio::equal(s, "h")) continue;
-        a.ueq = -u * work[j].ueq;
-        a.biso = eight_pi2 * a.ueq;
-        break;
-      }
     } else {
-      a.ueq = decode(u, nf, fvar_values);
+      const float u = a.ueq;
+      if (u < 0.0f && -u >= 0.5f && -u <= 5.0f) {
+        // Riding on the last atom before it that is not hydrogen.
+        for (std::size_t j = k; j-- > 0;) {
+          const std::string_view sy = work[j].chem_symb;
+          if (sy == "H " || sy == "h " || fortio::equal(sy, "H") || fortio::equal(sy, "h")) continue;
+          a.ueq = -u * work[j].ueq;
+          a.biso = eight_pi2 * a.ueq;
+          break;
+        }
+      } else {
+        decoded(a.ueq);
+      }
+    }
+    if (missing > 0) {
+      fail(atom_line[k], "Free variable " + std::to_string(missing) + " of atom " +
+                             std::string(fortio::trim_view(a.lab)) + " is not given by FVAR");
+      return;
     }
   }
 
@@ -369,7 +470,7 @@ void readn_set_xtal_shx(std::span<const std::string> lines, int n_lines,
   // axis of P 2), the library's own convention: it is kept as decoded.
   for (int i = 1; i <= atoms.natoms; ++i) {
     atom_module::atom_type& a = atoms.atom(i);
-    a.mult = cs::get_multip_pos(a.x, group);
+    a.mult = detail::site_multiplicity(a.x, group, cell);
     if (fortio::equal(a.thtype, "aniso")) {
       a.ueq = crystal_types::u_equiv(cell, a.u);
       a.biso = eight_pi2 * a.ueq;

@@ -3,12 +3,14 @@
 // instruction-file template.
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "TSLB_form_cif.h"
+#include "TSLB_string_util.h"
 #include "fortio.h"
 
 namespace io_formats {
@@ -512,6 +514,45 @@ void write_cif_powder_profile(std::string_view file_name, int pattern_code) {
 
 // ================================================================ SHELX
 
+namespace {
+
+// The element of an atom without one: the letters its label starts with
+// (one, or two when the second is a letter).
+std::string symbol_of_label(std::string_view label) {
+  const std::string l = fortio::trim(fortio::adjustl(label));
+  std::string s;
+  if (!l.empty()) s += l[0];
+  if (l.size() > 1 && std::isalpha(static_cast<unsigned char>(l[1]))) s += l[1];
+  return s.empty() ? "C" : s;
+}
+
+// A label of at most four characters that no label written before has
+// (upper-cased in used): the first four characters, else the first ones
+// followed by a number.
+std::string shelx_label(const std::string& full, const std::vector<std::string>& used) {
+  auto taken = [&](const std::string& l) {
+    return std::find(used.begin(), used.end(), string_utilities::u_case(l)) != used.end();
+  };
+  std::string lab = full.substr(0, std::min<std::size_t>(4, full.size()));
+  if (lab.empty()) lab = "X";
+  for (int k = 1; taken(lab) && k < 10000; ++k) {
+    const std::string num = std::to_string(k);
+    lab = full.substr(0, std::min(full.size(), 4 - num.size())) + num;
+  }
+  return lab;
+}
+
+// 10 + occupancy (a fixed site occupation factor) in 11 columns: five
+// decimals, or seven for one that five do not hold (1/48, the share of a
+// site of a cubic group).
+std::string sof_text(float occ) {
+  const double scaled = static_cast<double>(occ) * 1.0e5;
+  const bool five = std::fabs(scaled - std::round(scaled)) <= 1.0e-2;
+  return fortio::edit(five ? "F11.5" : "F11.7", 10.0 + static_cast<double>(occ));
+}
+
+}  // namespace
+
 void write_shx_template(std::string_view file_name, int job_kind, std::string_view title, float wavelength,
                         int z, const crystal_types::crystal_cell_type& cell,
                         const crystallographic_symmetry::spacegroup_type& spacegroup,
@@ -519,8 +560,10 @@ void write_shx_template(std::string_view file_name, int job_kind, std::string_vi
   init_err_form();
   std::vector<std::string> r;
   r.push_back("TITL " + std::string(fortio::trim_view(title)));
-  r.push_back(fortio::write_str("(a,f8.5,3f8.4,3f7.3)", "CELL ", wavelength, cell.cell, cell.ang));
-  r.push_back(fortio::write_str("(a,i3,5x,3f8.4,3f7.3)", "ZERR ", z, cell.cell_std, cell.ang_std));
+  // Every value is separated by a blank (120.000 would otherwise run into
+  // the angle before it, a length of 100 A or more into the length before).
+  r.push_back(fortio::write_str("(a,f8.5,3(1x,f8.4),3(1x,f7.3))", "CELL ", wavelength, cell.cell, cell.ang));
+  r.push_back(fortio::write_str("(a,i3,5x,3(1x,f8.4),3(1x,f7.3))", "ZERR ", z, cell.cell_std, cell.ang_std));
   int latt = 1;
   if (spacegroup.centre_kind == 1) latt = -1;
   if (spacegroup.centre_kind == 0) {
@@ -543,8 +586,36 @@ void write_shx_template(std::string_view file_name, int job_kind, std::string_vi
     for (char& ch : t) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
     r.push_back("SYMM " + t);
   }
-  r.emplace_back("SFAC ");
-  r.emplace_back("UNIT ");
+  // SFAC: the elements of the atoms in order of first appearance; UNIT: the
+  // number of atoms of each in the cell; each atom line names its element.
+  const int n = std::min(atoms.natoms, atoms.atom.size());
+  std::vector<std::string> types;
+  std::vector<double> units;
+  std::vector<int> type_of(static_cast<std::size_t>(std::max(n, 0)), 0);
+  for (int i = 1; i <= n; ++i) {
+    const atom_module::atom_type& a = atoms.atom(i);
+    std::string sym(fortio::trim_view(a.chem_symb));
+    if (sym.empty() || !std::isalpha(static_cast<unsigned char>(sym[0]))) sym = symbol_of_label(a.lab);
+    auto it = std::find(types.begin(), types.end(), sym);
+    if (it == types.end()) {
+      types.push_back(sym);
+      units.push_back(0.0);
+      it = types.end() - 1;
+    }
+    const auto t = static_cast<std::size_t>(it - types.begin());
+    type_of[static_cast<std::size_t>(i - 1)] = static_cast<int>(t) + 1;
+    units[t] += static_cast<double>(a.occ) * spacegroup.multiplicity;
+  }
+  std::string sfac = "SFAC", unit = "UNIT";
+  for (std::size_t t = 0; t < types.size(); ++t) {
+    sfac += " " + types[t];
+    const double u = units[t];
+    unit += " " + (std::fabs(u - std::round(u)) < 0.005
+                       ? std::to_string(static_cast<long long>(std::llround(u)))
+                       : std::string(fortio::trim_view(fortio::edit("F10.2", u))));
+  }
+  r.push_back(types.empty() ? "SFAC " : sfac);
+  r.push_back(types.empty() ? "UNIT " : unit);
   switch (job_kind) {
     case 0: r.emplace_back("PATT "); break;
     case 1: r.emplace_back("TREF "); break;
@@ -553,10 +624,38 @@ void write_shx_template(std::string_view file_name, int job_kind, std::string_vi
       r.emplace_back("FVAR 1.0");
       r.emplace_back("WGHT 0.2");
       r.emplace_back("FMAP 2");
-      const int n = std::min(atoms.natoms, atoms.atom.size());
+      // Labels of four characters, distinct (SHELX compares them without
+      // regard to case): a label written otherwise than the atom's is named
+      // in a REM line.
+      std::vector<std::string> written;
+      std::vector<std::string> labels;
+      for (int i = 1; i <= n; ++i) {
+        const std::string full(fortio::trim_view(atoms.atom(i).lab));
+        std::string lab = shelx_label(full, written);
+        written.push_back(string_utilities::u_case(lab));
+        if (lab != full) {
+          r.push_back("REM label " + full + " written as " + lab);
+          form_warnings.push_back(" Atom label " + full + " written as " + lab + " in the SHELX file");
+        }
+        labels.push_back(lab);
+      }
+      // Each atom with its displacement: U (B over 8 pi^2), or the six U_ij
+      // of an anisotropic atom in SHELX order, continued on a second line.
       for (int i = 1; i <= n; ++i) {
         const atom_module::atom_type& a = atoms.atom(i);
-        r.push_back(fortio::write_str("(a4,i3,4f11.5)", fortio::fixlen(a.lab, 4), 0, a.x, 10.0f + a.occ));
+        const std::string lab = fortio::fixlen(labels[static_cast<std::size_t>(i - 1)], 4);
+        const int type = type_of[static_cast<std::size_t>(i - 1)];
+        if (fortio::equal(a.thtype, "aniso")) {
+          crystal_types::rvec6 u = a.u;
+          if (fortio::equal(a.utype, "beta")) u = crystal_types::convert_betas_u(a.u, cell);
+          else if (fortio::equal(a.utype, "b_ij")) u = crystal_types::convert_b_u(a.u);
+          r.push_back(fortio::write_str("(a4,i3,3f11.5,a11,2f11.5,a)", lab, type, a.x, sof_text(a.occ), u[0], u[1],
+                                        " ="));
+          r.push_back(fortio::write_str("(4x,4f11.5)", u[2], u[5], u[4], u[3]));
+        } else {
+          r.push_back(fortio::write_str("(a4,i3,3f11.5,a11,f11.5)", lab, type, a.x, sof_text(a.occ),
+                                        a.biso / eight_pi2));
+        }
       }
       break;
     }

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "TSLB_form_cif.h"
 #include "TSLB_string_util.h"
@@ -69,12 +70,39 @@ std::string key_of(std::span<const std::string> lines, int k, std::size_t n) {
   return left_upper(lines[static_cast<std::size_t>(k - 1)], n);
 }
 
+// A copy of the lines with every tab turned into a blank.
+std::vector<std::string> without_tabs(std::span<const std::string> lines) {
+  std::vector<std::string> out(lines.begin(), lines.end());
+  for (std::string& l : out) std::replace(l.begin(), l.end(), '\t', ' ');
+  return out;
+}
+
+std::string without_tabs(std::string_view line) {
+  std::string out(line);
+  std::replace(out.begin(), out.end(), '\t', ' ');
+  return out;
+}
+
+// The operator texts of the "Symm" lines (first word, any case) of a range.
+std::vector<std::string> symm_texts(std::span<const std::string> lines, int first, int last) {
+  std::vector<std::string> out;
+  const int top = static_cast<int>(std::min<long long>(last, static_cast<long long>(lines.size())));
+  for (int i = std::max(first, 1); i <= top; ++i) {
+    std::string rest = fortio::adjustl(lines[static_cast<std::size_t>(i - 1)]);
+    if (string_utilities::u_case(head(rest, 5)) != "SYMM ") continue;
+    next_word(rest);
+    if (fortio::len_trim(rest) > 0) out.push_back(fortio::trim(rest));
+  }
+  return out;
+}
+
 }  // namespace
 
 // -------------------------------------------------------------- line readers
 
 void read_cell(std::string& line, std::array<float, 6>& cell) {
   init_err_form();
+  std::replace(line.begin(), line.end(), '\t', ' ');
   const std::string key = next_word(line);
   if (string_utilities::u_case(head(key, 4)) != "CELL") {
     set_error(" Error reading the CELL keyword");
@@ -95,7 +123,7 @@ void read_atom(std::string_view line, atom_module::atom_type& atom) {
   init_err_form();
   atom_module::init_atom_type(atom);
 
-  std::string rest(line);
+  std::string rest = without_tabs(line);
   const std::string key = next_word(rest);
   if (string_utilities::u_case(head(key, 4)) != "ATOM") {
     set_error(" Error reading the ATOM keyword");
@@ -142,7 +170,7 @@ void read_atom(std::string_view line, atom_module::atom_type& atom) {
 void read_uvals(std::string_view line, atom_module::atom_type& atom, std::string_view kind) {
   init_err_form();
   atom.utype = head(kind, 4);
-  std::string rest(line);
+  std::string rest = without_tabs(line);
   next_word(rest);
   std::array<float, 7> v{};
   std::array<float, 7> s{};
@@ -333,8 +361,10 @@ void readn_set_xtal_tsf(std::span<const std::string> lines, int nlines,
   list.natoms = 0;
   if (job) *job = job_info_type{};
 
-  const std::span<const std::string> file =
-      lines.first(std::min<std::size_t>(static_cast<std::size_t>(std::max(nlines, 0)), lines.size()));
+  // Tabs separate words as blanks do.
+  const std::vector<std::string> tabless = without_tabs(
+      lines.first(std::min<std::size_t>(static_cast<std::size_t>(std::max(nlines, 0)), lines.size())));
+  const std::span<const std::string> file(tabless);
   const int n = static_cast<int>(file.size());
 
   const int iphase = phase ? *phase : 1;
@@ -365,8 +395,16 @@ void readn_set_xtal_tsf(std::span<const std::string> lines, int nlines,
   if (err_form) return;
   std::string spg(20, ' ');
   read_file_spg(file, first, last, spg);
-  if (err_form) return;
-  crystallographic_symmetry::set_spacegroup(spg, group);
+  // A group of no table setting is written as its operators, one "Symm"
+  // line each, in place of the "Spgr" line.
+  const std::vector<std::string> symm = symm_texts(file, first, last);
+  if (err_form && symm.empty()) return;
+  if (err_form) {
+    init_err_form();
+    crystallographic_symmetry::set_spacegroup(" ", group, symm, static_cast<int>(symm.size()), "GEN");
+  } else {
+    crystallographic_symmetry::set_spacegroup(spg, group);
+  }
   if (crystallographic_symmetry::err_symm) {
     set_error(crystallographic_symmetry::err_symm_mess);
     return;
@@ -379,7 +417,7 @@ void readn_set_xtal_tsf(std::span<const std::string> lines, int nlines,
 
   for (int k = 1; k <= list.natoms; ++k) {
     atom_module::atom_type& atom = list.atom(k);
-    atom.mult = crystallographic_symmetry::get_multip_pos(atom.x, group);
+    atom.mult = detail::site_multiplicity(atom.x, group, cell);
     if (!fortio::equal(atom.thtype, "aniso")) continue;
     if (fortio::equal(atom.utype, "u_ij")) {
       atom.u = crystal_types::convert_u_betas(atom.u, cell);

@@ -135,7 +135,14 @@ asu_class class_of(const spacegroup_type& sg) {
   }
   const std::string laue = fortio::trim(sg.laue_class);
   if (laue == "-1") return asu_class::triclinic;
-  if (laue == "2/m") return asu_class::mono_b;
+  if (laue == "2/m") {
+    // A group of no table setting: its unique axis is that of its operators.
+    switch (crystallographic_symmetry::detail::unique_axis_of_operators(sg)) {
+      case 'a': return asu_class::mono_a;
+      case 'c': return asu_class::mono_c;
+      default: return asu_class::mono_b;
+    }
+  }
   if (laue == "mmm") return asu_class::ortho;
   if (laue == "4/m") return asu_class::tetra_4m;
   if (laue == "4/mmm") return asu_class::tetra_4mmm;

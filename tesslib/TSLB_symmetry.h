@@ -352,7 +352,13 @@ void symmetry_symbol_xyz(std::string_view text, std::string& symbol);
 // table's Hall symbol. A symbol gives its own group (the table entry kept
 // under a number its symbols do not have is passed over); Wyckoff positions
 // come from the row of the entry's setting (short monoclinic symbols,
-// origin choice 2 as ":2"). The settings and Wyckoff tables exist after the
+// origin choice 2 as ":2"). Hermann-Mauguin symbols are also read as users
+// write them: without blanks, with the e glide, with the suffixes ":1",
+// ":2", ":H", ":R" (a blank before them or not; a suffix the group does not
+// have is an error). A group whose text names no entry (operators, a Hall
+// symbol spelled otherwise) takes number, symbols, classes, Wyckoff
+// positions and asymmetric unit from the table's setting with the same
+// operators, when there is one. The settings and Wyckoff tables exist after the
 // call and are built only when absent. On failure the error pair is set and
 // group holds the fresh record plus what was filled before.
 void set_spacegroup(std::string_view symbol, spacegroup_type& group,
@@ -460,6 +466,14 @@ void fill_from_spgr_entry(spacegroup_type& group, int entry, bool with_hall);
 // True when the Hall symbol gives exactly the operators of group (modulo
 // lattice translations). The lattice state and the error pair are kept.
 bool hall_symbol_describes(const spacegroup_type& group, std::string_view symbol);
+// Settings-table entry (1-based) whose complete operator list is the group's
+// (operators 1..multiplicity, translations modulo the cell, in any order),
+// or 0. The module lattice state and the error pair are kept.
+int setting_of_operators(const spacegroup_type& group);
+// Unique axis 'a', 'b' or 'c' of a monoclinic group from its operators (the
+// cell axis along its twofold rotation or mirror normal); ' ' when no
+// twofold operation lies along a cell axis.
+char unique_axis_of_operators(const spacegroup_type& group);
 }  // namespace detail
 
 }  // namespace crystallographic_symmetry

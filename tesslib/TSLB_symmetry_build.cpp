@@ -143,29 +143,90 @@ bool tables_ready() {
   return true;
 }
 
+std::string_view spgr_symbol(int entry) { return st::Spgr_Info(entry).sg_hm; }
+
 int find_hm(std::string_view text20) {
   const auto it = index_data.hm.find(detail::fixlen(text20.substr(0, std::min<std::size_t>(12, text20.size())), 12));
   return it == index_data.hm.end() ? -1 : it->second;
 }
 
-// A Hermann-Mauguin symbol written without the blanks between its symmetry
-// directions ("P21/C", "FD-3M", "P63/MMC"), or with blanks around the
-// setting suffix ("R -3 M :R"), names the table entry whose symbol it is;
-// -1 when it names none. Without blanks the directions cannot be told apart,
-// so the symbol would otherwise be read as one direction.
-int find_hm_compact(std::string_view text20) {
-  const std::string_view t = detail::trim_view(text20);
-  if (t.empty() || t.front() == '-') return -1;  // a Hall symbol
-  if (t.find(' ') == std::string_view::npos) {
-    const auto it = index_data.hm_packed.find(std::string(t));
-    return it == index_data.hm_packed.end() ? -1 : it->second;
+// Entry of a Hermann-Mauguin symbol as users and files write it, when the
+// table writes it otherwise: without the blanks between its directions
+// ("P21/C", "FD-3M"); with the double-glide letter e of the current
+// International Tables ("C m c e", "A e m 2", "C c c e"), which the table
+// writes with one of its two glides; "B b m b", which the table keeps as
+// "B A M B"; and with an origin or axes suffix, with or without a blank
+// before it: ":1" and ":R" as the table writes them, ":2" and ":H" for the
+// table's plain symbol of origin choice 2 or hexagonal axes. -1 when the
+// symbol names no entry; bad_suffix is then set when a suffix was given
+// (a suffix that does not apply to the group is refused, not dropped).
+int find_hm_base(std::string_view base);
+
+int find_hm_direct(std::string_view base) {
+  if (base.empty()) return -1;
+  if (base.find(' ') == std::string_view::npos) {
+    const auto it = index_data.hm_packed.find(std::string(base));
+    if (it != index_data.hm_packed.end()) return it->second;
   }
+  if (base.size() > 12) return -1;
+  return find_hm(detail::fixlen(base, 20));
+}
+
+int find_hm_base(std::string_view base) {
+  int entry = find_hm_direct(base);
+  if (entry > 0) return entry;
+  if (base == "B B M B" || base == "BBMB") return find_hm_direct("B A M B");
+  // The double glide e: the table's symbol has a or b (or c) in its place.
+  for (std::size_t k = 0; k < base.size(); ++k) {
+    if (base[k] != 'E') continue;
+    for (const char g : {'A', 'B', 'C'}) {
+      std::string b(base);
+      b[k] = g;
+      entry = find_hm_direct(b);
+      if (entry <= 0) continue;
+      const int n = st::Spgr_Info(entry).sg_number;
+      if (n == 39 || n == 41 || n == 64 || n == 67 || n == 68) return entry;
+    }
+  }
+  return -1;
+}
+
+int find_hm_spelled(std::string_view text20, bool& bad_suffix) {
+  bad_suffix = false;
+  const std::string t(detail::trim_view(upper(text20)));
+  if (t.empty() || t.front() == '-') return -1;  // a Hall symbol
   const auto colon = t.find(':');
-  if (colon == std::string_view::npos) return -1;
-  std::string joined(detail::trim_view(t.substr(0, colon)));
-  joined += ':';
-  joined += detail::adjustl(t.substr(colon + 1));
-  return find_hm(detail::fixlen(joined, 20));
+  if (colon == std::string::npos) return find_hm_base(t);
+  const std::string base(detail::trim_view(std::string_view(t).substr(0, colon)));
+  const std::string suffix = packed(std::string_view(t).substr(colon + 1));
+  const int be = find_hm_base(base);
+  int entry = -1;
+  if (be > 0) {
+    // The table's spelling of the base, its own suffix (if any) cut off.
+    std::string name(detail::trim_view(spgr_symbol(be)));
+    if (const auto c = name.find(':'); c != std::string::npos) name.resize(c);
+    const std::string code(detail::trim_view(st::Spgr_Info(be).setting_code));
+    if (suffix == "1" || suffix == "R") {
+      entry = find_hm(detail::fixlen(name + ":" + suffix, 20));
+    } else if (suffix == "2") {
+      if (!code.empty() && code[0] == '2') entry = be;
+    } else if (suffix == "H") {
+      if (code == "H") entry = be;
+    }
+  }
+  if (entry <= 0) bad_suffix = true;
+  return entry;
+}
+
+// The symbol before a setting suffix.
+std::string hm_base_of(std::string_view text) {
+  const std::string t(detail::trim_view(upper(text)));
+  return std::string(detail::trim_view(std::string_view(t).substr(0, t.find(':'))));
+}
+
+void suffix_error(std::string_view symbol) {
+  detail::set_error(" The setting suffix does not apply to this group: " +
+                    std::string(detail::trim_view(detail::adjustl(symbol))));
 }
 
 int find_hall_upper(std::string_view text20) {
@@ -194,6 +255,60 @@ std::array<rvec3, max_operators> work_tr;
 const spacegroup_type& fresh_record() {
   static const spacegroup_type fresh;
   return fresh;
+}
+
+// Puts the fresh record over the caller's. Texts equal to the fresh ones
+// are left alone: a record is mostly the same blank texts (1400 of them),
+// and comparing them costs less than copying. Operator and orbit texts past
+// the record's counts are the fresh ones in every record this module
+// writes; only those within the counts are looked at (all of them when a
+// count is out of its range).
+void assign_text(std::string& dst, const std::string& src) {
+  if (dst != src) dst = src;
+}
+
+void reset_record(spacegroup_type& g) {
+  const spacegroup_type& f = fresh_record();
+  g.number = f.number;
+  assign_text(g.hm_symbol, f.hm_symbol);
+  assign_text(g.hall_symbol, f.hall_symbol);
+  assign_text(g.crystal_system, f.crystal_system);
+  assign_text(g.laue_class, f.laue_class);
+  assign_text(g.point_group, f.point_group);
+  assign_text(g.setting_choice, f.setting_choice);
+  assign_text(g.setting_type, f.setting_type);
+  g.hexagonal = f.hexagonal;
+  assign_text(g.lattice_letter, f.lattice_letter);
+  assign_text(g.lattice_symbol, f.lattice_symbol);
+  g.num_lattice_points = f.num_lattice_points;
+  g.centring_vectors = f.centring_vectors;
+  assign_text(g.centring_text, f.centring_text);
+  assign_text(g.centrosymmetry, f.centrosymmetry);
+  g.centre_kind = f.centre_kind;
+  g.centre_coords = f.centre_coords;
+  g.num_reduced_ops = f.num_reduced_ops;
+  g.num_generators = f.num_generators;
+  auto upto = [](int count, std::size_t capacity) {
+    return count >= 0 && static_cast<std::size_t>(count) <= capacity ? static_cast<std::size_t>(count)
+                                                                     : capacity;
+  };
+  const std::size_t nops = upto(g.multiplicity, g.operator_texts.size());
+  for (std::size_t k = 0; k < nops; ++k) assign_text(g.operator_texts[k], f.operator_texts[k]);
+  g.multiplicity = f.multiplicity;
+  g.operators = f.operators;
+  const std::size_t norb = upto(g.wyckoff.num_orbits, g.wyckoff.orbits.size());
+  for (std::size_t k = 0; k < norb; ++k) {
+    wyckoff_pos_type& p = g.wyckoff.orbits[k];
+    const wyckoff_pos_type& q = f.wyckoff.orbits[k];
+    p.multiplicity = q.multiplicity;
+    assign_text(p.site, q.site);
+    assign_text(p.origin_text, q.origin_text);
+    const std::size_t npos = upto(p.num_positions, p.orbit_texts.size());
+    for (std::size_t j = 0; j < npos; ++j) assign_text(p.orbit_texts[j], q.orbit_texts[j]);
+    p.num_positions = q.num_positions;
+  }
+  g.wyckoff.num_orbits = f.wyckoff.num_orbits;
+  g.asym_unit = f.asym_unit;
 }
 
 struct builder_out {
@@ -340,7 +455,7 @@ void set_spacegroup(std::string_view symbol, spacegroup_type& group,
                     std::optional<int> num_texts, std::optional<std::string_view> mode,
                     bool force_hall) {
   init_err_symm();
-  group = fresh_record();
+  reset_record(group);
   if (!tables_ready()) return;
 
   std::string text = detail::fixlen(detail::adjustl(symbol), 20);
@@ -383,13 +498,17 @@ void set_spacegroup(std::string_view symbol, spacegroup_type& group,
         if (entry > 0) mode_word = "HAL";
       }
       if (entry < 0) {
-        entry = find_hm_compact(text);
+        bool bad_suffix = false;
+        entry = find_hm_spelled(text, bad_suffix);
         if (entry > 0) {
           // Read as the table writes the symbol.
           hm_text = detail::trim_view(spgr(entry).sg_hm);
           text = detail::fixlen(hm_text, 20);
           mode_word = force_hall || forced_hall_entry(entry) ? "HAL" : "HMS";
           if (mode_word == "HAL") text = hall_of(entry);
+        } else if (bad_suffix && find_hm_base(hm_base_of(text)) > 0) {
+          suffix_error(symbol);
+          return;
         }
       }
       if (entry < 0) mode_word = generators ? "GEN" : "HAL";
@@ -400,6 +519,16 @@ void set_spacegroup(std::string_view symbol, spacegroup_type& group,
     mode_word = m;
     if (mode_word == "HMS") {
       entry = find_hm(text);
+      if (entry < 0) {
+        bool bad_suffix = false;
+        entry = find_hm_spelled(text, bad_suffix);
+        if (entry > 0) {
+          hm_text = detail::trim_view(spgr(entry).sg_hm);
+        } else if (bad_suffix) {
+          suffix_error(symbol);
+          return;
+        }
+      }
     } else if (mode_word == "ITC") {
       int number = 0;
       if (detail::read_free_int(std::string_view(text).substr(0, 12), number)) {
@@ -417,6 +546,9 @@ void set_spacegroup(std::string_view symbol, spacegroup_type& group,
   builder_out b;
   const std::span<imat3> rot(work_rot);
   const std::span<rvec3> tr(work_tr);
+  // The symbol builders fill a reduced set (at most 48 operators).
+  const std::span<imat3> rot48 = rot.first(max_reduced_ops);
+  const std::span<rvec3> tr48 = tr.first(max_reduced_ops);
   const bool fix = mode_word == "FIX";
 
   if (fix || mode_word == "GEN") {
@@ -445,7 +577,7 @@ void set_spacegroup(std::string_view symbol, spacegroup_type& group,
     group.setting_type = detail::fixlen("Non-Conventional (user-given operators)", 80);
     group.num_generators = std::max(b.ngen, 0);
   } else if (mode_word == "HAL") {
-    get_so_from_hall(b.crystal_system, b.centre, b.lattice, b.n, rot, tr, b.lattice_symbol,
+    get_so_from_hall(b.crystal_system, b.centre, b.lattice, b.n, rot48, tr48, b.lattice_symbol,
                      b.centre_at, b.ngen, text);
     if (entry > 0)
       detail::fill_from_spgr_entry(group, entry, true);
@@ -458,7 +590,7 @@ void set_spacegroup(std::string_view symbol, spacegroup_type& group,
     const std::string_view raw = hm_text;
     const bool colon = has_colon(raw);
     if (colon && entry > 0) {
-      get_so_from_hall(b.crystal_system, b.centre, b.lattice, b.n, rot, tr, b.lattice_symbol,
+      get_so_from_hall(b.crystal_system, b.centre, b.lattice, b.n, rot48, tr48, b.lattice_symbol,
                        b.centre_at, b.ngen, hall_of(entry));
     } else {
       const std::string_view part = colon ? raw.substr(0, raw.find(':')) : raw;
@@ -533,6 +665,16 @@ void set_spacegroup(std::string_view symbol, spacegroup_type& group,
   for (int i = 0; i < group.multiplicity; ++i) {
     const auto ui = static_cast<std::size_t>(i);
     get_symsymbi(group.operators[ui].rot, group.operators[ui].tr, group.operator_texts[ui]);
+  }
+  if (entry <= 0) {
+    // Operators from a list, or a symbol spelled otherwise than the table:
+    // the table's setting with the same operator set gives the number,
+    // symbols, Wyckoff positions and asymmetric unit.
+    const int found = detail::setting_of_operators(group);
+    if (found > 0) {
+      detail::fill_from_spgr_entry(group, found, true);
+      entry = found;
+    }
   }
   if (entry <= 0) get_laue_pg(group, group.laue_class, group.point_group);
   if (b.centre == 0) {

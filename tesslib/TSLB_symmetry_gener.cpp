@@ -125,8 +125,13 @@ struct lattice_scan {
   std::array<bool, 6> flags{};  // A B C I R Z
 };
 
-// Records one pure translation; false when the store is full.
+// Records one pure translation, each distinct vector once (a complete
+// operator list of a centred group repeats every centring vector once per
+// rotation); false when the store is full.
 bool add_centring(lattice_scan& ls, const rvec3& t) {
+  const auto k = detail::twelfths(t);
+  for (int e = 0; e < ls.count; ++e)
+    if (same_twelfths(detail::twelfths(ls.store[static_cast<std::size_t>(e)]), k)) return true;
   if (ls.count >= centring_capacity) {
     detail::set_error(" Too many lattice translations among the operators (at most 11)");
     return false;
@@ -134,7 +139,6 @@ bool add_centring(lattice_scan& ls, const rvec3& t) {
   ls.store[static_cast<std::size_t>(ls.count++)] = t;
   static constexpr std::array<std::array<int, 3>, 6> table{
       {{0, 6, 6}, {6, 0, 6}, {6, 6, 0}, {6, 6, 6}, {8, 4, 4}, {4, 8, 8}}};
-  const auto k = detail::twelfths(t);
   for (std::size_t e = 0; e < table.size(); ++e)
     if (k == table[e]) {
       ls.flags[e < 5 ? e : 4] = true;

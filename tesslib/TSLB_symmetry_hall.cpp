@@ -171,7 +171,10 @@ void get_so_from_hall(int& crystal_system, int& centre_code, int& lattice_index,
   lattice_index = static_cast<int>(li) + 1;
   const char lattice_letter = hall_lattices[li];
 
-  std::vector<generator> gens;
+  // Work storage of the module, kept between calls (nothing here is
+  // re-entrant).
+  static std::vector<generator> gens;
+  gens.clear();
   std::array<int, 3> shift{0, 0, 0};
   bool has_shift = false;
   int i = p + 2;
@@ -289,7 +292,8 @@ void get_so_from_hall(int& crystal_system, int& centre_code, int& lattice_index,
   }
 
   // Completion of the group.
-  std::vector<seitz_op> list;
+  static std::vector<seitz_op> list;
+  list.clear();
   list.reserve(hall_capacity);
   list.push_back(seitz_op{imat3{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}}, {0, 0, 0}});
   num_generators = static_cast<int>(gens.size());

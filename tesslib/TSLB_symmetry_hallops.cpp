@@ -117,11 +117,7 @@ namespace detail {
 
 bool hall_symbol_describes(const spacegroup_type& g, std::string_view symbol) {
   // The reader changes the lattice state and the error pair: both are kept.
-  const int kind = lattice_kind, count = lattice_count;
-  const std::string chr = lattice_char;
-  const auto vectors = lattice_vectors;
-  const bool err = err_symm;
-  const std::string mess = err_symm_mess;
+  const kept_module_state kept;
   std::array<imat3, 48> rot{};
   std::array<rvec3, 48> tr{};
   int cs = 0, centre = 1, lat = 0, n = 0, ngen = 0;
@@ -163,12 +159,6 @@ bool hall_symbol_describes(const spacegroup_type& g, std::string_view symbol) {
       same = found;
     }
   }
-  lattice_kind = kind;
-  lattice_count = count;
-  lattice_char = chr;
-  lattice_vectors = vectors;
-  err_symm = err;
-  err_symm_mess = mess;
   return same;
 }
 

@@ -167,7 +167,9 @@ void get_suborbits(const rvec3& x, const spacegroup_type& group, std::span<const
 void wyckoff_orbit(const spacegroup_type& group, std::string_view representative, int& count,
                    std::span<std::string> texts) {
   constexpr std::size_t width = 40;
-  for (auto& t : texts) t.assign(width, ' ');
+  static const std::string blank(width, ' ');
+  for (auto& t : texts)
+    if (t != blank) t = blank;
   count = 0;
   if (detail::len_trim(representative) == 0) return;
   if (detail::count_exceeds(1, texts.size(), "WYCKOFF_ORBIT")) return;
@@ -177,20 +179,36 @@ void wyckoff_orbit(const spacegroup_type& group, std::string_view representative
   read_xsym(representative, 1, W, &w);
   init_err_symm();  // a special position has a singular matrix: not an error here
 
-  // Texts found so far, without trailing blanks (the comparison ignores them).
-  std::vector<std::string> found;
-  found.reserve(static_cast<std::size_t>(max_orbit_points));
-  found.emplace_back(detail::trim_view(detail::adjustl(representative)));
+  // The points found so far as (matrix, translation modulo 1): compared as
+  // numbers, and written as text only once found. The first is the
+  // representative, written as given.
+  struct point {
+    rmat3 M;
+    rvec3 t;
+  };
+  std::array<point, max_orbit_points> found{};
+  std::size_t nfound = 0;
+  rmat3 W_real{};
+  for (std::size_t a = 0; a < 3; ++a)
+    for (std::size_t b = 0; b < 3; ++b) W_real[a][b] = static_cast<float>(W[a][b]);
+  found[nfound++] = point{W_real, frac10(w)};
   const int L = std::max(group.num_lattice_points, 1);
   const int m = operator_count(group) / L;
-  auto known = [&](const std::string& t) {
-    const std::string_view v = detail::trim_view(t);
-    for (const std::string& f : found)
-      if (f == v) return true;
+  auto same_point = [](const point& p, const rmat3& M, const rvec3& t) {
+    if (p.M != M) return false;
+    for (std::size_t a = 0; a < 3; ++a) {
+      const float d = p.t[a] - t[a];
+      if (std::fabs(d - std::round(d)) > 1.0e-4f) return false;
+    }
+    return true;
+  };
+  auto known = [&](const rmat3& M, const rvec3& t) {
+    for (std::size_t k = 0; k < nfound; ++k)
+      if (same_point(found[k], M, t)) return true;
     return false;
   };
-  std::string text(width, ' '), other(width, ' ');
-  for (int j = 2; j <= m; ++j) {
+  bool full = false;
+  for (int j = 2; j <= m && !full; ++j) {
     const symop_type& op = group.operators[static_cast<std::size_t>(j - 1)];
     const rvec3 t = frac10(applyso(op, w));
     rmat3 M{};
@@ -201,22 +219,28 @@ void wyckoff_orbit(const spacegroup_type& group, std::string_view representative
           s += static_cast<float>(op.rot[a][c]) * static_cast<float>(W[c][b]);
         M[a][b] = s;
       }
-    text.assign(width, ' ');
-    get_symsymbr(M, t, text);
-    if (known(text)) continue;
+    if (known(M, t)) continue;
     bool centred_copy = false;
     for (int k = 1; k < std::min(L, max_lattice_points) && !centred_copy; ++k) {
       const rvec3& c = group.centring_vectors[static_cast<std::size_t>(k)];
-      other.assign(width, ' ');
-      get_symsymbr(M, frac10(rvec3{c[0] + t[0], c[1] + t[1], c[2] + t[2]}), other);
-      centred_copy = known(other);
+      centred_copy = known(M, frac10(rvec3{c[0] + t[0], c[1] + t[1], c[2] + t[2]}));
     }
     if (centred_copy) continue;
-    if (detail::count_exceeds(static_cast<long>(found.size()) + 1, texts.size(), "WYCKOFF_ORBIT")) break;
-    found.emplace_back(detail::trim_view(detail::adjustl(text)));
+    if (nfound >= found.size() ||
+        detail::count_exceeds(static_cast<long>(nfound) + 1, texts.size(), "WYCKOFF_ORBIT")) {
+      full = true;
+      break;
+    }
+    found[nfound++] = point{M, t};
   }
-  count = static_cast<int>(found.size());
-  for (std::size_t k = 0; k < found.size(); ++k) texts[k] = detail::fixlen(found[k], width);
+  count = static_cast<int>(nfound);
+  texts[0] = detail::fixlen(detail::trim_view(detail::adjustl(representative)), width);
+  for (std::size_t k = 1; k < nfound; ++k) {
+    std::string& text = texts[k];
+    text.clear();
+    detail::symsymbr_text(found[k].M, found[k].t, text, true);
+    text.resize(width, ' ');
+  }
 }
 
 void write_wyckoff(const wyckoff_type& wyckoff, std::string_view symbol, int unit,

@@ -5,8 +5,12 @@
 namespace crystallographic_symmetry {
 
 int axes_rotation(const imat3& r) {
-  const int det = detail::determ_a_i(r);
-  const int tr = detail::traza_i(r);
+  // Determinant and trace written out: this runs for every operator of
+  // every group built.
+  const int det = r[0][0] * (r[1][1] * r[2][2] - r[1][2] * r[2][1]) -
+                  r[0][1] * (r[1][0] * r[2][2] - r[1][2] * r[2][0]) +
+                  r[0][2] * (r[1][0] * r[2][1] - r[1][1] * r[2][0]);
+  const int tr = r[0][0] + r[1][1] + r[2][2];
   if (det == 1) {
     switch (tr) {
       case 3: return 1;

@@ -1,19 +1,11 @@
 // crystallographic_symmetry: closure of operators held in twelfths, shared
 // by the Hall-symbol and generator builders.
+#include <array>
+#include <cstdint>
+
 #include "TSLB_symmetry_support.h"
 
 namespace crystallographic_symmetry::detail {
-
-seitz_op seitz_product(const seitz_op& a, const seitz_op& b) {
-  seitz_op c;
-  c.r = matmul(a.r, b.r);
-  for (std::size_t i = 0; i < 3; ++i) {
-    int s = a.t[i];
-    for (std::size_t k = 0; k < 3; ++k) s += a.r[i][k] * b.t[k];
-    c.t[i] = mod12(s);
-  }
-  return c;
-}
 
 void centring_reduce(std::array<int, 3>& t, int lattice_code) {
   auto minus = [&](int a, int b, int c) {
@@ -85,20 +77,124 @@ bool seitz_present(const seitz_op& b, const std::vector<seitz_op>& list, int lat
   return false;
 }
 
+namespace {
+
+// A rotation as one number (4 bits per element, -8..7); elements outside
+// that range give a code shared by all such matrices, which the full
+// comparison then tells apart.
+std::uint64_t rotation_code(const imat3& r) {
+  std::uint64_t c = 0;
+  for (const auto& row : r)
+    for (const int e : row) {
+      if (e < -8 || e > 7) return ~std::uint64_t{0};
+      c = (c << 4) | static_cast<std::uint64_t>(e + 8);
+    }
+  return c;
+}
+
+}  // namespace
+
+// The operators of a list by rotation: an open-addressing table of the
+// rotation codes (a group list holds each rotation once or a few times).
+class rotation_index {
+ public:
+  rotation_index() { slots_.fill(empty); }
+  // Empties the slots in use.
+  void clear() {
+    for (std::size_t k = 0; k < count_; ++k) slots_[used_[k]] = empty;
+    count_ = 0;
+  }
+  void add(std::uint64_t code, std::size_t k) {
+    std::size_t h = start(code);
+    while (slots_[h] != empty) h = (h + 1) & mask;
+    slots_[h] = static_cast<std::uint32_t>(k);
+    codes_[h] = code;
+    used_[count_++] = static_cast<std::uint8_t>(h);
+  }
+  // Calls f(k) for every operator k of that rotation code until f is true.
+  template <class F>
+  bool any_of(std::uint64_t code, F f) const {
+    for (std::size_t h = start(code); slots_[h] != empty; h = (h + 1) & mask)
+      if (codes_[h] == code && f(slots_[h])) return true;
+    return false;
+  }
+  std::size_t size() const { return count_; }
+  static constexpr std::size_t capacity = 128;
+
+ private:
+  static constexpr std::size_t mask = capacity - 1;
+  static constexpr std::uint32_t empty = 0xffffffffu;
+  static std::size_t start(std::uint64_t code) {
+    return static_cast<std::size_t>((code * 0x9e3779b97f4a7c15ull) >> 57) & mask;
+  }
+  std::array<std::uint32_t, capacity> slots_{};
+  std::array<std::uint64_t, capacity> codes_{};
+  std::array<std::uint8_t, capacity> used_{};
+  std::size_t count_ = 0;
+};
+
+// Size of the group the operators of list generate, modulo the lattice:
+// every element is reached from the identity by products with the
+// generators (right factors), each tried once. 0 when it exceeds capacity.
+std::size_t group_size(const std::vector<seitz_op>& gens, int lattice_code, std::size_t capacity) {
+  static std::vector<seitz_op> elems;
+  static rotation_index index;
+  elems.clear();
+  index.clear();
+  elems.push_back(seitz_op{imat3{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}}, {0, 0, 0}});
+  index.add(rotation_code(elems[0].r), 0);
+  // The generators: the operators of the list other than the identity.
+  static std::vector<seitz_op> factors;
+  factors.clear();
+  for (const seitz_op& g : gens)
+    if (!(is_identity(g.r) && g.t == std::array<int, 3>{0, 0, 0})) factors.push_back(g);
+  for (std::size_t e = 0; e < elems.size(); ++e)
+    for (const seitz_op& g : factors) {
+      seitz_op b = seitz_product(elems[e], g);
+      centring_reduce(b.t, lattice_code);
+      const std::uint64_t code = rotation_code(b.r);
+      if (index.any_of(code, [&](std::size_t k) { return seitz_match(elems[k], b, lattice_code); }))
+        continue;
+      if (elems.size() >= capacity) return 0;
+      index.add(code, elems.size());
+      elems.push_back(b);
+    }
+  return elems.size();
+}
+
+// Sweeps of products i <= j until one adds nothing, the products appended
+// in the order the sweeps find them. Two shortcuts leave that order as it
+// is: a pair whose two operators were both in the list at the start of the
+// sweep before was tried in that sweep (its product is in the list since),
+// so only pairs with a newer operator are tried again; and once the list
+// holds as many operators as the group has (counted first, from the
+// generators), no product can be new. A product is looked up among the
+// operators of its rotation only.
 bool seitz_closure(std::vector<seitz_op>& list, int lattice_code, std::size_t capacity) {
   if (list.size() <= 1) return true;
-  for (;;) {
+  if (capacity > rotation_index::capacity / 2) capacity = rotation_index::capacity / 2;
+  const std::size_t target = group_size(list, lattice_code, capacity);
+  if (target == 0) return false;
+  static rotation_index index;
+  index.clear();
+  for (std::size_t k = 0; k < list.size(); ++k) index.add(rotation_code(list[k].r), k);
+  std::size_t done = 0;
+  while (list.size() < target) {
     const std::size_t c0 = list.size();
-    for (std::size_t i = 0; i < c0; ++i)
-      for (std::size_t j = i; j < c0; ++j) {
+    for (std::size_t i = 0; i < c0 && list.size() < target; ++i)
+      for (std::size_t j = std::max(i, done); j < c0 && list.size() < target; ++j) {
         seitz_op b = seitz_product(list[i], list[j]);
         centring_reduce(b.t, lattice_code);
-        if (seitz_present(b, list, lattice_code)) continue;
-        if (list.size() >= capacity) return false;
+        const std::uint64_t code = rotation_code(b.r);
+        if (index.any_of(code, [&](std::size_t k) { return seitz_match(list[k], b, lattice_code); }))
+          continue;
+        index.add(code, list.size());
         list.push_back(b);
       }
-    if (list.size() == c0) return true;
+    if (list.size() == c0) break;  // no new product (cannot happen below the target)
+    done = c0;
   }
+  return true;
 }
 
 int coset_representatives(std::vector<seitz_op>& list, int lattice_code, int& inv) {
@@ -112,7 +208,8 @@ int coset_representatives(std::vector<seitz_op>& list, int lattice_code, int& in
   const seitz_op minus_one = list[static_cast<std::size_t>(inv)];
   // Walk the list in order: keep an operator unless it is the -1 partner of
   // one kept before it; mark its partner.
-  std::vector<char> state(list.size(), 0);  // 1 kept, 2 partner
+  static std::vector<char> state;  // 1 kept, 2 partner (work storage of the module)
+  state.assign(list.size(), 0);
   for (std::size_t e = 0; e < list.size(); ++e) {
     if (state[e] != 0) continue;
     state[e] = 1;
@@ -124,14 +221,14 @@ int coset_representatives(std::vector<seitz_op>& list, int lattice_code, int& in
         break;
       }
   }
-  std::vector<seitz_op> ordered;
-  ordered.reserve(list.size());
+  static std::vector<seitz_op> ordered;
+  ordered.clear();
   for (std::size_t e = 0; e < list.size(); ++e)
     if (state[e] == 1) ordered.push_back(list[e]);
   const int n = static_cast<int>(ordered.size());
   for (std::size_t e = 0; e < list.size(); ++e)
     if (state[e] == 2) ordered.push_back(list[e]);
-  list = std::move(ordered);
+  list.swap(ordered);
   return n;
 }
 

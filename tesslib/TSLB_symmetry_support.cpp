@@ -16,14 +16,6 @@ bool count_exceeds(long count, std::size_t extent, std::string_view routine) {
   return true;
 }
 
-imat3 matmul(const imat3& a, const imat3& b) {
-  imat3 c{};
-  for (int i = 0; i < 3; ++i)
-    for (int j = 0; j < 3; ++j)
-      for (int k = 0; k < 3; ++k) c[i][j] += a[i][k] * b[k][j];
-  return c;
-}
-
 rvec3 matvec(const imat3& a, const rvec3& v) {
   rvec3 r{};
   for (int i = 0; i < 3; ++i)

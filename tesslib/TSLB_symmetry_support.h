@@ -34,6 +34,32 @@ inline void set_error(std::string_view message) {
   err_symm_mess = fixlen(message, mess_len);
 }
 
+// The module lattice state and the error pair, kept while work that changes
+// them runs and put back when the keeper goes out of scope.
+class kept_module_state {
+ public:
+  kept_module_state()
+      : kind_(lattice_kind), count_(lattice_count), chr_(lattice_char), vectors_(lattice_vectors),
+        err_(err_symm), mess_(err_symm_mess) {}
+  ~kept_module_state() {
+    lattice_kind = kind_;
+    lattice_count = count_;
+    lattice_char = chr_;
+    lattice_vectors = vectors_;
+    err_symm = err_;
+    err_symm_mess = mess_;
+  }
+  kept_module_state(const kept_module_state&) = delete;
+  kept_module_state& operator=(const kept_module_state&) = delete;
+
+ private:
+  int kind_, count_;
+  std::string chr_;
+  std::array<rvec3, max_lattice_points> vectors_;
+  bool err_;
+  std::string mess_;
+};
+
 // Refuses a count larger than the extent of an array; true when refused.
 bool count_exceeds(long count, std::size_t extent, std::string_view routine);
 
@@ -41,7 +67,13 @@ bool count_exceeds(long count, std::size_t extent, std::string_view routine);
 // Nearest integer, halves away from zero.
 inline int nint(double v) { return static_cast<int>(std::lround(v)); }
 
-imat3 matmul(const imat3& a, const imat3& b);
+inline imat3 matmul(const imat3& a, const imat3& b) {
+  imat3 c{};
+  for (std::size_t i = 0; i < 3; ++i)
+    for (std::size_t j = 0; j < 3; ++j)
+      c[i][j] = a[i][0] * b[0][j] + a[i][1] * b[1][j] + a[i][2] * b[2][j];
+  return c;
+}
 rvec3 matvec(const imat3& a, const rvec3& v);
 inline bool is_identity(const imat3& r) {
   return r == imat3{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
@@ -65,6 +97,9 @@ int traza_i(const imat3& a);
 bool matrix_inverse(const rmat3& a, rmat3& b);
 void get_fraction_2dig(float v, std::string& text);
 void get_fraction_1dig(float v, std::string& text);
+// The x,y,z text of get_symsymbr; two_digits writes every fraction n/d up to
+// 24/24 (5/12, 1/24, ...) where get_symsymbr has room for one digit only.
+void symsymbr_text(const rmat3& rot, const rvec3& tr, std::string& text, bool two_digits);
 
 // ------------------------------------------- operators in twelfths
 // An operator with its translation in twelfths of the cell edges.
@@ -78,7 +113,13 @@ inline std::array<int, 3> twelfths(const rvec3& v) {
   return {nint(12.0 * v[0]), nint(12.0 * v[1]), nint(12.0 * v[2])};
 }
 // Product a*b with the translation reduced modulo 12.
-seitz_op seitz_product(const seitz_op& a, const seitz_op& b);
+inline seitz_op seitz_product(const seitz_op& a, const seitz_op& b) {
+  seitz_op c;
+  c.r = matmul(a.r, b.r);
+  for (std::size_t i = 0; i < 3; ++i)
+    c.t[i] = mod12(a.t[i] + a.r[i][0] * b.t[0] + a.r[i][1] * b.t[1] + a.r[i][2] * b.t[2]);
+  return c;
+}
 // Centring reduction of a translation (0..11) by lattice code 1..8 (P A B C
 // I R F Z), and the lattice pattern test of a translation difference.
 void centring_reduce(std::array<int, 3>& t, int lattice_code);

@@ -88,6 +88,33 @@ void read_xsym(std::string_view text, int istart, imat3& rot, rvec3* tr) {
     detail::set_error(" The above operator is wrong: " + std::string(text));
 }
 
+namespace {
+
+// The two-digit fraction text of a translation. Those within 1e-6 of a
+// multiple of 1/24 (every translation of a table group) are written once
+// and kept: the search over numerators and denominators gives the same
+// text for any value that close, since fractions with denominators up to 24
+// lie 1/552 apart.
+std::string translation_text(float t) {
+  static std::array<std::string, 97> known;  // k/24, k = -48..48
+  static std::array<bool, 97> ready{};
+  const double k24 = static_cast<double>(t) * 24.0;
+  const double k = std::round(k24);
+  const bool cached = std::fabs(k24 - k) < 2.4e-5 && std::fabs(k) <= 48.0;
+  const auto slot = static_cast<std::size_t>(static_cast<int>(k) + 48);
+  if (cached && ready[slot]) return known[slot];
+  std::string f(6, ' ');
+  detail::get_fraction_2dig(cached ? static_cast<float>(k / 24.0) : t, f);
+  std::string text(detail::trim_view(f));
+  if (cached) {
+    known[slot] = text;
+    ready[slot] = true;
+  }
+  return text;
+}
+
+}  // namespace
+
 void get_symsymbi(const imat3& rot, const rvec3& tr, std::string& text) {
   static constexpr char letter[3] = {'x', 'y', 'z'};
   std::string out;
@@ -110,11 +137,7 @@ void get_symsymbi(const imat3& rot, const rvec3& tr, std::string& text) {
       row += letter[j];
     }
     const float t = tr[static_cast<std::size_t>(i)];
-    if (std::fabs(t) > 0.0002f) {
-      std::string f(6, ' ');
-      detail::get_fraction_2dig(t, f);
-      row += detail::trim_view(f);
-    }
+    if (std::fabs(t) > 0.0002f) row += translation_text(t);
     if (!row.empty() && row[0] == '+') row.erase(0, 1);
     out += row;
     if (i < 2) out += ',';
@@ -123,6 +146,17 @@ void get_symsymbi(const imat3& rot, const rvec3& tr, std::string& text) {
 }
 
 void get_symsymbr(const rmat3& rot, const rvec3& tr, std::string& text) {
+  detail::symsymbr_text(rot, tr, text, false);
+}
+
+void detail::symsymbr_text(const rmat3& rot, const rvec3& tr, std::string& text, bool two_digits) {
+  // Two-digit fractions of multiples of 1/24 come from the kept texts.
+  const auto fraction = [two_digits](float v, std::string& f) {
+    if (two_digits)
+      f = translation_text(v);
+    else
+      detail::get_fraction_1dig(v, f);
+  };
   static constexpr char letter[3] = {'x', 'y', 'z'};
   std::string out;
   for (int i = 0; i < 3; ++i) {
@@ -134,7 +168,7 @@ void get_symsymbr(const rmat3& rot, const rvec3& tr, std::string& text) {
       sum += std::fabs(a);
       if (!(std::fabs(a) > 0.0f)) continue;
       std::string f(12, ' ');
-      detail::get_fraction_1dig(a, f);
+      fraction(a, f);
       f = std::string(detail::trim_view(detail::adjustl(f)));
       if (std::fabs(std::fabs(a) - 1.0f) <= 0.0002f) {
         if (f == "-1")
@@ -147,7 +181,8 @@ void get_symsymbr(const rmat3& rot, const rvec3& tr, std::string& text) {
       const auto slash = f.find('/');
       if (slash == std::string::npos)
         f += letter[j];
-      else if (slash > 0 && f[slash - 1] == '1')
+      else if (slash > 0 && f[slash - 1] == '1' &&
+               (slash == 1 || f[slash - 2] < '0' || f[slash - 2] > '9'))
         f[slash - 1] = letter[j];
       else
         f.insert(slash, 1, letter[j]);
@@ -157,9 +192,9 @@ void get_symsymbr(const rmat3& rot, const rvec3& tr, std::string& text) {
     const float t = tr[ii];
     if (std::fabs(t) > 0.0002f || first) {
       std::string f(12, ' ');
-      detail::get_fraction_1dig(t, f);
+      fraction(t, f);
       f = std::string(detail::trim_view(detail::adjustl(f)));
-      if (sum <= 0.0006f && !f.empty() && f[0] == '+') f = f.substr(1, 3);
+      if (sum <= 0.0006f && !f.empty() && f[0] == '+') f.erase(0, 1);
       out += f;
     }
     if (i < 2) out += ", ";

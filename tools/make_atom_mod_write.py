@@ -280,6 +280,49 @@ def texts(vals, stds, computed=False):
     return [setnum_std(v, s, computed) for v, s in zip(vals, stds)]
 
 
+def text_within(value, sigma, tol):
+    """setnum_std's text, or, when the value does not come back from it
+    within tol, the value with as many more decimals as it needs and its
+    sigma in units of the last one."""
+    t = setnum_std(value, sigma).rstrip()
+    body = t.split("(")[0]
+    d = len(body.split(".")[1]) if "." in body else 0
+    off = lambda k: abs(float(value) - round(float(value) * 10 ** k) / 10 ** k)
+    if off(d) <= tol:
+        return t
+    while d < 12 and off(d) > tol:
+        d += 1
+    out = "%.*f" % (d, value)
+    if abs(np.float32(sigma)) >= np.float32(1e-7):
+        out += "(%d)" % max(1, math.floor(abs(float(sigma)) * 10 ** d + 0.5))
+    return out if out.startswith("-") else " " + out
+
+
+def tensor_tolerance(kind):
+    """5e-6 A^2 of U for every component: of U_ij, of B_ij (8 pi^2 U) and of
+    beta (2 pi^2 a*_i a*_j U, the cell's shortest product)."""
+    tol_u = 5e-6
+    if kind == "u_ij":
+        return tol_u
+    if kind == "b_ij":
+        return 8.0 * math.pi ** 2 * tol_u
+    rc = uctbx.unit_cell(tuple(f32(v) for v in CELL)).reciprocal_parameters()[:3]
+    low = min(f32(a) * f32(b) for a in rc for b in rc)
+    return 2.0 * math.pi ** 2 * low * tol_u
+
+
+def fields(vals, stds, tols):
+    out = ""
+    for v, s_, tol in zip(vals, stds, tols):
+        t = text_within(v, s_, tol)
+        out += t.ljust(14) if len(t) < 14 else t + " "
+    return out
+
+
+def tensor_fields(vals, stds, kind):
+    return fields(vals, stds, [tensor_tolerance(kind)] * 6)
+
+
 def structure_file(atoms, spgr):
     out = ["!  Automatically generated TSF file (Write_TSF)", "!  "]
     cell_texts = texts(tuple(f32(v) for v in CELL), tuple(f32(v) for v in CELL_STD))
@@ -287,24 +330,28 @@ def structure_file(atoms, spgr):
     out.append("Spgr  " + A(20, spgr))
     out.append("!     Atom   Type       x/a           y/b           z/c           Biso          Occ")
     for a in atoms:
-        t5 = texts(a["x"] + (a["biso"], a["occ"]), a["x_std"] + (a["biso_std"], a["occ_std"]))
+        # Every value as close as it reads back: coordinates and occupancy
+        # within 5e-6, Biso within 4e-4.
+        vals = a["x"] + (a["biso"], a["occ"])
+        stds = a["x_std"] + (a["biso_std"], a["occ_std"])
+        atom_fields = fields(vals, stds, (5e-6, 5e-6, 5e-6, 4e-4, 5e-6))
         # The label in 7 columns; a longer one is written whole, and one that
         # fills its columns is followed by a blank, so that the label and the
         # symbol read back as two words.
         lab = a["lab"].rstrip()
         lab = A(7, lab) if len(lab) < 7 else lab + " "
-        out.append("Atom   " + lab + A(2, a["chem"]) + " " * 5 + "".join(A(14, t) for t in t5))
+        out.append("Atom   " + lab + A(2, a["chem"]) + " " * 5 + atom_fields)
         if a["thtype"] != "aniso":
             continue
         six = lambda v, s, c=True: "".join(A(14, t) for t in texts(v, s, c))
         if a["utype"] == "beta":
-            out.append("Beta  " + " " + six(a["u"], a["u_std"], False))
+            out.append("Beta  " + " " + tensor_fields(a["u"], a["u_std"], "beta"))
             out.append("!U_ij  " + six(beta_to_u(a["u"]), beta_to_u(a["u_std"])))
         elif a["utype"] == "u_ij":
-            out.append("U_ij  " + six(a["u"], a["u_std"], False))
+            out.append("U_ij  " + tensor_fields(a["u"], a["u_std"], "u_ij"))
             out.append("!Beta  " + six(u_to_beta(a["u"]), u_to_beta(a["u_std"])))
         elif a["utype"] == "b_ij":
-            out.append("B_ij  " + six(a["u"], a["u_std"], False))
+            out.append("B_ij  " + tensor_fields(a["u"], a["u_std"], "b_ij"))
             out.append("!Beta  " + six(u_to_beta(b_to_u(a["u"])), u_to_beta(b_to_u(a["u_std"]))))
     return out
 

@@ -31,6 +31,8 @@ import CifFile
 import gemmi
 from cctbx import adptbx, crystal, sgtbx, uctbx
 
+EIGHT_PI2 = 8.0 * math.pi ** 2
+
 HERE = os.path.dirname(os.path.abspath(__file__))
 DATA = os.path.join(HERE, "..", "tests", "data", "form_cif")
 
@@ -136,6 +138,8 @@ def main():
             fx, fy, fz = col("_atom_site_fract_x"), col("_atom_site_fract_y"), col("_atom_site_fract_z")
             occ = col("_atom_site_occupancy")
             uiso = col("_atom_site_U_iso_or_equiv")
+            # B written instead of U: U = B / (8 pi^2), its uncertainty too.
+            biso = col("_atom_site_B_iso_or_equiv") if uiso is None else None
             types = col("_atom_site_type_symbol")
             assert len(fx) == n_sites, (name, gblock.name)
             for i, site in enumerate(small.sites):
@@ -148,9 +152,11 @@ def main():
                 o = o if o is not None else (1.0, 0.0)
                 assert close(o[0], site.occ), (name, lab, o, site.occ)
                 u = value_su(uiso[i]) if uiso is not None else None
+                if biso is not None and value_su(biso[i]) is not None:
+                    u = tuple(v / EIGHT_PI2 for v in value_su(biso[i]))
                 u = u if u is not None else (0.0, 0.0)
-                if uiso is not None and value_su(uiso[i]) is not None:
-                    assert close(u[0], site.u_iso), (name, lab, u, site.u_iso)
+                if (uiso is not None and value_su(uiso[i]) is not None) or biso is not None:
+                    assert close(u[0], site.u_iso, 1e-5), (name, lab, u, site.u_iso)
                 element = site.element.name if types is not None else "-"
                 ss = sgtbx.site_symmetry(uc, group, (xyz[0][0], xyz[1][0], xyz[2][0]), 0.01)
                 rows.append("site %s %s %.6g %.6g %.6g %.6g %.6g %.6g %.6g %.6g %.6g %.6g %d" % (
@@ -158,18 +164,35 @@ def main():
                     o[0], o[1], u[0], u[1], ss.multiplicity()))
 
             alabels = col("_atom_site_aniso_label")
-            if alabels is not None and all(col("_atom_site_aniso_U_%s" % ij) is not None
-                                           for ij in ("11", "22", "33", "12", "13", "23")):
+            ijs = ("11", "22", "33", "12", "13", "23")
+            form = None
+            for kind in ("U", "B", "beta"):
+                if alabels is not None and all(col("_atom_site_aniso_%s_%s" % (kind, ij)) is not None
+                                               for ij in ijs):
+                    form = kind
+                    break
+            if form is not None:
                 by_label = {s.label: s for s in small.sites}
                 for i, lab in enumerate(alabels):
                     if lab not in by_label:
                         continue
-                    uu = [value_su(col("_atom_site_aniso_U_%s" % ij)[i])
-                          for ij in ("11", "22", "33", "12", "13", "23")]
-                    uu = [x if x is not None else (0.0, 0.0) for x in uu]
+                    tt = [value_su(col("_atom_site_aniso_%s_%s" % (form, ij))[i]) for ij in ijs]
+                    tt = [x if x is not None else (0.0, 0.0) for x in tt]
+                    # The tensor as U_ij (B over 8 pi^2; beta through cctbx),
+                    # the uncertainties in the units the library keeps them
+                    # (those of U for U and B files, those of beta for beta).
+                    if form == "U":
+                        uu = tt
+                    elif form == "B":
+                        uu = [(v / EIGHT_PI2, sv / EIGHT_PI2) for v, sv in tt]
+                    else:
+                        u_star = adptbx.beta_as_u_star(tuple(v for v, _ in tt))
+                        u_cif = adptbx.u_star_as_u_cif(uc, u_star)
+                        uu = [(u_cif[k], tt[k][1]) for k in range(6)]
+                    # gemmi 0.5.7 reads the U form only.
                     a = by_label[lab].aniso
                     for (v, _), g in zip(uu, (a.u11, a.u22, a.u33, a.u12, a.u13, a.u23)):
-                        assert close(v, g), (name, lab, v, g)
+                        assert form != "U" or close(v, g), (name, lab, v, g)
                     u_cif = tuple(v for v, _ in uu)
                     u_star = adptbx.u_cif_as_u_star(uc, u_cif)
                     ueq = adptbx.u_star_as_u_iso(uc, u_star)

@@ -26,21 +26,62 @@ import sys
 
 import iotbx.shelx
 import iotbx.shelx.errors
+import iotbx.builders as iotbx_builders
 from iotbx.shelx import crystal_symmetry_from_ins
 from cctbx import adptbx
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from make_common import package_version  # noqa: E402
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 DATA = os.path.join(HERE, "..", "tests", "data", "form_shx")
 
 
+# SHELX files that cctbx's own tests hold as texts (iotbx/shelx/
+# tst_lex_parse_build.py): written out unchanged, under a REM line naming
+# their source.
+CCTBX_TEXTS = {
+    "with_atom_peak_heights.ins": "ins_with_atom_peak_heights",
+    "residues.ins": "ins_residues",
+    "disordered_with_part_sof.ins": "ins_disordered_with_part_sof",
+}
+
+
+def write_cctbx_texts():
+    import iotbx.shelx.tst_lex_parse_build as tst
+    for name, var in CCTBX_TEXTS.items():
+        with open(os.path.join(DATA, name), "w") as out:
+            out.write("REM %s of iotbx/shelx/tst_lex_parse_build.py, python3-cctbx %s\n"
+                      % (var, package_version("python3-cctbx")))
+            out.write(getattr(tst, var))
+
+
+def structure_of(path):
+    """The structure of a SHELX file; atom lines with a peak height after U
+    (written by the solution programs) are read as cctbx's own test of them
+    reads them, with strictly_shelxl off."""
+    try:
+        with open(path) as f:
+            return iotbx.shelx._cctbx_xray_structure_from(file=f)
+    except iotbx.shelx.errors.error:
+        builder = iotbx_builders.crystal_structure_builder()
+        with open(path) as f:
+            stream = iotbx.shelx.command_stream(file=f)
+            stream = iotbx.shelx.crystal_symmetry_parser(stream, builder)
+            stream = iotbx.shelx.atom_parser(stream.filtered_commands(), builder=builder,
+                                       strictly_shelxl=False)
+            stream.parse()
+        return builder.structure
+
+
 def main():
+    write_cctbx_texts()
     rows = []
     files = sorted(os.path.basename(p) for p in glob.glob(os.path.join(DATA, "*.ins")) +
                    glob.glob(os.path.join(DATA, "*.res")))
     for name in files:
         try:
-            with open(os.path.join(DATA, name)) as f:
-                xs = iotbx.shelx._cctbx_xray_structure_from(file=f)
+            xs = structure_of(os.path.join(DATA, name))
         except (TypeError, RuntimeError, iotbx.shelx.errors.error):
             # Files of the structure-solution programs, with instructions the
             # refinement reader does not know: their symmetry alone.

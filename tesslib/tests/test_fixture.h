@@ -67,13 +67,15 @@ inline std::vector<std::string> lines_after_header(const std::string& relpath) {
 }
 
 // The lines of TESS_DATA_DIR/<relpath> as the structure-file entry loads
-// them: 132 characters each, blank-padded.
+// them: whole, blank-padded to at least 132 characters.
 inline std::vector<std::string> loaded_lines(const std::string& relpath) {
   const std::string path = std::string(TESS_DATA_DIR) + "/" + relpath;
   int n = 0;
   string_utilities::number_lines(path, n);
-  std::vector<std::string> lines(static_cast<std::size_t>(n), std::string(132, ' '));
+  std::vector<std::string> lines(static_cast<std::size_t>(n));
   string_utilities::reading_lines(path, n, lines);
+  for (std::string& l : lines)
+    if (l.size() < 132) l.resize(132, ' ');
   return lines;
 }
 

@@ -535,3 +535,77 @@ TEST(FormCif, TruncatedInputIsHarmless) {
 }
 
 }  // namespace
+
+// Values that do not fill whole rows of a loop (a row one value short, a
+// file cut in the middle of a row) are an error naming the loop and the line
+// of its loop_, as gemmi reports them; nothing is read as an atom.
+TEST(FormCif, LoopsThatDoNotFillRowsAreErrors) {
+  const std::string head =
+      "data_t\n_cell_length_a 5\n_cell_length_b 5\n_cell_length_c 5\n"
+      "_symmetry_space_group_name_H-M 'P 1'\n";
+  const std::string atoms =
+      "loop_\n_atom_site_label\n_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\n";
+  struct bad_case {
+    std::string text;
+    std::string message;
+  };
+  const bad_case cases[] = {
+      {head + atoms + "C1 0.1 0.2 0.3\nC2 0.1 0.2\nC3 0.9020 0.5 0.5\n",
+       " => Wrong number of values in the loop of _atom_site_label (line 6)"},
+      {head + atoms + "C1 0.1 0.2 0.3\nC2 0.1", " => Wrong number of values in the loop of _atom_site_label (line 6)"},
+      {head + atoms + "C1 0.1 0.2 0.3\nloop_\n_atom_site_aniso_label\n_atom_site_aniso_U_11\n"
+                      "_atom_site_aniso_U_22\n_atom_site_aniso_U_33\n_atom_site_aniso_U_12\n"
+                      "_atom_site_aniso_U_13\n_atom_site_aniso_U_23\nC1 0.01 0.01 0.01 0 0\n",
+       " => Wrong number of values in the loop of _atom_site_aniso_label (line 12)"},
+      {"data_t\n_cell_length_a 5\n_cell_length_b 5\n_cell_length_c 5\nloop_\n_symmetry_equiv_pos_site_id\n"
+       "_symmetry_equiv_pos_as_xyz\n1 x,y,z\n2\n" + atoms + "C1 0.1 0.2 0.3\n",
+       " => Wrong number of values in the loop of _symmetry_equiv_pos_site_id (line 5)"},
+  };
+  for (const bad_case& c : cases) {
+    SCOPED_TRACE(c.message);
+    const cif_result r = read_cif(text_lines(c.text));
+    EXPECT_TRUE(io::err_form);
+    EXPECT_EQ(trimmed(io::err_form_mess), c.message);
+  }
+}
+
+// A Hall symbol alone is read as a Hall symbol: 'P 2' and 'C 2' have their
+// twofold axis along c (the same texts as Hermann-Mauguin symbols are the
+// b-axis groups).
+TEST(FormCif, HallSymbolIsReadAsOne) {
+  for (const char* hall : {"P 2", "C 2"}) {
+    SCOPED_TRACE(hall);
+    const cif_result r = read_cif(text_lines(
+        cubic_block("5", std::string("_symmetry_space_group_name_Hall '") + hall + "'")));
+    ASSERT_FALSE(io::err_form) << io::err_form_mess;
+    EXPECT_EQ(r.group.operators[1].rot, (cs::imat3{{{-1, 0, 0}, {0, -1, 0}, {0, 0, 1}}}));
+  }
+}
+
+// Labels longer than the record's ten characters that would repeat another
+// once cut are kept distinct, each change named in the warnings; the
+// anisotropic rows still find their atoms by the whole label.
+TEST(FormCif, CutLabelsStayDistinct) {
+  const std::vector<std::string> lines = text_lines(
+      "loop_\n_atom_site_label\n_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\n"
+      "Oxygen_site_1 0.1 0.2 0.3\nOxygen_site_2 0.2 0.2 0.3\nOxygen_site_3 0.3 0.2 0.3\nO2 0 0 0\n"
+      "loop_\n_atom_site_aniso_label\n_atom_site_aniso_U_11\n_atom_site_aniso_U_22\n"
+      "_atom_site_aniso_U_33\n_atom_site_aniso_U_12\n_atom_site_aniso_U_13\n_atom_site_aniso_U_23\n"
+      "Oxygen_site_2 0.02 0.03 0.04 0 0 0\n");
+  atom_module::atom_list_type atoms;
+  int n = 0, first = 1;
+  io::init_err_form();
+  io::read_cif_atom(lines, first, static_cast<int>(lines.size()), n, atoms);
+  ASSERT_FALSE(io::err_form) << io::err_form_mess;
+  ASSERT_EQ(n, 4);
+  EXPECT_EQ(trimmed(atoms.atom(1).lab), "Oxygen_sit");
+  EXPECT_EQ(trimmed(atoms.atom(2).lab), "Oxygen_si1");
+  EXPECT_EQ(trimmed(atoms.atom(3).lab), "Oxygen_si2");
+  EXPECT_EQ(trimmed(atoms.atom(4).lab), "O2");
+  EXPECT_EQ(trimmed(atoms.atom(2).thtype), "aniso");
+  EXPECT_FLOAT_EQ(atoms.atom(2).u[2], 0.04f);
+  EXPECT_EQ(trimmed(atoms.atom(1).thtype), "isotr");
+  ASSERT_EQ(io::form_warnings.size(), 2u);
+  EXPECT_EQ(io::form_warnings[0],
+            " Atom label Oxygen_site_2 written as Oxygen_si1 (the first ten characters repeat another label)");
+}

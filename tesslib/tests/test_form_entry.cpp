@@ -141,12 +141,14 @@ TEST(FormEntry, LinesAndJobHandedBack) {
   EXPECT_FALSE(io::err_form);
   EXPECT_EQ(string_utilities::u_case(fortio::trim(job.title)), "ONE PHASE");
 
-  // Also when the reader fails, and a line longer than 132 characters is cut.
+  // Also when the reader fails; a line longer than 132 characters is kept
+  // whole.
   write_file("bad.tsf", "Title " + std::string(200, 'x') + "\nCell 1 2\n");
   read_split("bad.tsf", "tsf", nullptr, &list);
   EXPECT_TRUE(io::err_form);
   ASSERT_EQ(list.nlines, 2);
-  EXPECT_EQ(list.line(1), "Title " + std::string(126, 'x'));
+  EXPECT_EQ(list.line(1), "Title " + std::string(200, 'x'));
+  EXPECT_EQ(list.line(2), fortio::fixlen("Cell 1 2", 132));
 
   // The CIF reader fills no job: its arrays are left empty.
   job.Lambda.resize(3);

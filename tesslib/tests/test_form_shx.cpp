@@ -83,7 +83,7 @@ std::vector<ref_file> load_reference() {
 
 TEST(FormShx, EveryFileAgreesWithCctbx) {
   const std::vector<ref_file> files = load_reference();
-  ASSERT_EQ(files.size(), 4u);
+  ASSERT_EQ(files.size(), 7u);
   for (const ref_file& f : files) {
     SCOPED_TRACE(f.name);
     const shx_result r = read_shx(loaded_lines("form_shx/" + f.name));
@@ -253,7 +253,6 @@ TEST(FormShx, AtomLinesAndCodes) {
       {"C1 1 0.25 0.5 0.3 21.0 0.05", true, 0.25f, 0.7f, 0.05f},
       {"C1 1 0.25 0.5 0.3 -21.0 0.05", true, 0.25f, 0.3f, 0.05f},
       {"C1 1 0.25 0.5 0.3 20.5 0.05", true, 0.25f, 0.35f, 0.05f},
-      {"C1 1 0.25 0.5 0.3 31.0 0.05", true, 0.25f, 31.0f, 0.05f},  // no third variable
       {"C1 1 0.25 0.5 0.3 0.8 10.04", true, 0.25f, 0.8f, 0.04f},
       {"C1 1 0.25 0.5 0.3", true, 0.25f, 1.0f, 0.05f},  // SHELX defaults
       {"C1 1 0.25 0.5 0.3 10.5", true, 0.25f, 0.5f, 0.05f},
@@ -263,7 +262,9 @@ TEST(FormShx, AtomLinesAndCodes) {
       {"BASF 0.25 0.1 0.05 0.02", false, 0, 0, 0},
       {"wght 0.05 0.5 0 0 0 0.333", false, 0, 0, 0},
       {"REM 1 0.1 0.2 0.3 11 0.05", false, 0, 0, 0},
-      {"Q1 1 0.1 0.2 0.3 11.0 0.05 1.23", false, 0, 0, 0},  // a difference peak
+      {"Q1 1 0.1 0.2 0.3 11.0 0.05 1.23", true, 0.1f, 1.0f, 0.05f},  // and a peak height
+      {"C1 1 0.25 0.5 0.3 11.0 0.05 ! ring", true, 0.25f, 1.0f, 0.05f},
+      {"C1 1 0.25 0.5 0.3 11.0 0.05 !ring", true, 0.25f, 1.0f, 0.05f},
       {"C1 1 0.1 0.2", false, 0, 0, 0},
       {"C1 1 0.1 0.2 x", false, 0, 0, 0},
       {"C1 1 0.1 0.2 +0.3", false, 0, 0, 0},
@@ -284,29 +285,25 @@ TEST(FormShx, AtomLinesAndCodes) {
   }
 
   // Riding: the parent is the nearest earlier atom that is not hydrogen;
-  // without one the code stays as read. An out-of-range type has no symbol.
+  // without one the code stays as read.
   const std::vector<std::string> lines = text_lines(
       "H0 2 0.1 0.1 0.1 11 -1.2\nC1 1 0 0 0 11 0.02\nH1a 2 0.1 0.1 0.1 11 0.04\n"
-      "C2 1 0 0 0 11 0.03\nH2 2 0.1 0.1 0.1 11 -1.2\nH3 2 0.1 0.1 0.1 11 -6.0\nX 7 0 0 0 11 0.01\n");
+      "C2 1 0 0 0 11 0.03\nH2 2 0.1 0.1 0.1 11 -1.2\nH3 2 0.1 0.1 0.1 11 -6.0\n");
   atom_module::atom_list_type atoms;
   int first = 1;
-  io::read_shx_atom(lines, first, 7, 2, fv, types, cell, atoms);
-  ASSERT_EQ(atoms.natoms, 7);
+  io::read_shx_atom(lines, first, 6, 2, fv, types, cell, atoms);
+  ASSERT_EQ(atoms.natoms, 6);
   EXPECT_FLOAT_EQ(atoms.atom(1).ueq, -1.2f);
   EXPECT_NEAR(atoms.atom(5).ueq, 0.036f, 1e-7);
   EXPECT_FLOAT_EQ(atoms.atom(6).ueq, -6.0f);
-  EXPECT_EQ(atoms.atom(7).chem_symb, "  ");
   EXPECT_EQ(first, 1);
 
   // Anisotropic atoms: both continuation layouts and one line, with the
-  // tensor in our order 11 22 33 12 13 23; a continuation with the wrong
-  // count is no atom.
+  // tensor in our order 11 22 33 12 13 23.
   const std::vector<std::string> an = text_lines(
       "A1 1 0.1 0.2 0.3 11 0.011 0.022 =\n 0.033 0.023 0.013 0.012\n"
       "A2 1 0.1 0.2 0.3 11 0.011 0.022 0.033 =\n 0.023 0.013 0.012\n"
-      "A3 1 0.1 0.2 0.3 11 0.011 0.022 0.033 0.023 0.013 0.012\n"
-      "A4 1 0.1 0.2 0.3 11 0.011 0.022 =\n 0.033 0.023 0.013\n"
-      "A5 1 0.1 0.2 0.3 11 0.011 0.022 =\n");
+      "A3 1 0.1 0.2 0.3 11 0.011 0.022 0.033 0.023 0.013 0.012\n");
   io::read_shx_atom(an, first, static_cast<int>(an.size()), 2, fv, types, cell, atoms);
   ASSERT_EQ(atoms.natoms, 3);
   for (int i = 1; i <= 3; ++i) {
@@ -318,3 +315,43 @@ TEST(FormShx, AtomLinesAndCodes) {
 }
 
 }  // namespace
+
+// Atom lines that cannot give an atom are errors naming the line, not
+// atoms dropped or read with wrong values; nothing after END is read.
+TEST(FormShx, AtomLinesThatCannotBeReadAreErrors) {
+  const std::string head = "CELL 0.71 6 7 8 90 90 90\nLATT -1\nSFAC C H\nFVAR 1.0 0.7\n";
+  struct bad_case {
+    std::string atoms;
+    std::string message;
+  };
+  const bad_case cases[] = {
+      {"C1 1 0.1 0.2 0.3 31.0 0.05\n", " => Free variable 3 of atom C1 is not given by FVAR (line 5)"},
+      {"C1 1 0.1 0.2 0.3 11.0 0.05\nC2 1 0.1 0.2 0.3 11.0 -41.05\n",
+       " => Free variable 4 of atom C2 is not given by FVAR (line 6)"},
+      {"C1 3 0.1 0.2 0.3 11.0 0.05\n", " => The scattering type 3 of atom C1 is not one of the 2 SFAC types (line 5)"},
+      {"C1 0 0.1 0.2 0.3 11.0 0.05\n", " => The scattering type 0 of atom C1 is not one of the 2 SFAC types (line 5)"},
+      {"C1 1 0.1 0.2 0.3 11 0.011 0.022 =\n", " => The atom line of C1 is continued on no line (line 5)"},
+      {"C1 1 0.1 0.2 0.3 11 0.011 0.022 =\n 0.033 0.023 0.013\nC2 1 0 0 0\n",
+       " => The continuation of the atom line of C1 does not give 4 numbers (line 6)"},
+  };
+  for (const bad_case& c : cases) {
+    SCOPED_TRACE(c.atoms);
+    read_shx(text_lines(head + c.atoms));
+    EXPECT_TRUE(io::err_form);
+    EXPECT_EQ(trimmed(io::err_form_mess), c.message);
+  }
+
+  // Comments, REM lines and instructions: only the first word of a line is
+  // an instruction, and "!" starts a comment (LATT 1 is centrosymmetric, not
+  // a SYMM "centrosymmetric"; TITL is the title whatever it says); lines
+  // after END are no atoms.
+  const shx_result r = read_shx(text_lines(
+      "TITL cell of the symmetric run\nCELL 0.71 6 7 8 90 90 90 ! cell\nLATT 1 ! centrosymmetric\n"
+      "REM SYMM -X, 1/2+Y, -Z\nSFAC C H ! two\nC1 1 0.1 0.2 0.3 11.0 0.05 ! ring\nEND\n"
+      "Q1 1 0.3 0.3 0.3 11.0 0.05 1.2\n"));
+  ASSERT_FALSE(io::err_form) << io::err_form_mess;
+  EXPECT_EQ(r.group.multiplicity, 2);
+  EXPECT_EQ(r.cell.cell[0], 6.0f);
+  ASSERT_EQ(r.atoms.natoms, 1);
+  EXPECT_FLOAT_EQ(r.atoms.atom(1).occ, 1.0f);
+}

@@ -199,9 +199,9 @@ TEST(FormTemplates, ShelxColumns) {
   EXPECT_FALSE(io::err_form);
   ASSERT_GE(l.size(), 10u);
   EXPECT_EQ(l[0], "TITL silicon");
-  EXPECT_EQ(l[1], "CELL  0.71073  5.4307  5.4307  5.4307 90.000 90.000 90.000");
-  EXPECT_EQ(l[1].size(), 58u);
-  EXPECT_EQ(l[2], "ZERR   4       0.0000  0.0000  0.0000  0.000  0.000  0.000");
+  // Every value separated by a blank (F8.4 and F7.3 fields after one).
+  EXPECT_EQ(l[1], "CELL  0.71073   5.4307   5.4307   5.4307  90.000  90.000  90.000");
+  EXPECT_EQ(l[2], "ZERR   4        0.0000   0.0000   0.0000   0.000   0.000   0.000");
   EXPECT_EQ(l[3], "LATT  4");
   // The 24 operators of the reduced set less the identity.
   EXPECT_EQ(l[4], "SYMM " + fortio::fixlen("X,-Y+1/4,-Z+1/4", 40));
@@ -212,13 +212,15 @@ TEST(FormTemplates, ShelxColumns) {
   EXPECT_EQ(*(at - 3), "L.S. 10");
   EXPECT_EQ(*(at - 2), "FVAR 1.0");
   EXPECT_EQ(*(at - 1), "WGHT 0.2");
-  EXPECT_EQ(*(at + 1), "Si1   0    0.12500    0.12500    0.12500   11.00000");
-  EXPECT_EQ((at + 1)->size(), 51u);
-  EXPECT_EQ(*(at + 2), "Oxyg  0    0.50000    0.25000   -0.12500   10.50000");
-  EXPECT_EQ(*(at + 3), "HKLF 4");
-  EXPECT_EQ(*(at + 4), "END ");
-  EXPECT_EQ(*(at - 5), "SFAC ");
-  EXPECT_EQ(*(at - 4), "UNIT ");
+  // The label cut to four characters is named; atoms without an element
+  // take it from their label; UNIT counts the atoms of the cell.
+  EXPECT_EQ(*(at + 1), "REM label Oxygen12 written as Oxyg");
+  EXPECT_EQ(*(at + 2), "Si1   1    0.12500    0.12500    0.12500   11.00000    0.00000");
+  EXPECT_EQ(*(at + 3), "Oxyg  2    0.50000    0.25000   -0.12500   10.50000    0.00000");
+  EXPECT_EQ(*(at + 4), "HKLF 4");
+  EXPECT_EQ(*(at + 5), "END ");
+  EXPECT_EQ(*(at - 5), "SFAC Si Ox");
+  EXPECT_EQ(*(at - 4), "UNIT 192 96");
 
   // The template reads back as the same cell and group.
   std::vector<std::string> lines = l;
@@ -266,3 +268,42 @@ TEST(FormTemplates, ShelxLatticeAndJobs) {
 }
 
 }  // namespace
+
+// A hexagonal cell with a long axis reads back (no value runs into the one
+// before it), and labels that four characters cannot tell apart are written
+// distinct, each change named in a REM line.
+TEST(FormTemplates, ShelxCellsAndLabelsReadBack) {
+  structure s;
+  crystal_types::set_crystal_cell({4.9134f, 4.9134f, 105.4052f}, {90, 90, 120}, s.cell, "A");
+  cs::set_spacegroup("P 32 2 1", s.group);
+  const char* labels[] = {"O1_a", "O1_b", "Oxygen1", "Oxygen2", "oxyg", "C1"};
+  atom_module::allocate_atom_list(6, s.atoms);
+  for (int i = 1; i <= 6; ++i) {
+    atom_module::atom_type& a = s.atoms.atom(i);
+    a.lab = fortio::fixlen(labels[i - 1], 10);
+    a.chem_symb = i == 6 ? "C " : "O ";
+    a.x = {0.1f * static_cast<float>(i), 0.05f, 0.3f};
+    a.occ = 1.0f;
+  }
+  const std::vector<std::string> l = shx_template(s, 2);
+  EXPECT_EQ(l[1], "CELL  0.71073   4.9134   4.9134 105.4052  90.000  90.000 120.000");
+  EXPECT_NE(std::find(l.begin(), l.end(), "REM label Oxygen1 written as Oxyg"), l.end());
+  EXPECT_NE(std::find(l.begin(), l.end(), "REM label Oxygen2 written as Oxy1"), l.end());
+  EXPECT_NE(std::find(l.begin(), l.end(), "REM label oxyg written as oxy2"), l.end());
+  EXPECT_EQ(io::form_warnings.size(), 3u);
+  std::vector<std::string> lines = l;
+  for (std::string& x : lines) x = fortio::fixlen(x, 132);
+  structure back;
+  io::init_err_form();
+  io::readn_set_xtal_shx(lines, static_cast<int>(lines.size()), back.cell, back.group, back.atoms);
+  ASSERT_FALSE(io::err_form) << io::err_form_mess;
+  EXPECT_FLOAT_EQ(back.cell.cell[2], 105.4052f);
+  EXPECT_FLOAT_EQ(back.cell.ang[2], 120.0f);
+  EXPECT_EQ(back.group.number, 154);
+  ASSERT_EQ(back.atoms.natoms, 6);
+  std::vector<std::string> got;
+  for (int i = 1; i <= 6; ++i) got.push_back(fortio::trim(back.atoms.atom(i).lab));
+  EXPECT_EQ(got, (std::vector<std::string>{"O1_a", "O1_b", "Oxyg", "Oxy1", "oxy2", "C1"}));
+  EXPECT_EQ(back.atoms.atom(6).chem_symb, "C ");
+  EXPECT_EQ(back.atoms.atom(1).chem_symb, "O ");
+}

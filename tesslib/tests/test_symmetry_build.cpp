@@ -210,12 +210,13 @@ TEST(SetSpacegroup, OperatorRoutes) {
   const std::vector<std::string> p21c{"-x,y+1/2,-z+1/2", "-x,-y,-z"};
   auto g = build_ops(p21c, "gen");
   ASSERT_FALSE(cs::err_symm) << cs::err_symm_mess;
-  EXPECT_EQ(g.number, 0);
-  EXPECT_EQ(trimmed(g.hm_symbol), "unknown");
-  EXPECT_EQ(trimmed(g.hall_symbol), "unknown");
+  // The operators are those of a table setting: it names the group.
+  EXPECT_EQ(g.number, 14);
+  EXPECT_EQ(trimmed(g.hm_symbol), "P 1 21/C 1");
+  EXPECT_EQ(trimmed(g.hall_symbol), "-P 2ybc");
   EXPECT_EQ(trimmed(g.setting_type), "Non-Conventional (user-given operators)");
   EXPECT_EQ(g.multiplicity, 4);
-  EXPECT_EQ(g.wyckoff.num_orbits, 0);
+  EXPECT_EQ(g.wyckoff.num_orbits, 4);
   EXPECT_EQ(trimmed(g.laue_class), "2/m");
   EXPECT_EQ(trimmed(g.point_group), "2/m");
   EXPECT_TRUE(same_ops(ops_of(g), hall_ops("-P 2ybc")));

@@ -67,7 +67,13 @@ TEST(HallFromOperators, TableFieldsOfAKnownSymbol) {
   // Operators of P 21/c given explicitly: the table names the group.
   const std::vector<std::string> gens{"-x,y+1/2,-z+1/2", "-x,-y,-z"};
   auto g = build_ops(gens, "GEN");
-  ASSERT_EQ(g.number, 0);
+  // The fields of a record that names no setting yet.
+  g.number = 0;
+  g.hm_symbol = fortio::fixlen("unknown", 20);
+  g.setting_choice = fortio::fixlen("?", 5);
+  g.laue_class = fortio::fixlen("?", 5);
+  g.point_group = fortio::fixlen("?", 5);
+  g.asym_unit = {cs::rvec3{0, 0, 0}, cs::rvec3{1, 1, 1}};
   cs::get_hallsymb_from_gener(g);
   EXPECT_EQ(g.hall_symbol, "-P 2ybc         ");
   EXPECT_EQ(g.number, 14);

@@ -167,7 +167,9 @@ TEST(SettingChange, Failures) {
   changed(g, "QQ", "KO");
   EXPECT_TRUE(cs::err_symm);
   EXPECT_EQ(g, before);
-  auto gen = build_ops({"-x,y+1/2,-z+1/2", "-x,-y,-z"}, "GEN");
+  // A twofold axis along c in a C cell: no setting of the table.
+  auto gen = build_ops({"-x,-y,z", "x+1/2,y+1/2,z"}, "GEN");
+  ASSERT_EQ(gen.number, 0);
   const auto gen_before = gen;
   changed(gen, "IT", "KO");
   EXPECT_EQ(rtrim(cs::err_symm_mess), " Space Group Not Defined...");

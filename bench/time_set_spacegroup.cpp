@@ -1,0 +1,30 @@
+// Driver of tools/time_set_spacegroup_cctbx.py: builds the 530 Hall settings
+// with set_spacegroup (operators, texts and Wyckoff positions) once per line
+// "run" read from standard input and answers each with the seconds the pass
+// took, timed inside the process; "quit" or the end of the input ends it.
+#include <chrono>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "TSLB_symmetry.h"
+#include "standard_settings.h"
+
+int main() {
+  namespace cs = crystallographic_symmetry;
+  const std::vector<std::string> halls = bench_settings::standard_halls();
+  cs::spacegroup_type g;
+  long orbits = 0;
+  std::cout << "ready " << halls.size() << std::endl;
+  for (std::string line; std::getline(std::cin, line) && line != "quit";) {
+    if (line != "run") continue;
+    const auto t0 = std::chrono::steady_clock::now();
+    for (const std::string& h : halls) {
+      cs::set_spacegroup(h, g);
+      orbits += g.wyckoff.num_orbits;
+    }
+    const auto t1 = std::chrono::steady_clock::now();
+    std::cout << std::chrono::duration<double>(t1 - t0).count() << " " << orbits << std::endl;
+  }
+  return 0;
+}
