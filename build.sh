@@ -11,7 +11,7 @@ cd "$(dirname "$0")"
 what=${1:-test}
 
 packages=(cmake ninja-build g++ libgtest-dev libgmock-dev libbenchmark-dev qt6-base-dev
-          fonts-liberation xvfb xauth clang libclang-rt-14-dev)
+          fonts-liberation xvfb xauth clang libclang-rt-14-dev tmux)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
