@@ -81,7 +81,7 @@ void check_points(long long npts) {
 }
 
 long long count_of(float v) {
-  if (std::isnan(v)) return -1;
+  if (!std::isfinite(v)) return -1;
   if (v >= 4.0e9f) return 4000000000LL;
   if (v <= -4.0e9f) return -4000000000LL;
   return static_cast<long long>(v);

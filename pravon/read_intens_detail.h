@@ -42,8 +42,8 @@ std::string columns(std::string_view line, int first, int last);
 // Stops unless 2 <= npts <= MaxPOINT.
 void check_points(long long npts);
 
-// trunc(v) as a count: values beyond the integers give a huge count (refused
-// by check_points); NaN gives -1.
+// trunc(v) as a count: a value beyond the integers gives a huge count (refused
+// as too many points); one that is no finite number (a zero step) gives -1.
 long long count_of(float v);
 // The nearest whole number, clamped to the integers.
 int nint(double v);

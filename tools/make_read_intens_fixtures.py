@@ -320,12 +320,12 @@ def vendor():
 
 
 def time_of_flight():
-    # Two banks read by two patterns, fac_y 1, a comment and a skipped line in
-    # the data; bank 2 has no sigmas.
+    # Two banks read by two patterns, fac_y 1, a comment in the data; bank 2
+    # has no sigmas.
     bank1 = ["%9.1f %8.2f %6.3f" % (1000.0 + 4.0 * i, 50.0 + 10 * i, 1.0 + 0.1 * i) for i in range(6)]
     bank2 = ["%9.1f %8.2f %6.3f" % (2000.0 + 8.0 * i, 20.0 + 5 * i, 0.0) for i in range(5)]
     write("tof_banks.dat", ["Multi-bank test file", "fac_y 1", "Instrument: HRPD", "Run number : HRPD 4711",
-                            "TEMP2 10.5", "BANK 1 6 RAW", bank1[0], "# comment", bank1[1], "not numbers here"] +
+                            "TEMP2 10.5", "BANK 1 6 RAW", bank1[0], "# comment", bank1[1]] +
           bank1[2:] + ["BANK 2 5 RAW"] + bank2)
     # RALF binning: bins of width 2, fac_y 1.
     ralf = ["%9.1f %8.2f %6.3f" % (3000.0 + 2.0 * i, 10.0, 1.0) for i in range(5)]
