@@ -68,7 +68,12 @@ case "$what" in
     run_fuzzers
     ;;
   run)
-    echo "No program of the suite is built yet: there is no main job to run."
+    # The refinement program on its bundled job, in a scratch copy of the job's folder.
+    exe="$(cd "$build" && pwd)/pravon/pravon"
+    work=$(mktemp -d)
+    cp examples/pravon/* "$work"/
+    (cd "$work" && "$exe" job)
+    echo "listing: $work/job.out"
     ;;
   *)
     echo "usage: $0 [test|run|build|fuzz]" >&2

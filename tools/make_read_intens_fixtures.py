@@ -335,6 +335,31 @@ def time_of_flight():
           ["%9.1f %8.4f %8.4f" % (500.0 + i, 0.02 * (i + 1), 0.002) for i in range(3)])
 
 
+# Seeds of the readers' fuzz targets (tests/data/fuzz/intens_<layout>/): the
+# files of each layout.
+SEEDS = {
+    "ins0": ["ins0_range.dat", "ins0_bank.dat", "ins0_seven.dat"],
+    "ins1": ["ins1.dat"], "ins2": ["ins2.dat"], "ins3": ["ins3.dat"], "ins4": ["ins4.dat"],
+    "insm4": ["insm4_oct85.dat", "insm4_aug86.dat", "insm4_unknown.dat"],
+    "ins5": ["ins5_monitors.dat", "ins5_sigmas.dat"], "ins6": ["ins6.dat"], "ins7": ["ins7.dat"],
+    "ins8": ["ins8.dat", "ins8_no_sigmas.dat"],
+    "ins9": ["vendor_counts.uxd", "vendor_2theta.uxd", "vendor_cps_tab.uxd", "vendor_semicolon.uxd"],
+    "ins10": ["ins10_plain.dat", "ins10_inter.dat", "ins10_factors.dat"], "ins11": ["ins11.dat"],
+    "ins12": ["gsas_std.gsa", "gsas_esd.gsa", "gsas_alt_ralf.gsa", "gsas_two_banks.gsa", "gsas_short.gsa"],
+    "ins13_csv": ["vendor.csv", "vendor_short.csv"], "ins13_udf": ["vendor.udf"], "ins13_jcp": ["vendor.jcp"],
+    "ins13_xrdml": ["vendor.xrdml", "vendor_three.xrdml"], "ins14": ["tof_banks.dat", "tof_ralf.dat"],
+}
+
+
+def seeds():
+    for layout, files in SEEDS.items():
+        folder = os.path.join(ROOT, "tests", "data", "fuzz", "intens_" + layout)
+        os.makedirs(folder, exist_ok=True)
+        for name in files:
+            with open(os.path.join(OUT, name), "rb") as src, open(os.path.join(folder, name), "wb") as dst:
+                dst.write(src.read())
+
+
 def main():
     os.makedirs(OUT, exist_ok=True)
     free_layouts()
@@ -342,6 +367,7 @@ def main():
     gsas()
     vendor()
     time_of_flight()
+    seeds()
 
 
 if __name__ == "__main__":
