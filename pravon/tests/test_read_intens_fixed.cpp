@@ -13,16 +13,26 @@ struct fixed_case {
   const char* file;
   int ins;
   const char* ref;
+  bool datt;  // the layout writes the standard DATT record
 };
 
 class FixedColumns : public reader_test, public ::testing::WithParamInterface<fixed_case> {};
 
 TEST_P(FixedColumns, AgreeWithTheReferenceReader) {
   const fixed_case& c = GetParam();
+  pp::refinement_state.Rpa = 1;
   use(1, c.file, c.ins);
   const pattern_result got = read(1);
   const pattern_result want = reference(c.ref);
   expect_pattern(got, want);
+  // The run's sample temperature (293 K by default) unless the file gives one.
+  const float tsample = want.tsample != 0 ? want.tsample : 293.0f;
+  if (c.datt) {
+    EXPECT_EQ(rpa(), (std::vector<std::string>{
+                         fortio::write_str("(a,i8,i4,f12.2)", "DATT ", want.numor, want.bank, tsample)}));
+  } else if (c.ins != 3) {
+    EXPECT_TRUE(rpa().empty());
+  }
   if (want.numor != 0) {
     EXPECT_EQ(got.numor, want.numor);
   }
@@ -37,25 +47,25 @@ TEST_P(FixedColumns, AgreeWithTheReferenceReader) {
 }
 
 const fixed_case fixed_cases[] = {
-    {"ins1.dat", 1, "ins1.dat.ref"},
-    {"ins2.dat", 2, "ins2.dat.ref"},
-    {"ins3.dat", 3, "ins3.dat.ref"},
-    {"ins4.dat", 4, "ins4.dat.ref"},
-    {"insm4_oct85.dat", -4, "insm4_oct85.dat.ref"},
-    {"insm4_aug86.dat", -4, "insm4_aug86.dat.ref"},
-    {"ins5_monitors.dat", 5, "ins5_monitors.dat.ref"},
-    {"ins5_sigmas.dat", 5, "ins5_sigmas.dat.ref"},
-    {"ins6.dat", 6, "ins6.dat.ref"},
-    {"ins7.dat", 7, "ins7.dat.ref"},
-    {"ins8.dat", 8, "ins8.dat.ref"},
-    {"ins8_no_sigmas.dat", 8, "ins8_no_sigmas.dat.ref"},
-    {"ins11.dat", 11, "ins11.dat.ref"},
-    {"gsas_std.gsa", 12, "gsas_std.gsa.ref"},
-    {"gsas_eight_items.gsa", 12, "gsas_eight_items.gsa.ref"},
-    {"gsas_esd.gsa", 12, "gsas_esd.gsa.ref"},
-    {"gsas_alt_ralf.gsa", 12, "gsas_alt_ralf.gsa.ref"},
-    {"vendor.udf", 13, "vendor.udf.ref"},
-    {"vendor.jcp", 13, "vendor.jcp.ref"},
+    {"ins1.dat", 1, "ins1.dat.ref", true},
+    {"ins2.dat", 2, "ins2.dat.ref", true},
+    {"ins3.dat", 3, "ins3.dat.ref", false},
+    {"ins4.dat", 4, "ins4.dat.ref", true},
+    {"insm4_oct85.dat", -4, "insm4_oct85.dat.ref", true},
+    {"insm4_aug86.dat", -4, "insm4_aug86.dat.ref", true},
+    {"ins5_monitors.dat", 5, "ins5_monitors.dat.ref", true},
+    {"ins5_sigmas.dat", 5, "ins5_sigmas.dat.ref", true},
+    {"ins6.dat", 6, "ins6.dat.ref", true},
+    {"ins7.dat", 7, "ins7.dat.ref", true},
+    {"ins8.dat", 8, "ins8.dat.ref", true},
+    {"ins8_no_sigmas.dat", 8, "ins8_no_sigmas.dat.ref", true},
+    {"ins11.dat", 11, "ins11.dat.ref", false},
+    {"gsas_std.gsa", 12, "gsas_std.gsa.ref", false},
+    {"gsas_eight_items.gsa", 12, "gsas_eight_items.gsa.ref", false},
+    {"gsas_esd.gsa", 12, "gsas_esd.gsa.ref", false},
+    {"gsas_alt_ralf.gsa", 12, "gsas_alt_ralf.gsa.ref", false},
+    {"vendor.udf", 13, "vendor.udf.ref", false},
+    {"vendor.jcp", 13, "vendor.jcp.ref", false},
 };
 
 INSTANTIATE_TEST_SUITE_P(Layouts, FixedColumns, ::testing::ValuesIn(fixed_cases), [](const auto& info) {
@@ -195,17 +205,27 @@ TEST_F(Fixed, HeadingsThatEndEarlyStopWithTheLayoutsMessage) {
 }
 
 TEST_F(Fixed, TooManyPointsStopsEveryLayout) {
-  pp::refinement_state.MaxPOINT = 9;
-  const std::pair<const char*, int> cases[] = {{"ins1.dat", 1},  {"ins2.dat", 2},     {"ins3.dat", 3},
-                                               {"ins4.dat", 4},  {"ins6.dat", 6},     {"ins8.dat", 8},
-                                               {"gsas_std.gsa", 12}, {"vendor.udf", 13}};
-  for (const auto& [file, ins] : cases) {
-    use(1, file, ins);
-    SCOPED_TRACE(file);
+  struct too_many {
+    const char* file;
+    int ins;
+    int max_point;
+  };
+  const too_many cases[] = {
+      {"ins0_range.dat", 0, 9},     {"ins1.dat", 1, 9},          {"ins2.dat", 2, 9},
+      {"ins3.dat", 3, 9},           {"ins4.dat", 4, 9},          {"insm4_oct85.dat", -4, 5},
+      {"ins5_monitors.dat", 5, 9},  {"ins6.dat", 6, 9},          {"ins7.dat", 7, 5},
+      {"ins8.dat", 8, 9},           {"vendor_too_many.uxd", 9, 9}, {"ins10_inter.dat", 10, 9},
+      {"ins11.dat", 11, 5},         {"gsas_std.gsa", 12, 9},     {"vendor.csv", 13, 9},
+      {"vendor.udf", 13, 9},        {"vendor.jcp", 13, 9},       {"vendor.xrdml", 13, 9},
+  };
+  for (const too_many& c : cases) {
+    SCOPED_TRACE(c.file);
+    pp::refinement_state.MaxPOINT = c.max_point;
+    use(1, c.file, c.ins);
     const auto lines = stops(1);
-    ASSERT_GE(lines.size(), 2u) << file;
-    EXPECT_EQ(lines[lines.size() - 2].substr(0, 36), " => Program can handle    9 points, ") << file;
-    EXPECT_EQ(lines.back(), " => Too many points") << file;
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines[lines.size() - 2].substr(0, 36), " => Program can handle" + fortio::edit("I5", c.max_point) + " points, ");
+    EXPECT_EQ(lines.back(), " => Too many points");
     fortio::close(4);
   }
 }
