@@ -10,6 +10,11 @@
 
 namespace read_intens::detail {
 
+using pravon_params::IWW;
+using pravon_params::TXV;
+using pravon_params::VAR;
+using pravon_params::Y;
+
 inline constexpr int data_unit = 4;
 inline constexpr int listing_unit = 7;
 inline constexpr int summary_unit = 8;

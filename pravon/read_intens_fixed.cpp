@@ -14,11 +14,6 @@ namespace read_intens::detail {
 
 namespace {
 
-using pravon_params::IWW;
-using pravon_params::TXV;
-using pravon_params::VAR;
-using pravon_params::Y;
-
 void require(const fortio::io_status& st) {
   if (!st.ok()) intensity_error();
 }

@@ -14,10 +14,6 @@ namespace read_intens {
 
 namespace {
 
-using pravon_params::IWW;
-using pravon_params::TXV;
-using pravon_params::VAR;
-using pravon_params::Y;
 using namespace detail;
 
 // Values of the last BANK line; an item a line lacks keeps its value (the data
@@ -73,6 +69,17 @@ float mean_ratio(int p, int n, int divide_by) {
   float ratio = 0.0f;
   for (int i = 1; i <= n; ++i) ratio += VAR(i, p) / std::max(Y(i, p), 0.001f);
   return ratio / static_cast<float>(divide_by);
+}
+
+// n points from COEFFS(1)/100 in steps of COEFFS(2)/100 (degrees).
+void angle_grid(int p, int n) {
+  auto& pt = pattern(p);
+  check_points(n);
+  pt.NPTS = n;
+  pt.Thmin = bank.coeffs[0] / 100.0f;
+  pt.Step = bank.coeffs[1] / 100.0f;
+  pt.Thmax = pt.Thmin + pt.Step * static_cast<float>(pt.NPTS - 1);
+  constant_grid(p);
 }
 
 // X window of the pattern: points below tof_range_low dropped, the first one
@@ -150,17 +157,12 @@ void read_gsas(int p) {
                                              IWW(i, p) = counters[static_cast<std::size_t>(k)];
                                            }),
                               nchan);
-    check_points(n);
-    pt.NPTS = n;
-    pt.Thmin = c[0] / 100.0f;
-    pt.Step = c[1] / 100.0f;
-    pt.Thmax = pt.Thmin + pt.Step * static_cast<float>(pt.NPTS - 1);
+    angle_grid(p, n);
     for (int i = 1; i <= n; ++i) {
       if (Y(i, p) <= 1.0e-5f) Y(i, p) = 1.0f;
       if (IWW(i, p) == 0) IWW(i, p) = 1;
       VAR(i, p) = Y(i, p) / static_cast<float>(IWW(i, p));
     }
-    constant_grid(p);
     pt.var_ratio = 1.0f;
     return;
   }
@@ -174,12 +176,7 @@ void read_gsas(int p) {
                                              VAR(i, p) = sigma * sigma;
                                            }),
                               nchan);
-    check_points(n);
-    pt.NPTS = n;
-    pt.Thmin = c[0] / 100.0f;
-    pt.Step = c[1] / 100.0f;
-    pt.Thmax = pt.Thmin + pt.Step * static_cast<float>(pt.NPTS - 1);
-    constant_grid(p);
+    angle_grid(p, n);
     pt.var_ratio = mean_ratio(p, n, n);
     x_window(p);
     return;

@@ -15,10 +15,6 @@ namespace read_intens {
 
 namespace {
 
-using pravon_params::IWW;
-using pravon_params::TXV;
-using pravon_params::VAR;
-using pravon_params::Y;
 using namespace detail;
 
 // State kept over the banks of one file.

@@ -15,9 +15,6 @@ namespace read_intens {
 
 namespace {
 
-using pravon_params::TXV;
-using pravon_params::VAR;
-using pravon_params::Y;
 using namespace detail;
 
 std::size_t at(int i) { return static_cast<std::size_t>(i - 1); }

@@ -76,6 +76,19 @@ contains
     end do
   end subroutine grid
 
+  ! var = sigma squared; vr = mean of var / max(y, 0.001) over n points,
+  ! divided by divide_by.
+  subroutine sigma_variances(n, divide_by)
+    integer, intent(in) :: n, divide_by
+    integer :: k
+    vr = 0
+    do k = 1, n
+      var(k) = sig(k) * sig(k)
+      vr = vr + var(k) / max(y(k), 0.001)
+    end do
+    vr = vr / real(divide_by)
+  end subroutine sigma_variances
+
   subroutine counter_pairs(non_positive)
     logical, intent(in) :: non_positive
     integer :: k
@@ -295,12 +308,7 @@ contains
     npts = int((thmax - thmin) / step + 1.005)
     read(u, '(10f8.0)', iostat=ios) (y(k), k = 1, npts)
     if (ios == 0) read(u, '(10f8.0)', iostat=ios) (sig(k), k = 1, npts)
-    vr = 0
-    do k = 1, npts
-      var(k) = sig(k) * sig(k)
-      vr = vr + var(k) / max(y(k), 0.001)
-    end do
-    vr = vr / real(npts)
+    call sigma_variances(npts, npts)
     call grid()
   end subroutine layout8
 
@@ -363,12 +371,7 @@ contains
       thmin = c(1) / 100
       step = c(2) / 100
       thmax = thmin + step * real(npts - 1)
-      vr = 0
-      do k = 1, npts
-        var(k) = sig(k) * sig(k)
-        vr = vr + var(k) / max(y(k), 0.001)
-      end do
-      vr = vr / real(npts)
+      call sigma_variances(npts, npts)
       call grid()
     case ('ALT')
       read(u, '(4(f8.0,f7.4,f5.4))') (x(k), y(k), sig(k), k = 1, nchan)
@@ -386,11 +389,7 @@ contains
         thmin = c(1) / 32
         step = c(2) / 32
       else
-        do k = 1, nchan
-          var(k) = sig(k) * sig(k)
-          vr = vr + var(k) / max(y(k), 0.001)
-        end do
-        vr = vr / real(nchan)
+        call sigma_variances(nchan, nchan)
         thmin = c(1)
         step = c(2)
       end if

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -19,6 +20,7 @@
 #include "pravon_params.h"
 #include "pravon_standins.h"
 #include "read_intens.h"
+#include "test_fixture.h"
 
 namespace pravon_test {
 
@@ -36,19 +38,23 @@ inline std::string read_file(const fs::path& path) {
   return s.str();
 }
 
-inline std::vector<std::string> file_lines(const fs::path& path) {
-  std::ifstream in(path);
-  std::vector<std::string> lines;
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
+inline std::vector<std::string> file_lines(const fs::path& path) { return test_fixture::file_lines(path.string()); }
 
-inline std::vector<std::string> text_lines(const std::string& text) {
-  std::istringstream in(text);
-  std::vector<std::string> lines;
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
+// The name of a case of a parameterised test: its description (or its file)
+// with every character that is no letter or digit turned into "_".
+struct case_name {
+  template <class P>
+  std::string operator()(const ::testing::TestParamInfo<P>& info) const {
+    std::string n;
+    if constexpr (requires { info.param.what; })
+      n = info.param.what;
+    else
+      n = info.param.file;
+    for (char& ch : n)
+      if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+    return n;
+  }
+};
 
 // Every module state of the program as at its start, every unit but the
 // standard ones closed.

@@ -79,13 +79,7 @@ const open_case open_cases[] = {
     {"unknown code", 99, 1, 1, 0, {}, "", 0, "", " => Illegal option nopf:99"},
 };
 
-INSTANTIATE_TEST_SUITE_P(Codes, OpenFile, ::testing::ValuesIn(open_cases),
-                         [](const auto& info) {
-                           std::string n = info.param.what;
-                           for (char& ch : n)
-                             if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-                           return n;
-                         });
+INSTANTIATE_TEST_SUITE_P(Codes, OpenFile, ::testing::ValuesIn(open_cases), case_name());
 
 class OpenFileRules : public scratch_test {};
 

@@ -45,12 +45,7 @@ const dim_case dim_cases[] = {
      {1, 2, 3, 4}, false},
 };
 
-INSTANTIATE_TEST_SUITE_P(Lines, Dimensions, ::testing::ValuesIn(dim_cases), [](const auto& info) {
-  std::string n = info.param.what;
-  for (char& ch : n)
-    if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-  return n;
-});
+INSTANTIATE_TEST_SUITE_P(Lines, Dimensions, ::testing::ValuesIn(dim_cases), case_name());
 
 class DimensionsFile : public scratch_test {};
 

@@ -68,12 +68,7 @@ const fixed_case fixed_cases[] = {
     {"vendor.jcp", 13, "vendor.jcp.ref", false},
 };
 
-INSTANTIATE_TEST_SUITE_P(Layouts, FixedColumns, ::testing::ValuesIn(fixed_cases), [](const auto& info) {
-  std::string n = info.param.file;
-  for (char& ch : n)
-    if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-  return n;
-});
+INSTANTIATE_TEST_SUITE_P(Layouts, FixedColumns, ::testing::ValuesIn(fixed_cases), case_name());
 
 class Fixed : public reader_test {};
 

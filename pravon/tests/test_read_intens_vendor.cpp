@@ -34,12 +34,7 @@ const xylib_case xylib_cases[] = {
     {"vendor.xrdml", 13},     {"vendor.csv", 13},
 };
 
-INSTANTIATE_TEST_SUITE_P(Files, AgainstXylib, ::testing::ValuesIn(xylib_cases), [](const auto& info) {
-  std::string n = info.param.file;
-  for (char& ch : n)
-    if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-  return n;
-});
+INSTANTIATE_TEST_SUITE_P(Files, AgainstXylib, ::testing::ValuesIn(xylib_cases), case_name());
 
 class Vendor : public reader_test {
  protected:

@@ -133,12 +133,7 @@ const stop_case stop_cases[] = {
      {" => Error during treating the content of the PCR file:", " => Invalid JOBTYP", " => Program interrupted"}},
 };
 
-INSTANTIATE_TEST_SUITE_P(Steps, RunStops, ::testing::ValuesIn(stop_cases), [](const auto& info) {
-  std::string n = info.param.what;
-  for (char& ch : n)
-    if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-  return n;
-});
+INSTANTIATE_TEST_SUITE_P(Steps, RunStops, ::testing::ValuesIn(stop_cases), case_name());
 
 TEST_F(Run, EndOfFileCodeAfterTheSetUpDoesNotStop) {
   write_file("job.pcr", pcr);
