@@ -75,6 +75,9 @@ void init_val3() {
   for (pravon_params::atom_state& at : rs.atom) at = pravon_params::atom_state{};
 }
 
+// The run's file-table error state. The work data of the cell, form-factor and
+// profile-output modules of the later subsystems is cleared here too, by
+// those modules' own reset routines, once they exist.
 void init_val4() {
   pravon_inout::inout_error_state.flag = 0;
   pravon_inout::inout_error_state.message.clear();

@@ -12,7 +12,8 @@ void init_val1();
 void init_val2();
 // Phase records (kept: Ang), phase-and-pattern records and the atom table.
 void init_val3();
-// The run's file-table error state.
+// The run's file-table error state (and the work data of the companion
+// modules of later subsystems).
 void init_val4();
 // The intensity-correction switches and the factor table.
 void init_val5();

@@ -97,7 +97,7 @@ std::string phase_number(int phase) {
 void open_data_file(const std::string& d, int pattern) {
   std::string& ext = pattern_data_ext[pattern];
   std::string e = fortio::trim(ext);
-  if (e.empty() || e.find_first_not_of(' ') == std::string::npos) {
+  if (e.empty()) {
     set_ext(ext, ".dat");
     e = ".dat";
   }
