@@ -13,7 +13,7 @@ what=${1:-test}
 
 packages=(cmake ninja-build g++ libgtest-dev libgmock-dev libbenchmark-dev qt6-base-dev
           fonts-liberation xvfb xauth clang libclang-rt-14-dev
-          libfftw3-dev gemmi-dev)
+          libfftw3-dev gemmi-dev tmux)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
@@ -77,6 +77,12 @@ case "$what" in
     run_fuzzers
     ;;
   run)
+    # The refinement program on its bundled job, in a scratch copy of the job's folder.
+    exe="$(cd "$build" && pwd)/pravon/pravon"
+    work=$(mktemp -d)
+    cp examples/pravon/* "$work"/
+    (cd "$work" && "$exe" job)
+    echo "listing: $work/job.out"
     # The Fourier program on its bundled jobs (silicon, rock salt), run in a
     # scratch copy of examples/fourier.
     fourier_run=$(mktemp -d)

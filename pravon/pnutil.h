@@ -1,0 +1,47 @@
+// pravon_util: the random seed, the timing of a run and its date texts.
+#pragma once
+
+#include <array>
+#include <functional>
+#include <string>
+
+namespace pravon_util {
+
+// The platform clock as the timing needs it: a count that restarts at each
+// local midnight, its counts per second, and the local date and time.
+struct clock_reading {
+  long long count = 0;
+  long long rate = 1;
+  int year = 0, month = 0, day = 0;
+  int utc_minutes = 0;  // minutes from UTC
+  int hour = 0, minute = 0, second = 0, millisecond = 0;
+};
+// The clock in use: the system's local clock unless a test installs its own
+// (an empty function restores the system clock).
+using clock_source = std::function<clock_reading()>;
+void set_clock(clock_source source);
+clock_reading read_clock();
+
+extern long long clock_start;  // clock count at ggtim mode 1
+extern long long clock_rate;   // counts per second
+// Last date query, 1..8: year, month, day, minutes from UTC, hour, minute,
+// second, millisecond (element 0 unused).
+extern std::array<int, 9> date_values;
+// "    Date: dd/mm/yyyy  Time: hh:mm:ss.sss", 70 characters.
+extern std::string run_date_text;
+
+// A nonzero seed initialises the library's random generator from it; 0 keeps
+// the generator's own initialisation.
+void init_ran(int seed);
+// Mode 1 starts the clock; mode 2 reports the time since then (two blank
+// message lines, the seconds and the minutes, also on the listing and the
+// summary when they are open); other modes do nothing.
+void ggtim(int mode);
+// date: "yyyymmdd"; time: "hhmmss.sss". Stores date_values and run_date_text.
+void fecha(std::string& date, std::string& time);
+// The 10-character "dd/mm/yyyy" and 12-character "hh:mm:ss.sss" forms of
+// fecha's date and time.
+std::string date_text(const std::string& date);
+std::string time_text(const std::string& time);
+
+}  // namespace pravon_util

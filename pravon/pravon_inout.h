@@ -1,0 +1,100 @@
+// pravon_inout: the refinement program's file table, its shared error state and
+// its contact with the user.
+//
+// Two groups of routines live behind this one header:
+// - the file opener and the file table (openfile, stop_err, clear_string), the
+//   same in both builds (pravon_inout.cpp, in the engine library);
+// - the message, input and stop routines (read_cons, stop_cond, mess_cons,
+//   message_cons), which exist in two variants chosen when the program is
+//   linked: the console variant (pravon_inout_cons.cpp, library
+//   pravon_console) and the windowed variant on the RealWin kit
+//   (pravon_inout_win.cpp, library pravon_windowed). The engine calls them
+//   unchanged; an executable links exactly one variant.
+//
+// Texts: the file names are std::string values; a name is "blank" when it is
+// empty or all blanks. Names are cut at 511 characters and extensions at 6
+// when they are stored through set_name/set_ext.
+//
+// Channels are units of the Fortran-style I/O layer and keep their numbers:
+// 1 control file, 2 .rpa, 3 .sym, 4 data file, 7 listing (.out), 8 summary
+// (.sum), 9 .fou, 10 .hkl, 11 .sav, 12 .bac, 13 resolution file, 14 .sim,
+// 15 input reflections, 16 output reflections, 17 .prf, 18 .sch, 21 .ins/.inp,
+// 22 .atm, 23 .sub, 24 .shp, 25 .cor, 26 .int clusters, 29 .mic, 33 console log,
+// 34 sequential log.
+#pragma once
+
+#include <array>
+#include <string>
+#include <string_view>
+
+namespace pravon_inout {
+
+// Patterns of the file table (the program's maximum NPATT).
+inline constexpr int max_patterns = 50;
+inline constexpr std::size_t name_length = 511;
+inline constexpr std::size_t ext_length = 6;
+
+struct error_state_type {
+  int flag = 0;         // 0 no failure, 1 the last reporting operation failed
+  std::string message;  // 512 characters at most; blank when no failure
+};
+extern error_state_type inout_error_state;
+
+extern std::string job_code;        // control-file name without extension
+extern std::string work_file_name;  // the name openfile tried last
+// Per pattern, 1..50 (element 0 unused).
+extern std::array<std::string, max_patterns + 1> pattern_data_file;  // without extension
+extern std::array<std::string, max_patterns + 1> pattern_data_ext;   // with its dot; blank = unknown
+extern std::array<std::string, max_patterns + 1> resolution_file;
+extern int hkl_alt_name;     // 1: the last input reflection list had an alternative name
+extern int message_channel;  // 6: window or standard output; else the unit messages go to
+extern int sequential_flag;  // 1 while the program runs in sequential mode
+// openfile's own naming switch: 1 after file code 1000 (per-pattern names carry
+// "_<pattern>"). The run clears it at its start.
+extern int pattern_suffix_mode;
+
+// Stores a name cut at 511 characters / an extension cut at 6.
+void set_name(std::string& field, std::string_view value);
+void set_ext(std::string& field, std::string_view value);
+
+// Opens the file of file code nopf for the pattern and the phase (see the
+// table in pravon_inout.cpp). On failure sets inout_error_state and returns;
+// the caller tests the flag.
+void openfile(int nopf, int pattern, int phase);
+// Sets the flag and the message " => Error opening file: <name> Unit:<nn>".
+void stop_err(int channel);
+// Sets every character of text to a blank.
+void clear_string(std::string& text);
+
+// ---------------------------------------------- message, input and stop routines
+// (one interface, two link-time variants; see the top of this header)
+
+// Waits for one typed line and returns it in text: a text with a length keeps
+// it (blank-padded or cut); an empty one takes the line as it is.
+void read_cons(std::string& text);
+// Shows text (console: a message line; windowed: a "Stop/Warning Box"); a
+// nonzero stop then ends the program (throws program_stop), 0 returns.
+void stop_cond(std::string_view text, int stop);
+// One message line by the rule of message_line, to the window or standard
+// output when message_channel is 6, else to that channel.
+void mess_cons(std::string_view text);
+// A message line of text and a number (mode 1 integer, 2 real, 3 both).
+void message_cons(std::string_view text, int ival, float rval, int mode);
+
+// The program's end, thrown by stop_cond with a nonzero flag and by the few
+// routines that end the program without a box. The entry catches it, closes
+// every unit and returns; it is no std::exception, so no handler of library
+// errors swallows it.
+struct program_stop {
+  int status = 0;
+};
+
+// The message line rule of both variants: a blank text gives two blanks; a text
+// whose first or second character is "=" is kept; any other gets " =>" in
+// front. Trailing blanks are dropped.
+std::string message_line(std::string_view text);
+// The marker of message_cons: three blanks when the first or second character
+// of text is "=", else " =>".
+std::string_view message_marker(std::string_view text);
+
+}  // namespace pravon_inout

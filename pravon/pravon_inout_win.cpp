@@ -1,0 +1,93 @@
+// Windowed variant of the message, input and stop routines of pravon_inout
+// and of the stop-request poll, on the RealWin kit: message lines go to the
+// scrolling text window of the program (or to the unit in message_channel),
+// replies are typed in that window and stops show a "Stop/Warning Box".
+// Library pravon_windowed.
+#include <string>
+
+#include "fortio.h"
+#include "pravon_hooks.h"
+#include "pravon_inout.h"
+#include "pravon_inout_win.h"
+#include "pravon_params.h"
+#include "realwin.h"
+
+namespace pravon_inout {
+
+int message_window = 0;
+
+namespace {
+
+// The kit's error style of a message box.
+constexpr int error_box_style = 16;
+
+int window() { return message_window != 0 ? message_window : realwin::main_window(); }
+
+void put_line(const std::string& line) {
+  if (message_channel == 6)
+    realwin::write_scroll_line(window(), line);
+  else
+    fortio::write_record(message_channel, line);
+}
+
+}  // namespace
+
+void read_cons(std::string& text) {
+  std::string line;
+  realwin::read_scroll_line(window(), line, 512);
+  if (text.empty())
+    text = line;
+  else
+    fortio::assign_fixed(text, line);
+}
+
+void stop_cond(std::string_view text, int stop) {
+  realwin::message_box(text, "Stop/Warning Box", error_box_style);
+  if (stop != 0) throw program_stop{};
+}
+
+void mess_cons(std::string_view text) { put_line(message_line(text)); }
+
+void message_cons(std::string_view text, int ival, float rval, int mode) {
+  std::string line(message_marker(text));
+  switch (mode) {
+    case 1:
+      line += fortio::trim_view(text);
+      line += fortio::edit("I8", ival);
+      break;
+    case 2:
+      line += text;
+      line += fortio::edit("G12.4", rval);
+      break;
+    case 3:
+      line += text;
+      line += fortio::edit("I8", ival);
+      line += "and ";
+      line += fortio::edit("G12.4", rval);
+      break;
+    default:
+      line += text;
+      break;
+  }
+  if (line.size() > 132) line.resize(132);
+  put_line(fortio::trim(line));
+}
+
+}  // namespace pravon_inout
+
+// TEMPORARY stand-in for the live plot window of the windowed build, until the
+// windowed entry and its plot are built.
+void plot_patterns(int) {}
+
+void pravon_stop(int& cycle) {
+  switch (pravon_stop_file::read()) {
+    case pravon_stop_file::request::stop:
+      pravon_inout::stop_cond("PRAVON INTERRUPTED", 1);
+      break;
+    case pravon_stop_file::request::finish:
+      cycle = pravon_params::refinement_state.NCY + 1;
+      break;
+    case pravon_stop_file::request::none:
+      break;
+  }
+}

@@ -1,0 +1,324 @@
+// pravon_params: the refinement state, its sizing from the run dimensions and
+// the removal of a pattern or a phase.
+#include "pravon_params.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <new>
+#include <stdexcept>
+
+#include "fortio.h"
+#include "pravon_inout.h"
+
+namespace pravon_params {
+
+refinement_state_type refinement_state;
+std::array<int, NPATT + 1> calc_mode_table{};
+
+vec1<std::string> NAMPAR;
+vec1<int> ILI, NUMPAR, JPOUT, IANA;
+vec1<float> SHF, VLIM1, VLIM2, DERIV, VX, DVX;
+std::vector<float> VALX, SVALX;
+mat1<float> RJAC;
+vec1<float> TANN, TANN2, HSS;
+mat1<float> DERSTO;
+mat1<float> SOLUC;
+mat1<int> spec_ref, IREFS, MLT, ICOD, IHKL;
+mat1<float> FF, PHASEN, HALFL, HALFG, GAM, GGI, CCI, SL_I, DL_I, ASFA, BSFA, FOBS, SIGM, CORR;
+mat1<std::array<float, 6>> REFS;
+mat1<float> TXV, Y, VAR, YC, BK;
+mat1<int> KR, IWW;
+
+std::function<bool(std::string_view name)> allocation_refused;
+
+namespace {
+
+refinement_state_type& rs = refinement_state;
+
+// Bytes of one element as the sizes are reported: 4 for an integer or a real,
+// 20 for a parameter name, 24 for the six reals of REFS.
+template <class T>
+constexpr long long element_bytes() {
+  if constexpr (std::is_same_v<T, std::string>) return 20;
+  else return static_cast<long long>(sizeof(T));
+}
+
+template <class T>
+long long bytes_of(const vec1<T>& a) {
+  return element_bytes<T>() * a.size();
+}
+template <class T>
+long long bytes_of(const mat1<T>& a) {
+  return element_bytes<T>() * static_cast<long long>(a.rows()) * a.cols();
+}
+long long bytes_of(const std::vector<float>& a) { return 4LL * static_cast<long long>(a.size()); }
+
+// Runs one allocation, reporting a failure by the array's name.
+template <class F>
+void guarded(std::string_view name, F&& allocate) {
+  if (allocation_refused && allocation_refused(name)) write_err(name, rs.memory_total);
+  try {
+    allocate();
+  } catch (const std::bad_alloc&) {
+    write_err(name, rs.memory_total);
+  } catch (const std::length_error&) {
+    write_err(name, rs.memory_total);
+  }
+}
+
+template <class T>
+void alloc(vec1<T>& a, std::string_view name, int n, const T& fill = T{}) {
+  guarded(name, [&] { a.allocate(n, fill); });
+  rs.memory_total += bytes_of(a);
+}
+template <class T>
+void alloc(mat1<T>& a, std::string_view name, int rows, int cols) {
+  guarded(name, [&] { a.allocate(rows, cols); });
+  rs.memory_total += bytes_of(a);
+}
+void alloc(std::vector<float>& a, std::string_view name, int n) {
+  guarded(name, [&] { a.assign(static_cast<std::size_t>(std::max(n, 0)) + 1, 0.0f); });
+  rs.memory_total += bytes_of(a);
+}
+
+// Re-sizes a per-pattern array to at least cols columns.
+template <class T>
+void fit(mat1<T>& a, std::string_view name, int cols) {
+  if (!a.allocated() || a.cols() >= cols) return;
+  const int rows = a.rows();
+  rs.memory_total -= bytes_of(a);
+  a.deallocate();
+  alloc(a, name, rows, cols);
+}
+
+template <class T>
+void move_column(mat1<T>& a, int from, int to) {
+  if (!a.allocated() || from > a.cols() || to < 1) return;
+  for (int i = 1; i <= a.rows(); ++i) a(i, to) = a(i, from);
+}
+
+int per_pattern_extent() { return std::clamp(rs.NPATT, 1, NPATT); }
+
+void standard_dimensions() {
+  rs.MaxPOINT = std_MaxPOINT;
+  rs.MaxREFLT = std_MaxREFLT;
+  rs.MaxPARAM = std_MaxPARAM;
+  rs.MaxOVERL = std_MaxOVERL;
+}
+
+void dimension_warning() {
+  pravon_inout::mess_cons("=>       WARNING: error opening file pravon.dim");
+  pravon_inout::mess_cons("                  Standard dimensions are adopted");
+}
+
+// The value of one dimensions line: the text between its first "=" and the
+// first "!" after it, as a free-format integer; 0 when there is none.
+int dimension_value(std::string line) {
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  line = line.substr(0, 80);
+  const std::size_t eq = line.find('=');
+  if (eq == std::string::npos) return 0;
+  std::string piece = line.substr(eq + 1);
+  piece = piece.substr(0, piece.find('!'));
+  int v = 0;
+  if (!fortio::read_list_str(piece, v).ok()) return 0;
+  return v > 0 ? v : 0;
+}
+
+}  // namespace
+
+void read_dimensions() {
+  namespace fs = std::filesystem;
+  std::string file;
+  std::error_code ec;
+  if (fs::exists("pravon.dim", ec)) {
+    file = "pravon.dim";
+  } else if (const char* env = std::getenv("PRAVON")) {
+    const std::string folder = fortio::trim(env);
+    if (!folder.empty()) {
+      const fs::path p = fs::path(folder) / "pravon.dim";
+      if (fs::exists(p, ec)) file = p.string();
+    }
+  }
+  standard_dimensions();
+  if (file.empty()) return;
+  std::ifstream in(file);
+  if (!in) {
+    dimension_warning();
+    return;
+  }
+  const std::array<int, 4> standard{std_MaxPOINT, std_MaxREFLT, std_MaxPARAM, std_MaxOVERL};
+  std::array<int, 4> dims{};
+  bool unreadable = false;
+  for (int k = 0; k < 4; ++k) {
+    std::string line;
+    dims[k] = std::getline(in, line) ? dimension_value(line) : 0;
+    if (dims[k] == 0) {
+      dims[k] = standard[k];
+      unreadable = true;
+    }
+  }
+  rs.MaxPOINT = dims[0];
+  rs.MaxREFLT = dims[1];
+  rs.MaxPARAM = dims[2];
+  rs.MaxOVERL = dims[3];
+  if (unreadable) dimension_warning();
+}
+
+void allocate_arrays() {
+  const int np = rs.MaxPARAM, nr = rs.MaxREFLT, npt = rs.MaxPOINT, nov = rs.MaxOVERL;
+  const int ext = per_pattern_extent();
+  // parameter_arrays
+  alloc(NAMPAR, "NAMPAR", np, std::string(20, ' '));
+  alloc(ILI, "ILI", np);
+  alloc(NUMPAR, "NUMPAR", np);
+  alloc(JPOUT, "JPOUT", np);
+  alloc(IANA, "IANA", np);
+  alloc(SHF, "SHF", np);
+  alloc(VLIM1, "VLIM1", np);
+  alloc(VLIM2, "VLIM2", np);
+  alloc(DERIV, "DERIV", np);
+  alloc(VX, "VX", np);
+  alloc(DVX, "DVX", np);
+  alloc(VALX, "VALX", np);
+  alloc(SVALX, "SVALX", np);
+  alloc(RJAC, "RJAC", np, np);
+  alloc(TANN, "TANN", nov);
+  alloc(TANN2, "TANN2", nov);
+  alloc(HSS, "HSS", nov);
+  alloc(DERSTO, "DERSTO", nov, np);
+  alloc(SOLUC, "SOLUC", np, 10);
+  // reflection_arrays
+  alloc(spec_ref, "SPEC_REF", nr, ext);
+  alloc(IREFS, "IREFS", nr, ext);
+  alloc(MLT, "MLT", nr, ext);
+  alloc(ICOD, "ICOD", nr, ext);
+  alloc(IHKL, "IHKL", nr, ext);
+  alloc(FF, "FF", nr, ext);
+  alloc(PHASEN, "PHASEN", nr, ext);
+  alloc(HALFL, "HALFL", nr, ext);
+  alloc(HALFG, "HALFG", nr, ext);
+  alloc(GAM, "GAM", nr, ext);
+  alloc(GGI, "GGI", nr, ext);
+  alloc(CCI, "CCI", nr, ext);
+  alloc(SL_I, "SL_I", nr, ext);
+  alloc(DL_I, "DL_I", nr, ext);
+  alloc(ASFA, "ASFA", nr, ext);
+  alloc(BSFA, "BSFA", nr, ext);
+  alloc(FOBS, "FOBS", nr, ext);
+  alloc(SIGM, "SIGM", nr, ext);
+  alloc(CORR, "CORR", nr, ext);
+  alloc(REFS, "REFS", nr, ext);
+  // pattern_arrays
+  alloc(TXV, "TXV", npt + 1, ext);
+  alloc(Y, "Y", npt, std::max(ext, 2));
+  alloc(VAR, "VAR", npt, ext);
+  alloc(YC, "YC", npt, ext);
+  alloc(BK, "BK", npt, ext);
+  alloc(KR, "KR", npt, ext);
+  alloc(IWW, "IWW", npt, ext);
+  rs.arrays_allocated = 1;
+}
+
+void fit_pattern_extent() {
+  if (rs.arrays_allocated == 0) return;
+  const int ext = per_pattern_extent();
+  fit(spec_ref, "SPEC_REF", ext);
+  fit(IREFS, "IREFS", ext);
+  fit(MLT, "MLT", ext);
+  fit(ICOD, "ICOD", ext);
+  fit(IHKL, "IHKL", ext);
+  fit(FF, "FF", ext);
+  fit(PHASEN, "PHASEN", ext);
+  fit(HALFL, "HALFL", ext);
+  fit(HALFG, "HALFG", ext);
+  fit(GAM, "GAM", ext);
+  fit(GGI, "GGI", ext);
+  fit(CCI, "CCI", ext);
+  fit(SL_I, "SL_I", ext);
+  fit(DL_I, "DL_I", ext);
+  fit(ASFA, "ASFA", ext);
+  fit(BSFA, "BSFA", ext);
+  fit(FOBS, "FOBS", ext);
+  fit(SIGM, "SIGM", ext);
+  fit(CORR, "CORR", ext);
+  fit(REFS, "REFS", ext);
+  fit(TXV, "TXV", ext);
+  fit(Y, "Y", std::max(ext, 2));
+  fit(VAR, "VAR", ext);
+  fit(YC, "YC", ext);
+  fit(BK, "BK", ext);
+  fit(KR, "KR", ext);
+  fit(IWW, "IWW", ext);
+}
+
+void write_err(std::string_view name, long long memory) {
+  pravon_inout::mess_cons(" => Error allocating " + std::string(name));
+  pravon_inout::mess_cons("    Already allocated memory: " + fortio::edit("I10", memory) + " bytes");
+  pravon_inout::mess_cons("    Deallocation of memory and stop proceeds");
+  deallocate_all();
+  throw pravon_inout::program_stop{};
+}
+
+void deallocate_all() {
+  NAMPAR.deallocate();
+  ILI.deallocate();
+  NUMPAR.deallocate();
+  JPOUT.deallocate();
+  IANA.deallocate();
+  SHF.deallocate();
+  VLIM1.deallocate();
+  VLIM2.deallocate();
+  DERIV.deallocate();
+  VX.deallocate();
+  DVX.deallocate();
+  std::vector<float>().swap(VALX);
+  std::vector<float>().swap(SVALX);
+  RJAC.deallocate();
+  TANN.deallocate();
+  TANN2.deallocate();
+  HSS.deallocate();
+  DERSTO.deallocate();
+  SOLUC.deallocate();
+  for (mat1<int>* a : {&spec_ref, &IREFS, &MLT, &ICOD, &IHKL, &KR, &IWW}) a->deallocate();
+  for (mat1<float>* a : {&FF, &PHASEN, &HALFL, &HALFG, &GAM, &GGI, &CCI, &SL_I, &DL_I, &ASFA,
+                         &BSFA, &FOBS, &SIGM, &CORR, &TXV, &Y, &VAR, &YC, &BK})
+    a->deallocate();
+  REFS.deallocate();
+  rs.arrays_allocated = 0;
+}
+
+void reallocate_y() {
+  rs.memory_total -= bytes_of(Y);
+  Y.deallocate();
+  guarded("Y_SimAnneal", [&] { Y.allocate(rs.MaxPOINT, 2); });
+  rs.memory_total += bytes_of(Y);
+}
+
+void delete_pattern(int ip) {
+  if (ip < 1 || ip > rs.NPATT) return;
+  for (int j = ip + 1; j <= std::min(rs.NPATT, NPATT); ++j) {
+    rs.pattern[j - 1] = rs.pattern[j];
+    for (int ph = 1; ph <= NPHT; ++ph) rs.phase_pattern[ph][j - 1] = rs.phase_pattern[ph][j];
+    calc_mode_table[j - 1] = calc_mode_table[j];
+    pravon_inout::pattern_data_file[j - 1] = pravon_inout::pattern_data_file[j];
+    pravon_inout::pattern_data_ext[j - 1] = pravon_inout::pattern_data_ext[j];
+    for (mat1<int>* a : {&IREFS, &MLT, &ICOD, &IHKL, &KR, &IWW}) move_column(*a, j, j - 1);
+    for (mat1<float>* a : {&FF, &PHASEN, &HALFL, &HALFG, &GAM, &GGI, &CCI, &SL_I, &DL_I, &ASFA,
+                           &BSFA, &FOBS, &SIGM, &CORR, &TXV, &Y, &VAR, &YC, &BK})
+      move_column(*a, j, j - 1);
+    move_column(REFS, j, j - 1);
+  }
+}
+
+void delete_phase(int iph) {
+  if (iph < 1 || iph > rs.Nph) return;
+  for (int j = iph + 1; j <= std::min(rs.Nph, NPHT); ++j) {
+    rs.phase[j - 1] = rs.phase[j];
+    rs.phase_pattern[j - 1] = rs.phase_pattern[j];
+  }
+}
+
+}  // namespace pravon_params

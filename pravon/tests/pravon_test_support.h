@@ -1,0 +1,111 @@
+// Test support for the refinement program: a fresh scratch folder per test as
+// the current folder, the program state returned to its start, and small file
+// helpers.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "TSLB_string_util.h"
+#include "fortio.h"
+#include "pnutil.h"
+#include "pravon_inout.h"
+#include "pravon_params.h"
+#include "pravon_standins.h"
+#include "read_intens.h"
+#include "test_fixture.h"
+
+namespace pravon_test {
+
+namespace fs = std::filesystem;
+
+inline void write_file(const fs::path& path, const std::string& text) {
+  std::ofstream out(path, std::ios::binary);
+  out << text;
+}
+
+inline std::string read_file(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+inline std::vector<std::string> file_lines(const fs::path& path) { return test_fixture::file_lines(path.string()); }
+
+// The name of a case of a parameterised test: its description (or its file)
+// with every character that is no letter or digit turned into "_".
+struct case_name {
+  template <class P>
+  std::string operator()(const ::testing::TestParamInfo<P>& info) const {
+    std::string n;
+    if constexpr (requires { info.param.what; })
+      n = info.param.what;
+    else
+      n = info.param.file;
+    for (char& ch : n)
+      if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+    return n;
+  }
+};
+
+// Every module state of the program as at its start, every unit but the
+// standard ones closed.
+inline void reset_program_state() {
+  for (int unit = 1; unit <= 99; ++unit)
+    if (unit != 5 && unit != 6 && fortio::is_open(unit)) fortio::close(unit);
+  pravon_params::deallocate_all();
+  pravon_params::refinement_state.memory_total = pravon_params::fixed_part_bytes;
+  pravon_params::refinement_state.NPATT = 0;
+  pravon_params::allocation_refused = nullptr;
+  namespace io = pravon_inout;
+  io::inout_error_state = io::error_state_type{};
+  io::job_code.clear();
+  io::work_file_name.clear();
+  for (int p = 0; p <= io::max_patterns; ++p) {
+    io::pattern_data_file[p].clear();
+    io::pattern_data_ext[p].clear();
+    io::resolution_file[p].clear();
+  }
+  io::hkl_alt_name = 0;
+  io::message_channel = 6;
+  io::sequential_flag = 0;
+  io::pattern_suffix_mode = 0;
+  read_intens::reset_reader_state();
+  string_utilities::findfmt_error_code = 0;
+  string_utilities::init_findfmt(0);
+  pravon_util::set_clock({});
+  pravon_standins::failure_override.reset();
+  unsetenv("PRAVON");
+}
+
+// Each test runs in a fresh folder of its own under the scratch folder.
+class scratch_test : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    home_ = fs::current_path();
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string name = std::string(info->test_suite_name()) + "." + info->name();
+    for (char& c : name)
+      if (c == '/') c = '_';
+    dir_ = home_ / name;
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    fs::current_path(dir_);
+    reset_program_state();
+  }
+  void TearDown() override {
+    reset_program_state();
+    fs::current_path(home_);
+  }
+  fs::path home_, dir_;
+};
+
+}  // namespace pravon_test

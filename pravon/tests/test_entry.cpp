@@ -1,0 +1,133 @@
+// The console entry in process: how the command line names the job, the data
+// file and the log, and the prompt loop.
+#include <gtest/gtest.h>
+
+#include "dfxpc.h"
+#include "pravon_2k.h"
+#include "pravon_test_support.h"
+
+namespace {
+
+using namespace pravon_test;
+namespace io = pravon_inout;
+
+class Entry : public scratch_test {
+ protected:
+  void SetUp() override {
+    scratch_test::SetUp();
+    write_file("job.pcr", "Job\n0\n");
+    write_file("other.pcr", "Other\n0\n");
+  }
+  std::vector<std::string> run(std::vector<std::string> args, const std::string& typed = "") {
+    fortio::feed_input in(typed);
+    fortio::capture_output out;
+    EXPECT_EQ(dfxpc::run(std::move(args)), 0);
+    return out.lines();
+  }
+  static long count(const std::vector<std::string>& lines, const std::string& line) {
+    return std::count(lines.begin(), lines.end(), line);
+  }
+};
+
+// The banner's program line: one per banner.
+const std::string banner_first = " =>        " + pravon_2k::program_line();
+const std::string start_prefix = " => START Date:";
+
+long starts(const std::vector<std::string>& lines, const std::string& prefix) {
+  return std::count_if(lines.begin(), lines.end(), [&](const std::string& l) { return l.rfind(prefix, 0) == 0; });
+}
+
+TEST(GetCommand, JoinsTrimsAndCuts) {
+  pravon_2k::set_arguments({"job  ", "  data.xy", std::string(130, 'a')});
+  std::string line(256, ' ');
+  int n = 0;
+  pravon_2k::get_command(line, &n);
+  // Only trailing blanks go; an argument's leading blanks stay inside the line.
+  EXPECT_EQ(fortio::trim(line), "job   data.xy " + std::string(120, 'a'));
+  EXPECT_EQ(n, 3 + 3 + 7 + 1 + 120);
+  std::string short_line(8, ' ');
+  pravon_2k::get_command(short_line);
+  EXPECT_EQ(short_line, "job   da");
+  pravon_2k::set_arguments({});
+  pravon_2k::get_command(line, &n);
+  EXPECT_EQ(n, 0);
+}
+
+TEST_F(Entry, OneArgumentRunsOnceWithTheCodeAsDataFile) {
+  const auto lines = run({"job"});
+  EXPECT_EQ(lines.at(1), banner_first);
+  EXPECT_EQ(starts(lines, start_prefix), 1);
+  EXPECT_EQ(io::job_code, "job");
+  EXPECT_EQ(io::pattern_data_file[1], "job");
+  EXPECT_TRUE(io::pattern_data_ext[1].empty());
+  EXPECT_EQ(lines.back(), " => END");
+  EXPECT_EQ(count(lines, " =>            - job"), 1);
+  EXPECT_EQ(count(lines, " => PCR  File  : job"), 1);
+}
+
+TEST_F(Entry, CodeLosesItsExtensionDataFileIsSplit) {
+  run({"job.pcr", "d1.xy"});
+  EXPECT_EQ(io::job_code, "job");
+  EXPECT_EQ(io::pattern_data_file[1], "d1");
+  EXPECT_EQ(io::pattern_data_ext[1], ".xy");
+  run({"job", "d2"});
+  EXPECT_EQ(io::pattern_data_file[1], "d2");
+  EXPECT_TRUE(io::pattern_data_ext[1].empty());
+  run({"job", "d3.longextension"});
+  EXPECT_EQ(io::pattern_data_ext[1], ".longe");
+}
+
+TEST_F(Entry, ThirdWordAppendsTheRunToALog) {
+  const auto screen = run({"job", "d1.xy", "my", "log"});
+  const std::vector<std::string> head(screen.begin() + 8, screen.begin() + 11);
+  EXPECT_EQ(head, (std::vector<std::string>{" =>                       PCR file: job.pcr",
+                                            " =>                       DAT file: d1.dat",
+                                            " =>    Pravon log-output in file: my log.log"}));
+  EXPECT_EQ(screen.size(), 11u);  // the banner and three lines; the rest goes to the log
+  run({"job", "d1.xy", "my", "log"});
+  const auto log = file_lines("my log.log");
+  EXPECT_EQ(count(log, banner_first), 2);
+  EXPECT_EQ(starts(log, start_prefix), 2);
+  EXPECT_EQ(log.back(), " => END");
+}
+
+TEST_F(Entry, SequentialModeByTheFirstThreeCharacters) {
+  for (const char* word : {"cyc", "CYC", "Cyc", "cycle"}) {
+    const auto lines = run({word, "job", "data", "1", "3"});
+    EXPECT_EQ(lines, (std::vector<std::string>{
+                         " => Sequential mode (cyc) is not available yet in this build of Pravon", " => END"}))
+        << word;
+    EXPECT_EQ(io::sequential_flag, 1);
+  }
+}
+
+TEST_F(Entry, PromptFlows) {
+  struct flow {
+    const char* typed;
+    long runs, banners;
+    const char* last;
+  };
+  const flow flows[] = {
+      {"\n", 0, 1, "  ==> Give the code of the files (xx for xx.pcr):  =>  No input file has been provided!"},
+      {"job\n\n", 1, 1, "         (s:same, a:another problem):  => END"},
+      {"job\ns\nS\nn\n", 3, 1, "         (s:same, a:another problem):  => END"},
+      {"job\na\nother\nq\n", 2, 2, "         (s:same, a:another problem):  => END"},
+      {"cyc\n", 0, 1, " => END"},
+  };
+  for (const flow& f : flows) {
+    const auto lines = run({}, f.typed);
+    EXPECT_EQ(starts(lines, start_prefix), f.runs) << f.typed;
+    EXPECT_EQ(count(lines, banner_first), f.banners) << f.typed;
+    EXPECT_EQ(lines.back(), f.last) << f.typed;
+  }
+}
+
+TEST_F(Entry, PromptTextsAndTheContinueQuestion) {
+  const auto lines = run({}, "job\n\n");
+  // The prompts end no line: the next line written continues them.
+  EXPECT_EQ(lines.at(8), "  ==> Give the code of the files (xx for xx.pcr):   ");
+  EXPECT_EQ(lines.at(lines.size() - 2), " => Do you want to continue (<cr>=N)? ");
+  EXPECT_EQ(lines.at(lines.size() - 1), "         (s:same, a:another problem):  => END");
+}
+
+}  // namespace

@@ -1,0 +1,199 @@
+// One run of a job through the temporary stand-ins: the listing headers, the
+// start and end lines and the timing, and every error stop of the run.
+#include <gtest/gtest.h>
+
+#include "pravon.h"
+#include "pravon_2k.h"
+#include "pravon_test_support.h"
+
+namespace {
+
+using namespace pravon_test;
+namespace io = pravon_inout;
+
+pravon_util::clock_reading noon() {
+  pravon_util::clock_reading r;
+  r.year = 2024;
+  r.month = 6;
+  r.day = 30;
+  r.hour = 12;
+  r.minute = 34;
+  r.second = 56;
+  r.millisecond = 789;
+  r.rate = 1000;
+  r.count = 45296789;
+  return r;
+}
+
+class Run : public scratch_test {
+ protected:
+  void SetUp() override {
+    scratch_test::SetUp();
+    pravon_util::set_clock(noon);
+    io::job_code = "job";
+    io::pattern_data_file[1] = "job";
+  }
+};
+
+const std::string pcr = "Test job\n! a comment\n0 7 1\n";
+
+TEST_F(Run, ListingsAndMessagesOfANormalRun) {
+  write_file("job.pcr", pcr);
+  fortio::capture_output out;
+  pravon(0);
+  const std::string date = "    Date: 30/06/2024  Time: 12:34:56.789";
+  const std::string date70 = fortio::fixlen(date, 70);
+  const std::string stars = std::string(8, ' ') + std::string(58, '*');
+  const std::vector<std::string> listing = {
+      "",
+      "",
+      stars,
+      std::string(8, ' ') + pravon_2k::program_line(),
+      stars,
+      "                       M U L T I -- P A T T E R N",
+      "            Rietveld, Profile Matching & Integrated Intensity",
+      "                 Refinement of X-ray and/or Neutron Data",
+      "",
+      "",
+      date70,
+      "",
+      " => PCR file code: job",
+      "",
+      " ",
+      "              CPU Time:     0.000 seconds",
+      "                            0.000 minutes",
+      "",
+      " => Run finished at: " + date70,
+  };
+  EXPECT_EQ(file_lines("job.out"), listing);
+  EXPECT_EQ(file_lines("job.sum"), listing);
+  const std::vector<std::string> console = {
+      "  ",
+      " => START Date:30/06/2024  Time => 12:34:56.789",
+      " => Reading control file *.PCR ...",
+      "  ",
+      "  ",
+      " =>              CPU Time:     0.000 seconds",
+      " =>                            0.000 minutes",
+      "  ",
+      " => END   Date:30/06/2024  Time => 12:34:56.789",
+  };
+  EXPECT_EQ(out.lines(), console);
+  EXPECT_FALSE(fortio::is_open(7));
+  EXPECT_FALSE(fortio::is_open(1));  // closed by the output writer
+  EXPECT_EQ(pravon_params::refinement_state.pattern[1].Job, 0);
+}
+
+TEST_F(Run, GeneratedControlFileKeepsTheListingNames) {
+  write_file("job.new", pcr);
+  fortio::capture_output out;
+  pravon(1);
+  EXPECT_TRUE(fs::exists("job.out"));
+  EXPECT_TRUE(fs::exists("job.sum"));
+  EXPECT_FALSE(fs::exists("job.pcr"));
+}
+
+struct stop_case {
+  const char* what;
+  const char* failure;  // stand-in failure, "" none
+  const char* control;  // control file text, nullptr: none
+  bool listing_dir;     // job.out is a folder
+  std::vector<std::string> tail;  // last console lines
+};
+
+class RunStops : public Run, public ::testing::WithParamInterface<stop_case> {};
+
+TEST_P(RunStops, EndTheProgramWithTheirMessages) {
+  const stop_case& c = GetParam();
+  if (c.control) write_file("job.pcr", c.control);
+  if (c.listing_dir) fs::create_directory("job.out");
+  if (*c.failure) pravon_standins::failure_override = c.failure;
+  fortio::capture_output out;
+  EXPECT_THROW(pravon(0), io::program_stop);
+  const std::vector<std::string> lines = out.lines();
+  ASSERT_GE(lines.size(), c.tail.size());
+  EXPECT_EQ(std::vector<std::string>(lines.end() - static_cast<long>(c.tail.size()), lines.end()), c.tail);
+  EXPECT_EQ(std::find(lines.begin(), lines.end(), " => Reading control file *.PCR ...") != lines.end(),
+            c.control != nullptr && !c.listing_dir);
+}
+
+const stop_case stop_cases[] = {
+    {"no control file", "", nullptr, false, {" => Error opening file: job.pcr Unit: 1"}},
+    {"listing cannot be created", "", "x\n", true, {" => Error opening file: job.out Unit: 7"}},
+    {"empty control file", "", "", false,
+     {" => Error reading the PCR file:", " =>  Error reading the *.PCR at the first line", " => Program interrupted"}},
+    {"control file ends before its data lines", "", "Title\n! comment only\n", false,
+     {" => Error reading the PCR file:", " => Non FATAL End of file !,  logical unit:    1",
+      " => Program interrupted"}},
+    {"reader fails through the file table", "read_pcr_inout", "Title\n0\n", false,
+     {" =>Error opening Instrumental Resolution File: job.irf"}},
+    {"set-up fails through the file table", "write_out_inout", "Title\n0\n", false,
+     {" ==> Error opening file CODEFIL.DAT(UXD,ACQ,CSV,UDF,JCP,XRDML) with CODEFIL=job Unit: 4"}},
+    {"set-up finds a field error", "write_out_field", "Title\n0\n", false,
+     {" => Error during treating the content of the PCR file:", " => Invalid JOBTYP", " => Program interrupted"}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Steps, RunStops, ::testing::ValuesIn(stop_cases), case_name());
+
+TEST_F(Run, EndOfFileCodeAfterTheSetUpDoesNotStop) {
+  write_file("job.pcr", pcr);
+  pravon_standins::failure_override = "write_out_eof";
+  fortio::capture_output out;
+  EXPECT_NO_THROW(pravon(0));
+  EXPECT_EQ(out.lines().back(), " => END   Date:30/06/2024  Time => 12:34:56.789");
+}
+
+TEST_F(Run, DivergenceWritesNoOutputFilesButTheTiming) {
+  write_file("job.pcr", pcr);
+  pravon_standins::failure_override = "iter_diverge";
+  fortio::capture_output out;
+  pravon(0);
+  EXPECT_TRUE(fortio::is_open(1));  // the output writer never ran
+  const std::vector<std::string> listing = file_lines("job.out");
+  EXPECT_EQ(listing.back().substr(0, 21), " => Run finished at: ");
+  EXPECT_EQ(listing[listing.size() - 4], "              CPU Time:     0.000 seconds");
+}
+
+TEST_F(Run, ExtinctionErrorIsReportedAndTheRunGoesOn) {
+  write_file("job.pcr", pcr);
+  pravon_standins::failure_override = "extinction";
+  fortio::capture_output out;
+  pravon(0);
+  extinction_correction::err_extinction = 0;
+  const std::vector<std::string> lines = out.lines();
+  const auto it = std::find(lines.begin(), lines.end(),
+                            " => Extinction correction: negative argument of a square root");
+  ASSERT_NE(it, lines.end());
+  EXPECT_EQ(*(it + 1), "  ");  // then the timing
+}
+
+TEST_F(Run, OnePatternJobAfterAMultiPatternJobHasNoSuffixes) {
+  write_file("multi.pcr", "Two patterns\nNPATT 2 1 1\n0\n");
+  write_file("job.pcr", pcr);
+  fortio::capture_output out;
+  io::job_code = "multi";
+  pravon(0);
+  EXPECT_EQ(io::pattern_suffix_mode, 1);
+  EXPECT_GE(pravon_params::TXV.cols(), 2);
+  io::job_code = "job";
+  pravon(0);
+  EXPECT_EQ(io::pattern_suffix_mode, 0);
+  io::openfile(11, 1, 1);
+  EXPECT_EQ(fortio::unit_file_name(17), "job.prf");
+}
+
+TEST_F(Run, LaterJobWithMorePatternsFitsTheArrays) {
+  write_file("job.pcr", pcr);
+  write_file("three.pcr", "Three patterns\nNPATT 3\n0\n");
+  fortio::capture_output out;
+  pravon(0);
+  EXPECT_EQ(pravon_params::Y.cols(), 2);
+  io::job_code = "three";
+  pravon(0);
+  EXPECT_EQ(pravon_params::refinement_state.NPATT, 3);
+  EXPECT_EQ(pravon_params::Y.cols(), 3);
+  EXPECT_EQ(pravon_params::IWW.cols(), 3);
+  EXPECT_EQ(pravon_params::refinement_state.MaxPOINT, 70000);
+}
+
+}  // namespace
