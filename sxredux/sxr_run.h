@@ -1,0 +1,20 @@
+// sxr_run: one run of the data-reduction program, from the command line to
+// the final report.
+//
+//   sxredux [code]
+//
+// With a code the settings come from <code>.red, without one from prompts on
+// the console. The run writes <code>.out (listing), <code>.int (intensity
+// file for the refinement program) and <code>.rej (rejected observations),
+// named after the output code of the settings. The exit status is 0 when the
+// run ends with its final report, 1 when it stops earlier.
+#pragma once
+
+#include <span>
+#include <string>
+
+namespace sxredux {
+
+int sxredux_main(std::span<const std::string> args);
+
+}  // namespace sxredux
