@@ -28,7 +28,11 @@ void open_output(int unit, const std::string& name) {
     stop_run(" => File: " + name + " cannot be opened for writing!");
 }
 
-void run(std::span<const std::string> args) {
+}  // namespace
+
+void setup_run(std::span<const std::string> args) {
+  reset_state();
+  twin_mod::reset_twinlaw();
   reduction_settings& s = rs.set;
   if (!args.empty()) open_control_file(args[0]);
   banner();
@@ -55,7 +59,9 @@ void run(std::span<const std::string> args) {
   open_output(lun_out, output_name(".out"));
   open_output(lun_int, output_name(".int"));
   open_output(lun_rej, output_name(".rej"));
+}
 
+void read_and_sort() {
   read_reflections();
   const int n = static_cast<int>(rs.obs.size());
   fortio::write(6, "(a,i6)", " => Total number of reflections read: ", n);
@@ -64,7 +70,9 @@ void run(std::span<const std::string> args) {
     stop_run(" => Last read line: " + fortio::trim(rs.last_line));
   }
   sort_reflections();
+}
 
+void reduce() {
   write_listing_header();
   write_layout_description();
   prepare_merge();
@@ -73,20 +81,22 @@ void run(std::span<const std::string> args) {
   write_final_report();
 }
 
-}  // namespace
-
-int sxredux_main(std::span<const std::string> args) {
-  reset_state();
-  twin_mod::reset_twinlaw();
-  int status = 0;
-  try {
-    run(args);
-  } catch (const run_stopped& stop) {
-    status = stop.status;
-  }
+void finish_run() {
   for (int unit : {lun_red, lun_hkl, lun_out, lun_int, lun_rej}) fortio::close(unit);
   math_gen::set_epsg_default();
   math_3d::set_eps_default();
+}
+
+int sxredux_main(std::span<const std::string> args) {
+  int status = 0;
+  try {
+    setup_run(args);
+    read_and_sort();
+    reduce();
+  } catch (const run_stopped& stop) {
+    status = stop.status;
+  }
+  finish_run();
   return status;
 }
 

@@ -17,4 +17,15 @@ namespace sxredux {
 
 int sxredux_main(std::span<const std::string> args);
 
+// The phases of a run, in order (sxredux_main calls them; the tests may stop
+// after any). setup_run: the command line, banner, settings, tolerance and
+// the opening of the files; read_and_sort: the observation table, read and
+// sorted; reduce: listing, merge, intensity file and report. Each may end
+// the run by throwing run_stopped. finish_run closes the run's units and
+// restores the library tolerances.
+void setup_run(std::span<const std::string> args);
+void read_and_sort();
+void reduce();
+void finish_run();
+
 }  // namespace sxredux
