@@ -120,7 +120,7 @@ void write_domain_averaged(const fortio::format& sxd) {
     if (!gk.minus_k_equiv) {
       fortio::write(lun_int, "(i6,a)", 2, note);
       fortio::write(lun_int, "(i4,3f10.4)", 1, k1);
-      fortio::write(lun_int, "(i4,3f10.4)", 2, rvec3{-k1[0], -k1[1], -k1[2]});
+      fortio::write(lun_int, "(i4,3f10.4)", 2, rvec3{0.0f - k1[0], 0.0f - k1[1], 0.0f - k1[2]});
     } else {
       // k and -k are one vector: it is written once.
       fortio::write(lun_int, "(i6,a)", 1, note);

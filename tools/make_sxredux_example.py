@@ -21,7 +21,8 @@ Writes
                                         the mean sigma of the members (numpy)
       powder h k l mult F sigF         cctbx multiplicities() and
                                         f_sq_as_f("crystals"): F = sqrt(<I>),
-                                        sigF = sigma/(2F)
+                                        sigF = sigma/(2F) where <I> >= sigma
+                                        (below, that conversion gives sigma)
       totals n_read groups with_equiv absences r_int r_w avg_sigma
                                         absences: cctbx is_sys_absent;
                                         r_int: cctbx r_int() over the groups
