@@ -22,17 +22,6 @@ namespace {
 
 using dmat3 = std::array<std::array<double, 3>, 3>;
 
-rmat3 product(const rmat3& a, const rmat3& b) {
-  rmat3 r{};
-  for (int i = 0; i < 3; ++i)
-    for (int j = 0; j < 3; ++j) {
-      double s = 0.0;
-      for (int k = 0; k < 3; ++k) s += static_cast<double>(a[i][k]) * b[k][j];
-      r[i][j] = static_cast<float>(s);
-    }
-  return r;
-}
-
 dmat3 dproduct(const dmat3& a, const dmat3& b) {
   dmat3 r{};
   for (int i = 0; i < 3; ++i)
@@ -61,6 +50,9 @@ rmat3 to_float(const dmat3& a) {
     for (int j = 0; j < 3; ++j) r[i][j] = static_cast<float>(a[i][j]);
   return r;
 }
+
+// Products of 32-bit matrices, formed in double precision.
+rmat3 product(const rmat3& a, const rmat3& b) { return to_float(dproduct(to_double(a), to_double(b))); }
 
 rvec3 times(const rmat3& m, const rvec3& v) {
   rvec3 r{};

@@ -85,6 +85,11 @@ inline std::string coll5_line(int numor, int h, int k, int l, double i, double s
   return fortio::write_str("(i6,3i4,2f10.2,4f8.2)", numor, h, k, l, i, s, key, a2, a3, a4) + "\n";
 }
 
+// Three observations of layout 4 (no cell needed), for the tests of settings.
+inline std::string three_observations() {
+  return coll5_line(1, 1, 0, 0, 10, 1, 10.0) + coll5_line(2, 0, 1, 0, 10, 1, 11.0) + coll5_line(3, 0, 0, 1, 10, 1, 12.0);
+}
+
 // The observation lines and group summary lines of the detailed listing.
 inline std::vector<std::string> summary_lines(const std::string& listing_file) {
   std::vector<std::string> out;

@@ -23,9 +23,7 @@ using sxredux_test::scratch;
 using twin_mod::rmat3;
 using twin_mod::rvec3;
 
-const std::string three = sxredux_test::coll5_line(1, 1, 0, 0, 10, 1, 10.0) +
-                          sxredux_test::coll5_line(2, 0, 1, 0, 10, 1, 11.0) +
-                          sxredux_test::coll5_line(3, 0, 0, 1, 10, 1, 12.0);
+const std::string three = sxredux_test::three_observations();
 
 std::string mats(int n) {
   std::string s;
