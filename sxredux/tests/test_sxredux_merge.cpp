@@ -220,4 +220,15 @@ TEST(Merge, SatellitesTakeTheArmOfTheStarAndItsFundamental) {
   EXPECT_EQ(f, (sxredux::ivec3{2, -1, 3}));
 }
 
+TEST(Merge, ASymbolTheLibraryRefusesIsReportedAndTheRunGoesOn) {
+  scratch dir("bad_group");
+  const auto r = run_job("HKL_T 4\nSPGR X 99 q\n", three(coll5_line(1, 1, 2, 3, 100, 10, 20.0),
+                                                          coll5_line(2, -1, -2, -3, 110, 10, 20.1),
+                                                          coll5_line(3, 5, 0, 0, 50, 5, 40.0)));
+  EXPECT_EQ(r.status, 0) << r.console;
+  EXPECT_TRUE(has(r.console, " => Warning: space group X 99 q:")) << r.console;
+  EXPECT_TRUE(has(test_fixture::read_file("job.out"), " => Warning: space group X 99 q:"));
+  EXPECT_EQ(rs.groups.size(), 3u);  // no operator relates anything
+}
+
 }  // namespace
