@@ -121,6 +121,7 @@ def write_job(rows):
         f.write("Alpha-quartz, Mo K-alpha, simulated from the structure (P 32 2 1)\n")
         f.write("FILE  quartz.hkl\n")
         f.write("CODE  quartz\n")
+        f.write("! written by tools/make_sxredux_example.py (python3-cctbx intensities, numpy noise)\n")
         f.write("! cell, wavelength and space group of the data\n")
         f.write("CELL   4.9134  4.9134  5.4052  90.0  90.0  120.0\n")
         f.write("WAVE   0.71073\n")
