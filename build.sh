@@ -92,6 +92,13 @@ case "$what" in
       echo "fourier $job: $(tail -n 7 "$fourier_run/$job.fout" | grep -o 'Fourier Program finished.*')"
     done
     echo "outputs (.fout, .pks, .bin) in $fourier_run"
+    # The data-reduction program on its bundled job (alpha-quartz), run in a
+    # scratch copy of examples/sxredux.
+    sxredux_run=$(mktemp -d)
+    cp examples/sxredux/*.red examples/sxredux/*.hkl "$sxredux_run"/
+    (cd "$sxredux_run" && "$OLDPWD/$build/sxredux/sxredux" quartz > /dev/null)
+    echo "sxredux quartz:$(grep -o 'R-internal.*' "$sxredux_run/quartz.out")"
+    echo "outputs (.out, .int, .rej) in $sxredux_run"
     ;;
   *)
     echo "usage: $0 [test|run|build|fuzz]" >&2

@@ -55,3 +55,19 @@ function(tess_add_fuzzers dir)
     add_dependencies(fuzz_all ${name})
   endforeach()
 endfunction()
+
+# tess_program_tests(<tree> <binary target> <macro>)
+#   For the tests of a program tree (added by tess_add_tests): the library
+#   tests' fixture helpers on the include path, and the program binary's path
+#   as the compile definition <macro>, for the runs made as a process.
+function(tess_program_tests tree binary macro)
+  file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/tests/test_*.cpp")
+  foreach(src ${sources})
+    get_filename_component(name ${src} NAME_WE)
+    if(TARGET ${tree}_${name})
+      target_include_directories(${tree}_${name} PRIVATE ${PROJECT_SOURCE_DIR}/tesslib/tests)
+      target_compile_definitions(${tree}_${name} PRIVATE ${macro}="$<TARGET_FILE:${binary}>")
+      add_dependencies(${tree}_${name} ${binary})
+    endif()
+  endforeach()
+endfunction()

@@ -19,6 +19,7 @@
 //   fortio::io_status st = fortio::read_str(line, "(i1,tr1,a2,f1.0,f1.0)", i, s, a, b);
 //   if (st.end()) ...; else if (st.error()) ... st.message ...
 //   st = fortio::read(lun, fortio::format(fmt_line_from_file), x, y);
+//   st = fortio::read_str_blank(line, fortio::blank_mode::zero, "(3i4,2f8.2)", h, a, b);  // blank='zero'
 //
 //   // list-directed input (free format), spanning lines as needed
 //   std::vector<double> v(1000);

@@ -246,8 +246,8 @@ std::string_view clean_field(std::string_view f, bool blank_zero, std::string& b
 
 class reader {
  public:
-  reader(const parsed_format& f, std::span<const in_item> items, source& src)
-      : f_(f), cur_(items), src_(src), comma_(src.comma_ends_field()) {}
+  reader(const parsed_format& f, std::span<const in_item> items, source& src, blank_mode blank)
+      : f_(f), cur_(items), src_(src), blank_zero_(blank == blank_mode::zero), comma_(src.comma_ends_field()) {}
 
   io_status run() {
     io_status s = src_.next(rec_);
@@ -274,7 +274,7 @@ class reader {
   std::string_view rec_;
   std::size_t pos_ = 0;
   int scale_ = 0;
-  bool blank_zero_ = false;
+  bool blank_zero_;
   bool comma_;
   std::string clean_;
 
@@ -421,9 +421,9 @@ class reader {
   }
 };
 
-io_status run_read(const format& fmt, std::span<const in_item> items, source& src) {
+io_status run_read(const format& fmt, std::span<const in_item> items, source& src, blank_mode blank) {
   if (!fmt.ok()) return fmt.status();
-  reader r(*fmt.get(), items, src);
+  reader r(*fmt.get(), items, src, blank);
   return r.run();
 }
 
@@ -612,27 +612,31 @@ class list_reader {
 
 }  // namespace
 
-io_status read_items(int unit, const format& fmt, std::span<const in_item> items) {
+io_status read_items(int unit, const format& fmt, std::span<const in_item> items, blank_mode blank) {
   if (!is_open(unit)) return make_status(iostat_not_open, "unit " + std::to_string(unit) + " is not connected");
   unit_source src(unit);
-  return run_read(fmt, items, src);
+  return run_read(fmt, items, src, blank);
 }
-io_status read_items(int unit, std::string_view fmt, std::span<const in_item> items) {
-  return read_items(unit, format(fmt), items);
+io_status read_items(int unit, std::string_view fmt, std::span<const in_item> items, blank_mode blank) {
+  return read_items(unit, format(fmt), items, blank);
 }
-io_status read_internal_items(std::string_view record, const format& fmt, std::span<const in_item> items) {
+io_status read_internal_items(std::string_view record, const format& fmt, std::span<const in_item> items,
+                              blank_mode blank) {
   one_record_source src(record);
-  return run_read(fmt, items, src);
+  return run_read(fmt, items, src, blank);
 }
-io_status read_internal_items(std::string_view record, std::string_view fmt, std::span<const in_item> items) {
-  return read_internal_items(record, format(fmt), items);
+io_status read_internal_items(std::string_view record, std::string_view fmt, std::span<const in_item> items,
+                              blank_mode blank) {
+  return read_internal_items(record, format(fmt), items, blank);
 }
-io_status read_records_items(std::span<const std::string> records, const format& fmt, std::span<const in_item> items) {
+io_status read_records_items(std::span<const std::string> records, const format& fmt, std::span<const in_item> items,
+                             blank_mode blank) {
   records_source src(records);
-  return run_read(fmt, items, src);
+  return run_read(fmt, items, src, blank);
 }
-io_status read_records_items(std::span<const std::string> records, std::string_view fmt, std::span<const in_item> items) {
-  return read_records_items(records, format(fmt), items);
+io_status read_records_items(std::span<const std::string> records, std::string_view fmt,
+                             std::span<const in_item> items, blank_mode blank) {
+  return read_records_items(records, format(fmt), items, blank);
 }
 
 io_status read_list_items(int unit, std::span<const in_item> items) {

@@ -38,14 +38,27 @@ std::array<in_item, sizeof...(A)> in_items(A&&... a) {
 }
 
 // ---- formatted input -------------------------------------------------------
-io_status read_items(int unit, const format& fmt, std::span<const in_item> items);
-io_status read_items(int unit, std::string_view fmt, std::span<const in_item> items);
+// The blank mode a statement starts in, as BLANK= of the READ (or of the
+// unit's OPEN) sets it: null, blanks in numeric fields are ignored; zero,
+// they are zeros (read(u, fmt, blank='zero')). BN and BZ in the format change
+// it for the rest of the statement. The blanks that pad a short record are
+// never zeros: a field cut by the end of the record reads what it holds.
+enum class blank_mode { null, zero };
+
+io_status read_items(int unit, const format& fmt, std::span<const in_item> items,
+                     blank_mode blank = blank_mode::null);
+io_status read_items(int unit, std::string_view fmt, std::span<const in_item> items,
+                     blank_mode blank = blank_mode::null);
 // Internal read from one record (a character variable).
-io_status read_internal_items(std::string_view record, const format& fmt, std::span<const in_item> items);
-io_status read_internal_items(std::string_view record, std::string_view fmt, std::span<const in_item> items);
+io_status read_internal_items(std::string_view record, const format& fmt, std::span<const in_item> items,
+                              blank_mode blank = blank_mode::null);
+io_status read_internal_items(std::string_view record, std::string_view fmt, std::span<const in_item> items,
+                              blank_mode blank = blank_mode::null);
 // Internal read from records (a character array).
-io_status read_records_items(std::span<const std::string> records, const format& fmt, std::span<const in_item> items);
-io_status read_records_items(std::span<const std::string> records, std::string_view fmt, std::span<const in_item> items);
+io_status read_records_items(std::span<const std::string> records, const format& fmt, std::span<const in_item> items,
+                             blank_mode blank = blank_mode::null);
+io_status read_records_items(std::span<const std::string> records, std::string_view fmt,
+                             std::span<const in_item> items, blank_mode blank = blank_mode::null);
 
 template <class F, class... A>
 io_status read(int unit, const F& fmt, A&&... a) {
@@ -56,6 +69,17 @@ template <class F, class... A>
 io_status read_str(std::string_view record, const F& fmt, A&&... a) {
   const auto it = in_items(std::forward<A>(a)...);
   return read_internal_items(record, fmt, std::span<const in_item>(it.data(), it.size()));
+}
+// read(u, fmt, blank=...) and read(record, fmt, blank=...).
+template <class F, class... A>
+io_status read_blank(int unit, blank_mode blank, const F& fmt, A&&... a) {
+  const auto it = in_items(std::forward<A>(a)...);
+  return read_items(unit, fmt, std::span<const in_item>(it.data(), it.size()), blank);
+}
+template <class F, class... A>
+io_status read_str_blank(std::string_view record, blank_mode blank, const F& fmt, A&&... a) {
+  const auto it = in_items(std::forward<A>(a)...);
+  return read_internal_items(record, fmt, std::span<const in_item>(it.data(), it.size()), blank);
 }
 
 // ---- list-directed input ---------------------------------------------------

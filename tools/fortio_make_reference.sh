@@ -12,7 +12,7 @@ gfortran -O0 -ffree-line-length-none -J "$work" -o "$work/fortio_reference" supp
 (cd "$work" && ./fortio_reference)
 version=$(gfortran --version | head -1)
 mkdir -p "$out"
-for t in output_cases input_cases; do
+for t in output_cases input_cases input_blank_cases; do
   {
     echo "# $version: written by support/tests/fortio_reference.f90 through tools/fortio_make_reference.sh"
     cat "$work/$t.txt"

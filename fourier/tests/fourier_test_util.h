@@ -19,32 +19,9 @@ namespace fourier_test {
 
 namespace fsys = std::filesystem;
 
-// Makes (afresh) the folder <name> below the working folder and enters it;
-// the previous folder comes back when the object goes.
-class scratch {
- public:
-  explicit scratch(const std::string& name) : home_(fsys::current_path()) {
-    const fsys::path dir = home_ / name;
-    fsys::remove_all(dir);
-    fsys::create_directories(dir);
-    fsys::current_path(dir);
-  }
-  ~scratch() { fsys::current_path(home_); }
-  scratch(const scratch&) = delete;
-  scratch& operator=(const scratch&) = delete;
-
- private:
-  fsys::path home_;
-};
-
-inline void write_file(const std::string& name, const std::string& text) {
-  std::ofstream(name) << text;
-}
-
-inline std::string read_file(const std::string& name) {
-  std::ifstream in(name, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
+using test_fixture::read_file;
+using test_fixture::scratch;
+using test_fixture::write_file;
 
 // Copies a bundled example's files into the working folder.
 inline void copy_example(const std::string& code) {

@@ -3,10 +3,6 @@
 // status, and what a failed run leaves on disk.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -46,24 +42,7 @@ TEST(Examples, ListingAndPeaksFileMatchTheGoldenFiles) {
 }
 
 // The program binary run as a process with an argument vector.
-int run_binary(const std::vector<std::string>& args) {
-  std::vector<char*> argv;
-  std::string exe = FOURIER_BINARY;
-  argv.push_back(exe.data());
-  std::vector<std::string> copy = args;
-  for (auto& a : copy) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  const pid_t pid = fork();
-  if (pid == 0) {
-    const int devnull = open("/dev/null", O_WRONLY);
-    dup2(devnull, 1);
-    execv(exe.c_str(), argv.data());
-    _exit(127);
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
+int run_binary(const std::vector<std::string>& args) { return test_fixture::run_process(FOURIER_BINARY, args); }
 
 TEST(Process, ExitStatusTellsSuccessFromFailure) {
   scratch dir("process");

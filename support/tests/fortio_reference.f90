@@ -5,6 +5,9 @@
 !                     S<type>|values|format|status|record|...|   (outcome checked)
 !                     W<n>|values|format|status|[text]|          (internal write, length n)
 !   input_cases.txt:  signature|format|records|status|value|value|...|
+!   input_blank_cases.txt: items|format|records|status|value|value|...|
+!                     read with blank='zero'; items: I (integer) and F (REAL(4))
+!                     in list order
 ! Reals are given by their bit patterns (hexadecimal), so the C++ side uses
 ! exactly the values gfortran printed or read. Records of input cases are
 ! separated by '~'. Output records are read back from a scratch file, so their
@@ -502,6 +505,7 @@ program fortio_reference
   call inputs()
   close(uo)
   close(ui)
+  call blank_zero_inputs()
 contains
   ! ---- input cases -------------------------------------------------------------
   subroutine put_records(su, recs)
@@ -859,5 +863,123 @@ contains
     call i_int(1, '(I3.5)', '  1')
     call i_int(1, '(G3)', '  1')
     call i_int(1, '(G3.1)', '  1')
+  end subroutine
+  ! ---- reads with blank='zero', mixed integer and real items -------------------
+  subroutine i_pat(ub, pat, fmt, recs)
+    integer, intent(in) :: ub
+    character(len=*), intent(in) :: pat, fmt, recs
+    integer :: iv(8), su, ios, k, ni, nr
+    real(4) :: rv(12)
+    character(len=:), allocatable :: line
+    iv = -99
+    rv = -99.0
+    open(newunit=su, status='scratch')
+    call put_records(su, recs)
+    select case (pat)
+    case ('I')
+      read(su, fmt, blank='zero', iostat=ios) iv(1)
+    case ('F')
+      read(su, fmt, blank='zero', iostat=ios) rv(1)
+    case ('IIIFF')
+      read(su, fmt, blank='zero', iostat=ios) iv(1:3), rv(1:2)
+    case ('IFFFFFFFF')
+      read(su, fmt, blank='zero', iostat=ios) iv(1), rv(1:8)
+    case ('IIIFFIFFFF')
+      read(su, fmt, blank='zero', iostat=ios) iv(1:3), rv(1:2), iv(4), rv(3:6)
+    case ('IIIIFFFFFF')
+      read(su, fmt, blank='zero', iostat=ios) iv(1:4), rv(1:6)
+    case ('IFFFFFFFFF')
+      read(su, fmt, blank='zero', iostat=ios) iv(1), rv(1:9)
+    case ('IIIIFFIFFFF')
+      read(su, fmt, blank='zero', iostat=ios) iv(1:4), rv(1:2), iv(5), rv(3:6)
+    case default
+      stop 'unknown item pattern'
+    end select
+    close(su)
+    line = pat // '|' // fmt // '|' // recs // '|' // trim(status_of(ios)) // '|'
+    ni = 0
+    nr = 0
+    do k = 1, len(pat)
+      if (pat(k:k) == 'I') then
+        ni = ni + 1
+        line = line // itxt(int(iv(ni), 8)) // '|'
+      else
+        nr = nr + 1
+        line = line // h4(rv(nr)) // '|'
+      end if
+    end do
+    write(ub, '(a)') line
+  end subroutine
+
+  ! The fixed-column layouts of single-crystal reflection files and the
+  ! formats such files carry in their headers (read at run time): implied
+  ! decimals, blanks as zeros inside fields, records cut short.
+  subroutine blank_zero_inputs()
+    integer :: ub
+    open(newunit=ub, file='input_blank_cases.txt', status='replace')
+    call i_pat(ub, 'I', '(I5)', ' 4 2 ')
+    call i_pat(ub, 'I', '(BN,I5)', ' 4 2 ')
+    call i_pat(ub, 'I', '(I5)', '   12')
+    call i_pat(ub, 'I', '(I5)', '12   ')
+    call i_pat(ub, 'I', '(I5)', '-1 2 ')
+    call i_pat(ub, 'I', '(I6)', ' 12')
+    call i_pat(ub, 'I', '(I6)', ' 12 ')
+    call i_pat(ub, 'I', '(I5)', '     ')
+    call i_pat(ub, 'F', '(F8.2)', '  12345 ')
+    call i_pat(ub, 'F', '(F8.2)', '1 2')
+    call i_pat(ub, 'F', '(F8.2)', ' 1.5    ')
+    call i_pat(ub, 'F', '(F8.2)', ' 1.5E 2 ')
+    call i_pat(ub, 'F', '(F4.0)', ' 12 ')
+    call i_pat(ub, 'F', '(F4.0)', '  12')
+    call i_pat(ub, 'F', '(F8.0)', '   12345')
+    call i_pat(ub, 'F', '(F7.3)', '  -1000')
+    call i_pat(ub, 'F', '(F7.3)', ' - 1 5 ')
+    ! ShelX-like (3i4,2f8.2)
+    call i_pat(ub, 'IIIFF', '(3i4,2f8.2)', '   1   2   3  123.45    1.23')
+    call i_pat(ub, 'IIIFF', '(3i4,2f8.2)', '  -1  12-123   12345     123')
+    call i_pat(ub, 'IIIFF', '(3i4,2f8.2)', '   1   2   3  -12.50    0.00')
+    call i_pat(ub, 'IIIFF', '(3i4,2f8.2)', '  1   2   3   12.50 1.0')
+    call i_pat(ub, 'IIIFF', '(3i4,2f8.2)', '   1   2   3    12.5')
+    call i_pat(ub, 'IIIFF', '(3i4,2f8.2)', '   0   0   0')
+    call i_pat(ub, 'IIIFF', '(3i4,2f8.2)', '')
+    call i_pat(ub, 'IIIFF', '(3i4,2f8.2)', '  1a   2   3   12.00    1.00')
+    call i_pat(ub, 'IIIFF', '(3i4,2f8.2)', '   1   2   3   1.2.3    1.00')
+    ! COLL5, two lines per reflection (i6,3f7.3,2f10.2,3f8.2)
+    call i_pat(ub, 'IFFFFFFFF', '(i6,3f7.3,2f10.2,3f8.2)', &
+      '  1234  1.000  2.000 -3.000   1234.56     12.34   12.34   45.67   90.00~   0.0   0.0')
+    call i_pat(ub, 'IFFFFFFFF', '(i6,3f7.3,2f10.2,3f8.2)', &
+      '  1234   1000   2000  -3000    123456      1234    1234    4567    9000')
+    call i_pat(ub, 'IFFFFFFFF', '(i6,3f7.3,2f10.2,3f8.2)', '    12  0.5    1      2')
+    ! the refinement program's intensity file (3i4,2F14.4,i5,4f8.2)
+    call i_pat(ub, 'IIIFFIFFFF', '(3i4,2F14.4,i5,4f8.2)', &
+      '   1   2   3     1234.5678       12.3456    1   12.34   56.78   90.12  180.00 <- Dubious reflection')
+    call i_pat(ub, 'IIIFFIFFFF', '(3i4,2F14.4,i5,4f8.2)', '   1   2   3      12345678        123456    1    1234')
+    call i_pat(ub, 'IIIFFIFFFF', '(3i4,2F14.4,i5,4f8.2)', '   1   2   3    -1.0000        0.0000    2')
+    ! COLL5, one line, integer indices (i6,3i4,2f10.2,4f8.2)
+    call i_pat(ub, 'IIIIFFFFFF', '(i6,3i4,2f10.2,4f8.2)', &
+      '   101   1   2   3   1234.56     12.34   24.68   12.34   45.67   90.00')
+    call i_pat(ub, 'IIIIFFFFFF', '(i6,3i4,2f10.2,4f8.2)', &
+      '   101   1  -2   3    123456      1234    2468    1234   -4567       0')
+    ! COLL5, one line, real indices (i6,3f6.2,f8.0,f4.0,4f8.2)
+    call i_pat(ub, 'IFFFFFFFFF', '(i6,3f6.2,f8.0,f4.0,4f8.2)', &
+      '   101  1.00  2.00 -3.00   12345  12   24.68   12.34   45.67   90.00')
+    call i_pat(ub, 'IFFFFFFFFF', '(i6,3f6.2,f8.0,f4.0,4f8.2)', &
+      '   101   100   200  -300  12345.  12.   24.68   12.34   45.67   90.00')
+    call i_pat(ub, 'IFFFFFFFFF', '(i6,3f6.2,f8.0,f4.0,4f8.2)', '   101  0.50  0.00  0.00     250   5')
+    ! four-circle (i4,3f6.2,2f10.2,4f8.2)
+    call i_pat(ub, 'IFFFFFFFFF', '(i4,3f6.2,2f10.2,4f8.2)', &
+      '  11  1.00  2.00  3.00   1234.56     12.34   24.68   12.34   45.67   90.00')
+    call i_pat(ub, 'IFFFFFFFFF', '(i4,3f6.2,2f10.2,4f8.2)', &
+      '  11   1 0 2 0 0 3 0    123456      1234    2468    1234    4567    9000')
+    ! formats of the kind a diffractometer file declares in its header
+    call i_pat(ub, 'IIIFFIFFFF', '(3i5,2f12.2,i5,4f10.5)', &
+      '    1    2    3     1234.56       12.34    1   1.23456  45.12345   0.98765   1.50000')
+    call i_pat(ub, 'IIIFFIFFFF', '(3I5,2F12.2,I5,F10.5,F10.4,2F10.5)', &
+      '    1   -2    3      123456        1234    7    123456   4512345     98765    150000')
+    call i_pat(ub, 'IIIIFFIFFFF', '(4i5,2f12.2,i5,4f10.5)', &
+      '    1    2    3    2     1234.56       12.34    1   1.23456  45.12345   0.98765   1.50000')
+    call i_pat(ub, 'IIIFFIFFFF', '(3i5,2f12.2,i5,4f10.5)', '    0    0    0')
+    call i_pat(ub, 'IIIFFIFFFF', '(3i5,2f12.2,i5,4f10.5)', '# comment line')
+    close(ub)
   end subroutine
 end program fortio_reference

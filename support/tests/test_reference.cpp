@@ -207,3 +207,50 @@ TEST(GfortranReference, InputReadsTheSameValues) {
     }
   }
 }
+
+// Reads with blank='zero' of integer (I) and real (F) items in the order the
+// case names them: the fixed-column layouts of reflection files and the
+// formats that such files carry in their headers.
+TEST(GfortranReference, BlankZeroInputReadsTheSameValues) {
+  const auto lines = table("input_blank_cases.txt");
+  ASSERT_GT(lines.size(), 30u);
+  for (const std::string& line : lines) {
+    auto f = split(line, '|');
+    ASSERT_GE(f.size(), 5u) << line;
+    f.pop_back();
+    const std::string& pattern = f[0];
+    const std::vector<std::string> want(f.begin() + 4, f.end());
+    ASSERT_EQ(want.size(), pattern.size()) << line;
+    std::string text;
+    for (auto& r : split(f[2], '~')) text += r + "\n";
+    std::vector<std::int32_t> iv(pattern.size(), -99);
+    std::vector<float> rv(pattern.size(), -99.0f);
+    std::vector<in_item> items;
+    for (std::size_t k = 0; k < pattern.size(); ++k)
+      items.push_back(pattern[k] == 'I' ? make_in_item(iv[k]) : make_in_item(rv[k]));
+    io_status st;
+    {
+      feed_input in(text, 41);
+      st = read_items(41, f[1], items, blank_mode::zero);
+    }
+    // The same record read internally (a character variable) gives the same.
+    std::vector<std::int32_t> iv2(pattern.size(), -99);
+    std::vector<float> rv2(pattern.size(), -99.0f);
+    std::vector<in_item> items2;
+    for (std::size_t k = 0; k < pattern.size(); ++k)
+      items2.push_back(pattern[k] == 'I' ? make_in_item(iv2[k]) : make_in_item(rv2[k]));
+    const std::string first = split(f[2], '~')[0];
+    const io_status st2 = read_internal_items(first, f[1], items2, blank_mode::zero);
+    std::vector<std::string> got, got2;
+    for (std::size_t k = 0; k < pattern.size(); ++k) {
+      got.push_back(pattern[k] == 'I' ? std::to_string(iv[k]) : hex32(rv[k]));
+      got2.push_back(pattern[k] == 'I' ? std::to_string(iv2[k]) : hex32(rv2[k]));
+    }
+    const std::string status = st.ok() ? "ok" : st.end() ? "end" : "err";
+    const std::string status2 = st2.ok() ? "ok" : st2.end() ? "end" : "err";
+    EXPECT_EQ(status, f[3]) << line << " (" << st.message << ")";
+    EXPECT_EQ(got, want) << line;
+    EXPECT_EQ(status2, f[3]) << line << " (internal read: " << st2.message << ")";
+    EXPECT_EQ(got2, want) << line << " (internal read)";
+  }
+}

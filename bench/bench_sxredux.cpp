@@ -1,0 +1,132 @@
+// The data-reduction program on 10^5 and 4x10^5 observations: the merge walk
+// alone (the sorted observations in place, the detailed listing written to a
+// stream that drops it) and a whole run (reading, sort, merge, listing,
+// intensity file). The data are simulated: an orthorhombic cell (P 21 21 21,
+// 12 x 15 x 18 A, Mo K-alpha) with every index of the full sphere to
+// d = 0.6 A measured once, then again at random until the count is reached,
+// in the ShelX-like layout.
+//
+// With SXREDUX_BENCH_DIR set, the job bench.red of that folder (written by
+// tools/time_sxredux_merge.py) is measured too, under the name "file".
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <ostream>
+#include <random>
+#include <streambuf>
+#include <string>
+#include <vector>
+
+#include "fortio.h"
+#include "sxr_merge.h"
+#include "sxr_run.h"
+#include "sxr_state.h"
+
+namespace {
+
+namespace fsys = std::filesystem;
+
+// Writes the simulated job bench.red / bench.hkl of n observations in dir.
+void write_job(const fsys::path& dir, int n) {
+  fsys::create_directories(dir);
+  std::ofstream(dir / "bench.red") << "simulated orthorhombic data\nFILE  bench.hkl\nCODE  bench\n"
+                                      "CELL 12 15 18 90 90 90\nWAVE 0.71073\nSPGR P 21 21 21\nHKL_T 0\n";
+  const double a = 12, b = 15, c = 18, smax = 1.0 / 0.6;
+  std::vector<std::array<int, 3>> index;
+  for (int h = -20; h <= 20; ++h)
+    for (int k = -25; k <= 25; ++k)
+      for (int l = -30; l <= 30; ++l) {
+        const double s = std::sqrt(h * h / (a * a) + k * k / (b * b) + l * l / (c * c));
+        if ((h || k || l) && s <= smax) index.push_back({h, k, l});
+      }
+  std::mt19937 rng(20050312);
+  std::uniform_int_distribution<std::size_t> pick(0, index.size() - 1);
+  std::uniform_real_distribution<double> noise(0.9, 1.1);
+  std::FILE* f = std::fopen((dir / "bench.hkl").c_str(), "w");
+  for (int i = 0; i < n; ++i) {
+    const auto& h = index[i < static_cast<int>(index.size()) ? static_cast<std::size_t>(i) : pick(rng)];
+    // an intensity that depends only on the class of h
+    const double base = 50.0 + std::fmod(std::abs(h[0] * 7919 + h[1] * 104729 + h[2] * 1299709), 5000.0);
+    std::fprintf(f, "%4d%4d%4d%8.2f%8.2f\n", h[0], h[1], h[2], base * noise(rng), std::sqrt(base));
+  }
+  std::fclose(f);
+}
+
+// A stream that drops what is written to it.
+class null_buffer : public std::streambuf {
+ protected:
+  int overflow(int c) override { return c; }
+  std::streamsize xsputn(const char*, std::streamsize n) override { return n; }
+};
+
+// Runs the job of dir up to the sorted table and the prepared symmetry.
+void load(const fsys::path& dir) {
+  const fsys::path home = fsys::current_path();
+  fsys::current_path(dir);
+  fortio::capture_output console;
+  const std::vector<std::string> args{"bench"};
+  sxredux::setup_run(args);
+  sxredux::read_and_sort();
+  sxredux::prepare_merge();
+  fsys::current_path(home);
+}
+
+void merge_walk(benchmark::State& state, const fsys::path& dir) {
+  load(dir);
+  null_buffer nb;
+  std::ostream null_stream(&nb);
+  fortio::redirect_unit(sxredux::lun_out, null_stream);
+  fortio::capture_output console;
+  for (auto _ : state) {
+    sxredux::rs.tot = sxredux::run_totals{};
+    sxredux::merge_reflections();
+    benchmark::DoNotOptimize(sxredux::rs.groups.data());
+  }
+  fortio::restore_unit(sxredux::lun_out);
+  sxredux::finish_run();
+  state.counters["observations"] = static_cast<double>(sxredux::rs.obs.size());
+  state.counters["groups"] = sxredux::rs.tot.groups;
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(sxredux::rs.obs.size()));
+}
+
+void whole_run(benchmark::State& state, const fsys::path& dir) {
+  const fsys::path home = fsys::current_path();
+  fsys::current_path(dir);
+  for (auto _ : state) {
+    fortio::capture_output console;
+    const std::vector<std::string> args{"bench"};
+    if (sxredux::sxredux_main(args) != 0) state.SkipWithError("the run stopped");
+  }
+  fsys::current_path(home);
+  state.counters["observations"] = static_cast<double>(sxredux::rs.obs.size());
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(sxredux::rs.obs.size()));
+}
+
+fsys::path simulated(int n) {
+  const fsys::path dir = fsys::temp_directory_path() / ("bench_sxredux_" + std::to_string(n));
+  if (!fsys::exists(dir / "bench.hkl")) write_job(dir, n);
+  return dir;
+}
+
+void BM_merge_walk(benchmark::State& state) { merge_walk(state, simulated(static_cast<int>(state.range(0)))); }
+void BM_whole_run(benchmark::State& state) { whole_run(state, simulated(static_cast<int>(state.range(0)))); }
+
+BENCHMARK(BM_merge_walk)->Arg(100000)->Arg(400000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_whole_run)->Arg(100000)->Arg(400000)->Unit(benchmark::kMillisecond);
+
+const bool file_registered = [] {
+  const char* dir = std::getenv("SXREDUX_BENCH_DIR");
+  if (!dir || !*dir) return false;
+  const fsys::path d = fsys::absolute(dir);
+  benchmark::RegisterBenchmark("BM_merge_walk/file", [d](benchmark::State& s) { merge_walk(s, d); })
+      ->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("BM_whole_run/file", [d](benchmark::State& s) { whole_run(s, d); })
+      ->Unit(benchmark::kMillisecond);
+  return true;
+}();
+
+}  // namespace

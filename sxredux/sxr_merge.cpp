@@ -1,0 +1,367 @@
+// sxr_merge: preparation, the merge walk and the statistics.
+#include "sxr_merge.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "fortio.h"
+#include "sxr_control.h"
+#include "twin_mod.h"
+#include "TSLB_cryst_types.h"
+#include "TSLB_math_gen.h"
+#include "TSLB_propagk.h"
+#include "TSLB_reflct_util.h"
+#include "TSLB_symmetry.h"
+
+namespace sxredux {
+
+namespace {
+
+namespace cs = crystallographic_symmetry;
+namespace ru = reflections_utilities;
+
+void listing(std::string_view text) { fortio::write(lun_out, "(a)", text); }
+
+void both(std::string_view text) {
+  fortio::write(6, "(a)", text);
+  listing(text);
+}
+
+// Builds a space group and reports (without stopping) a symbol that the
+// library does not accept.
+void build_group(const std::string& symbol, cs::spacegroup_type& group) {
+  cs::init_err_symm();
+  group = cs::spacegroup_type{};
+  cs::set_spacegroup(fortio::trim(symbol), group);
+  if (cs::err_symm) both(" => Warning: space group " + fortio::trim(symbol) + ":" + fortio::trim(cs::err_symm_mess));
+}
+
+// ------------------------------------------------- candidates of the walk
+// Equivalent observations have the same root-mean-square length of their
+// orbit under the rotations of the equivalence test (h and -h alike). The
+// observations are indexed by (arm, class bucket) so that the walk tests
+// only those whose class length is within one bucket of the starting one:
+// the bucket width is far above what the tolerance of the test lets that
+// length move, so no equivalent observation is missed.
+class class_index {
+ public:
+  void build(const std::vector<cs::imat3>& rotations, const std::vector<int>& arms) {
+    rots_ = rotations;
+    double norm = 1.0;
+    for (const cs::imat3& r : rots_) {
+      double f = 0.0;
+      for (const auto& row : r)
+        for (int x : row) f += static_cast<double>(x) * x;
+      norm = std::max(norm, std::sqrt(f));
+    }
+    width_ = 0.01 * norm;
+    const std::size_t n = rs.obs.size();
+    entries_.resize(n);
+    for (std::size_t i = 0; i < n; ++i)
+      entries_[i] = entry{arms.empty() ? 0 : arms[i], bucket(rs.obs[i].h), static_cast<int>(i + 1)};
+    std::sort(entries_.begin(), entries_.end());
+  }
+
+  // Positions after p whose (arm, bucket) is near that of the indices h,
+  // in ascending order, up to the end of the sort-key window of p.
+  void candidates(int p, const rvec3& h, int arm, std::vector<int>& out) const {
+    out.clear();
+    const long long b = bucket(h);
+    const float key_p = rs.obs[static_cast<std::size_t>(p - 1)].key;
+    for (long long bb = b - 1; bb <= b + 1; ++bb) {
+      auto it = std::upper_bound(entries_.begin(), entries_.end(), entry{arm, bb, p});
+      for (; it != entries_.end() && it->arm == arm && it->bucket == bb; ++it) {
+        if (std::fabs(key_p - rs.obs[static_cast<std::size_t>(it->pos - 1)].key) > key_window) break;
+        out.push_back(it->pos);
+      }
+    }
+    std::sort(out.begin(), out.end());
+  }
+
+ private:
+  struct entry {
+    int arm;
+    long long bucket;
+    int pos;
+    bool operator<(const entry& o) const {
+      if (arm != o.arm) return arm < o.arm;
+      if (bucket != o.bucket) return bucket < o.bucket;
+      return pos < o.pos;
+    }
+  };
+
+  long long bucket(const rvec3& h) const {
+    double q = 0.0;
+    for (const cs::imat3& r : rots_)
+      for (int j = 0; j < 3; ++j) {
+        const double x = h[0] * static_cast<double>(r[0][j]) + h[1] * static_cast<double>(r[1][j]) +
+                         h[2] * static_cast<double>(r[2][j]);
+        q += x * x;
+      }
+    const double len = rots_.empty() ? 0.0 : std::sqrt(q / static_cast<double>(rots_.size()));
+    const double b = std::floor(len / width_);
+    return std::isfinite(b) ? static_cast<long long>(std::min(b, 1.0e15)) : 1000000000000000LL;
+  }
+
+  std::vector<cs::imat3> rots_;
+  double width_ = 0.01;
+  std::vector<entry> entries_;
+};
+
+void list_observation(int p, const ivec3* fund, int arm) {
+  const observation& o = rs.obs[static_cast<std::size_t>(p - 1)];
+  if (!fund)
+    fortio::write(lun_out, "(i8,3i4,18x,2f12.3,i12,f10.4)", p, nint(o.h), o.inten, o.sigma, o.numor, o.key);
+  else
+    fortio::write(lun_out, "(i8,3f8.4,18x,2f12.3,3x,3i4,i5,i12,f10.4)", p, o.h, o.inten, o.sigma, *fund, arm, o.numor,
+                  o.key);
+}
+
+void reject_absence(const observation& o) {
+  if (!rs.set.kvec_given)
+    fortio::write(lun_rej, "(3i4,2f12.3,4f8.2,i12)", nint(o.h), o.inten, o.sigma, o.key, o.ang, o.numor);
+  else
+    fortio::write(lun_rej, "(3f8.4,2f12.3,4f8.2,i12)", o.h, o.inten, o.sigma, o.key, o.ang, o.numor);
+}
+
+void write_rows_7_2(const rmat3& m) {
+  fortio::write(lun_out, "(a,3f7.2,a)", "         (Hnew)     (", m[0], " )   (Hold)");
+  fortio::write(lun_out, "(a,3f7.2,a)", "         (Knew)  =  (", m[1], " )   (Kold)");
+  fortio::write(lun_out, "(a,3f7.2,a)", "         (Lnew)     (", m[2], " )   (Lold)");
+}
+
+}  // namespace
+
+int arm_of(const rvec3& h, ivec3& fundamental) {
+  const propagation_vectors::group_k_type& gk = rs.gk;
+  const int n = std::clamp(gk.num_arms, 0, propagation_vectors::max_arms);
+  for (int j = 0; j < n; ++j) {
+    const rvec3& k = gk.arms[static_cast<std::size_t>(j)];
+    const rvec3 d{h[0] - k[0], h[1] - k[1], h[2] - k[2]};
+    if (math_gen::zbelongv(d)) {
+      fundamental = nint(d);
+      return j + 1;
+    }
+  }
+  fundamental = nint(h);
+  return 0;
+}
+
+void prepare_merge() {
+  reduction_settings& s = rs.set;
+  std::vector<observation>& obs = rs.obs;
+  if (s.scale_given) {
+    fortio::write(lun_out, "(a,f8.4,a)", " => A scale factor ", s.scale, " has been applied to intensities and sigmas ");
+    for (observation& o : obs) {
+      o.inten *= s.scale;
+      o.sigma *= s.scale;
+    }
+  }
+  if (rs.real_indices) both(" => hkl indices will be treated as real numbers ");
+  if (s.kvec_given) fortio::write(lun_out, "(a,3f8.4)", " => Input propagation vector: ", s.kvec);
+
+  if (s.transforming()) {
+    if (!s.control_mode) {
+      fortio::write(6, "(a)", " => Give the transformation matrix (by rows):");
+      rmat3 m{};
+      if (!fortio::read_list(5, m[0], m[1], m[2]).ok()) stop_run(" => The transformation matrix cannot be read!");
+      s.M = m;
+      s.matrix_given = true;
+    }
+    listing(" => Input indices trasformed with matrix: ");
+    write_rows_7_2(s.M);
+    for (observation& o : obs) o.h = mat_vec(s.M, o.h);
+    if (s.kvec_given) {
+      s.kvec = mat_vec(s.M, s.kvec);
+      fortio::write(lun_out, "(a,3f8.4)", " => Transformed propagation vector: ", s.kvec);
+    }
+  }
+
+  if (!s.control_mode) {
+    const std::string answer = ask_line(" => Give the symbol (H-M,Hall,number) of the space group: ");
+    s.spg_symbol = fortio::fixlen(fortio::adjustl(answer), symbol_len);
+  }
+  listing("");
+  listing(" => Input Space Group Symbol: " + fortio::trim(s.spg_symbol));
+  build_group(s.spg_symbol, rs.sg);
+  cs::write_spacegroup(rs.sg, lun_out);
+  if (s.cell_given) crystal_types::write_crystal_cell(s.cell, lun_out);
+  if (s.twin) {
+    twin_mod::write_twinlaw(lun_out, s.cell_given ? &s.cell : nullptr);
+    if (twin_mod::spg_given) {
+      build_group(twin_mod::twin.spg, rs.twin_sg);
+      listing("");
+      listing("     SPACE GROUP FOR DOMAINS OF A TWINNED CRYSTAL: USED FOR SYSTEMATIC ABSENCES");
+      listing("     ==========================================================================");
+      cs::write_spacegroup(rs.twin_sg, lun_out);
+    }
+  }
+
+  if (!s.control_mode && rs.sg.centre_kind == 1) {
+    const std::string answer = ask_line(" => Non-centrosymmetric group, is the Friedel law obeyed? (y/n): ");
+    const std::string a = fortio::adjustl(answer);
+    if (!a.empty() && (a[0] == 'n' || a[0] == 'N')) s.friedel = false;
+  }
+
+  if (s.kvec_given) {
+    propagation_vectors::k_star(s.kvec, rs.sg, rs.gk);
+    propagation_vectors::write_group_k(rs.gk, lun_out);
+  }
+
+  listing("");
+  if (!s.transforming()) {
+    listing("    DETAILED TREATMENT OF REFLECTIONS USING INDICES AS IN DATA COLLECTION");
+    listing("    =====================================================================");
+  } else {
+    listing("    DETAILED TREATMENT OF REFLECTIONS USING TRANSFORMED INDICES AS GIVEN ABOVE");
+    listing("    ==========================================================================");
+  }
+  listing("");
+  if (!s.kvec_given)
+    listing("  No    h   k   l  NEqv   Ini   Fin     <Inten>       Sigma       Numor    2Theta");
+  else
+    listing("  No      hr      kr      lr    NEqv   Ini   Fin     <Inten>      Sigma      h   k   l   iv       Numor    2Theta");
+}
+
+void group_values(merged_group& g, const std::vector<int>& members) {
+  const std::vector<observation>& obs = rs.obs;
+  double S = 0.0;
+  for (int m : members) {
+    const double sg = obs[static_cast<std::size_t>(m - 1)].sigma;
+    S += 1.0 / (sg * sg);
+  }
+  double mean = 0.0;
+  for (int m : members) {
+    const observation& o = obs[static_cast<std::size_t>(m - 1)];
+    mean += (1.0 / (static_cast<double>(o.sigma) * o.sigma)) / S * o.inten;
+  }
+  double scatter = 0.0, sigma_sum = 0.0;
+  bool dubious = false;
+  for (int m : members) {
+    const observation& o = obs[static_cast<std::size_t>(m - 1)];
+    const double w = (1.0 / (static_cast<double>(o.sigma) * o.sigma)) / S;
+    const double dev = mean - o.inten;
+    if (std::fabs(dev) / mean > rs.set.warn) dubious = true;
+    scatter += w * dev * dev;
+    sigma_sum += o.sigma;
+  }
+  const double s1 = std::sqrt(scatter);
+  const double s2 = members.empty() ? 0.0 : sigma_sum / static_cast<double>(members.size());
+  g.count = static_cast<int>(members.size());
+  g.mean = static_cast<float>(mean);
+  g.sigma = static_cast<float>(s1 >= s2 ? s1 : s2);
+  g.dubious = dubious;
+  run_totals& t = rs.tot;
+  t.sum_group_sigma += g.sigma;
+  if (g.count > 1) {
+    for (int m : members) {
+      const observation& o = obs[static_cast<std::size_t>(m - 1)];
+      const double s2m = static_cast<double>(o.sigma) * o.sigma;
+      const double dev = mean - o.inten;
+      t.sum_a += std::fabs(dev);
+      t.sum_b += o.inten;
+      t.sum_c += dev * dev / (s2m * S);
+      t.sum_e += static_cast<double>(o.inten) * o.inten / s2m / S;
+      ++t.with_equivalents;
+    }
+  }
+}
+
+void merge_reflections() {
+  const reduction_settings& s = rs.set;
+  const std::vector<observation>& obs = rs.obs;
+  const int n = static_cast<int>(obs.size());
+  const bool kv = s.kvec_given;
+
+  // The rotations of the equivalence test and the arms of the observations.
+  std::vector<cs::imat3> rotations;
+  std::vector<int> arms;
+  std::vector<ivec3> funds;
+  if (!kv) {
+    const int nr = std::clamp(rs.sg.num_reduced_ops, 0, cs::max_reduced_ops);
+    const int nrot = rs.sg.centre_kind == 0 || rs.sg.centre_kind == 2 ? 2 * nr : nr;
+    for (int i = 0; i < nrot; ++i) rotations.push_back(rs.sg.operators[static_cast<std::size_t>(i)].rot);
+  } else {
+    const int ng = std::clamp(rs.gk.num_gk, 0, propagation_vectors::max_gk_ops);
+    for (int i = 0; i < ng; ++i) {
+      const int op = rs.gk.gk_ops[static_cast<std::size_t>(i)];
+      if (op >= 1 && op <= cs::max_operators) rotations.push_back(rs.gk.space_group.operators[static_cast<std::size_t>(op - 1)].rot);
+    }
+    arms.resize(static_cast<std::size_t>(n));
+    funds.resize(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i)
+      arms[static_cast<std::size_t>(i)] = arm_of(obs[static_cast<std::size_t>(i)].h, funds[static_cast<std::size_t>(i)]);
+  }
+  class_index index;
+  index.build(rotations, arms);
+
+  const int progress = n / 60 > 100 ? n / 60 : 100;
+  std::vector<int> owner(static_cast<std::size_t>(n) + 1, 0);
+  std::vector<int> members, cand;
+  rs.groups.clear();
+  for (int p = 1; p <= n; ++p) {
+    if (p % progress == 0) fortio::write(6, "(a,i10)", "=> Reflection:", p);
+    if (owner[static_cast<std::size_t>(p)] != 0) continue;
+    const observation& op = obs[static_cast<std::size_t>(p - 1)];
+    rvec3 h = op.h;
+    int a = 0;
+    ivec3 f{};
+    bool absent;
+    if (!kv) {
+      h = to_real(nint(op.h));
+      absent = ru::hkl_absentr(h, rs.sg);
+    } else {
+      a = arms[static_cast<std::size_t>(p - 1)];
+      f = funds[static_cast<std::size_t>(p - 1)];
+      absent = ru::hkl_absenti(f, rs.sg);
+    }
+    if (absent) {
+      ++rs.tot.absences;
+      reject_absence(op);
+      continue;
+    }
+    merged_group g;
+    g.first = g.last = p;
+    g.fund = f;
+    g.arm = a;
+    owner[static_cast<std::size_t>(p)] = p;
+    members.assign(1, p);
+    list_observation(p, kv ? &f : nullptr, a);
+    index.candidates(p, h, a, cand);
+    for (int q : cand) {
+      if (owner[static_cast<std::size_t>(q)] != 0) continue;  // it joined an earlier group
+      const observation& oq = obs[static_cast<std::size_t>(q - 1)];
+      if (s.layout == 7 && !(std::fabs(op.lambda - oq.lambda) <= lambda_window)) continue;
+      bool joins;
+      if (!kv)
+        joins = ru::hkl_equivr(h, oq.h, rs.sg, s.friedel);
+      else
+        joins = arms[static_cast<std::size_t>(q - 1)] == a && propagation_vectors::hk_equiv(op.h, oq.h, rs.gk, s.friedel);
+      if (!joins) continue;
+      owner[static_cast<std::size_t>(q)] = p;
+      members.push_back(q);
+      g.last = q;
+      list_observation(q, kv ? &funds[static_cast<std::size_t>(q - 1)] : nullptr, kv ? arms[static_cast<std::size_t>(q - 1)] : 0);
+    }
+    group_values(g, members);
+    if (!kv)
+      fortio::write(lun_out, "(a,3i4,i4,2i7,2f12.3,a)", "   =>   ", nint(h), g.count, g.first, g.last, g.mean, g.sigma,
+                    dubious_text(g.dubious));
+    else
+      fortio::write(lun_out, "(a,3f8.4,3i7,2f12.3,a)", "   =>", op.h, g.count, g.first, g.last, g.mean, g.sigma,
+                    dubious_text(g.dubious));
+    listing("");
+    rs.groups.push_back(g);
+  }
+
+  run_totals& t = rs.tot;
+  t.groups = static_cast<int>(rs.groups.size());
+  if (t.groups == 0) stop_run(" => No reflection left to merge: every observation is a systematic absence!");
+  t.r_int = static_cast<float>(100.0 * t.sum_a / (t.sum_b < 1.0 ? 1.0 : t.sum_b));
+  t.r_w = static_cast<float>(100.0 * std::sqrt(t.sum_c / (t.sum_e < 1.0 ? 1.0 : t.sum_e)));
+  t.avg_sigma = static_cast<float>(t.sum_group_sigma / t.groups);
+}
+
+}  // namespace sxredux

@@ -1,0 +1,33 @@
+// sxr_merge: the preparation of the merge (scale factor, index
+// transformation, space group, cell, twin law, Friedel law, star of k) and
+// the merge of equivalent observations with its statistics.
+//
+// The walk takes the sorted observations in order. An observation that
+// belongs to no group starts one unless it is systematically absent (then it
+// goes to the reject file); the later observations within the sort-key
+// window that belong to no group yet and are equivalent to it join it. Each
+// observation joins one group at most. A group's sigma is the larger of the
+// scatter of its members about the weighted mean and the mean sigma of its
+// members.
+#pragma once
+
+#include <array>
+
+#include "sxr_state.h"
+
+namespace sxredux {
+
+// Scale, transformation, symmetry and the headings of the detailed listing.
+void prepare_merge();
+// The walk, the group values and the run statistics.
+void merge_reflections();
+
+// The arm of the star whose vector, subtracted from h, leaves integral
+// indices (0 when none) and those indices (the nearest integers of h when
+// none fits).
+int arm_of(const rvec3& h, ivec3& fundamental);
+
+// The values of one group from its members (sorted positions, 1-based).
+void group_values(merged_group& g, const std::vector<int>& members);
+
+}  // namespace sxredux

@@ -1,0 +1,103 @@
+// sxr_run: the steps of one run in order.
+#include "sxr_run.h"
+
+#include "fortio.h"
+#include "sxr_control.h"
+#include "sxr_layouts.h"
+#include "sxr_merge.h"
+#include "sxr_output.h"
+#include "sxr_state.h"
+#include "twin_mod.h"
+#include "TSLB_math_3D.h"
+#include "TSLB_math_gen.h"
+
+namespace sxredux {
+
+namespace {
+
+void banner() {
+  fortio::write(6, "(a)", "       ===============================");
+  fortio::write(6, "(a)", "       DATA REDUCTION PROGRAM: Sxredux");
+  fortio::write(6, "(a)", "       ===============================");
+  fortio::write(6, "(a)", "       Version: 12-3-2005");
+  fortio::write(6, "(a)", "       ");
+}
+
+void open_output(int unit, const std::string& name) {
+  if (!fortio::open(unit, name, fortio::file_status::replace).ok())
+    stop_run(" => File: " + name + " cannot be opened for writing!");
+}
+
+}  // namespace
+
+void setup_run(std::span<const std::string> args) {
+  reset_state();
+  twin_mod::reset_twinlaw();
+  reduction_settings& s = rs.set;
+  if (!args.empty()) open_control_file(args[0]);
+  banner();
+  if (s.control_mode)
+    read_control_settings();
+  else
+    read_prompt_settings();
+  check_settings();
+
+  if (s.epsil_given) {
+    math_gen::set_epsg(s.epsil);
+    fortio::write(6, "(a,f8.4)", " => Epsilon for integer/real comparisons set to: ", s.epsil);
+  } else {
+    s.epsil = 0.01f;
+    math_gen::set_epsg(s.epsil);
+    fortio::write(6, "(a,f8.4)", " => Default value of Epsilon for integer/real comparisons : ", s.epsil);
+  }
+
+  if (!fortio::open(lun_hkl, s.reflection_file, fortio::file_status::old, fortio::file_position::asis,
+                    fortio::file_action::read)
+           .ok())
+    stop_run(" => File: " + s.reflection_file + " not found!");
+  if (!s.scale_given) s.scale = 1.0f;
+  open_output(lun_out, output_name(".out"));
+  open_output(lun_int, output_name(".int"));
+  open_output(lun_rej, output_name(".rej"));
+}
+
+void read_and_sort() {
+  read_reflections();
+  const int n = static_cast<int>(rs.obs.size());
+  fortio::write(6, "(a,i6)", " => Total number of reflections read: ", n);
+  if (n < 3) {
+    fortio::write(6, "(a)", " => The number of reflections is TOO LOW! ... there is a problem!");
+    stop_run(" => Last read line: " + fortio::trim(rs.last_line));
+  }
+  sort_reflections();
+}
+
+void reduce() {
+  write_listing_header();
+  write_layout_description();
+  prepare_merge();
+  merge_reflections();
+  write_intensity_file();
+  write_final_report();
+}
+
+void finish_run() {
+  for (int unit : {lun_red, lun_hkl, lun_out, lun_int, lun_rej}) fortio::close(unit);
+  math_gen::set_epsg_default();
+  math_3d::set_eps_default();
+}
+
+int sxredux_main(std::span<const std::string> args) {
+  int status = 0;
+  try {
+    setup_run(args);
+    read_and_sort();
+    reduce();
+  } catch (const run_stopped& stop) {
+    status = stop.status;
+  }
+  finish_run();
+  return status;
+}
+
+}  // namespace sxredux

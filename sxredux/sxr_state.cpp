@@ -1,0 +1,17 @@
+// sxr_state: the run's state block and the stop of a run.
+#include "sxr_state.h"
+
+#include "fortio.h"
+
+namespace sxredux {
+
+reduction_state rs;
+
+void reset_state() { rs = reduction_state{}; }
+
+void stop_run(std::string_view message) {
+  if (!message.empty()) fortio::write(6, "(a)", message);
+  throw run_stopped{1};
+}
+
+}  // namespace sxredux

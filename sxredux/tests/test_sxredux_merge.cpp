@@ -1,0 +1,234 @@
+// The merge of equivalent observations: the bundled quartz job against
+// cctbx's merge_equivalents() and numpy sums of the program's formulas, and
+// the rules of the walk (window, Friedel law, dubious mark, absences, one
+// group per observation, the group sigma, satellites).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "sxr_merge.h"
+#include "sxr_state.h"
+#include "sxredux_test_util.h"
+#include "TSLB_reflct_util.h"
+
+namespace {
+
+using sxredux::rs;
+using sxredux_test::has;
+using sxredux_test::run_job;
+using sxredux_test::scratch;
+using sxredux_test::coll5_line;
+using key3 = std::array<int, 3>;
+
+// The largest of the equivalents of h and their opposites.
+key3 representative(const key3& h) {
+  std::array<key3, 192> list{};
+  int mul = 0;
+  reflections_utilities::hkl_equiv_listi(h, rs.sg, true, mul, list);
+  return *std::max_element(list.begin(), list.begin() + mul);
+}
+
+void copy_example(const std::string& code) {
+  const std::filesystem::path dir =
+      std::filesystem::path(TESS_DATA_DIR).parent_path().parent_path() / "examples" / "sxredux";
+  for (const char* ext : {".red", ".hkl"}) std::filesystem::copy_file(dir / (code + ext), code + ext);
+}
+
+TEST(Merge, QuartzGroupsAndStatisticsMatchCctbxAndTheFormulas) {
+  scratch dir("quartz");
+  copy_example("quartz");
+  const auto r = sxredux_test::run({"quartz"});
+  ASSERT_EQ(r.status, 0) << r.console;
+  std::map<key3, std::vector<double>> want;
+  std::vector<double> totals;
+  for (const auto& [kind, v] : test_fixture::load_keyed_rows("sxredux/merge_quartz.txt")) {
+    if (kind == "group") want[{int(v[0]), int(v[1]), int(v[2])}] = {v[3], v[4], v[5]};
+    if (kind == "totals") totals = v;
+  }
+  ASSERT_EQ(totals.size(), 7u);
+  ASSERT_EQ(rs.groups.size(), want.size());
+  for (const sxredux::merged_group& g : rs.groups) {
+    const key3 h = representative(sxredux::nint(rs.obs[static_cast<std::size_t>(g.first - 1)].h));
+    ASSERT_TRUE(want.count(h)) << h[0] << " " << h[1] << " " << h[2];
+    const std::vector<double>& w = want[h];
+    EXPECT_NEAR(g.mean, w[0], 2e-6 * w[0]) << h[0] << " " << h[1] << " " << h[2];
+    EXPECT_NEAR(g.sigma, w[1], 2e-6 * w[1]) << h[0] << " " << h[1] << " " << h[2];
+    EXPECT_EQ(g.count, static_cast<int>(w[2]));
+  }
+  const sxredux::run_totals& t = rs.tot;
+  EXPECT_EQ(static_cast<int>(rs.obs.size()), static_cast<int>(totals[0]));
+  EXPECT_EQ(t.groups, static_cast<int>(totals[1]));
+  EXPECT_EQ(t.with_equivalents, static_cast<int>(totals[2]));
+  EXPECT_EQ(t.absences, static_cast<int>(totals[3]));
+  EXPECT_NEAR(t.r_int, totals[4], 1e-5 * totals[4]);
+  EXPECT_NEAR(t.r_w, totals[5], 1e-5 * totals[5]);
+  EXPECT_NEAR(t.avg_sigma, totals[6], 1e-5 * totals[6]);
+  // The same numbers in the listing and on the console.
+  const std::string report = fortio::write_str("(a,f6.2)", " => R-internal for equivalent reflections (%): ", t.r_int);
+  EXPECT_TRUE(has(r.console, report + "\n"));
+  EXPECT_TRUE(has(test_fixture::read_file("quartz.out"), report + "\n"));
+}
+
+// Three observations in layout 4 (the first angle is the sort key).
+std::string three(const std::string& a, const std::string& b, const std::string& c) { return a + b + c; }
+
+TEST(Merge, WindowFriedelLawAndGroupsOfOne) {
+  scratch dir("window");
+  const struct {
+    const char* keywords;
+    double key2;  // sort key of the second observation (the first is at 20)
+    int h2[3];
+    int groups;
+  } cases[] = {
+      {"SPGR P -1\n", 20.3, {-1, -2, -3}, 2},  // equivalents 0.3 degrees apart merge
+      {"SPGR P -1\n", 20.5, {-1, -2, -3}, 3},  // 0.5 degrees apart they do not
+      {"SPGR P 1\n", 20.1, {-1, -2, -3}, 2},   // Friedel pairs merge by default
+      {"SPGR P 1\nNFRDL\n", 20.1, {-1, -2, -3}, 3},
+      {"SPGR P -1\nNFRDL\n", 20.1, {-1, -2, -3}, 2},  // a centric group relates them anyway
+      {"SPGR P 2/m\n", 20.1, {-1, 2, -3}, 2},
+      {"SPGR P 2/m\n", 20.1, {1, 3, 2}, 3},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.keywords) + std::to_string(c.key2));
+    const auto r = run_job(std::string("HKL_T 4\n") + c.keywords,
+                           three(coll5_line(1, 1, 2, 3, 100, 10, 20.0),
+                                 coll5_line(2, c.h2[0], c.h2[1], c.h2[2], 110, 10, c.key2),
+                                 coll5_line(3, 5, 0, 0, 50, 5, 40.0)));
+    ASSERT_EQ(r.status, 0) << r.console;
+    EXPECT_EQ(static_cast<int>(rs.groups.size()), c.groups);
+  }
+  // A group of one is its observation.
+  const sxredux::merged_group& last = rs.groups.back();
+  EXPECT_EQ(last.count, 1);
+  EXPECT_FLOAT_EQ(last.mean, 50.0f);
+  EXPECT_FLOAT_EQ(last.sigma, 5.0f);
+}
+
+TEST(Merge, GroupSigmaIsTheLargerOfTheScatterAndTheMembersMeanSigma) {
+  scratch dir("sigma");
+  // 100 and 102 (sigma 10 each): scatter 1, members' mean sigma 10; the
+  // observation between them (sigma 50) is no member and does not count.
+  const auto r = run_job("HKL_T 4\nSPGR P -1\n", three(coll5_line(1, 1, 2, 3, 100, 10, 20.0),
+                                                        coll5_line(2, 3, 0, 0, 500, 50, 20.1),
+                                                        coll5_line(3, -1, -2, -3, 102, 10, 20.2)));
+  ASSERT_EQ(r.status, 0) << r.console;
+  ASSERT_EQ(rs.groups.size(), 2u);
+  const sxredux::merged_group& g = rs.groups[0];
+  EXPECT_EQ(g.count, 2);
+  EXPECT_EQ(g.first, 1);
+  EXPECT_EQ(g.last, 3);
+  EXPECT_FLOAT_EQ(g.mean, 101.0f);
+  EXPECT_FLOAT_EQ(g.sigma, 10.0f);
+  // Far apart values: the scatter wins. 100 (sigma 1) and 200 (sigma 2):
+  // weights 0.8 and 0.2, mean 120, scatter sqrt(0.8*400 + 0.2*6400) = 40.
+  run_job("HKL_T 4\nSPGR P -1\n", three(coll5_line(1, 1, 2, 3, 100, 1, 20.0), coll5_line(2, -1, -2, -3, 200, 2, 20.1),
+                                        coll5_line(3, 3, 0, 0, 50, 5, 30.0)));
+  EXPECT_FLOAT_EQ(rs.groups[0].mean, 120.0f);
+  EXPECT_FLOAT_EQ(rs.groups[0].sigma, 40.0f);
+}
+
+TEST(Merge, DubiousMarkAtTheWarnThreshold) {
+  scratch dir("dubious");
+  const struct {
+    double second;
+    const char* warn;
+    bool dubious;
+  } cases[] = {{140, "", false}, {200, "", true}, {200, "WARN 0.4\n", false}, {140, "WARN 0.1\n", true}};
+  for (const auto& c : cases) {
+    const auto r = run_job(std::string("HKL_T 4\nSPGR P -1\n") + c.warn,
+                           three(coll5_line(1, 1, 2, 3, 100, 10, 20.0), coll5_line(2, -1, -2, -3, c.second, 10, 20.1),
+                                 coll5_line(3, 3, 0, 0, 50, 5, 30.0)));
+    ASSERT_EQ(r.status, 0) << r.console;
+    EXPECT_EQ(rs.groups[0].dubious, c.dubious) << c.second << " " << c.warn;
+    const auto lines = sxredux_test::summary_lines("job.out");
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines[0].size() >= 22 && lines[0].substr(lines[0].size() - 22) == " <- Dubious reflection", c.dubious);
+    const auto intensity = test_fixture::file_lines("job.int");
+    EXPECT_EQ(intensity[3].substr(77), std::string(sxredux::dubious_text(c.dubious)));
+  }
+}
+
+TEST(Merge, AbsencesGoToTheRejectFileAndNoGroupStopsTheRun) {
+  scratch dir("absences");
+  auto r = run_job("HKL_T 4\nSPGR P 1 21 1\n", three(coll5_line(7, 0, 1, 0, 3, 1, 10.0), coll5_line(8, 0, 2, 0, 80, 8, 20.0),
+                                                     coll5_line(9, 0, -3, 0, 2, 1, 30.0)));
+  ASSERT_EQ(r.status, 0) << r.console;
+  EXPECT_EQ(rs.tot.absences, 2);
+  EXPECT_EQ(rs.groups.size(), 1u);
+  EXPECT_EQ(test_fixture::file_lines("job.rej"),
+            (std::vector<std::string>{"   0   1   0       3.000       1.000   10.00    0.00    0.00    0.00           7",
+                                      "   0  -3   0       2.000       1.000   30.00    0.00    0.00    0.00           9"}));
+  r = run_job("HKL_T 4\nSPGR P 1 21 1\n", three(coll5_line(7, 0, 1, 0, 3, 1, 10.0), coll5_line(8, 0, 3, 0, 80, 8, 20.0),
+                                                coll5_line(9, 0, -3, 0, 2, 1, 30.0)));
+  EXPECT_EQ(r.status, 1);
+  EXPECT_TRUE(has(r.console, " => No reflection left to merge: every observation is a systematic absence!\n"));
+}
+
+TEST(Merge, AnObservationJoinsOneGroupOnly) {
+  scratch dir("single_join");
+  // SXD layout: equivalents share the sort key, the wavelength window decides.
+  // 1.00 and 1.15 are too far apart to merge; 1.08 is near both and joins the
+  // first group only.
+  std::string lines = "(3i5,2f12.2,i5,4f10.5)\nline after the format\n";
+  const double lambdas[] = {1.00, 1.15, 1.08};
+  const int idx[3][3] = {{1, 2, 3}, {-1, -2, -3}, {1, 2, 3}};
+  for (int n = 0; n < 3; ++n)
+    lines += fortio::write_str("(3i5,2f12.2,i5,4f10.5)", idx[n][0], idx[n][1], idx[n][2], 100.0 + 10 * n, 10.0, 1,
+                               lambdas[n], 30.0, 1.0, 1.0) +
+             "\n";
+  const auto r = run_job("CELL 5 5 5 90 90 90\nHKL_T 7\nSPGR P -1\n", lines);
+  ASSERT_EQ(r.status, 0) << r.console;
+  ASSERT_EQ(rs.groups.size(), 2u);
+  EXPECT_EQ(rs.groups[0].count + rs.groups[1].count, 3);
+  EXPECT_EQ(rs.groups[0].count, 2);
+  EXPECT_EQ(rs.tot.with_equivalents, 2);
+  EXPECT_TRUE(has(r.console, " => Number of obs. with equival.  reflections:      2\n"));
+  // 1.0 and 1.2 never merge.
+  std::string far = "(3i5,2f12.2,i5,4f10.5)\nline after the format\n";
+  for (double lam : {1.0, 1.2, 1.2})
+    far += fortio::write_str("(3i5,2f12.2,i5,4f10.5)", 1, 2, 3, 100.0, 10.0, 1, lam, 30.0, 1.0, 1.0) + "\n";
+  run_job("CELL 5 5 5 90 90 90\nHKL_T 7\nSPGR P -1\n", far);
+  EXPECT_EQ(rs.groups.size(), 2u);
+}
+
+TEST(Merge, SatellitesTakeTheArmOfTheStarAndItsFundamental) {
+  scratch dir("satellites");
+  // Layout 5 (real indices, no cell); k = (0.5, 0, 0) in P -1 is its own
+  // opposite: a star of one arm.
+  const std::string lines = "     1  1.50  0.00  0.00     100  10   10.00    0.00    0.00    0.00\n"
+                            "     2 -1.50  0.00  0.00     110  10   10.10    0.00    0.00    0.00\n"
+                            "     3  0.30  0.00  0.00      50   5   20.00    0.00    0.00    0.00\n"
+                            "     4  0.50  1.00  0.00      70   7   30.00    0.00    0.00    0.00\n";
+  const auto r = run_job("HKL_T 5\nSPGR P -1\nKVEC 0.5 0 0\n", lines);
+  ASSERT_EQ(r.status, 0) << r.console;
+  EXPECT_TRUE(has(r.console, " => hkl indices will be treated as real numbers \n"));
+  ASSERT_EQ(rs.gk.num_arms, 1);
+  ASSERT_EQ(rs.groups.size(), 3u);
+  EXPECT_EQ(rs.groups[0].count, 2);  // 1.5 0 0 and -1.5 0 0: arm 1, fundamentals 1 0 0 and -2 0 0
+  EXPECT_EQ(rs.groups[0].arm, 1);
+  EXPECT_EQ(rs.groups[0].fund, (sxredux::ivec3{1, 0, 0}));
+  EXPECT_EQ(rs.groups[1].arm, 0);    // 0.3 0 0 fits no arm: its nearest integers
+  EXPECT_EQ(rs.groups[1].fund, (sxredux::ivec3{0, 0, 0}));
+  EXPECT_EQ(rs.groups[2].fund, (sxredux::ivec3{0, 1, 0}));
+  sxredux::ivec3 f{};
+  EXPECT_EQ(sxredux::arm_of({2.5f, -1.0f, 3.0f}, f), 1);
+  EXPECT_EQ(f, (sxredux::ivec3{2, -1, 3}));
+}
+
+TEST(Merge, ASymbolTheLibraryRefusesIsReportedAndTheRunGoesOn) {
+  scratch dir("bad_group");
+  const auto r = run_job("HKL_T 4\nSPGR X 99 q\n", three(coll5_line(1, 1, 2, 3, 100, 10, 20.0),
+                                                          coll5_line(2, -1, -2, -3, 110, 10, 20.1),
+                                                          coll5_line(3, 5, 0, 0, 50, 5, 40.0)));
+  EXPECT_EQ(r.status, 0) << r.console;
+  EXPECT_TRUE(has(r.console, " => Warning: space group X 99 q:")) << r.console;
+  EXPECT_TRUE(has(test_fixture::read_file("job.out"), " => Warning: space group X 99 q:"));
+  EXPECT_EQ(rs.groups.size(), 3u);  // no operator relates anything
+}
+
+}  // namespace

@@ -1,0 +1,4 @@
+layout test layout5
+FILE  job.hkl
+CODE  job
+HKL_T 5
