@@ -107,7 +107,13 @@ std::string rjust(const std::string& s, int w) {
 
 // An exact form of a phase: a fraction, a fraction of a component of k, or
 // that plus one of the fractions of the table; empty when none is found.
+// A form is exact only to the precision of the phase itself: with the
+// reader's tolerance of 0.001 a phase such as 0.685 would pass for 13/19.
+constexpr float exact_tolerance = 1e-5f;
+
 std::string exact_form(float phi, const rvec3& k) {
+  const float kept = math_gen::math_gen_tolerance;
+  math_gen::set_epsg(exact_tolerance);
   auto fraction = [](float x, std::string& out) {
     std::string t;
     string_utilities::get_fraction_2dig(x, t);
@@ -126,6 +132,7 @@ std::string exact_form(float phi, const rvec3& k) {
         if (std::fabs(k[i]) > small && fraction((phi - fraction_values[j]) / k[i], f))
           form = f + "." + std::string(kname[i]) + "+" + std::string(fraction_texts[j]);
   }
+  math_gen::set_epsg(kept);
   if (!form.empty() && form[0] == '+') form[0] = ' ';
   return form;
 }
