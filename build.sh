@@ -68,7 +68,14 @@ case "$what" in
     run_fuzzers
     ;;
   run)
-    echo "No program of the suite is built yet: there is no main job to run."
+    # kovrep: the bundled jobs, each run in a scratch folder; the listings stay there.
+    kovrep_exe="$(cd "$build" && pwd)/kovrep/kovrep"
+    kovrep_dir=$(mktemp -d)
+    cp examples/kovrep/*.smb "$kovrep_dir"
+    for job in "$kovrep_dir"/*.smb; do
+      (cd "$kovrep_dir" && "$kovrep_exe" "$(basename "$job" .smb)")
+    done
+    echo "kovrep listings (.bsr) and block files (.pn) in $kovrep_dir"
     ;;
   *)
     echo "usage: $0 [test|run|build|fuzz]" >&2
