@@ -131,6 +131,8 @@ void space_group(int unit, std::string_view group_text, series_list& series, int
   if (order != expected || order > max_group || !closed(g, order))
     detail::fail({" => The generators of the space group do not close to its " +
                       std::to_string(expected) + " coset representatives",
+                  " => Give the generators so that each one leaves the group of those before it"
+                  " invariant, as the International Tables list them",
                   " => The program has finished with errors!"});
 
   fortio::write(unit, "(a)", "");

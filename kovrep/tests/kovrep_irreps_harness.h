@@ -10,6 +10,7 @@
 #include <cmath>
 #include <complex>
 #include <numbers>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,7 @@ struct irrep_set {
 
 struct irreps_result {
   bool ok = false;
+  std::vector<std::string> listing;  // what the construction and the listing wrote
   int status = 0;
   rvec3 k{};
   irrep_set raw;        // as the construction leaves them
@@ -71,8 +73,8 @@ inline irrep_set snapshot() {
   return s;
 }
 
-// The representations of G_k for the group (symbol or number) and k; the
-// listing goes to a scratch file of the test's folder.
+// The representations of G_k for the group (symbol or number) and k, with
+// the listing they write.
 inline irreps_result compute(const std::string& symbol, const rvec3& k) {
   irreps_result res;
   symmetry_var::reset();
@@ -81,7 +83,8 @@ inline irreps_result compute(const std::string& symbol, const rvec3& k) {
   math_gen::set_epsg(0.001f);
   mod_kovrep::kvec = k;
   res.k = k;
-  fortio::open(mod_kovrep::listing_unit, "harness.bsr", fortio::file_status::replace);
+  std::ostringstream text;
+  fortio::redirect_unit(mod_kovrep::listing_unit, text);
   try {
     std::string gens(120, ' ');
     symmetry_tables::get_generators(symbol, gens);
@@ -103,7 +106,9 @@ inline irreps_result compute(const std::string& symbol, const rvec3& k) {
   } catch (const kovrep::program_stop& s) {
     res.status = s.status;
   }
-  fortio::close(mod_kovrep::listing_unit);
+  fortio::restore_unit(mod_kovrep::listing_unit);
+  std::istringstream lines(text.str());
+  for (std::string l; std::getline(lines, l);) res.listing.push_back(l);
   return res;
 }
 

@@ -262,6 +262,8 @@ TEST(KovrepRun, InputErrorsStopWithTheirMessage) {
        " => No information on space group is given, please provide SPGR/GEN before KVEC !", true},
       {"bad symbol", "SPGR Q 7 z\nKVEC 0 0 0 GM\n",
        " => Generators of the Space group: Q 7 z not determined!", true},
+      {"generators out of series order", "GEN  z,x,y; -x,-y,z\nKVEC 0 0 0 GM\n",
+       " => The generators of the space group do not close to its 12 coset representatives", true},
       {"unreadable vector", pnma + "KVEC a b c X\n",
        " => Error reading the propagation vector in the line: KVEC a b c X", true},
       {"too many sites", pnma + "KVEC 0 0 0 GM\n" + many_atoms,

@@ -2,20 +2,12 @@
 // and symbolic forms of the matrices, the names and exact forms of the phase
 // constants, and the layout of the symbolic table.
 #include <algorithm>
-#include <fstream>
 
 #include "kovrep_irreps_harness.h"
 
 namespace {
 
 namespace cs = crystallographic_symmetry;
-
-std::vector<std::string> listing() {
-  std::ifstream in("harness.bsr");
-  std::vector<std::string> v;
-  for (std::string l; std::getline(in, l);) v.push_back(l);
-  return v;
-}
 
 bool has_line(const std::vector<std::string>& lines, const std::string& line) {
   return std::find(lines.begin(), lines.end(), line) != lines.end();
@@ -74,7 +66,7 @@ TEST(Listing, PhaseConstantsOfAFourFoldScrew) {
   // representations take the screw to exp(2 pi i (1/8 + n/4)).
   const auto res = kovrep_test::compute("P 41", {0, 0, 0.5f});
   ASSERT_TRUE(res.ok);
-  const auto lines = listing();
+  const auto& lines = res.listing;
   EXPECT_EQ(block(lines, " The propagation vector is k=( 0.00000, 0.00000, 0.50000)", 6),
             (std::vector<std::string>{
                 "  Phase factor:  i = exp{2.pi.i. 0.25000} = (-0.00000, 1.00000)     Exponent(fraction 2pi) =  1/4",
@@ -98,7 +90,7 @@ TEST(Listing, ExactFormsOfPhasesThroughTheComponentsOfK) {
   // takes the phases k_y/2 and k_y/2 + 1/2.
   const auto res = kovrep_test::compute("P 1 21 1", {0, 0.37f, 0});
   ASSERT_TRUE(res.ok);
-  const auto lines = listing();
+  const auto& lines = res.listing;
   // 0.685 is within 0.001 of 13/19: an exact form only when it is one.
   EXPECT_EQ(block(lines, " The propagation vector is k=( 0.00000, 0.37000, 0.00000)", 2),
             (std::vector<std::string>{
@@ -110,7 +102,7 @@ TEST(Listing, ExactFormsOfPhasesThroughTheComponentsOfK) {
 TEST(Listing, SymbolicTableOfTheTrivialGroup) {
   const auto res = kovrep_test::compute("P 1", {0.1f, 0.2f, 0.3f});
   ASSERT_TRUE(res.ok);
-  const auto lines = listing();
+  const auto& lines = res.listing;
   const std::string rule(28, '-');
   EXPECT_EQ(block(lines, "   the table below. The complete international symbols can be found in the previous list.", 6),
             (std::vector<std::string>{rule, "  Ireps               Symmetry operators ->",
@@ -122,15 +114,17 @@ TEST(Listing, SymbolicTableOfTheTrivialGroup) {
 TEST(Listing, NumericTextsOfTheMatrixElements) {
   // P 3 at k = 0: the three-fold rotation takes the values 1 and
   // exp(+-2 pi i/3); P -1: the inversion takes -1.
-  ASSERT_TRUE(kovrep_test::compute("P 3", {0, 0, 0}).ok);
-  auto lines = listing();
+  auto res = kovrep_test::compute("P 3", {0, 0, 0});
+  ASSERT_TRUE(res.ok);
+  auto lines = res.listing;
   EXPECT_EQ(block(lines, " -> SYMM_K( 2):  -y,x-y,z                 :  3+ ( 0, 0, z) ->  h3           Int. symbol: 3+ 0,0,z", 7),
             (std::vector<std::string>{"    Phase factor for correcting input data:  0.0000",
                                       "    Matrix of IRrep( 1):", "                      1 ",
                                       "    Matrix of IRrep( 2):", "                     -0.5000+0.8660i ",
                                       "    Matrix of IRrep( 3):", "                     -0.5000-0.8660i "}));
-  ASSERT_TRUE(kovrep_test::compute("P -1", {0, 0, 0}).ok);
-  lines = listing();
+  res = kovrep_test::compute("P -1", {0, 0, 0});
+  ASSERT_TRUE(res.ok);
+  lines = res.listing;
   EXPECT_EQ(block(lines, " -> SYMM_K( 2):  -x,-y,-z                 :  -1            -> h25           Int. symbol: -1 0,0,0", 5),
             (std::vector<std::string>{"    Phase factor for correcting input data:  0.0000",
                                       "    Matrix of IRrep( 1):", "                      1 ",
