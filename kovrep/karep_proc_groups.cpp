@@ -174,12 +174,17 @@ void little_group(int unit, std::string_view lattice_symbol, std::string_view zo
   const std::string lat = fortio::fixlen(lattice_symbol, 2);
   for (int j = 2; j <= order_g; ++j) {
     const imat3 r = g[j].rot();
-    std::array<int, 3> n{};
+    std::array<long long, 3> n{};
     bool integral = true;
     for (int c = 0; c < 3; ++c) {
       float delta = -k[c];
       for (int row = 0; row < 3; ++row) delta += k[row] * static_cast<float>(r[row][c]);
-      n[c] = static_cast<int>(std::lround(delta));
+      // Far beyond any propagation vector; kept off the integer conversion.
+      if (!(std::fabs(delta) < 1.0e9f)) {
+        integral = false;
+        break;
+      }
+      n[c] = std::llround(delta);
       if (std::fabs(delta - static_cast<float>(n[c])) >= 0.0001f) integral = false;
     }
     if (!integral) continue;

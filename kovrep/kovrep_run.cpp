@@ -6,6 +6,7 @@
 #include "fortio.h"
 #include "karep_proc.h"
 #include "kovrep_banner.h"
+#include "kovrep_lines.h"
 #include "kovrep_stop.h"
 #include "mod_kovrep.h"
 #include "symmetry_var.h"
@@ -65,7 +66,7 @@ int run_job(std::span<const std::string> args) {
   const fortio::io_status st = fortio::open(mod_kovrep::input_unit, input, fortio::file_status::old,
                                             fortio::file_position::rewind, fortio::file_action::read);
   if (!st) {
-    out("  IER: " + fortio::list_str(st.iostat).substr(1));
+    fortio::write_list(fortio::unit_stdout, "  IER: ", st.iostat);
     out(" => Error opening the input file of code: " + code);
     return 1;
   }
@@ -80,13 +81,11 @@ int run_job(std::span<const std::string> args) {
     out(" => Error opening the output files of code: " + code);
     return 1;
   }
-  const int pn = mod_kovrep::block_unit;
-  fortio::write(pn, "(a)", "   -------------------------------");
-  fortio::write(pn, "(a)", "   Output of KovREP for Pravon");
-  fortio::write(pn, "(a)", "   -------------------------------");
-  fortio::write(pn, "(a)", "   The group of lines starting with the symbol of space groups and ");
-  fortio::write(pn, "(a)", "   finishing with the last keyword BASI, may be pasted into the PCR file");
-  fortio::write(pn, "(a)", "  ");
+  write_lines(mod_kovrep::block_unit,
+              {"   -------------------------------", "   Output of KovREP for Pravon",
+               "   -------------------------------",
+               "   The group of lines starting with the symbol of space groups and ",
+               "   finishing with the last keyword BASI, may be pasted into the PCR file", "  "});
 
   mod_kovrep::read_sym(nlines);
 

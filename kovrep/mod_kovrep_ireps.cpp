@@ -14,6 +14,7 @@
 #include "fortio.h"
 #include "karep_proc.h"
 #include "karep_proc_detail.h"
+#include "kovrep_lines.h"
 #include "mod_kovrep.h"
 
 namespace mod_kovrep {
@@ -141,19 +142,15 @@ std::string exact_form(float phi, const rvec3& k) {
 
 void write_ireps() {
   const int lun = listing_unit;
-  fortio::write(lun, "(a)", "");
-  fortio::write(lun, "(a)", " ---------------------------------------------------------- ");
+  kovrep::write_lines(lun, {"", " ---------------------------------------------------------- "});
   fortio::write(lun, "(a,i3)", " => Number of elements of G_k: ", ngk);
   fortio::write(lun, "(a,i3)", " => Number of irreducible representations of G_k: ", nirr);
   fortio::write(lun, "(a,24i2)", " => Dimensions: ",
                 std::span<const int>(kp::irrep_dim.data(), static_cast<std::size_t>(nirr)));
-  fortio::write(lun, "(a)", "");
-  fortio::write(lun, "(a)", " => Symmetry elements of G_k and ireps:");
-  fortio::write(lun, "(a)",
-                "    Symmetry elements reduced to the standard form (positive translations < 1) ");
-  fortio::write(lun, "(a)",
-                "    The matrices of IRreps have been multiplied by the appropriate phase factor");
-  fortio::write(lun, "(a)", "");
+  kovrep::write_lines(
+      lun, {"", " => Symmetry elements of G_k and ireps:",
+            "    Symmetry elements reduced to the standard form (positive translations < 1) ",
+            "    The matrices of IRreps have been multiplied by the appropriate phase factor", ""});
 
   crystallographic_symmetry::hexa_reference = kp::spg.hexagonal;
   std::vector<phase_constant> constants;
@@ -202,39 +199,35 @@ void write_ireps() {
   }
 
   // The same matrices in symbolic form.
-  fortio::write(lun, "(a)", "");
-  fortio::write(lun, "(a)", "");
-  const std::string rule = "    =============================================================================";
-  fortio::write(lun, "(a)", rule);
-  fortio::write(lun, "(a)", "    Writing of Irreps matrices in symbolic form:  Module:Phase (fractions of 2pi)");
-  fortio::write(lun, "(a)", "    Numeric values of symbols a,b,c,d, ... are given at the end of the table     ");
-  fortio::write(lun, "(a)", rule);
-  fortio::write(lun, "(a)", "   ");
-  fortio::write(lun, "(a)", "   In this section the translations associated to Seitz symbols are simplified as");
+  const std::string_view rule =
+      "    =============================================================================";
+  kovrep::write_lines(
+      lun, {"", "", rule,
+            "    Writing of Irreps matrices in symbolic form:  Module:Phase (fractions of 2pi)",
+            "    Numeric values of symbols a,b,c,d, ... are given at the end of the table     ",
+            rule, "   ",
+            "   In this section the translations associated to Seitz symbols are simplified as"});
   fortio::write(lun, "(6x,11(a3,2x))", fraction_texts);
   const std::array<std::string_view, 11> fraction_letters = {"p", "q", "r", "s", "t", "u",
                                                              "v", "w", "x", "y", "z"};
   fortio::write(lun, "(6x,11(a3,2x))", fraction_letters);
-  fortio::write(lun, "(a)", "   ");
-  fortio::write(lun, "(a)", "    The rotational part of Seitz symbols contains information about the orientation as ");
-  fortio::write(lun, "(a)", "   defined in Kovalev. The international symbols may be truncated (for format reasons) in");
-  fortio::write(lun, "(a)", "   the table below. The complete international symbols can be found in the previous list.");
   const std::string hyphens(static_cast<std::size_t>(14 * (ngk + 1)), '-');
-  fortio::write(lun, "(a)", hyphens);
-  fortio::write(lun, "(a)", "  Ireps               Symmetry operators ->");
+  kovrep::write_lines(
+      lun,
+      {"   ",
+       "    The rotational part of Seitz symbols contains information about the orientation as ",
+       "   defined in Kovalev. The international symbols may be truncated (for format reasons) in",
+       "   the table below. The complete international symbols can be found in the previous list.",
+       hyphens, "  Ireps               Symmetry operators ->"});
   std::string l1 = "    v     ", l2 = "    v     ", l3 = "    v     ";
   for (int g = 0; g < ngk; ++g) {
     l1 += fortio::fixlen(gk_int_symbol[g], 14);
     l2 += fortio::fixlen(gk_seitz[g], 14);
     l3 += fortio::write_str("(a,i2,a)", "   Symm(", g + 1, ")   ");
   }
-  fortio::write(lun, "(a)", l1);
-  fortio::write(lun, "(a)", l2);
-  fortio::write(lun, "(a)", l3);
-  fortio::write(lun, "(a)", hyphens);
+  kovrep::write_lines(lun, {l1, l2, l3, hyphens});
   for (int nu = 0; nu < nirr; ++nu) {
-    fortio::write(lun, "(a)", "");
-    fortio::write(lun, "(a)", "");
+    kovrep::write_lines(lun, {"", ""});
     const int d = kp::irrep_dim[nu];
     const int s = 11 / d + 1, w = (11 / d) / 2 + 1;
     for (int r = 0; r < d; ++r) {
@@ -266,12 +259,9 @@ void write_ireps() {
   }
 
   // The constants and their values.
-  fortio::write(lun, "(a)", " ");
-  fortio::write(lun, "(a)", " ");
-  fortio::write(lun, "(a)", " --------------------------------------------------------------");
-  fortio::write(lun, "(a)", " List of constants and phase factors defined in the above table");
-  fortio::write(lun, "(a)", " --------------------------------------------------------------");
-  fortio::write(lun, "(a)", " ");
+  kovrep::write_lines(lun, {" ", " ", " --------------------------------------------------------------",
+                            " List of constants and phase factors defined in the above table",
+                            " --------------------------------------------------------------", " "});
   fortio::write(lun, "(a,f8.5,a,f8.5,a,f8.5,a)", " The propagation vector is k=(", kvec[0], ",", kvec[1],
                 ",", kvec[2], ")");
   for (const auto& c : constants) {

@@ -17,6 +17,7 @@
 #include "fortio.h"
 #include "karep_proc.h"
 #include "kovrep_banner.h"
+#include "kovrep_lines.h"
 #include "kovrep_stop.h"
 #include "mod_kovrep.h"
 
@@ -29,6 +30,10 @@ using namespace symmetry_var;
 // The special fractions a component of k is snapped to, in the order tried.
 constexpr std::array<float, 11> snap_fractions = {1.f / 2, 1.f / 3, 2.f / 3, 1.f / 4, 3.f / 4, 1.f / 6,
                                                   5.f / 6, 1.f / 8, 3.f / 8, 5.f / 8, 7.f / 8};
+
+// Components of k are reciprocal-lattice units: anything this large is a
+// typing error, and would overflow the integer tests of the little group.
+constexpr float max_k_component = 1000.0f;
 
 // One ATOM or SUBL line, as read.
 struct site_request {
@@ -137,6 +142,11 @@ void read_kvec(const std::string& line) {
   float k1 = 0.0f, k2 = 0.0f, k3 = 0.0f;
   if (!fortio::read_list_str(line.substr(5), k1, k2, k3))
     fatal({" => Error reading the propagation vector in the line: " + fortio::trim(line)});
+  for (const float c : {k1, k2, k3})
+    if (!std::isfinite(c) || std::fabs(c) >= max_k_component)
+      fatal({" => The components of the propagation vector must be below " +
+             std::to_string(static_cast<int>(max_k_component)) +
+             " in magnitude: " + fortio::trim(line)});
   kvec = {snap(k1), snap(k2), snap(k3)};
   const int last = fortio::len_trim(line);
   const std::string label = line.substr(static_cast<std::size_t>(std::max(0, last - 2)), 2);
@@ -160,12 +170,10 @@ void read_kvec(const std::string& line) {
   for (auto& s : site_op_text) s.fill(std::string(60, ' '));
   for (auto& s : site_op_symbol) s.fill(std::string(60, ' '));
   write_ireps();
-  write("");
-  write("");
-  write(" => Alternative evaluation of the propagation vector group. ");
-  write("    The ordering of the symmetry operators may be different ");
-  write("    than the sequence numbering given above                 ");
-  write("    --------------------------------------------------------");
+  kovrep::write_lines(listing_unit, {"", "", " => Alternative evaluation of the propagation vector group. ",
+                                     "    The ordering of the symmetry operators may be different ",
+                                     "    than the sequence numbering given above                 ",
+                                     "    --------------------------------------------------------"});
   propagation_vectors::k_star(kvec, karep_proc::spg, group_k);
   propagation_vectors::write_group_k(group_k, listing_unit);
   kvec_given = true;
@@ -220,11 +228,7 @@ site_request read_subl(const std::vector<std::string>& lines, std::size_t& l) {
 }
 
 void write_atoms() {
-  write("");
-  write("");
-  write("      DATA ABOUT ATOMS ");
-  write("      ================ ");
-  write("");
+  kovrep::write_lines(listing_unit, {"", "", "      DATA ABOUT ATOMS ", "      ================ ", ""});
   if (!split_messages.empty()) {
     for (const auto& m : split_messages) write(m);
     write("   -> The total number of sites has been increased consequently");
@@ -253,12 +257,12 @@ void write_atoms() {
 void read_sym(int nlines) {
   write("");
   for (const auto& line : kovrep::banner_lines()) write(line);
-  write("  The calculation of the IREPS of the little group is based in ");
-  write("  the procedure of ZAK provided within the program KAREP       ");
-  write("  (E. Hovestreydt, M. Aroyo, S. Sattler and H. Wondratschek, J. Appl. Cryst. 25, 544 (1992))");
-  write("  Program based in Tesslib");
-  write("  Kovrep -> Version: 3.70 -  May  2004");
-  write("");
+  kovrep::write_lines(
+      listing_unit,
+      {"  The calculation of the IREPS of the little group is based in ",
+       "  the procedure of ZAK provided within the program KAREP       ",
+       "  (E. Hovestreydt, M. Aroyo, S. Sattler and H. Wondratschek, J. Appl. Cryst. 25, 544 (1992))",
+       "  Program based in Tesslib", "  Kovrep -> Version: 3.70 -  May  2004", ""});
 
   std::vector<std::string> lines;
   for (int i = 0; i < nlines; ++i) {

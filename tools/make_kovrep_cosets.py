@@ -15,55 +15,17 @@ Writes tests/data/kovrep/cosets_230.txt. Run with /usr/bin/python3.
 """
 
 import os
-from fractions import Fraction
-
 import spglib
-from cctbx import sgtbx
-
 from make_common import ROOT, package_version
+from make_kovrep_common import cosets
 
 OUT = os.path.join(ROOT, "tests", "data", "kovrep", "cosets_230.txt")
-
-
-def setting(number):
-    """The cctbx symbol of the standard setting of the group."""
-    for suffix in (":2", ":H"):
-        try:
-            sgtbx.space_group_info(f"{number}{suffix}")
-            return f"{number}{suffix}"
-        except RuntimeError:
-            pass
-    return str(number)
-
-
-def t24(tr):
-    """A cctbx translation in 24ths reduced into [0, 24)."""
-    out = []
-    for x in tr.num():
-        v = Fraction(x, tr.den()) * 24
-        assert v.denominator == 1, tr
-        out.append(int(v) % 24)
-    return tuple(out)
 
 
 def reduce_mod(t, ltr):
     """The smallest representative of t modulo the centring translations."""
     cands = [tuple((a + b) % 24 for a, b in zip(t, c)) for c in ltr]
     return min(cands)
-
-
-def cctbx_cosets(symbol):
-    g = sgtbx.space_group_info(symbol).group()
-    ltr = sorted({t24(g(i, 0, 0).t()) for i in range(g.n_ltr())})
-    ops = []
-    for i_inv in range(g.f_inv()):
-        for i_smx in range(g.n_smx()):
-            op = g(0, i_inv, i_smx)
-            assert op.r().den() == 1
-            r = tuple(int(x) for x in op.r().num())
-            ops.append((r, t24(op.t())))
-    hall = sgtbx.space_group_info(symbol).type().hall_symbol()
-    return hall, ltr, ops
 
 
 def spglib_entries(number):
@@ -94,8 +56,8 @@ def main():
              f" and python3-spglib {package_version('python3-spglib')} agree on every group;"
              " standard settings, origin choice 2, hexagonal R"]
     for number in range(1, 231):
-        symbol = setting(number)
-        hall, ltr, ops = cctbx_cosets(symbol)
+        hall, ltr, nested = cosets(number)
+        ops = [(tuple(x for row in r for x in row), t) for r, t in nested]
         # One spglib setting of the group holds exactly these operations.
         if not any(same_group(sp, ltr, ops) for sp in spglib_entries(number)):
             raise SystemExit(f"spglib has no setting of group {number} equal to {hall}")

@@ -32,9 +32,8 @@ import subprocess
 import tempfile
 from fractions import Fraction
 
-from cctbx import sgtbx
-
 from make_common import ROOT, package_version
+from make_kovrep_common import cosets
 
 DATA = os.path.join(ROOT, "tests", "data", "kovrep")
 
@@ -56,33 +55,6 @@ KVEC_CASES = [
     (229, "0 0 1"), (229, "1/2 1/2 1/2"), (229, "1/2 1/2 0"), (230, "0 0 1"),
     (230, "1/2 1/2 1/2"), (230, "1/2 1/2 0"),
 ]
-
-
-def setting(number):
-    for suffix in (":2", ":H"):
-        try:
-            sgtbx.space_group_info(f"{number}{suffix}")
-            return f"{number}{suffix}"
-        except RuntimeError:
-            pass
-    return str(number)
-
-
-def cosets(number):
-    """Rotations, translations (24ths in [0, 24)) of G/T and the centring."""
-    g = sgtbx.space_group_info(setting(number)).group()
-
-    def t24(tr):
-        return tuple(int(Fraction(x, tr.den()) * 24) % 24 for x in tr.num())
-
-    ltr = [t24(g(i, 0, 0).t()) for i in range(g.n_ltr())]
-    ops = []
-    for i_inv in range(g.f_inv()):
-        for i_smx in range(g.n_smx()):
-            op = g(0, i_inv, i_smx)
-            r = tuple(tuple(int(x) for x in op.r().num()[3 * i:3 * i + 3]) for i in range(3))
-            ops.append((r, t24(op.t())))
-    return ltr, ops
 
 
 def matmul(a, b):
@@ -140,7 +112,7 @@ def k0_fixture():
     prog = [GAP_VALUE]
     blocks = {}  # sorted rotations -> group numbers
     for number in range(1, 231):
-        _, ops = cosets(number)
+        _, _, ops = cosets(number)
         blocks.setdefault(tuple(sorted(r for r, _ in ops)), []).append(number)
     for mats in blocks:
         gens = "[" + ",".join("[" + ",".join("[" + ",".join(str(x) for x in row) + "]" for row in m) + "]"
@@ -200,7 +172,7 @@ def kvec_fixture():
     cases = []
     for number, ktext in KVEC_CASES:
         k = parse_k(ktext)
-        ltr, ops = cosets(number)
+        _, ltr, ops = cosets(number)
         # The little co-group: k R - k is a vector of the reciprocal lattice,
         # that is integral on every lattice translation.
         lattice = [(24, 0, 0), (0, 24, 0), (0, 0, 24)] + [c for c in ltr if any(c)]
