@@ -73,15 +73,12 @@ std::string numeric_text(float a, float b) {
 
 bool near(float x, float y) { return std::fabs(x - y) <= small; }
 
-// Registers a phase in the table of constants.
-void register_phase(std::vector<phase_constant>& table, float phi) {
+// Registers a phase in the table of constants; false when the table is full.
+bool register_phase(std::vector<phase_constant>& table, float phi) {
   for (const auto& c : table)
-    if (near(c.phase, phi)) return;
+    if (near(c.phase, phi)) return true;
   const std::size_t n = table.size() + 1;
-  if (n > constant_letters.size())
-    kp::detail::fail({" => More than " + std::to_string(constant_letters.size()) +
-                          " phase constants in the symbolic table of the irreps",
-                      " => The program has finished with errors!"});
+  if (n > constant_letters.size()) return false;
   std::string name = std::string(" ") + constant_letters[n - 1];
   if (near(phi, 0.25f)) name = " i";
   if (near(phi, 0.75f)) name = "-i";
@@ -91,6 +88,7 @@ void register_phase(std::vector<phase_constant>& table, float phi) {
       break;
     }
   table.push_back({phi, name});
+  return true;
 }
 
 const std::string& constant_name(const std::vector<phase_constant>& table, float phi) {
@@ -138,67 +136,9 @@ std::string exact_form(float phi, const rvec3& k) {
   return form;
 }
 
-}  // namespace
-
-void write_ireps() {
+// The matrices in symbolic form and the list of the constants they use.
+void write_symbolic(const std::vector<phase_constant>& constants) {
   const int lun = listing_unit;
-  kovrep::write_lines(lun, {"", " ---------------------------------------------------------- "});
-  fortio::write(lun, "(a,i3)", " => Number of elements of G_k: ", ngk);
-  fortio::write(lun, "(a,i3)", " => Number of irreducible representations of G_k: ", nirr);
-  fortio::write(lun, "(a,24i2)", " => Dimensions: ",
-                std::span<const int>(kp::irrep_dim.data(), static_cast<std::size_t>(nirr)));
-  kovrep::write_lines(
-      lun, {"", " => Symmetry elements of G_k and ireps:",
-            "    Symmetry elements reduced to the standard form (positive translations < 1) ",
-            "    The matrices of IRreps have been multiplied by the appropriate phase factor", ""});
-
-  crystallographic_symmetry::hexa_reference = kp::spg.hexagonal;
-  std::vector<phase_constant> constants;
-  for (int g = 0; g < ngk; ++g) {
-    // Standard form: the translation into [0, 1) by the lattice vector L_g.
-    rvec3& t = kp::gk_trans[g];
-    std::array<int, 3> lat{};
-    for (int c = 0; c < 3; ++c) {
-      int whole = static_cast<int>(std::floor(t[c]));
-      t[c] -= static_cast<float>(whole);
-      if (t[c] >= 1.0f) {
-        t[c] -= 1.0f;
-        ++whole;
-      }
-      lat[c] = -whole;
-    }
-    kp::phase_k[g] = kvec[0] * lat[0] + kvec[1] * lat[1] + kvec[2] * lat[2];
-    gk_symbol[g] = std::string(30, ' ');
-    crystallographic_symmetry::get_symsymbi(kp::gk_rot[g], t, gk_symbol[g]);
-    std::string kov(30, ' ');
-    crystallographic_symmetry::get_symkov(kp::gk_rot[g], kov);
-    gk_seitz[g] = std::string(15, ' ');
-    gk_int_symbol[g] = std::string(40, ' ');
-    seitz_symb(gk_symbol[g], gk_seitz[g], kov, gk_int_symbol[g]);
-    fortio::write(lun, "(a,a10,a,a25,a,a30,a,a)", " -> ", gk_name[g], ":  ",
-                  fortio::fixlen(gk_symbol[g], 25), ": ", kov, "  Int. symbol: ",
-                  fortio::trim(gk_int_symbol[g]));
-    fortio::write(lun, "(a,f8.4)", "    Phase factor for correcting input data:", kp::phase_k[g]);
-    for (int nu = 0; nu < nirr; ++nu) {
-      fortio::write(lun, "(a,i2,a)", "    Matrix of IRrep(", nu + 1, "):");
-      const int d = kp::irrep_dim[nu];
-      auto& mod = kp::irrep_mod[nu][g];
-      auto& pha = kp::irrep_phase[nu][g];
-      for (int r = 0; r < d; ++r) {
-        std::string row(20, ' ');
-        for (int c = 0; c < d; ++c) {
-          pha[r][c] = std::fmod(pha[r][c] + kp::phase_k[g] + 10.0f, 1.0f);
-          float a = 0.0f, b = 0.0f;
-          parts(mod[r][c], pha[r][c], a, b);
-          if (std::fabs(b) > small) register_phase(constants, pha[r][c]);
-          row += " " + fortio::trim(numeric_text(a, b)) + " ";
-        }
-        fortio::write(lun, "(a)", row);
-      }
-    }
-  }
-
-  // The same matrices in symbolic form.
   const std::string_view rule =
       "    =============================================================================";
   kovrep::write_lines(
@@ -275,6 +215,78 @@ void write_ireps() {
                     " = exp{2.pi.i.", c.phase, "} = (", re, ",", im,
                     ")     Exponent(fraction 2pi) = ", form);
   }
+
+}
+
+}  // namespace
+
+void write_ireps() {
+  const int lun = listing_unit;
+  kovrep::write_lines(lun, {"", " ---------------------------------------------------------- "});
+  fortio::write(lun, "(a,i3)", " => Number of elements of G_k: ", ngk);
+  fortio::write(lun, "(a,i3)", " => Number of irreducible representations of G_k: ", nirr);
+  fortio::write(lun, "(a,24i2)", " => Dimensions: ",
+                std::span<const int>(kp::irrep_dim.data(), static_cast<std::size_t>(nirr)));
+  kovrep::write_lines(
+      lun, {"", " => Symmetry elements of G_k and ireps:",
+            "    Symmetry elements reduced to the standard form (positive translations < 1) ",
+            "    The matrices of IRreps have been multiplied by the appropriate phase factor", ""});
+
+  crystallographic_symmetry::hexa_reference = kp::spg.hexagonal;
+  std::vector<phase_constant> constants;
+  bool too_many = false;  // more phases than names: no symbolic table
+  for (int g = 0; g < ngk; ++g) {
+    // Standard form: the translation into [0, 1) by the lattice vector L_g.
+    rvec3& t = kp::gk_trans[g];
+    std::array<int, 3> lat{};
+    for (int c = 0; c < 3; ++c) {
+      int whole = static_cast<int>(std::floor(t[c]));
+      t[c] -= static_cast<float>(whole);
+      if (t[c] >= 1.0f) {
+        t[c] -= 1.0f;
+        ++whole;
+      }
+      lat[c] = -whole;
+    }
+    kp::phase_k[g] = kvec[0] * lat[0] + kvec[1] * lat[1] + kvec[2] * lat[2];
+    gk_symbol[g] = std::string(30, ' ');
+    crystallographic_symmetry::get_symsymbi(kp::gk_rot[g], t, gk_symbol[g]);
+    std::string kov(30, ' ');
+    crystallographic_symmetry::get_symkov(kp::gk_rot[g], kov);
+    gk_seitz[g] = std::string(15, ' ');
+    gk_int_symbol[g] = std::string(40, ' ');
+    seitz_symb(gk_symbol[g], gk_seitz[g], kov, gk_int_symbol[g]);
+    fortio::write(lun, "(a,a10,a,a25,a,a30,a,a)", " -> ", gk_name[g], ":  ",
+                  fortio::fixlen(gk_symbol[g], 25), ": ", kov, "  Int. symbol: ",
+                  fortio::trim(gk_int_symbol[g]));
+    fortio::write(lun, "(a,f8.4)", "    Phase factor for correcting input data:", kp::phase_k[g]);
+    for (int nu = 0; nu < nirr; ++nu) {
+      fortio::write(lun, "(a,i2,a)", "    Matrix of IRrep(", nu + 1, "):");
+      const int d = kp::irrep_dim[nu];
+      auto& mod = kp::irrep_mod[nu][g];
+      auto& pha = kp::irrep_phase[nu][g];
+      for (int r = 0; r < d; ++r) {
+        std::string row(20, ' ');
+        for (int c = 0; c < d; ++c) {
+          pha[r][c] = std::fmod(pha[r][c] + kp::phase_k[g] + 10.0f, 1.0f);
+          float a = 0.0f, b = 0.0f;
+          parts(mod[r][c], pha[r][c], a, b);
+          if (std::fabs(b) > small && !register_phase(constants, pha[r][c])) too_many = true;
+          row += " " + fortio::trim(numeric_text(a, b)) + " ";
+        }
+        fortio::write(lun, "(a)", row);
+      }
+    }
+  }
+
+  // The same matrices in symbolic form, when every phase has a name.
+  if (too_many)
+    kovrep::write_lines(lun, {"", "", " => More than " + std::to_string(constant_letters.size()) +
+                                          " phase constants: the limit of the symbolic table is " +
+                                          std::to_string(constant_letters.size()) +
+                                          ", the irreps are given in numeric form only"});
+  else
+    write_symbolic(constants);
 
   // For the analysis: determinants and the characters of the corrected matrices.
   for (int g = 0; g < ngk; ++g) gk_det[g] = math_3d::determ_a_i(kp::gk_rot[g]);

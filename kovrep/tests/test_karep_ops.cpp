@@ -4,9 +4,12 @@
 // space of the intertwining system.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <numbers>
 
+#include "fortio.h"
 #include "karep_proc.h"
+#include "kovrep_stop.h"
 
 namespace {
 
@@ -139,6 +142,48 @@ TEST(KarepOps, NullSpaceOfARankDeficientSystem) {
   for (int r = 0; r < 2; ++r)
     for (int c = 0; c < 2; ++c)
       EXPECT_LT(std::abs(m.a[r][c] - f * v[r * 2 + c] / std::sqrt(2.0f)), 1e-5);
+}
+
+}  // namespace
+
+namespace {
+
+// A series whose steps are not of index 2 or 3, or whose generator moves an
+// element out of the subgroup before it, stops the run with a message
+// instead of listing representations of something that is not a group.
+TEST(KarepOps, ZakRefusesWhatIsNoCompositionSeries) {
+  const kp::imat3 three = {{{0, 0, 1}, {1, 0, 0}, {0, 1, 0}}};  // z,x,y
+  struct row {
+    std::vector<kp::seitz> table;  // slots 1..
+    std::vector<int> series;       // entries 1..n_gen
+    int order;
+    const char* message;
+  };
+  const row rows[] = {
+      {{op(identity, {0, 0, 0}), op(two_z, {0, 0, 0}), op(two_x, {0, 0, 0}), op(mirror_z, {0, 0, 0})},
+       {2},
+       4,
+       " => A step of the composition series of G_k does not have index 2 or 3"},
+      // H = {E, 2z} and g the three-fold rotation along [111]: g^-1 2z g is 2y.
+      {{op(identity, {0, 0, 0}), op(two_z, {0, 0, 0}), op(three, {0, 0, 0})},
+       {2, 3},
+       6,
+       " => A conjugate of an element of a subgroup of G_k is not in it"},
+  };
+  for (const auto& r : rows) {
+    kp::op_table gk{};
+    for (std::size_t i = 0; i < r.table.size(); ++i) gk[i + 1] = r.table[i];
+    kp::series_list series{};
+    series[0] = 1;
+    for (std::size_t i = 0; i < r.series.size(); ++i) series[i + 1] = r.series[i];
+    const int n_gen = static_cast<int>(r.series.size());
+    auto w = std::make_unique<kp::zak_buffers>();
+    int order = 0, current = 0;
+    fortio::capture_output out;
+    EXPECT_THROW(kp::zak({0, 0, 0}, series, n_gen, r.order, n_gen, gk, *w, order, current),
+                 kovrep::program_stop);
+    EXPECT_EQ(out.lines().at(0), r.message);
+  }
 }
 
 }  // namespace

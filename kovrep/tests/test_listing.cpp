@@ -132,3 +132,40 @@ TEST(Listing, NumericTextsOfTheMatrixElements) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Listing, MorePhasesThanNamesLeaveTheNumericFormOnly) {
+  // One element, one representation of dimension 6 whose 36 elements have
+  // 36 different phases: more than the 20 names of the symbolic table.
+  symmetry_var::reset();
+  karep_proc::reset();
+  mod_kovrep::reset();
+  math_gen::set_epsg(0.001f);
+  symmetry_var::ngk = 1;
+  symmetry_var::nirr = 1;
+  symmetry_var::gk_name[0] = "SYMM_K( 1)";
+  karep_proc::irrep_dim[0] = 6;
+  karep_proc::gk_rot[0] = {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
+  for (int r = 0; r < 6; ++r)
+    for (int c = 0; c < 6; ++c) {
+      karep_proc::irrep_mod[0][0][r][c] = 1.0f;
+      karep_proc::irrep_phase[0][0][r][c] = 0.01f + 0.0125f * static_cast<float>(6 * r + c);
+    }
+  std::ostringstream text;
+  fortio::redirect_unit(mod_kovrep::listing_unit, text);
+  mod_kovrep::write_ireps();
+  fortio::restore_unit(mod_kovrep::listing_unit);
+  const std::string s = text.str();
+  EXPECT_NE(s.find(" => More than 20 phase constants: the limit of the symbolic table is 20, the "
+                   "irreps are given in numeric form only"),
+            std::string::npos);
+  EXPECT_EQ(s.find("Writing of Irreps matrices in symbolic form"), std::string::npos);
+  EXPECT_NE(s.find("    Matrix of IRrep( 1):"), std::string::npos);
+  // The characters are still prepared for the analysis.
+  double re = 0.0;
+  for (int r = 0; r < 6; ++r) re += std::cos(2.0 * std::numbers::pi * (0.01 + 0.0125 * 7 * r));
+  EXPECT_NEAR(symmetry_var::char_mod[0][0], re, 1e-5);
+}
+
+}  // namespace
