@@ -169,9 +169,10 @@ TEST(KovrepRun, VectorKindAndCellOption) {
     EXPECT_EQ(has_line(o.listing, " => Warning no KOVRE keyword given ... default calculation for polar vectors"),
               r.warning);
   }
-  // The cell option acts on the ATOM lines after it: the image of (0,0,1/2)
-  // by the 2-fold screw is (1/2,0,1) without it and (1/2,0,0) with it.
-  const outcome raw = run_input(pnma + k0 + "ATOM Mn Mn 0 0 0.5\nKOVRE CEL\nATOM Mx Mn 0 0 0.5\n");
+  // The cell option (its word in any case) acts on the ATOM lines after it:
+  // the image of (0,0,1/2) by the 2-fold screw is (1/2,0,1) without it and
+  // (1/2,0,0) with it.
+  const outcome raw = run_input(pnma + k0 + "ATOM Mn Mn 0 0 0.5\nKOVRE cel\nATOM Mx Mn 0 0 0.5\n");
   ASSERT_EQ(raw.status, 0);
   ASSERT_EQ(mk::nsites, 2);
   EXPECT_EQ(mk::site_xyz[0][1], (mk::rvec3{0.5f, 0, 1}));
