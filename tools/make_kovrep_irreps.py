@@ -77,6 +77,14 @@ def run_gap(program):
     return out.stdout
 
 
+def gap_fixture(prog, what):
+    """GAP's output lines for the program, and the fixture's header line."""
+    out = run_gap("".join(prog) + "QUIT;\n").split("\n")
+    header = (f"# tools/make_kovrep_irreps.py: GAP {package_version('gap-core')} (gap-core), irreducible {what}"
+              f" from python3-cctbx {package_version('python3-cctbx')}")
+    return out, [header]
+
+
 # GAP prints each value as its conductor n and the coefficients on E(n)^i.
 GAP_VALUE = """
 SizeScreen([4096, 100]);
@@ -126,11 +134,8 @@ for chi in irr do
   for m in mats do PrintValue(m^chi); od;
 od;
 """)
-    prog.append("QUIT;\n")
-    out = run_gap("".join(prog)).split("\n")
-    lines = [f"# tools/make_kovrep_irreps.py: GAP {package_version('gap-core')} (gap-core), irreducible"
-             " characters of the point groups (k = 0), one block per set of rotations of the"
-             f" coset representatives from python3-cctbx {package_version('python3-cctbx')}"]
+    out, lines = gap_fixture(prog, "characters of the point groups (k = 0), one block per set of"
+                                   " rotations of the coset representatives")
     pos = 0
     for mats, numbers in blocks.items():
         while not out[pos].startswith("block"):
@@ -229,11 +234,8 @@ for chi in irr do
 od;
 Print("end\\n");
 """)
-    prog.append("QUIT;\n")
-    out = run_gap("".join(prog)).split("\n")
-    lines = [f"# tools/make_kovrep_irreps.py: GAP {package_version('gap-core')} (gap-core), irreducible"
-             " characters of G_k modulo a k-superlattice, those with translation characters"
-             f" d.exp(2 pi i k.tau); coset representatives from python3-cctbx {package_version('python3-cctbx')}"]
+    out, lines = gap_fixture(prog, "characters of G_k modulo a k-superlattice, those with translation"
+                                   " characters d.exp(2 pi i k.tau); coset representatives")
     pos = 0
     for number, k, gk, phases in cases:
         while out[pos] != "case":
