@@ -99,6 +99,14 @@ case "$what" in
     (cd "$sxredux_run" && "$OLDPWD/$build/sxredux/sxredux" quartz > /dev/null)
     echo "sxredux quartz:$(grep -o 'R-internal.*' "$sxredux_run/quartz.out")"
     echo "outputs (.out, .int, .rej) in $sxredux_run"
+    # kovrep: the bundled jobs, each run in a scratch folder; the listings stay there.
+    kovrep_exe="$(cd "$build" && pwd)/kovrep/kovrep"
+    kovrep_dir=$(mktemp -d)
+    cp examples/kovrep/*.smb "$kovrep_dir"
+    for job in "$kovrep_dir"/*.smb; do
+      (cd "$kovrep_dir" && "$kovrep_exe" "$(basename "$job" .smb)")
+    done
+    echo "kovrep listings (.bsr) and block files (.pn) in $kovrep_dir"
     ;;
   *)
     echo "usage: $0 [test|run|build|fuzz]" >&2

@@ -1,0 +1,123 @@
+#include "kovrep_run.h"
+
+#include <algorithm>
+
+#include "TSLB_string_util.h"
+#include "fortio.h"
+#include "karep_proc.h"
+#include "kovrep_banner.h"
+#include "kovrep_lines.h"
+#include "kovrep_stop.h"
+#include "mod_kovrep.h"
+#include "symmetry_var.h"
+
+namespace kovrep {
+
+namespace {
+
+void out(const std::string& text) { fortio::write(fortio::unit_stdout, "(a)", text); }
+
+void both(const std::string& text) {
+  out(text);
+  fortio::write(mod_kovrep::listing_unit, "(a)", text);
+}
+
+// The code and the input file of the text given on the command line or at
+// the prompt. A name with an extension is opened as it is and the code is the
+// name up to the first "." of its last component; a bare code tries
+// <code>.opr, then <code>.smb.
+bool find_input(std::string& code, std::string& input) {
+  const std::size_t slash = code.rfind('/');
+  const std::size_t dot = code.find('.', slash == std::string::npos ? 0 : slash + 1);
+  if (dot == std::string::npos) {
+    input = code + ".opr";
+    if (fortio::file_exists(input)) return true;
+    input = code + ".smb";
+  } else {
+    input = code;
+    code = code.substr(0, dot);
+  }
+  return fortio::file_exists(input);
+}
+
+int run_job(std::span<const std::string> args) {
+  std::string code;
+  if (!args.empty()) code = fortio::fixlen(args[0], 132);
+  out("");
+  out("");
+  for (const auto& line : banner_lines()) out(line);
+  out("");
+  if (args.empty()) {
+    fortio::write_na(fortio::unit_stdout, "(a)",
+                     " => Code of the Input file (XX for XX.opr or XX.smb): ");
+    std::string reply;
+    fortio::read_record(fortio::unit_stdin, reply);
+    code = fortio::fixlen(reply, 132);
+  }
+  const std::size_t bang = code.find('!');
+  if (bang != std::string::npos) code.resize(bang);
+  code = fortio::trim(fortio::adjustl(code));
+
+  std::string input;
+  if (!find_input(code, input)) {
+    out("  => Error opening the input file of code: " + code);
+    return 1;
+  }
+  const fortio::io_status st = fortio::open(mod_kovrep::input_unit, input, fortio::file_status::old,
+                                            fortio::file_position::rewind, fortio::file_action::read);
+  if (!st) {
+    fortio::write_list(fortio::unit_stdout, "  IER: ", st.iostat);
+    out(" => Error opening the input file of code: " + code);
+    return 1;
+  }
+  int nlines = 0;
+  string_utilities::number_lines(input, nlines);
+  const std::string listing = code + ".bsr";
+  const std::string block = code + ".pn";
+  if (!fortio::open(mod_kovrep::listing_unit, listing, fortio::file_status::replace,
+                    fortio::file_position::asis, fortio::file_action::write) ||
+      !fortio::open(mod_kovrep::block_unit, block, fortio::file_status::replace,
+                    fortio::file_position::asis, fortio::file_action::write)) {
+    out(" => Error opening the output files of code: " + code);
+    return 1;
+  }
+  write_lines(mod_kovrep::block_unit,
+              {"   -------------------------------", "   Output of KovREP for Pravon",
+               "   -------------------------------",
+               "   The group of lines starting with the symbol of space groups and ",
+               "   finishing with the last keyword BASI, may be pasted into the PCR file", "  "});
+
+  mod_kovrep::read_sym(nlines);
+
+  if (!symmetry_var::kvec_given) {
+    both(" => Calculation of IRreps omitted ... no KVEC keyword given! ");
+    return 1;
+  }
+  // With sites, the analysis of each site in turn (its permutation and
+  // vector representations, their decomposition into the irreps and the
+  // basis functions) belongs here; it is not built yet.
+  if (!symmetry_var::atoms_given)
+    both(" => Calculation of basis functions omitted ... no ATOM keywords given! ");
+  out(" => Normal End ... Results in file: " + listing);
+  return 0;
+}
+
+}  // namespace
+
+int run(std::span<const std::string> args) {
+  symmetry_var::reset();
+  karep_proc::reset();
+  mod_kovrep::reset();
+  int status = 0;
+  try {
+    status = run_job(args);
+  } catch (const program_stop& s) {
+    status = s.status;
+  }
+  fortio::close(mod_kovrep::input_unit);
+  fortio::close(mod_kovrep::listing_unit);
+  fortio::close(mod_kovrep::block_unit);
+  return status;
+}
+
+}  // namespace kovrep

@@ -1,0 +1,324 @@
+// mod_kovrep: the reader of the keyword input (.smb/.opr). It writes the
+// listing's header, echoes each keyword, computes the little group and its
+// representations at the KVEC line and sets up the sites of the ATOM and
+// SUBL lines with the operators of G_k.
+//
+// Sites are kept as the lines that asked for them and set up against the G_k
+// that stands: those read before a KVEC line are set up when it comes, and a
+// later KVEC line sets up every site again for its own group.
+#include <cmath>
+#include <vector>
+
+#include "TSLB_math_gen.h"
+#include "TSLB_propagk.h"
+#include "TSLB_string_util.h"
+#include "TSLB_sym_table.h"
+#include "TSLB_symmetry.h"
+#include "fortio.h"
+#include "karep_proc.h"
+#include "kovrep_banner.h"
+#include "kovrep_lines.h"
+#include "kovrep_stop.h"
+#include "mod_kovrep.h"
+
+namespace mod_kovrep {
+
+namespace {
+
+using namespace symmetry_var;
+
+// The special fractions a component of k is snapped to, in the order tried.
+constexpr std::array<float, 11> snap_fractions = {1.f / 2, 1.f / 3, 2.f / 3, 1.f / 4, 3.f / 4, 1.f / 6,
+                                                  5.f / 6, 1.f / 8, 3.f / 8, 5.f / 8, 7.f / 8};
+
+// Components of k are reciprocal-lattice units: anything this large is a
+// typing error, and would overflow the integer tests of the little group.
+constexpr float max_k_component = 1000.0f;
+
+// One ATOM or SUBL line, as read.
+struct site_request {
+  bool subl = false;
+  std::string label;             // 5 characters
+  rvec3 x{};                     // ATOM: the position
+  std::vector<rvec3> positions;  // SUBL: every position
+  bool cell = false;             // the cell option at the ATOM line
+};
+
+std::vector<site_request> requests;
+std::vector<std::string> split_messages;  // 80 characters each
+
+void write(const std::string& text) { fortio::write(listing_unit, "(a)", text); }
+
+// A fatal input error: the messages on standard output and in the listing.
+[[noreturn]] void fatal(std::initializer_list<std::string> lines) {
+  for (const auto& line : lines) {
+    fortio::write(fortio::unit_stdout, "(a)", line);
+    write(line);
+  }
+  fortio::write(fortio::unit_stdout, "(a)", " => The program has finished with errors!");
+  kovrep::stop_program(1);
+}
+
+std::string value_of(const std::string& line, std::size_t length) {
+  return fortio::fixlen(fortio::adjustl(line.substr(5)), length);
+}
+
+bool contains_nocase(const std::string& line, std::string_view word) {
+  return string_utilities::u_case(line).find(word) != std::string::npos;
+}
+
+float snap(float v) {
+  for (const float f : snap_fractions)
+    if (std::fabs(std::fabs(v) - f) <= 0.001f) return v < 0.0f ? -f : f;
+  return v;
+}
+
+int new_site() {
+  if (nsites >= max_sites)
+    fatal({" => Too many sites: the limit is " + std::to_string(max_sites) + " sites"});
+  return ++nsites;
+}
+
+void set_up(const site_request& r) {
+  if (!r.subl) {
+    // The orbit of x under G, split into the orbits of G_k.
+    std::vector<int> ops;
+    for (int i = 0; i < group_k.num_gk; ++i) ops.push_back(group_k.gk_ops[static_cast<std::size_t>(i)]);
+    ops.push_back(0);
+    int m = 0;
+    std::vector<rvec3> orbit(crystallographic_symmetry::max_operators);
+    std::vector<int> sub(crystallographic_symmetry::max_operators, 0);
+    crystallographic_symmetry::get_suborbits(r.x, karep_proc::spg, ops, m, orbit, sub);
+    int s = 0;
+    std::array<int, max_split + 1> first{};
+    for (int j = 0; j < m; ++j) {
+      if (sub[static_cast<std::size_t>(j)] > s) {
+        s = sub[static_cast<std::size_t>(j)];
+        if (s > max_split)
+          fatal({" => The atom site: " + r.label + " is split in more than " +
+                 std::to_string(max_split) + " orbits of G_k: the limit is " +
+                 std::to_string(max_split)});
+        first[static_cast<std::size_t>(s)] = j;
+      }
+    }
+    if (s < 1) s = 1;
+    std::string label = r.label;
+    if (s > 1) {
+      split_messages.push_back(fortio::fixlen(
+          "   -> The atom site: " + fortio::fixlen(r.label, 5) + " is split in " +
+              fortio::write_str("(i2)", s) + " orbits",
+          80));
+      label = fortio::fixlen(fortio::trim(label) + "1", 5);
+    }
+    genatoms(r.cell, label, r.x, new_site());
+    for (int j = 2; j <= s; ++j) {
+      std::string lab = fortio::trim(label);
+      lab.back() = static_cast<char>('0' + j);
+      genatoms(r.cell, lab, orbit[static_cast<std::size_t>(first[static_cast<std::size_t>(j)])],
+               new_site());
+    }
+  } else {
+    const int site = new_site();
+    const int i = site - 1;
+    const int n = static_cast<int>(r.positions.size());
+    for (int j = 0; j < n; ++j) {
+      site_xyz[i][j] = r.positions[static_cast<std::size_t>(j)];
+      site_label[i][j] = fortio::fixlen(fortio::trim(r.label) + "_" + std::to_string(j + 1), 8);
+    }
+    natoms[i] = n;
+    determ_symmops(site);
+  }
+  atoms_given = true;
+}
+
+void set_up_sites() {
+  nsites = 0;
+  split_messages.clear();
+  atoms_given = false;
+  for (const auto& r : requests) set_up(r);
+}
+
+void read_kvec(const std::string& line) {
+  float k1 = 0.0f, k2 = 0.0f, k3 = 0.0f;
+  if (!fortio::read_list_str(line.substr(5), k1, k2, k3))
+    fatal({" => Error reading the propagation vector in the line: " + fortio::trim(line)});
+  for (const float c : {k1, k2, k3})
+    if (!std::isfinite(c) || std::fabs(c) >= max_k_component)
+      fatal({" => The components of the propagation vector must be below " +
+             std::to_string(static_cast<int>(max_k_component)) +
+             " in magnitude: " + fortio::trim(line)});
+  kvec = {snap(k1), snap(k2), snap(k3)};
+  const int last = fortio::len_trim(line);
+  const std::string label = line.substr(static_cast<std::size_t>(std::max(0, last - 2)), 2);
+  bz_label = fortio::fixlen(label, 5);
+  fortio::write(listing_unit, "(a,3f8.4)", " => Propagation vector: ", kvec);
+  fortio::write(listing_unit, "(a,a2)", " => BZ-point labelled as ", label);
+  write(" => The representations of Gk will be calculated ");
+  if (!gen_given && !spgr_given) {
+    write(" => No information on space group is given, please provide SPGR/GEN before KVEC !");
+    fortio::write(fortio::unit_stdout, "(a)",
+                  " => No information on space group is given, please provide SPGR/GEN before KVEC !");
+    kovrep::stop_program(1);
+  }
+  const std::string label2 = fortio::fixlen(label, 2);
+  if (!gen_given)
+    karep_proc::karep(listing_unit, kvec, label2, spgr_symbol, false);
+  else if (!spgr_given)
+    karep_proc::karep(listing_unit, kvec, label2, gen_text, true);
+  else
+    karep_proc::karep(listing_unit, kvec, label2, spgr_symbol, false, spgr_symbol);
+  for (auto& s : site_op_text) s.fill(std::string(60, ' '));
+  for (auto& s : site_op_symbol) s.fill(std::string(60, ' '));
+  write_ireps();
+  kovrep::write_lines(listing_unit, {"", "", " => Alternative evaluation of the propagation vector group. ",
+                                     "    The ordering of the symmetry operators may be different ",
+                                     "    than the sequence numbering given above                 ",
+                                     "    --------------------------------------------------------"});
+  propagation_vectors::k_star(kvec, karep_proc::spg, group_k);
+  propagation_vectors::write_group_k(group_k, listing_unit);
+  kvec_given = true;
+  set_up_sites();
+}
+
+site_request read_atom(const std::string& line, bool cell) {
+  std::string rest = line.substr(5);
+  std::string word(5, ' ');
+  string_utilities::cutst(rest, nullptr, &word);
+  site_request r;
+  r.label = fortio::fixlen(word, 5);
+  string_utilities::cutst(rest);  // the second word
+  std::array<float, 20> values{};
+  std::array<int, 20> ints{};
+  int count = 0;
+  string_utilities::init_err_string();
+  string_utilities::getnum(rest, values, ints, count);
+  if (string_utilities::err_string || count < 3)
+    fatal({" => Error reading the position of the atom " + fortio::trim(r.label) +
+           " in the line: " + fortio::trim(line)});
+  r.x = {values[0], values[1], values[2]};
+  if (cell) r.x = math_gen::modulo_lat(r.x);
+  r.cell = cell;
+  return r;
+}
+
+site_request read_subl(const std::vector<std::string>& lines, std::size_t& l) {
+  std::string rest = lines[l].substr(5);
+  std::string word(5, ' ');
+  string_utilities::cutst(rest, nullptr, &word);
+  site_request r;
+  r.subl = true;
+  r.label = fortio::fixlen(word, 5);
+  int n = 0;
+  if (!fortio::read_list_str(rest, n) || n < 1)
+    fatal({" => Error reading the number of atoms of the sublattice " + fortio::trim(r.label) +
+           " in the line: " + fortio::trim(lines[l])});
+  if (n > max_site_atoms)
+    fatal({" => Too many atoms in the sublattice " + fortio::trim(r.label) + ": the limit is " +
+           std::to_string(max_site_atoms) + " atoms"});
+  for (int j = 1; j <= n; ++j) {
+    float x = 0.0f, y = 0.0f, z = 0.0f;
+    const std::size_t at = l + static_cast<std::size_t>(j);
+    if (at >= lines.size() || !fortio::read_list_str(lines[at].substr(4), x, y, z))
+      fatal({"  ERROR! -> exception occurred when reading sublattice positions ",
+             " => The sublattice " + fortio::trim(r.label) + " lists " + std::to_string(n) +
+                 " atoms, of which only " + std::to_string(j - 1) + " could be read"});
+    r.positions.push_back({x, y, z});
+  }
+  return r;
+}
+
+void write_atoms() {
+  kovrep::write_lines(listing_unit, {"", "", "      DATA ABOUT ATOMS ", "      ================ ", ""});
+  if (!split_messages.empty()) {
+    for (const auto& m : split_messages) write(m);
+    write("   -> The total number of sites has been increased consequently");
+  }
+  write("");
+  fortio::write(listing_unit, "(a,i5)", " => No. of sites:", nsites);
+  if (!kovre_given) {
+    write("");
+    write(" => Warning no KOVRE keyword given ... default calculation for polar vectors");
+  }
+  write("");
+  write(polar ? " => Calculation for polar vectors" : " => Calculation for axial vectors");
+  write("");
+  write(" => List of atoms within a primitive unit cell: ");
+  for (int i = 0; i < nsites; ++i) {
+    fortio::write(listing_unit, "(a,i2)",
+                  "                 X       Y       Z           for site: ", i + 1);
+    for (int j = 0; j < natoms[i]; ++j)
+      fortio::write(listing_unit, "(a,a8,a,3f8.4,a,a60)", " -> ", site_label[i][j], ": ",
+                    site_xyz[i][j], "  : ", site_op_text[i][j]);
+  }
+}
+
+}  // namespace
+
+void read_sym(int nlines) {
+  write("");
+  for (const auto& line : kovrep::banner_lines()) write(line);
+  kovrep::write_lines(
+      listing_unit,
+      {"  The calculation of the IREPS of the little group is based in ",
+       "  the procedure of ZAK provided within the program KAREP       ",
+       "  (E. Hovestreydt, M. Aroyo, S. Sattler and H. Wondratschek, J. Appl. Cryst. 25, 544 (1992))",
+       "  Program based in Tesslib", "  Kovrep -> Version: 3.70 -  May  2004", ""});
+
+  std::vector<std::string> lines;
+  for (int i = 0; i < nlines; ++i) {
+    std::string rec;
+    if (!fortio::read_record(input_unit, rec)) break;
+    lines.push_back(fortio::fixlen(rec, line_length));
+  }
+  fortio::close(input_unit);
+
+  nsites = 0;
+  polar = true;
+  bool cell = false;
+  requests.clear();
+  split_messages.clear();
+  math_gen::set_epsg(0.001f);
+
+  for (std::size_t l = 0; l < lines.size(); ++l) {
+    const std::string& line = lines[l];
+    const std::string key = string_utilities::u_case(fortio::adjustl(line.substr(0, 5)));
+    if (key[0] == '!' || key[0] == '#') continue;
+    if (key == "TITLE") {
+      title = value_of(line, 80);
+      fortio::write(listing_unit, "(a,a)", " => Title:", title);
+    } else if (key == "SPGR ") {
+      spgr_symbol = fortio::fixlen(fortio::adjustl(line.substr(5, 20)), 20);
+      fortio::write(listing_unit, "(a,a)", " => Symbol of the space group: ", spgr_symbol);
+      spgr_given = true;
+      gen_given = false;
+      std::string gens(120, ' ');
+      symmetry_tables::get_generators(spgr_symbol, gens);
+      if (!symmetry_tables::err_symtab) {
+        gen_text = gens;
+        write(" => The given space group " + fortio::trim(spgr_symbol) +
+              " is standard, IT generators will be used ");
+        write(" => List of space group generators: " + fortio::trim(gen_text));
+        gen_given = true;
+      }
+    } else if (key == "GEN  ") {
+      gen_text = value_of(line, 120);
+      write(" => List of space group generators: " + fortio::trim(gen_text));
+      gen_given = true;
+    } else if (key == "KVEC ") {
+      read_kvec(line);
+    } else if (key == "KOVRE") {
+      if (contains_nocase(line, "AXI")) polar = false;
+      if (contains_nocase(line, "CEL")) cell = true;
+      kovre_given = true;
+    } else if (key == "ATOM ") {
+      requests.push_back(read_atom(line, cell));
+      if (kvec_given) set_up(requests.back());
+    } else if (key == "SUBL ") {
+      requests.push_back(read_subl(lines, l));
+      if (kvec_given) set_up(requests.back());
+    }
+  }
+  if (atoms_given) write_atoms();
+}
+
+}  // namespace mod_kovrep

@@ -1,0 +1,140 @@
+// mod_kovrep: the atoms of a site (one orbit of G_k in the primitive cell)
+// and, for each, the element of G_k that carries the site's first atom onto
+// it; generated from one position, or assigned to positions listed in full.
+#include <cmath>
+#include <vector>
+
+#include "TSLB_string_util.h"
+#include "TSLB_symmetry.h"
+#include "fortio.h"
+#include "karep_proc.h"
+#include "kovrep_stop.h"
+#include "mod_kovrep.h"
+
+namespace mod_kovrep {
+
+namespace {
+
+namespace cs = crystallographic_symmetry;
+namespace kp = karep_proc;
+
+rvec3 image(int g, const rvec3& x) {
+  const auto& r = kp::gk_rot[g];
+  const auto& t = kp::gk_trans[g];
+  rvec3 y{};
+  for (int i = 0; i < 3; ++i)
+    y[i] = static_cast<float>(r[i][0]) * x[0] + static_cast<float>(r[i][1]) * x[1] +
+           static_cast<float>(r[i][2]) * x[2] + t[i];
+  return y;
+}
+
+rvec3 minus(const rvec3& a, const rvec3& b) { return {a[0] - b[0], a[1] - b[1], a[2] - b[2]}; }
+
+std::string lattice_letter() { return fortio::fixlen(kp::spg.lattice_letter, 1); }
+
+// x,y,z form of (R_g, t_g + shift) without blanks, 60 characters.
+std::string op_symbol(int g, const rvec3& shift) {
+  rvec3 t = kp::gk_trans[g];
+  for (int i = 0; i < 3; ++i) t[i] += shift[i];
+  std::string text(60, ' ');
+  cs::get_symsymbi(kp::gk_rot[g], t, text);
+  return fortio::fixlen(string_utilities::pack_string(text), 60);
+}
+
+std::string bracketed(int g) { return "(" + fortio::trim(gk_symbol[g]) + ")"; }
+
+std::string with_shift(int g, const rvec3& shift) {
+  std::string frac(16, ' ');
+  string_utilities::frac_trans_1dig(shift, frac);
+  return fortio::fixlen(bracketed(g) + " + " + frac, 60);
+}
+
+std::string atom_label(std::string_view label, int n) {
+  return fortio::fixlen(fortio::trim(label) + "_" + std::to_string(n), 8);
+}
+
+}  // namespace
+
+void genatoms(bool cell, std::string_view label, const rvec3& x, int site) {
+  const int i = site - 1;
+  const std::string lat = lattice_letter();
+  const int nlat = kp::spg.num_lattice_points;
+  int count = 1;
+  site_xyz[i][0] = x;
+  site_label[i][0] = atom_label(label, 1);
+  site_op_text[i][0] = fortio::fixlen(bracketed(0), 60);
+  site_op_symbol[i][0] = fortio::fixlen(fortio::trim(gk_symbol[0]), 60);
+  for (int g = 1; g < symmetry_var::ngk; ++g) {
+    rvec3 xp = image(g, x);
+    rvec3 shift{};
+    for (int c = 0; c < 3; ++c) {
+      // Into [0, 1) by whole periods, the same amounts added to the shift.
+      float whole = std::floor(xp[c]);
+      xp[c] -= whole;
+      if (xp[c] >= 1.0f) {
+        xp[c] -= 1.0f;
+        whole += 1.0f;
+      }
+      shift[c] -= whole;
+    }
+    if (lat != "P" && nlat > 1) {
+      for (int m = 1; m < nlat; ++m) {
+        const rvec3 y = minus(xp, kp::spg.centring_vectors[static_cast<std::size_t>(m)]);
+        if (y[0] >= 0.0f && y[1] >= 0.0f && y[2] >= 0.0f) {
+          shift = minus(shift, kp::spg.centring_vectors[static_cast<std::size_t>(m)]);
+          xp = y;
+          break;
+        }
+      }
+    }
+    bool known = false;
+    for (int j = 0; j < count && !known; ++j) known = cs::lattice_trans(minus(xp, site_xyz[i][j]), lat);
+    if (known) continue;
+    if (count >= max_site_atoms) break;
+    if (cell) {
+      site_xyz[i][count] = xp;
+      site_op_text[i][count] = with_shift(g, shift);
+      site_op_symbol[i][count] = op_symbol(g, shift);
+    } else {
+      site_xyz[i][count] = minus(xp, shift);
+      site_op_text[i][count] = fortio::fixlen(bracketed(g), 60);
+      site_op_symbol[i][count] = op_symbol(g, rvec3{});
+    }
+    site_label[i][count] = atom_label(label, count + 1);
+    ++count;
+  }
+  natoms[i] = count;
+}
+
+void determ_symmops(int site) {
+  const int i = site - 1;
+  const int n = natoms[i];
+  const std::string lat = lattice_letter();
+  std::vector<bool> assigned(static_cast<std::size_t>(n), false);
+  int left = n;
+  for (int g = 0; g < symmetry_var::ngk && left > 0; ++g) {
+    const rvec3 xp = image(g, site_xyz[i][0]);
+    for (int j = 0; j < n; ++j) {
+      if (assigned[j]) continue;
+      const rvec3 d = minus(site_xyz[i][j], xp);
+      if (!cs::lattice_trans(d, lat)) continue;
+      assigned[j] = true;
+      --left;
+      site_op_text[i][j] = with_shift(g, d);
+      site_op_symbol[i][j] = op_symbol(g, d);
+      break;
+    }
+  }
+  if (left == 0) return;
+  fortio::write(listing_unit, "(a)", "");
+  fortio::write(listing_unit, "(a)", "");
+  fortio::write(listing_unit, "(a,i2)", " Fatal error: analysis for site ", site);
+  for (int j = 0; j < n; ++j)
+    if (!assigned[j])
+      fortio::write(listing_unit, "(a,3f8.4,a,3f8.4,a)", " => The atom at (", site_xyz[i][j],
+                    ") does not belong to the same sublattice as that of (", site_xyz[i][0], ")");
+  fortio::write(fortio::unit_stdout, "(a)", " => The program has finished with errors!");
+  kovrep::stop_program(1);
+}
+
+}  // namespace mod_kovrep

@@ -1,0 +1,193 @@
+// Test harness: the irreducible representations of G_k for a space group and
+// a propagation vector, computed in process as the reader does at a KVEC
+// line, with the data as the construction leaves them and as the listing
+// corrects them; and the checks every set of allowable irreducible
+// representations must pass.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <complex>
+#include <numbers>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "TSLB_math_gen.h"
+#include "TSLB_sym_table.h"
+#include "fortio.h"
+#include "karep_proc.h"
+#include "kovrep_stop.h"
+#include "mod_kovrep.h"
+#include "symmetry_var.h"
+
+namespace kovrep_test {
+
+using cplx = std::complex<double>;
+using rvec3 = crystallographic_symmetry::rvec3;
+using imat3 = crystallographic_symmetry::imat3;
+using cmatrix = std::vector<std::vector<cplx>>;
+
+// One set of elements with their representation matrices.
+struct irrep_set {
+  int ngk = 0;
+  std::vector<imat3> rot;
+  std::vector<std::array<double, 3>> trans;
+  std::vector<int> dim;
+  std::vector<std::vector<cmatrix>> d;  // [irrep][element]
+};
+
+struct irreps_result {
+  bool ok = false;
+  std::vector<std::string> listing;  // what the construction and the listing wrote
+  int status = 0;
+  rvec3 k{};
+  irrep_set raw;        // as the construction leaves them
+  irrep_set corrected;  // after the standard form of the listing
+  std::vector<std::vector<cplx>> characters;  // [irrep][element], from the listing's preparation
+};
+
+inline irrep_set snapshot() {
+  namespace kp = karep_proc;
+  irrep_set s;
+  s.ngk = symmetry_var::ngk;
+  for (int g = 0; g < s.ngk; ++g) {
+    s.rot.push_back(kp::gk_rot[g]);
+    s.trans.push_back({kp::gk_trans[g][0], kp::gk_trans[g][1], kp::gk_trans[g][2]});
+  }
+  for (int j = 0; j < symmetry_var::nirr; ++j) {
+    const int dd = kp::irrep_dim[j];
+    s.dim.push_back(dd);
+    std::vector<cmatrix> mats;
+    for (int g = 0; g < s.ngk; ++g) {
+      cmatrix m(dd, std::vector<cplx>(dd));
+      for (int r = 0; r < dd; ++r)
+        for (int c = 0; c < dd; ++c)
+          m[r][c] = std::polar(static_cast<double>(kp::irrep_mod[j][g][r][c]),
+                               2.0 * std::numbers::pi * kp::irrep_phase[j][g][r][c]);
+      mats.push_back(m);
+    }
+    s.d.push_back(mats);
+  }
+  return s;
+}
+
+// The representations of G_k for the group (symbol or number) and k, with
+// the listing they write.
+inline irreps_result compute(const std::string& symbol, const rvec3& k) {
+  irreps_result res;
+  symmetry_var::reset();
+  karep_proc::reset();
+  mod_kovrep::reset();
+  math_gen::set_epsg(0.001f);
+  mod_kovrep::kvec = k;
+  res.k = k;
+  std::ostringstream text;
+  fortio::redirect_unit(mod_kovrep::listing_unit, text);
+  try {
+    std::string gens(120, ' ');
+    symmetry_tables::get_generators(symbol, gens);
+    const std::string sym = fortio::fixlen(symbol, 20);
+    if (!symmetry_tables::err_symtab)
+      karep_proc::karep(mod_kovrep::listing_unit, k, "GP", sym, false, sym);
+    else
+      karep_proc::karep(mod_kovrep::listing_unit, k, "GP", sym, false);
+    res.raw = snapshot();
+    mod_kovrep::write_ireps();
+    res.corrected = snapshot();
+    for (int j = 0; j < symmetry_var::nirr; ++j) {
+      std::vector<cplx> ch;
+      for (int g = 0; g < symmetry_var::ngk; ++g)
+        ch.emplace_back(symmetry_var::char_mod[j][g], symmetry_var::char_phase[j][g]);
+      res.characters.push_back(ch);
+    }
+    res.ok = true;
+  } catch (const kovrep::program_stop& s) {
+    res.status = s.status;
+  }
+  fortio::restore_unit(mod_kovrep::listing_unit);
+  std::istringstream lines(text.str());
+  for (std::string l; std::getline(lines, l);) res.listing.push_back(l);
+  return res;
+}
+
+inline cmatrix multiply(const cmatrix& a, const cmatrix& b) {
+  const std::size_t n = a.size();
+  cmatrix c(n, std::vector<cplx>(n));
+  for (std::size_t i = 0; i < n; ++i)
+    for (std::size_t j = 0; j < n; ++j)
+      for (std::size_t l = 0; l < n; ++l) c[i][j] += a[i][l] * b[l][j];
+  return c;
+}
+
+inline double distance(const cmatrix& a, const cmatrix& b) {
+  double d = 0.0;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    for (std::size_t j = 0; j < a.size(); ++j) d = std::max(d, std::abs(a[i][j] - b[i][j]));
+  return d;
+}
+
+inline imat3 product(const imat3& a, const imat3& b) {
+  imat3 c{};
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j)
+      for (int l = 0; l < 3; ++l) c[i][j] += a[i][l] * b[l][j];
+  return c;
+}
+
+// The largest deviation from D(g) D(h) = exp(2 pi i k.tau) D(f) over every
+// pair, where {R_g|t_g}{R_h|t_h} = {R_f|t_f + tau}.
+inline double product_law_error(const irrep_set& s, const rvec3& k) {
+  double worst = 0.0;
+  for (int g = 0; g < s.ngk; ++g)
+    for (int h = 0; h < s.ngk; ++h) {
+      const imat3 r = product(s.rot[g], s.rot[h]);
+      int f = -1;
+      for (int e = 0; e < s.ngk; ++e)
+        if (s.rot[e] == r) f = e;
+      if (f < 0) return 1e9;  // not closed
+      double kt = 0.0;
+      for (int i = 0; i < 3; ++i) {
+        double t = s.trans[g][i] - s.trans[f][i];
+        for (int l = 0; l < 3; ++l) t += s.rot[g][i][l] * s.trans[h][l];
+        kt += k[i] * t;
+      }
+      const cplx phase = std::polar(1.0, 2.0 * std::numbers::pi * kt);
+      for (std::size_t j = 0; j < s.dim.size(); ++j) {
+        cmatrix rhs = s.d[j][f];
+        for (auto& row : rhs)
+          for (auto& x : row) x *= phase;
+        worst = std::max(worst, distance(multiply(s.d[j][g], s.d[j][h]), rhs));
+      }
+    }
+  return worst;
+}
+
+inline std::vector<std::vector<cplx>> traces(const irrep_set& s) {
+  std::vector<std::vector<cplx>> ch;
+  for (std::size_t j = 0; j < s.dim.size(); ++j) {
+    std::vector<cplx> row;
+    for (int g = 0; g < s.ngk; ++g) {
+      cplx t{};
+      for (int i = 0; i < s.dim[j]; ++i) t += s.d[j][g][i][i];
+      row.push_back(t);
+    }
+    ch.push_back(row);
+  }
+  return ch;
+}
+
+// The largest deviation from sum_g chi_i(g) conj(chi_j(g)) = |G_k/T| delta_ij.
+inline double orthogonality_error(const std::vector<std::vector<cplx>>& ch, int ngk) {
+  double worst = 0.0;
+  for (std::size_t i = 0; i < ch.size(); ++i)
+    for (std::size_t j = 0; j < ch.size(); ++j) {
+      cplx s{};
+      for (int g = 0; g < ngk; ++g) s += ch[i][g] * std::conj(ch[j][g]);
+      worst = std::max(worst, std::abs(s - cplx(i == j ? ngk : 0, 0)));
+    }
+  return worst;
+}
+
+}  // namespace kovrep_test

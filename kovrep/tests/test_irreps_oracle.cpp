@@ -1,0 +1,134 @@
+// The irreducible representations of G_k against GAP (tools/make_kovrep_irreps.py):
+// for k = 0 the point-group characters of all 230 groups, and for a table of
+// (group, k) the allowable irreducible characters of G_k modulo a
+// k-superlattice. Counts, dimensions and characters agree up to the order of
+// the representations, as built and after the standard form of the listing.
+#include <fstream>
+#include <sstream>
+
+#include "kovrep_irreps_harness.h"
+
+namespace {
+
+using kovrep_test::cplx;
+
+struct oracle_case {
+  int group = 0;
+  std::string ktext;
+  kovrep_test::rvec3 k{};
+  int order = 0;
+  std::vector<int> groups;  // k = 0: every group with these rotations
+  std::vector<kovrep_test::imat3> rot;
+  std::vector<std::array<int, 3>> t24;
+  std::vector<int> dim;
+  std::vector<std::vector<cplx>> chi;
+};
+
+float fraction(const std::string& s) {
+  const auto slash = s.find('/');
+  if (slash == std::string::npos) return std::stof(s);
+  return std::stof(s.substr(0, slash)) / std::stof(s.substr(slash + 1));
+}
+
+std::vector<oracle_case> load(const std::string& name) {
+  std::ifstream in(std::string(TESS_DATA_DIR) + "/kovrep/" + name);
+  EXPECT_TRUE(in.good()) << name;
+  std::vector<oracle_case> cases;
+  for (std::string line; std::getline(in, line);) {
+    std::istringstream is(line);
+    std::string kind;
+    is >> kind;
+    if (kind == "case") {
+      oracle_case c;
+      std::string k1, k2, k3, word;
+      int nirr = 0;
+      is >> c.group >> k1 >> k2 >> k3 >> word >> c.order >> word >> nirr;
+      c.ktext = k1 + " " + k2 + " " + k3;
+      c.k = {fraction(k1), fraction(k2), fraction(k3)};
+      c.groups = {c.group};
+      cases.push_back(c);
+    } else if (kind == "groups") {
+      cases.back().groups.clear();
+      for (int n; is >> n;) cases.back().groups.push_back(n);
+    } else if (kind == "elem") {
+      kovrep_test::imat3 r{};
+      std::array<int, 3> t{};
+      for (auto& row : r)
+        for (auto& x : row) is >> x;
+      for (auto& x : t) is >> x;
+      cases.back().rot.push_back(r);
+      cases.back().t24.push_back(t);
+    } else if (kind == "irrep") {
+      int d = 0;
+      is >> d;
+      std::vector<cplx> v;
+      for (double re, im; is >> re >> im;) v.emplace_back(re, im);
+      cases.back().dim.push_back(d);
+      cases.back().chi.push_back(v);
+    }
+  }
+  return cases;
+}
+
+// Our characters (per irrep, per element with translations trans) match the
+// oracle's irreps one to one; the oracle's element of the same rotation may
+// differ by a lattice vector tau, which multiplies its character by
+// exp(2 pi i k.tau).
+void expect_same_irreps(const oracle_case& c, const std::vector<std::vector<cplx>>& ours,
+                        const std::vector<int>& dims, const kovrep_test::irrep_set& elems) {
+  ASSERT_EQ(elems.ngk, c.order);
+  ASSERT_EQ(ours.size(), c.chi.size());
+  std::vector<int> a = dims, b = c.dim;
+  std::sort(a.begin(), a.end());
+  std::sort(b.begin(), b.end());
+  EXPECT_EQ(a, b);
+  std::vector<std::vector<cplx>> expected(c.chi.size(), std::vector<cplx>(elems.ngk));
+  for (int g = 0; g < elems.ngk; ++g) {
+    int e = -1;
+    for (std::size_t i = 0; i < c.rot.size(); ++i)
+      if (c.rot[i] == elems.rot[g]) e = static_cast<int>(i);
+    ASSERT_GE(e, 0) << "element " << g + 1 << " is not in the oracle's G_k";
+    double kt = 0.0;
+    for (int i = 0; i < 3; ++i) kt += c.k[i] * (elems.trans[g][i] - c.t24[e][i] / 24.0);
+    for (std::size_t j = 0; j < c.chi.size(); ++j)
+      expected[j][g] = c.chi[j][e] * std::polar(1.0, 2.0 * std::numbers::pi * kt);
+  }
+  std::vector<bool> used(c.chi.size(), false);
+  for (std::size_t i = 0; i < ours.size(); ++i) {
+    bool found = false;
+    for (std::size_t j = 0; j < expected.size() && !found; ++j) {
+      if (used[j]) continue;
+      bool same = true;
+      for (int g = 0; g < elems.ngk && same; ++g) same = std::abs(ours[i][g] - expected[j][g]) < 2e-3;
+      if (same) used[j] = found = true;
+    }
+    EXPECT_TRUE(found) << "irrep " << i + 1 << " matches no representation of the oracle";
+  }
+}
+
+void check(const oracle_case& c, int group) {
+  SCOPED_TRACE("group " + std::to_string(group) + " k = " + c.ktext);
+  const auto res = kovrep_test::compute(std::to_string(group), c.k);
+  ASSERT_TRUE(res.ok);
+  expect_same_irreps(c, kovrep_test::traces(res.raw), res.raw.dim, res.raw);
+  expect_same_irreps(c, res.characters, res.corrected.dim, res.corrected);
+}
+
+TEST(IrrepsOracle, PointGroupsOfAll230GroupsAtGamma) {
+  const auto cases = load("irreps_k0.txt");
+  int groups = 0;
+  for (const auto& c : cases)
+    for (int g : c.groups) {
+      check(c, g);
+      ++groups;
+    }
+  EXPECT_EQ(groups, 230);
+}
+
+TEST(IrrepsOracle, AllowableIrrepsAtTableOfVectors) {
+  const auto cases = load("irreps_kvec.txt");
+  EXPECT_GE(cases.size(), 30u);
+  for (const auto& c : cases) check(c, c.group);
+}
+
+}  // namespace
