@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "fortio.h"
-#include "realwin.h"
 
 namespace macros {
 
@@ -80,8 +79,14 @@ void transf_variable_text_formate(float value, std::string& text) {
     text = fortio::write_str(layout, value);
 }
 
-void lower_case(std::string& text) { realwin::lower_case(text); }
+void lower_case(std::string& text) {
+  for (char& c : text)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + ('a' - 'A'));
+}
 
-void upper_case(std::string& text) { realwin::upper_case(text); }
+void upper_case(std::string& text) {
+  for (char& c : text)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - ('a' - 'A'));
+}
 
 }  // namespace macros

@@ -49,5 +49,8 @@ inline constexpr int max_zero_candidates = 100;
 // tth (degrees) and d of the lines read; e_max the largest 2-theta error of
 // the run (degrees).
 zero_point_result zero_point_search(std::span<const float> tth, std::span<const float> d, float e_max);
+// The decision from the two clusters (member counts and mean shifts set):
+// the number of runs, their corrections in order, or an unsuccessful search.
+void decide_zero_point(zero_point_result& res);
 
 }  // namespace dikhot

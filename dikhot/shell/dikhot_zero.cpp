@@ -84,6 +84,30 @@ bool keep_best(std::vector<candidate>& c) {
 
 }  // namespace
 
+void decide_zero_point(zero_point_result& res) {
+  const int m = res.n_negative, p = res.n_positive;
+  res.n_runs = 1;
+  res.unsuccessful = false;
+  res.first = 0;
+  res.second = 0;
+  if (m >= 2 && m > p + 2) {
+    res.first = res.mean_negative;
+  } else if (m >= 2 && p >= 2 && p > m + 2) {
+    res.first = res.mean_positive;
+  } else if (m >= 2 && p >= 2) {
+    // The better supported correction runs first; the positive one on a tie goes second.
+    res.n_runs = 2;
+    res.first = p > m ? res.mean_positive : res.mean_negative;
+    res.second = p > m ? res.mean_negative : res.mean_positive;
+  } else if (m >= 2) {
+    res.first = res.mean_negative;
+  } else if (p >= 2) {
+    res.first = res.mean_positive;
+  } else {
+    res.unsuccessful = true;
+  }
+}
+
 zero_point_result zero_point_search(std::span<const float> tth, std::span<const float> d, float e_max) {
   zero_point_result res;
   const int n_read = static_cast<int>(std::min(tth.size(), d.size()));
@@ -118,23 +142,7 @@ zero_point_result zero_point_search(std::span<const float> tth, std::span<const 
   res.n_positive = p;
   res.mean_negative = static_cast<float>(cn.mean / rad);
   res.mean_positive = static_cast<float>(cp.mean / rad);
-  res.n_runs = 1;
-  if (m >= 2 && m > p + 2) {
-    res.first = res.mean_negative;
-  } else if (m >= 2 && p >= 2 && p > m + 2) {
-    res.first = res.mean_positive;
-  } else if (m >= 2 && p >= 2) {
-    // The better supported correction runs first; the positive one on a tie goes second.
-    res.n_runs = 2;
-    res.first = p > m ? res.mean_positive : res.mean_negative;
-    res.second = p > m ? res.mean_negative : res.mean_positive;
-  } else if (m >= 2) {
-    res.first = res.mean_negative;
-  } else if (p >= 2) {
-    res.first = res.mean_positive;
-  } else {
-    res.unsuccessful = true;
-  }
+  decide_zero_point(res);
   return res;
 }
 
