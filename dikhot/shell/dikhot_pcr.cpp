@@ -225,7 +225,7 @@ void fichier_pcr_pm(const std::string& file, int radiation, int choice, std::str
   put("!  Zero   Code   Sycos    Code   Sysin    Code  Lambda     Code");
   // The zero shift of the condensed results is the correction applied; the
   // control file's zero point is its opposite.
-  fortio::write(unit_out, "(f8.4,5(2x,f8.4))", -p.zero_shift, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f);
+  fortio::write(unit_out, "(f8.4,5(2x,f8.4))", 0.0f - p.zero_shift, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f);
   if (!bg) {
     put("!");
     put("! Background coefficients");
