@@ -96,7 +96,9 @@ void get_create_answer(std::string_view key_line, int& flag) {
 
 void lecture_windikhot_ini() {
   auto& s = indexing_settings;
-  if (!fortio::open(unit_settings, s.settings_path, fortio::file_status::old, fortio::file_position::asis,
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(s.settings_path, ec) ||
+      !fortio::open(unit_settings, s.settings_path, fortio::file_status::old, fortio::file_position::asis,
                     fortio::file_action::read)) {
     set_defaults(s);
     realwin::message_box(" ! The settings file " + s.settings_path +
