@@ -221,30 +221,6 @@ float fill_lines(const zuz_input& in, float correction) {
   return 0.6f * dn * dn * dn / (1.0f / static_cast<float>(in.n) - 0.0052f);
 }
 
-// Line 2 set aside when it is a higher order of line 1 (m = 1) or of a
-// reflection at twice the d of line 1 (m = 2). False when no line is left.
-bool harmonic_check() {
-  auto& sc = search_common;
-  nkl.nkl = 1;
-  for (int m = 1; m <= 2; ++m) {
-    while (sc.n_search >= 2) {
-      const float fm = static_cast<float>(m);
-      const int r = static_cast<int>(std::lround(fm * sc.d_obs(1) / sc.d_obs(2)));
-      const float fr = static_cast<float>(r);
-      if (r == 1 || !(std::fabs(fm * sc.d_obs(1) - fr * sc.d_obs(2)) < fm * sc.d_err(1) + fr * sc.d_err(2))) break;
-      auto move = [&](auto& a) {
-        const auto keep = a(2);
-        for (int i = 2; i < sc.n_search; ++i) a(i) = a(i + 1);
-        a(sc.n_search) = keep;
-      };
-      move(sc.d_obs), move(sc.q_obs), move(sc.tth_obs), move(sc.d_err), move(sc.q_err);
-      --sc.n_search;
-      if (m == 2) nkl.nkl = 0;
-    }
-  }
-  return sc.n_search >= 1;
-}
-
 void set_constants(const zuz_input& in) {
   auto& sc = search_common;
   reset_run_state();
@@ -273,7 +249,7 @@ void set_constants(const zuz_input& in) {
 bool search_run(const zuz_input& in, int k, int n_runs, float correction, bool unsuccessful, core_searches& core) {
   auto& sc = search_common;
   float v_est = fill_lines(in, correction);
-  if (!harmonic_check()) {
+  if (!set_aside_orders_of_line1()) {
     both(" EXPERIMENTAL ERROR TOO LARGE !");
     return true;
   }
