@@ -107,6 +107,17 @@ case "$what" in
       (cd "$kovrep_dir" && "$kovrep_exe" "$(basename "$job" .smb)")
     done
     echo "kovrep listings (.bsr) and block files (.pn) in $kovrep_dir"
+    # The indexing program on its bundled patterns, headless, in a scratch copy of
+    # examples/indexing: no control files, the stop dialog's button.
+    index_run=$(mktemp -d)
+    cp examples/indexing/*.zuz04 "$index_run"/
+    printf 'dialog 7 press 3\ndialog 0 press 3\n' > "$index_run/answers"
+    for job in si mono; do
+      rm -f "$index_run/wdikhot04.ini"
+      (cd "$index_run" && REALWIN_BACKEND=headless REALWIN_SCRIPT=answers "$OLDPWD/$build/dikhot/wdikhot04" "$job.zuz04")
+      echo "wdikhot04 $job: $(sed -n 7p "$index_run/$job.ucp")"
+    done
+    echo "outputs (.ind, .ucp, .cry, .sum) in $index_run"
     ;;
   *)
     echo "usage: $0 [test|run|build|fuzz]" >&2

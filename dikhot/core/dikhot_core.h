@@ -41,6 +41,13 @@ search_status monoc1(float a_start, int n_a, int n_b, float c_start, int n_c, fl
 // One volume shell [v_low, v_high]; v_high comes back lowered to vol_max.
 search_status triclini1(float v_low, float& v_high);
 
+// ---- lines ----------------------------------------------------------------
+// Sets line 2 aside, behind the n_search lines that bound the searches, while
+// it is a higher order of line 1 (m = 1) or of a reflection at twice the d of
+// line 1 (m = 2, which also sets nkl to 0); n_search drops by one each time.
+// False when no line is left.
+bool set_aside_orders_of_line1();
+
 // ---- refinement -----------------------------------------------------------
 // Refines the candidate in cell_cur (level-7 lists; level 8 for triclinic).
 // Leaves fom_m = -1000 when the candidate is rejected. Returns false when the

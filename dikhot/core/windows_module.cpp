@@ -2,6 +2,7 @@
 
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "fortio.h"
 
@@ -57,6 +58,70 @@ void write_cell_volume(float volume, int n, float m, float /*unused*/, float f, 
   mess(fortio::write_str("(2x,'=====>  CELL VOLUME = ',f9.1,' A**3','   M(',i2,')=',f6.1,'  F(',i2,')=',f6.1,'(',f6.4,';',i3,')')",
                          volume, n, m, n, f, mean_diff, n_calc));
   mess("");
+}
+
+void message_formate(std::string_view text) {
+  for (;;) {
+    const std::size_t slash = text.find('/');
+    if (slash == std::string_view::npos) {
+      mess(text);
+      return;
+    }
+    mess(text.substr(0, slash));
+    text.remove_prefix(slash + 1);
+  }
+}
+
+void write_search_solution(std::string_view system_name) {
+  const std::string t = "SEARCH OF " + std::string(system_name) + " SOLUTION(S)";
+  mess("");
+  mess(std::string(18, ' ') + t);
+  mess("");
+  mess(std::string(18, ' ') + std::string(t.size(), '*'));
+}
+
+void write_system(std::string_view system_name) {
+  const std::string t = std::string(system_name) + " SYSTEM";
+  mess(std::string(8, ' ') + t);
+  mess(std::string(8, ' ') + std::string(t.size(), '-'));
+}
+
+void write_texte_system(std::string_view system_name) { write_system(system_name); }
+
+void write_time(float seconds, std::string_view system_name) {
+  mess("");
+  mess("  --- TIME FOR SEARCH DOWN TO " + std::string(system_name) + " SYMMETRY:" + fortio::edit("F10.3", seconds) +
+       " SEC.");
+  mess("");
+}
+
+void write_scanned_volume(float lower, float upper) {
+  mess("");
+  mess("  VOLUME DOMAIN BEING SCANNED :");
+  mess("  ===========================");
+  mess("");
+  mess(fortio::write_str("(15x,'LOWER BOUND = ',f10.2,' A**3',5x,'HIGHER BOUND = ',f10.2,' A**3')", lower, upper));
+  mess("");
+}
+
+void write_texte_format_808(float a, float b, float c) {
+  mess("");
+  mess("   SEARCH OF MONOCLINIC SOLUTION(S) WITHIN THE LIMITS ON LINEAR PARAMETERS");
+  mess("   " + std::string(71, '*'));
+  mess(fortio::write_str("(3x,'(SLIGHT TOLERANCE ACCEPTED): A MAX=',f7.3,'   B MAX=',f7.3,'   C MAX=',f7.3)", a, b, c));
+}
+
+void write_texte_format_809(float a, float b, float c) {
+  mess("");
+  mess("            ====> EXTENSION OF THE SEARCH OF MONOCLINIC SOLUTIONS(S)");
+  mess("");
+  mess("                    WITHIN THE LIMITS ON LINEAR PARAMETERS :");
+  mess("");
+  mess(fortio::write_str("(14x,'A MAX =',f8.3,6x,'B MAX =',f8.3,6x,'C MAX =',f8.3)", a, b, c));
+}
+
+void write_texte_format_611(std::span<const int, 8> counts) {
+  mess(fortio::write_str("(2x,'ITERATION NUMBER AT ','EACH DICHOTOMY:',8i5)", std::vector<int>(counts.begin(), counts.end())));
 }
 
 }  // namespace windows_module

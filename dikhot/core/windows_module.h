@@ -39,4 +39,23 @@ void write_texte_format_1055(int n, float fom);
 // shown.
 void write_cell_volume(float volume, int n, float m, float unused, float f, float mean_diff, int n_calc);
 
+// ---- the shell's progress texts ---------------------------------------------
+
+// The text cut at every "/": one line per piece.
+void message_formate(std::string_view text);
+// "SEARCH OF <name> SOLUTION(S)" between empty lines, underlined with asterisks.
+void write_search_solution(std::string_view system_name);
+// "<name> SYSTEM" underlined with hyphens (write_texte_system is the same).
+void write_system(std::string_view system_name);
+void write_texte_system(std::string_view system_name);
+// "--- TIME FOR SEARCH DOWN TO <name> SYMMETRY:" between empty lines.
+void write_time(float seconds, std::string_view system_name);
+// The volume domain being scanned.
+void write_scanned_volume(float lower, float upper);
+// The limits of the first monoclinic stage, and of an extension.
+void write_texte_format_808(float a, float b, float c);
+void write_texte_format_809(float a, float b, float c);
+// "ITERATION NUMBER AT EACH DICHOTOMY:" and eight counters.
+void write_texte_format_611(std::span<const int, 8> counts);
+
 }  // namespace windows_module

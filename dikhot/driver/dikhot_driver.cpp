@@ -234,26 +234,7 @@ bool prepare_run(const job& j, std::string& message, float& v_est) {
   const float d_n = sc.d_obs(n_fom);
   v_est = 0.6f * d_n * d_n * d_n / (1.0f / static_cast<float>(n_fom) - 0.0052f);
 
-  // Lines that are higher orders of line 1 (or of twice its d) are set aside
-  // behind the lines that bound the searches.
-  nkl.nkl = 1;
-  for (int m = 1; m <= 2; ++m) {
-    for (;;) {
-      if (sc.n_search < 2) break;
-      const float fm = static_cast<float>(m);
-      const int r = static_cast<int>(std::lround(fm * sc.d_obs(1) / sc.d_obs(2)));
-      const float fr = static_cast<float>(r);
-      if (r == 1 || !(std::fabs(fm * sc.d_obs(1) - fr * sc.d_obs(2)) < fm * sc.d_err(1) + fr * sc.d_err(2))) break;
-      auto move = [&](auto& a) {
-        const auto keep = a(2);
-        for (int i = 2; i < sc.n_search; ++i) a(i) = a(i + 1);
-        a(sc.n_search) = keep;
-      };
-      move(sc.d_obs), move(sc.q_obs), move(sc.tth_obs), move(sc.d_err), move(sc.q_err);
-      --sc.n_search;
-      if (m == 2) nkl.nkl = 0;
-    }
-  }
+  set_aside_orders_of_line1();
   if (sc.n_search < 1) {
     message = "EXPERIMENTAL ERROR TOO LARGE !";
     return false;

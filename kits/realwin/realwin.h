@@ -441,6 +441,9 @@ inline constexpr int item_hscroll = 16;    // horizontal scroll bar
 inline constexpr int item_list = 17;       // list box
 inline constexpr int item_group = 18;      // group box
 inline constexpr int item_text = 20;       // static text
+// A static text with this option in its options field does not end a radio group: the
+// radio buttons before and after it form one group (a heading inside a group).
+inline constexpr int text_joins_radio_group = 1;
 bool is_button_kind(int kind);  // kinds 1 to 10
 
 struct dialog_item;

@@ -291,10 +291,15 @@ int deliver_dialog_callback(dialog_state& d, int index) {
 void choose_radio(std::span<dialog_item> items, int index) {
   const int n = static_cast<int>(items.size());
   if (index < 1 || index > n || items[index - 1].kind != item_radio) return;
+  auto in_group = [&](int i) {
+    const dialog_item& it = items[i - 1];
+    return it.kind == item_radio || (it.kind == item_text && (it.options & text_joins_radio_group));
+  };
   int first = index, last = index;
-  while (first > 1 && items[first - 2].kind == item_radio) --first;
-  while (last < n && items[last].kind == item_radio) ++last;
-  for (int i = first; i <= last; ++i) items[i - 1].value = i == index ? 1 : 0;
+  while (first > 1 && in_group(first - 1)) --first;
+  while (last < n && in_group(last + 1)) ++last;
+  for (int i = first; i <= last; ++i)
+    if (items[i - 1].kind == item_radio) items[i - 1].value = i == index ? 1 : 0;
 }
 
 void deliver_paint(window_state& w) {

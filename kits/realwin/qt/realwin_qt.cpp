@@ -1009,7 +1009,7 @@ class qt_backend final : public backend {
     for (int i = 1; i <= n; ++i) {
       dialog_item& it = d.items[i - 1];
       QWidget* w = nullptr;
-      if (it.kind != item_radio) group = nullptr;
+      if (it.kind != item_radio && !(it.kind == item_text && (it.options & text_joins_radio_group))) group = nullptr;
       switch (it.kind) {
         case item_radio: {
           auto* r = new QRadioButton(qs(it.label), &dlg);

@@ -1,0 +1,27 @@
+// libFuzzer target of the indexing program's input-file reader (.zuz04):
+// every input, however malformed, must end in a reading failure or a list
+// of lines, never crash, hang or read out of bounds.
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <fstream>
+#include <string>
+
+#include "dikhot_input.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  static const std::string file = [] {
+    char name[] = "/tmp/fuzz_zuz04_XXXXXX";
+    const int fd = mkstemp(name);
+    if (fd >= 0) close(fd);
+    return std::string(name);
+  }();
+  std::ofstream(file, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(data),
+                                                                 static_cast<std::streamsize>(size));
+  dikhot::zuz_input in;
+  const dikhot::read_result r = dikhot::read_zuz04(file, in);
+  if (r.failure == dikhot::read_failure::none && (in.n_read() > dikhot::max_input_lines || in.n > in.n_read()))
+    __builtin_trap();
+  return 0;
+}
