@@ -20,6 +20,7 @@
 //   pp.<n>.<p>.<field>                   contrib, Irf, Npr, Pr3, n_po_axes, ...
 //   pp.<n>.<p>.prof.<k> / code.<k>, cell.<k>, po_axis.<k>.<c>, unused.<k>
 //   atom.<a>.<label|Typ|In|Fin|N_t|Spc|Nki|comment|Mag.<w>|Vek.<w>|col.<k>|code.<k>>
+//   NUMPAR.<p>, ILI.<k>, JPOUT.<p>, VLIM1.<p>, VLIM2.<p>, DERIV.<p>, NAMPAR.<p>
 //   sash.<e>.<type|n|index.<t>.<j>|frame.<r>.<c>>, magff.<e>.<slater.<k>|angle|axis.<c>>
 //   specref.<i>.<j>.<n>.<p>, basis.<op>.<rep>.<fn>.<comp>.<re|im>
 #pragma once
@@ -87,6 +88,16 @@ inline std::string run_field(const std::string& f, const std::vector<std::string
   PCR_FIELD(rs, ipow); PCR_FIELD(rs, Polarp); PCR_FIELD(rs, Polarm); PCR_FIELD(rs, UB_mat);
   PCR_FIELD(rs, soft_restraints_present); PCR_FIELD(rs, has_integrated_data);
   PCR_FIELD(rs, shift_convergence_test); PCR_FIELD(rs, total_irreps);
+  if (k.size() == 2) {  // the limit arrays of a refined parameter
+    const int i = idx(k, 1);
+    if (f == "NUMPAR") return num(pp::NUMPAR(i));
+    if (f == "ILI") return num(pp::ILI(i));
+    if (f == "JPOUT") return num(pp::JPOUT(i));
+    if (f == "VLIM1") return num(pp::VLIM1(i));
+    if (f == "VLIM2") return num(pp::VLIM2(i));
+    if (f == "DERIV") return num(pp::DERIV(i));
+    if (f == "NAMPAR") return text(pp::NAMPAR(i));
+  }
   if (f == "run" && k.size() > 1) {
     if (k[1] == "UB") return num(rs.UB.at(idx(k, 2) - 1).at(idx(k, 3) - 1));
     if (k[1] == "coef") return num(rs.var_real_imag_coef.at(idx(k, 2)));

@@ -51,6 +51,10 @@ TEST_P(PcrFixture, ReadsIntoItsExpectedState) {
 
 const fixture_case fixture_cases[] = {
     {"single_cw"},
+    {"multi_units"},
+    {"single_crystal"},
+    {"anneal"},
+    {"montecarlo"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Files, PcrFixture, ::testing::ValuesIn(fixture_cases), case_name());
