@@ -271,7 +271,7 @@ inline std::string state_field(const std::string& key) {
   if (scope == "atom") return atom_field(idx(k, 1), k);
   if (scope == "sash") {
     const auto& m = rs.sash_model.at(idx(k, 1));
-    if (k.at(2) == "type") return m.type;
+    if (k.at(2) == "type") return text(m.type);
     if (k.at(2) == "n") return num(m.n_terms);
     if (k.at(2) == "index") return num(m.index.at(idx(k, 3)).at(idx(k, 4) - 1));
     if (k.at(2) == "frame") return num(m.local_frame.at(idx(k, 3) - 1).at(idx(k, 4) - 1));

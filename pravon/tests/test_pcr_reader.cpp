@@ -55,6 +55,9 @@ const fixture_case fixture_cases[] = {
     {"single_crystal"},
     {"anneal"},
     {"montecarlo"},
+    {"magnetic_text"},
+    {"modulated_matrix"},
+    {"combined_trev"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Files, PcrFixture, ::testing::ValuesIn(fixture_cases), case_name());
