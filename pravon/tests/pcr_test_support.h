@@ -328,14 +328,17 @@ inline bool same_value(const std::string& got, const std::string& want) {
 }
 
 // The "key value" lines of an expected-state file (value: the rest of the
-// line, blanks at its ends removed); "#" lines are comments.
+// line, blanks at its ends removed, or the text between double quotes);
+// "#" lines are comments.
 inline std::vector<std::pair<std::string, std::string>> expected_fields(const std::string& path) {
   std::vector<std::pair<std::string, std::string>> out;
   for (const std::string& line : test_fixture::file_lines(path)) {
     const std::string t = fortio::trim(fortio::adjustl(line));
     if (t.empty() || t[0] == '#') continue;
     const std::size_t sp = t.find(' ');
-    out.emplace_back(t.substr(0, sp), sp == std::string::npos ? "" : fortio::trim(fortio::adjustl(t.substr(sp + 1))));
+    std::string value = sp == std::string::npos ? "" : fortio::trim(fortio::adjustl(t.substr(sp + 1)));
+    if (value.size() >= 2 && value.front() == '"' && value.back() == '"') value = value.substr(1, value.size() - 2);
+    out.emplace_back(t.substr(0, sp), value);
   }
   return out;
 }

@@ -58,6 +58,7 @@ const fixture_case fixture_cases[] = {
     {"magnetic_text"},
     {"modulated_matrix"},
     {"combined_trev"},
+    {"profiles_commands"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Files, PcrFixture, ::testing::ValuesIn(fixture_cases), case_name());
