@@ -299,6 +299,31 @@ inline std::string state_field(const std::string& key) {
 #undef PCR_FIELD
 #undef PCR_TEXT
 
+// Small control files built from their records.
+// A calculated X-ray job in the single-pattern layout; job is its job line,
+// phases the text from the first phase on.
+inline std::string job(const std::string& job_line, const std::string& phases, const std::string& between = "") {
+  return "Error cases\n" + job_line + "\n" + between +
+         "   0   0   1   0   1   0   0   0   0   1   0   0   0   0   0   0   0\n"
+         " 1.5406 1.5444 0.5 40 8 0.91 0 0 0\n"
+         "  1 0.1 1 1 1 1 10 0.05 100 0 0\n"
+         "   0\n"
+         " 0 0 0 0 0 0 0 0 0\n"
+         " 10 0 0 0 0 0\n 0 0 0 0 0 0\n" +
+         phases;
+}
+inline const std::string std_job = "   2   7   1   0   0   0   0   0   0   0   0   0   0   0   0   0   0   0   0";
+
+// The profile block of one phase in the one pattern (profile function 7).
+inline const std::string profile =
+    " 1.0 0 0 0 0 0 0\n 0 0 0 0 0 0\n 0 0 0.01 0 0 0 0 0\n 0 0 0 0 0 0 0\n"
+    " 5 5 5 90 90 90\n 0 0 0 0 0 0\n 0 0 0 0 0 0 0 0\n 0 0 0 0 0 0 0 0\n";
+
+// A phase: its name, phase line, symbol line and what follows.
+inline std::string phase(const std::string& phase_line, const std::string& symbol, const std::string& rest) {
+  return "The phase\n" + phase_line + "\n" + symbol + "\n" + rest;
+}
+
 // Reads the control file path (on unit 1) into the state, as one run does.
 inline void read_control_file(const std::string& path) {
   fortio::close(1);
