@@ -251,18 +251,17 @@ void read_table_section(int ipat) {
   if (n > max_rows)
     throw read_failure{"more than" + fortio::edit("I3", max_rows) + " table rows (" + std::to_string(n) + ")"};
   irf_rows[ipat] = n;
+  // The rows are one free-format read: they may spread over lines freely.
+  std::vector<float> v(static_cast<std::size_t>(n * per_row_values));
+  if (n > 0 && !fortio::read_list(unit, std::span<float>(v)).ok()) throw read_failure{"unreadable table rows"};
   for (int i = 1; i <= n; ++i) {
-    float v[5] = {0, 0, 0, 0, 0};
-    const fortio::io_status st =
-        per_row_values == 5 ? fortio::read_list(unit, v[0], v[1], v[2], v[3], v[4])
-                            : fortio::read_list(unit, v[0], v[1], v[2]);
-    if (!st.ok()) throw read_failure{"unreadable table row" + fortio::edit("I3", i)};
-    irf_2theta[i][ipat] = v[0];
-    irf_hg[i][ipat] = v[1];
-    irf_hl[i][ipat] = v[2];
+    const float* r = v.data() + static_cast<std::size_t>((i - 1) * per_row_values);
+    irf_2theta[i][ipat] = r[0];
+    irf_hg[i][ipat] = r[1];
+    irf_hl[i][ipat] = r[2];
     if (per_row_values == 5) {
-      irf_sl[i][ipat] = v[3];
-      irf_dl[i][ipat] = v[4];
+      irf_sl[i][ipat] = r[3];
+      irf_dl[i][ipat] = r[4];
     }
   }
 }
