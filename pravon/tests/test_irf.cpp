@@ -28,6 +28,7 @@ class Irf : public scratch_test {
     pp::refinement_state.NPATT = 2;
     pp::allocate_arrays();
     pp::refinement_state.Nph = 2;
+    for (int p = 1; p <= 2; ++p) pp::refinement_state.pattern[p] = pp::pattern_state{};
   }
   void TearDown() override {
     ir::clear_irf_values();
