@@ -3,13 +3,11 @@
 // the file, with the listing and the instrumental widths of the tables.
 #include <cstddef>
 #include <cstdint>
-#include <filesystem>
 #include <fstream>
 #include <string>
 
-#include <unistd.h>
-
 #include "fortio.h"
+#include "fuzz_pravon.h"
 #include "pn_irf.h"
 #include "pravon_inout.h"
 #include "pravon_params.h"
@@ -17,11 +15,7 @@
 namespace {
 
 const std::string& folder() {
-  static const std::string dir = [] {
-    const auto d = std::filesystem::temp_directory_path() / ("fuzz_irf_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(d);
-    return d.string() + "/";
-  }();
+  static const std::string dir = fuzz_pravon::scratch_folder("fuzz_irf");
   return dir;
 }
 
@@ -29,15 +23,7 @@ void prepare() {
   static bool ready = false;
   if (ready) return;
   ready = true;
-  static std::ofstream quiet(folder() + "messages.txt");
-  fortio::redirect_unit(6, quiet);
-  auto& rs = pravon_params::refinement_state;
-  rs.MaxPOINT = 20;
-  rs.MaxREFLT = 10;
-  rs.MaxPARAM = 10;
-  rs.MaxOVERL = 10;
-  rs.NPATT = 2;
-  pravon_params::allocate_arrays();
+  fuzz_pravon::quiet_engine(folder(), 2, 20);
 }
 
 }  // namespace

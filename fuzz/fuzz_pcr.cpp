@@ -3,15 +3,13 @@
 // out-of-bounds access or a hang.
 #include <cstddef>
 #include <cstdint>
-#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 
-#include <unistd.h>
-
 #include "TSLB_string_util.h"
 #include "fortio.h"
+#include "fuzz_pravon.h"
 #include "pn_irf.h"
 #include "pn_pcr.h"
 #include "pravon_inout.h"
@@ -20,11 +18,7 @@
 namespace {
 
 const std::string& folder() {
-  static const std::string dir = [] {
-    const auto d = std::filesystem::temp_directory_path() / ("fuzz_pcr_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(d);
-    return d.string() + "/";
-  }();
+  static const std::string dir = fuzz_pravon::scratch_folder("fuzz_pcr");
   return dir;
 }
 
@@ -32,17 +26,9 @@ void prepare() {
   static bool ready = false;
   if (ready) return;
   ready = true;
-  static std::ofstream quiet(folder() + "messages.txt");
-  fortio::redirect_unit(6, quiet);
+  fuzz_pravon::quiet_engine(folder(), pravon_params::NPATT, 200);
   static std::istringstream no_reply;
   fortio::redirect_unit(5, no_reply);
-  auto& rs = pravon_params::refinement_state;
-  rs.MaxPOINT = 200;
-  rs.MaxREFLT = 10;
-  rs.MaxPARAM = 20;
-  rs.MaxOVERL = 10;
-  rs.NPATT = pravon_params::NPATT;
-  pravon_params::allocate_arrays();
   // A resolution file the input may name.
   std::ofstream irf(folder() + "job.irf");
   irf << "title\nWAVE 1.54 1.54 0.5\n0.01 -0.02 0.03 0 0 0\n";

@@ -95,6 +95,28 @@ void mark_vector(pp::phase_state& ph, int v) {
 
 bool is_type(const atom& at, std::string_view t) { return fortio::fixlen(at.Typ, 4) == t; }
 
+// The label, type and the first n columns of an atom's first line.
+void store_first(atom& at, const std::string& lab, const std::string& typ, const float* v, int n) {
+  at.label = lab;
+  at.Typ = typ;
+  for (int c = 1; c <= n; ++c) at.atom_param[static_cast<std::size_t>(c)].value = v[c - 1];
+}
+
+// The first line "44iifffffii" of the combined and modulated families, its
+// warnings and its codes line: last receives the line's last integer (Spc or
+// Nki).
+bool mag_vek_first_line(atom& at, int& last, std::string_view coord_text) {
+  std::string line;
+  if (!first_line(line, at)) return false;
+  std::string lab(4, ' '), typ(4, ' ');
+  float v[5]{};
+  if (!fields_in_hand(line, "44iifffffii", lab, typ, at.Mag[0], at.Vek[0], v[0], v[1], v[2], v[3], v[4], at.N_t, last))
+    return false;
+  store_first(at, lab, typ, v, 5);
+  warn_first_line(at, coord_text, " exceeds 1.2!", 1.2f);
+  return codes(at, {1, 2, 3, 4, 5});
+}
+
 // The SASH model of an atom: a new entry of the run's list.
 bool sash_block(atom& at) {
   auto& rs = state();
@@ -157,9 +179,7 @@ bool nuclear_atom(atom& at, bool profile_matching) {
   float v[5]{};
   if (!fields_in_hand(line, "44fffffiiii", lab, typ, v[0], v[1], v[2], v[3], v[4], at.In, at.Fin, at.N_t, at.Spc))
     return false;
-  at.label = lab;
-  at.Typ = typ;
-  for (int c = 1; c <= 5; ++c) at.atom_param[static_cast<std::size_t>(c)].value = v[c - 1];
+  store_first(at, lab, typ, v, 5);
   warn_first_line(at, coordidate, " exceeds 1.2!", 1.2f);
   if (!codes(at, {1, 2, 3, 4, 5})) return false;
   if (at.N_t == 2 && !betas(at)) return false;
@@ -215,9 +235,7 @@ bool rigid_atom(atom& at, int index, int& head) {
   float v[8]{};
   if (!fields_in_hand(line, "44ffffffffi", lab, typ, v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], at.Spc))
     return false;
-  at.label = lab;
-  at.Typ = typ;
-  for (int c = 1; c <= 8; ++c) at.atom_param[static_cast<std::size_t>(c)].value = v[c - 1];
+  store_first(at, lab, typ, v, 8);
   warn_first_line(at, coordidate, " exceeds 2.0!", 2.0f);
   const bool free_atom = is_free(lab, 4);
   const bool opens_group = is_first(lab, 4);
@@ -271,10 +289,8 @@ bool magnetic_atom(atom& at, pp::phase_state& ph) {
   if (!fields_in_hand(line, "44iiffffffff", lab, typ, at.Mag[0], at.Vek[0], v[0], v[1], v[2], v[3], v[4], v[5], v[6],
                       v[7]))
     return false;
-  at.label = lab;
-  at.Typ = typ;
+  store_first(at, lab, typ, v, 8);
   at.N_t = 1;
-  for (int c = 1; c <= 8; ++c) at.atom_param[static_cast<std::size_t>(c)].value = v[c - 1];
   warn_first_line(at, coordidate, " exceeds 1.2!", 1.2f);
   if (!codes(at, {1, 2, 3, 4, 5, 6, 7, 8})) return false;
   if (!columns(at, {9, 10, 11, 13, 14, 15, 12})) return false;
@@ -286,17 +302,7 @@ bool magnetic_atom(atom& at, pp::phase_state& ph) {
 
 // Family D: combined nuclear and magnetic atoms.
 bool combined_atom(atom& at, pp::phase_state& ph) {
-  std::string line;
-  if (!first_line(line, at)) return false;
-  std::string lab(4, ' '), typ(4, ' ');
-  float v[5]{};
-  if (!fields_in_hand(line, "44iifffffii", lab, typ, at.Mag[0], at.Vek[0], v[0], v[1], v[2], v[3], v[4], at.N_t, at.Spc))
-    return false;
-  at.label = lab;
-  at.Typ = typ;
-  for (int c = 1; c <= 5; ++c) at.atom_param[static_cast<std::size_t>(c)].value = v[c - 1];
-  warn_first_line(at, coordinate, " exceeds 1.2!", 1.2f);
-  if (!codes(at, {1, 2, 3, 4, 5})) return false;
+  if (!mag_vek_first_line(at, at.Spc, coordinate)) return false;
   if ((at.N_t == 1 || at.N_t == 3) && !seven(at, 6)) return false;
   if ((at.N_t == 2 || at.N_t == 3) && !betas(at)) return false;
   if (at.N_t == 4 || at.N_t == 5 || at.N_t == -5) {
@@ -316,17 +322,7 @@ bool combined_atom(atom& at, pp::phase_state& ph) {
 
 // Family E: modulated atoms.
 bool modulated_atom(atom& at, pp::phase_state& ph) {
-  std::string line;
-  if (!first_line(line, at)) return false;
-  std::string lab(4, ' '), typ(4, ' ');
-  float v[5]{};
-  if (!fields_in_hand(line, "44iifffffii", lab, typ, at.Mag[0], at.Vek[0], v[0], v[1], v[2], v[3], v[4], at.N_t, at.Nki))
-    return false;
-  at.label = lab;
-  at.Typ = typ;
-  for (int c = 1; c <= 5; ++c) at.atom_param[static_cast<std::size_t>(c)].value = v[c - 1];
-  warn_first_line(at, coordidate, " exceeds 1.2!", 1.2f);
-  if (!codes(at, {1, 2, 3, 4, 5})) return false;
+  if (!mag_vek_first_line(at, at.Nki, coordidate)) return false;
   if (at.Mag[0] != 0) mark_vector(ph, std::max(at.Vek[0], 1));
   if (at.N_t == 4 || at.N_t == 5) {
     if (!seven(at, 19) || !seven(at, 26)) return false;

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -90,6 +91,22 @@ inline std::string minimal_multi_pcr(const std::string& title, int n) {
     s += " 1.0 0 0 0 0 0 0\n 0 0 0 0 0 0\n 0 0 0.01 0 0 0 0 0\n 0 0 0 0 0 0 0\n 5 5 5 90 90 90\n"
          " 0 0 0 0 0 0\n 0 0 0 0 0 0 0 0\n 0 0 0 0 0 0 0 0\n";
   return s;
+}
+
+// Lines of a run (console or listing) with dates, times and elapsed times
+// replaced by fixed texts, as the golden transcripts hold them.
+inline std::vector<std::string> normalised(const std::vector<std::string>& lines) {
+  static const std::regex date(R"(\d\d/\d\d/\d\d\d\d)");
+  static const std::regex time(R"(\d\d:\d\d:\d\d\.\d\d\d)");
+  static const std::regex elapsed(R"([ 0-9.]{10} (seconds|minutes)$)");
+  std::vector<std::string> out;
+  for (std::string l : lines) {
+    l = std::regex_replace(l, date, "dd/mm/yyyy");
+    l = std::regex_replace(l, time, "hh:mm:ss.sss");
+    l = std::regex_replace(l, elapsed, "     t.ttt $1");
+    out.push_back(l);
+  }
+  return out;
 }
 
 // The name of a case of a parameterised test: its description (or its file)

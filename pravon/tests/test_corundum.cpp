@@ -7,8 +7,6 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
-#include <regex>
-
 #include "pcr_test_support.h"
 
 extern char** environ;
@@ -58,19 +56,6 @@ TEST_F(Corundum, ControlFileDescribesTheModel) {
   }
 }
 
-std::vector<std::string> normalised(const std::vector<std::string>& lines) {
-  static const std::regex date(R"(\d\d/\d\d/\d\d\d\d)");
-  static const std::regex time(R"(\d\d:\d\d:\d\d\.\d\d\d)");
-  static const std::regex elapsed(R"([ 0-9.]{10} (seconds|minutes)$)");
-  std::vector<std::string> out;
-  for (std::string l : lines) {
-    l = std::regex_replace(l, date, "dd/mm/yyyy");
-    l = std::regex_replace(l, time, "hh:mm:ss.sss");
-    l = std::regex_replace(l, elapsed, "     t.ttt $1");
-    out.push_back(l);
-  }
-  return out;
-}
 
 TEST_F(Corundum, ProgramRunWritesTheGoldenListings) {
   const std::string exe = PRAVON_BINARY;

@@ -77,19 +77,6 @@ class terminal_run {
   bool started_ = false;
 };
 
-std::vector<std::string> normalised(const std::vector<std::string>& lines) {
-  static const std::regex date(R"(\d\d/\d\d/\d\d\d\d)");
-  static const std::regex time(R"(\d\d:\d\d:\d\d\.\d\d\d)");
-  static const std::regex elapsed(R"([ 0-9.]{10} (seconds|minutes)$)");
-  std::vector<std::string> out;
-  for (std::string l : lines) {
-    l = std::regex_replace(l, date, "dd/mm/yyyy");
-    l = std::regex_replace(l, time, "hh:mm:ss.sss");
-    l = std::regex_replace(l, elapsed, "     t.ttt $1");
-    out.push_back(l);
-  }
-  return out;
-}
 
 // A transcript of tests/data/pravon/console, normalised as above.
 std::vector<std::string> golden(const std::string& name) {
