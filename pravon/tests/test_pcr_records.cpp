@@ -325,6 +325,22 @@ TEST_F(PcrRecords, AtomCommentDoesNotDisturbTheNumbers) {
   expect_fields({{"atom.1.col.2", "0.2"}, {"atom.1.col.3", "0"}, {"atom.1.comment", "#the site 0.3 0.5"}});
 }
 
+TEST_F(PcrRecords, NuclearAtomWithASashModel) {
+  // A family-A atom with N_t 4: two form-factor pairs, then the SASH record
+  // (type written in capitals, index triples of "ylmp", a full local frame);
+  // N_t -4 reads no betas.
+  const std::string atoms = "O1   SASH 0.1 0.2 0.3 0.5 1.0 0 0 -4 0\n 0 0 0 0 0\n"
+                            " 1 2 3 4 5 6 7\n 0 0 0 0 0 0 11\n 8 9 10 11 12 13 14\n 0 0 0 0 0 0 0\n"
+                            "YLMP  2  0.0 1.0 0.0 -1.0 0.0 0.0 0.0 0.0 1.0\n   1  0  0   2  2  1\n";
+  read(job(std_job, phase("   1   0   0 0.0 0.0 0.0   0   0   0   0   0 0.0 0   0   0", "P 1", atoms + profile)));
+  expect_ok();
+  expect_fields({{"atom.1.N_t", "-4"},        {"atom.1.col.19", "1"},     {"atom.1.code.25", "11"},
+                 {"atom.1.col.32", "14"},      {"atom.1.Spc", "1"},        {"sash.1.type", "ylmp"},
+                 {"sash.1.n", "2"},            {"sash.1.index.2.1", "2"},  {"sash.1.index.2.3", "1"},
+                 {"sash.1.frame.1.2", "1"},    {"sash.1.frame.1.1", "0"},  {"sash.1.frame.2.1", "-1"},
+                 {"atom.1.col.13", "0"}});
+}
+
 TEST_F(PcrRecords, MagneticTypeThirdFieldIsMom) {
   struct third_case {
     int jbt;
