@@ -77,12 +77,13 @@ case "$what" in
     run_fuzzers
     ;;
   run)
-    # The refinement program on its bundled job, in a scratch copy of the job's folder.
+    # The refinement program on its bundled job (corundum, constant-wavelength
+    # neutrons), in a scratch copy of the job's folder.
     exe="$(cd "$build" && pwd)/pravon/pravon"
     work=$(mktemp -d)
-    cp examples/pravon/* "$work"/
-    (cd "$work" && "$exe" job)
-    echo "listing: $work/job.out"
+    cp examples/corundum/* "$work"/
+    (cd "$work" && "$exe" corundum)
+    echo "listing: $work/corundum.out"
     # The Fourier program on its bundled jobs (silicon, rock salt), run in a
     # scratch copy of examples/fourier.
     fourier_run=$(mktemp -d)

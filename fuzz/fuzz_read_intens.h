@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "fortio.h"
+#include "fuzz_pravon.h"
 #include "pravon_init.h"
 #include "pravon_inout.h"
 #include "pravon_params.h"
@@ -20,14 +21,8 @@
 
 namespace fuzz_read_intens {
 
-// The scratch folder of this process (the current folder stays: libFuzzer
-// reads its corpus folders by relative names).
 inline const std::string& folder() {
-  static const std::string dir = [] {
-    const auto d = std::filesystem::temp_directory_path() / ("fuzz_read_intens_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(d);
-    return d.string() + "/";
-  }();
+  static const std::string dir = fuzz_pravon::scratch_folder("fuzz_read_intens");
   return dir;
 }
 
@@ -35,15 +30,7 @@ inline void prepare() {
   static bool ready = false;
   if (ready) return;
   ready = true;
-  static std::ofstream quiet(folder() + "messages.txt");
-  fortio::redirect_unit(6, quiet);
-  auto& rs = pravon_params::refinement_state;
-  rs.MaxPOINT = 2000;
-  rs.MaxREFLT = 10;
-  rs.MaxPARAM = 10;
-  rs.MaxOVERL = 10;
-  rs.NPATT = 2;
-  pravon_params::allocate_arrays();
+  fuzz_pravon::quiet_engine(folder(), 2, 2000);
 }
 
 inline int read(const std::uint8_t* data, std::size_t size, int ins, const char* ext) {

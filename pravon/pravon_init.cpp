@@ -33,6 +33,15 @@ void init_val1() {
   rs.R_at = rs.R_an = rs.R_pr = rs.R_gl = 1.0f;
   rs.Mat = rs.NLI = rs.Rpa = rs.Sym = rs.Dum = rs.Ias = rs.Sho = rs.Cry = rs.Nre = 0;
   rs.n_refined = 0;
+  rs.soft_restraints_present = rs.has_integrated_data = rs.shift_convergence_test = 0;
+  rs.total_irreps = 0;
+  for (auto& op : rs.basis_vectors)
+    for (auto& irep : op)
+      for (auto& fn : irep) fn.fill({0.0f, 0.0f});
+  rs.sash_model.assign(1, pravon_params::sash_model_type{});
+  rs.mag_ff_model.assign(1, pravon_params::mag_ff_model_type{});
+  rs.lin_restraint.fill(pravon_params::linear_restraint{});
+  rs.SPEC_REF.clear();
   rs.Nconfg = rs.Nsolu = rs.Num_Ref = rs.Nscalef = rs.ISwap = rs.Var_Real_Imag = 0;
   for (int p = 1; p <= pravon_params::NPATT; ++p) {
     pravon_params::pattern_state& pat = rs.pattern[p];
@@ -65,7 +74,7 @@ void init_val2() {
 
 void init_val3() {
   for (int ph = 1; ph <= pravon_params::NPHT; ++ph) {
-    const float ang = rs.phase[ph].Ang;
+    const int ang = rs.phase[ph].Ang;
     rs.phase[ph] = pravon_params::phase_state{};
     rs.phase[ph].Ang = ang;
     rs.phase[ph].Max_dst = 2.5f;
@@ -79,6 +88,7 @@ void init_val3() {
 // profile-output modules of the later subsystems is cleared here too, by
 // those modules' own reset routines, once they exist.
 void init_val4() {
+  pravon_params::cellx = pravon_params::cellx_type{};
   pravon_inout::inout_error_state.flag = 0;
   pravon_inout::inout_error_state.message.clear();
 }

@@ -6,14 +6,15 @@ namespace pravon_init {
 
 // Calls init_val1 ... init_val6 in this order.
 void init_val();
-// Run switches and the pattern records (kept: Pat_Use, W_PAT).
+// Run switches, the run's model lists, linear restraints, basis functions and
+// special reflections, and the pattern records (kept: Pat_Use, W_PAT).
 void init_val1();
 // Pattern instrument values.
 void init_val2();
 // Phase records (kept: Ang), phase-and-pattern records and the atom table.
 void init_val3();
-// The run's file-table error state (and the work data of the companion
-// modules of later subsystems).
+// The current cell cellx and the run's file-table error state (and the work
+// data of the companion modules of later subsystems).
 void init_val4();
 // The intensity-correction switches and the factor table.
 void init_val5();

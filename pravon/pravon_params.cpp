@@ -16,6 +16,7 @@ namespace pravon_params {
 
 refinement_state_type refinement_state;
 std::array<int, NPATT + 1> calc_mode_table{};
+cellx_type cellx;
 
 vec1<std::string> NAMPAR;
 vec1<int> ILI, NUMPAR, JPOUT, IANA;
@@ -128,6 +129,37 @@ int dimension_value(std::string line) {
 }
 
 }  // namespace
+
+// ------------------------------------------------------ special reflections
+std::size_t spec_ref_table::index(int i, int j, int n, int p) const {
+  if (i < 1 || i > 4 || j < 1 || j > per_slot_ || n < 1 || n > NPHT || p < 1 || p > NPATT)
+    throw std::out_of_range("SPEC_REF index out of range");
+  return ((static_cast<std::size_t>(p - 1) * NPHT + static_cast<std::size_t>(n - 1)) *
+              static_cast<std::size_t>(per_slot_) +
+          static_cast<std::size_t>(j - 1)) *
+             4 +
+         static_cast<std::size_t>(i - 1);
+}
+
+void spec_ref_table::reserve(int n) {
+  if (n <= per_slot_) return;
+  spec_ref_table grown;
+  grown.per_slot_ = n;
+  grown.data_.assign(static_cast<std::size_t>(n) * 4 * NPHT * NPATT, 0);
+  for (int p = 1; p <= NPATT && per_slot_ > 0; ++p)
+    for (int ph = 1; ph <= NPHT; ++ph)
+      for (int j = 1; j <= per_slot_; ++j)
+        for (int i = 1; i <= 4; ++i) grown(i, j, ph, p) = (*this)(i, j, ph, p);
+  *this = std::move(grown);
+}
+
+void spec_ref_table::clear() {
+  per_slot_ = 0;
+  std::vector<int>().swap(data_);
+}
+
+int& spec_ref_table::operator()(int i, int j, int n, int p) { return data_[index(i, j, n, p)]; }
+int spec_ref_table::operator()(int i, int j, int n, int p) const { return data_[index(i, j, n, p)]; }
 
 void read_dimensions() {
   namespace fs = std::filesystem;

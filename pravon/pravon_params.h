@@ -22,11 +22,14 @@
 #pragma once
 
 #include <array>
+#include <complex>
 #include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "TSLB_cryst_types.h"
+#include "TSLB_symmetry.h"
 #include "fortio_arrays.h"
 
 namespace pravon_params {
@@ -53,8 +56,24 @@ inline constexpr int NPR = 150;     // points of a numerical profile
 inline constexpr int INPR = 25;     // numerical peak shapes
 inline constexpr int NPRC = 150;    // terms of the intensity-correction table
 inline constexpr int NSOL = 10;     // solutions kept by the Monte-Carlo search
-// Columns of atom_param (x, y, z, Biso, Occ, moments, betas, form factors, ...).
-inline constexpr int ATOM_COLUMNS = 128;
+// Columns of atom_param: 1 x, 2 y, 3 z, 4 Biso, 5 Occ; 6-12 moment values
+// (magnetic layouts) or rigid-body values; 13-18 beta11 beta22 beta33 beta12
+// beta13 beta23; from 19 on form-factor coefficients or modulation waves in
+// groups of 7 (wave w in 19 + 7(w - 1) .. 25 + 7(w - 1)).
+inline constexpr int ATOM_COLUMNS = NAT_P;
+// Modulation waves one atom can hold in its columns.
+inline constexpr int MAX_WAVES = (NAT_P - 18) / 7;
+// Limits of the control file's records.
+inline constexpr int MAX_COMMAND_LINES = 20;   // command block of a phase
+inline constexpr int MAX_SYM_BLOCKS = 24;      // explicit operator blocks of a phase
+inline constexpr int MAX_SASH_TERMS = 12;      // index sets of one SASH model
+inline constexpr int MAX_PO_AXES = 5;          // preferred-orientation axes
+inline constexpr int MAX_BKG_PROFILES = 10;    // additional background profiles
+inline constexpr int MAX_SHIFT_COND = 10;      // hkl conditions of the shift model
+inline constexpr int MAX_SIZE_COND = 9;        // hkl conditions of the size model
+inline constexpr int MAX_LIN_COEF = 10;        // coefficients of one linear restraint
+inline constexpr int MAX_SC_POINTS = 59;       // tabulated points of one scattering entry
+inline constexpr int MAX_BVS_IONS = 16;        // cation or anion names of the BVS request
 
 // Standard run dimensions (no pravon.dim, or a line of it unreadable).
 inline constexpr int std_MaxPOINT = 70000;
@@ -64,22 +83,89 @@ inline constexpr int std_MaxOVERL = 2024;
 // Approximate size in bytes of the fixed part: where memory_total starts.
 inline constexpr long long fixed_part_bytes = 14145640;
 
-// Slots of prof_param that the defaults set (the numbering of all 350 slots
-// is that of the phase-and-pattern parameter table).
+// Slots of prof_param, the phase-and-pattern parameter table of 350 slots.
+// Powder phases (time-of-flight names in brackets):
+//   1 Scale, 2 Bov, 3-5 U V W (Sig-2 Sig-1 Sig-0), 6-11 the cell a b c alpha
+//   beta gamma as read (the reciprocal-metric coefficients Cell_A..Cell_F
+//   during the cycles), 12-13 Pref1 Pref2, 14 Asy1 (alph0), 15-16 X Y (Xt Yt),
+//   17 Shape1 (Extinc), 18-32 Strain1..Strain15 (the scale line's Str1..Str3
+//   are 18-20), 33 LorStr, 34 GauSiz (Z1), 35-37 Asy2 Asy3 Asy4 (beta0 alph1
+//   beta1/Kappa), 38-40 Shift1..Shift3, 41-42 S_L D_L or Shp1 Shp2 (TOF_Abs1
+//   TOF_Abs2), 43-45 U V W of the second wavelength, 46-50 Ur Vr Wr Etar0 Xr
+//   (Gam-2 Gam-1 Gam-0 LStr LSiz), 51-59 Size1..Size9 (Size1 = LorSiz, Z0),
+//   60-63 alph0t beta0t alph1t beta1t, 64-84 D2_Shf (6) and D4_Shf (15), or
+//   the selective shift parameters Shf1.. from 64, 83+2k / 84+2k MD-r and
+//   Fraction of preferred-orientation axis k, 95-97 Zero_ph SyCos_ph
+//   SySin_ph, 97+i further parameter i, 98.. three slots per special
+//   reflection.
+// Integrated-intensity phases (|Irf| = 4 or Cry = 4): the scale factor of
+// domain d in scale_slot(d), Ext1..Ext7 in 13-19, x-Lambda/2 in 35, the
+// fraction of the second chirality domain in 39.
 namespace prof_slot {
 inline constexpr int Scale = 1;
 inline constexpr int Bov = 2;
 inline constexpr int U = 3;
 inline constexpr int V = 4;
 inline constexpr int W = 5;
+inline constexpr int Cell = 6;  // a; b .. gamma follow
+inline constexpr int Pref1 = 12;
+inline constexpr int Pref2 = 13;
+inline constexpr int Asy1 = 14;
 inline constexpr int X = 15;
+inline constexpr int Y = 16;
+inline constexpr int Shape1 = 17;
+inline constexpr int Extinc = 17;
+inline constexpr int Strain1 = 18;
+inline constexpr int LorStr = 33;
+inline constexpr int GauSiz = 34;
+inline constexpr int Asy2 = 35;
+inline constexpr int Shift1 = 38;
+inline constexpr int S_L = 41;
+inline constexpr int D_L = 42;
+inline constexpr int U_Lam2 = 43;
+inline constexpr int Ur = 46;
+inline constexpr int Size1 = 51;
+inline constexpr int LorSiz = 51;
+inline constexpr int alph0t = 60;
+inline constexpr int D2_Shf = 64;
+inline constexpr int D4_Shf = 70;
+inline constexpr int Shf1 = 64;
+inline constexpr int Zero_ph = 95;
+inline constexpr int Further = 97;     // further parameter i in Further + i
+inline constexpr int SpecialRefl = 98;
+inline constexpr int Ext1 = 13;
+inline constexpr int x_Lambda_2 = 35;
+inline constexpr int Chiral = 39;
+// MD-r and Fraction of preferred-orientation axis k = 1..5.
+constexpr int po_mdr(int k) { return 83 + 2 * k; }
+constexpr int po_fraction(int k) { return 84 + 2 * k; }
+// Scale factor of twin domain d = 1..24 of an integrated-intensity phase.
+constexpr int scale_slot(int d) {
+  return d <= 5 ? d : d == 6 ? 12 : d <= 21 ? d + 13 : d + 14;
+}
 }  // namespace prof_slot
-// Positions of pattern_params with a name of their own.
+// Positions of pattern_params (1..222) with a name of their own.
+//   1 Zero; 2-3 SyCos SySin (TOF Dtt1 Dtt2, energy StE1 StE2); 4-8 Zerot
+//   Dtt1t Dtt2t x-cross Width (TOF, Npr 10); 9 Lambda (TOF 2ThetaBank, energy
+//   2sinTh, held as 2 sin(theta)); 10-12 P0 Cp Tau; 13-18 background
+//   coefficients 1-6 (Nba = 1: four transformed coefficients in 13-16), or
+//   12 + k the height of background point k; 19-24 coefficients 7-12; 25-36
+//   two further blocks of six (Nba -1); 213-222 the background profiles.
 namespace glb_slot {
 inline constexpr int Zero = 1;
+inline constexpr int SyCos = 2;
+inline constexpr int Dtt1 = 2;
+inline constexpr int StE1 = 2;
+inline constexpr int SySin = 3;
+inline constexpr int Dtt2 = 3;
+inline constexpr int StE2 = 3;
+inline constexpr int Zerot = 4;
 inline constexpr int Wcross = 8;
 inline constexpr int Lambda = 9;
+inline constexpr int P0 = 10;
 inline constexpr int Tau = 12;
+inline constexpr int Bkg = 13;           // background coefficient 1 / point k at 12 + k
+inline constexpr int BkgProfiles = 213;  // coefficient of background profile j at 212 + j
 }  // namespace glb_slot
 
 // A refinable value: as read, with its refinement code as the control file
@@ -92,6 +178,19 @@ struct coded_value {
   float multiplier = 0.0f;
 };
 
+// One additional scattering-factor entry of a pattern (control file, Nsc):
+// a name, two reals (Dfp, Dfpp), a kind, and either nine coefficients
+// (Nsc > 0: a1 b1 a2 b2 a3 b3 a4 b4 c in species_coef 1..9) or a table of
+// sc_npoints (abscissa, value) points (Nsc < 0: sc_abscissa, species_coef).
+struct species_entry {
+  std::string species_name;  // 4 characters
+  float Dfp = 0.0f, Dfpp = 0.0f;
+  int kind = 0;              // type of the entry: 0, 1, 2 (from the X-ray table), ...
+  std::array<float, N_FORM + 1> species_coef{};  // 1..60
+  std::array<float, N_FORM + 1> sc_abscissa{};   // 1..60
+  int sc_npoints = 0;
+};
+
 // ------------------------------------------------------------- one pattern
 struct pattern_state {
   // Pattern line(s) of the control file.
@@ -101,7 +200,7 @@ struct pattern_state {
   int Ipr = 0, Ppl = 0, Ioc = 0, Ls1 = 0, Ls2 = 0, Ls3 = 0, Prf = 0, Ins = 0, Hkl = 0, Fou = 0;
   int Ana = 0;
   int Iabscor = 0;  // absorption-correction kind
-  int MORE = 0;
+  int MORE = 0;     // 1 microabsorption line, 2 background profiles, 3 both
   // Wavelength line.
   float lambda1 = 0.0f, Lambda2 = 0.0f;
   std::array<float, 3> Ratio{};  // 1..2: weights of lambda1 and Lambda2
@@ -117,37 +216,235 @@ struct pattern_state {
   // X window of the pattern readers, from the resolution file's TOFRG (each in
   // force only above 1).
   float tof_range_low = 0.0f, tof_range_high = 0.0f;
-  int bkg_refined = 0;
+  // Background: positions of the Nba points (1..200, one more slot for the
+  // closing point of the set-up); their heights and codes are pattern_params
+  // 13 .. 12 + Nba.
+  std::array<float, IBACP + 2> bkg_point_x{};
+  int bkg_refined = 0;        // 1 when a point's height has a code above 0.5
+  int n_bkg_profiles = 0;     // additional background profiles (0..10)
+  float fourier_window = 0.0f;  // Fourier-filtering window (Nba written -2)
+  // Excluded regions 1..Nex (low and high limit).
+  std::array<float, IEXCL + 1> LowT{}, HighT{};
+  // Additional scattering-factor entries 1..|Nsc|, and the (x, value) points
+  // that lines with a zero third value add before an entry's coefficient line
+  // (Nsc > 0; the list starts again for every entry).
+  std::array<species_entry, N_SPE + 1> species{};
+  int n_sc_points = 0;
+  std::array<std::array<float, 2>, MAX_SC_POINTS + 1> sc_points{};  // 1..59: x, value
   // The 222 global parameters (positions 1..NGL).
   std::array<coded_value, NGL + 1> pattern_params{};
+  // Time of flight and energy: bank angle 2theta in degrees, and the totals
+  // of the instrument line's constants with the resolution file's (D1, D2,
+  // D1t, D2t of the calculation).
+  float bank_angle = 0.0f;
+  float total_Dtt1 = 0.0f, total_Dtt2 = 0.0f, total_Dtt1t = 0.0f, total_Dtt2t = 0.0f;
+  // Instrumental values of the resolution file (time of flight).
+  float Dtt1_i = 0.0f, Dtt2_i = 0.0f, Zero_i = 0.0f, TwoThetaBank = 0.0f;
+  float Dtt1t_i = 0.0f, Dtt2t_i = 0.0f, xcross_i = 0.0f, wcross_i = 0.0f;
+  float Sig2_i = 0.0f, Sig1_i = 0.0f, Sig0_i = 0.0f;
+  float Gamma2_i = 0.0f, Gamma1_i = 0.0f, Gamma0_i = 0.0f;
+  float Alpha0_i = 0.0f, Beta0_i = 0.0f, Alpha1_i = 0.0f, Beta1_i = 0.0f;  // Beta1_i: Kappa_i (Npr 13)
+  float Alpha0t_i = 0.0f, Beta0t_i = 0.0f, Alpha1t_i = 0.0f, Beta1t_i = 0.0f;
+  // Output range at the end of the control file (Rpa = 2 or |Ls2| = 4).
+  float v2Th1_TOF1 = 0.0f, v2Th2_TOF2 = 0.0f;
+  // Cleared by the control-file reader after the defaults: the per-pattern
+  // factor (1.0 for every pattern when Dum = 3) and the background-file flag
+  // that the set-up fills.
+  float pattern_factor = 0.0f;
+  int bac_file_flag = 0;
   // Kept by the defaults of a run (set by the control-file reader before them).
   int Pat_Use = 0;
   float W_PAT = 0.0f;
 };
 
+// A symmetry operator of a phase's operator table: the signed number of its
+// rotation in the standard table (negative: minus that rotation) and its
+// translation.
+struct phase_symop_type {
+  int num = 0;
+  std::array<float, 3> tr{};
+};
+// A magnetic or displacement matrix of an operator: the matrix, its signed
+// number in the standard table (0 when none matches) and its phase Ph.
+struct sym_matrix_type {
+  crystallographic_symmetry::imat3 m{};
+  int num = 0;
+  float Ph = 0.0f;
+};
+// Soft constraints of a phase (their labels are resolved to atom numbers over
+// all phases; 0 = not resolved).
+struct distance_constraint {
+  std::string At1, At2;  // 4 characters
+  int ITnum = 0;         // signed rotation number of the operator applied to At2
+  std::array<float, 3> T{};
+  float DIST = 0.0f, SIGMA = 0.0f;
+  std::array<int, 2> atom{};
+};
+struct angle_constraint {
+  std::array<std::string, 3> label;  // the angle is taken at the second atom
+  std::array<int, 2> ITnum{};        // operators of the second and third atom
+  std::array<std::array<float, 3>, 2> T{};
+  float angle = 0.0f, sigma = 0.0f;
+  std::array<int, 3> atom{};
+};
+struct moment_constraint {
+  std::string label;  // 2-character prefix of the atom labels
+  float value = 0.0f, sigma = 0.0f;
+};
+
 // --------------------------------------------------------------- one phase
 struct phase_state {
-  int Nat = 0, Dis = 0, Mom = 0, Jbt = 0, Isy = 0, Str = 0, Furth = 0, Nvk = 0, More = 0;
-  float ATZ = 0.0f;
+  std::string phase_name;  // 164 characters
+  // Command block (stored as written, 132 characters each, 1..20).
   int n_command_lines = 0;
-  float Max_dst = 0.0f;  // Max_dst(dist)
-  // Kept by the defaults of a run (set by the phase reader for every
-  // non-magnetic phase).
-  float Ang = 0.0f;
+  std::array<std::string, MAX_COMMAND_LINES + 1> command_lines;
+  int layer_axis = 0;   // 1, 2, 3 for LAYER_A, LAYER_B, LAYER_C
+  int layer_order = 0;  // the integer after the keyword
+  // Phase line. The third field is Mom (|Jbt| 1 or 5) or Ang; Ang is kept by
+  // the defaults of a run (the phase reader sets it for every other phase).
+  int Nat = 0, Dis = 0, Ang = 0, Mom = 0, Jbt = 0, Isy = 0, Str = 0, Furth = 0, Nvk = 0, More = 0;
+  float ATZ = 0.0f;
+  char nvk_negative = ' ';  // "Y" when Nvk was written negative, else "N"
+  // Extension line (More != 0). Mom_ext is the extension line's own Mom.
+  int Jvi = 0, Jdi = 0, Hel = 0, Sol = 0, Mom_ext = 0, Ter = 0;
+  // Distance record (Jdi 3 or 4): Max_dst(dist), the angle limit and "BVS";
+  // the bond-valence request: N_cations, N_anions, Tolerance(%), names.
+  float Max_dst = 0.0f, Max_ang = 0.0f;
+  std::string BVS_flag;  // 3 characters
+  int N_cations = 0, N_anions = 0;
+  float Tolerance = 0.0f;
+  std::array<std::string, MAX_BVS_IONS + 1> cation_names, anion_names;  // 4 characters
+  // Space-group line and the symmetry records.
+  std::string spgr_symbol;  // 20 characters (the Hall symbol when symbol_form = 1)
+  std::string spgr_remark;  // columns 21-30 of the symbol line
+  int symbol_form = 0;      // 0 Hermann-Mauguin, 1 Hall, 2 explicit operators
+  int mag_symbol_flag = 0;  // 1: "Mag" after the symbol of a type-10/15 phase
+  crystallographic_symmetry::spacegroup_type phase_spacegroup;
+  int Nsym = 0;             // operators in phase_symop (at most 48)
+  int Cen = 0;              // 1 as listed, 2 completed by the inversion at the origin
+  int Laue = 0;             // Laue class number
+  int MagMat = 0;           // magnetic matrices per operator; Ireps in the basis-function form
+  int N_Bas = 0;            // basis functions per representation
+  int DepMat = 0;           // displacement matrices per operator (type 15)
+  std::array<int, NBASIS + 1> coef_im_flag{};  // 1..12: 0 real, 1 imaginary coefficient
+  std::array<phase_symop_type, N_EQ + 1> phase_symop{};                      // 1..48
+  std::array<std::array<sym_matrix_type, NMAGM + 1>, N_EQ + 1> mag_matrix{};  // [op][1..8]
+  std::array<std::array<sym_matrix_type, NMAGM + 1>, N_EQ + 1> dep_matrix{};  // [op][1..8]
+  std::array<int, N_EQ + 2> time_reversal{};  // 1..Nsym (+1 for the centre when Cen != 1)
+  float sym_factor = 0.0f;  // lattice points x Cen (lattice points alone with MagMat)
+  int sym_factor2 = 0;      // its square
+  std::vector<std::string> symm_text;  // the text-form symmetry lines, verbatim
+  int symm_text_count = 0;
+  // Profile models of the phase.
+  int Strain_Model = 0, Size_Model = 0, ModS = 0, Num_ScaleFact = 0, Ext_Model = 0;
+  std::array<float, 3> size_axis{}, strain_axis{}, shift_axis{};  // platelet/needle, microstrain, shift
+  float size_axis_sq = 0.0f, strain_axis_sq = 0.0f, shift_axis_sq = 0.0f;  // metric squared lengths
+  std::array<std::array<int, 5>, MAX_SHIFT_COND + 1> shift_cond{};  // [1..10]: n1..n5
+  std::array<std::array<int, 8>, MAX_SIZE_COND + 1> size_cond{};    // [1..9]: h k l, n1..n5
+  std::vector<std::string> further_name;  // 9 characters each, 1..Furth (element 0 unused)
+  std::string phase_comment;              // text from "#" on the first pattern's cell line
+  // Propagation vectors 1..Nvk (doubled by the symmetry constraints when
+  // nvk_negative is "Y"), three coded components each.
+  std::array<std::array<coded_value, 4>, N_EQ + 1> phase_kvectors{};  // [v][1..3]
+  int chiral_flag = 0;
+  // Atom records: propagation vectors in use (index 0: the (000) vector of a
+  // modulated phase) and the multiple-cell transformation (Jdi = +-2).
+  std::array<int, N_EQ + 1> kvec_used{};
+  std::array<std::array<float, 3>, 3> cell_transform{};
+  std::array<float, 3> cell_origin{};
+  // The phase's crystal cell, stored from its first pattern.
+  crystal_types::crystal_cell_type phase_cell;
+  int phase_cell_stored = 0;
+  // Soft constraints (Dis, Ang, Mom entries).
+  std::vector<distance_constraint> dist_constraints;
+  std::vector<angle_constraint> angle_constraints;
+  std::vector<moment_constraint> moment_constraints;
 };
 
 // ----------------------------------------------- one phase in one pattern
 struct phase_pattern_state {
   int contrib = 0, Irf = 0, Npr = 0, Jtyp = 0, Nsp_Ref = 0, Ph_Shift = 0;
+  float Pr1 = 0.0f, Pr2 = 0.0f, Pr3 = 0.0f, Brind = 0.0f, Rmua = 0.0f, Rmub = 0.0f, Rmuc = 0.0f;
   std::array<coded_value, MPAR + 1> prof_param{};  // slots 1..MPAR
+  std::array<float, 7> cell_param{};  // 1..6: a b c alpha beta gamma of the phase in the pattern
+  // Preferred orientation with several axes (Nor 2 or 3): directions 1..5
+  // (their MD-r and Fraction are slots 83+2k, 84+2k) and metric squared lengths.
+  int n_po_axes = 0, N_Int_steps = 0;
+  std::array<std::array<float, 3>, MAX_PO_AXES + 1> po_axis{};
+  std::array<float, MAX_PO_AXES + 1> po_axis_sq{};
+  // Single-crystal layout: the four values read after x-Lambda/2, not used.
+  std::array<coded_value, 5> sx_unused{};
 };
 
 // ---------------------------------------------------------------- one atom
 struct atom_state {
-  std::string label;  // 10 characters; blank = none
-  std::string Typ;    // 4 characters
-  std::array<coded_value, ATOM_COLUMNS + 1> atom_param{};  // columns 1..128
+  std::string label;  // 10 characters (4 in the control file); blank = none
+  std::string Typ;    // 4 characters: chemical type or form-factor model keyword
+  std::array<coded_value, ATOM_COLUMNS + 1> atom_param{};  // columns 1..64
+  int In = 0, Fin = 0;
+  int N_t = 0;   // atom type (N_type of the magnetic layouts)
+  int Spc = 0;   // species, or the entry of the atom's SASH / form-factor model
+  int Nki = 0;   // modulation waves (type-15 phases)
+  // The two integers of the atom line and of each wave line: Mag and Vek of
+  // magnetic layouts, KIND and DEG of rigid-body atoms (element 0), Dep and
+  // Dvek of modulation wave w (element w).
+  std::array<int, MAX_WAVES + 1> Mag{}, Vek{};
+  std::string atom_comment;  // 80 characters: the first line from its "#" on
 };
+
+// Run-wide form-factor models of the atom records.
+struct sash_model_type {
+  std::string type;  // "ylmp" or "klj "
+  int n_terms = 0;
+  std::array<std::array<int, 3>, MAX_SASH_TERMS + 1> index{};  // 1..12 (klj: pairs in 1..2)
+  std::array<std::array<float, 3>, 3> local_frame{};
+};
+struct mag_ff_model_type {
+  std::array<int, 7> slater{};  // 1..6: Slater exponents
+  float angle = 0.0f;           // rotation to the local frame
+  std::array<float, 3> axis{};
+  std::array<std::array<float, 3>, 3> local_rotation{};  // built by the set-up
+};
+
+// A linear restraint of the closing block (NLI sets).
+struct linear_restraint {
+  std::string name;  // 8 characters
+  int n_coef = 0;    // at most 10
+  float value = 0.0f, sigma = 0.0f;
+  std::array<float, MAX_LIN_COEF + 1> coef{};
+  std::array<int, MAX_LIN_COEF + 1> param{};
+};
+
+// The special reflections of every phase and pattern: h, k, l and nvk of
+// entry j of phase n in pattern p (index 1..4). Created with room for
+// max(80, the first count) entries per phase and pattern; grows when a later
+// phase or pattern needs more.
+class spec_ref_table {
+ public:
+  bool exists() const { return per_slot_ > 0; }
+  int capacity() const { return per_slot_; }
+  // Creates the table or lets it grow to at least n entries per phase and
+  // pattern, keeping what it holds.
+  void reserve(int n);
+  void clear();
+  int& operator()(int i, int j, int n, int p);
+  int operator()(int i, int j, int n, int p) const;
+
+ private:
+  std::size_t index(int i, int j, int n, int p) const;
+  int per_slot_ = 0;
+  std::vector<int> data_;
+};
+
+// The current cell of the reflection and correction code: a b c alpha beta
+// gamma (1..6) and the reciprocal metric, whose upper triangle holds the
+// coefficients of 1/d^2 = A h^2 + B k^2 + C l^2 + D kl + E hl + F hk as
+// (1,1) A, (2,2) B, (3,3) C, (1,2) F, (1,3) E, (2,3) D (0-based rows).
+struct cellx_type {
+  std::array<float, 7> cell{};
+  std::array<std::array<float, 3>, 3> metric{};
+};
+extern cellx_type cellx;
 
 // ------------------------------------------------------------ the fixed part
 struct refinement_state_type {
@@ -167,9 +464,27 @@ struct refinement_state_type {
   int Nconfg = 0, Nsolu = 0, Num_Ref = 0, Nscalef = 0, ISwap = 0, Var_Real_Imag = 0;
   float T_ini = 0.0f, Anneal = 0.0f, Accept = 0.0f;
   int NumTemps = 0, NumThCyc = 0, InitConf = 0, Seed_Random = 0, NAlgor = 0;
-  // Single-crystal values.
+  std::array<int, 13> var_real_imag_coef{};  // 1..12: the Var-Real/Imag switch coefficients
+  // Single-crystal values (Cry = 4).
   float Polarp = 0.0f, Polarm = 0.0f;
   int itypd = 0;
+  float Lambda = 0.0f;
+  int ipow = 0, UB_mat = 0;
+  std::array<std::array<float, 3>, 3> UB{};
+  // Linear restraints 1..NLI.
+  std::array<linear_restraint, N_LINC + 1> lin_restraint{};
+  // Set by the phase reader: some phase has soft constraints; some phase has
+  // integrated intensities (or Cry = 4); and the switch that the set-up clears
+  // when a phase is refined by profile matching with a fixed scale.
+  int soft_restraints_present = 0, has_integrated_data = 0, shift_convergence_test = 0;
+  int total_irreps = 0;  // irreducible representations of the basis-function phases so far
+  // Basis functions: [operator 1..48][representation 1..9, counted over the
+  // run][function 1..12], three complex components.
+  std::array<std::array<std::array<std::array<std::complex<float>, 3>, NBASIS + 1>, NIREPS + 1>, N_EQ + 1>
+      basis_vectors{};
+  std::vector<sash_model_type> sash_model;      // entries 1.. (element 0 unused)
+  std::vector<mag_ff_model_type> mag_ff_model;  // entries 1.. (element 0 unused)
+  spec_ref_table SPEC_REF;
   int single_layout = 0;
   std::string title;           // 80 characters
   float chi2_reference = 0.0f;  // read from the control file's comment line

@@ -7,7 +7,6 @@
 // For tests of the run frame, each stand-in can be made to fail the way the
 // real routine reports a failure: the environment variable
 // PRAVON_STANDIN_FAIL (or failure_override, in process) names the failure:
-//   read_pcr_inout    read_pcr sets inout_error_state
 //   write_out_inout   write_out sets inout_error_state
 //   write_out_field   write_out leaves a positive findfmt_error_code
 //   write_out_eof     write_out leaves findfmt_error_code -1 (no stop)
@@ -19,18 +18,23 @@
 #include <string>
 #include <string_view>
 
-namespace read_pcr_mod {
-// Reads the control file (open on unit 1) into the refinement state.
-// Stand-in: resets the reader's flags, reads the title, the comment lines and
-// an "NPATT" line when present, sizes the work arrays, sets the defaults and
-// reads the first integer of the job line into Job of every pattern.
-void read_pcr();
-}  // namespace read_pcr_mod
-
 namespace write_out_mod {
-// The set-up of the calculation. Stand-in: does nothing.
+// The set-up of the calculation. Stand-in: reads the observed data of every
+// pattern (Cry = 0, |Job| < 2) with its message line.
 void write_out();
 }  // namespace write_out_mod
+
+namespace pravon_codes {
+// The symmetry constraints of every phase, after the phases are read (argument
+// 0). Stand-in: keeps the command lines as read and, for a phase whose Nvk was
+// written negative, doubles its propagation vectors, the second half holding
+// the opposite vectors (values and codes negated).
+void set_symmetryconstraints(int mode);
+// The crystal-system constraints of the cell of phase iph in pattern ipat,
+// handed over in pravon_params::cellx (highest: 0 when called by the profile
+// reader). Stand-in: leaves the cell as it is.
+void cell_const(int iph, int ipat, int highest);
+}  // namespace pravon_codes
 
 // The least-squares cycles: status 0 after a normal end, 1 after divergence.
 // Stand-in: returns status 0 at once.

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -39,6 +40,74 @@ inline std::string read_file(const fs::path& path) {
 }
 
 inline std::vector<std::string> file_lines(const fs::path& path) { return test_fixture::file_lines(path.string()); }
+
+// A complete control file of the smallest kind: one calculated X-ray pattern
+// (Job 2, so no data file is read and nothing is refined) and one phase
+// without atoms. res 1 names the resolution file "job.irf".
+inline std::string minimal_pcr(const std::string& title, int res = 0) {
+  std::string s = title + "\n! a comment\n";
+  s += "!Job Npr Nph Nba Nex Nsc Nor Dum Iwg Ilo Ias Res Ste Nre Cry Uni Cor Opt Aut\n";
+  s += "   2   7   1   0   0   0   0   0   0   0   0" + fortio::edit("I4", res) + "   0   0   0   0   0   0   0\n";
+  if (res != 0) s += "!  Resolution file for Pattern#   1\njob.irf\n";
+  s += "!Ipr Ppl Ioc Mat Pcr Ls1 Ls2 Ls3 NLI Prf Ins Rpa Sym Hkl Fou Sho Ana\n";
+  s += "   0   0   1   0   1   0   0   0   0   1   0   0   0   0   0   0   0\n";
+  s += "! lambda1 Lambda2 Ratio Bkpos Wdt Cthm muR AsyLim Rpolarz\n 1.5406 1.5444 0.5 40 8 0.91 0 0 0\n";
+  s += "!NCY Eps R_at R_an R_pr R_gl Thmin Step Thmax PSD Sent0\n  1 0.1 1 1 1 1 10 0.05 100 0 0\n";
+  s += "!\n       0    !Number of refined parameters\n";
+  s += "!  Zero Code SyCos Code SySin Code Lambda Code MORE\n 0 0 0 0 0 0 0 0 0\n";
+  s += "! Background coefficients/codes\n 10 0 0 0 0 0\n 0 0 0 0 0 0\n";
+  s += "!-------\nPhase one\n";
+  s += "!Nat Dis Ang Pr1 Pr2 Pr3 Jbt Irf Isy Str Furth ATZ Nvk Npr More\n";
+  s += "   0   0   0 0.0 0.0 0.0   2   0   0   0   0 0.0 0   0   0\n";
+  s += "P 1                      <--Space group symbol\n";
+  s += "! Scale Shape1 Bov Str1 Str2 Str3 Strain-Model\n 1.0 0 0 0 0 0 0\n 0 0 0 0 0 0\n";
+  s += "! U V W X Y GauSiz LorSiz Size-Model\n 0 0 0.01 0 0 0 0 0\n 0 0 0 0 0 0 0\n";
+  s += "! a b c alpha beta gamma\n 5 5 5 90 90 90\n 0 0 0 0 0 0\n";
+  s += "! Pref1 Pref2 Asy1 Asy2 Asy3 Asy4 S_L D_L\n 0 0 0 0 0 0 0 0\n 0 0 0 0 0 0 0 0\n";
+  return s;
+}
+
+// The same job with n calculated patterns in the multi-pattern layout (with
+// n = 1 the data file is named in the file, so the reader asks for none).
+inline std::string minimal_multi_pcr(const std::string& title, int n) {
+  std::string s = title + "\nNPATT " + std::to_string(n) + "\nW_PAT";
+  for (int i = 0; i < n; ++i) s += " 1.0";
+  s += "\n   1   0   0   0   0   0   0\n";
+  for (int i = 0; i < n; ++i) s += "   2   7   0   0   0   0   0   0   0   0   0   0   0\n";
+  for (int i = 0; i < n; ++i) s += "calc" + std::to_string(i + 1) + ".dat\n";
+  s += "   0   1   0   0   0   0\n";
+  for (int i = 0; i < n; ++i) s += "   0   0   1   0   0   0   1   0   0   0   0\n";
+  for (int i = 0; i < n; ++i) s += " 1.5406 1.5444 0.5 40 8 0.91 0 0 0\n";
+  s += "  1 0.1 1 1 1 1\n";
+  for (int i = 0; i < n; ++i) s += " 10 0.05 100 0 0\n";
+  s += "   0\n";
+  for (int i = 0; i < n; ++i) s += " 0 0 0 0 0 0 0 0 0\n 10 0 0 0 0 0\n 0 0 0 0 0 0\n";
+  s += "Phase one\n   0   0   0   2   0   0   0 0.0   0   0\n";
+  for (int i = 0; i < n; ++i) s += " 1";
+  s += "\n";
+  for (int i = 0; i < n; ++i) s += "   0   0   0   0   0\n 0 0 0 1 0 0 0\n";
+  s += "P 1\n";
+  for (int i = 0; i < n; ++i)
+    s += " 1.0 0 0 0 0 0 0\n 0 0 0 0 0 0\n 0 0 0.01 0 0 0 0 0\n 0 0 0 0 0 0 0\n 5 5 5 90 90 90\n"
+         " 0 0 0 0 0 0\n 0 0 0 0 0 0 0 0\n 0 0 0 0 0 0 0 0\n";
+  return s;
+}
+
+// Lines of a run (console or listing) with dates, times and elapsed times
+// replaced by fixed texts, as the golden transcripts hold them.
+inline std::vector<std::string> normalised(const std::vector<std::string>& lines) {
+  static const std::regex date(R"(\d\d/\d\d/\d\d\d\d)");
+  static const std::regex time(R"(\d\d:\d\d:\d\d\.\d\d\d)");
+  static const std::regex elapsed(R"([ 0-9.]{10} (seconds|minutes)$)");
+  std::vector<std::string> out;
+  for (std::string l : lines) {
+    l = std::regex_replace(l, date, "dd/mm/yyyy");
+    l = std::regex_replace(l, time, "hh:mm:ss.sss");
+    l = std::regex_replace(l, elapsed, "     t.ttt $1");
+    out.push_back(l);
+  }
+  return out;
+}
 
 // The name of a case of a parameterised test: its description (or its file)
 // with every character that is no letter or digit turned into "_".

@@ -15,14 +15,19 @@ class Entry : public scratch_test {
  protected:
   void SetUp() override {
     scratch_test::SetUp();
-    write_file("job.pcr", "Job\n0\n");
-    write_file("other.pcr", "Other\n0\n");
+    write_file("job.pcr", minimal_pcr("Job"));
+    write_file("other.pcr", minimal_pcr("Other"));
   }
   std::vector<std::string> run(std::vector<std::string> args, const std::string& typed = "") {
     fortio::feed_input in(typed);
     fortio::capture_output out;
     EXPECT_EQ(dfxpc::run(std::move(args)), 0);
     return out.lines();
+  }
+  // Jobs that name their data files, so that the reader asks for none.
+  void jobs_naming_their_data() {
+    write_file("job.pcr", minimal_multi_pcr("Job", 1));
+    write_file("other.pcr", minimal_multi_pcr("Other", 1));
   }
   static long count(const std::vector<std::string>& lines, const std::string& line) {
     return std::count(lines.begin(), lines.end(), line);
@@ -102,6 +107,7 @@ TEST_F(Entry, SequentialModeByTheFirstThreeCharacters) {
 }
 
 TEST_F(Entry, PromptFlows) {
+  jobs_naming_their_data();
   struct flow {
     const char* typed;
     long runs, banners;
@@ -123,6 +129,7 @@ TEST_F(Entry, PromptFlows) {
 }
 
 TEST_F(Entry, PromptTextsAndTheContinueQuestion) {
+  jobs_naming_their_data();
   const auto lines = run({}, "job\n\n");
   // The prompts end no line: the next line written continues them.
   EXPECT_EQ(lines.at(8), "  ==> Give the code of the files (xx for xx.pcr):   ");

@@ -90,7 +90,7 @@ TEST_F(Defaults, ClearWhatTheyCoverKeepTheRest) {
   rs.chi2_current = 1.5f;
   rs.Polarp = 0.9f;
   rs.itypd = 2;
-  rs.phase[3].Ang = 1.5f;
+  rs.phase[3].Ang = 3;
   rs.T_ini = 100.0f;
   rs.NAlgor = 2;
   rs.processed_files = 6;
@@ -131,7 +131,7 @@ TEST_F(Defaults, ClearWhatTheyCoverKeepTheRest) {
   EXPECT_EQ(rs.chi2_current, 1.5f);
   EXPECT_EQ(rs.Polarp, 0.9f);
   EXPECT_EQ(rs.itypd, 2);
-  EXPECT_EQ(rs.phase[3].Ang, 1.5f);
+  EXPECT_EQ(rs.phase[3].Ang, 3);
   EXPECT_EQ(rs.T_ini, 100.0f);
   EXPECT_EQ(rs.NAlgor, 2);
   EXPECT_EQ(rs.processed_files, 6);

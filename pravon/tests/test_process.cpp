@@ -77,19 +77,6 @@ class terminal_run {
   bool started_ = false;
 };
 
-std::vector<std::string> normalised(const std::vector<std::string>& lines) {
-  static const std::regex date(R"(\d\d/\d\d/\d\d\d\d)");
-  static const std::regex time(R"(\d\d:\d\d:\d\d\.\d\d\d)");
-  static const std::regex elapsed(R"([ 0-9.]{10} (seconds|minutes)$)");
-  std::vector<std::string> out;
-  for (std::string l : lines) {
-    l = std::regex_replace(l, date, "dd/mm/yyyy");
-    l = std::regex_replace(l, time, "hh:mm:ss.sss");
-    l = std::regex_replace(l, elapsed, "     t.ttt $1");
-    out.push_back(l);
-  }
-  return out;
-}
 
 // A transcript of tests/data/pravon/console, normalised as above.
 std::vector<std::string> golden(const std::string& name) {
@@ -103,8 +90,8 @@ class Process : public scratch_test {
   void SetUp() override {
     scratch_test::SetUp();
     if (!have_tmux()) GTEST_SKIP() << "tmux is not installed";
-    write_file("job.pcr", "Test job\n! comment\n0\n");
-    write_file("other.pcr", "Other job\n0\n");
+    write_file("job.pcr", minimal_pcr("Test job"));
+    write_file("other.pcr", minimal_pcr("Other job"));
   }
   // Runs the program with the arguments, types the replies, and returns the
   // normalised standard output.
@@ -138,6 +125,9 @@ TEST_F(Process, ThreeWordsAppendToTheLog) {
 TEST_F(Process, PromptEmptyReply) { EXPECT_EQ(run({}, {""}), golden("prompt_empty")); }
 
 TEST_F(Process, PromptRunAgainThenAnotherJob) {
+  // Jobs that name their data file: the prompt gives none.
+  write_file("job.pcr", minimal_multi_pcr("Test job", 1));
+  write_file("other.pcr", minimal_multi_pcr("Other job", 1));
   EXPECT_EQ(run({}, {"job", "s", "a", "other", ""}), golden("prompt_same_another"));
 }
 
@@ -150,33 +140,37 @@ TEST_F(Process, SequentialModeFromTheCommandLine) {
 TEST_F(Process, ErrorStops) {
   struct stop_case {
     const char* failure;
+    std::string control;  // the control file job.pcr, or empty for the standard one
     std::vector<std::string> args;
     std::vector<std::string> tail;
   };
   const std::vector<std::string> head = golden("stop_head");
   ASSERT_EQ(head.size(), 11u);
   const stop_case cases[] = {
-      {"", {"nojob"}, {" => Error opening file: nojob.pcr Unit: 1"}},
-      {"read_pcr_inout", {"job"}, {" =>Error opening Instrumental Resolution File: job.irf"}},
+      {"", "", {"nojob"}, {" => Error opening file: nojob.pcr Unit: 1"}},
+      {"", minimal_pcr("Test job", 1), {"job"}, {" =>Error opening Instrumental Resolution File: job.irf"}},
       {"write_out_inout",
+       "",
        {"job"},
        {" ==> Error opening file CODEFIL.DAT(UXD,ACQ,CSV,UDF,JCP,XRDML) with CODEFIL=job Unit: 4"}},
       {"write_out_field",
+       "",
        {"job"},
        {" => Error during treating the content of the PCR file:", " => Invalid JOBTYP", " => Program interrupted"}},
   };
   for (const stop_case& c : cases) {
     std::vector<std::string> env;
     if (*c.failure) env.push_back(std::string("PRAVON_STANDIN_FAIL=") + c.failure);
+    write_file("job.pcr", c.control.empty() ? minimal_pcr("Test job") : c.control);
     std::vector<std::string> expected(head.begin(), head.begin() + 8);
-    if (*c.failure) expected = head;
+    if (*c.failure || !c.control.empty()) expected = head;
     expected.insert(expected.end(), c.tail.begin(), c.tail.end());
     EXPECT_EQ(run(c.args, {}, env), expected) << c.failure;
   }
 }
 
-TEST_F(Process, ControlFileWithoutDataLines) {
-  write_file("job.pcr", "Title only\n");
+TEST_F(Process, ControlFileEndingAfterItsJobLine) {
+  write_file("job.pcr", "Title only\n! comment\n   2   7\n");
   std::vector<std::string> expected = golden("stop_head");
   for (const char* l : {" => Error reading the PCR file:", " => Non FATAL End of file !,  logical unit:    1",
                         " => Program interrupted"})

@@ -35,7 +35,8 @@ class Run : public scratch_test {
   }
 };
 
-const std::string pcr = "Test job\n! a comment\n0 7 1\n";
+const std::string pcr = minimal_pcr("Test job");
+const std::string resolution_job = minimal_pcr("Title", 1);
 
 TEST_F(Run, ListingsAndMessagesOfANormalRun) {
   write_file("job.pcr", pcr);
@@ -81,7 +82,7 @@ TEST_F(Run, ListingsAndMessagesOfANormalRun) {
   EXPECT_EQ(out.lines(), console);
   EXPECT_FALSE(fortio::is_open(7));
   EXPECT_FALSE(fortio::is_open(1));  // closed by the output writer
-  EXPECT_EQ(pravon_params::refinement_state.pattern[1].Job, 0);
+  EXPECT_EQ(pravon_params::refinement_state.pattern[1].Job, 2);
 }
 
 TEST_F(Run, GeneratedControlFileKeepsTheListingNames) {
@@ -122,14 +123,14 @@ const stop_case stop_cases[] = {
     {"listing cannot be created", "", "x\n", true, {" => Error opening file: job.out Unit: 7"}},
     {"empty control file", "", "", false,
      {" => Error reading the PCR file:", " =>  Error reading the *.PCR at the first line", " => Program interrupted"}},
-    {"control file ends before its data lines", "", "Title\n! comment only\n", false,
+    {"control file ends before its data lines", "", "Title\n! comment only\n   2   7\n", false,
      {" => Error reading the PCR file:", " => Non FATAL End of file !,  logical unit:    1",
       " => Program interrupted"}},
-    {"reader fails through the file table", "read_pcr_inout", "Title\n0\n", false,
+    {"reader fails through the file table", "", resolution_job.c_str(), false,
      {" =>Error opening Instrumental Resolution File: job.irf"}},
-    {"set-up fails through the file table", "write_out_inout", "Title\n0\n", false,
+    {"set-up fails through the file table", "write_out_inout", pcr.c_str(), false,
      {" ==> Error opening file CODEFIL.DAT(UXD,ACQ,CSV,UDF,JCP,XRDML) with CODEFIL=job Unit: 4"}},
-    {"set-up finds a field error", "write_out_field", "Title\n0\n", false,
+    {"set-up finds a field error", "write_out_field", pcr.c_str(), false,
      {" => Error during treating the content of the PCR file:", " => Invalid JOBTYP", " => Program interrupted"}},
 };
 
@@ -168,7 +169,7 @@ TEST_F(Run, ExtinctionErrorIsReportedAndTheRunGoesOn) {
 }
 
 TEST_F(Run, OnePatternJobAfterAMultiPatternJobHasNoSuffixes) {
-  write_file("multi.pcr", "Two patterns\nNPATT 2 1 1\n0\n");
+  write_file("multi.pcr", minimal_multi_pcr("Two patterns", 2));
   write_file("job.pcr", pcr);
   fortio::capture_output out;
   io::job_code = "multi";
@@ -184,7 +185,7 @@ TEST_F(Run, OnePatternJobAfterAMultiPatternJobHasNoSuffixes) {
 
 TEST_F(Run, LaterJobWithMorePatternsFitsTheArrays) {
   write_file("job.pcr", pcr);
-  write_file("three.pcr", "Three patterns\nNPATT 3\n0\n");
+  write_file("three.pcr", minimal_multi_pcr("Three patterns", 3));
   fortio::capture_output out;
   pravon(0);
   EXPECT_EQ(pravon_params::Y.cols(), 2);

@@ -1,0 +1,39 @@
+// Shared set-up of the refinement program's fuzz targets: a scratch folder of
+// the process (the current folder stays: libFuzzer reads its corpus folders
+// by relative names), messages sent to a file there, and the work arrays
+// sized small once.
+#pragma once
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include <unistd.h>
+
+#include "fortio.h"
+#include "pravon_params.h"
+
+namespace fuzz_pravon {
+
+// "<temp>/<name>_<pid>/", created on first use.
+inline std::string scratch_folder(const std::string& name) {
+  const auto d = std::filesystem::temp_directory_path() / (name + "_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(d);
+  return d.string() + "/";
+}
+
+// Messages (unit 6) to folder/messages.txt; the work arrays sized for npatt
+// patterns of max_point points.
+inline void quiet_engine(const std::string& folder, int npatt, int max_point) {
+  static std::ofstream quiet(folder + "messages.txt");
+  fortio::redirect_unit(6, quiet);
+  auto& rs = pravon_params::refinement_state;
+  rs.MaxPOINT = max_point;
+  rs.MaxREFLT = 10;
+  rs.MaxPARAM = 20;
+  rs.MaxOVERL = 10;
+  rs.NPATT = npatt;
+  pravon_params::allocate_arrays();
+}
+
+}  // namespace fuzz_pravon

@@ -1,0 +1,55 @@
+// read_pcr_mod: the reader of the control file (.pcr) of the refinement
+// program, which fills the refinement state (pravon_params) for one run.
+//
+// The file is read from unit 1, record by record, mostly through the
+// library's field reader (string_utilities::findfmt) with one field template
+// per record; a few records are read whole. Every reader returns at once when
+// string_utilities::findfmt_error_code is nonzero, leaving the code and the
+// diagnosis lines in findfmt_message for the run, which stops with them:
+// code -2 (the first line unreadable), the field reader's own codes, or 100
+// for the reader's own diagnoses (limits, unreadable names). The resolution
+// file's failures are in pravon_inout::inout_error_state instead.
+//
+// Layouts: the single-pattern layout (no NPATT line; one pattern whose fields
+// share the long records) and the multi-pattern layout (an NPATT line,
+// separate global and per-pattern records).
+#pragma once
+
+#include <string_view>
+
+namespace read_pcr_mod {
+
+// Reads the whole control file, open on unit 1, for one run.
+void read_pcr();
+// From the number of refined parameters to the closing blocks: the pattern
+// instrument and background records, the phases, the parameter limits, the
+// Monte-Carlo, simulated-annealing or single-crystal records and the linear
+// restraints.
+void read_phases();
+// The header records of phase iph (name, commands, phase line, extension,
+// contributions, distance request, space group), then its symmetry records;
+// nat receives the phase's atom count.
+void read_phcond(int iph, int& nat);
+// The symmetry records of phase iph after its space-group line (symbol: the
+// symbol of that line, 20 characters); nmag the largest number of magnetic
+// or displacement matrices per operator (8).
+void read_symmetry(int iph, std::string_view symbol, int nmag = 8);
+// The nat atom records of phase iph and its multiple-cell transformation.
+void read_phatom(int iph, int nat);
+// The profile records of phase iph for every pattern it takes part in, its
+// propagation vectors and its chirality record.
+void read_phprof(int iph);
+// The soft distance, angle and moment constraints of phase iph, with the
+// atom labels resolved to atom numbers.
+void read_constrain(int iph);
+// The special reflections of phase iph in pattern ipat.
+void read_special_refl(int iph, int ipat);
+
+// Label tests of rigid-body atom groups (length: the label's length to use).
+// is_first: the number read from the label's second character on (or, when
+// that is no digit 1-9, from its third) is 1. is_free: no digit 1-9 among
+// the characters.
+bool is_first(std::string_view label, int length);
+bool is_free(std::string_view label, int length);
+
+}  // namespace read_pcr_mod

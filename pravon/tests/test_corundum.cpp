@@ -1,0 +1,88 @@
+// The bundled corundum job: its control file reads into the model it
+// describes, and the program run as a process on a copy of the job's folder
+// writes the golden listings (dates and times normalised) and ends normally.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include "pcr_test_support.h"
+
+extern char** environ;
+
+namespace {
+
+using namespace pravon_test;
+namespace io = pravon_inout;
+
+const fs::path example = fs::path(TESS_DATA_DIR) / ".." / ".." / "examples" / "corundum";
+const fs::path goldens = fs::path(TESS_DATA_DIR) / "pravon" / "corundum";
+
+class Corundum : public scratch_test {
+ protected:
+  void SetUp() override {
+    scratch_test::SetUp();
+    for (const auto& e : fs::directory_iterator(example)) fs::copy_file(e.path(), dir_ / e.path().filename());
+  }
+};
+
+TEST_F(Corundum, ControlFileDescribesTheModel) {
+  io::job_code = "corundum";
+  io::pattern_data_file[1] = "corundum";
+  pcr_test::read_control_file("corundum.pcr");
+  ASSERT_EQ(string_utilities::findfmt_error_code, 0) << ::testing::PrintToString(pcr_test::message_lines());
+  const std::vector<std::pair<std::string, std::string>> fields = {
+      {"NPATT", "1"},          {"Nph", "1"},
+      {"NCY", "10"},           {"n_refined", "14"},
+      {"pattern.1.Job", "1"},  {"pattern.1.Npr", "7"},
+      {"pattern.1.Nba", "0"},  {"pattern.1.Ins", "10"},
+      {"pattern.1.lambda1", "1.594"}, {"pattern.1.Thmin", "10"},
+      {"pattern.1.Step", "0.05"}, {"pattern.1.Thmax", "150"},
+      {"pattern.1.glb.13", "200"}, {"pattern.1.glbcode.14", "31"},
+      {"phase.1.spgr_symbol", "R -3 c"}, {"phase.1.group_number", "167"},
+      {"phase.1.Nsym", "6"},   {"phase.1.Cen", "2"},
+      {"phase.1.sym_factor", "6"}, {"atom.1.label", "Al"},
+      {"atom.1.col.3", "0.35216"}, {"atom.1.code.3", "101"},
+      {"atom.1.comment", "# 12c"}, {"atom.2.col.1", "0.30624"},
+      {"atom.2.col.5", "0.5"}, {"pp.1.1.prof.1", "0.8"},
+      {"pp.1.1.prof.3", "0.15"}, {"pp.1.1.prof.16", "0.05"},
+      {"pp.1.1.prof.8", "12.9933"}, {"pp.1.1.code.7", "81"},
+      {"phase.1.phase_comment", "#Lewis et al. 1982"},
+  };
+  for (const auto& [key, want] : fields) {
+    const std::string got = pcr_test::state_field(key);
+    EXPECT_TRUE(pcr_test::same_value(got, want)) << key << " is " << got << ", expected " << want;
+  }
+}
+
+
+TEST_F(Corundum, ProgramRunWritesTheGoldenListings) {
+  const std::string exe = PRAVON_BINARY;
+  std::vector<char*> args = {const_cast<char*>(exe.c_str()), const_cast<char*>("corundum"), nullptr};
+  posix_spawn_file_actions_t files;
+  posix_spawn_file_actions_init(&files);
+  posix_spawn_file_actions_addopen(&files, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&files, 1, "console.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addopen(&files, 2, "errors.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  pid_t pid = 0;
+  ASSERT_EQ(posix_spawn(&pid, args[0], &files, nullptr, args.data(), environ), 0);
+  posix_spawn_file_actions_destroy(&files);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(read_file("errors.txt"), "");
+  const std::vector<std::string> console = file_lines("console.txt");
+  ASSERT_FALSE(console.empty());
+  EXPECT_EQ(console.back(), " => END");
+  EXPECT_NE(std::find(console.begin(), console.end(), " => Reading intensity file of pattern  1  corundum"),
+            console.end());
+  for (const char* ext : {".out", ".sum"}) {
+    SCOPED_TRACE(ext);
+    EXPECT_EQ(normalised(file_lines(std::string("corundum") + ext)),
+              file_lines((goldens / (std::string("corundum") + ext)).string()));
+  }
+}
+
+}  // namespace
