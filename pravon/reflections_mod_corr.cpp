@@ -230,7 +230,10 @@ using namespace detail;
 
 namespace {
 
-// The Lobanov-Alte da Veiga cylinder absorption at m = muR and s = sin(theta).
+// The Lobanov-Alte da Veiga cylinder absorption at m = muR. Its variable s is
+// sin^2(theta): with sin(theta) the formula misses the transmission of a
+// cylinder by up to a factor 4 (mu R = 1 to 3 at low angles), with sin^2(theta)
+// it agrees with the integral over the section within about 1 % up to mu R = 3.
 double lobanov(double m, double s) {
   if (m < 3.0) {
     const double x1 = (25.99978 - 0.01911 * std::pow(s, 0.25)) * std::exp(-0.024514 * s) + 0.109561 * std::sqrt(s) -
@@ -273,7 +276,7 @@ double lpabs_cw(int phase, int pattern, double x, double s, double c, double two
   if (mur >= 1.0e-6 && pat.Ilo != 5) {
     if (pat.Ilo == 0 || pat.Ilo == 3) {
       if (pat.Iabscor == 2) A = hewat(mur, x);
-      else if (pat.Iabscor == 4) A = lobanov(mur, s);
+      else if (pat.Iabscor == 4) A = lobanov(mur, x);
     } else if (pat.Ilo == 2) {
       A = std::exp(-mur / c) / c;
     } else if (pat.Ilo == 4) {
