@@ -32,11 +32,11 @@ int nint(float x) { return static_cast<int>(std::lround(x)); }
 list_setup prepare_list(int p, int max_reflections, int ph, bool read_list) {
   const auto& pat = pattern_of(p);
   if (pat.Uni < 0 || pat.Uni > 4) {
-    pravon_inout::message_cons(" => Illegal units of the scattering variable (Uni) for pattern#", p, 0.0f, 1);
+    pravon_inout::message_cons(" Illegal units of the scattering variable (Uni) for pattern#", p, 0.0f, 1);
     stop(" Illegal value of Uni ");
   }
   if ((pat.Uni == 3 || pat.Uni == 4) && phase_pattern_of(ph, p).Npr == 7) {
-    pravon_inout::message_cons(" => Profile function 7 is not available for X in Q or 1/d, phase#", ph, 0.0f, 1);
+    pravon_inout::message_cons(" Profile function 7 is not available for X in Q or 1/d, phase#", ph, 0.0f, 1);
     stop(" Illegal profile function for the X units ");
   }
   list_setup ls;
