@@ -189,7 +189,7 @@ void reflec(int p, int max_reflections, int ph) {
     }
     if (!st.ok()) in.unreadable();
     if (ivk < 0 || ivk > nvk) {
-      pravon_inout::message_cons(" => Propagation vector number out of range:", ivk, 0.0f, 1);
+      pravon_inout::message_cons(" Propagation vector number out of range:", ivk, 0.0f, 1);
       in.unreadable();
     }
     if (std::abs(h) > 127 || std::abs(k) > 127 || std::abs(l) > 127) {
