@@ -3,6 +3,7 @@
 // time-of-flight and energy corrections share.
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "TSLB_math_gen.h"
 #include "pravon_inout.h"
@@ -81,6 +82,23 @@ int equivalents(int phase, const rvec3& h, std::array<std::array<double, 3>, 48>
   return nops;
 }
 
+// sin^2 of the ring's azimuths 2 pi n / steps (n = 1 .. steps), the sine
+// rounded to 32 bits; kept for the last number of steps asked for.
+const std::vector<double>& ring_sines(int steps) {
+  static std::vector<double> table;
+  static int made = 0;
+  if (made != steps) {
+    const double two_pi = 6.2831855f;
+    table.assign(static_cast<std::size_t>(steps) + 1, 0.0);
+    for (int i = 1; i <= steps; ++i) {
+      const double s = static_cast<float>(std::sin(two_pi * i / steps));
+      table[static_cast<std::size_t>(i)] = s * s;
+    }
+    made = steps;
+  }
+  return table;
+}
+
 // March-Dollase mean and derivative mean of parameter g along direction dir,
 // over the equivalents (Nor 1, 2) or over the equivalents and a ring of steps
 // (Nor 3).
@@ -104,13 +122,13 @@ void march_dollase(double g, const std::array<double, 3>& dir, const std::array<
   }
   steps = std::max(steps, 1);
   const double x2 = sin2 * sin2;  // the argument squared
-  const double two_pi = 6.2831855f;
+  const std::vector<double>& sphi2 = ring_sines(steps);
   for (int n = 0; n < nops; ++n) {
     const double c2 = cos2_of(v[n], dir, g2, ss, M);
+    const double a = x2 * c2, b = std::abs(1.0 - x2) * std::abs(1.0 - c2);
     double term = 0.0, dterm = 0.0;
     for (int i = 1; i <= steps; ++i) {
-      const double sphi = static_cast<float>(std::sin(two_pi * i / steps));
-      const double t = x2 * c2 + std::abs(1.0 - x2) * std::abs(1.0 - c2) * sphi * sphi;
+      const double t = a + b * sphi2[static_cast<std::size_t>(i)];
       const double y = g * g * t + std::abs(1.0 - t) / g;
       const double y15 = inv_pow15(y);
       term += y15;

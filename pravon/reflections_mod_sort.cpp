@@ -12,8 +12,7 @@ using namespace detail;
 
 namespace {
 
-// Work storage kept between calls so that the ordering of every cycle
-// allocates nothing once it has seen its largest block.
+// Work storage kept between calls: the ordering of every cycle reuses it.
 std::vector<int> permutation;
 std::vector<float> keys;
 
