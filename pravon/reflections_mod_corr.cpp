@@ -242,6 +242,18 @@ void add_po_derivatives(po_kind kind, int pattern, int phase, const po_factor& p
   }
 }
 
+bool apply_factor(po_kind kind, int pattern, int nref, int phase, const po_factor& po, double total, float s2,
+                  float& fsq, int deriv_flag, double& I) {
+  pp::CORR(nref, pattern) = static_cast<float>(total);
+  fsq = static_cast<float>(fsq * total);
+  I = fsq;
+  if (deriv_flag == 0 || state().n_refined == 0) return false;
+  scale_derivatives(total);
+  add_deriv(phase_pattern_of(phase, pattern).prof_param[pp::prof_slot::Bov], -2.0 * s2 * I);
+  add_po_derivatives(kind, pattern, phase, po, I);
+  return true;
+}
+
 }  // namespace detail
 
 using namespace detail;
@@ -402,17 +414,12 @@ void corrections(int pattern, int w, int nref, int phase, float ss, float s2, co
     t = Tau.value * u;
     SR = 1.0 - P0.value - Cp.value * t * (1.0 - t);
   }
-  const auto& bov = pps.prof_param[pp::prof_slot::Bov];
-  const double T = std::exp(-2.0 * bov.value * s2);
+  const double T = std::exp(-2.0 * pps.prof_param[pp::prof_slot::Bov].value * s2);
   const double weight = w == 2 ? pat.Ratio[2] : 1.0;
-  const double total = SR * po.P * T * weight;
-  pp::CORR(nref, pattern) = static_cast<float>(total);
-  fsq = static_cast<float>(fsq * total);
-  if (deriv_flag == 0 || state().n_refined == 0) return;
-  const double I = fsq;
-  scale_derivatives(total);
-  add_deriv(bov, -2.0 * s2 * I);
-  add_po_derivatives(po_kind::constant_wavelength, pattern, phase, po, I);
+  double I = 0.0;
+  if (!apply_factor(po_kind::constant_wavelength, pattern, nref, phase, po, SR * po.P * T * weight, s2, fsq,
+                    deriv_flag, I))
+    return;
   if (roughness) {
     add_deriv(P0, -I / SR);
     add_deriv(Cp, -(I / SR) * t * (1.0 - t));

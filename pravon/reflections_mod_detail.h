@@ -51,6 +51,13 @@ void add_po_derivatives(po_kind kind, int pattern, int phase, const po_factor& p
 
 // DERIV(1..n_refined) times f.
 void scale_derivatives(double f);
+// What the three corrections share once their factor is known: CORR of the
+// reflection, fsq times the factor (I), and with derivatives the incoming ones
+// scaled, the overall temperature factor's and the preferred orientation's
+// terms added. Returns true when the caller adds its own derivative terms (to
+// I, in I).
+bool apply_factor(po_kind kind, int pattern, int nref, int phase, const po_factor& po, double total, float s2,
+                  float& fsq, int deriv_flag, double& I);
 
 // Entries of a list build.
 // The number of wavelengths of the pattern: 1 when Lambda2 is (nearly) 0 or
@@ -64,6 +71,13 @@ void check_room(const list_setup& ls, int entries, bool read_list);
 void clear_entry(int n, int pattern);
 // The special-reflection link of entry n: the last special reflection of the
 // phase in the pattern with the indices h, k, l and vector number ivk.
+// The short-d limit of a time-of-flight range from the d of its lowest time:
+// lowered by 0.05, 0.08, 0.10 or 0.15 below 0.5, 0.6, 0.7 and above, at least 0.1.
+float lowered_dmin(float d);
+// The d limit of the phase in the pattern (active above 0.001): its line, and
+// the X limit it sets in 2theta (the largest angle) or time of flight (the
+// smallest time), each listed after the indent.
+void limit_by_dlim(list_setup& ls, std::string_view heading, std::string_view unit_text, std::string_view indent);
 // Sets CORR of entry n by the correction routine of the pattern's X unit.
 void unit_correction(const list_setup& ls, int n, int w, const rvec3& h, float s, const entry_position& e);
 void mark_special(const list_setup& ls, int n, int h, int k, int l, int ivk);

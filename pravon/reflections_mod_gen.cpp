@@ -72,6 +72,28 @@ void clear_entry(int n, int p) {
     (*c)(n, p) = 0.0f;
 }
 
+float lowered_dmin(float d) {
+  if (d < 0.5f) d -= 0.05f;
+  else if (d < 0.6f) d -= 0.08f;
+  else if (d < 0.7f) d -= 0.10f;
+  else d -= 0.15f;
+  return std::max(d, 0.1f);
+}
+
+void limit_by_dlim(list_setup& ls, std::string_view heading, std::string_view unit_text, std::string_view indent) {
+  const auto& pat = pattern_of(ls.pattern);
+  const float dlim = phase_pattern_of(ls.phase, ls.pattern).dlim;
+  if (!(dlim > 0.001f)) return;
+  fortio::write(listing_unit, "(a,f14.6,a)", heading, dlim, unit_text);
+  if (pat.Uni == 0) {
+    ls.x_max = std::min(ls.x_max, 2.0f * math_gen::asind_sp(0.5f * pat.lambda1 / dlim));
+    fortio::write(listing_unit, "(a,a,f14.4,a)", indent, "2Theta(max) = ", ls.x_max, " degrees ");
+  } else if (pat.Uni == 1) {
+    ls.x_min = std::max(ls.x_min, dlim * pat.total_Dtt1);
+    fortio::write(listing_unit, "(a,a,f14.4,a)", indent, "T.O.F.(min) = ", ls.x_min, " micro-seconds ");
+  }
+}
+
 void mark_special(const list_setup& ls, int n, int h, int k, int l, int ivk) {
   const auto& rs = state();
   const int nsp = phase_pattern_of(ls.phase, ls.pattern).Nsp_Ref;
@@ -100,15 +122,6 @@ constexpr double pi = 3.14159265358979323846;
 struct generation_range {
   float s_min = 0, s_max = 0, x_min = 0, x_max = 0, d_min = 0, d_max = 0, density = 0;
 };
-
-// The d limit lowered by the bands of the time-of-flight table, and at least 0.1.
-float lowered_dmin(float d) {
-  if (d < 0.5f) d -= 0.05f;
-  else if (d < 0.6f) d -= 0.08f;
-  else if (d < 0.7f) d -= 0.10f;
-  else d -= 0.15f;
-  return std::max(d, 0.1f);
-}
 
 generation_range range_of(const list_setup& ls) {
   const int p = ls.pattern, ph = ls.phase;
@@ -321,19 +334,8 @@ void genera(int p, int max_reflections, int ph) {
     }
   }
   const float dlim = pps.dlim;
-  if (dlim > 0.001f) {
-    fortio::write(listing_unit, "(a,f14.6,a)", " => Generation of reflections limited by user to d > dmin: ", dlim,
-                  " Angstroms");
-    if (pat.Uni == 0) {
-      ls.x_max = std::min(ls.x_max, 2.0f * math_gen::asind_sp(0.5f * pat.lambda1 / dlim));
-      fortio::write(listing_unit, "(a,f14.4,a)", "                                         2Theta(max) = ", ls.x_max,
-                    " degrees ");
-    } else if (pat.Uni == 1) {
-      ls.x_min = std::max(ls.x_min, dlim * pat.total_Dtt1);
-      fortio::write(listing_unit, "(a,f14.4,a)", "                                         T.O.F.(min) = ", ls.x_min,
-                    " micro-seconds ");
-    }
-  }
+  limit_by_dlim(ls, " => Generation of reflections limited by user to d > dmin: ", " Angstroms",
+                "                                         ");
 
   const int nvk = std::clamp(phase.Nvk, 0, pp::N_EQ);
   const int nwave = wavelength_count(p);

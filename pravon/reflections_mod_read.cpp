@@ -47,12 +47,7 @@ read_range range_of(const list_setup& ls) {
     case 1: {
       const float dtt1 = pat.total_Dtt1;
       r.density = static_cast<float>(ls.step * ls.volume * 4.0 * pi / dtt1);
-      float dmin = pat.Thmin / dtt1;
-      if (dmin < 0.5f) dmin -= 0.05f;
-      else if (dmin < 0.6f) dmin -= 0.08f;
-      else if (dmin < 0.7f) dmin -= 0.10f;
-      else dmin -= 0.15f;
-      dmin = std::max(dmin, 0.1f);
+      float dmin = lowered_dmin(pat.Thmin / dtt1);
       if (dlim > 0.001f) dmin = std::max(dmin, dlim);
       r.s_max = 0.5f / dmin;
       r.x_max = pat.Thmax;
@@ -112,20 +107,8 @@ void reflec(int p, int max_reflections, int ph) {
   ls.density = r.density;
   ls.x_min = r.x_min;
   ls.x_max = r.x_max;
-  const float dlim = pps.dlim;
-  if (dlim > 0.001f) {
-    fortio::write(listing_unit, "(a,f14.6,a)", " => Reading of reflections limited by user to d > ", dlim,
-                  " Angtroms");
-    if (pat.Uni == 0) {
-      ls.x_max = std::min(ls.x_max, 2.0f * math_gen::asind_sp(0.5f * pat.lambda1 / dlim));
-      fortio::write(listing_unit, "(a,f14.4,a)", "                                2Theta(max) = ", ls.x_max,
-                    " degrees ");
-    } else if (pat.Uni == 1) {
-      ls.x_min = std::max(ls.x_min, dlim * pat.total_Dtt1);
-      fortio::write(listing_unit, "(a,f14.4,a)", "                                T.O.F.(min) = ", ls.x_min,
-                    " micro-seconds ");
-    }
-  }
+  limit_by_dlim(ls, " => Reading of reflections limited by user to d > ", " Angtroms",
+                "                                ");
 
   // Header.
   fortio::write_record(listing_unit, "");

@@ -110,16 +110,10 @@ void correctof(int pattern, int nref, int phase, float ss, float s2, const rvec3
   const double A = tof_absorption_factor(pattern, phase, lambda, d1, d2);
   const double E = sabine(pattern, phase, nref, lambda, de);
   const auto& pps = phase_pattern_of(phase, pattern);
-  const auto& bov = pps.prof_param[pp::prof_slot::Bov];
-  const double T = std::exp(-2.0 * bov.value * s2);
-  const double total = E * po.P * T * A;
-  pp::CORR(nref, pattern) = static_cast<float>(total);
-  fsq = static_cast<float>(fsq * total);
-  if (deriv_flag == 0 || state().n_refined == 0) return;
-  const double I = fsq;
-  scale_derivatives(total);
-  add_deriv(bov, -2.0 * s2 * I);
-  add_po_derivatives(po_kind::time_of_flight, pattern, phase, po, I);
+  const double T = std::exp(-2.0 * pps.prof_param[pp::prof_slot::Bov].value * s2);
+  double I = 0.0;
+  if (!apply_factor(po_kind::time_of_flight, pattern, nref, phase, po, E * po.P * T * A, s2, fsq, deriv_flag, I))
+    return;
   add_deriv(pps.prof_param[pp::prof_slot::S_L], d1 * I);
   add_deriv(pps.prof_param[pp::prof_slot::D_L], d2 * I);
   add_deriv(pps.prof_param[pp::prof_slot::Extinc], de * I);
@@ -128,15 +122,9 @@ void correctof(int pattern, int nref, int phase, float ss, float s2, const rvec3
 void correct_en(int pattern, int nref, int phase, float ss, float s2, const rvec3& h, const metric_type& M,
                 float& fsq, int deriv_flag) {
   const po_factor po = preferred_orientation(po_kind::energy, pattern, phase, h, M, ss, 0.0f);
-  const auto& bov = phase_pattern_of(phase, pattern).prof_param[pp::prof_slot::Bov];
-  const double total = po.P * std::exp(-2.0 * bov.value * s2);
-  pp::CORR(nref, pattern) = static_cast<float>(total);
-  fsq = static_cast<float>(fsq * total);
-  if (deriv_flag == 0 || state().n_refined == 0) return;
-  const double I = fsq;
-  scale_derivatives(total);
-  add_deriv(bov, -2.0 * s2 * I);
-  add_po_derivatives(po_kind::energy, pattern, phase, po, I);
+  const double T = std::exp(-2.0 * phase_pattern_of(phase, pattern).prof_param[pp::prof_slot::Bov].value * s2);
+  double I = 0.0;
+  apply_factor(po_kind::energy, pattern, nref, phase, po, po.P * T, s2, fsq, deriv_flag, I);
 }
 
 }  // namespace reflections_mod

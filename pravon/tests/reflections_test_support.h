@@ -77,25 +77,7 @@ inline void set_group(int ph, const std::string& symbol) {
   phase.Laue = crystallographic_symmetry::get_laue_num(phase.phase_spacegroup.laue_class);
 }
 
-// A 2theta pattern on a regular grid, one or two wavelengths.
-inline void set_cw_pattern(int p, float l1, float l2, float thmin, float step, float thmax) {
-  auto& pat = rs().pattern[p];
-  pat.Uni = 0;
-  pat.Job = 1;
-  pat.lambda1 = l1;
-  pat.Lambda2 = l2;
-  pat.Ratio[1] = 1.0f;
-  pat.Ratio[2] = 0.5f;
-  pat.Thmin = thmin;
-  pat.Step = step;
-  pat.Thmax = thmax;
-  pat.Wdt = 2.0f;
-  pat.const_step = 1;
-  pat.NPTS = static_cast<int>((thmax - thmin) / step + 1.5f);
-  for (int i = 1; i <= pat.NPTS; ++i) pp::TXV(i, p) = thmin + (i - 1) * step;
-}
-
-// A pattern on an explicit grid of X values (time of flight, energy, ...).
+// A pattern of X unit uni on a regular grid.
 inline void set_grid(int p, int uni, float xmin, float step, float xmax) {
   auto& pat = rs().pattern[p];
   pat.Uni = uni;
@@ -106,6 +88,17 @@ inline void set_grid(int p, int uni, float xmin, float step, float xmax) {
   pat.const_step = 1;
   pat.NPTS = static_cast<int>((xmax - xmin) / step + 1.5f);
   for (int i = 1; i <= pat.NPTS; ++i) pp::TXV(i, p) = xmin + (i - 1) * step;
+}
+
+// A neutron 2theta pattern on a regular grid, one or two wavelengths.
+inline void set_cw_pattern(int p, float l1, float l2, float thmin, float step, float thmax) {
+  set_grid(p, 0, thmin, step, thmax);
+  auto& pat = rs().pattern[p];
+  pat.Job = 1;
+  pat.lambda1 = l1;
+  pat.Lambda2 = l2;
+  pat.Ratio[1] = 1.0f;
+  pat.Ratio[2] = 0.5f;
 }
 
 // Phase ph contributes to pattern p with profile function npr and scale 1.
