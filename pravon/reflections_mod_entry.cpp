@@ -6,7 +6,9 @@
 #include "TSLB_Profile_TOF.h"
 #include "TSLB_math_gen.h"
 #include "pravon_inout.h"
-#include "pravon_standins.h"
+#include "pn_irf.h"
+#include "pseudo_voigt_mod.h"
+#include "structure_factors_mod.h"
 #include "reflections_mod_detail.h"
 
 namespace reflections_mod {

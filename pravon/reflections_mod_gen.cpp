@@ -10,7 +10,7 @@
 #include "TSLB_symmetry.h"
 #include "fortio.h"
 #include "pravon_inout.h"
-#include "pravon_standins.h"
+#include "pseudo_voigt_mod.h"
 #include "reflections_mod_detail.h"
 
 namespace reflections_mod {

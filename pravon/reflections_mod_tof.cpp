@@ -2,7 +2,7 @@
 // energy-dispersive reflections (tof_corr, correctof, correct_en).
 #include <cmath>
 
-#include "pravon_standins.h"
+#include "tof_absorption.h"
 #include "reflections_mod_detail.h"
 
 namespace reflections_mod {
@@ -20,7 +20,7 @@ double sin_bank(int pattern) { return 0.5 * pattern_of(pattern).pattern_params[p
 double tof_absorption_factor(int pattern, int phase, double lambda, double& d1, double& d2) {
   d1 = d2 = 0.0;
   const double abs1 = prof(phase, pattern, pp::prof_slot::S_L), abs2 = prof(phase, pattern, pp::prof_slot::D_L);
-  const auto& t = tof_absorption::coefficients(pattern);
+  const auto& t = tof_absorption::pattern_coefficients.at(static_cast<std::size_t>(pattern)).t;
   switch (pattern_of(pattern).Iabscor) {
     case 1: {
       const double x = lambda * abs1 + abs2;

@@ -1,6 +1,6 @@
 // TEMPORARY stand-in for instrumental_resolution::apply_irf_cw, until the
 // resolution-file module of the control-file issue lands.
-#include "pravon_standins.h"
+#include "pn_irf.h"
 
 namespace instrumental_resolution {
 

@@ -58,37 +58,3 @@ namespace pravon_standins {
 extern std::optional<std::string> failure_override;
 bool fails(std::string_view what);
 }  // namespace pravon_standins
-
-// ---- Stand-ins for the routines the reflection lists call in modules built
-// by other issues (the pseudo-Voigt functions and the resolution file of the
-// control-file issue; structure factors and time-of-flight absorption of the
-// structure-factor issue). Same interfaces as those modules.
-#include <array>
-
-namespace pseudo_voigt_mod {
-// Thompson-Cox-Hastings total FWHM H and mixing eta from HG and HL (both >= 0).
-// Stand-in: the closed formulas with the published coefficients.
-void tch(float hg, float hl, float& h, float& eta);
-}  // namespace pseudo_voigt_mod
-
-namespace instrumental_resolution {
-// Sets GGI and CCI of reflection r of the pattern from the resolution file
-// (wavelength index w, 2theta in degrees, tan^2, tan and cos of theta).
-// Stand-in: leaves them as they are (no resolution file is read yet).
-void apply_irf_cw(int pattern, int w, int r, float two_theta, float tan2, float tant, float cost);
-}  // namespace instrumental_resolution
-
-namespace structure_factors_mod {
-// |F|^2 of reflection nref of the phase in the pattern from its atoms.
-// Stand-in: 0 (no structure factors are computed yet).
-void stfac(int pattern, int nref, int phase, int nsym, int nat, int atom_offset, int cen,
-           const std::array<float, 3>& h, float ss, float& value);
-}  // namespace structure_factors_mod
-
-namespace tof_absorption {
-// The coefficients t1 .. t10 of the time-of-flight absorption of a pattern,
-// computed from sin(theta_B) of its bank. Stand-in: the formulas of the
-// empirical cylinder corrections, one set per pattern.
-void set_coeff(float x, int pattern);
-const std::array<float, 11>& coefficients(int pattern);
-}  // namespace tof_absorption

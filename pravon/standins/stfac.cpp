@@ -1,10 +1,10 @@
 // TEMPORARY stand-in for structure_factors_mod::stfac, until the
 // structure-factor modules land.
-#include "pravon_standins.h"
+#include "structure_factors_mod.h"
 
 namespace structure_factors_mod {
 
-void stfac(int, int, int, int, int, int, int, const std::array<float, 3>&, float, float& value) {
+void stfac(int, int, int, int, int, int, int, const rvec3&, float, float& value) {
   value = 0.0f;
 }
 

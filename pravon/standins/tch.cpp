@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "pravon_standins.h"
+#include "pseudo_voigt_mod.h"
 
 namespace pseudo_voigt_mod {
 

@@ -5,7 +5,7 @@
 // derivative against central differences.
 #include <fstream>
 
-#include "pravon_standins.h"
+#include "tof_absorption.h"
 #include "reflections_test_support.h"
 
 namespace {
@@ -175,7 +175,7 @@ TEST_F(corrections, cylinder_absorption_equals_the_integral_over_the_section) {
       auto& tof = rs().pattern[1];
       tof.Iabscor = kind;
       tof.pattern_params[pp::glb_slot::Lambda].value = static_cast<float>(2.0 * std::sin(theta));
-      tof_absorption::set_coeff(static_cast<float>(std::sin(theta)), 1);
+      tof_absorption::set_coeff(1, static_cast<float>(std::sin(theta)));
       const double d = 2.0, lambda = d * 2.0 * std::sin(theta);
       rs().phase_pattern[1][1].prof_param[ps::S_L].value = static_cast<float>(mur / lambda);
       EXPECT_NEAR(tof_corr_of({0, 0, 2}) / A, 1.0, tol) << "time of flight, kind " << kind << ", muR " << mur;
@@ -355,10 +355,10 @@ TEST_F(corrections, time_of_flight_factors) {
   EXPECT_NEAR(a, std::pow(1.1, 4) * 0.8, 1e-5);
   // Lobanov-Alte da Veiga at x = 3: the second branch, A = T3.
   pat.Iabscor = 4;
-  tof_absorption::set_coeff(0.8f, 1);
+  tof_absorption::set_coeff(1, 0.8f);
   const double d = 2.0, lambda = d * 1.6;
   rs().phase_pattern[1][1].prof_param[ps::S_L].value = static_cast<float>(3.0 / lambda);
-  EXPECT_NEAR(tof_corr_of({0, 0, 2}), tof_absorption::coefficients(1)[5], 1e-6);
+  EXPECT_NEAR(tof_corr_of({0, 0, 2}), tof_absorption::pattern_coefficients[1].t[5], 1e-6);
   // No extinction parameter: no extinction and no derivative.
   pat.Iabscor = 0;
   rs().n_refined = 1;
@@ -435,7 +435,7 @@ std::vector<derivative_case> derivative_cases() {
     c.push_back({"time of flight, " + t.what, 1,
                  [t] {
                    rs().pattern[1].Iabscor = t.kind;
-                   tof_absorption::set_coeff(0.7f, 1);
+                   tof_absorption::set_coeff(1, 0.7f);
                    prof_slot(ps::S_L).value = t.abs1;
                    prof_slot(ps::D_L).value = t.abs2;
                    prof_slot(ps::Extinc).value = t.ext;
