@@ -346,9 +346,8 @@ int quartic_monomials(int code, double h, double k, double l, std::array<double,
       // R4 = (2/3)h^3 l + h^2 k l - h k^2 l - (2/3)k^3 l = l(h - k)(2h + k)(h + 2k)/3,
       // the threefold-invariant completion of the first three terms (the
       // rhombohedral quartic term of the anisotropic strain of J. Appl.
-      // Cryst. 32 (1999) 281; it changes sign under l -> -l alone, so the
-      // -3m classes with twofold axes perpendicular to c keep it only with
-      // h and k exchanged as well).
+      // Cryst. 32 (1999) 281), invariant under every rotation of -3 R and
+      // -3m R on hexagonal axes.
       return put({m2 * m2, l4, m2 * l2, l * (h - k) * (2.0 * h + k) * (h + 2.0 * k) / 3.0});
     case 8:
     case 9:
