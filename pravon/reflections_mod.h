@@ -33,9 +33,6 @@ struct reflection_code {
   int phase = 0, w = 0, h = 0, k = 0, l = 0;
 };
 reflection_code unpack_code(int code);
-// True when every index lies in -128..127 (the largest packable range; the
-// lists themselves keep to -127..127).
-bool packable(int h, int k, int l);
 
 // ------------------------------------------------------------------ lists
 // The phase's generated block of the pattern's list (max_reflections =

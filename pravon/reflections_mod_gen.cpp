@@ -38,11 +38,6 @@ reflection_code unpack_code(int code) {
   return c;
 }
 
-bool packable(int h, int k, int l) {
-  auto in = [](int i) { return i >= -128 && i <= 127; };
-  return in(h) && in(k) && in(l);
-}
-
 // ------------------------------------------------- shared by the builders
 
 namespace detail {

@@ -235,10 +235,11 @@ std::vector<derivative_case> derivative_cases() {
                  },
                  size_at, 1, size_slot});
   const std::array<std::pair<int, int>, 8> harmonic{{{15, 2}, {16, 9}, {17, 14}, {18, 3}, {19, 12}, {20, 8}, {21, 5}, {22, 1}}};
-  for (const auto& [model, code] : harmonic) {
+  for (const auto& entry : harmonic) {
+    const int model = entry.first;
     const int n = std::array<int, 8>{9, 7, 5, 6, 6, 5, 8, 6}[static_cast<std::size_t>(model - 15)];
-    c.push_back({"harmonic size " + std::to_string(model), code, [phase, model] { phase()->Size_Model = model; },
-                 size_at, n, size_slot});
+    c.push_back({"harmonic size " + std::to_string(model), entry.second,
+                 [phase, model] { phase()->Size_Model = model; }, size_at, n, size_slot});
   }
   c.push_back({"selective size", 3,
                [phase] {
