@@ -1,5 +1,7 @@
 // The generated list's ranges, groups, stops and special reflections, and the
 // entry set-up of the profile functions, units and layers.
+#include <map>
+
 #include "TSLB_reflct_util.h"
 #include "reflections_test_support.h"
 
@@ -305,6 +307,48 @@ TEST_F(entry_setup, layer_phase_axial_factor_and_broadening) {
   const double extra = std::pow(L * 1.5406 * 360.0 / M_PI, 2) / (layered[2] * layered[2]);
   EXPECT_NEAR(layered[1] - flat[1], extra, 1e-4 * extra);
   EXPECT_NEAR(layered[0], flat[0], 1e-6 * flat[0]);
+}
+
+// The hkl-dependent shift of the X units proportional to 1/d: energy, Q and
+// 1/d itself move a reflection by its shift in 1/d times their constant
+// (Dtt1, 2 pi, 1); a generated list keeps the shift in REFS column 2, a read
+// one adds it to the position only.
+TEST_F(entry_setup, energy_like_units_shift_in_proportion) {
+  struct unit {
+    int uni;
+    float constant;
+  };
+  std::map<int, std::array<float, 2>> shift;  // uni -> generated X0 - x0, read X - x0
+  for (const auto& u : {unit{4, 1.0f}, unit{3, 6.2831855f}, unit{2, 12.4f}}) {
+    for (bool read : {false, true}) {
+      cubic_run();
+      set_grid(1, u.uni, 0.1f, 0.05f, 50.0f);
+      auto& pat = rs().pattern[1];
+      pat.total_Dtt1 = 12.4f;
+      pat.pattern_params[pp::glb_slot::Dtt1].value = 12.4f;
+      rs().phase[1].ModS = 114;  // cubic: one quadratic and two quartic terms
+      auto& par = rs().phase_pattern[1][1].prof_param;
+      par[ps::D2_Shf].value = 0.3f;
+      par[ps::D4_Shf].value = -0.02f;
+      par[ps::D4_Shf + 1].value = 0.05f;
+      rm::list_setup ls = rm::prepare_list(1, rs().MaxREFLT, 1, read);
+      const rm::rvec3 h{2, 1, 1};
+      const float s = reflections_utilities::hs_r(h, rs().phase[1].phase_cell);
+      const auto pos = rm::position(ls, 1, 1, h, s);
+      const float x0 = u.constant * 2.0f * s;
+      if (read) {
+        EXPECT_NEAR(pos.X0, x0, 1e-5f * x0) << u.uni;
+        shift[u.uni][1] = pos.X - x0;
+      } else {
+        shift[u.uni][0] = pos.X0 - x0;
+        EXPECT_FLOAT_EQ(pos.X, pos.X0) << u.uni;
+      }
+    }
+    EXPECT_NE(shift[u.uni][0], 0.0f);
+    EXPECT_NEAR(shift[u.uni][0], shift[u.uni][1], 1e-6f);
+  }
+  EXPECT_NEAR(shift[3][0], 6.2831855f * shift[4][0], 1e-5f * std::abs(shift[3][0]));
+  EXPECT_NEAR(shift[2][0], 12.4f * shift[4][0], 1e-5f * std::abs(shift[2][0]));
 }
 
 TEST_F(entry_setup, a_negative_width_sum_gives_zero_width) {
