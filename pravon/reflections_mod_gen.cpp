@@ -342,6 +342,7 @@ void genera(int p, int max_reflections, int ph) {
     bool kept = false;
     for (int w = 1; w <= nwave; ++w) {
       const int n = entries + 1;
+      clear_entry(n, p);  // the position reads the entry's shift coefficient
       const entry_position pos = position(ls, n, w, H, s);
       if (!pos.valid) continue;
       if (range_test && !(pos.X >= ls.x_min && pos.X <= ls.x_max)) continue;
@@ -354,7 +355,6 @@ void genera(int p, int max_reflections, int ph) {
       }
       kept = true;
       entries = n;
-      clear_entry(n, p);
       pp::IREFS(n, p) = pack_code(ph, w, hp, kp, lp);
       pp::MLT(n, p) = mult;
       pp::IHKL(n, p) = ivk;

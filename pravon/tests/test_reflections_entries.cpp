@@ -198,12 +198,12 @@ TEST_F(generation, groups_of_the_generation) {
 // not kept.
 TEST_F(generation, special_reflections_point_to_their_slots) {
   cubic_run(2);
-  auto& spec = rs().SPEC_REF;
-  spec.reserve(4);
+  auto& table = rs().SPEC_REF;
+  table.reserve(4);
   rs().phase_pattern[1][1].Nsp_Ref = 3;
   rs().phase_pattern[2][1].Nsp_Ref = 2;
   auto put = [&](int j, std::array<int, 4> v) {
-    for (int i = 0; i < 4; ++i) spec(i + 1, j, 2, 1) = v[static_cast<std::size_t>(i)];
+    for (int i = 0; i < 4; ++i) table(i + 1, j, 2, 1) = v[static_cast<std::size_t>(i)];
   };
   put(1, {0, 0, 0, 1});  // the (000)+k satellite
   put(2, {1, 1, 0, 0});
