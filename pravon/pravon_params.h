@@ -251,6 +251,16 @@ struct pattern_state {
   // factor (1.0 for every pattern when Dum = 3) and the background-file flag
   // that the set-up fills.
   float pattern_factor = 0.0f;
+  // Intensity-correction table of the pattern's .cor file (Cor != 0): the
+  // mode and second integer of a Cor = 2 file, and n_cor rows (1..150) of an
+  // abscissa cor_x and a factor or coefficient cor_c.
+  int cor_mode = 0, cor_function = 0, n_cor = 0;
+  std::array<float, NPRC + 1> cor_x{}, cor_c{};
+  // The half-width parameters in force while the reflections of a phase are
+  // made, copied by the run set-up from that phase: U, V, W per wavelength
+  // (1..2) and X, Y.
+  std::array<float, 3> work_U{}, work_V{}, work_W{};
+  float work_X = 0.0f, work_Y = 0.0f;
   int bac_file_flag = 0;
   // Kept by the defaults of a run (set by the control-file reader before them).
   int Pat_Use = 0;
@@ -374,6 +384,13 @@ struct phase_pattern_state {
   std::array<float, MAX_PO_AXES + 1> po_axis_sq{};
   // Single-crystal layout: the four values read after x-Lambda/2, not used.
   std::array<coded_value, 5> sx_unused{};
+  // Set by the run set-up: the cell volume of the phase in the pattern, and
+  // the command DLIM (d-spacing limit of the reflections, active above 0.001).
+  float cell_volume = 0.0f;
+  float dlim = 0.0f;
+  // Entries of the phase in the pattern's reflection list (its block follows
+  // those of the lower-numbered phases).
+  int n_refl = 0;
 };
 
 // ---------------------------------------------------------------- one atom

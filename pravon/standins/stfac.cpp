@@ -1,0 +1,11 @@
+// TEMPORARY stand-in for structure_factors_mod::stfac, until the
+// structure-factor modules land.
+#include "structure_factors_mod.h"
+
+namespace structure_factors_mod {
+
+void stfac(int, int, int, int, int, int, int, const rvec3&, float, float& value) {
+  value = 0.0f;
+}
+
+}  // namespace structure_factors_mod
