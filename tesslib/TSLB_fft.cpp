@@ -30,23 +30,27 @@ int log2_in(long long n, int lo, int hi) {
   return -1;
 }
 
-// The twiddle table exp(sign*2*pi*i*j/n), j = 0..n-1, and the bit reversal of
-// the row indices of a line of n values.
+// The tables of one line length n for the exponent sign Sign: the twiddles
+// of every radix-4 stage, stage after stage (spans n, n/4, ... down to 4 or
+// 16, as fft_columns runs them),
+// six reals per butterfly j = 0 .. span/4 - 1 (w^j, w^2j, w^3j with
+// w = exp(Sign*2*pi*i/span)), and the bit reversal of the n frequencies.
 struct line_plan {
   int n = 0;
-  std::vector<float> wr, wi;
+  std::vector<float> tw;
   std::vector<int> rev;
 };
 
 line_plan make_plan(int n, int sign) {
   line_plan p;
   p.n = n;
-  p.wr.resize(static_cast<std::size_t>(n));
-  p.wi.resize(static_cast<std::size_t>(n));
-  for (int j = 0; j < n; ++j) {
-    const double a = two_pi * static_cast<double>(j) / static_cast<double>(n);
-    p.wr[static_cast<std::size_t>(j)] = static_cast<float>(std::cos(a));
-    p.wi[static_cast<std::size_t>(j)] = static_cast<float>(sign * std::sin(a));
+  for (int span = n; span >= 4 && span != 8; span /= 4) {
+    for (int j = 0; j < span / 4; ++j)
+      for (int m = 1; m <= 3; ++m) {
+        const double a = two_pi * static_cast<double>(m * j) / static_cast<double>(span);
+        p.tw.push_back(static_cast<float>(std::cos(a)));
+        p.tw.push_back(static_cast<float>(sign * std::sin(a)));
+      }
   }
   int bits = 0;
   while ((1 << bits) < n) ++bits;
@@ -60,117 +64,204 @@ line_plan make_plan(int n, int sign) {
   return p;
 }
 
-// Transforms the C columns of a buffer of n rows (row r at re + r*C) in
-// place; the result of row r is the frequency rev[r]. Sign +1 or -1 of the
-// exponent.
-template <int Sign, int Fixed>
-void fft_rows(const line_plan& p, float* re, float* im, int width) {
-  // A chunk of the full width has a constant trip count in the inner loops,
-  // which lets the compiler keep them in vector registers.
-  const int C = Fixed > 0 ? Fixed : width;
-  const int n = p.n;
-  int span = n;
-  while (span >= 4) {
-    const int q = span / 4;
-    const int t = n / span;
-    for (int g = 0; g < n; g += span) {
-      for (int j = 0; j < q; ++j) {
-        const float w1r = p.wr[static_cast<std::size_t>(j * t)];
-        const float w1i = p.wi[static_cast<std::size_t>(j * t)];
-        const float w2r = p.wr[static_cast<std::size_t>(2 * j * t)];
-        const float w2i = p.wi[static_cast<std::size_t>(2 * j * t)];
-        const float w3r = p.wr[static_cast<std::size_t>(3 * j * t)];
-        const float w3i = p.wi[static_cast<std::size_t>(3 * j * t)];
-        float* ar = re + static_cast<std::ptrdiff_t>(g + j) * C;
-        float* ai = im + static_cast<std::ptrdiff_t>(g + j) * C;
-        float* br = ar + static_cast<std::ptrdiff_t>(q) * C;
-        float* bi = ai + static_cast<std::ptrdiff_t>(q) * C;
-        float* cr = br + static_cast<std::ptrdiff_t>(q) * C;
-        float* ci = bi + static_cast<std::ptrdiff_t>(q) * C;
-        float* dr = cr + static_cast<std::ptrdiff_t>(q) * C;
-        float* di = ci + static_cast<std::ptrdiff_t>(q) * C;
-        for (int c = 0; c < C; ++c) {
-          const float s0r = ar[c] + cr[c], s0i = ai[c] + ci[c];
-          const float d0r = ar[c] - cr[c], d0i = ai[c] - ci[c];
-          const float s1r = br[c] + dr[c], s1i = bi[c] + di[c];
-          const float d1r = br[c] - dr[c], d1i = bi[c] - di[c];
-          // Sign*i*(b - d)
-          const float jr = Sign > 0 ? -d1i : d1i;
-          const float ji = Sign > 0 ? d1r : -d1r;
-          ar[c] = s0r + s1r;
-          ai[c] = s0i + s1i;
-          const float tr = s0r - s1r, ti = s0i - s1i;
-          br[c] = tr * w2r - ti * w2i;
-          bi[c] = tr * w2i + ti * w2r;
-          const float ur = d0r + jr, ui = d0i + ji;
-          cr[c] = ur * w1r - ui * w1i;
-          ci[c] = ur * w1i + ui * w1r;
-          const float vr = d0r - jr, vi = d0i - ji;
-          dr[c] = vr * w3r - vi * w3i;
-          di[c] = vr * w3i + vi * w3r;
-        }
-      }
-    }
-    span /= 4;
+// The butterflies work on W columns at once: one row of a butterfly is W
+// real parts (at xr) and W imaginary parts (at xi), and the rows never
+// overlap, which the restrict qualifiers tell the compiler so that the
+// column loops become vector code.
+
+// Radix-4 decimation in frequency on the rows a, b, c, d (a quarter span
+// apart), the outputs of frequencies 0, 2, 1, 3 multiplied by 1, w^2, w, w^3.
+template <int Sign, int W, bool Twiddled>
+inline void radix4(float* __restrict ar, float* __restrict ai, float* __restrict br,
+                   float* __restrict bi, float* __restrict cr, float* __restrict ci,
+                   float* __restrict dr, float* __restrict di, const float* w) {
+  float w1r = 1.0f, w1i = 0.0f, w2r = 1.0f, w2i = 0.0f, w3r = 1.0f, w3i = 0.0f;
+  if constexpr (Twiddled) {
+    w1r = w[0];
+    w1i = w[1];
+    w2r = w[2];
+    w2i = w[3];
+    w3r = w[4];
+    w3i = w[5];
   }
-  if (span == 2) {
-    for (int g = 0; g < n; g += 2) {
-      float* ar = re + static_cast<std::ptrdiff_t>(g) * C;
-      float* ai = im + static_cast<std::ptrdiff_t>(g) * C;
-      float* br = ar + C;
-      float* bi = ai + C;
-      for (int c = 0; c < C; ++c) {
-        const float xr = ar[c], xi = ai[c];
-        ar[c] = xr + br[c];
-        ai[c] = xi + bi[c];
-        br[c] = xr - br[c];
-        bi[c] = xi - bi[c];
-      }
+  for (int c = 0; c < W; ++c) {
+    const float s0r = ar[c] + cr[c], s0i = ai[c] + ci[c];
+    const float d0r = ar[c] - cr[c], d0i = ai[c] - ci[c];
+    const float s1r = br[c] + dr[c], s1i = bi[c] + di[c];
+    const float d1r = br[c] - dr[c], d1i = bi[c] - di[c];
+    // Sign*i*(b - d)
+    const float jr = Sign > 0 ? -d1i : d1i;
+    const float ji = Sign > 0 ? d1r : -d1r;
+    ar[c] = s0r + s1r;
+    ai[c] = s0i + s1i;
+    const float tr = s0r - s1r, ti = s0i - s1i;
+    const float ur = d0r + jr, ui = d0i + ji;
+    const float vr = d0r - jr, vi = d0i - ji;
+    if constexpr (Twiddled) {
+      br[c] = tr * w2r - ti * w2i;
+      bi[c] = tr * w2i + ti * w2r;
+      cr[c] = ur * w1r - ui * w1i;
+      ci[c] = ur * w1i + ui * w1r;
+      dr[c] = vr * w3r - vi * w3i;
+      di[c] = vr * w3i + vi * w3r;
+    } else {
+      br[c] = tr;
+      bi[c] = ti;
+      cr[c] = ur;
+      ci[c] = ui;
+      dr[c] = vr;
+      di[c] = vi;
     }
   }
 }
 
-// Work buffers of one axis pass.
+// The last three radix-2 levels in one: the eight-point transform of the
+// rows x0 .. x7 (one row apart), frequency k left on the row of the 3-bit
+// reversal of k, as the radix-4 stage of span 8 followed by the radix-2
+// stage would leave it.
+template <int Sign, int W>
+inline void radix8(float* __restrict x0r, float* __restrict x0i, float* __restrict x1r,
+                   float* __restrict x1i, float* __restrict x2r, float* __restrict x2i,
+                   float* __restrict x3r, float* __restrict x3i, float* __restrict x4r,
+                   float* __restrict x4i, float* __restrict x5r, float* __restrict x5i,
+                   float* __restrict x6r, float* __restrict x6i, float* __restrict x7r,
+                   float* __restrict x7i) {
+  // exp(Sign*2*pi*i/8) = h*(1 + Sign*i)
+  const float h = static_cast<float>(0.70710678118654752440);
+  for (int c = 0; c < W; ++c) {
+    // Radix-2 decimation in frequency over the half span: e = x(j) + x(j+4),
+    // o = (x(j) - x(j+4)) w^j for j = 0..3.
+    const float e0r = x0r[c] + x4r[c], e0i = x0i[c] + x4i[c];
+    const float e1r = x1r[c] + x5r[c], e1i = x1i[c] + x5i[c];
+    const float e2r = x2r[c] + x6r[c], e2i = x2i[c] + x6i[c];
+    const float e3r = x3r[c] + x7r[c], e3i = x3i[c] + x7i[c];
+    const float o0r = x0r[c] - x4r[c], o0i = x0i[c] - x4i[c];
+    const float f1r = x1r[c] - x5r[c], f1i = x1i[c] - x5i[c];
+    const float f2r = x2r[c] - x6r[c], f2i = x2i[c] - x6i[c];
+    const float f3r = x3r[c] - x7r[c], f3i = x3i[c] - x7i[c];
+    // w = h(1 + Sign i), w^2 = Sign i, w^3 = h(-1 + Sign i)
+    const float o1r = Sign > 0 ? h * (f1r - f1i) : h * (f1r + f1i);
+    const float o1i = Sign > 0 ? h * (f1r + f1i) : h * (f1i - f1r);
+    const float o2r = Sign > 0 ? -f2i : f2i;
+    const float o2i = Sign > 0 ? f2r : -f2r;
+    const float o3r = Sign > 0 ? -h * (f3r + f3i) : h * (f3i - f3r);
+    const float o3i = Sign > 0 ? h * (f3r - f3i) : -h * (f3r + f3i);
+    // Two four-point transforms, each left in bit-reversed order.
+    const float es0r = e0r + e2r, es0i = e0i + e2i, ed0r = e0r - e2r, ed0i = e0i - e2i;
+    const float es1r = e1r + e3r, es1i = e1i + e3i, ed1r = e1r - e3r, ed1i = e1i - e3i;
+    const float ejr = Sign > 0 ? -ed1i : ed1i;
+    const float eji = Sign > 0 ? ed1r : -ed1r;
+    x0r[c] = es0r + es1r;
+    x0i[c] = es0i + es1i;
+    x1r[c] = es0r - es1r;
+    x1i[c] = es0i - es1i;
+    x2r[c] = ed0r + ejr;
+    x2i[c] = ed0i + eji;
+    x3r[c] = ed0r - ejr;
+    x3i[c] = ed0i - eji;
+    const float os0r = o0r + o2r, os0i = o0i + o2i, od0r = o0r - o2r, od0i = o0i - o2i;
+    const float os1r = o1r + o3r, os1i = o1i + o3i, od1r = o1r - o3r, od1i = o1i - o3i;
+    const float ojr = Sign > 0 ? -od1i : od1i;
+    const float oji = Sign > 0 ? od1r : -od1r;
+    x4r[c] = os0r + os1r;
+    x4i[c] = os0i + os1i;
+    x5r[c] = os0r - os1r;
+    x5i[c] = os0i - os1i;
+    x6r[c] = od0r + ojr;
+    x6i[c] = od0i + oji;
+    x7r[c] = od0r - ojr;
+    x7i[c] = od0i - oji;
+  }
+}
+
+// Transforms W columns of a buffer of n rows in place, row r at re + r*S
+// and im + r*S: radix-4 stages, then one radix-2 stage when log2 n is odd.
+// The result of row r is the frequency rev[r].
+template <int Sign, int W>
+void fft_columns(const line_plan& p, float* re, float* im, std::ptrdiff_t S) {
+  const int n = p.n;
+  const float* tw = p.tw.data();
+  // Radix-4 stages down to the span 4 (even log2 n) or 8 (odd log2 n).
+  int span = n;
+  for (; span >= 4 && span != 8; span /= 4) {
+    const std::ptrdiff_t q = span / 4;
+    const std::ptrdiff_t qs = q * S;
+    for (std::ptrdiff_t g = 0; g < n; g += span) {
+      float* ar = re + g * S;
+      float* ai = im + g * S;
+      radix4<Sign, W, false>(ar, ai, ar + qs, ai + qs, ar + 2 * qs, ai + 2 * qs, ar + 3 * qs,
+                             ai + 3 * qs, nullptr);
+      for (std::ptrdiff_t j = 1; j < q; ++j) {
+        ar += S;
+        ai += S;
+        radix4<Sign, W, true>(ar, ai, ar + qs, ai + qs, ar + 2 * qs, ai + 2 * qs, ar + 3 * qs,
+                              ai + 3 * qs, tw + 6 * j);
+      }
+    }
+    tw += 6 * q;
+  }
+  if (span == 8) {
+    for (std::ptrdiff_t g = 0; g < n; g += 8) {
+      float* xr = re + g * S;
+      float* xi = im + g * S;
+      radix8<Sign, W>(xr, xi, xr + S, xi + S, xr + 2 * S, xi + 2 * S, xr + 3 * S, xi + 3 * S,
+                      xr + 4 * S, xi + 4 * S, xr + 5 * S, xi + 5 * S, xr + 6 * S, xi + 6 * S,
+                      xr + 7 * S, xi + 7 * S);
+    }
+  }
+}
+
+// The work buffer of one axis: n rows of `width` columns, the real parts
+// in re and the imaginary parts in im.
 struct chunk_buffer {
   std::vector<float> re, im;
   int width = 0;
 };
 
-// Lines per chunk for lines of n values: up to 16, fewer for long lines so
-// that a chunk stays near 64 K values.
-int chunk_width(int n) { return std::max(1, std::min(16, 65536 / n)); }
+// Lines taken at once along an axis of n values with ncols lines side by
+// side (ncols a power of two >= 8): up to 32, fewer for long lines so that
+// the buffer stays near 256 K values, never fewer than 8 (or ncols).
+int chunk_width(int n, std::ptrdiff_t ncols) {
+  int w = 32;
+  while (w > 8 && static_cast<long long>(w) * n > 262144) w /= 2;
+  return static_cast<int>(std::min<std::ptrdiff_t>(w, ncols));
+}
 
 template <int Sign>
-void run_rows(const line_plan& p, chunk_buffer& b, int C) {
-  if (C == 16)
-    fft_rows<Sign, 16>(p, b.re.data(), b.im.data(), C);
-  else
-    fft_rows<Sign, 0>(p, b.re.data(), b.im.data(), C);
+void transform_buffer(const line_plan& p, chunk_buffer& b) {
+  float* re = b.re.data();
+  float* im = b.im.data();
+  const int C = b.width;
+  if (C % 16 == 0) {
+    for (int c = 0; c < C; c += 16) fft_columns<Sign, 16>(p, re + c, im + c, C);
+  } else {
+    for (int c = 0; c < C; c += 8) fft_columns<Sign, 8>(p, re + c, im + c, C);
+  }
 }
 
 // Transforms along an axis whose lines start at consecutive elements: ncols
 // lines starting at a + base + c (c = 0..ncols-1), element r of a line at
 // stride*r.
 template <int Sign>
-void axis_contiguous(float* a, std::ptrdiff_t base, std::ptrdiff_t stride, std::ptrdiff_t ncols,
-                     const line_plan& p, chunk_buffer& b, float scale) {
+void axis_strided(float* a, std::ptrdiff_t base, std::ptrdiff_t stride, std::ptrdiff_t ncols,
+                  const line_plan& p, chunk_buffer& b) {
   const int n = p.n;
-  for (std::ptrdiff_t c0 = 0; c0 < ncols; c0 += b.width) {
-    const int C = static_cast<int>(std::min<std::ptrdiff_t>(b.width, ncols - c0));
+  const int C = b.width;
+  for (std::ptrdiff_t c0 = 0; c0 < ncols; c0 += C) {
     for (int r = 0; r < n; ++r) {
-      const float* src = a + 2 * (base + stride * r + c0);
-      float* xr = b.re.data() + static_cast<std::ptrdiff_t>(r) * C;
-      float* xi = b.im.data() + static_cast<std::ptrdiff_t>(r) * C;
+      const float* __restrict src = a + 2 * (base + stride * r + c0);
+      float* __restrict xr = b.re.data() + static_cast<std::ptrdiff_t>(r) * C;
+      float* __restrict xi = b.im.data() + static_cast<std::ptrdiff_t>(r) * C;
       for (int c = 0; c < C; ++c) {
-        xr[c] = src[2 * c] * scale;
-        xi[c] = src[2 * c + 1] * scale;
+        xr[c] = src[2 * c];
+        xi[c] = src[2 * c + 1];
       }
     }
-    run_rows<Sign>(p, b, C);
+    transform_buffer<Sign>(p, b);
     for (int r = 0; r < n; ++r) {
-      float* dst = a + 2 * (base + stride * p.rev[static_cast<std::size_t>(r)] + c0);
-      const float* xr = b.re.data() + static_cast<std::ptrdiff_t>(r) * C;
-      const float* xi = b.im.data() + static_cast<std::ptrdiff_t>(r) * C;
+      float* __restrict dst = a + 2 * (base + stride * p.rev[static_cast<std::size_t>(r)] + c0);
+      const float* __restrict xr = b.re.data() + static_cast<std::ptrdiff_t>(r) * C;
+      const float* __restrict xi = b.im.data() + static_cast<std::ptrdiff_t>(r) * C;
       for (int c = 0; c < C; ++c) {
         dst[2 * c] = xr[c];
         dst[2 * c + 1] = xi[c];
@@ -179,55 +270,60 @@ void axis_contiguous(float* a, std::ptrdiff_t base, std::ptrdiff_t stride, std::
   }
 }
 
-// Transforms the contiguous lines of the first axis: nlines lines of n
-// values, line l at a + l*n.
+// Transforms nlines contiguous lines of n values, line l at a + 2*n*l, each
+// value multiplied by scale on the way in.
 template <int Sign>
 void axis_lines(float* a, std::ptrdiff_t nlines, const line_plan& p, chunk_buffer& b,
                 float scale) {
   const int n = p.n;
-  for (std::ptrdiff_t l0 = 0; l0 < nlines; l0 += b.width) {
-    const int C = static_cast<int>(std::min<std::ptrdiff_t>(b.width, nlines - l0));
+  const int C = b.width;
+  for (std::ptrdiff_t l0 = 0; l0 < nlines; l0 += C) {
     for (int c = 0; c < C; ++c) {
-      const float* src = a + 2 * (l0 + c) * n;
+      const float* __restrict src = a + 2 * (l0 + c) * n;
+      float* __restrict xr = b.re.data() + c;
+      float* __restrict xi = b.im.data() + c;
       for (int r = 0; r < n; ++r) {
-        b.re[static_cast<std::size_t>(r * C + c)] = src[2 * r] * scale;
-        b.im[static_cast<std::size_t>(r * C + c)] = src[2 * r + 1] * scale;
+        xr[static_cast<std::ptrdiff_t>(r) * C] = src[2 * r] * scale;
+        xi[static_cast<std::ptrdiff_t>(r) * C] = src[2 * r + 1] * scale;
       }
     }
-    run_rows<Sign>(p, b, C);
+    transform_buffer<Sign>(p, b);
     for (int c = 0; c < C; ++c) {
-      float* dst = a + 2 * (l0 + c) * n;
-      for (int r = 0; r < n; ++r) {
-        const int k = p.rev[static_cast<std::size_t>(r)];
-        dst[2 * k] = b.re[static_cast<std::size_t>(r * C + c)];
-        dst[2 * k + 1] = b.im[static_cast<std::size_t>(r * C + c)];
+      float* __restrict dst = a + 2 * (l0 + c) * n;
+      const float* __restrict xr = b.re.data() + c;
+      const float* __restrict xi = b.im.data() + c;
+      for (int k = 0; k < n; ++k) {
+        const std::ptrdiff_t r = p.rev[static_cast<std::size_t>(k)];
+        dst[2 * k] = xr[r * C];
+        dst[2 * k + 1] = xi[r * C];
       }
     }
   }
 }
 
+// The first two axes plane by plane (a plane stays in cache between them),
+// then the third axis over the whole array.
 template <int Sign>
 void transform3d(float* a, const std::array<int, 3>& d, float scale) {
   const std::ptrdiff_t n0 = d[0], n1 = d[1], n2 = d[2];
-  chunk_buffer b;
-  auto prepare = [&](int n) {
-    b.width = chunk_width(n);
+  const line_plan p0 = make_plan(d[0], Sign);
+  const line_plan p1 = d[1] == d[0] ? p0 : make_plan(d[1], Sign);
+  const line_plan p2 = d[2] == d[0] ? p0 : d[2] == d[1] ? p1 : make_plan(d[2], Sign);
+  chunk_buffer b0, b1, b2;
+  auto prepare = [](chunk_buffer& b, int n, std::ptrdiff_t ncols) {
+    b.width = chunk_width(n, ncols);
     b.re.assign(static_cast<std::size_t>(n) * static_cast<std::size_t>(b.width), 0.0f);
     b.im.assign(b.re.size(), 0.0f);
-    return make_plan(n, Sign);
   };
-  {
-    const line_plan p = prepare(d[0]);
-    axis_lines<Sign>(a, n1 * n2, p, b, scale);
+  prepare(b0, d[0], n1);
+  prepare(b1, d[1], n0);
+  prepare(b2, d[2], n0 * n1);
+  for (std::ptrdiff_t k = 0; k < n2; ++k) {
+    float* plane = a + 2 * k * n0 * n1;
+    axis_lines<Sign>(plane, n1, p0, b0, scale);
+    axis_strided<Sign>(plane, 0, n0, n0, p1, b1);
   }
-  {
-    const line_plan p = prepare(d[1]);
-    for (std::ptrdiff_t k = 0; k < n2; ++k) axis_contiguous<Sign>(a, k * n0 * n1, n0, n0, p, b, 1.0f);
-  }
-  {
-    const line_plan p = prepare(d[2]);
-    axis_contiguous<Sign>(a, 0, n0 * n1, n0 * n1, p, b, 1.0f);
-  }
+  axis_strided<Sign>(a, 0, n0 * n1, n0 * n1, p2, b2);
 }
 
 bool is_inverse_mode(const std::optional<std::string_view>& mode) {
