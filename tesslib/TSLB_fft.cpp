@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "fortio_text.h"
 
@@ -212,9 +213,11 @@ void fft_columns(const line_plan& p, float* re, float* im, std::ptrdiff_t S) {
 }
 
 // The work buffer of one axis: n rows of `width` columns, the real parts
-// in re and the imaginary parts in im.
+// in re and the imaginary parts in im; t, as many complex values, is where
+// the lines of the first axis are turned into columns.
 struct chunk_buffer {
   std::vector<float> re, im;
+  std::vector<complex_sp> t;
   int width = 0;
 };
 
@@ -225,6 +228,14 @@ int chunk_width(int n, std::ptrdiff_t ncols) {
   int w = 32;
   while (w > 8 && static_cast<long long>(w) * n > 262144) w /= 2;
   return static_cast<int>(std::min<std::ptrdiff_t>(w, ncols));
+}
+
+void prepare_buffer(chunk_buffer& b, int n, std::ptrdiff_t ncols, bool transposing) {
+  b.width = chunk_width(n, ncols);
+  const std::size_t size = static_cast<std::size_t>(n) * static_cast<std::size_t>(b.width);
+  b.re.assign(size, 0.0f);
+  b.im.assign(size, 0.0f);
+  b.t.assign(transposing ? size : 0, complex_sp());
 }
 
 template <int Sign>
@@ -239,91 +250,120 @@ void transform_buffer(const line_plan& p, chunk_buffer& b) {
   }
 }
 
+// Splits count complex values into their real and imaginary parts (times
+// scale), and joins them back.
+void split_parts(const complex_sp* src, std::ptrdiff_t count, float scale, float* __restrict xr,
+                 float* __restrict xi) {
+  const float* __restrict s = reinterpret_cast<const float*>(src);
+  for (std::ptrdiff_t k = 0; k < count; ++k) {
+    xr[k] = s[2 * k] * scale;
+    xi[k] = s[2 * k + 1] * scale;
+  }
+}
+
+void join_parts(const float* __restrict xr, const float* __restrict xi, std::ptrdiff_t count,
+                complex_sp* dst) {
+  float* __restrict d = reinterpret_cast<float*>(dst);
+  for (std::ptrdiff_t k = 0; k < count; ++k) {
+    d[2 * k] = xr[k];
+    d[2 * k + 1] = xi[k];
+  }
+}
+
 // Transforms along an axis whose lines start at consecutive elements: ncols
-// lines starting at a + base + c (c = 0..ncols-1), element r of a line at
-// stride*r.
+// lines starting at a + c (c = 0..ncols-1), element r of a line at a +
+// stride*r + c.
 template <int Sign>
-void axis_strided(float* a, std::ptrdiff_t base, std::ptrdiff_t stride, std::ptrdiff_t ncols,
-                  const line_plan& p, chunk_buffer& b) {
+void axis_strided(complex_sp* a, std::ptrdiff_t stride, std::ptrdiff_t ncols, const line_plan& p,
+                  chunk_buffer& b) {
   const int n = p.n;
   const int C = b.width;
   for (std::ptrdiff_t c0 = 0; c0 < ncols; c0 += C) {
-    for (int r = 0; r < n; ++r) {
-      const float* __restrict src = a + 2 * (base + stride * r + c0);
-      float* __restrict xr = b.re.data() + static_cast<std::ptrdiff_t>(r) * C;
-      float* __restrict xi = b.im.data() + static_cast<std::ptrdiff_t>(r) * C;
-      for (int c = 0; c < C; ++c) {
-        xr[c] = src[2 * c];
-        xi[c] = src[2 * c + 1];
+    for (std::ptrdiff_t r = 0; r < n; ++r)
+      split_parts(a + stride * r + c0, C, 1.0f, b.re.data() + r * C, b.im.data() + r * C);
+    transform_buffer<Sign>(p, b);
+    for (std::ptrdiff_t r = 0; r < n; ++r)
+      join_parts(b.re.data() + r * C, b.im.data() + r * C, C,
+                 a + stride * p.rev[static_cast<std::size_t>(r)] + c0);
+  }
+}
+
+// One complex value as a single 8-byte move (a plain assignment of
+// std::complex<float> moves the two parts apart).
+inline void move_value(complex_sp* __restrict d, const complex_sp* __restrict s) {
+  std::memcpy(d, s, sizeof(complex_sp));
+}
+
+// Transforms nlines contiguous lines of n values, line l at a + n*l, each
+// value multiplied by scale on the way in. Four lines at a time are turned
+// into columns of whole complex values, which are then split in cache.
+template <int Sign>
+void axis_lines(complex_sp* a, std::ptrdiff_t nlines, const line_plan& p, chunk_buffer& b,
+                float scale) {
+  const std::ptrdiff_t n = p.n;
+  const int C = b.width;
+  complex_sp* __restrict t = b.t.data();
+  for (std::ptrdiff_t l0 = 0; l0 < nlines; l0 += C) {
+    for (int c = 0; c < C; c += 4) {
+      const complex_sp* __restrict s = a + (l0 + c) * n;
+      for (std::ptrdiff_t r = 0; r < n; ++r) {
+        complex_sp* __restrict row = t + r * C + c;
+        move_value(row, s + r);
+        move_value(row + 1, s + r + n);
+        move_value(row + 2, s + r + 2 * n);
+        move_value(row + 3, s + r + 3 * n);
       }
     }
+    split_parts(t, n * C, scale, b.re.data(), b.im.data());
     transform_buffer<Sign>(p, b);
-    for (int r = 0; r < n; ++r) {
-      float* __restrict dst = a + 2 * (base + stride * p.rev[static_cast<std::size_t>(r)] + c0);
-      const float* __restrict xr = b.re.data() + static_cast<std::ptrdiff_t>(r) * C;
-      const float* __restrict xi = b.im.data() + static_cast<std::ptrdiff_t>(r) * C;
-      for (int c = 0; c < C; ++c) {
-        dst[2 * c] = xr[c];
-        dst[2 * c + 1] = xi[c];
+    join_parts(b.re.data(), b.im.data(), n * C, t);
+    for (int c = 0; c < C; c += 4) {
+      complex_sp* __restrict d = a + (l0 + c) * n;
+      for (std::ptrdiff_t k = 0; k < n; ++k) {
+        const complex_sp* __restrict row = t + p.rev[static_cast<std::size_t>(k)] * C + c;
+        move_value(d + k, row);
+        move_value(d + k + n, row + 1);
+        move_value(d + k + 2 * n, row + 2);
+        move_value(d + k + 3 * n, row + 3);
       }
     }
   }
 }
 
-// Transforms nlines contiguous lines of n values, line l at a + 2*n*l, each
-// value multiplied by scale on the way in.
-template <int Sign>
-void axis_lines(float* a, std::ptrdiff_t nlines, const line_plan& p, chunk_buffer& b,
-                float scale) {
-  const int n = p.n;
-  const int C = b.width;
-  for (std::ptrdiff_t l0 = 0; l0 < nlines; l0 += C) {
-    for (int c = 0; c < C; ++c) {
-      const float* __restrict src = a + 2 * (l0 + c) * n;
-      float* __restrict xr = b.re.data() + c;
-      float* __restrict xi = b.im.data() + c;
-      for (int r = 0; r < n; ++r) {
-        xr[static_cast<std::ptrdiff_t>(r) * C] = src[2 * r] * scale;
-        xi[static_cast<std::ptrdiff_t>(r) * C] = src[2 * r + 1] * scale;
-      }
-    }
-    transform_buffer<Sign>(p, b);
-    for (int c = 0; c < C; ++c) {
-      float* __restrict dst = a + 2 * (l0 + c) * n;
-      const float* __restrict xr = b.re.data() + c;
-      const float* __restrict xi = b.im.data() + c;
-      for (int k = 0; k < n; ++k) {
-        const std::ptrdiff_t r = p.rev[static_cast<std::size_t>(k)];
-        dst[2 * k] = xr[r * C];
-        dst[2 * k + 1] = xi[r * C];
-      }
-    }
-  }
+// Reads one real of every 64 bytes of count complex values: a plane that
+// fits in cache comes in by one sweep of independent reads, much faster than
+// by the gathers of its first axis, which follow four lines at once. The sum
+// only keeps the reads.
+float read_ahead(const complex_sp* p, std::ptrdiff_t count) {
+  const float* f = reinterpret_cast<const float*>(p);
+  float sum = 0.0f;
+  for (std::ptrdiff_t q = 0; q < 2 * count; q += 16) sum += f[q];
+  return sum;
 }
 
 // The first two axes plane by plane (a plane stays in cache between them),
 // then the third axis over the whole array.
 template <int Sign>
-void transform3d(float* a, const std::array<int, 3>& d, float scale) {
+void transform3d(complex_sp* a, const std::array<int, 3>& d, float scale) {
   const std::ptrdiff_t n0 = d[0], n1 = d[1], n2 = d[2];
   const line_plan p0 = make_plan(d[0], Sign);
   const line_plan p1 = d[1] == d[0] ? p0 : make_plan(d[1], Sign);
   const line_plan p2 = d[2] == d[0] ? p0 : d[2] == d[1] ? p1 : make_plan(d[2], Sign);
   chunk_buffer b0, b1, b2;
-  auto prepare = [](chunk_buffer& b, int n, std::ptrdiff_t ncols) {
-    b.width = chunk_width(n, ncols);
-    b.re.assign(static_cast<std::size_t>(n) * static_cast<std::size_t>(b.width), 0.0f);
-    b.im.assign(b.re.size(), 0.0f);
-  };
-  prepare(b0, d[0], n1);
-  prepare(b1, d[1], n0);
-  prepare(b2, d[2], n0 * n1);
+  prepare_buffer(b0, d[0], n1, true);
+  prepare_buffer(b1, d[1], n0, false);
+  prepare_buffer(b2, d[2], n0 * n1, false);
+  const bool plane_in_cache = n0 * n1 <= 32768;
+  float kept = 0.0f;
   for (std::ptrdiff_t k = 0; k < n2; ++k) {
-    float* plane = a + 2 * k * n0 * n1;
+    complex_sp* plane = a + k * n0 * n1;
+    if (plane_in_cache) kept += read_ahead(plane, n0 * n1);
     axis_lines<Sign>(plane, n1, p0, b0, scale);
-    axis_strided<Sign>(plane, 0, n0, n0, p1, b1);
+    axis_strided<Sign>(plane, n0, n0, p1, b1);
   }
-  axis_strided<Sign>(a, 0, n0 * n1, n0 * n1, p2, b2);
+  axis_strided<Sign>(a, n0 * n1, n0 * n1, p2, b2);
+  volatile float sink = kept;
+  (void)sink;
 }
 
 bool is_inverse_mode(const std::optional<std::string_view>& mode) {
@@ -454,11 +494,10 @@ void hfft(std::span<complex_sp> a, const std::array<int, 3>& dims, int inv, int&
   if (static_cast<long long>(a.size()) != total) return;
   iferr = 0;
   if (inv == 0) return;
-  float* p = reinterpret_cast<float*>(a.data());
   if (inv > 0) {
-    transform3d<+1>(p, dims, 1.0f);
+    transform3d<+1>(a.data(), dims, 1.0f);
   } else {
-    transform3d<-1>(p, dims, static_cast<float>(1.0 / static_cast<double>(total)));
+    transform3d<-1>(a.data(), dims, static_cast<float>(1.0 / static_cast<double>(total)));
   }
 }
 
