@@ -4,10 +4,15 @@
 // hfft works axis by axis. For each axis the lines of the array are taken in
 // chunks of a few lines at once, copied into a small contiguous buffer (n rows
 // of the chunk's width, real and imaginary parts apart), transformed there by
-// radix-4 decimation-in-frequency stages (and one radix-2 stage when log2 n
-// is odd) and copied back in natural order. The buffer stays in cache and the
-// butterflies run along the chunk's width, so the inner loops are contiguous
-// whatever the stride of the axis.
+// radix-4 decimation-in-frequency stages (the last two levels fused with the
+// radix-2 level into one pass when log2 n is odd) and copied back in natural
+// order. The buffer stays in cache and the butterflies run along the chunk's
+// width, so the inner loops are contiguous whatever the stride of the axis
+// and compile to vector code. The first two axes are done plane by plane, so
+// that a plane is read from memory once for both; the third axis sweeps the
+// whole array. Every value goes through the same operations in the same order
+// as in a plain radix-4 pass followed by a radix-2 pass, so the results do
+// not depend on the chunking.
 #include "TSLB_fft.h"
 
 #include <algorithm>
@@ -31,10 +36,9 @@ int log2_in(long long n, int lo, int hi) {
   return -1;
 }
 
-// The tables of one line length n for the exponent sign Sign: the twiddles
+// The tables of one line length n for the exponent sign `sign`: the twiddles
 // of every radix-4 stage, stage after stage (spans n, n/4, ... down to 4 or
-// 16, as fft_columns runs them),
-// six reals per butterfly j = 0 .. span/4 - 1 (w^j, w^2j, w^3j with
+// 8), six reals per butterfly j = 0 .. span/4 - 1 (w^j, w^2j, w^3j with
 // w = exp(Sign*2*pi*i/span)), and the bit reversal of the n frequencies.
 struct line_plan {
   int n = 0;
@@ -45,7 +49,7 @@ struct line_plan {
 line_plan make_plan(int n, int sign) {
   line_plan p;
   p.n = n;
-  for (int span = n; span >= 4 && span != 8; span /= 4) {
+  for (int span = n; span >= 4; span /= 4) {
     for (int j = 0; j < span / 4; ++j)
       for (int m = 1; m <= 3; ++m) {
         const double a = two_pi * static_cast<double>(m * j) / static_cast<double>(span);
@@ -70,108 +74,108 @@ line_plan make_plan(int n, int sign) {
 // overlap, which the restrict qualifiers tell the compiler so that the
 // column loops become vector code.
 
+// One radix-4 butterfly on values: a, b, c, d in, the outputs of the
+// frequencies 0, 2, 1, 3 out (before any twiddle).
+template <int Sign>
+inline void butterfly4(float ar, float ai, float br, float bi, float cr, float ci, float dr,
+                       float di, float& o0r, float& o0i, float& o1r, float& o1i, float& o2r,
+                       float& o2i, float& o3r, float& o3i) {
+  const float s0r = ar + cr, s0i = ai + ci;
+  const float d0r = ar - cr, d0i = ai - ci;
+  const float s1r = br + dr, s1i = bi + di;
+  const float d1r = br - dr, d1i = bi - di;
+  // Sign*i*(b - d)
+  const float jr = Sign > 0 ? -d1i : d1i;
+  const float ji = Sign > 0 ? d1r : -d1r;
+  o0r = s0r + s1r;
+  o0i = s0i + s1i;
+  o1r = s0r - s1r;
+  o1i = s0i - s1i;
+  o2r = d0r + jr;
+  o2i = d0i + ji;
+  o3r = d0r - jr;
+  o3i = d0i - ji;
+}
+
+// x <- x*w for the complex x = (xr, xi) and w = (wr, wi).
+inline void twiddle(float& xr, float& xi, float wr, float wi) {
+  const float r = xr * wr - xi * wi;
+  xi = xr * wi + xi * wr;
+  xr = r;
+}
+
 // Radix-4 decimation in frequency on the rows a, b, c, d (a quarter span
-// apart), the outputs of frequencies 0, 2, 1, 3 multiplied by 1, w^2, w, w^3.
+// apart), in place: the outputs of the frequencies 0, 2, 1, 3 times 1, w^2,
+// w, w^3 when Twiddled (tw = w, w^2, w^3 as real and imaginary parts).
 template <int Sign, int W, bool Twiddled>
 inline void radix4(float* __restrict ar, float* __restrict ai, float* __restrict br,
                    float* __restrict bi, float* __restrict cr, float* __restrict ci,
-                   float* __restrict dr, float* __restrict di, const float* w) {
+                   float* __restrict dr, float* __restrict di, const float* tw) {
   float w1r = 1.0f, w1i = 0.0f, w2r = 1.0f, w2i = 0.0f, w3r = 1.0f, w3i = 0.0f;
   if constexpr (Twiddled) {
-    w1r = w[0];
-    w1i = w[1];
-    w2r = w[2];
-    w2i = w[3];
-    w3r = w[4];
-    w3i = w[5];
+    w1r = tw[0];
+    w1i = tw[1];
+    w2r = tw[2];
+    w2i = tw[3];
+    w3r = tw[4];
+    w3i = tw[5];
   }
   for (int c = 0; c < W; ++c) {
-    const float s0r = ar[c] + cr[c], s0i = ai[c] + ci[c];
-    const float d0r = ar[c] - cr[c], d0i = ai[c] - ci[c];
-    const float s1r = br[c] + dr[c], s1i = bi[c] + di[c];
-    const float d1r = br[c] - dr[c], d1i = bi[c] - di[c];
-    // Sign*i*(b - d)
-    const float jr = Sign > 0 ? -d1i : d1i;
-    const float ji = Sign > 0 ? d1r : -d1r;
-    ar[c] = s0r + s1r;
-    ai[c] = s0i + s1i;
-    const float tr = s0r - s1r, ti = s0i - s1i;
-    const float ur = d0r + jr, ui = d0i + ji;
-    const float vr = d0r - jr, vi = d0i - ji;
+    float o0r, o0i, o1r, o1i, o2r, o2i, o3r, o3i;
+    butterfly4<Sign>(ar[c], ai[c], br[c], bi[c], cr[c], ci[c], dr[c], di[c], o0r, o0i, o1r, o1i,
+                     o2r, o2i, o3r, o3i);
     if constexpr (Twiddled) {
-      br[c] = tr * w2r - ti * w2i;
-      bi[c] = tr * w2i + ti * w2r;
-      cr[c] = ur * w1r - ui * w1i;
-      ci[c] = ur * w1i + ui * w1r;
-      dr[c] = vr * w3r - vi * w3i;
-      di[c] = vr * w3i + vi * w3r;
-    } else {
-      br[c] = tr;
-      bi[c] = ti;
-      cr[c] = ur;
-      ci[c] = ui;
-      dr[c] = vr;
-      di[c] = vi;
+      twiddle(o1r, o1i, w2r, w2i);
+      twiddle(o2r, o2i, w1r, w1i);
+      twiddle(o3r, o3i, w3r, w3i);
     }
+    ar[c] = o0r;
+    ai[c] = o0i;
+    br[c] = o1r;
+    bi[c] = o1i;
+    cr[c] = o2r;
+    ci[c] = o2i;
+    dr[c] = o3r;
+    di[c] = o3i;
   }
 }
 
-// The last three radix-2 levels in one: the eight-point transform of the
-// rows x0 .. x7 (one row apart), frequency k left on the row of the 3-bit
-// reversal of k, as the radix-4 stage of span 8 followed by the radix-2
-// stage would leave it.
+// The last three radix-2 levels in one pass over the rows x0 .. x7 (one row
+// apart): the radix-4 stage of span 8 (butterflies j = 0 and 1, the latter
+// with the twiddles tw) and the radix-2 stage, kept in registers in between.
 template <int Sign, int W>
 inline void radix8(float* __restrict x0r, float* __restrict x0i, float* __restrict x1r,
                    float* __restrict x1i, float* __restrict x2r, float* __restrict x2i,
                    float* __restrict x3r, float* __restrict x3i, float* __restrict x4r,
                    float* __restrict x4i, float* __restrict x5r, float* __restrict x5i,
                    float* __restrict x6r, float* __restrict x6i, float* __restrict x7r,
-                   float* __restrict x7i) {
-  // exp(Sign*2*pi*i/8) = h*(1 + Sign*i)
-  const float h = static_cast<float>(0.70710678118654752440);
+                   float* __restrict x7i, const float* tw) {
+  const float w1r = tw[0], w1i = tw[1], w2r = tw[2], w2i = tw[3], w3r = tw[4], w3i = tw[5];
   for (int c = 0; c < W; ++c) {
-    // Radix-2 decimation in frequency over the half span: e = x(j) + x(j+4),
-    // o = (x(j) - x(j+4)) w^j for j = 0..3.
-    const float e0r = x0r[c] + x4r[c], e0i = x0i[c] + x4i[c];
-    const float e1r = x1r[c] + x5r[c], e1i = x1i[c] + x5i[c];
-    const float e2r = x2r[c] + x6r[c], e2i = x2i[c] + x6i[c];
-    const float e3r = x3r[c] + x7r[c], e3i = x3i[c] + x7i[c];
-    const float o0r = x0r[c] - x4r[c], o0i = x0i[c] - x4i[c];
-    const float f1r = x1r[c] - x5r[c], f1i = x1i[c] - x5i[c];
-    const float f2r = x2r[c] - x6r[c], f2i = x2i[c] - x6i[c];
-    const float f3r = x3r[c] - x7r[c], f3i = x3i[c] - x7i[c];
-    // w = h(1 + Sign i), w^2 = Sign i, w^3 = h(-1 + Sign i)
-    const float o1r = Sign > 0 ? h * (f1r - f1i) : h * (f1r + f1i);
-    const float o1i = Sign > 0 ? h * (f1r + f1i) : h * (f1i - f1r);
-    const float o2r = Sign > 0 ? -f2i : f2i;
-    const float o2i = Sign > 0 ? f2r : -f2r;
-    const float o3r = Sign > 0 ? -h * (f3r + f3i) : h * (f3i - f3r);
-    const float o3i = Sign > 0 ? h * (f3r - f3i) : -h * (f3r + f3i);
-    // Two four-point transforms, each left in bit-reversed order.
-    const float es0r = e0r + e2r, es0i = e0i + e2i, ed0r = e0r - e2r, ed0i = e0i - e2i;
-    const float es1r = e1r + e3r, es1i = e1i + e3i, ed1r = e1r - e3r, ed1i = e1i - e3i;
-    const float ejr = Sign > 0 ? -ed1i : ed1i;
-    const float eji = Sign > 0 ? ed1r : -ed1r;
-    x0r[c] = es0r + es1r;
-    x0i[c] = es0i + es1i;
-    x1r[c] = es0r - es1r;
-    x1i[c] = es0i - es1i;
-    x2r[c] = ed0r + ejr;
-    x2i[c] = ed0i + eji;
-    x3r[c] = ed0r - ejr;
-    x3i[c] = ed0i - eji;
-    const float os0r = o0r + o2r, os0i = o0i + o2i, od0r = o0r - o2r, od0i = o0i - o2i;
-    const float os1r = o1r + o3r, os1i = o1i + o3i, od1r = o1r - o3r, od1i = o1i - o3i;
-    const float ojr = Sign > 0 ? -od1i : od1i;
-    const float oji = Sign > 0 ? od1r : -od1r;
-    x4r[c] = os0r + os1r;
-    x4i[c] = os0i + os1i;
-    x5r[c] = os0r - os1r;
-    x5i[c] = os0i - os1i;
-    x6r[c] = od0r + ojr;
-    x6i[c] = od0i + oji;
-    x7r[c] = od0r - ojr;
-    x7i[c] = od0i - oji;
+    float u0r, u0i, u1r, u1i, u2r, u2i, u3r, u3i, v0r, v0i, v1r, v1i, v2r, v2i, v3r, v3i;
+    butterfly4<Sign>(x0r[c], x0i[c], x2r[c], x2i[c], x4r[c], x4i[c], x6r[c], x6i[c], u0r, u0i,
+                     u1r, u1i, u2r, u2i, u3r, u3i);
+    butterfly4<Sign>(x1r[c], x1i[c], x3r[c], x3i[c], x5r[c], x5i[c], x7r[c], x7i[c], v0r, v0i,
+                     v1r, v1i, v2r, v2i, v3r, v3i);
+    twiddle(v1r, v1i, w2r, w2i);
+    twiddle(v2r, v2i, w1r, w1i);
+    twiddle(v3r, v3i, w3r, w3i);
+    x0r[c] = u0r + v0r;
+    x0i[c] = u0i + v0i;
+    x1r[c] = u0r - v0r;
+    x1i[c] = u0i - v0i;
+    x2r[c] = u1r + v1r;
+    x2i[c] = u1i + v1i;
+    x3r[c] = u1r - v1r;
+    x3i[c] = u1i - v1i;
+    x4r[c] = u2r + v2r;
+    x4i[c] = u2i + v2i;
+    x5r[c] = u2r - v2r;
+    x5i[c] = u2i - v2i;
+    x6r[c] = u3r + v3r;
+    x6i[c] = u3i + v3i;
+    x7r[c] = u3r - v3r;
+    x7i[c] = u3i - v3i;
   }
 }
 
@@ -207,7 +211,7 @@ void fft_columns(const line_plan& p, float* re, float* im, std::ptrdiff_t S) {
       float* xi = im + g * S;
       radix8<Sign, W>(xr, xi, xr + S, xi + S, xr + 2 * S, xi + 2 * S, xr + 3 * S, xi + 3 * S,
                       xr + 4 * S, xi + 4 * S, xr + 5 * S, xi + 5 * S, xr + 6 * S, xi + 6 * S,
-                      xr + 7 * S, xi + 7 * S);
+                      xr + 7 * S, xi + 7 * S, tw + 6);
     }
   }
 }
