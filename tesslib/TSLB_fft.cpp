@@ -97,6 +97,15 @@ inline void butterfly4(float ar, float ai, float br, float bi, float cr, float c
   o3i = d0i - ji;
 }
 
+// The sum and the difference of the complex values a and b.
+inline void butterfly2(float ar, float ai, float br, float bi, float& sr, float& si, float& dr,
+                       float& di) {
+  sr = ar + br;
+  si = ai + bi;
+  dr = ar - br;
+  di = ai - bi;
+}
+
 // x <- x*w for the complex x = (xr, xi) and w = (wr, wi).
 inline void twiddle(float& xr, float& xi, float wr, float wi) {
   const float r = xr * wr - xi * wi;
@@ -160,22 +169,10 @@ inline void radix8(float* __restrict x0r, float* __restrict x0i, float* __restri
     twiddle(v1r, v1i, w2r, w2i);
     twiddle(v2r, v2i, w1r, w1i);
     twiddle(v3r, v3i, w3r, w3i);
-    x0r[c] = u0r + v0r;
-    x0i[c] = u0i + v0i;
-    x1r[c] = u0r - v0r;
-    x1i[c] = u0i - v0i;
-    x2r[c] = u1r + v1r;
-    x2i[c] = u1i + v1i;
-    x3r[c] = u1r - v1r;
-    x3i[c] = u1i - v1i;
-    x4r[c] = u2r + v2r;
-    x4i[c] = u2i + v2i;
-    x5r[c] = u2r - v2r;
-    x5i[c] = u2i - v2i;
-    x6r[c] = u3r + v3r;
-    x6i[c] = u3i + v3i;
-    x7r[c] = u3r - v3r;
-    x7i[c] = u3i - v3i;
+    butterfly2(u0r, u0i, v0r, v0i, x0r[c], x0i[c], x1r[c], x1i[c]);
+    butterfly2(u1r, u1i, v1r, v1i, x2r[c], x2i[c], x3r[c], x3i[c]);
+    butterfly2(u2r, u2i, v2r, v2i, x4r[c], x4i[c], x5r[c], x5i[c]);
+    butterfly2(u3r, u3i, v3r, v3i, x6r[c], x6i[c], x7r[c], x7i[c]);
   }
 }
 
