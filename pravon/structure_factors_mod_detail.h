@@ -1,0 +1,91 @@
+// structure_factors_mod: what the structure-factor routines share inside the
+// module.
+//
+// Every routine reduces a reflection to per-atom sums over its operators (and
+// cells): with T the displacement factor, phi the phase and g = gr + i gi the
+// model factor (1 for a plain atom) of each term,
+//   c = sum T gr cos(phi)   s = sum T gr sin(phi)
+//   c' = sum T gi cos(phi)  s' = sum T gi sin(phi)
+// and the atom's weights w = T_iso f Occ, v = T_iso f'' Occ (w0, v0 without
+// Occ), so that F(h) = sum_atoms (w + i v)((c - s') + i(c' + s)) and F(-h)
+// (every phase negated, g kept) is sum (w + i v)((c + s') + i(c' - s)).
+// With the phase sums a1 = sum(w c - v c'), a2 = sum(w s' + v s),
+// b1 = sum(w c' + v c), b2 = sum(w s - v s'):
+//   F(h) = (a1 - a2) + i(b1 + b2),  (|F(h)|^2 + |F(-h)|^2)/2 = a1^2 + a2^2 + b1^2 + b2^2.
+// The derivative of either form with respect to a slot of one atom is a
+// linear form in that atom's d(c), d(s), d(c'), d(s'), d(w), d(v), whose six
+// coefficients finish_reflection computes once per atom.
+#pragma once
+
+#include <array>
+#include <cmath>
+#include <span>
+#include <vector>
+
+#include "pravon_params.h"
+
+namespace structure_factors_mod::detail {
+
+// The sums of one atom and, for each of its refined slots other than Biso and
+// Occ, the derivatives of (c, s, c', s') with respect to the slot.
+struct atom_sums {
+  int atom = 0;
+  float w = 0, v = 0, w0 = 0, v0 = 0;
+  double c = 0, s = 0, cp = 0, sp = 0;
+  int nslots = 0;
+  std::array<int, pravon_params::NAT_P> slot{};
+  std::array<std::array<double, 4>, pravon_params::NAT_P> d{};
+  void clear_sums(int a) {
+    atom = a;
+    c = s = cp = sp = 0;
+    nslots = 0;
+  }
+  // Adds slot k to the list with zero sums; returns its row.
+  std::array<double, 4>& add_slot(int k) {
+    slot[static_cast<std::size_t>(nslots)] = k;
+    auto& row = d[static_cast<std::size_t>(nslots++)];
+    row = {0, 0, 0, 0};
+    return row;
+  }
+};
+
+// Per-call work, kept between calls (grown, never shrunk).
+std::vector<atom_sums>& atom_work(int nat);
+
+// How a routine finishes a reflection.
+struct finish_options {
+  int pattern = 0, reflection = 0, phase = 0;
+  // The stored contribution (Irf 3 or -4): m A, m B of ASFA, BSFA are divided
+  // by m and added to a1 (real part) and to b1 (stfac: the anomalous cosine
+  // sum Vc) or b2 (stfac_a and mod_stfac: the sine sum Ws).
+  bool stored_imag_in_b1 = true;
+  // Phase angle: wanted, and the moduli below which u (the sine) and the
+  // angle are taken as 0.
+  bool phase_angle = false;
+  double q_sine = 1.0e-5, q_angle = 1.0e-6;
+  double scale = 1.0;  // m^2, or 1
+  bool derivatives = false;
+  float s2 = 0;
+};
+// The phase sums, ASFA/BSFA, PHASEN, F^2 (times scale) and the derivatives of
+// every atom's refined slots into DERIV (times the slot's multiplier).
+float finish_reflection(std::span<const atom_sums> atoms, const finish_options& o);
+
+// Reduces a phase argument (in cycles) to [0, 1) before it becomes an angle.
+inline float cycles_to_radians(double cycles) {
+  const double f = cycles - std::floor(cycles);
+  return static_cast<float>(6.283185307179586 * f);
+}
+
+// f and f'' of a scatterer: species > 0 (four Gaussians or the tabulated
+// curve when allowed, plus Dfp; Dfpp), else the unit scatterer.
+void scatterer(int pattern, int species, float s2, bool tabulated_allowed, float& f, float& fpp);
+bool tabulated(int pattern, int species);
+
+// The chemical form factor of species |s| with its Dfp (models).
+float chemical_factor(int pattern, int species, float s2);
+
+// Clears the per-phase set-up of the modulated structure factor.
+void reset_modulated();
+
+}  // namespace structure_factors_mod::detail
