@@ -247,18 +247,30 @@ TEST_F(Modulated, EqualsTheExplicitSupercell) {
 
 TEST_F(Modulated, WithoutModulationTheSumOfTheOperators) {
   // C 1 2 1 (m = 2) with no waves and no structural vector: N = 1, and the
-  // centring multiplier does not enter.
+  // centring multiplier does not enter. The model atom's complex factor
+  // (with the f'' of its element) is taken per operator, as stfac takes it.
   fresh_run(1, 1);
   set_phase(1, "C 1 2 1", basic_cell);
   rs.phase[1].Jbt = 15;
   set_species(1, 1, "fe", fe_coef, -1.179f, 3.204f);
   const int a = add_atom(1, "Fe1", "Fe", {0.11f, 0.23f, 0.31f}, 0.6f, 1.0f);
   rs.atom[a].ff_entry[1] = 1;
+  pp::sash_model_type ylmp;
+  ylmp.type = "ylmp";
+  ylmp.n_terms = 2;
+  ylmp.index[1] = {0, 0, 1};
+  ylmp.index[2] = {1, 1, 1};
+  rs.sash_model.push_back(ylmp);
+  const int m = add_atom(1, "Fe2", "SASH", {0.71f, 0.42f, 0.83f}, 0.4f, 1.0f, 4);
+  rs.atom[m].ff_entry[1] = -1;
+  rs.atom[m].Spc = 1;
+  for (const auto& [k, v] : std::vector<std::pair<int, float>>{{19, 0.6f}, {20, 1.2f}, {21, 0.8f}, {22, -0.5f}})
+    rs.atom[m].atom_param[static_cast<std::size_t>(k)].value = v;
   const pp::phase_state& ph = rs.phase[1];
   for (const rvec3& h : std::vector<rvec3>{{1, 1, 2}, {2, 0, 1}, {-1, 3, 1}}) {
     float f2_mod = 0, f2 = 0;
-    sf::mod_stfac(1, 1, 1, ph.Nsym, 1, 0, ph.Cen, h, s2_of(h), f2_mod);
-    sf::stfac(1, 2, 1, ph.Nsym, 1, 0, ph.Cen, h, s2_of(h), f2);
+    sf::mod_stfac(1, 1, 1, ph.Nsym, 2, 0, ph.Cen, h, s2_of(h), f2_mod);
+    sf::stfac(1, 2, 1, ph.Nsym, 2, 0, ph.Cen, h, s2_of(h), f2);
     EXPECT_NEAR(f2_mod, f2 / ph.sym_factor2, 1e-5 * f2_mod);
     // Both keep m A, m B in ASFA, BSFA.
     EXPECT_NEAR(pp::ASFA(1, 1), pp::ASFA(2, 1), 1e-4);

@@ -59,6 +59,11 @@ void stored() {
   }
 }
 void centric() { plain("P -1", {6.2f, 7.4f, 8.1f, 95, 104, 88}); }
+// An atom started at zero occupancy (its derivative is defined there).
+void vacant() {
+  acentric();
+  rs.atom[2].atom_param[5].value = 0.0f;
+}
 void centred() { plain("C 1 2 1", {8.12f, 5.43f, 6.21f, 90, 104.7f, 90}); }
 
 // Model atoms with the element of species 1 (Fe, with f'') or 2 (O).
@@ -135,6 +140,22 @@ void modulated(const std::string& symbol, float kx) {
   wave(a1, 1, {0.12f, -0.05f, 0.08f, 0.03f, 0.07f, -0.04f, 0.1f});
   wave(a2, 1, {-0.06f, 0.09f, 0.02f, 0.05f, -0.03f, 0.06f, 0.35f});
   wave(a2, 2, {0.04f, 0.02f, -0.07f, -0.02f, 0.05f, 0.01f, 0.6f});
+}
+
+// A modulated phase holding a model atom (its parameters after its waves).
+void modulated_models() {
+  modulated("P 1 2 1", 0.5f);
+  pp::sash_model_type ylmp;
+  ylmp.type = "ylmp";
+  ylmp.n_terms = 2;
+  ylmp.index[1] = {0, 0, 1};
+  ylmp.index[2] = {1, 1, 1};
+  rs.sash_model.push_back(ylmp);
+  const int a = add_atom(1, "Fe2", "SASH", {0.71f, 0.42f, 0.83f}, 0.4f, 1.0f, 4);
+  rs.atom[a].ff_entry[1] = -1;
+  rs.atom[a].Spc = 1;
+  for (const auto& [k, v] : std::vector<std::pair<int, float>>{{19, 0.6f}, {20, 1.2f}, {21, 0.8f}, {22, -0.5f}})
+    rs.atom[a].atom_param[static_cast<std::size_t>(k)].value = v;
 }
 
 struct deriv_case {
@@ -239,6 +260,8 @@ const deriv_case cases[] = {
     {"stfac centric", centric, deriv_case::nuclear, hkl, plain_groups, plain_steps},
     {"stfac C centred", centred, deriv_case::nuclear, {{1, 1, 2}, {2, 0, 1}, {1, 3, -1}, {0, 2, 3}}, plain_groups,
      plain_steps},
+    {"stfac zero occupancy", vacant, deriv_case::nuclear, hkl, plain_groups, plain_steps},
+    {"stfac_a zero occupancy", vacant, deriv_case::reduced, hkl, plain_groups, plain_steps},
     {"stfac_a acentric", acentric, deriv_case::reduced, hkl, plain_groups, plain_steps},
     {"stfac_a single crystal", single_crystal, deriv_case::reduced, hkl, plain_groups, plain_steps},
     {"stfac_a stored contribution", stored, deriv_case::reduced, hkl, plain_groups, plain_steps},
@@ -254,6 +277,9 @@ const deriv_case cases[] = {
      steps_of(wave_groups, 1e-4, 1e-4)},
     {"mod_stfac 3x1x1 centric", [] { modulated("P -1", 1.0f / 3); }, deriv_case::supercell, thirds, wave_groups,
      steps_of(wave_groups, 1e-4, 1e-4)},
+    {"mod_stfac form-factor model", modulated_models, deriv_case::supercell, satellites,
+     {{{3, 19, 0.5f}}, {{3, 20, -1.5f}}, {{3, 21, 2.0f}}, {{3, 22, 0.5f}}, {{3, 1, 1.5f}}, {{1, 19, 0.5f}}},
+     {1e-3, 1e-3, 1e-3, 1e-3, 1e-4, 1e-4}},
     {"mod_stfac single crystal",
      [] {
        modulated("P -1", 0.5f);
