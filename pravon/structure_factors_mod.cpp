@@ -23,9 +23,9 @@ constexpr double twopi = 6.283185307179586;
 
 // Per-call tables of the operators.
 struct operator_tables {
-  std::array<rvec3, crystallographic_symmetry::max_operators> hr{};               // h R
-  std::array<float, crystallographic_symmetry::max_operators> ht{};               // h t
-  std::array<std::array<float, 6>, crystallographic_symmetry::max_operators> H{};  // products of h R
+  std::array<rvec3, pp::N_EQ> hr{};               // h R
+  std::array<float, pp::N_EQ> ht{};               // h t
+  std::array<std::array<float, 6>, pp::N_EQ> H{};  // products of h R
 };
 operator_tables ops_work;
 
@@ -37,11 +37,11 @@ enum class variant { full, reduced };
 void nuclear(variant kind, int p, int r, int ph, int nops, int nat, int offset, int cen, const rvec3& h, float s2,
              float& f2) {
   const pp::phase_state& phase = rs.phase[ph];
-  const auto& sops = phase.phase_spacegroup.operators;
-  nops = std::clamp(nops, 0, crystallographic_symmetry::max_operators);
+  nops = std::clamp(nops, 0, pp::N_EQ);
   for (int o = 0; o < nops; ++o) {
-    const auto& R = sops[static_cast<std::size_t>(o)].rot;
-    const auto& t = sops[static_cast<std::size_t>(o)].tr;
+    const detail::table_operator op = detail::phase_operator(phase, o + 1);
+    const auto& R = op.rot;
+    const auto& t = op.tr;
     rvec3& q = ops_work.hr[static_cast<std::size_t>(o)];
     for (int j = 0; j < 3; ++j) q[j] = h[0] * R[0][j] + h[1] * R[1][j] + h[2] * R[2][j];
     ops_work.ht[static_cast<std::size_t>(o)] = h[0] * t[0] + h[1] * t[1] + h[2] * t[2];
@@ -205,6 +205,20 @@ std::vector<atom_sums>& atom_work(int nat) {
   static std::vector<atom_sums> work;
   if (static_cast<int>(work.size()) < nat) work.resize(static_cast<std::size_t>(nat));
   return work;
+}
+
+table_operator phase_operator(const pp::phase_state& phase, int s) {
+  table_operator op;
+  const pp::phase_symop_type& t = phase.phase_symop[static_cast<std::size_t>(std::clamp(s, 1, pp::N_EQ))];
+  const int k = std::abs(t.num);
+  if (k >= 1 && k <= 36) {
+    const int sign = t.num < 0 ? -1 : 1;
+    const auto& r = standard_rotations[static_cast<std::size_t>(k - 1)];
+    for (int i = 0; i < 3; ++i)
+      for (int j = 0; j < 3; ++j) op.rot[i][j] = sign * r[i][j];
+  }
+  op.tr = t.tr;
+  return op;
 }
 
 bool tabulated(int p, int species) {

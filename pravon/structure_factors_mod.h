@@ -5,7 +5,9 @@
 //
 // The structure-factor routines share one argument list: pattern, reflection
 // (the row of ASFA, BSFA, PHASEN), phase, number of operators (the phase's
-// Nsym: the first operators of phase_spacegroup.operators), number of atoms
+// Nsym: its operator table phase_symop, each operator the signed number of
+// its rotation in standard_rotations and a translation; with Cen = 2 the
+// inversion-related half is left out), number of atoms
 // (Nat), atom offset (atoms of the earlier phases), the phase's Cen (2: the
 // inversion at the origin completes the operators), the reflection's indices
 // as three reals (integer indices plus the propagation vector for

@@ -22,6 +22,7 @@
 #include <span>
 #include <vector>
 
+#include "TSLB_symmetry.h"
 #include "pravon_params.h"
 
 namespace structure_factors_mod::detail {
@@ -70,6 +71,14 @@ struct finish_options {
 // The phase sums, ASFA/BSFA, PHASEN, F^2 (times scale) and the derivatives of
 // every atom's refined slots into DERIV (times the slot's multiplier).
 float finish_reflection(std::span<const atom_sums> atoms, const finish_options& o);
+
+// Operator s (1-based) of the phase's operator table phase_symop: its
+// rotation sign(num) standard_rotations(|num|) and its translation.
+struct table_operator {
+  crystallographic_symmetry::imat3 rot{};
+  std::array<float, 3> tr{};
+};
+table_operator phase_operator(const pravon_params::phase_state& phase, int s);
 
 // Reduces a phase argument (in cycles) to [0, 1) before it becomes an angle.
 inline float cycles_to_radians(double cycles) {

@@ -202,15 +202,15 @@ void mod_stfac(int p, int r, int iph, int nops, int nat, int offset, int cen, co
   const std::array<float, 3> abc = {cell[1], cell[2], cell[3]};
   const int ns = std::clamp(nops, 0, pp::N_EQ);
   const int ndep = std::clamp(ph.DepMat, 0, pp::NMAGM);
-  const auto& sops = ph.phase_spacegroup.operators;
   for (int s = 0; s < ns; ++s) {
     rvec3& q = mw.hs[static_cast<std::size_t>(s)];
     if (s == 0) {
       q = h;
       mw.ht[0] = 0.0f;
     } else {
-      const auto& R = sops[static_cast<std::size_t>(s)].rot;
-      const auto& t = sops[static_cast<std::size_t>(s)].tr;
+      const detail::table_operator op = detail::phase_operator(ph, s + 1);
+      const auto& R = op.rot;
+      const auto& t = op.tr;
       for (int j = 0; j < 3; ++j) q[j] = h[0] * R[0][j] + h[1] * R[1][j] + h[2] * R[2][j];
       mw.ht[static_cast<std::size_t>(s)] = h[0] * t[0] + h[1] * t[1] + h[2] * t[2];
     }

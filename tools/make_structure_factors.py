@@ -69,6 +69,18 @@ STRUCTURES = [
         "dmin": 1.6,
     },
     {
+        # centrosymmetric with the inversion off the origin (Cen 1)
+        "name": "Pnnn_origin1", "group": "P n n n :1", "cell": (6.1, 7.2, 8.3, 90, 90, 90),
+        "atoms": [("Ni1", "Ni", (0.1214, 0.2337, 0.3452), 0.55, 1.0, -3.003, 0.509),
+                  ("O1", "O", (0.3105, 0.0712, 0.5833), 0.85, 1.0, 0.047, 0.032)],
+        "dmin": 1.4,
+    },
+    {
+        "name": "silicon_origin1", "group": "F d -3 m :1", "cell": (5.4311, 5.4311, 5.4311, 90, 90, 90),
+        "atoms": [("Si1", "Si", (0, 0, 0), 0.46, 1.0, 0.244, 0.330)],
+        "dmin": 0.7,
+    },
+    {
         # the bundled corundum job: neutron scattering lengths (1e-12 cm)
         "name": "corundum", "group": "R -3 c", "cell": (4.7602, 4.7602, 12.9933, 90, 90, 120),
         "atoms": [("Al", "Al", (0, 0, 0.35216), 0.25, 1.0, 0.0, 0.0),

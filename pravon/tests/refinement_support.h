@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
+#include <vector>
 #include <string>
 
 #include "TSLB_cryst_types.h"
@@ -46,9 +48,12 @@ inline void fresh_run(int npatt, int nph, int maxparam = 500, int maxreflt = 64)
   pp::allocate_arrays();
 }
 
-// The phase's space group as the control-file reader leaves it: the reduced
-// operators summed (Nsym), Cen = max(1, centring code), m = lattice points x
-// (2 when Cen = 2) and m^2; its crystal cell and the cell of every pattern.
+// The phase's space group as the control-file reader leaves it: the
+// operator table phase_symop of the group's full list (each operator the
+// signed number of its rotation and its translation), centring copies left
+// out and, with Cen = 2 (max(1, the centring code)), the inversion-related
+// half; m = lattice points x Cen and m^2; its crystal cell and the cell of
+// every pattern.
 inline void set_phase(int ph, const std::string& symbol, const std::array<float, 6>& cell) {
   namespace cs = crystallographic_symmetry;
   pp::phase_state& phase = rs.phase[ph];
@@ -56,8 +61,31 @@ inline void set_phase(int ph, const std::string& symbol, const std::array<float,
   cs::set_spacegroup(symbol, g);
   ASSERT_FALSE(cs::err_symm) << symbol << ": " << cs::err_symm_mess;
   phase.phase_spacegroup = g;
-  phase.Nsym = g.num_reduced_ops;
   phase.Cen = std::max(1, g.centre_kind);
+  std::vector<pp::phase_symop_type> kept;
+  for (int i = 0; i < g.multiplicity; ++i) {
+    const cs::symop_type& op = g.operators[static_cast<std::size_t>(i)];
+    int num = 0;
+    cs::searchop(op.rot, g.hexagonal ? 25 : 1, g.hexagonal ? 36 : 24, num);
+    ASSERT_NE(num, 0) << symbol;
+    bool duplicate = false;
+    for (const auto& k : kept) {
+      if (k.num != num || g.num_lattice_points < 2) continue;
+      for (int c = 0; c < g.num_lattice_points && !duplicate; ++c) {
+        float diff = 0;
+        for (int j = 0; j < 3; ++j) {
+          float t = k.tr[static_cast<std::size_t>(j)] + g.centring_vectors[static_cast<std::size_t>(c)][static_cast<std::size_t>(j)];
+          if (t >= 1.0f) t -= 1.0f;
+          diff += std::fabs(t - op.tr[static_cast<std::size_t>(j)]);
+        }
+        duplicate = diff < 1e-4f;
+      }
+    }
+    if (!duplicate) kept.push_back({num, op.tr});
+  }
+  phase.Nsym = 0;
+  for (const auto& k : kept)
+    if (phase.Cen != 2 || k.num > 0) phase.phase_symop[static_cast<std::size_t>(++phase.Nsym)] = k;
   phase.sym_factor = static_cast<float>(g.num_lattice_points * (phase.Cen == 2 ? 2 : 1));
   phase.sym_factor2 = static_cast<int>(phase.sym_factor * phase.sym_factor);
   crystal_types::set_crystal_cell({cell[0], cell[1], cell[2]}, {cell[3], cell[4], cell[5]}, phase.phase_cell, "A");

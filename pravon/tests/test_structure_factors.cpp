@@ -108,7 +108,7 @@ double wrapped(double a) { return std::remainder(a, 2 * M_PI); }
 
 TEST(StructureFactor, AgreesWithDirectSummation) {
   const auto structures = load_structures();
-  ASSERT_EQ(structures.size(), 13u);
+  ASSERT_EQ(structures.size(), 19u);
   for (const fixture_structure& s : structures) {
     SCOPED_TRACE(s.name + " " + s.oracle);
     set_structure(s);
