@@ -115,7 +115,14 @@ void nuclear(variant kind, int p, int r, int ph, int nops, int nat, int offset, 
     const double x = prm[1].value, y = prm[2].value, z = prm[3].value;
     double c = 0, s = 0, cp = 0, sp = 0;
 
-    auto one_operator = [&](int o) {
+    // The operators summed for the atom.
+    std::array<int, pp::N_EQ + 1> op_list{};
+    int n_ops = 0;
+    if (identity_first) op_list[static_cast<std::size_t>(n_ops++)] = 0;
+    for (int o = first; o <= last; ++o) op_list[static_cast<std::size_t>(n_ops++)] = o - 1;
+
+    for (int io = 0; io < n_ops; ++io) {
+      const int o = op_list[static_cast<std::size_t>(io)];
       const rvec3& q = ops_work.hr[static_cast<std::size_t>(o)];
       const float phi = detail::cycles_to_radians(q[0] * x + q[1] * y + q[2] * z + ops_work.ht[static_cast<std::size_t>(o)]);
       const auto& Hk = ops_work.H[static_cast<std::size_t>(o)];
@@ -132,7 +139,8 @@ void nuclear(variant kind, int p, int r, int ph, int nops, int nat, int offset, 
         else
           form_factor(p, ph, species, a, s2, q, gr, gi, d1, d2);
       }
-      const float cs = std::cos(phi), sn = std::sin(phi);
+      float sn, cs;
+      ::sincosf(phi, &sn, &cs);
       const double tc = T * cs, ts = T * sn;
       c += tc * gr;
       cp += tc * gi;
@@ -140,7 +148,7 @@ void nuclear(variant kind, int p, int r, int ph, int nops, int nat, int offset, 
         s += ts * gr;
         sp += ts * gi;
       }
-      if (!derivs || as.nslots == 0) return;
+      if (!derivs || as.nslots == 0) continue;
       int row = 0;
       for (int n = 0; n < ncoord; ++n, ++row) {
         const double al = twopi * q[static_cast<std::size_t>(coord_j[static_cast<std::size_t>(n)] - 1)];
@@ -173,10 +181,7 @@ void nuclear(variant kind, int p, int r, int ph, int nops, int nat, int offset, 
           d[3] += ts * dgi[k];
         }
       }
-    };
-
-    if (identity_first) one_operator(0);
-    for (int o = first; o <= last; ++o) one_operator(o - 1);
+    }
     as.c = c;
     as.s = s;
     as.cp = cp;

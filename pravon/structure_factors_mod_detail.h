@@ -80,9 +80,10 @@ struct table_operator {
 };
 table_operator phase_operator(const pravon_params::phase_state& phase, int s);
 
-// Reduces a phase argument (in cycles) to [0, 1) before it becomes an angle.
+// Reduces a phase argument (in cycles) to (-1, 1) before it becomes an angle
+// (truncation, not floor: it needs no library call).
 inline float cycles_to_radians(double cycles) {
-  const double f = cycles - std::floor(cycles);
+  const double f = cycles - static_cast<double>(static_cast<long long>(cycles));
   return static_cast<float>(6.283185307179586 * f);
 }
 
