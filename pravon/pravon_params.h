@@ -19,6 +19,27 @@
 //
 // Names are those of the descriptions of the fields; a name C++ cannot spell
 // takes "_" for each forbidden character (Var-Real/Imag -> Var_Real_Imag).
+//
+// One field, one name. The descriptions of the calculation core give some
+// fields other names; the code uses the name on the right:
+//   xl_values, xl_numbers                atom_param(k).value, .number
+//   xl_codes (after the treatment)       atom_param(k).multiplier (the code holds it too)
+//   N_type                               atom_state::N_t
+//   atom_species, mag_species            atom_state::ff_entry(p), mag_ff_entry(p)
+//   sc_table                             species_entry::species_coef
+//   phase_nops, centric_flag             phase_state::Nsym, Cen
+//   fmult, fmult2 (centring_factor_sq)   phase_state::sym_factor, sym_factor2
+//   minus_k_flag (kminus_flag)           phase_state::nvk_negative
+//   pvk_values, pvk_codes, pvk_numbers   phase_state::phase_kvectors(v)(c)
+//   phase_spg                            phase_state::phase_spacegroup
+//   phase_crystal_cell                   phase_state::phase_cell (the crystal-cell record)
+//   phase_cell (a..gamma per pattern)    phase_pattern_state::cell_param
+//   par_values, par_codes, par_numbers   phase_pattern_state::prof_param(k)
+//   glb_values, glb_codes, glb_numbers   pattern_state::pattern_params(k)
+//   n_points                             pattern_state::NPTS
+//   pattern_active                       pattern_state::Pat_Use != 0
+//   phase_contributes                    phase_pattern_state::contrib
+//   magnetic_k_flag                      phase_state::magnetic_k_flag(v)
 #pragma once
 
 #include <array>
