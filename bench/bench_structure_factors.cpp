@@ -12,6 +12,7 @@
 #include <cmath>
 #include <vector>
 
+#include "TSLB_reflct_util.h"
 #include "TSLB_symmetry.h"
 #include "fortio.h"
 #include "look_scatt.h"
@@ -107,11 +108,8 @@ std::vector<rvec3> reflections(int count) {
 }
 
 float s2_of(const rvec3& h) {
-  const auto& G = rs.phase[1].phase_cell.GR;
-  double d2 = 0;
-  for (int i = 0; i < 3; ++i)
-    for (int j = 0; j < 3; ++j) d2 += h[static_cast<std::size_t>(i)] * G[i][j] * h[static_cast<std::size_t>(j)];
-  return static_cast<float>(d2 / 4);
+  const float s = reflections_utilities::hs(h, rs.phase[1].phase_cell);
+  return s * s;
 }
 
 void report(benchmark::State& state, double items, bool derivatives) {

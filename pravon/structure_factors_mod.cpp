@@ -38,16 +38,7 @@ void nuclear(variant kind, int p, int r, int ph, int nops, int nat, int offset, 
              float& f2) {
   const pp::phase_state& phase = rs.phase[ph];
   nops = std::clamp(nops, 0, pp::N_EQ);
-  for (int o = 0; o < nops; ++o) {
-    const detail::table_operator op = detail::phase_operator(phase, o + 1);
-    const auto& R = op.rot;
-    const auto& t = op.tr;
-    rvec3& q = ops_work.hr[static_cast<std::size_t>(o)];
-    for (int j = 0; j < 3; ++j) q[j] = h[0] * R[0][j] + h[1] * R[1][j] + h[2] * R[2][j];
-    ops_work.ht[static_cast<std::size_t>(o)] = h[0] * t[0] + h[1] * t[1] + h[2] * t[2];
-    ops_work.H[static_cast<std::size_t>(o)] = {q[0] * q[0], q[1] * q[1], q[2] * q[2],
-                                               q[0] * q[1], q[0] * q[2], q[1] * q[2]};
-  }
+  detail::rotate_indices(phase, nops, h, ops_work.hr.data(), ops_work.ht.data(), ops_work.H.data());
   const bool derivs = kind == variant::full ? derivatives_wanted_stfac()
                                              : (rs.n_refined != 0 && std::abs(rs.Cry) != 2);
   const bool acentric = cen == 1;
@@ -63,13 +54,7 @@ void nuclear(variant kind, int p, int r, int ph, int nops, int nat, int offset, 
     as.clear_sums(a);
 
     const int species = at.ff_entry[p];
-    const float tiso = std::exp(-prm[4].value * s2);
-    float f = 1.0f, fpp = 0.0f;
-    detail::scatterer(p, species, s2, kind == variant::full, f, fpp);
-    as.w0 = tiso * f;
-    as.v0 = tiso * fpp;
-    as.w = as.w0 * prm[5].value;
-    as.v = as.v0 * prm[5].value;
+    detail::atom_weights(as, p, s2, kind == variant::full);
 
     // Operator range.
     int first = 1, last = nops;
@@ -81,35 +66,21 @@ void nuclear(variant kind, int p, int r, int ph, int nops, int nat, int offset, 
       if (first > last) continue;
     }
 
-    const std::array<float, 6> beta = {prm[13].value, prm[14].value, prm[15].value,
-                                       prm[16].value, prm[17].value, prm[18].value};
-    const bool aniso = beta[0] != 0 || beta[1] != 0 || beta[2] != 0 || beta[3] != 0 || beta[4] != 0 || beta[5] != 0;
+    const detail::displacement_factor adp(at);
     const bool model = kind == variant::full && species < 0;
     const bool sash = model && fortio::fixlen(at.Typ, 4) == "SASH";
 
     // Refined slots: coordinates (rows 0..), betas and model slots.
-    int ncoord = 0, nbeta = 0, nmodel = 0;
-    std::array<int, 3> coord_j{};
-    std::array<int, 6> beta_k{};
+    int nmodel = 0;
+    detail::structural_slots st;
     if (derivs) {
-      for (int j = 1; j <= 3; ++j)
-        if (prm[static_cast<std::size_t>(j)].number != 0) {
-          coord_j[static_cast<std::size_t>(ncoord++)] = j;
-          as.add_slot(j);
-        }
-      if (at.N_t >= 2) {
-        for (int k = 13; k <= 18; ++k)
+      st = detail::add_structural_slots(as);
+      if (model && at.N_t >= 2)
+        for (int k = 19; k <= top_slot; ++k)
           if (prm[static_cast<std::size_t>(k)].number != 0) {
-            beta_k[static_cast<std::size_t>(nbeta++)] = k;
+            ++nmodel;
             as.add_slot(k);
           }
-        if (model)
-          for (int k = 19; k <= top_slot; ++k)
-            if (prm[static_cast<std::size_t>(k)].number != 0) {
-              ++nmodel;
-              as.add_slot(k);
-            }
-      }
     }
     const bool model_derivs = nmodel > 0;
     const double x = prm[1].value, y = prm[2].value, z = prm[3].value;
@@ -126,10 +97,7 @@ void nuclear(variant kind, int p, int r, int ph, int nops, int nat, int offset, 
       const rvec3& q = ops_work.hr[static_cast<std::size_t>(o)];
       const float phi = detail::cycles_to_radians(q[0] * x + q[1] * y + q[2] * z + ops_work.ht[static_cast<std::size_t>(o)]);
       const auto& Hk = ops_work.H[static_cast<std::size_t>(o)];
-      float T = 1.0f;
-      if (aniso)
-        T = static_cast<float>(std::exp(-(beta[0] * Hk[0] + beta[1] * Hk[1] + beta[2] * Hk[2] +
-                                          2.0f * (beta[3] * Hk[3] + beta[4] * Hk[4] + beta[5] * Hk[5]))));
+      const float T = adp.at(Hk);
       float gr = 1.0f, gi = 0.0f;
       if (model) {
         slot_derivatives* d1 = model_derivs ? &dgr : nullptr;
@@ -150,8 +118,8 @@ void nuclear(variant kind, int p, int r, int ph, int nops, int nat, int offset, 
       }
       if (!derivs || as.nslots == 0) continue;
       int row = 0;
-      for (int n = 0; n < ncoord; ++n, ++row) {
-        const double al = twopi * q[static_cast<std::size_t>(coord_j[static_cast<std::size_t>(n)] - 1)];
+      for (int n = 0; n < st.ncoord; ++n, ++row) {
+        const double al = twopi * q[static_cast<std::size_t>(st.coord[static_cast<std::size_t>(n)] - 1)];
         auto& d = as.d[static_cast<std::size_t>(row)];
         d[0] -= ts * gr * al;
         d[2] -= ts * gi * al;
@@ -160,8 +128,8 @@ void nuclear(variant kind, int p, int r, int ph, int nops, int nat, int offset, 
           d[3] += tc * gi * al;
         }
       }
-      for (int n = 0; n < nbeta; ++n, ++row) {
-        const int k = beta_k[static_cast<std::size_t>(n)];
+      for (int n = 0; n < st.nbeta; ++n, ++row) {
+        const int k = st.beta[static_cast<std::size_t>(n)];
         const double fh = (k >= 16 ? 2.0 : 1.0) * Hk[static_cast<std::size_t>(k - 13)];
         auto& d = as.d[static_cast<std::size_t>(row)];
         d[0] -= tc * gr * fh;
@@ -224,6 +192,52 @@ table_operator phase_operator(const pp::phase_state& phase, int s) {
   }
   op.tr = t.tr;
   return op;
+}
+
+void atom_weights(atom_sums& as, int p, float s2, bool tabulated_allowed) {
+  const auto& prm = rs.atom[as.atom].atom_param;
+  const float tiso = std::exp(-prm[4].value * s2);
+  float f = 1.0f, fpp = 0.0f;
+  scatterer(p, rs.atom[as.atom].ff_entry[p], s2, tabulated_allowed, f, fpp);
+  as.w0 = tiso * f;
+  as.v0 = tiso * fpp;
+  as.w = as.w0 * prm[5].value;
+  as.v = as.v0 * prm[5].value;
+}
+
+displacement_factor::displacement_factor(const pp::atom_state& at) {
+  for (int k = 0; k < 6; ++k) {
+    beta[static_cast<std::size_t>(k)] = at.atom_param[static_cast<std::size_t>(13 + k)].value;
+    aniso = aniso || beta[static_cast<std::size_t>(k)] != 0.0f;
+  }
+}
+
+structural_slots add_structural_slots(atom_sums& as) {
+  const pp::atom_state& at = rs.atom[as.atom];
+  structural_slots st;
+  for (int j = 1; j <= 3; ++j)
+    if (at.atom_param[static_cast<std::size_t>(j)].number != 0) {
+      st.coord[static_cast<std::size_t>(st.ncoord++)] = j;
+      as.add_slot(j);
+    }
+  if (at.N_t >= 2)
+    for (int k = 13; k <= 18; ++k)
+      if (at.atom_param[static_cast<std::size_t>(k)].number != 0) {
+        st.beta[static_cast<std::size_t>(st.nbeta++)] = k;
+        as.add_slot(k);
+      }
+  return st;
+}
+
+void rotate_indices(const pp::phase_state& phase, int nops, const rvec3& h, rvec3* hr, float* ht,
+                    std::array<float, 6>* H) {
+  for (int o = 0; o < nops; ++o) {
+    const table_operator op = phase_operator(phase, o + 1);
+    rvec3& q = hr[o];
+    for (int j = 0; j < 3; ++j) q[j] = h[0] * op.rot[0][j] + h[1] * op.rot[1][j] + h[2] * op.rot[2][j];
+    ht[o] = h[0] * op.tr[0] + h[1] * op.tr[1] + h[2] * op.tr[2];
+    H[o] = {q[0] * q[0], q[1] * q[1], q[2] * q[2], q[0] * q[1], q[0] * q[2], q[1] * q[2]};
+  }
 }
 
 bool tabulated(int p, int species) {

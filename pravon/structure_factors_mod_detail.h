@@ -50,6 +50,38 @@ struct atom_sums {
   }
 };
 
+// The atom's weights w, v (and without Occ w0, v0) for the pattern: its
+// isotropic factor times its scatterer (scatterer()) times its Occ.
+void atom_weights(atom_sums& as, int pattern, float s2, bool tabulated_allowed);
+
+// The anisotropic factor of an atom: exp(-(b11 H1 + b22 H2 + b33 H3 + 2(b12
+// H4 + b13 H5 + b23 H6))) of the products H of its rotated indices, rounded
+// to single precision; 1 for an atom without betas.
+struct displacement_factor {
+  std::array<float, 6> beta{};
+  bool aniso = false;
+  explicit displacement_factor(const pravon_params::atom_state& at);
+  float at(const std::array<float, 6>& H) const {
+    if (!aniso) return 1.0f;
+    return std::exp(-(beta[0] * H[0] + beta[1] * H[1] + beta[2] * H[2] +
+                      2.0f * (beta[3] * H[3] + beta[4] * H[4] + beta[5] * H[5])));
+  }
+};
+
+// The refined coordinate slots (1-3) and, for N_t >= 2, beta slots (13-18)
+// of an atom, added to its rows in that order; their counts out.
+struct structural_slots {
+  int ncoord = 0, nbeta = 0;
+  std::array<int, 3> coord{};
+  std::array<int, 6> beta{};
+};
+structural_slots add_structural_slots(atom_sums& as);
+
+// h R, h t and the six products of h R for the operators 1..nops of the
+// phase's table (arrays of at least nops entries).
+void rotate_indices(const pravon_params::phase_state& phase, int nops, const std::array<float, 3>& h,
+                    std::array<float, 3>* hr, float* ht, std::array<float, 6>* H);
+
 // Per-call work, kept between calls (grown, never shrunk).
 std::vector<atom_sums>& atom_work(int nat);
 

@@ -202,19 +202,13 @@ void mod_stfac(int p, int r, int iph, int nops, int nat, int offset, int cen, co
   const std::array<float, 3> abc = {cell[1], cell[2], cell[3]};
   const int ns = std::clamp(nops, 0, pp::N_EQ);
   const int ndep = std::clamp(ph.DepMat, 0, pp::NMAGM);
+  detail::rotate_indices(ph, ns, h, mw.hs.data(), mw.ht.data(), mw.H.data());
+  if (ns > 0) {  // operator 1 is taken as the identity
+    mw.hs[0] = h;
+    mw.ht[0] = 0.0f;
+    mw.H[0] = {h[0] * h[0], h[1] * h[1], h[2] * h[2], h[0] * h[1], h[0] * h[2], h[1] * h[2]};
+  }
   for (int s = 0; s < ns; ++s) {
-    rvec3& q = mw.hs[static_cast<std::size_t>(s)];
-    if (s == 0) {
-      q = h;
-      mw.ht[0] = 0.0f;
-    } else {
-      const detail::table_operator op = detail::phase_operator(ph, s + 1);
-      const auto& R = op.rot;
-      const auto& t = op.tr;
-      for (int j = 0; j < 3; ++j) q[j] = h[0] * R[0][j] + h[1] * R[1][j] + h[2] * R[2][j];
-      mw.ht[static_cast<std::size_t>(s)] = h[0] * t[0] + h[1] * t[1] + h[2] * t[2];
-    }
-    mw.H[static_cast<std::size_t>(s)] = {q[0] * q[0], q[1] * q[1], q[2] * q[2], q[0] * q[1], q[0] * q[2], q[1] * q[2]};
     for (int j = 0; j <= ndep; ++j) {
       std::array<std::array<float, 3>, 3> m{};
       float dphase = 0;
@@ -254,13 +248,7 @@ void mod_stfac(int p, int r, int iph, int nops, int nat, int offset, int cen, co
     atom_sums& as = work[static_cast<std::size_t>(i)];
     as.clear_sums(a);
     const int species = at.ff_entry[p];
-    const float tiso = std::exp(-prm[4].value * s2);
-    float f = 1.0f, fpp = 0.0f;
-    detail::scatterer(p, species, s2, true, f, fpp);
-    as.w0 = tiso * f;
-    as.v0 = tiso * fpp;
-    as.w = as.w0 * prm[5].value;
-    as.v = as.v0 * prm[5].value;
+    detail::atom_weights(as, p, s2, true);
     const bool model = species < 0;
     const int nki = std::clamp(at.Nki, 0, pp::MAX_WAVES);
     const int last_wave_slot = 18 + 7 * nki;
@@ -284,27 +272,14 @@ void mod_stfac(int p, int r, int iph, int nops, int nat, int offset, int cen, co
       }
     }
 
-    const std::array<float, 6> beta = {prm[13].value, prm[14].value, prm[15].value,
-                                       prm[16].value, prm[17].value, prm[18].value};
-    const bool aniso = std::any_of(beta.begin(), beta.end(), [](float b) { return b != 0.0f; });
+    const detail::displacement_factor adp(at);
 
     // Refined slots, in rows: coordinates, betas, wave slots, model slots.
-    int ncoord = 0, nbeta = 0, nwave = 0;
-    std::array<int, 3> coord_j{};
-    std::array<int, 6> beta_k{};
+    int nwave = 0;
+    detail::structural_slots st;
     std::array<int, 7 * pp::MAX_WAVES> wave_k{};
     if (derivs) {
-      for (int j = 1; j <= 3; ++j)
-        if (prm[static_cast<std::size_t>(j)].number != 0) {
-          coord_j[static_cast<std::size_t>(ncoord++)] = j;
-          as.add_slot(j);
-        }
-      if (at.N_t >= 2)
-        for (int k = 13; k <= 18; ++k)
-          if (prm[static_cast<std::size_t>(k)].number != 0) {
-            beta_k[static_cast<std::size_t>(nbeta++)] = k;
-            as.add_slot(k);
-          }
+      st = detail::add_structural_slots(as);
       for (int k = 19; k <= last_wave_slot; ++k)
         if (prm[static_cast<std::size_t>(k)].number != 0) {
           wave_k[static_cast<std::size_t>(nwave++)] = k;
@@ -314,7 +289,7 @@ void mod_stfac(int p, int r, int iph, int nops, int nat, int offset, int cen, co
         for (int k = last_wave_slot + 1; k <= pp::NAT_P; ++k)
           if (prm[static_cast<std::size_t>(k)].number != 0) as.add_slot(k);
     }
-    const int first_model_row = ncoord + nbeta + nwave;
+    const int first_model_row = st.ncoord + st.nbeta + nwave;
     const bool model_derivs = as.nslots > first_model_row;
     const double x = prm[1].value, y = prm[2].value, z = prm[3].value;
     double c = 0, s = 0, cp = 0, sp = 0;
@@ -328,10 +303,7 @@ void mod_stfac(int p, int r, int iph, int nops, int nat, int offset, int cen, co
       const rvec3& q = mw.hs[static_cast<std::size_t>(o)];
       const double phi0 = q[0] * x + q[1] * y + q[2] * z + mw.ht[static_cast<std::size_t>(o)];  // cycles
       const auto& Hk = mw.H[static_cast<std::size_t>(o)];
-      float T = 1.0f;
-      if (aniso)
-        T = static_cast<float>(std::exp(-(beta[0] * Hk[0] + beta[1] * Hk[1] + beta[2] * Hk[2] +
-                                          2.0f * (beta[3] * Hk[3] + beta[4] * Hk[4] + beta[5] * Hk[5]))));
+      const float T = adp.at(Hk);
       float gr = 1.0f, gi = 0.0f;
       if (model)
         form_factor(p, iph, species, a, s2, q, gr, gi, model_derivs ? &dgr : nullptr, model_derivs ? &dgi : nullptr);
@@ -395,12 +367,12 @@ void mod_stfac(int p, int r, int iph, int nops, int nat, int offset, int cen, co
           d[3] += pgi * ca;
         };
         int row = 0;
-        for (int n = 0; n < ncoord; ++n, ++row) {
-          const double al = twopi * q[static_cast<std::size_t>(coord_j[static_cast<std::size_t>(n)] - 1)];
+        for (int n = 0; n < st.ncoord; ++n, ++row) {
+          const double al = twopi * q[static_cast<std::size_t>(st.coord[static_cast<std::size_t>(n)] - 1)];
           phase_row(row, al, partner ? -al : 0.0);
         }
-        for (int n = 0; n < nbeta; ++n, ++row) {
-          const int k = beta_k[static_cast<std::size_t>(n)];
+        for (int n = 0; n < st.nbeta; ++n, ++row) {
+          const int k = st.beta[static_cast<std::size_t>(n)];
           const double fh = (k >= 16 ? 2.0 : 1.0) * Hk[static_cast<std::size_t>(k - 13)];
           auto& d = as.d[static_cast<std::size_t>(row)];
           d[0] -= pgr * fh * cs;

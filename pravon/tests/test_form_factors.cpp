@@ -20,7 +20,6 @@ using namespace refinement_test;
 namespace sf = structure_factors_mod;
 using rvec3 = std::array<float, 3>;
 
-const std::array<float, 9> o_coef = {3.0485f, 13.2771f, 2.2868f, 5.7011f, 1.5463f, 0.3239f, 0.867f, 32.9089f, 0.2508f};
 
 class FormFactors : public pravon_test::scratch_test {
  protected:
@@ -28,7 +27,7 @@ class FormFactors : public pravon_test::scratch_test {
     pravon_test::scratch_test::SetUp();
     fresh_run(1, 1);
     set_phase(1, "P 1", {5, 5, 5, 90, 90, 90});
-    set_species(1, 1, "o", o_coef, 0.2f, 0.6f);
+    set_species(1, 1, "o", coef_o, 0.2f, 0.6f);
     rs.n_refined = 1;  // derivatives wanted
   }
   int model(const std::string& typ, const std::vector<std::pair<int, float>>& slots) {
@@ -39,14 +38,13 @@ class FormFactors : public pravon_test::scratch_test {
   }
   std::complex<float> g(int atom, const rvec3& h, sf::slot_derivatives* dgr = nullptr,
                         sf::slot_derivatives* dgi = nullptr) {
-    const float s2 = s2_of(h);
+    const float s2 = refinement_test::s2_of(h);
     float gr = -9, gi = -9;
     sf::form_factor(1, 1, -1, atom, s2, h, gr, gi, dgr, dgi);
     return {gr, gi};
   }
-  static float s2_of(const rvec3& h) { return (h[0] * h[0] + h[1] * h[1] + h[2] * h[2]) / 100.0f; }  // a = 5
   double f0(float s2) {
-    const auto& k = o_coef;
+    const auto& k = coef_o;
     return k[0] * std::exp(-k[1] * s2) + k[2] * std::exp(-k[3] * s2) + k[4] * std::exp(-k[5] * s2) +
            k[6] * std::exp(-k[7] * s2) + k[8];
   }
@@ -105,17 +103,8 @@ TEST_F(FormFactors, AsphericalDensityAgainstScipyBessel) {
     jn[v[1]].second[static_cast<std::size_t>(v[0])] = v[3];
   }
   ASSERT_EQ(jn.size(), 6u);
-  pp::sash_model_type ylmp, klj;
-  ylmp.type = "ylmp";
-  const std::array<std::array<int, 3>, 7> yterms = {{{0, 0, 1}, {1, 1, 1}, {2, 1, 0}, {3, 2, 1}, {4, 0, 1}, {5, 3, 0}, {6, 2, 1}}};
-  ylmp.n_terms = 7;
-  for (int j = 0; j < 7; ++j) ylmp.index[static_cast<std::size_t>(j + 1)] = yterms[static_cast<std::size_t>(j)];
-  klj.type = "klj ";
-  const std::array<std::array<int, 3>, 4> kterms = {{{0, 1, 0}, {4, 1, 0}, {6, 1, 0}, {6, 2, 0}}};
-  klj.n_terms = 4;
-  for (int j = 0; j < 4; ++j) klj.index[static_cast<std::size_t>(j + 1)] = kterms[static_cast<std::size_t>(j)];
-  rs.sash_model.push_back(ylmp);
-  rs.sash_model.push_back(klj);
+  add_harmonic_set("ylmp", {{0, 0, 1}, {1, 1, 1}, {2, 1, 0}, {3, 2, 1}, {4, 0, 1}, {5, 3, 0}, {6, 2, 1}});
+  add_harmonic_set("klj ", {{0, 1, 0}, {4, 1, 0}, {6, 1, 0}, {6, 2, 0}});
 
   const rvec3 h = {1, 2, 2};
   const double Q = 4 * M_PI * 0.3, P = 1.3, root4pi = std::sqrt(4 * M_PI);

@@ -214,14 +214,7 @@ TEST_F(LookScatt, LookForFillsNamedSpecies) {
 
 TEST_F(LookScatt, TabulatedFactor) {
   fresh_run(1, 1);
-  pp::species_entry& sp = rs.pattern[1].species[1];
-  sp.sc_npoints = 3;
-  sp.sc_abscissa[1] = 100;
-  sp.sc_abscissa[2] = 200;
-  sp.sc_abscissa[3] = 400;
-  sp.species_coef[1] = 8;
-  sp.species_coef[2] = 6;
-  sp.species_coef[3] = 2;
+  set_tabulated(1, 1, {{100, 8}, {200, 6}, {400, 2}});
   struct point {
     float x, f;
   };

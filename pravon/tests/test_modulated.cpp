@@ -18,8 +18,6 @@ namespace sf = structure_factors_mod;
 using rvec3 = std::array<float, 3>;
 using cplx = std::complex<double>;
 
-const std::array<float, 9> fe_coef = {11.7695f, 4.7611f, 7.3573f, 0.3072f, 3.5222f, 15.3535f, 2.3045f, 76.8805f, 1.0369f};
-const std::array<float, 9> o_coef = {3.0485f, 13.2771f, 2.2868f, 5.7011f, 1.5463f, 0.3239f, 0.867f, 32.9089f, 0.2508f};
 
 class Modulated : public pravon_test::scratch_test {};
 
@@ -82,50 +80,15 @@ TEST_F(Modulated, SupercellStops) {
   }
 }
 
-// A modulated phase of two atoms (Fe with one wave, O with two and
-// anisotropic), k = (1/n, 0, 0).
-struct wave_atom {
-  const char* label;
-  int species;
-  rvec3 xyz;
-  float biso, occ;
-  std::array<float, 6> beta;
-  std::vector<std::array<float, 7>> waves;
-};
-const wave_atom wave_atoms[] = {
-    {"Fe1", 1, {0.11f, 0.23f, 0.31f}, 0.6f, 1.0f, {}, {{0.12f, -0.05f, 0.08f, 0.03f, 0.07f, -0.04f, 0.1f}}},
-    {"O1", 2, {0.37f, 0.62f, 0.18f}, 0.3f, 0.8f, {0.012f, 0.009f, 0.007f, 0.002f, -0.001f, 0.0015f},
-     {{-0.06f, 0.09f, 0.02f, 0.05f, -0.03f, 0.06f, 0.35f}, {0.04f, 0.02f, -0.07f, -0.02f, 0.05f, 0.01f, 0.6f}}},
-};
 const std::array<float, 6> basic_cell = {5.1f, 6.3f, 7.2f, 90, 96, 90};
 
+// Phase 1: the modulated structure of two atoms with k = (kx, 0, 0); phase 2
+// is left for its explicit supercell.
 void modulated_phase(const std::string& symbol, float kx, float dep_phase2) {
   fresh_run(1, 2);
   set_phase(1, symbol, basic_cell);
-  pp::phase_state& ph = rs.phase[1];
-  ph.Jbt = 15;
-  ph.Nvk = 1;
-  ph.phase_kvectors[1][1].value = kx;
-  ph.DepMat = 1;
-  for (int s = 1; s <= ph.Nsym; ++s) {
-    int num = 0;
-    crystallographic_symmetry::searchop(ph.phase_spacegroup.operators[static_cast<std::size_t>(s - 1)].rot, 1, 24, num);
-    ph.dep_matrix[static_cast<std::size_t>(s)][1].num = num;
-    ph.dep_matrix[static_cast<std::size_t>(s)][1].Ph = s == 1 ? 0.0f : dep_phase2;
-  }
-  set_species(1, 1, "fe", fe_coef, -1.179f, 3.204f);
-  set_species(1, 2, "o", o_coef, 0.047f, 0.032f);
-  for (const wave_atom& w : wave_atoms) {
-    const int a = add_atom(1, w.label, w.label, w.xyz, w.biso, w.occ);
-    if (w.beta[0] != 0) set_betas(a, w.beta);
-    rs.atom[a].ff_entry[1] = w.species;
-    rs.atom[a].Nki = static_cast<int>(w.waves.size());
-    for (std::size_t v = 0; v < w.waves.size(); ++v) {
-      rs.atom[a].Mag[v + 1] = 1;
-      rs.atom[a].Vek[v + 1] = 1;
-      for (int k = 0; k < 7; ++k) rs.atom[a].atom_param[19 + 7 * v + static_cast<std::size_t>(k)].value = w.waves[v][static_cast<std::size_t>(k)];
-    }
-  }
+  set_modulation(1, kx, dep_phase2);
+  two_modulated_atoms();
 }
 
 using mat3 = std::array<std::array<double, 3>, 3>;
@@ -198,14 +161,6 @@ void explicit_supercell(int n) {
   }
 }
 
-float s2_of(const rvec3& h) {
-  const auto& G = rs.phase[1].phase_cell.GR;
-  double d2 = 0;
-  for (int i = 0; i < 3; ++i)
-    for (int j = 0; j < 3; ++j) d2 += h[static_cast<std::size_t>(i)] * G[i][j] * h[static_cast<std::size_t>(j)];
-  return static_cast<float>(d2 / 4);
-}
-
 TEST_F(Modulated, EqualsTheExplicitSupercell) {
   struct super_case {
     const char* what;
@@ -252,18 +207,12 @@ TEST_F(Modulated, WithoutModulationTheSumOfTheOperators) {
   fresh_run(1, 1);
   set_phase(1, "C 1 2 1", basic_cell);
   rs.phase[1].Jbt = 15;
-  set_species(1, 1, "fe", fe_coef, -1.179f, 3.204f);
+  set_species(1, 1, "fe", coef_fe, -1.179f, 3.204f);
   const int a = add_atom(1, "Fe1", "Fe", {0.11f, 0.23f, 0.31f}, 0.6f, 1.0f);
   rs.atom[a].ff_entry[1] = 1;
-  pp::sash_model_type ylmp;
-  ylmp.type = "ylmp";
-  ylmp.n_terms = 2;
-  ylmp.index[1] = {0, 0, 1};
-  ylmp.index[2] = {1, 1, 1};
-  rs.sash_model.push_back(ylmp);
   const int m = add_atom(1, "Fe2", "SASH", {0.71f, 0.42f, 0.83f}, 0.4f, 1.0f, 4);
   rs.atom[m].ff_entry[1] = -1;
-  rs.atom[m].Spc = 1;
+  rs.atom[m].Spc = add_harmonic_set("ylmp", {{0, 0, 1}, {1, 1, 1}});
   for (const auto& [k, v] : std::vector<std::pair<int, float>>{{19, 0.6f}, {20, 1.2f}, {21, 0.8f}, {22, -0.5f}})
     rs.atom[m].atom_param[static_cast<std::size_t>(k)].value = v;
   const pp::phase_state& ph = rs.phase[1];

@@ -25,9 +25,6 @@ struct member {
 };
 using group = std::vector<member>;
 
-const std::array<float, 9> s_coef = {6.9053f, 1.4679f, 5.2034f, 22.2151f, 1.4379f, 0.2536f, 1.5863f, 56.172f, 0.8669f};
-const std::array<float, 9> o_coef = {3.0485f, 13.2771f, 2.2868f, 5.7011f, 1.5463f, 0.3239f, 0.867f, 32.9089f, 0.2508f};
-const std::array<float, 9> fe_coef = {11.7695f, 4.7611f, 7.3573f, 0.3072f, 3.5222f, 15.3535f, 2.3045f, 76.8805f, 1.0369f};
 
 // Structures: an acentric one with an anomalous scatterer and an anisotropic
 // atom; the same with single-crystal data or a stored contribution; a centric
@@ -35,9 +32,9 @@ const std::array<float, 9> fe_coef = {11.7695f, 4.7611f, 7.3573f, 0.3072f, 3.522
 void plain(const std::string& group_symbol, const std::array<float, 6>& cell) {
   fresh_run(1, 1);
   set_phase(1, group_symbol, cell);
-  set_species(1, 1, "fe", fe_coef, -1.179f, 3.204f);
-  set_species(1, 2, "o", o_coef, 0.047f, 0.032f);
-  set_species(1, 3, "s", s_coef, 0.319f, 0.557f);
+  set_species(1, 1, "fe", coef_fe, -1.179f, 3.204f);
+  set_species(1, 2, "o", coef_o, 0.047f, 0.032f);
+  set_species(1, 3, "s", coef_s, 0.319f, 0.557f);
   add_atom(1, "Fe1", "Fe", {0.1123f, 0.2471f, 0.3018f}, 0.62f, 0.8f);
   add_atom(1, "O1", "O", {0.3517f, 0.1022f, 0.7034f}, 0.91f, 1.0f);
   const int a = add_atom(1, "S1", "S", {0.8123f, 0.7011f, 0.4433f}, 0.0f, 0.9f);
@@ -77,29 +74,16 @@ int model_atom(const std::string& typ, int species, const rvec3& xyz, const std:
 void models() {
   fresh_run(1, 1);
   set_phase(1, "P 21 21 21", {7.1f, 8.3f, 9.5f, 90, 90, 90});
-  set_species(1, 1, "fe", fe_coef, -1.179f, 3.204f);
-  set_species(1, 2, "o", o_coef, 0.047f, 0.032f);
+  set_species(1, 1, "fe", coef_fe, -1.179f, 3.204f);
+  set_species(1, 2, "o", coef_o, 0.047f, 0.032f);
   model_atom("SPHS", 1, {0.11f, 0.23f, 0.31f}, {{19, 1.3f}, {20, 4.0f}});                            // atom 1
   model_atom("ANOM", 1, {0.37f, 0.12f, 0.68f}, {{19, -1.5f}, {20, 2.9f}});                           // atom 2
   model_atom("SPHE", 2, {0.61f, 0.43f, 0.17f}, {{19, 1.7f}, {20, 8.0f}, {21, 1.0f}});                // atom 3
   model_atom("SPHE", 2, {0.82f, 0.71f, 0.44f}, {{19, 2.1f}, {20, 6.0f}, {21, 2.0f}});                // atom 4
-  pp::sash_model_type ylmp;
-  ylmp.type = "ylmp";
-  ylmp.n_terms = 3;
-  ylmp.index[1] = {0, 0, 1};
-  ylmp.index[2] = {1, 1, 1};
-  ylmp.index[3] = {2, 1, 0};
-  pp::sash_model_type klj;
-  klj.type = "klj ";
-  klj.n_terms = 2;
-  klj.index[1] = {0, 1, 0};
-  klj.index[2] = {4, 1, 0};
-  rs.sash_model.push_back(ylmp);
-  rs.sash_model.push_back(klj);
   const int s1 = model_atom("SASH", 1, {0.27f, 0.55f, 0.91f}, {{19, 0.6f}, {20, 1.2f}, {21, 0.8f}, {22, 0.3f}, {23, -0.4f}});
-  rs.atom[s1].Spc = 1;  // atom 5
+  rs.atom[s1].Spc = add_harmonic_set("ylmp", {{0, 0, 1}, {1, 1, 1}, {2, 1, 0}});  // atom 5
   const int s2 = model_atom("SASH", 2, {0.49f, 0.06f, 0.39f}, {{19, 0.9f}, {20, 0.7f}, {21, 1.1f}, {22, 0.5f}});
-  rs.atom[s2].Spc = 2;  // atom 6
+  rs.atom[s2].Spc = add_harmonic_set("klj ", {{0, 1, 0}, {4, 1, 0}});  // atom 6
   model_atom("ELLI", 2, {0.05f, 0.35f, 0.75f},
              {{19, 1.1f}, {20, 1.6f}, {21, 2.2f}, {22, 0.6f}, {26, 0.4f}, {27, 1.1f}, {28, 0.3f},
               {29, 0.5f}, {30, 0.3f}, {31, 0.2f}});  // atom 7
@@ -110,50 +94,21 @@ void models() {
               {28, 0.2f}, {29, 0.6f}, {30, 0.35f}});  // atom 9
 }
 
-// Modulated phases: P 1 (or P -1) with k = (1/2, 0, 0) (or (1/3, 0, 0)), one
-// atom with one wave, one anisotropic atom with two waves.
+// Modulated phases: P 1 (or P -1, P 1 2 1) with k = (kx, 0, 0), one atom
+// with one wave, one anisotropic atom with two waves.
 void modulated(const std::string& symbol, float kx) {
   fresh_run(1, 1);
   set_phase(1, symbol, {5.1f, 6.3f, 7.2f, 90, 96, 90});
-  pp::phase_state& ph = rs.phase[1];
-  ph.Jbt = 15;
-  ph.Nvk = 1;
-  ph.phase_kvectors[1][1].value = kx;
-  ph.DepMat = 1;
-  for (int s = 1; s <= ph.Nsym; ++s) {
-    ph.dep_matrix[static_cast<std::size_t>(s)][1].num = 1;
-    ph.dep_matrix[static_cast<std::size_t>(s)][1].Ph = 0.0f;
-  }
-  set_species(1, 1, "fe", fe_coef, -1.179f, 3.204f);
-  set_species(1, 2, "o", o_coef, 0.047f, 0.032f);
-  const int a1 = add_atom(1, "Fe1", "Fe", {0.11f, 0.23f, 0.31f}, 0.6f, 1.0f);
-  const int a2 = add_atom(1, "O1", "O", {0.37f, 0.62f, 0.18f}, 0.0f, 0.8f);
-  set_betas(a2, {0.012f, 0.009f, 0.007f, 0.002f, -0.001f, 0.0015f});
-  rs.atom[a1].ff_entry[1] = 1;
-  rs.atom[a2].ff_entry[1] = 2;
-  auto wave = [&](int a, int w, const std::array<float, 7>& v) {
-    rs.atom[a].Nki = std::max(rs.atom[a].Nki, w);
-    rs.atom[a].Mag[static_cast<std::size_t>(w)] = 1;
-    rs.atom[a].Vek[static_cast<std::size_t>(w)] = 1;
-    for (int k = 0; k < 7; ++k) rs.atom[a].atom_param[static_cast<std::size_t>(19 + 7 * (w - 1) + k)].value = v[static_cast<std::size_t>(k)];
-  };
-  wave(a1, 1, {0.12f, -0.05f, 0.08f, 0.03f, 0.07f, -0.04f, 0.1f});
-  wave(a2, 1, {-0.06f, 0.09f, 0.02f, 0.05f, -0.03f, 0.06f, 0.35f});
-  wave(a2, 2, {0.04f, 0.02f, -0.07f, -0.02f, 0.05f, 0.01f, 0.6f});
+  set_modulation(1, kx, 0.0f);
+  two_modulated_atoms();
 }
 
 // A modulated phase holding a model atom (its parameters after its waves).
 void modulated_models() {
   modulated("P 1 2 1", 0.5f);
-  pp::sash_model_type ylmp;
-  ylmp.type = "ylmp";
-  ylmp.n_terms = 2;
-  ylmp.index[1] = {0, 0, 1};
-  ylmp.index[2] = {1, 1, 1};
-  rs.sash_model.push_back(ylmp);
   const int a = add_atom(1, "Fe2", "SASH", {0.71f, 0.42f, 0.83f}, 0.4f, 1.0f, 4);
   rs.atom[a].ff_entry[1] = -1;
-  rs.atom[a].Spc = 1;
+  rs.atom[a].Spc = add_harmonic_set("ylmp", {{0, 0, 1}, {1, 1, 1}});
   for (const auto& [k, v] : std::vector<std::pair<int, float>>{{19, 0.6f}, {20, 1.2f}, {21, 0.8f}, {22, -0.5f}})
     rs.atom[a].atom_param[static_cast<std::size_t>(k)].value = v;
 }
@@ -219,15 +174,11 @@ TEST_P(Derivatives, AgreeWithCentralDifferences) {
     for (const member& m : g) refine(rs.atom[m.atom].atom_param[static_cast<std::size_t>(m.slot)], n, m.multiplier);
   }
   const pp::phase_state& ph = rs.phase[1];
-  const crystal_types::crystal_cell_type& cell = ph.phase_cell;
   auto quantity = [&] {
     double sum = 0;
     int r = 0;
     for (const rvec3& h : c.reflections) {
-      double d2 = 0;
-      for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j) d2 += h[static_cast<std::size_t>(i)] * cell.GR[i][j] * h[static_cast<std::size_t>(j)];
-      const float s2 = static_cast<float>(d2 / 4.0);
+      const float s2 = s2_of(h);
       float f2 = 0;
       sf::reset_form_objects();
       switch (c.routine) {

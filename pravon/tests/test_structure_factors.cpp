@@ -152,10 +152,8 @@ class StructureFactorCases : public pravon_test::scratch_test {
     pravon_test::scratch_test::SetUp();
     fresh_run(1, 1);
     set_phase(1, "P 21 21 21", {7.1f, 8.3f, 9.5f, 90, 90, 90});
-    set_species(1, 1, "s   ", {6.9053f, 1.4679f, 5.2034f, 22.2151f, 1.4379f, 0.2536f, 1.5863f, 56.172f, 0.8669f}, 0.319f,
-                0.557f);
-    set_species(1, 2, "o   ", {3.0485f, 13.2771f, 2.2868f, 5.7011f, 1.5463f, 0.3239f, 0.867f, 32.9089f, 0.2508f}, 0.047f,
-                0.032f);
+    set_species(1, 1, "s   ", coef_s, 0.319f, 0.557f);
+    set_species(1, 2, "o   ", coef_o, 0.047f, 0.032f);
     add_atom(1, "S1", "S", {0.1237f, 0.2876f, 0.0412f}, 1.25f, 1.0f);
     add_atom(1, "O1", "O", {0.8123f, 0.7011f, 0.4433f}, 2.1f, 0.9f);
     rs.atom[1].ff_entry[1] = 1;
@@ -250,13 +248,8 @@ TEST_F(StructureFactorCases, UnitScattererAndTabulatedSpecies) {
   rs.pattern[1].Fou = 0;
   // Species 2 as a tabulated curve: 10 at x = 400, 6 at x = 600 -> 8.
   rs.pattern[1].Nsc = -2;
-  pp::species_entry& sp = rs.pattern[1].species[2];
-  sp.sc_npoints = 2;
-  sp.sc_abscissa[1] = 400;
-  sp.sc_abscissa[2] = 600;
-  sp.species_coef[1] = 10;
-  sp.species_coef[2] = 6;
-  sp.Dfp = 0.5f;
+  set_tabulated(1, 2, {{400, 10}, {600, 6}});
+  rs.pattern[1].species[2].Dfp = 0.5f;
   rs.atom[1].ff_entry[1] = 0;  // unit scatterer: f = 1, no f''
   rs.pattern[1].species[1].Dfpp = 0;
   cplx F = explicit_sum(h, s2, {{1, 2, 3, 4}, {1, 2, 3, 4}}, {1.0, 8.5});
