@@ -180,18 +180,20 @@ std::vector<atom_sums>& atom_work(int nat) {
   return work;
 }
 
+crystallographic_symmetry::imat3 signed_rotation(int num) {
+  crystallographic_symmetry::imat3 m{};
+  const int k = std::abs(num);
+  if (k < 1 || k > 36) return m;
+  const int sign = num < 0 ? -1 : 1;
+  const auto& r = standard_rotations[static_cast<std::size_t>(k - 1)];
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) m[i][j] = sign * r[i][j];
+  return m;
+}
+
 table_operator phase_operator(const pp::phase_state& phase, int s) {
-  table_operator op;
   const pp::phase_symop_type& t = phase.phase_symop[static_cast<std::size_t>(std::clamp(s, 1, pp::N_EQ))];
-  const int k = std::abs(t.num);
-  if (k >= 1 && k <= 36) {
-    const int sign = t.num < 0 ? -1 : 1;
-    const auto& r = standard_rotations[static_cast<std::size_t>(k - 1)];
-    for (int i = 0; i < 3; ++i)
-      for (int j = 0; j < 3; ++j) op.rot[i][j] = sign * r[i][j];
-  }
-  op.tr = t.tr;
-  return op;
+  return {signed_rotation(t.num), t.tr};
 }
 
 void atom_weights(atom_sums& as, int p, float s2, bool tabulated_allowed) {

@@ -111,6 +111,8 @@ struct table_operator {
   std::array<float, 3> tr{};
 };
 table_operator phase_operator(const pravon_params::phase_state& phase, int s);
+// sign(num) standard_rotations(|num|); the zero matrix for |num| outside 1..36.
+crystallographic_symmetry::imat3 signed_rotation(int num);
 
 // Reduces a phase argument (in cycles) to (-1, 1) before it becomes an angle
 // (truncation, not floor: it needs no library call).

@@ -43,11 +43,9 @@ void displacement_matrix(const pp::phase_state& ph, int s, int j, std::array<std
   if (j < 1 || j > pp::NMAGM || s < 1 || s > pp::N_EQ) return;
   const pp::sym_matrix_type& dm = ph.dep_matrix[static_cast<std::size_t>(s)][static_cast<std::size_t>(j)];
   phase = dm.Ph;
-  const int num = dm.num;
-  const imat3& r = (num != 0 && std::abs(num) <= 36) ? standard_rotations[static_cast<std::size_t>(std::abs(num) - 1)] : dm.m;
-  const int sign = num < 0 ? -1 : 1;
+  const imat3 r = (dm.num != 0 && std::abs(dm.num) <= 36) ? detail::signed_rotation(dm.num) : dm.m;
   for (int a = 0; a < 3; ++a)
-    for (int b = 0; b < 3; ++b) m[a][b] = static_cast<float>(sign * r[a][b]);
+    for (int b = 0; b < 3; ++b) m[a][b] = static_cast<float>(r[a][b]);
 }
 
 // The propagation vector of a wave (its signed number Dvek; 0: none).
