@@ -7,7 +7,11 @@ namespace tof_absorption {
 
 std::array<coefficients, pravon_params::NPATT + 1> pattern_coefficients{};
 
-coefficients coefficients_at(float x) {
+coefficients coefficients_at(float s) {
+  // Both published forms are written in sin^2(theta): with sin(theta) itself
+  // the Lobanov-Alte da Veiga transmission of a cylinder is off by up to a
+  // factor 4 at low angles.
+  const float x = s * s;
   coefficients c;
   auto& t = c.t;
   t[1] = 1.697653f;
@@ -20,8 +24,8 @@ coefficients coefficients_at(float x) {
          (0.337894f + 13.77317f * x) / std::pow(1.0f + 11.53544f * x, 1.555039f);
   t[7] = 1.163198f - 0.13576f * std::sqrt(x) + 1.933433f / std::pow(1.0f + 23.12967f * x, 1.686715f);
   t[8] = 0.00044365f - 0.004259f / std::pow(1.0f + 0.41051f * x, 148.4202f);
-  t[9] = 1.71133f - 0.0368f * x * x;
-  t[10] = -0.0927f - 0.375f * x * x;
+  t[9] = 1.71133f - 0.0368f * x;
+  t[10] = -0.0927f - 0.375f * x;
   return c;
 }
 

@@ -6,7 +6,8 @@
 //           a0 = t1 = 1.697653, a1 = t2 (X1), a2 = t3 (P1), a3 = t4 (Q1)
 //   t5..t8  its terms from m = 3 on: T3, K, p, T_infinity
 //   t9, t10 h1, h2 of the cylinder formula A = exp(-h1 x - h2 x^2)
-// (the intensity correction of kind 4 reads t1..t8, kind 2 t9 and t10).
+// (the intensity correction of kind 4 reads t1..t8, kind 2 t9 and t10), all
+// evaluated at sin^2(theta_B), the variable of both published forms.
 #pragma once
 
 #include <array>
@@ -29,7 +30,7 @@ struct coefficients {
   float h2() const { return t[10]; }
 };
 
-// The ten coefficients at s (s >= 0: roots and real powers of s).
+// The ten coefficients for s = sin(theta_B) (0 <= s <= 1).
 coefficients coefficients_at(float s);
 // The set of each pattern 1..NPATT.
 extern std::array<coefficients, pravon_params::NPATT + 1> pattern_coefficients;

@@ -114,6 +114,48 @@ TEST(TofAbsorption, BranchesMeetAtThree) {
   }
 }
 
+// The transmission of a cylinder of radius R by numerical integration over
+// its section, against the Lobanov-Alte da Veiga form (mu R below and above 3)
+// and, at small mu R, the Hewat form.
+double cylinder_transmission(double mur, double theta) {
+  const double two = 2 * theta;
+  const double dx = std::cos(two), dy = std::sin(two);  // scattered beam; incident along +x
+  auto exit = [](double px, double py, double ux, double uy) {  // path to the unit circle
+    const double b = px * ux + py * uy;
+    return -b + std::sqrt(b * b - (px * px + py * py) + 1.0);
+  };
+  const int n = 600;
+  double sum = 0, area = 0;
+  for (int i = 0; i < n; ++i)
+    for (int j = 0; j < n; ++j) {
+      const double px = -1 + (i + 0.5) * 2.0 / n, py = -1 + (j + 0.5) * 2.0 / n;
+      if (px * px + py * py >= 1) continue;
+      sum += std::exp(-mur * (exit(px, py, -1, 0) + exit(px, py, dx, dy)));
+      area += 1;
+    }
+  return sum / area;
+}
+
+TEST(TofAbsorption, CylinderTransmission) {
+  struct absorption_case {
+    double mur, theta_deg, tolerance;
+  };
+  const absorption_case cases[] = {{0.5, 20, 0.01}, {1.0, 45, 0.01}, {2.5, 20, 0.02}, {2.5, 70, 0.02},
+                                   {4.0, 30, 0.03}, {8.0, 60, 0.05}};
+  for (const auto& c : cases) {
+    const double s = std::sin(c.theta_deg * M_PI / 180);
+    const ta::coefficients k = ta::coefficients_at(static_cast<float>(s));
+    const double m = c.mur;
+    const double lobanov = m < 3 ? std::exp(-m * (k.a0() + m * (k.a1() + m * (k.a2() + m * k.a3()))))
+                                 : k.T_inf() + (k.T3() - k.T_inf()) / std::pow(1 + k.K() * (m - 3), k.p());
+    const double exact = cylinder_transmission(m, c.theta_deg * M_PI / 180);
+    EXPECT_NEAR(lobanov / exact, 1.0, c.tolerance) << m << " " << c.theta_deg;
+    if (m <= 1) {
+      EXPECT_NEAR(std::exp(-(k.h1() + k.h2() * m) * m) / exact, 1.0, 0.01) << m << " " << c.theta_deg;
+    }
+  }
+}
+
 TEST(TofAbsorption, EveryPatternKeepsTheSetOfItsOwnBank) {
   // Banks at 2theta = 90 and 150 degrees: s = sin 45, sin 75.
   const float s1 = std::sin(45.0f * 3.14159265f / 180.0f), s2 = std::sin(75.0f * 3.14159265f / 180.0f);
