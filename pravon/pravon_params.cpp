@@ -335,6 +335,10 @@ void delete_pattern(int ip) {
     rs.pattern[j - 1] = rs.pattern[j];
     for (int ph = 1; ph <= NPHT; ++ph) rs.phase_pattern[ph][j - 1] = rs.phase_pattern[ph][j];
     calc_mode_table[j - 1] = calc_mode_table[j];
+    for (atom_state& at : rs.atom) {
+      at.ff_entry[j - 1] = at.ff_entry[j];
+      at.mag_ff_entry[j - 1] = at.mag_ff_entry[j];
+    }
     pravon_inout::pattern_data_file[j - 1] = pravon_inout::pattern_data_file[j];
     pravon_inout::pattern_data_ext[j - 1] = pravon_inout::pattern_data_ext[j];
     for (mat1<int>* a : {&IREFS, &MLT, &ICOD, &IHKL, &KR, &IWW}) move_column(*a, j, j - 1);
@@ -343,6 +347,12 @@ void delete_pattern(int ip) {
       move_column(*a, j, j - 1);
     move_column(REFS, j, j - 1);
   }
+}
+
+int atom_offset(int phase) {
+  int n = 0;
+  for (int k = 1; k < phase && k <= NPHT; ++k) n += rs.phase[k].Nat;
+  return n;
 }
 
 void delete_phase(int iph) {

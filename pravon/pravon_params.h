@@ -19,6 +19,27 @@
 //
 // Names are those of the descriptions of the fields; a name C++ cannot spell
 // takes "_" for each forbidden character (Var-Real/Imag -> Var_Real_Imag).
+//
+// One field, one name. The descriptions of the calculation core give some
+// fields other names; the code uses the name on the right:
+//   xl_values, xl_numbers                atom_param(k).value, .number
+//   xl_codes (after the treatment)       atom_param(k).multiplier (the code holds it too)
+//   N_type                               atom_state::N_t
+//   atom_species, mag_species            atom_state::ff_entry(p), mag_ff_entry(p)
+//   sc_table                             species_entry::species_coef
+//   phase_nops, centric_flag             phase_state::Nsym, Cen
+//   fmult, fmult2 (centring_factor_sq)   phase_state::sym_factor, sym_factor2
+//   minus_k_flag (kminus_flag)           phase_state::nvk_negative
+//   pvk_values, pvk_codes, pvk_numbers   phase_state::phase_kvectors(v)(c)
+//   phase_spg                            phase_state::phase_spacegroup
+//   phase_crystal_cell                   phase_state::phase_cell (the crystal-cell record)
+//   phase_cell (a..gamma per pattern)    phase_pattern_state::cell_param
+//   par_values, par_codes, par_numbers   phase_pattern_state::prof_param(k)
+//   glb_values, glb_codes, glb_numbers   pattern_state::pattern_params(k)
+//   n_points                             pattern_state::NPTS
+//   pattern_active                       pattern_state::Pat_Use != 0
+//   phase_contributes                    phase_pattern_state::contrib
+//   magnetic_k_flag                      phase_state::magnetic_k_flag(v)
 #pragma once
 
 #include <array>
@@ -233,6 +254,9 @@ struct pattern_state {
   std::array<std::array<float, 2>, MAX_SC_POINTS + 1> sc_points{};  // 1..59: x, value
   // The 222 global parameters (positions 1..NGL).
   std::array<coded_value, NGL + 1> pattern_params{};
+  // Scattering species of the pattern: entries 1..|Nsc| are the control
+  // file's, the look-up appends the others (n_species in all, at most N_SPE).
+  int n_species = 0;
   // Time of flight and energy: bank angle 2theta in degrees, and the totals
   // of the instrument line's constants with the resolution file's (D1, D2,
   // D1t, D2t of the calculation).
@@ -360,11 +384,25 @@ struct phase_state {
   // Atom records: propagation vectors in use (index 0: the (000) vector of a
   // modulated phase) and the multiple-cell transformation (Jdi = +-2).
   std::array<int, N_EQ + 1> kvec_used{};
+  // Per propagation vector 1..48: 1 when some atom of the phase carries a
+  // magnetic moment on it (Mag != 0 on vector max(Vek, 1)); such a vector
+  // does not enlarge the supercell of a modulated phase.
+  std::array<int, N_EQ + 1> magnetic_k_flag{};
   std::array<std::array<float, 3>, 3> cell_transform{};
   std::array<float, 3> cell_origin{};
   // The phase's crystal cell, stored from its first pattern.
   crystal_types::crystal_cell_type phase_cell;
   int phase_cell_stored = 0;
+  // Written by the code treatment: 1 when the phase contributes to no pattern
+  // in use, and the layout of its atom block in the control file written
+  // back (0 plain, 1 anisotropic or rigid body, 2 imaginary moments, 3
+  // form-factor models).
+  int phase_inactive = 0, atom_block_kind = 0;
+  // Atoms of the phase whose type is a form-factor object (the look-up).
+  int n_ff_objects = 0;
+  // Data kind of the phase's integrated-intensity file (its reader): |kind| < 2
+  // asks the structure factors for |F(h)|^2 instead of the Friedel mean.
+  int integ_kind = 0;
   // Soft constraints (Dis, Ang, Mom entries).
   std::vector<distance_constraint> dist_constraints;
   std::vector<angle_constraint> angle_constraints;
@@ -407,6 +445,10 @@ struct atom_state {
   // Dvek of modulation wave w (element w).
   std::array<int, MAX_WAVES + 1> Mag{}, Vek{};
   std::string atom_comment;  // 80 characters: the first line from its "#" on
+  // Scatterer of the atom in each pattern 1..NPATT (the look-up): ff_entry
+  // the species (0 the unit scatterer, negative: -species of a form-factor
+  // object), mag_ff_entry the magnetic species (negative for an MPOL object).
+  std::array<int, NPATT + 1> ff_entry{}, mag_ff_entry{};
 };
 
 // Run-wide form-factor models of the atom records.
@@ -507,6 +549,14 @@ struct refinement_state_type {
   float chi2_reference = 0.0f;  // read from the control file's comment line
   float chi2_current = 0.0f;    // current global chi-squared
   int processed_files = 0;      // runs finished so far in sequential mode
+  // The refinement codes: 1 while they hold multipliers (after mod_codes), 0
+  // while they hold control-file codes. The cycle under way (the cycle sets
+  // it; the form-factor objects are set up again when it changes).
+  int codes_treated = 0;
+  int current_cycle = 0;
+  // Entry of Magnetic_Form of each magnetic species number (shared by the
+  // patterns; the look-up).
+  std::array<int, N_SPE + 1> mag_form_index{};
 
   // Intensity-correction switches (1..100) and a table of 15000 factors.
   std::array<int, 101> correction_table{};
@@ -518,6 +568,10 @@ struct refinement_state_type {
   std::array<atom_state, NATS + 1> atom{};
 };
 extern refinement_state_type refinement_state;
+
+// Atoms of all phases are numbered consecutively: the atoms of phase ph are
+// atom_offset(ph) + 1 .. atom_offset(ph) + Nat.
+int atom_offset(int phase);
 
 // One calculation-mode code per pattern (1..50), filled by the set-up.
 extern std::array<int, NPATT + 1> calc_mode_table;
