@@ -48,6 +48,27 @@ struct irreps_result {
   std::vector<std::vector<cplx>> characters;  // [irrep][element], from the listing's preparation
 };
 
+// A fraction of a fixture ("1/3", "0.5") as a real.
+inline float fraction(const std::string& s) {
+  const auto slash = s.find('/');
+  if (slash == std::string::npos) return std::stof(s);
+  return std::stof(s.substr(0, slash)) / std::stof(s.substr(slash + 1));
+}
+
+// The fields of a fixture's operator: the rotation row by row, then the
+// translation in 24ths.
+inline void read_operator(std::istream& is, imat3& r, std::array<int, 3>& t24) {
+  for (auto& row : r)
+    for (auto& x : row) is >> x;
+  for (auto& x : t24) is >> x;
+}
+// The same, appended to the lists of a fixture's group.
+inline void read_operator(std::istream& is, std::vector<imat3>& rot, std::vector<std::array<int, 3>>& t24) {
+  rot.emplace_back();
+  t24.emplace_back();
+  read_operator(is, rot.back(), t24.back());
+}
+
 // The characters of the run's irreps as the listing left them.
 inline std::vector<std::vector<cplx>> run_characters() {
   std::vector<std::vector<cplx>> ch;

@@ -24,12 +24,6 @@ struct oracle_case {
   std::vector<std::vector<cplx>> chi;
 };
 
-float fraction(const std::string& s) {
-  const auto slash = s.find('/');
-  if (slash == std::string::npos) return std::stof(s);
-  return std::stof(s.substr(0, slash)) / std::stof(s.substr(slash + 1));
-}
-
 std::vector<oracle_case> load(const std::string& name) {
   std::ifstream in(std::string(TESS_DATA_DIR) + "/kovrep/" + name);
   EXPECT_TRUE(in.good()) << name;
@@ -44,20 +38,14 @@ std::vector<oracle_case> load(const std::string& name) {
       int nirr = 0;
       is >> c.group >> k1 >> k2 >> k3 >> word >> c.order >> word >> nirr;
       c.ktext = k1 + " " + k2 + " " + k3;
-      c.k = {fraction(k1), fraction(k2), fraction(k3)};
+      c.k = {kovrep_test::fraction(k1), kovrep_test::fraction(k2), kovrep_test::fraction(k3)};
       c.groups = {c.group};
       cases.push_back(c);
     } else if (kind == "groups") {
       cases.back().groups.clear();
       for (int n; is >> n;) cases.back().groups.push_back(n);
     } else if (kind == "elem") {
-      kovrep_test::imat3 r{};
-      std::array<int, 3> t{};
-      for (auto& row : r)
-        for (auto& x : row) is >> x;
-      for (auto& x : t) is >> x;
-      cases.back().rot.push_back(r);
-      cases.back().t24.push_back(t);
+      kovrep_test::read_operator(is, cases.back().rot, cases.back().t24);
     } else if (kind == "irrep") {
       int d = 0;
       is >> d;

@@ -34,12 +34,6 @@ struct mode_case {
   std::vector<mode_irrep> irreps;
 };
 
-float fraction(const std::string& s) {
-  const auto slash = s.find('/');
-  if (slash == std::string::npos) return std::stof(s);
-  return std::stof(s.substr(0, slash)) / std::stof(s.substr(slash + 1));
-}
-
 std::vector<mode_case> load() {
   std::vector<mode_case> cases;
   for (const auto& line : kovrep_test::read_lines(std::string(TESS_DATA_DIR) + "/kovrep/modes.txt")) {
@@ -51,7 +45,7 @@ std::vector<mode_case> load() {
       c.title = line;
       std::string k[3], word, x, y, z, vectors;
       is >> c.group >> k[0] >> k[1] >> k[2] >> word >> x >> y >> z >> vectors;
-      c.k = {fraction(k[0]), fraction(k[1]), fraction(k[2])};
+      c.k = {kovrep_test::fraction(k[0]), kovrep_test::fraction(k[1]), kovrep_test::fraction(k[2])};
       c.axial = vectors == "axial";
       cases.push_back(c);
     } else if (kind == "atom") {
@@ -59,13 +53,7 @@ std::vector<mode_case> load() {
       is >> a[0] >> a[1] >> a[2];
       cases.back().atoms.push_back(a);
     } else if (kind == "elem") {
-      kovrep_test::imat3 r{};
-      std::array<int, 3> t{};
-      for (auto& row : r)
-        for (auto& v : row) is >> v;
-      for (auto& v : t) is >> v;
-      cases.back().rot.push_back(r);
-      cases.back().t24.push_back(t);
+      kovrep_test::read_operator(is, cases.back().rot, cases.back().t24);
     } else if (kind == "irrep") {
       mode_irrep ir;
       is >> ir.d >> ir.n >> ir.n_perm >> ir.rank;
