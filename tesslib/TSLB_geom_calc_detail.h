@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
@@ -72,6 +73,11 @@ bool atom_count_ok(const atom_module::atom_list_type& atoms);
 // The label forms of the listings: the first n characters.
 std::string cut(std::string_view s, std::size_t n);
 
+// The positions of the atoms of a list (natoms of them, within the list), and
+// their labels cut to n characters, in list order.
+std::vector<rvec3> positions_of(const atom_module::atom_list_type& atoms);
+std::vector<std::string> labels_of(const atom_module::atom_list_type& atoms, std::size_t n);
+
 // Listing blocks shared by the distance listings: empty lines, the header
 // blocks of a central atom and the header of its angles.
 void blank_lines(int lun, int n);
@@ -79,21 +85,16 @@ void print_atom_header(int lun, float dmax, const std::string& label, const rvec
                        std::string_view column_header);
 void print_angle_header(int lun, const std::string& label, const rvec3& xo);
 
-// The search of the images of one atom around a central position xo. For
-// each operator j (1-based) of ops, each lattice translation t (t1 ascending,
-// then t2, then t3 innermost) and each centring vector c_l as the innermost
-// loop, x1 = op_j(x) + t + c_l is offered to candidate(j, t, l, x1) when it
-// passes the pre-filter (|x1_m - xo_m| / a*_m <= dmax on every axis) and is
-// not within same_image_tol of xo or of an image already accepted. candidate
-// returns accepted, rejected or stop; an accepted image joins the found list.
-// Returns false when candidate asked to stop.
-//
-// The translations tried on axis m are those that can pass the pre-filter:
-// t_m from floor(xo_m - xs_m - c_m - dmax a*_m) to ceil(xo_m - xs_m - c_m +
-// dmax a*_m) over the centring vectors, xs = op_j(x). A fixed range of
-// -nint(dmax/a_m + 1)..nint(dmax/a_m + 1) would miss images: op_j(x) is not
-// reduced into the cell (it may lie more than a cell edge away from xo), and
-// in an oblique cell dmax a*_m exceeds dmax / a_m.
+// The image op(x) of a position, as every search forms it.
+inline rvec3 image_of(const crystallographic_symmetry::symop_type& op, const rvec3& x) {
+  rvec3 xs;
+  for (int m = 0; m < 3; ++m)
+    xs[m] = static_cast<float>(op.rot[m][0]) * x[0] + static_cast<float>(op.rot[m][1]) * x[1] +
+            static_cast<float>(op.rot[m][2]) * x[2] + op.tr[m];
+  return xs;
+}
+
+// What a search's candidate answers for an image it is offered.
 enum class verdict { rejected, accepted, stop };
 
 struct search_frame {
@@ -108,20 +109,47 @@ search_frame make_frame(float dmax, const crystal_types::crystal_cell_type& cell
                         std::span<const crystallographic_symmetry::symop_type> ops,
                         std::span<const rvec3> centring);
 
+// Centring vectors the searches try (at most 32).
+inline int centring_count(const search_frame& f) {
+  return static_cast<int>(std::min<std::size_t>(f.centring.size(), 32));
+}
+
+// True when x1 lies within same_image_tol (a sum of fractional differences)
+// of a position of the found list.
+inline bool already_found(const std::vector<rvec3>& found, const rvec3& x1) {
+  for (const rvec3& u : found)
+    if (std::fabs(x1[0] - u[0]) + std::fabs(x1[1] - u[1]) + std::fabs(x1[2] - u[2]) <= same_image_tol)
+      return true;
+  return false;
+}
+
+// The plain search of the images of one atom around a central position xo,
+// every operator and translation in range tried. For each operator j
+// (1-based) of ops, each lattice translation t (t1 ascending, then t2, then
+// t3 innermost) and each centring vector c_l as the innermost loop, x1 = op_j(x) + t + c_l is offered to candidate(j, t, l, x1) when it
+// passes the pre-filter (|x1_m - xo_m| / a*_m <= dmax on every axis) and is
+// not within same_image_tol of xo or of an image already accepted. candidate
+// returns accepted, rejected or stop; an accepted image joins the found list.
+// Returns false when candidate asked to stop.
+//
+// The translations tried on axis m are those that can pass the pre-filter:
+// t_m from floor(xo_m - xs_m - c_m - dmax a*_m) to ceil(xo_m - xs_m - c_m +
+// dmax a*_m) over the centring vectors, xs = op_j(x). A fixed range of
+// -nint(dmax/a_m + 1)..nint(dmax/a_m + 1) would miss images: op_j(x) is not
+// reduced into the cell (it may lie more than a cell edge away from xo), and
+// in an oblique cell dmax a*_m exceeds dmax / a_m.
 template <class Candidate>
 bool search_images(const search_frame& f, const rvec3& xo, const rvec3& x, std::vector<rvec3>& found,
                    Candidate&& candidate) {
   found.clear();
   found.push_back(xo);
-  const int nl = static_cast<int>(std::min<std::size_t>(f.centring.size(), 32));
+  const int nl = centring_count(f);
   std::array<bool, 32> pass1{}, pass2{};
   for (std::size_t jj = 0; jj < f.ops.size(); ++jj) {
     const auto& op = f.ops[jj];
-    rvec3 xs;
+    const rvec3 xs = image_of(op, x);
     std::array<int, 3> lo{}, hi{};
     for (int m = 0; m < 3; ++m) {
-      xs[m] = static_cast<float>(op.rot[m][0]) * x[0] + static_cast<float>(op.rot[m][1]) * x[1] +
-              static_cast<float>(op.rot[m][2]) * x[2] + op.tr[m];
       const double base = static_cast<double>(xo[m]) - xs[m];
       const double l = std::floor(base - f.cmax[m] - f.reach[m]);
       const double h = std::ceil(base - f.cmin[m] + f.reach[m]);
@@ -152,15 +180,7 @@ bool search_images(const search_frame& f, const rvec3& xo, const rvec3& x, std::
             if (!pass2[l]) continue;
             const rvec3 x1{a1 + f.centring[l][0], a2 + f.centring[l][1], a3 + f.centring[l][2]};
             if (!(std::fabs(x1[2] - xo[2]) <= f.reach[2])) continue;
-            bool same = false;
-            for (const rvec3& u : found) {
-              if (std::fabs(x1[0] - u[0]) + std::fabs(x1[1] - u[1]) + std::fabs(x1[2] - u[2]) <=
-                  same_image_tol) {
-                same = true;
-                break;
-              }
-            }
-            if (same) continue;
+            if (already_found(found, x1)) continue;
             const std::array<int, 3> t{t1, t2, t3};
             const verdict v = candidate(static_cast<int>(jj) + 1, t, l, x1);
             if (v == verdict::stop) return false;
@@ -172,6 +192,84 @@ bool search_images(const search_frame& f, const rvec3& xo, const rvec3& x, std::
   }
   return true;
 }
+
+// The cell list of the images of a structure: the images op_j(x_k) + c_l of
+// every atom k (1-based, list order) under the frame's operators and centring
+// vectors, binned once by their place in the unit cell on a grid whose bins
+// are about as wide as the pre-filter's reach. A search around xo visits only
+// the bins that the pre-filter box |x1_m - xo_m| <= dmax a*_m overlaps (with
+// their lattice translations), so its cost follows the atoms near xo, not the
+// atoms of the structure.
+//
+// search(xo, candidate) offers candidate(k, j, t, l, x1) exactly what
+// search_images offers for each atom k in list order, in the same order
+// (k, then j, then t1, t2, t3, then l) and with the same found lists, and
+// stops as it does. The positions are formed as search_images forms them, so
+// the two agree to the bit. Positions the grid cannot bin (not finite, or
+// beyond 1.0E4 cells from the origin) are searched the plain way.
+class image_grid {
+ public:
+  image_grid(const search_frame& f, std::span<const rvec3> atoms);
+
+  template <class Candidate>
+  bool search(const rvec3& xo, Candidate&& candidate) {
+    if (!covers(xo)) {
+      for (std::size_t k = 0; k < atoms_.size(); ++k) {
+        const int kk = static_cast<int>(k) + 1;
+        if (!search_images(f_, xo, atoms_[k], found_,
+                           [&](int j, const std::array<int, 3>& t, int l, const rvec3& x1) {
+                             return candidate(kk, j, t, l, x1);
+                           }))
+          return false;
+      }
+      return true;
+    }
+    gather(xo);
+    int current = 0;
+    for (const hit& h : hits_) {
+      if (h.k != current) {
+        current = h.k;
+        found_.clear();
+        found_.push_back(xo);
+      }
+      if (already_found(found_, h.x1)) continue;
+      const verdict v = candidate(h.k, h.j, h.t, h.l, h.x1);
+      if (v == verdict::stop) return false;
+      if (v == verdict::accepted) found_.push_back(h.x1);
+    }
+    return true;
+  }
+
+  // Whether positions around xo are found through the bins.
+  bool covers(const rvec3& xo) const;
+
+ private:
+  struct image {
+    rvec3 xs;                        // op_j(x_k)
+    std::int32_t k;                  // atom, 1-based
+    std::uint8_t j;                  // operator, 1-based
+    std::uint8_t l;                  // centring vector, 0-based
+    std::array<std::int16_t, 3> s;   // translation bringing xs + c_l into the cell
+  };
+  struct hit {
+    int k, j, l;
+    std::array<int, 3> t;
+    rvec3 x1;
+  };
+  // The images of the bins around xo that pass the pre-filter, in the order
+  // of the plain search.
+  void gather(const rvec3& xo);
+
+  const search_frame& f_;
+  std::span<const rvec3> atoms_;
+  bool usable_ = false;
+  std::array<int, 3> n_{1, 1, 1};      // bins per axis
+  float extent_ = 0.0f;                // largest |xs + c_l| of the images
+  std::vector<image> images_;          // by bin, axis 3 fastest
+  std::vector<std::uint32_t> start_;   // first image of each bin, and the end
+  std::vector<hit> hits_;
+  std::vector<rvec3> found_;
+};
 
 // The distance search of the atoms of a cell (lattice and centring
 // translations only), writing through a sink so that the record of the atoms
