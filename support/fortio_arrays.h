@@ -143,6 +143,22 @@ class ragged_matrix {
   }
   // Elements stored in row i (those up to the last one written).
   int stored(int i) const { return extents_[checked(i, 1)].size; }
+  // Row i stores exactly the given elements (at most cols()); the rest of it
+  // reads as the fill value.
+  void assign_row(int i, std::span<const T> values) {
+    extent& r = extents_[checked(i, 1)];
+    const int n = static_cast<int>(values.size());
+    if (n > cols_) throw std::out_of_range("fortio::ragged_matrix row longer than its columns");
+    if (n > r.room) {
+      if (r.start + static_cast<std::size_t>(r.room) != pool_.size()) r.start = pool_.size();
+      pool_.resize(r.start + static_cast<std::size_t>(n), fill_);
+      r.room = n;
+    }
+    const auto at = pool_.begin() + static_cast<std::ptrdiff_t>(r.start);
+    std::copy(values.begin(), values.end(), at);
+    if (r.size > n) std::fill(at + n, at + r.size, fill_);
+    r.size = n;
+  }
   const T& operator()(int i, int k = 1) const {
     const extent& r = extents_[checked(i, k)];
     return k <= r.size ? pool_[r.start + static_cast<std::size_t>(k - 1)] : fill_;
@@ -171,8 +187,12 @@ class ragged_matrix {
       return;
     }
     if (r.start + static_cast<std::size_t>(r.room) == pool_.size()) {
-      // The last row of the store grows in place.
-      pool_.resize(r.start + static_cast<std::size_t>(k), fill_);
+      // The last row of the store grows in place (by one as a search fills
+      // it).
+      if (k == r.room + 1)
+        pool_.push_back(fill_);
+      else
+        pool_.resize(r.start + static_cast<std::size_t>(k), fill_);
       r.room = r.size = k;
       return;
     }

@@ -95,6 +95,7 @@ search_frame make_frame(float dmax, const crystal_types::crystal_cell_type& cell
                         std::span<const rvec3> centring) {
   search_frame f;
   f.dmax = dmax;
+  f.orth = cell.Cr_Orth_cel;
   f.ops = ops;
   f.centring = centring;
   for (int m = 0; m < 3; ++m) {
@@ -261,16 +262,18 @@ void dist_angle_search(float dmax, float dangl, const crystal_types::crystal_cel
   detail::image_grid grid(frame, xyz);
   std::vector<std::string> labels;
   if (print) labels = detail::labels_of(atoms, 5);
+  // The neighbours of the current atom, written to the table when its search
+  // ends.
   std::vector<rvec3> pos;
   std::vector<int> who;
   std::vector<float> dist;
+  const int max_coord = store ? coord_info.Max_Coord : 0;
   const int natoms = atoms.natoms;
   for (int i = 1; i <= natoms; ++i) {
     const rvec3 xo = xyz[static_cast<std::size_t>(i - 1)];
     const std::string li = detail::cut(atoms.atom(i).lab, 5);
     if (print) print_atom_header(lun, dmax, li, xo, dist_header);
     int count = 0;
-    if (store) coord_info.Coord_Num(i) = 0;
     pos.clear();
     who.clear();
     dist.clear();
@@ -279,25 +282,23 @@ void dist_angle_search(float dmax, float dangl, const crystal_types::crystal_cel
           const float d = detail::cart_distance(cell.Cr_Orth_cel, xo, x1);
           if (d < detail::min_distance || d > dmax) return detail::verdict::rejected;
           ++count;
-          if (store) {
-            coord_info.Coord_Num(i) = count;
-            if (count > coord_info.Max_Coord) {
-              detail::set_error(" => Too many distances around atom: " + li);
-              return detail::verdict::stop;
-            }
-            coord_info.Dist(i, count) = d;
-            coord_info.N_Cooatm(i, count) = k;
+          if (store && count > max_coord) {
+            detail::set_error(" => Too many distances around atom: " + li);
+            return detail::verdict::stop;
           }
-          if (angles) {
-            pos.push_back(x1);
-            who.push_back(k);
-            dist.push_back(d);
-          }
+          who.push_back(k);
+          dist.push_back(d);
+          if (angles) pos.push_back(x1);
           if (print)
             print_neighbour(lun, i, k, j, li, labels[static_cast<std::size_t>(k - 1)], d,
                             translation(t, frame.centring[l]), x1);
           return detail::verdict::accepted;
         });
+    if (store) {
+      coord_info.Coord_Num(i) = count;
+      coord_info.Dist.assign_row(i, dist);
+      coord_info.N_Cooatm.assign_row(i, who);
+    }
     if (!go) return;
     if (angles) print_angles(lun, dangl, cell, atoms, i, xo, count, pos, who, dist);
   }

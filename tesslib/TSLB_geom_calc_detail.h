@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -99,6 +100,7 @@ enum class verdict { rejected, accepted, stop };
 
 struct search_frame {
   float dmax = 0.0f;
+  rmat3 orth{};                  // the cell's Cr_Orth_cel
   std::array<float, 3> reach{};  // dmax * a*_m (with a rounding margin)
   std::array<float, 3> cmin{}, cmax{};  // extreme centring components per axis
   std::span<const crystallographic_symmetry::symop_type> ops;
@@ -226,7 +228,8 @@ class image_grid {
     }
     gather(xo);
     int current = 0;
-    for (const hit& h : hits_) {
+    for (const auto o : order_) {
+      const hit& h = hits_[static_cast<std::size_t>(o)];
       if (h.k != current) {
         current = h.k;
         found_.clear();
@@ -249,25 +252,37 @@ class image_grid {
     std::int32_t k;                  // atom, 1-based
     std::uint8_t j;                  // operator, 1-based
     std::uint8_t l;                  // centring vector, 0-based
-    std::array<std::int16_t, 3> s;   // translation bringing xs + c_l into the cell
+    std::array<std::int16_t, 3> s;   // translation bringing op_j(x_k) + c_l into the cell
+  };
+  // A run of bins of one lattice translation, and its first near image.
+  struct segment {
+    std::array<int, 3> t;
+    std::size_t first;
   };
   struct hit {
     int k, j, l;
     std::array<int, 3> t;
     rvec3 x1;
   };
-  // The images of the bins around xo that pass the pre-filter, in the order
-  // of the plain search.
+  // The images of the bins around xo that pass the pre-filter (the first
+  // nhits_ of hits_), in the order of the plain search.
   void gather(const rvec3& xo);
+  void order_hits();
 
   const search_frame& f_;
   std::span<const rvec3> atoms_;
   bool usable_ = false;
   std::array<int, 3> n_{1, 1, 1};      // bins per axis
   float extent_ = 0.0f;                // largest |xs + c_l| of the images
-  std::vector<image> images_;          // by bin, axis 3 fastest
+  double edges_ = 0.0;                 // sum of the cell edges (angstrom)
+  std::unique_ptr<image[]> images_;    // by bin, axis 3 fastest
+  std::unique_ptr<float[]> cx_, cy_, cz_;  // their places in the cell, in Cartesian
   std::vector<std::uint32_t> start_;   // first image of each bin, and the end
+  std::vector<segment> segments_;
+  std::vector<std::uint32_t> near_;
   std::vector<hit> hits_;
+  std::size_t nhits_ = 0;
+  std::vector<std::uint64_t> order_;  // the hits in the order of the plain search
   std::vector<rvec3> found_;
 };
 

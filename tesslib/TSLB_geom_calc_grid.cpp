@@ -3,9 +3,14 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <tuple>
 
 #include "TSLB_geom_calc_detail.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace geom_calculations::detail {
 
@@ -19,21 +24,35 @@ namespace {
 constexpr double image_limit = 3.0e4;
 constexpr double centre_limit = 1.0e5;
 constexpr double reach_limit = 1.0e5;
+// Bins across the pre-filter's reach, on axes 1 and 2 and on axis 3 (along
+// which a search visits runs of contiguous bins).
+constexpr double bins_per_reach_12 = 0.7;
+constexpr double bins_per_reach_3 = 2.0;
 
 int floor_div(int b, int n) { return b >= 0 ? b / n : -((-b + n - 1) / n); }
 
-// The bin (on n bins per axis, axis 3 fastest) of p = xs + c and the
-// translation that brings p into the cell; false when p is beyond the grid.
-bool place(const rvec3& xs, const rvec3& c, const std::array<int, 3>& n, std::size_t& bin,
-           std::array<std::int16_t, 3>& shift, double& extent) {
+// floor(x) for |x| well within the range of long long (without the library
+// call that std::floor is on a baseline x86-64 build).
+double floor_of(double x) {
+  const double t = static_cast<double>(static_cast<long long>(x));
+  return t > x ? t - 1.0 : t;
+}
+
+// The place in the cell of p = xs + c: its bin (on n bins per axis, axis 3
+// fastest), the translation that brings p into the cell and the fractional
+// position there; false when p is beyond the grid.
+inline bool place(const rvec3& xs, const rvec3& c, const std::array<int, 3>& n, std::size_t& bin,
+                  std::array<std::int16_t, 3>& shift, rvec3& in_cell, float& extent) {
   bin = 0;
   for (int m = 0; m < 3; ++m) {
-    const double p = static_cast<double>(xs[m]) + c[m];
-    if (!(std::fabs(p) <= image_limit)) return false;
+    const float p = xs[m] + c[m];
+    if (!(std::fabs(p) <= static_cast<float>(image_limit))) return false;
     extent = std::max(extent, std::fabs(p));
-    const double fl = std::floor(p);
+    int fl = static_cast<int>(p);
+    if (static_cast<float>(fl) > p) --fl;
     shift[m] = static_cast<std::int16_t>(-fl);
-    const int b = std::min(n[m] - 1, static_cast<int>((p - fl) * n[m]));
+    in_cell[m] = p - static_cast<float>(fl);
+    const int b = std::min(static_cast<int>(in_cell[m] * static_cast<float>(n[m])), n[m] - 1);
     bin = bin * static_cast<std::size_t>(n[m]) + static_cast<std::size_t>(b);
   }
   return true;
@@ -50,11 +69,13 @@ image_grid::image_grid(const search_frame& f, std::span<const rvec3> atoms) : f_
   const std::size_t count = atoms.size() * nops * static_cast<std::size_t>(nl);
   if (count == 0 || count > UINT32_MAX / 2) return;
 
-  // Bins at least as wide as the reach, and never more bins than images.
+  // Bins a fraction of the reach wide (fewer images beyond the pre-filter's
+  // box are visited), and never more than four bins an image.
   std::array<double, 3> want{};
   for (int m = 0; m < 3; ++m)
-    want[m] = f.reach[m] > 0.0f ? std::min(1.0 / f.reach[m], 1024.0) : 1024.0;
-  const double limit = static_cast<double>(std::max<std::size_t>(count, 8));
+    want[m] = f.reach[m] > 0.0f ? std::min((m == 2 ? bins_per_reach_3 : bins_per_reach_12) / f.reach[m], 1024.0)
+                                : 1024.0;
+  const double limit = 1.0 * static_cast<double>(std::max<std::size_t>(count, 8));
   const double total = want[0] * want[1] * want[2];
   const double scale = total > limit ? std::cbrt(limit / total) : 1.0;
   for (int m = 0; m < 3; ++m) n_[m] = std::max(1, static_cast<int>(std::floor(want[m] * scale)));
@@ -65,14 +86,15 @@ image_grid::image_grid(const search_frame& f, std::span<const rvec3> atoms) : f_
   // order, the bins in order with axis 3 fastest. An image the grid cannot
   // place leaves every search to the plain way.
   start_.assign(nbins + 1, 0);
-  double extent = 0.0;
+  float extent = 0.0f;
   std::array<std::int16_t, 3> shift{};
+  rvec3 in_cell{};
   std::size_t bin = 0;
   for (std::size_t k = 0; k < atoms.size(); ++k)
     for (std::size_t j = 0; j < nops; ++j) {
       const rvec3 xs = image_of(f.ops[j], atoms[k]);
       for (int l = 0; l < nl; ++l) {
-        if (!place(xs, f.centring[static_cast<std::size_t>(l)], n_, bin, shift, extent)) {
+        if (!place(xs, f.centring[static_cast<std::size_t>(l)], n_, bin, shift, in_cell, extent)) {
           std::vector<std::uint32_t>().swap(start_);
           return;
         }
@@ -83,20 +105,29 @@ image_grid::image_grid(const search_frame& f, std::span<const rvec3> atoms) : f_
   // once every image is placed it is the bin's end, and shifting by one gives
   // the first slots again.
   for (std::size_t b = 0; b < nbins; ++b) start_[b + 1] += start_[b];
-  images_.resize(count);
+  images_ = std::make_unique_for_overwrite<image[]>(count);
+  for (auto* v : {&cx_, &cy_, &cz_}) *v = std::make_unique_for_overwrite<float[]>(count);
   for (std::size_t k = 0; k < atoms.size(); ++k)
     for (std::size_t j = 0; j < nops; ++j) {
       const rvec3 xs = image_of(f.ops[j], atoms[k]);
       for (int l = 0; l < nl; ++l) {
-        place(xs, f.centring[static_cast<std::size_t>(l)], n_, bin, shift, extent);
-        images_[start_[bin]++] = image{xs, static_cast<std::int32_t>(k + 1), static_cast<std::uint8_t>(j + 1),
-                                       static_cast<std::uint8_t>(l), shift};
+        place(xs, f.centring[static_cast<std::size_t>(l)], n_, bin, shift, in_cell, extent);
+        const std::uint32_t q = start_[bin]++;
+        images_[q] = image{xs, static_cast<std::int32_t>(k + 1), static_cast<std::uint8_t>(j + 1),
+                           static_cast<std::uint8_t>(l), shift};
+        cx_[q] = f.orth[0][0] * in_cell[0] + f.orth[0][1] * in_cell[1] + f.orth[0][2] * in_cell[2];
+        cy_[q] = f.orth[1][0] * in_cell[0] + f.orth[1][1] * in_cell[1] + f.orth[1][2] * in_cell[2];
+        cz_[q] = f.orth[2][0] * in_cell[0] + f.orth[2][1] * in_cell[1] + f.orth[2][2] * in_cell[2];
       }
     }
   for (std::size_t b = nbins; b > 0; --b) start_[b] = start_[b - 1];
   start_[0] = 0;
-  extent_ = static_cast<float>(extent);
-  usable_ = true;
+  extent_ = extent;
+  for (int m = 0; m < 3; ++m)
+    edges_ += std::sqrt(static_cast<double>(f.orth[0][m]) * f.orth[0][m] +
+                        static_cast<double>(f.orth[1][m]) * f.orth[1][m] +
+                        static_cast<double>(f.orth[2][m]) * f.orth[2][m]);
+  usable_ = std::isfinite(edges_);
 }
 
 bool image_grid::covers(const rvec3& xo) const {
@@ -107,56 +138,135 @@ bool image_grid::covers(const rvec3& xo) const {
 }
 
 void image_grid::gather(const rvec3& xo) {
-  hits_.clear();
+  // The bins of every image that can pass the pre-filter, then the images of
+  // those bins within dmax of xo, and of these the ones that pass the
+  // pre-filter, with x1 formed as the plain search forms it. The bins and
+  // the distance work with the positions in the cell, formed in double
+  // precision and kept in single; they differ from x1 by a few roundings of
+  // numbers of the size of the coordinates, and the margins, well beyond
+  // them, keep every image that can pass the pre-filter or lie within dmax.
+  // An image farther than dmax is not offered: every search rejects it.
   std::array<int, 3> lo{}, hi{};
+  double frac_margin = 0.0;
   for (int m = 0; m < 3; ++m) {
-    // The bins of every image that can pass the pre-filter: a bin holds the
-    // images by xs + c_l formed in double precision, the pre-filter tests the
-    // single-precision x1, and the two differ by a few roundings of numbers
-    // of the size of the coordinates.
     const double r = f_.reach[m];
     const double margin = 1.5e-6 * (extent_ + 2.0 * std::fabs(xo[m]) + 2.0 * r + 4.0);
-    lo[m] = static_cast<int>(std::floor((xo[m] - r - margin) * n_[m]));
-    hi[m] = static_cast<int>(std::floor((xo[m] + r + margin) * n_[m]));
+    frac_margin = std::max(frac_margin, margin);
+    lo[m] = static_cast<int>(floor_of((xo[m] - r - margin) * n_[m]));
+    hi[m] = static_cast<int>(floor_of((xo[m] + r + margin) * n_[m]));
   }
-  const auto& c = f_.centring;
-  const auto& reach = f_.reach;
+  const double near = f_.dmax * (1.0 + 1.0e-5) + frac_margin * edges_ + 1.0e-5;
+  const float near2 = static_cast<float>(near * near);
+  const auto& M = f_.orth;
+  const double xc[3] = {static_cast<double>(M[0][0]) * xo[0] + static_cast<double>(M[0][1]) * xo[1] +
+                            static_cast<double>(M[0][2]) * xo[2],
+                        static_cast<double>(M[1][0]) * xo[0] + static_cast<double>(M[1][1]) * xo[1] +
+                            static_cast<double>(M[1][2]) * xo[2],
+                        static_cast<double>(M[2][0]) * xo[0] + static_cast<double>(M[2][1]) * xo[1] +
+                            static_cast<double>(M[2][2]) * xo[2]};
+  const float* const cx = cx_.get();
+  const float* const cy = cy_.get();
+  const float* const cz = cz_.get();
+  std::size_t nc = 0;
+  segments_.clear();
+  // Bin b on an axis is bin w of the cell at lattice translation t, b = t n + w;
+  // w and t move on together along each loop.
+  const int t1_lo = floor_div(lo[0], n_[0]), t2_lo = floor_div(lo[1], n_[1]), t3_lo = floor_div(lo[2], n_[2]);
+  int t1 = t1_lo, w1 = lo[0] - t1_lo * n_[0];
   for (int b1 = lo[0]; b1 <= hi[0]; ++b1) {
-    const int t1 = floor_div(b1, n_[0]);
-    const int w1 = b1 - t1 * n_[0];
+    int t2 = t2_lo, w2 = lo[1] - t2_lo * n_[1];
     for (int b2 = lo[1]; b2 <= hi[1]; ++b2) {
-      const int t2 = floor_div(b2, n_[1]);
-      const int w2 = b2 - t2 * n_[1];
       const std::size_t row = (static_cast<std::size_t>(w1) * static_cast<std::size_t>(n_[1]) +
                                static_cast<std::size_t>(w2)) *
                               static_cast<std::size_t>(n_[2]);
+      // xo less the translations along axes 1 and 2, in Cartesian.
+      double base[3];
+      for (int m = 0; m < 3; ++m)
+        base[m] = xc[m] - (static_cast<double>(M[m][0]) * t1 + static_cast<double>(M[m][1]) * t2);
       // Along axis 3 the bins of one lattice translation are contiguous.
-      for (int b3 = lo[2]; b3 <= hi[2];) {
-        const int t3 = floor_div(b3, n_[2]);
-        const int w3 = b3 - t3 * n_[2];
-        const int last = std::min(hi[2], b3 + (n_[2] - 1 - w3));
+      int t3 = t3_lo, w3 = lo[2] - t3_lo * n_[2];
+      for (int b3 = lo[2]; b3 <= hi[2]; ++t3, w3 = 0) {
+        const int run = std::min(hi[2] - b3, n_[2] - 1 - w3);
         const std::uint32_t from = start_[row + static_cast<std::size_t>(w3)];
-        const std::uint32_t to = start_[row + static_cast<std::size_t>(w3 + (last - b3)) + 1];
-        for (std::uint32_t q = from; q < to; ++q) {
-          const image& im = images_[q];
-          const rvec3& cl = c[im.l];
-          const std::array<int, 3> t{im.s[0] + t1, im.s[1] + t2, im.s[2] + t3};
-          const float x1a = (im.xs[0] + static_cast<float>(t[0])) + cl[0];
-          if (!(std::fabs(x1a - xo[0]) <= reach[0])) continue;
-          const float x1b = (im.xs[1] + static_cast<float>(t[1])) + cl[1];
-          if (!(std::fabs(x1b - xo[1]) <= reach[1])) continue;
-          const float x1c = (im.xs[2] + static_cast<float>(t[2])) + cl[2];
-          if (!(std::fabs(x1c - xo[2]) <= reach[2])) continue;
-          hits_.push_back(hit{im.k, im.j, im.l, t, rvec3{x1a, x1b, x1c}});
+        const std::uint32_t to = start_[row + static_cast<std::size_t>(w3 + run) + 1];
+        b3 += run + 1;
+        if (from == to) continue;
+        float o[3];
+        for (int m = 0; m < 3; ++m) o[m] = static_cast<float>(base[m] - static_cast<double>(M[m][2]) * t3);
+        if (near_.size() < nc + (to - from)) near_.resize(std::max<std::size_t>(nc + (to - from), 2 * near_.size()));
+        segments_.push_back(segment{{t1, t2, t3}, nc});
+        std::uint32_t* out = near_.data();
+        std::uint32_t q = from;
+#if defined(__SSE2__)
+        // Four images at a time; a near one is rare.
+        const __m128 ox = _mm_set1_ps(o[0]), oy = _mm_set1_ps(o[1]), oz = _mm_set1_ps(o[2]);
+        const __m128 lim = _mm_set1_ps(near2);
+        for (; q + 4 <= to; q += 4) {
+          const __m128 dx = _mm_sub_ps(_mm_loadu_ps(cx + q), ox);
+          const __m128 dy = _mm_sub_ps(_mm_loadu_ps(cy + q), oy);
+          const __m128 dz = _mm_sub_ps(_mm_loadu_ps(cz + q), oz);
+          const __m128 d2 =
+              _mm_add_ps(_mm_add_ps(_mm_mul_ps(dx, dx), _mm_mul_ps(dy, dy)), _mm_mul_ps(dz, dz));
+          for (int mask = _mm_movemask_ps(_mm_cmple_ps(d2, lim)); mask != 0; mask &= mask - 1)
+            out[nc++] = q + static_cast<std::uint32_t>(__builtin_ctz(static_cast<unsigned>(mask)));
         }
-        b3 = last + 1;
+#endif
+        // Every image is written and kept when near: no branch on the test.
+        for (; q < to; ++q) {
+          const float d0 = cx[q] - o[0], d1 = cy[q] - o[1], d2 = cz[q] - o[2];
+          out[nc] = q;
+          nc += d0 * d0 + d1 * d1 + d2 * d2 <= near2;
+        }
       }
+      if (++w2 == n_[1]) w2 = 0, ++t2;
+    }
+    if (++w1 == n_[0]) w1 = 0, ++t1;
+  }
+  std::size_t nh = 0;
+  if (hits_.size() < nc) hits_.resize(nc);
+  const auto& c = f_.centring;
+  for (std::size_t g = 0; g < segments_.size(); ++g) {
+    const segment& sg = segments_[g];
+    const std::size_t end = g + 1 < segments_.size() ? segments_[g + 1].first : nc;
+    for (std::size_t n = sg.first; n < end; ++n) {
+      const image& im = images_[near_[n]];
+      const rvec3& xs = im.xs;
+      const rvec3& cl = c[im.l];
+      const std::array<int, 3> t{im.s[0] + sg.t[0], im.s[1] + sg.t[1], im.s[2] + sg.t[2]};
+      rvec3 x1;
+      bool pass = true;
+      for (int m = 0; m < 3; ++m) {
+        x1[m] = (xs[m] + static_cast<float>(t[m])) + cl[m];
+        pass = pass && std::fabs(x1[m] - xo[m]) <= f_.reach[m];
+      }
+      if (pass) hits_[nh++] = hit{im.k, im.j, im.l, t, x1};
     }
   }
-  std::sort(hits_.begin(), hits_.end(), [](const hit& a, const hit& b) {
-    return std::tie(a.k, a.j, a.t[0], a.t[1], a.t[2], a.l) <
-           std::tie(b.k, b.j, b.t[0], b.t[1], b.t[2], b.l);
-  });
+  nhits_ = nh;
+  order_hits();
+}
+
+void image_grid::order_hits() {
+  // The order of the plain search is (k, j, t1, t2, t3, l). The hits are
+  // sorted by atom through integers holding k and the hit's place; the hits
+  // of one atom (a few at most, most atoms have one) are then put in the
+  // order of the rest.
+  order_.resize(nhits_);
+  for (std::size_t n = 0; n < nhits_; ++n)
+    order_[n] = (static_cast<std::uint64_t>(static_cast<std::uint32_t>(hits_[n].k)) << 32) | n;
+  if (!std::is_sorted(order_.begin(), order_.end())) std::sort(order_.begin(), order_.end());
+  const auto rest = [this](std::uint64_t a, std::uint64_t b) {
+    const hit& p = hits_[static_cast<std::uint32_t>(a)];
+    const hit& q = hits_[static_cast<std::uint32_t>(b)];
+    return std::tie(p.j, p.t[0], p.t[1], p.t[2], p.l) < std::tie(q.j, q.t[0], q.t[1], q.t[2], q.l);
+  };
+  for (auto first = order_.begin(); first != order_.end();) {
+    auto last = first + 1;
+    while (last != order_.end() && (*last >> 32) == (*first >> 32)) ++last;
+    if (last - first > 1) std::sort(first, last, rest);
+    first = last;
+  }
+  for (auto& o : order_) o &= 0xffffffffu;
 }
 
 }  // namespace geom_calculations::detail

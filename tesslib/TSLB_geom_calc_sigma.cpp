@@ -152,6 +152,24 @@ void add_angle_restraint(restraint_file_state& f, const std::string& line) {
   f.angl_text.add(line);
 }
 
+// The neighbours of atom i as the table's row i; count is the atom's count
+// (one above the neighbours stored when the search stopped on it).
+void store_neighbours(int i, int count, const std::vector<neighbour>& nb) {
+  std::vector<float> d(nb.size()), s(nb.size());
+  std::vector<int> k(nb.size()), j(nb.size());
+  for (std::size_t n = 0; n < nb.size(); ++n) {
+    d[n] = nb[n].d;
+    s[n] = nb[n].s;
+    k[n] = nb[n].k;
+    j[n] = nb[n].j;
+  }
+  coord_info.Coord_Num(i) = count;
+  coord_info.Dist.assign_row(i, d);
+  coord_info.S_Dist.assign_row(i, s);
+  coord_info.N_Cooatm.assign_row(i, k);
+  coord_info.N_Sym.assign_row(i, j);
+}
+
 const char* const dist_header_sigma =
     " Orig. extr. p.equiv.           Distance       tx   ty   tz        x_ext    y_ext    z_ext";
 
@@ -276,7 +294,6 @@ void calc_dist_angle_sigma(float dmax, float dangl, const crystal_types::crystal
     const rvec3 xo = ai.x, so = ai.x_std;
     const std::string si = short_label(ai.lab);
     if (lun > 0) detail::print_atom_header(lun, dmax, si, xo, dist_header_sigma);
-    coord_info.Coord_Num(i) = 0;
     int count = 0;
     nb.clear();
     const bool go = grid.search(
@@ -286,15 +303,10 @@ void calc_dist_angle_sigma(float dmax, float dangl, const crystal_types::crystal
           distance_and_sigma(cell, derm, xo, x1, so, ak.x_std, d, s);
           if (d < detail::min_distance || d > dmax) return detail::verdict::rejected;
           ++count;
-          coord_info.Coord_Num(i) = count;
-          if (count > coord_info.Max_Coord) {
+          if (count > max_coord) {
             detail::set_error(" => Too many distances around atom: " + si);
             return detail::verdict::stop;
           }
-          coord_info.Dist(i, count) = d;
-          coord_info.S_Dist(i, count) = s;
-          coord_info.N_Cooatm(i, count) = k;
-          coord_info.N_Sym(i, count) = j;
           neighbour n;
           n.k = k;
           n.j = j;
@@ -314,6 +326,7 @@ void calc_dist_angle_sigma(float dmax, float dangl, const crystal_types::crystal
           if (fp) add_distance_restraint(file, spg, ai.lab, ak.lab, n);
           return detail::verdict::accepted;
         });
+    store_neighbours(i, count, nb);
     if (!go) {
       if (file.open) fortio::close(file.unit);
       return;

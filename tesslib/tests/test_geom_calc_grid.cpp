@@ -1,6 +1,8 @@
 // geom_calculations: the cell list of the distance searches offers every
-// central position exactly the images, the order, the found lists and the
-// stops of the plain search over every operator and translation; and the
+// central position exactly the images within the limit, in the order, with
+// the found lists and the stops of the plain search over every operator and
+// translation (which also offers images beyond the limit that every search
+// rejects); and the
 // searches built on it keep their results on structures where the cell list
 // matters (many atoms, atoms far outside the cell, cells smaller than the
 // limit).
@@ -37,9 +39,9 @@ offer offer_of(int k, int j, const std::array<int, 3>& t, int l, const rvec3& x1
           std::bit_cast<std::uint32_t>(x1[1]), std::bit_cast<std::uint32_t>(x1[2])};
 }
 
-// Every offer of a search around each atom, the candidate accepting images
-// at 0.001 <= d <= dmax and asking to stop after stop_after acceptances
-// around one atom (0: never).
+// Every offer within dmax of a search around each atom, the candidate
+// accepting images at 0.001 <= d <= dmax and asking to stop after
+// stop_after acceptances around one atom (0: never).
 template <class Search>
 std::vector<offer> offers(const crystal_types::crystal_cell_type& cell, const std::vector<rvec3>& xyz,
                           float dmax, int stop_after, Search search) {
@@ -47,8 +49,8 @@ std::vector<offer> offers(const crystal_types::crystal_cell_type& cell, const st
   for (const rvec3& xo : xyz) {
     int accepted = 0;
     search(xo, [&](int k, int j, const std::array<int, 3>& t, int l, const rvec3& x1) {
-      r.push_back(offer_of(k, j, t, l, x1));
-      const float d = gc::distance_fr(xo, x1, cell);
+      const float d = gd::cart_distance(cell.Cr_Orth_cel, xo, x1);
+      if (d <= dmax) r.push_back(offer_of(k, j, t, l, x1));
       if (d < 0.001f || d > dmax) return gd::verdict::rejected;
       if (stop_after > 0 && ++accepted >= stop_after) return gd::verdict::stop;
       return gd::verdict::accepted;
