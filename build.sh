@@ -10,7 +10,7 @@ set -euo pipefail
 cd "$(dirname "$0")"
 what=${1:-test}
 
-packages=(cmake ninja-build g++ libgtest-dev libgmock-dev libbenchmark-dev qt6-base-dev
+packages=(cmake ninja-build g++ libgtest-dev libgmock-dev libbenchmark-dev gemmi-dev qt6-base-dev
           fonts-liberation xvfb xauth clang libclang-rt-14-dev)
 missing=()
 for p in "${packages[@]}"; do
