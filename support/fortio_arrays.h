@@ -149,14 +149,20 @@ class ragged_matrix {
     extent& r = extents_[checked(i, 1)];
     const int n = static_cast<int>(values.size());
     if (n > cols_) throw std::out_of_range("fortio::ragged_matrix row longer than its columns");
-    if (n > r.room) {
-      if (r.start + static_cast<std::size_t>(r.room) != pool_.size()) r.start = pool_.size();
-      pool_.resize(r.start + static_cast<std::size_t>(n), fill_);
+    if (n <= r.room) {
+      const auto at = pool_.begin() + static_cast<std::ptrdiff_t>(r.start);
+      std::copy(values.begin(), values.end(), at);
+      if (r.size > n) std::fill(at + n, at + r.size, fill_);
+    } else {
+      // The row goes to the end of the store (where the last row grows in
+      // place).
+      if (r.start + static_cast<std::size_t>(r.room) == pool_.size())
+        pool_.resize(r.start);
+      else
+        r.start = pool_.size();
+      pool_.insert(pool_.end(), values.begin(), values.end());
       r.room = n;
     }
-    const auto at = pool_.begin() + static_cast<std::ptrdiff_t>(r.start);
-    std::copy(values.begin(), values.end(), at);
-    if (r.size > n) std::fill(at + n, at + r.size, fill_);
     r.size = n;
   }
   const T& operator()(int i, int k = 1) const {

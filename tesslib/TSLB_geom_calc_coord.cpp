@@ -271,7 +271,7 @@ void dist_angle_search(float dmax, float dangl, const crystal_types::crystal_cel
   const int natoms = atoms.natoms;
   for (int i = 1; i <= natoms; ++i) {
     const rvec3 xo = xyz[static_cast<std::size_t>(i - 1)];
-    const std::string li = detail::cut(atoms.atom(i).lab, 5);
+    const std::string li = print ? labels[static_cast<std::size_t>(i - 1)] : std::string();
     if (print) print_atom_header(lun, dmax, li, xo, dist_header);
     int count = 0;
     pos.clear();
@@ -283,7 +283,7 @@ void dist_angle_search(float dmax, float dangl, const crystal_types::crystal_cel
           if (d < detail::min_distance || d > dmax) return detail::verdict::rejected;
           ++count;
           if (store && count > max_coord) {
-            detail::set_error(" => Too many distances around atom: " + li);
+            detail::set_error(" => Too many distances around atom: " + detail::cut(atoms.atom(i).lab, 5));
             return detail::verdict::stop;
           }
           who.push_back(k);

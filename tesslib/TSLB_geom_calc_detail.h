@@ -86,13 +86,23 @@ void print_atom_header(int lun, float dmax, const std::string& label, const rvec
                        std::string_view column_header);
 void print_angle_header(int lun, const std::string& label, const rvec3& xo);
 
-// The image op(x) of a position, as every search forms it.
-inline rvec3 image_of(const crystallographic_symmetry::symop_type& op, const rvec3& x) {
+// An operator with its rotation in reals, and the image op(x) of a position
+// as every search forms it.
+struct real_op {
+  rmat3 rot;
+  rvec3 tr;
+  explicit real_op(const crystallographic_symmetry::symop_type& op) : tr(op.tr) {
+    for (int m = 0; m < 3; ++m)
+      for (int n = 0; n < 3; ++n) rot[m][n] = static_cast<float>(op.rot[m][n]);
+  }
+};
+inline rvec3 image_of(const real_op& op, const rvec3& x) {
   rvec3 xs;
-  for (int m = 0; m < 3; ++m)
-    xs[m] = static_cast<float>(op.rot[m][0]) * x[0] + static_cast<float>(op.rot[m][1]) * x[1] +
-            static_cast<float>(op.rot[m][2]) * x[2] + op.tr[m];
+  for (int m = 0; m < 3; ++m) xs[m] = op.rot[m][0] * x[0] + op.rot[m][1] * x[1] + op.rot[m][2] * x[2] + op.tr[m];
   return xs;
+}
+inline rvec3 image_of(const crystallographic_symmetry::symop_type& op, const rvec3& x) {
+  return image_of(real_op(op), x);
 }
 
 // What a search's candidate answers for an image it is offered.
@@ -229,7 +239,7 @@ class image_grid {
     gather(xo);
     int current = 0;
     for (const auto o : order_) {
-      const hit& h = hits_[static_cast<std::size_t>(o)];
+      const hit& h = hits_[static_cast<std::uint32_t>(o)];
       if (h.k != current) {
         current = h.k;
         found_.clear();

@@ -38,24 +38,25 @@ double floor_of(double x) {
   return t > x ? t - 1.0 : t;
 }
 
-// The place in the cell of p = xs + c: its bin (on n bins per axis, axis 3
-// fastest), the translation that brings p into the cell and the fractional
-// position there; false when p is beyond the grid.
-inline bool place(const rvec3& xs, const rvec3& c, const std::array<int, 3>& n, std::size_t& bin,
-                  std::array<std::int16_t, 3>& shift, rvec3& in_cell, float& extent) {
-  bin = 0;
-  for (int m = 0; m < 3; ++m) {
-    const float p = xs[m] + c[m];
-    if (!(std::fabs(p) <= static_cast<float>(image_limit))) return false;
-    extent = std::max(extent, std::fabs(p));
-    int fl = static_cast<int>(p);
-    if (static_cast<float>(fl) > p) --fl;
-    shift[m] = static_cast<std::int16_t>(-fl);
-    in_cell[m] = p - static_cast<float>(fl);
-    const int b = std::min(static_cast<int>(in_cell[m] * static_cast<float>(n[m])), n[m] - 1);
-    bin = bin * static_cast<std::size_t>(n[m]) + static_cast<std::size_t>(b);
-  }
-  return true;
+// One coordinate p of an image on an axis of n bins: the translation -fl
+// that brings it into the cell, its place f there and its bin.
+struct axis_place {
+  int fl;
+  float f;
+  int b;
+};
+inline axis_place place_on(float p, int n) {
+  int fl = static_cast<int>(p);
+  fl -= static_cast<float>(fl) > p;
+  const float f = p - static_cast<float>(fl);
+  return {fl, f, std::min(static_cast<int>(f * static_cast<float>(n)), n - 1)};
+}
+
+// An image xs + c the grid can place: within image_limit cells of the origin.
+inline bool placeable(const rvec3& xs, const rvec3& c, float& extent) {
+  const float e = std::max({std::fabs(xs[0] + c[0]), std::fabs(xs[1] + c[1]), std::fabs(xs[2] + c[2])});
+  extent = std::max(extent, e);
+  return e <= static_cast<float>(image_limit);
 }
 
 }  // namespace
@@ -85,20 +86,28 @@ image_grid::image_grid(const search_frame& f, std::span<const rvec3> atoms) : f_
   // Counted by bin, then placed: the images of one bin lie together in list
   // order, the bins in order with axis 3 fastest. An image the grid cannot
   // place leaves every search to the plain way.
+  std::vector<real_op> rops;
+  rops.reserve(nops);
+  for (const auto& op : f.ops) rops.emplace_back(op);
   start_.assign(nbins + 1, 0);
+  const std::size_t n12 = static_cast<std::size_t>(n_[1]) * static_cast<std::size_t>(n_[2]);
+  auto bin_of = [&](const rvec3& xs, const rvec3& c, std::array<axis_place, 3>& a) {
+    for (int m = 0; m < 3; ++m) a[m] = place_on(xs[m] + c[m], n_[m]);
+    return static_cast<std::size_t>(a[0].b) * n12 + static_cast<std::size_t>(a[1].b) * static_cast<std::size_t>(n_[2]) +
+           static_cast<std::size_t>(a[2].b);
+  };
   float extent = 0.0f;
-  std::array<std::int16_t, 3> shift{};
-  rvec3 in_cell{};
-  std::size_t bin = 0;
+  std::array<axis_place, 3> a{};
   for (std::size_t k = 0; k < atoms.size(); ++k)
     for (std::size_t j = 0; j < nops; ++j) {
-      const rvec3 xs = image_of(f.ops[j], atoms[k]);
+      const rvec3 xs = image_of(rops[j], atoms[k]);
       for (int l = 0; l < nl; ++l) {
-        if (!place(xs, f.centring[static_cast<std::size_t>(l)], n_, bin, shift, in_cell, extent)) {
+        const rvec3& c = f.centring[static_cast<std::size_t>(l)];
+        if (!placeable(xs, c, extent)) {
           std::vector<std::uint32_t>().swap(start_);
           return;
         }
-        ++start_[bin + 1];
+        ++start_[bin_of(xs, c, a) + 1];
       }
     }
   // start_[b] becomes the first slot of bin b and moves on as the bin fills;
@@ -107,17 +116,19 @@ image_grid::image_grid(const search_frame& f, std::span<const rvec3> atoms) : f_
   for (std::size_t b = 0; b < nbins; ++b) start_[b + 1] += start_[b];
   images_ = std::make_unique_for_overwrite<image[]>(count);
   for (auto* v : {&cx_, &cy_, &cz_}) *v = std::make_unique_for_overwrite<float[]>(count);
+  const auto& M = f.orth;
   for (std::size_t k = 0; k < atoms.size(); ++k)
     for (std::size_t j = 0; j < nops; ++j) {
-      const rvec3 xs = image_of(f.ops[j], atoms[k]);
+      const rvec3 xs = image_of(rops[j], atoms[k]);
       for (int l = 0; l < nl; ++l) {
-        place(xs, f.centring[static_cast<std::size_t>(l)], n_, bin, shift, in_cell, extent);
-        const std::uint32_t q = start_[bin]++;
+        const std::uint32_t q = start_[bin_of(xs, f.centring[static_cast<std::size_t>(l)], a)]++;
         images_[q] = image{xs, static_cast<std::int32_t>(k + 1), static_cast<std::uint8_t>(j + 1),
-                           static_cast<std::uint8_t>(l), shift};
-        cx_[q] = f.orth[0][0] * in_cell[0] + f.orth[0][1] * in_cell[1] + f.orth[0][2] * in_cell[2];
-        cy_[q] = f.orth[1][0] * in_cell[0] + f.orth[1][1] * in_cell[1] + f.orth[1][2] * in_cell[2];
-        cz_[q] = f.orth[2][0] * in_cell[0] + f.orth[2][1] * in_cell[1] + f.orth[2][2] * in_cell[2];
+                           static_cast<std::uint8_t>(l),
+                           {static_cast<std::int16_t>(-a[0].fl), static_cast<std::int16_t>(-a[1].fl),
+                            static_cast<std::int16_t>(-a[2].fl)}};
+        cx_[q] = M[0][0] * a[0].f + M[0][1] * a[1].f + M[0][2] * a[2].f;
+        cy_[q] = M[1][0] * a[0].f + M[1][1] * a[1].f + M[1][2] * a[2].f;
+        cz_[q] = M[2][0] * a[0].f + M[2][1] * a[1].f + M[2][2] * a[2].f;
       }
     }
   for (std::size_t b = nbins; b > 0; --b) start_[b] = start_[b - 1];
@@ -248,25 +259,32 @@ void image_grid::gather(const rvec3& xo) {
 
 void image_grid::order_hits() {
   // The order of the plain search is (k, j, t1, t2, t3, l). The hits are
-  // sorted by atom through integers holding k and the hit's place; the hits
-  // of one atom (a few at most, most atoms have one) are then put in the
-  // order of the rest.
-  order_.resize(nhits_);
-  for (std::size_t n = 0; n < nhits_; ++n)
-    order_[n] = (static_cast<std::uint64_t>(static_cast<std::uint32_t>(hits_[n].k)) << 32) | n;
-  if (!std::is_sorted(order_.begin(), order_.end())) std::sort(order_.begin(), order_.end());
+  // sorted by atom through integers holding k and the hit's place (a few
+  // hits: by insertion); the hits of one atom (a few at most, most atoms have
+  // one) are then put in the order of the rest.
+  const std::size_t n = nhits_;
+  order_.resize(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    const std::uint64_t v = (static_cast<std::uint64_t>(static_cast<std::uint32_t>(hits_[i].k)) << 32) | i;
+    std::size_t p = i;
+    if (n <= 32)
+      for (; p > 0 && order_[p - 1] > v; --p) order_[p] = order_[p - 1];
+    order_[p] = v;
+  }
+  if (n > 32) std::sort(order_.begin(), order_.end());
   const auto rest = [this](std::uint64_t a, std::uint64_t b) {
     const hit& p = hits_[static_cast<std::uint32_t>(a)];
     const hit& q = hits_[static_cast<std::uint32_t>(b)];
     return std::tie(p.j, p.t[0], p.t[1], p.t[2], p.l) < std::tie(q.j, q.t[0], q.t[1], q.t[2], q.l);
   };
-  for (auto first = order_.begin(); first != order_.end();) {
-    auto last = first + 1;
-    while (last != order_.end() && (*last >> 32) == (*first >> 32)) ++last;
-    if (last - first > 1) std::sort(first, last, rest);
-    first = last;
+  for (std::size_t i = 1; i < n; ++i) {
+    if ((order_[i] >> 32) != (order_[i - 1] >> 32)) continue;
+    std::size_t last = i + 1;
+    while (last < n && (order_[last] >> 32) == (order_[i] >> 32)) ++last;
+    std::sort(order_.begin() + static_cast<std::ptrdiff_t>(i - 1), order_.begin() + static_cast<std::ptrdiff_t>(last),
+              rest);
+    i = last;
   }
-  for (auto& o : order_) o &= 0xffffffffu;
 }
 
 }  // namespace geom_calculations::detail
