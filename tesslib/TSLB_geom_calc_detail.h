@@ -221,7 +221,11 @@ bool search_images(const search_frame& f, const rvec3& xo, const rvec3& x, std::
 // beyond 1.0E4 cells from the origin) are searched the plain way.
 class image_grid {
  public:
-  image_grid(const search_frame& f, std::span<const rvec3> atoms);
+  // Structures of up to staged_images images are placed once and staged (a
+  // second copy of 48 bytes an image), larger ones placed twice.
+  static constexpr std::size_t default_staged_images = std::size_t{1} << 16;
+  image_grid(const search_frame& f, std::span<const rvec3> atoms,
+             std::size_t staged_images = default_staged_images);
 
   template <class Candidate>
   bool search(const rvec3& xo, Candidate&& candidate) {

@@ -61,7 +61,8 @@ inline bool placeable(const rvec3& xs, const rvec3& c, float& extent) {
 
 }  // namespace
 
-image_grid::image_grid(const search_frame& f, std::span<const rvec3> atoms) : f_(f), atoms_(atoms) {
+image_grid::image_grid(const search_frame& f, std::span<const rvec3> atoms, std::size_t staged_images)
+    : f_(f), atoms_(atoms) {
   const int nl = centring_count(f);
   const std::size_t nops = f.ops.size();
   if (nops > 255) return;
@@ -91,46 +92,92 @@ image_grid::image_grid(const search_frame& f, std::span<const rvec3> atoms) : f_
   for (const auto& op : f.ops) rops.emplace_back(op);
   start_.assign(nbins + 1, 0);
   const std::size_t n12 = static_cast<std::size_t>(n_[1]) * static_cast<std::size_t>(n_[2]);
-  auto bin_of = [&](const rvec3& xs, const rvec3& c, std::array<axis_place, 3>& a) {
+  const auto& M = f.orth;
+  // Every image in list order: fn(k, j, l, xs, c).
+  auto each_image = [&](auto&& fn) {
+    for (std::size_t k = 0; k < atoms.size(); ++k)
+      for (std::size_t j = 0; j < nops; ++j) {
+        const rvec3 xs = image_of(rops[j], atoms[k]);
+        for (int l = 0; l < nl; ++l)
+          if (!fn(k, j, l, xs, f.centring[static_cast<std::size_t>(l)])) return false;
+      }
+    return true;
+  };
+  // An image and its place in Cartesian, and its bin.
+  struct placed {
+    image im;
+    float c[3];
+    std::size_t bin;
+  };
+  auto place_image = [&](std::size_t k, std::size_t j, int l, const rvec3& xs, const rvec3& c) {
+    std::array<axis_place, 3> a;
     for (int m = 0; m < 3; ++m) a[m] = place_on(xs[m] + c[m], n_[m]);
-    return static_cast<std::size_t>(a[0].b) * n12 + static_cast<std::size_t>(a[1].b) * static_cast<std::size_t>(n_[2]) +
-           static_cast<std::size_t>(a[2].b);
+    return placed{image{xs, static_cast<std::int32_t>(k + 1), static_cast<std::uint8_t>(j + 1),
+                        static_cast<std::uint8_t>(l),
+                        {static_cast<std::int16_t>(-a[0].fl), static_cast<std::int16_t>(-a[1].fl),
+                         static_cast<std::int16_t>(-a[2].fl)}},
+                  {M[0][0] * a[0].f + M[0][1] * a[1].f + M[0][2] * a[2].f,
+                   M[1][0] * a[0].f + M[1][1] * a[1].f + M[1][2] * a[2].f,
+                   M[2][0] * a[0].f + M[2][1] * a[1].f + M[2][2] * a[2].f},
+                  static_cast<std::size_t>(a[0].b) * n12 +
+                      static_cast<std::size_t>(a[1].b) * static_cast<std::size_t>(n_[2]) +
+                      static_cast<std::size_t>(a[2].b)};
   };
   float extent = 0.0f;
-  std::array<axis_place, 3> a{};
-  for (std::size_t k = 0; k < atoms.size(); ++k)
-    for (std::size_t j = 0; j < nops; ++j) {
-      const rvec3 xs = image_of(rops[j], atoms[k]);
-      for (int l = 0; l < nl; ++l) {
-        const rvec3& c = f.centring[static_cast<std::size_t>(l)];
-        if (!placeable(xs, c, extent)) {
-          std::vector<std::uint32_t>().swap(start_);
-          return;
-        }
-        ++start_[bin_of(xs, c, a) + 1];
-      }
-    }
+  images_ = std::make_unique_for_overwrite<image[]>(count);
+  // Three places of padding, for the searches that read four at a time.
+  for (auto* v : {&cx_, &cy_, &cz_}) {
+    *v = std::make_unique_for_overwrite<float[]>(count + 3);
+    std::fill_n(v->get() + count, 3, 0.0f);
+  }
+  auto put = [&](const placed& p) {
+    const std::uint32_t q = start_[p.bin]++;
+    images_[q] = p.im;
+    cx_[q] = p.c[0];
+    cy_[q] = p.c[1];
+    cz_[q] = p.c[2];
+  };
   // start_[b] becomes the first slot of bin b and moves on as the bin fills;
   // once every image is placed it is the bin's end, and shifting by one gives
   // the first slots again.
-  for (std::size_t b = 0; b < nbins; ++b) start_[b + 1] += start_[b];
-  images_ = std::make_unique_for_overwrite<image[]>(count);
-  for (auto* v : {&cx_, &cy_, &cz_}) *v = std::make_unique_for_overwrite<float[]>(count);
-  const auto& M = f.orth;
-  for (std::size_t k = 0; k < atoms.size(); ++k)
-    for (std::size_t j = 0; j < nops; ++j) {
-      const rvec3 xs = image_of(rops[j], atoms[k]);
-      for (int l = 0; l < nl; ++l) {
-        const std::uint32_t q = start_[bin_of(xs, f.centring[static_cast<std::size_t>(l)], a)]++;
-        images_[q] = image{xs, static_cast<std::int32_t>(k + 1), static_cast<std::uint8_t>(j + 1),
-                           static_cast<std::uint8_t>(l),
-                           {static_cast<std::int16_t>(-a[0].fl), static_cast<std::int16_t>(-a[1].fl),
-                            static_cast<std::int16_t>(-a[2].fl)}};
-        cx_[q] = M[0][0] * a[0].f + M[0][1] * a[1].f + M[0][2] * a[2].f;
-        cy_[q] = M[1][0] * a[0].f + M[1][1] * a[1].f + M[1][2] * a[2].f;
-        cz_[q] = M[2][0] * a[0].f + M[2][1] * a[1].f + M[2][2] * a[2].f;
-      }
+  auto first_slots = [&] {
+    for (std::size_t b = 0; b < nbins; ++b) start_[b + 1] += start_[b];
+  };
+  bool ok = true;
+  if (count <= staged_images) {
+    // Placed once and kept, then put in their bins.
+    std::vector<placed> staged;
+    staged.reserve(count);
+    ok = each_image([&](std::size_t k, std::size_t j, int l, const rvec3& xs, const rvec3& c) {
+      if (!placeable(xs, c, extent)) return false;
+      staged.push_back(place_image(k, j, l, xs, c));
+      ++start_[staged.back().bin + 1];
+      return true;
+    });
+    if (ok) {
+      first_slots();
+      for (const placed& p : staged) put(p);
     }
+  } else {
+    // Placed twice, to count the bins and to put the images in them, so that
+    // a large structure needs no second copy of its images.
+    ok = each_image([&](std::size_t k, std::size_t j, int l, const rvec3& xs, const rvec3& c) {
+      if (!placeable(xs, c, extent)) return false;
+      ++start_[place_image(k, j, l, xs, c).bin + 1];
+      return true;
+    });
+    if (ok) {
+      first_slots();
+      each_image([&](std::size_t k, std::size_t j, int l, const rvec3& xs, const rvec3& c) {
+        put(place_image(k, j, l, xs, c));
+        return true;
+      });
+    }
+  }
+  if (!ok) {
+    std::vector<std::uint32_t>().swap(start_);
+    return;
+  }
   for (std::size_t b = nbins; b > 0; --b) start_[b] = start_[b - 1];
   start_[0] = 0;
   extent_ = extent;
@@ -207,34 +254,37 @@ void image_grid::gather(const rvec3& xo) {
         if (near_.size() < nc + (to - from)) near_.resize(std::max<std::size_t>(nc + (to - from), 2 * near_.size()));
         segments_.push_back(segment{{t1, t2, t3}, nc});
         std::uint32_t* out = near_.data();
-        std::uint32_t q = from;
 #if defined(__SSE2__)
-        // Four images at a time; a near one is rare.
+        // Four images at a time (the arrays are padded past their end); a
+        // near one is rare.
         const __m128 ox = _mm_set1_ps(o[0]), oy = _mm_set1_ps(o[1]), oz = _mm_set1_ps(o[2]);
         const __m128 lim = _mm_set1_ps(near2);
-        for (; q + 4 <= to; q += 4) {
+        for (std::uint32_t q = from; q < to; q += 4) {
           const __m128 dx = _mm_sub_ps(_mm_loadu_ps(cx + q), ox);
           const __m128 dy = _mm_sub_ps(_mm_loadu_ps(cy + q), oy);
           const __m128 dz = _mm_sub_ps(_mm_loadu_ps(cz + q), oz);
           const __m128 d2 =
               _mm_add_ps(_mm_add_ps(_mm_mul_ps(dx, dx), _mm_mul_ps(dy, dy)), _mm_mul_ps(dz, dz));
-          for (int mask = _mm_movemask_ps(_mm_cmple_ps(d2, lim)); mask != 0; mask &= mask - 1)
+          int mask = _mm_movemask_ps(_mm_cmple_ps(d2, lim));
+          if (to - q < 4) mask &= (1 << (to - q)) - 1;
+          for (; mask != 0; mask &= mask - 1)
             out[nc++] = q + static_cast<std::uint32_t>(__builtin_ctz(static_cast<unsigned>(mask)));
         }
-#endif
+#else
         // Every image is written and kept when near: no branch on the test.
-        for (; q < to; ++q) {
+        for (std::uint32_t q = from; q < to; ++q) {
           const float d0 = cx[q] - o[0], d1 = cy[q] - o[1], d2 = cz[q] - o[2];
           out[nc] = q;
           nc += d0 * d0 + d1 * d1 + d2 * d2 <= near2;
         }
+#endif
       }
       if (++w2 == n_[1]) w2 = 0, ++t2;
     }
     if (++w1 == n_[0]) w1 = 0, ++t1;
   }
   std::size_t nh = 0;
-  if (hits_.size() < nc) hits_.resize(nc);
+  if (hits_.size() < nc + 1) hits_.resize(nc + 1);
   const auto& c = f_.centring;
   for (std::size_t g = 0; g < segments_.size(); ++g) {
     const segment& sg = segments_[g];
@@ -244,13 +294,11 @@ void image_grid::gather(const rvec3& xo) {
       const rvec3& xs = im.xs;
       const rvec3& cl = c[im.l];
       const std::array<int, 3> t{im.s[0] + sg.t[0], im.s[1] + sg.t[1], im.s[2] + sg.t[2]};
-      rvec3 x1;
-      bool pass = true;
-      for (int m = 0; m < 3; ++m) {
-        x1[m] = (xs[m] + static_cast<float>(t[m])) + cl[m];
-        pass = pass && std::fabs(x1[m] - xo[m]) <= f_.reach[m];
-      }
-      if (pass) hits_[nh++] = hit{im.k, im.j, im.l, t, x1};
+      const rvec3 x1{(xs[0] + static_cast<float>(t[0])) + cl[0], (xs[1] + static_cast<float>(t[1])) + cl[1],
+                     (xs[2] + static_cast<float>(t[2])) + cl[2]};
+      hits_[nh] = hit{im.k, im.j, im.l, t, x1};
+      nh += (std::fabs(x1[0] - xo[0]) <= f_.reach[0]) & (std::fabs(x1[1] - xo[1]) <= f_.reach[1]) &
+            (std::fabs(x1[2] - xo[2]) <= f_.reach[2]);
     }
   }
   nhits_ = nh;

@@ -67,6 +67,7 @@ void expect_same_offers(const crystal_types::crystal_cell_type& cell, const cs::
       dmax, cell, std::span<const cs::symop_type>(g.operators.data(), static_cast<std::size_t>(nops)),
       centring ? gd::centring_of(g) : std::span<const rvec3>(origin_only, 1));
   gd::image_grid grid(f, xyz);
+  gd::image_grid placed_twice(f, xyz, 0);  // the way of large structures
   for (const int stop_after : {0, 3}) {
     std::vector<rvec3> found;
     const auto plain = offers(cell, xyz, dmax, stop_after, [&](const rvec3& xo, auto&& cand) {
@@ -79,11 +80,13 @@ void expect_same_offers(const crystal_types::crystal_cell_type& cell, const cs::
           return;
       }
     });
-    const auto binned = offers(cell, xyz, dmax, stop_after,
-                               [&](const rvec3& xo, auto&& cand) { grid.search(xo, cand); });
-    ASSERT_EQ(binned.size(), plain.size()) << what << " stop after " << stop_after;
-    for (std::size_t n = 0; n < plain.size(); ++n)
-      ASSERT_EQ(binned[n], plain[n]) << what << " stop after " << stop_after << ": offer " << n;
+    for (gd::image_grid* g : {&grid, &placed_twice}) {
+      const auto binned = offers(cell, xyz, dmax, stop_after,
+                                 [&](const rvec3& xo, auto&& cand) { g->search(xo, cand); });
+      ASSERT_EQ(binned.size(), plain.size()) << what << " stop after " << stop_after;
+      for (std::size_t n = 0; n < plain.size(); ++n)
+        ASSERT_EQ(binned[n], plain[n]) << what << " stop after " << stop_after << ": offer " << n;
+    }
   }
 }
 
