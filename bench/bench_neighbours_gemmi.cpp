@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "TSLB_geom_calc.h"
+#include "TSLB_geom_calc_detail.h"
 #include "fortio.h"
 #include "test_geom_calc_random.h"
 #include "test_heap_peak.h"
@@ -128,6 +129,8 @@ void BM_neighbours(benchmark::State& state, int g) {
   auto ours = [&] { gc::calc_dist_angle(dmax, 0.0f, s.cell, s.group, s.atoms); };
   result& r = results[{g, n}];
   {
+    // The peak of a search from cold, its working arrays included.
+    geom_calculations::detail::image_grid::release_buffers();
     const heap_peak::scope heap;
     ours();
     r.peak_mb = static_cast<double>(heap.peak_bytes()) / (1024.0 * 1024.0);

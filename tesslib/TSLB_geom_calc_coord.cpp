@@ -259,7 +259,7 @@ void dist_angle_search(float dmax, float dangl, const crystal_types::crystal_cel
 
   const bool angles = print && dangl > 0.001f;
   const std::vector<rvec3> xyz = detail::positions_of(atoms);
-  detail::image_grid grid(frame, xyz);
+  detail::image_grid grid(frame, xyz, xyz);
   std::vector<std::string> labels;
   if (print) labels = detail::labels_of(atoms, 5);
   // The neighbours of the current atom, written to the table when its search
@@ -278,7 +278,7 @@ void dist_angle_search(float dmax, float dangl, const crystal_types::crystal_cel
     who.clear();
     dist.clear();
     const bool go = grid.search(
-        xo, [&](int k, int j, const std::array<int, 3>& t, int l, const rvec3& x1) {
+        static_cast<std::size_t>(i - 1), [&](int k, int j, const std::array<int, 3>& t, int l, const rvec3& x1) {
           const float d = detail::cart_distance(cell.Cr_Orth_cel, xo, x1);
           if (d < detail::min_distance || d > dmax) return detail::verdict::rejected;
           ++count;
@@ -341,13 +341,13 @@ void set_tdist_coordination(int max_coor, float dmax, const crystal_types::cryst
                                                               static_cast<std::size_t>(nops)),
       std::span<const rvec3>(origin_only, 1));
   const std::vector<rvec3> xyz = detail::positions_of(atoms);
-  detail::image_grid grid(frame, xyz);
+  detail::image_grid grid(frame, xyz, xyz);
   for (int i = 1; i <= natoms; ++i) {
     const rvec3 xo = xyz[static_cast<std::size_t>(i - 1)];
     int count = 0;
     coord_info.Coord_Num(i) = 0;
     const bool go = grid.search(
-        xo, [&](int k, int j, const std::array<int, 3>&, int, const rvec3& x1) {
+        static_cast<std::size_t>(i - 1), [&](int k, int j, const std::array<int, 3>&, int, const rvec3& x1) {
           const float d = detail::cart_distance(cell.Cr_Orth_cel, xo, x1);
           if (d < detail::min_distance || d > dmax) return detail::verdict::rejected;
           if (count >= limit) {

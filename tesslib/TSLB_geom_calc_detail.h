@@ -205,31 +205,62 @@ bool search_images(const search_frame& f, const rvec3& xo, const rvec3& x, std::
   return true;
 }
 
-// The cell list of the images of a structure: the images op_j(x_k) + c_l of
-// every atom k (1-based, list order) under the frame's operators and centring
-// vectors, binned once by their place in the unit cell on a grid whose bins
-// are about as wide as the pre-filter's reach. A search around xo visits only
-// the bins that the pre-filter box |x1_m - xo_m| <= dmax a*_m overlaps (with
-// their lattice translations), so its cost follows the atoms near xo, not the
-// atoms of the structure.
+// The cell list of a distance search: the central positions (the atoms whose
+// neighbours are sought) are binned over the unit cell, each in every bin
+// that its pre-filter box |x1_m - xo_m| <= dmax a*_m overlaps, with the
+// lattice translation of that copy of the bin; the images op_j(x_k) + c_l of
+// every atom k (1-based, list order) are then formed once each, in list
+// order, and each is tested only against the central positions of its bin.
+// The cost follows the atoms and the neighbours found, not the square of the
+// atoms, and neither the images nor a table of them are kept: what is kept
+// is the central positions of a batch (a few dozen bins each) and the
+// neighbours found for them.
 //
-// search(xo, candidate) offers candidate(k, j, t, l, x1) exactly what
-// search_images offers for each atom k in list order, in the same order
-// (k, then j, then t1, t2, t3, then l) and with the same found lists, and
-// stops as it does. The positions are formed as search_images forms them, so
-// the two agree to the bit. Positions the grid cannot bin (not finite, or
-// beyond 1.0E4 cells from the origin) are searched the plain way.
+// search(c, candidate) offers candidate(k, j, t, l, x1), for central
+// position c (0-based), what search_images offers for each atom k in list
+// order within dmax of it (images farther away are rejected by every search
+// and are not offered), in the same order (k, then j, then t1, t2, t3, then
+// l), with the same found lists, and stops as it does. The positions are
+// formed as search_images forms them, so the two agree to the bit. Central
+// positions are taken in increasing order (a batch at a time, as many as
+// batch_budget neighbours and bin entries allow). Positions the grid cannot
+// bin (not finite, or beyond 1.0E4 cells from the origin, or a central
+// position beyond 1.0E5) are searched the plain way.
 class image_grid {
  public:
-  // Structures of up to staged_images images are placed once and staged (a
-  // second copy of 48 bytes an image), larger ones placed twice.
-  static constexpr std::size_t default_staged_images = std::size_t{1} << 16;
-  image_grid(const search_frame& f, std::span<const rvec3> atoms,
-             std::size_t staged_images = default_staged_images);
+  // Releases the working arrays kept for the next search.
+  static void release_buffers();
+  static constexpr std::size_t default_batch_budget = std::size_t{1} << 18;
+  image_grid(const search_frame& f, std::span<const rvec3> atoms, std::span<const rvec3> centres,
+             std::size_t batch_budget = default_batch_budget);
+  ~image_grid();
+  image_grid(const image_grid&) = delete;
+  image_grid& operator=(const image_grid&) = delete;
+
+  struct hit {
+    int c;  // central position, 0-based
+    int k, j, l;
+    std::array<int, 3> t;
+    rvec3 x1;
+  };
+  // The working arrays, kept from one search to the next (a search takes
+  // them over when no other holds them) so that a search allocates nothing
+  // that an earlier one had: entries of the bins (the central position, the
+  // lattice translation of its copy and that copy's place in Cartesian,
+  // padded for four at a time), the neighbours as found and by central
+  // position.
+  struct buffers {
+    std::vector<std::uint32_t> entry_start, next, entry_c;
+    std::vector<std::array<int, 3>> entry_t;
+    std::vector<float> ex, ey, ez;
+    std::vector<hit> found, sorted;
+    std::vector<std::size_t> hit_start;
+  };
 
   template <class Candidate>
-  bool search(const rvec3& xo, Candidate&& candidate) {
-    if (!covers(xo)) {
+  bool search(std::size_t c, Candidate&& candidate) {
+    const rvec3& xo = centres_[c];
+    if (!ready(c)) {
       for (std::size_t k = 0; k < atoms_.size(); ++k) {
         const int kk = static_cast<int>(k) + 1;
         if (!search_images(f_, xo, atoms_[k], found_,
@@ -240,10 +271,10 @@ class image_grid {
       }
       return true;
     }
-    gather(xo);
     int current = 0;
-    for (const auto o : order_) {
-      const hit& h = hits_[static_cast<std::uint32_t>(o)];
+    const std::size_t end = b_.hit_start[c - first_ + 1];
+    for (std::size_t n = b_.hit_start[c - first_]; n < end; ++n) {
+      const hit& h = b_.sorted[n];
       if (h.k != current) {
         current = h.k;
         found_.clear();
@@ -257,46 +288,26 @@ class image_grid {
     return true;
   }
 
-  // Whether positions around xo are found through the bins.
-  bool covers(const rvec3& xo) const;
-
  private:
-  struct image {
-    rvec3 xs;                        // op_j(x_k)
-    std::int32_t k;                  // atom, 1-based
-    std::uint8_t j;                  // operator, 1-based
-    std::uint8_t l;                  // centring vector, 0-based
-    std::array<std::int16_t, 3> s;   // translation bringing op_j(x_k) + c_l into the cell
-  };
-  // A run of bins of one lattice translation, and its first near image.
-  struct segment {
-    std::array<int, 3> t;
-    std::size_t first;
-  };
-  struct hit {
-    int k, j, l;
-    std::array<int, 3> t;
-    rvec3 x1;
-  };
-  // The images of the bins around xo that pass the pre-filter (the first
-  // nhits_ of hits_), in the order of the plain search.
-  void gather(const rvec3& xo);
-  void order_hits();
+  // Whether central position c is searched through the bins (its batch
+  // made).
+  bool ready(std::size_t c);
+  bool covers(const rvec3& xo) const;
+  // The neighbours of the central positions from c on, as many as the
+  // budget allows; false when an image cannot be binned.
+  bool make_batch(std::size_t c);
 
   const search_frame& f_;
-  std::span<const rvec3> atoms_;
+  std::span<const rvec3> atoms_, centres_;
+  std::size_t budget_;
   bool usable_ = false;
+  bool streamed_ = false;              // a batch was made (every image placeable)
+  std::vector<real_op> ops_;
   std::array<int, 3> n_{1, 1, 1};      // bins per axis
-  float extent_ = 0.0f;                // largest |xs + c_l| of the images
+  float extent_ = 0.0f;                // bound of |op_j(x_k) + c_l|
   double edges_ = 0.0;                 // sum of the cell edges (angstrom)
-  std::unique_ptr<image[]> images_;    // by bin, axis 3 fastest
-  std::unique_ptr<float[]> cx_, cy_, cz_;  // their places in the cell, in Cartesian
-  std::vector<std::uint32_t> start_;   // first image of each bin, and the end
-  std::vector<segment> segments_;
-  std::vector<std::uint32_t> near_;
-  std::vector<hit> hits_;
-  std::size_t nhits_ = 0;
-  std::vector<std::uint64_t> order_;  // the hits in the order of the plain search
+  std::size_t first_ = 0, last_ = 0;   // the batch: central positions first_..last_-1
+  buffers b_;
   std::vector<rvec3> found_;
 };
 

@@ -1,9 +1,10 @@
 // geom_calculations: the cell list through which the distance searches find
-// the images of a structure near a central position.
+// the images of a structure near their central positions.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <tuple>
 
 #include "TSLB_geom_calc_detail.h"
@@ -17,322 +18,306 @@ namespace geom_calculations::detail {
 namespace {
 
 // What the grid bins: images |op_j(x_k) + c_l| up to image_limit cells from
-// the origin (their translations into the cell then fit 16 bits), central
-// positions up to centre_limit and a pre-filter reach up to reach_limit
-// cells. Beyond them, and for positions that are not finite, the plain
-// search runs.
-constexpr double image_limit = 3.0e4;
-constexpr double centre_limit = 1.0e5;
-constexpr double reach_limit = 1.0e5;
-// Bins across the pre-filter's reach, on axes 1 and 2 and on axis 3 (along
-// which a search visits runs of contiguous bins).
-constexpr double bins_per_reach_12 = 0.7;
-constexpr double bins_per_reach_3 = 2.0;
+// the origin, central positions up to centre_limit and a pre-filter reach up
+// to reach_limit cells. Beyond them, and for positions that are not finite,
+// the plain search runs.
+constexpr float image_limit = 1.0e4f;
+constexpr float centre_limit = 1.0e5f;
+constexpr float reach_limit = 1.0e4f;
+// Bins across the pre-filter's reach: bins wider than the reach keep the
+// entries of a central position few (about 2 x 2 x 2 bins).
+constexpr double bins_per_reach = 0.6;
 
 int floor_div(int b, int n) { return b >= 0 ? b / n : -((-b + n - 1) / n); }
 
-// floor(x) for |x| well within the range of long long (without the library
-// call that std::floor is on a baseline x86-64 build).
-double floor_of(double x) {
-  const double t = static_cast<double>(static_cast<long long>(x));
-  return t > x ? t - 1.0 : t;
+// floor(x) for |x| well within the range of int (without the library call
+// that std::floor is on a baseline x86-64 build).
+int floor_int(double x) {
+  const int t = static_cast<int>(x);
+  return static_cast<double>(t) > x ? t - 1 : t;
+}
+int floor_int(float x) {
+  const int t = static_cast<int>(x);
+  return static_cast<float>(t) > x ? t - 1 : t;
 }
 
-// One coordinate p of an image on an axis of n bins: the translation -fl
-// that brings it into the cell, its place f there and its bin.
-struct axis_place {
-  int fl;
-  float f;
-  int b;
-};
-inline axis_place place_on(float p, int n) {
-  int fl = static_cast<int>(p);
-  fl -= static_cast<float>(fl) > p;
-  const float f = p - static_cast<float>(fl);
-  return {fl, f, std::min(static_cast<int>(f * static_cast<float>(n)), n - 1)};
-}
-
-// An image xs + c the grid can place: within image_limit cells of the origin.
-inline bool placeable(const rvec3& xs, const rvec3& c, float& extent) {
-  const float e = std::max({std::fabs(xs[0] + c[0]), std::fabs(xs[1] + c[1]), std::fabs(xs[2] + c[2])});
-  extent = std::max(extent, e);
-  return e <= static_cast<float>(image_limit);
+// Grows v to at least n elements (it never shrinks: the elements past those
+// in use are left as they are).
+template <class V>
+void at_least(V& v, std::size_t n) {
+  if (v.size() < n) v.resize(n);
 }
 
 }  // namespace
 
-image_grid::image_grid(const search_frame& f, std::span<const rvec3> atoms, std::size_t staged_images)
-    : f_(f), atoms_(atoms) {
-  const int nl = centring_count(f);
+// The working arrays of the last search, for the next.
+namespace {
+std::optional<image_grid::buffers> spare;
+}  // namespace
+
+void image_grid::release_buffers() { spare.reset(); }
+
+image_grid::~image_grid() {
+  // Arrays beyond 64 MB are not kept.
+  const std::size_t bytes = b_.found.capacity() * sizeof(hit) * 2 + b_.entry_t.capacity() * 28;
+  if (bytes <= (std::size_t{64} << 20)) spare = std::move(b_);
+}
+
+image_grid::image_grid(const search_frame& f, std::span<const rvec3> atoms, std::span<const rvec3> centres,
+                       std::size_t batch_budget)
+    : f_(f), atoms_(atoms), centres_(centres), budget_(std::max<std::size_t>(batch_budget, 1)) {
+  if (spare) {
+    b_ = std::move(*spare);
+    spare.reset();
+  }
   const std::size_t nops = f.ops.size();
-  if (nops > 255) return;
+  if (nops == 0 || nops > 255 || atoms.empty()) return;
   for (int m = 0; m < 3; ++m)
     if (!(f.reach[m] >= 0.0f && f.reach[m] <= reach_limit)) return;
-  const std::size_t count = atoms.size() * nops * static_cast<std::size_t>(nl);
-  if (count == 0 || count > UINT32_MAX / 2) return;
-
-  // Bins a fraction of the reach wide (fewer images beyond the pre-filter's
-  // box are visited), and never more than four bins an image.
-  std::array<double, 3> want{};
-  for (int m = 0; m < 3; ++m)
-    want[m] = f.reach[m] > 0.0f ? std::min((m == 2 ? bins_per_reach_3 : bins_per_reach_12) / f.reach[m], 1024.0)
-                                : 1024.0;
-  const double limit = 1.0 * static_cast<double>(std::max<std::size_t>(count, 8));
-  const double total = want[0] * want[1] * want[2];
-  const double scale = total > limit ? std::cbrt(limit / total) : 1.0;
-  for (int m = 0; m < 3; ++m) n_[m] = std::max(1, static_cast<int>(std::floor(want[m] * scale)));
-  const std::size_t nbins = static_cast<std::size_t>(n_[0]) * static_cast<std::size_t>(n_[1]) *
-                            static_cast<std::size_t>(n_[2]);
-
-  // Counted by bin, then placed: the images of one bin lie together in list
-  // order, the bins in order with axis 3 fastest. An image the grid cannot
-  // place leaves every search to the plain way.
-  std::vector<real_op> rops;
-  rops.reserve(nops);
-  for (const auto& op : f.ops) rops.emplace_back(op);
-  start_.assign(nbins + 1, 0);
-  const std::size_t n12 = static_cast<std::size_t>(n_[1]) * static_cast<std::size_t>(n_[2]);
-  const auto& M = f.orth;
-  // Every image in list order: fn(k, j, l, xs, c).
-  auto each_image = [&](auto&& fn) {
-    for (std::size_t k = 0; k < atoms.size(); ++k)
-      for (std::size_t j = 0; j < nops; ++j) {
-        const rvec3 xs = image_of(rops[j], atoms[k]);
-        for (int l = 0; l < nl; ++l)
-          if (!fn(k, j, l, xs, f.centring[static_cast<std::size_t>(l)])) return false;
-      }
-    return true;
-  };
-  // An image and its place in Cartesian, and its bin.
-  struct placed {
-    image im;
-    float c[3];
-    std::size_t bin;
-  };
-  auto place_image = [&](std::size_t k, std::size_t j, int l, const rvec3& xs, const rvec3& c) {
-    std::array<axis_place, 3> a;
-    for (int m = 0; m < 3; ++m) a[m] = place_on(xs[m] + c[m], n_[m]);
-    return placed{image{xs, static_cast<std::int32_t>(k + 1), static_cast<std::uint8_t>(j + 1),
-                        static_cast<std::uint8_t>(l),
-                        {static_cast<std::int16_t>(-a[0].fl), static_cast<std::int16_t>(-a[1].fl),
-                         static_cast<std::int16_t>(-a[2].fl)}},
-                  {M[0][0] * a[0].f + M[0][1] * a[1].f + M[0][2] * a[2].f,
-                   M[1][0] * a[0].f + M[1][1] * a[1].f + M[1][2] * a[2].f,
-                   M[2][0] * a[0].f + M[2][1] * a[1].f + M[2][2] * a[2].f},
-                  static_cast<std::size_t>(a[0].b) * n12 +
-                      static_cast<std::size_t>(a[1].b) * static_cast<std::size_t>(n_[2]) +
-                      static_cast<std::size_t>(a[2].b)};
-  };
-  float extent = 0.0f;
-  images_ = std::make_unique_for_overwrite<image[]>(count);
-  // Three places of padding, for the searches that read four at a time.
-  for (auto* v : {&cx_, &cy_, &cz_}) {
-    *v = std::make_unique_for_overwrite<float[]>(count + 3);
-    std::fill_n(v->get() + count, 3, 0.0f);
-  }
-  auto put = [&](const placed& p) {
-    const std::uint32_t q = start_[p.bin]++;
-    images_[q] = p.im;
-    cx_[q] = p.c[0];
-    cy_[q] = p.c[1];
-    cz_[q] = p.c[2];
-  };
-  // start_[b] becomes the first slot of bin b and moves on as the bin fills;
-  // once every image is placed it is the bin's end, and shifting by one gives
-  // the first slots again.
-  auto first_slots = [&] {
-    for (std::size_t b = 0; b < nbins; ++b) start_[b + 1] += start_[b];
-  };
-  bool ok = true;
-  if (count <= staged_images) {
-    // Placed once and kept, then put in their bins.
-    std::vector<placed> staged;
-    staged.reserve(count);
-    ok = each_image([&](std::size_t k, std::size_t j, int l, const rvec3& xs, const rvec3& c) {
-      if (!placeable(xs, c, extent)) return false;
-      staged.push_back(place_image(k, j, l, xs, c));
-      ++start_[staged.back().bin + 1];
-      return true;
-    });
-    if (ok) {
-      first_slots();
-      for (const placed& p : staged) put(p);
-    }
-  } else {
-    // Placed twice, to count the bins and to put the images in them, so that
-    // a large structure needs no second copy of its images.
-    ok = each_image([&](std::size_t k, std::size_t j, int l, const rvec3& xs, const rvec3& c) {
-      if (!placeable(xs, c, extent)) return false;
-      ++start_[place_image(k, j, l, xs, c).bin + 1];
-      return true;
-    });
-    if (ok) {
-      first_slots();
-      each_image([&](std::size_t k, std::size_t j, int l, const rvec3& xs, const rvec3& c) {
-        put(place_image(k, j, l, xs, c));
-        return true;
-      });
+  // Every coordinate the searches form is bounded by the atoms' and the
+  // operators' own: |op_j(x_k) + c_l| <= extent_.
+  float xmax = 0.0f, rmax = 0.0f, tmax = 0.0f, cmax = 0.0f;
+  for (const rvec3& x : atoms)
+    for (const float v : x) xmax = std::max(xmax, std::fabs(v));
+  ops_.reserve(nops);
+  for (const auto& op : f.ops) {
+    ops_.emplace_back(op);
+    for (int m = 0; m < 3; ++m) {
+      rmax = std::max(rmax, std::fabs(ops_.back().rot[m][0]) + std::fabs(ops_.back().rot[m][1]) +
+                                std::fabs(ops_.back().rot[m][2]));
+      tmax = std::max(tmax, std::fabs(op.tr[m]));
     }
   }
-  if (!ok) {
-    std::vector<std::uint32_t>().swap(start_);
-    return;
-  }
-  for (std::size_t b = nbins; b > 0; --b) start_[b] = start_[b - 1];
-  start_[0] = 0;
-  extent_ = extent;
+  for (int l = 0; l < centring_count(f); ++l)
+    for (const float v : f.centring[static_cast<std::size_t>(l)]) cmax = std::max(cmax, std::fabs(v));
+  extent_ = rmax * xmax + tmax + cmax;
+  if (!(extent_ <= image_limit)) return;  // and not a number
   for (int m = 0; m < 3; ++m)
     edges_ += std::sqrt(static_cast<double>(f.orth[0][m]) * f.orth[0][m] +
                         static_cast<double>(f.orth[1][m]) * f.orth[1][m] +
                         static_cast<double>(f.orth[2][m]) * f.orth[2][m]);
-  usable_ = std::isfinite(edges_);
+  if (!std::isfinite(edges_)) return;
+  // Bins wider than the reach, no more than a few per central position.
+  std::array<double, 3> want{};
+  for (int m = 0; m < 3; ++m) want[m] = f.reach[m] > 0.0f ? std::min(bins_per_reach / f.reach[m], 1024.0) : 1024.0;
+  const double limit = 4.0 * static_cast<double>(std::max<std::size_t>(centres.size(), 16));
+  const double total = want[0] * want[1] * want[2];
+  const double scale = total > limit ? std::cbrt(limit / total) : 1.0;
+  for (int m = 0; m < 3; ++m) n_[m] = std::max(1, static_cast<int>(want[m] * scale));
+  // A reach of many cells would give every central position more bin
+  // entries than the plain search has translations to try.
+  double entries = 1.0;
+  for (int m = 0; m < 3; ++m) entries *= 2.0 * f.reach[m] * n_[m] + 3.0;
+  usable_ = entries <= 1.0e6;
 }
 
 bool image_grid::covers(const rvec3& xo) const {
-  if (!usable_) return false;
   for (int m = 0; m < 3; ++m)
     if (!(std::fabs(xo[m]) <= centre_limit)) return false;
   return true;
 }
 
-void image_grid::gather(const rvec3& xo) {
-  // The bins of every image that can pass the pre-filter, then the images of
-  // those bins within dmax of xo, and of these the ones that pass the
-  // pre-filter, with x1 formed as the plain search forms it. The bins and
-  // the distance work with the positions in the cell, formed in double
-  // precision and kept in single; they differ from x1 by a few roundings of
-  // numbers of the size of the coordinates, and the margins, well beyond
-  // them, keep every image that can pass the pre-filter or lie within dmax.
-  // An image farther than dmax is not offered: every search rejects it.
-  std::array<int, 3> lo{}, hi{};
-  double frac_margin = 0.0;
-  for (int m = 0; m < 3; ++m) {
-    const double r = f_.reach[m];
-    const double margin = 1.5e-6 * (extent_ + 2.0 * std::fabs(xo[m]) + 2.0 * r + 4.0);
-    frac_margin = std::max(frac_margin, margin);
-    lo[m] = static_cast<int>(floor_of((xo[m] - r - margin) * n_[m]));
-    hi[m] = static_cast<int>(floor_of((xo[m] + r + margin) * n_[m]));
+bool image_grid::ready(std::size_t c) {
+  if (!usable_) return false;
+  if (streamed_ && c >= first_ && c < last_) return covers(centres_[c]);
+  if (!make_batch(c)) {
+    usable_ = false;
+    return false;
   }
-  const double near = f_.dmax * (1.0 + 1.0e-5) + frac_margin * edges_ + 1.0e-5;
-  const float near2 = static_cast<float>(near * near);
+  return covers(centres_[c]);
+}
+
+bool image_grid::make_batch(std::size_t c0) {
   const auto& M = f_.orth;
-  const double xc[3] = {static_cast<double>(M[0][0]) * xo[0] + static_cast<double>(M[0][1]) * xo[1] +
-                            static_cast<double>(M[0][2]) * xo[2],
-                        static_cast<double>(M[1][0]) * xo[0] + static_cast<double>(M[1][1]) * xo[1] +
-                            static_cast<double>(M[1][2]) * xo[2],
-                        static_cast<double>(M[2][0]) * xo[0] + static_cast<double>(M[2][1]) * xo[1] +
-                            static_cast<double>(M[2][2]) * xo[2]};
-  const float* const cx = cx_.get();
-  const float* const cy = cy_.get();
-  const float* const cz = cz_.get();
-  std::size_t nc = 0;
-  segments_.clear();
-  // Bin b on an axis is bin w of the cell at lattice translation t, b = t n + w;
-  // w and t move on together along each loop.
-  const int t1_lo = floor_div(lo[0], n_[0]), t2_lo = floor_div(lo[1], n_[1]), t3_lo = floor_div(lo[2], n_[2]);
-  int t1 = t1_lo, w1 = lo[0] - t1_lo * n_[0];
-  for (int b1 = lo[0]; b1 <= hi[0]; ++b1) {
-    int t2 = t2_lo, w2 = lo[1] - t2_lo * n_[1];
-    for (int b2 = lo[1]; b2 <= hi[1]; ++b2) {
-      const std::size_t row = (static_cast<std::size_t>(w1) * static_cast<std::size_t>(n_[1]) +
-                               static_cast<std::size_t>(w2)) *
-                              static_cast<std::size_t>(n_[2]);
-      // xo less the translations along axes 1 and 2, in Cartesian.
-      double base[3];
+  const auto& R = f_.reach;
+  const int nl = centring_count(f_);
+  const std::size_t nbins =
+      static_cast<std::size_t>(n_[0]) * static_cast<std::size_t>(n_[1]) * static_cast<std::size_t>(n_[2]);
+
+  // The bins of a central position: those its pre-filter box overlaps, with
+  // a margin for the roundings of the bins' own positions (formed in double
+  // precision and kept in single; they differ from x1 as the plain search
+  // forms it by a few roundings of numbers of the size of the coordinates).
+  auto box_of = [&](const rvec3& xo, std::array<int, 3>& lo, std::array<int, 3>& hi, double& margin) {
+    margin = 0.0;
+    for (int m = 0; m < 3; ++m) {
+      const double mg = 1.5e-6 * (extent_ + 2.0 * std::fabs(xo[m]) + 2.0 * R[m] + 4.0);
+      margin = std::max(margin, mg);
+      lo[m] = floor_int((xo[m] - R[m] - mg) * n_[m]);
+      hi[m] = floor_int((xo[m] + R[m] + mg) * n_[m]);
+    }
+  };
+  // The batch: central positions from c0 on while their bin entries and
+  // expected neighbours (the images in their boxes) fit the budget.
+  const double images = static_cast<double>(atoms_.size()) * static_cast<double>(ops_.size()) * nl;
+  const double per_box = images * (8.0 * R[0] * R[1] * R[2] + 1.0e-9);
+  std::size_t c1 = c0;
+  double used = 0.0, margin_max = 0.0;
+  std::array<int, 3> lo{}, hi{};
+  auto& entry_start = b_.entry_start;
+  entry_start.assign(nbins + 1, 0);
+  // Every bin a box covers, b = t n + w on each axis with w the bin of the
+  // cell and t the lattice translation of its copy: fn(w1, w2, w3, t).
+  const std::size_t n2 = static_cast<std::size_t>(n_[1]), n3 = static_cast<std::size_t>(n_[2]);
+  auto each_bin = [&](auto&& fn) {
+    std::array<int, 3> t0{}, w0{};
+    for (int m = 0; m < 3; ++m) {
+      t0[m] = floor_div(lo[m], n_[m]);
+      w0[m] = lo[m] - t0[m] * n_[m];
+    }
+    std::array<int, 3> t = t0;
+    for (int b1 = lo[0], w1 = w0[0]; b1 <= hi[0]; ++b1) {
+      t[1] = t0[1];
+      for (int b2 = lo[1], w2 = w0[1]; b2 <= hi[1]; ++b2) {
+        const std::size_t row = (static_cast<std::size_t>(w1) * n2 + static_cast<std::size_t>(w2)) * n3;
+        t[2] = t0[2];
+        for (int b3 = lo[2], w3 = w0[2]; b3 <= hi[2]; ++b3) {
+          fn(row + static_cast<std::size_t>(w3), t);
+          if (++w3 == n_[2]) w3 = 0, ++t[2];
+        }
+        if (++w2 == n_[1]) w2 = 0, ++t[1];
+      }
+      if (++w1 == n_[0]) w1 = 0, ++t[0];
+    }
+  };
+  for (; c1 < centres_.size(); ++c1) {
+    if (!covers(centres_[c1])) continue;
+    double margin = 0.0;
+    box_of(centres_[c1], lo, hi, margin);
+    const double entries = static_cast<double>(hi[0] - lo[0] + 1) * (hi[1] - lo[1] + 1) * (hi[2] - lo[2] + 1);
+    if (c1 > c0 && used + entries + per_box > static_cast<double>(budget_)) break;
+    used += entries + per_box;
+    margin_max = std::max(margin_max, margin);
+    each_bin([&](std::size_t bin, const std::array<int, 3>&) { ++entry_start[bin + 1]; });
+  }
+  for (std::size_t b = 0; b < nbins; ++b) entry_start[b + 1] += entry_start[b];
+  const std::size_t nentries = entry_start[nbins];
+  auto& entry_c = b_.entry_c;
+  auto& entry_t = b_.entry_t;
+  at_least(entry_c, nentries);
+  at_least(entry_t, nentries);
+  for (auto* v : {&b_.ex, &b_.ey, &b_.ez}) {
+    at_least(*v, nentries + 3);
+    std::fill_n(v->begin() + static_cast<std::ptrdiff_t>(nentries), 3, 0.0f);
+  }
+  {
+    auto& next = b_.next;
+    next.assign(entry_start.begin(), entry_start.end() - 1);
+    for (std::size_t c = c0; c < c1; ++c) {
+      const rvec3& xo = centres_[c];
+      if (!covers(xo)) continue;
+      double margin = 0.0;
+      box_of(xo, lo, hi, margin);
+      // xo in Cartesian, and the place of xo in each copy of the cell.
+      float xc[3];
       for (int m = 0; m < 3; ++m)
-        base[m] = xc[m] - (static_cast<double>(M[m][0]) * t1 + static_cast<double>(M[m][1]) * t2);
-      // Along axis 3 the bins of one lattice translation are contiguous.
-      int t3 = t3_lo, w3 = lo[2] - t3_lo * n_[2];
-      for (int b3 = lo[2]; b3 <= hi[2]; ++t3, w3 = 0) {
-        const int run = std::min(hi[2] - b3, n_[2] - 1 - w3);
-        const std::uint32_t from = start_[row + static_cast<std::size_t>(w3)];
-        const std::uint32_t to = start_[row + static_cast<std::size_t>(w3 + run) + 1];
-        b3 += run + 1;
+        xc[m] = static_cast<float>(static_cast<double>(M[m][0]) * xo[0] + static_cast<double>(M[m][1]) * xo[1] +
+                                   static_cast<double>(M[m][2]) * xo[2]);
+      each_bin([&](std::size_t bin, const std::array<int, 3>& t) {
+        const std::uint32_t q = next[bin]++;
+        const float t1 = static_cast<float>(t[0]), t2 = static_cast<float>(t[1]), t3 = static_cast<float>(t[2]);
+        entry_c[q] = static_cast<std::uint32_t>(c);
+        entry_t[q] = t;
+        b_.ex[q] = xc[0] - (M[0][0] * t1 + M[0][1] * t2 + M[0][2] * t3);
+        b_.ey[q] = xc[1] - (M[1][0] * t1 + M[1][1] * t2 + M[1][2] * t3);
+        b_.ez[q] = xc[2] - (M[2][0] * t1 + M[2][1] * t2 + M[2][2] * t3);
+      });
+    }
+  }
+
+  // Every image, in list order, against the central positions of its bin:
+  // first within dmax (in Cartesian, with a margin for the roundings, so
+  // that nothing within dmax is lost), then the pre-filter on x1 as the plain
+  // search forms it. An image within dmax of none is rejected by every search.
+  // (The copies' places are formed in single precision from numbers of the
+  // size of the coordinates in Cartesian, within the margin too.)
+  const double near = f_.dmax * (1.0 + 1.0e-5) + margin_max * edges_ + 1.0e-5;
+  const float near2 = static_cast<float>(near * near);
+  auto& hits = b_.found;
+  hits.clear();
+  const float* const ex = b_.ex.data();
+  const float* const ey = b_.ey.data();
+  const float* const ez = b_.ez.data();
+  const std::size_t n12 = static_cast<std::size_t>(n_[1]) * static_cast<std::size_t>(n_[2]);
+  for (std::size_t k = 0; k < atoms_.size(); ++k)
+    for (std::size_t j = 0; j < ops_.size(); ++j) {
+      const rvec3 xs = image_of(ops_[j], atoms_[k]);
+      for (int l = 0; l < nl; ++l) {
+        const rvec3& cl = f_.centring[static_cast<std::size_t>(l)];
+        int fl[3];
+        float pw[3];
+        std::size_t bin = 0;
+        for (int m = 0; m < 3; ++m) {
+          const float p = xs[m] + cl[m];
+          if (!(std::fabs(p) <= image_limit)) return false;
+          fl[m] = floor_int(p);
+          pw[m] = p - static_cast<float>(fl[m]);
+        }
+        bin = static_cast<std::size_t>(std::min(static_cast<int>(pw[0] * n_[0]), n_[0] - 1)) * n12 +
+              static_cast<std::size_t>(std::min(static_cast<int>(pw[1] * n_[1]), n_[1] - 1)) *
+                  static_cast<std::size_t>(n_[2]) +
+              static_cast<std::size_t>(std::min(static_cast<int>(pw[2] * n_[2]), n_[2] - 1));
+        const std::uint32_t from = entry_start[bin], to = entry_start[bin + 1];
         if (from == to) continue;
-        float o[3];
-        for (int m = 0; m < 3; ++m) o[m] = static_cast<float>(base[m] - static_cast<double>(M[m][2]) * t3);
-        if (near_.size() < nc + (to - from)) near_.resize(std::max<std::size_t>(nc + (to - from), 2 * near_.size()));
-        segments_.push_back(segment{{t1, t2, t3}, nc});
-        std::uint32_t* out = near_.data();
+        const float px = M[0][0] * pw[0] + M[0][1] * pw[1] + M[0][2] * pw[2];
+        const float py = M[1][0] * pw[0] + M[1][1] * pw[1] + M[1][2] * pw[2];
+        const float pz = M[2][0] * pw[0] + M[2][1] * pw[1] + M[2][2] * pw[2];
+        auto exact = [&](std::uint32_t q) {
+          const std::size_t c = entry_c[q];
+          const rvec3& xo = centres_[c];
+          const std::array<int, 3> t{entry_t[q][0] - fl[0], entry_t[q][1] - fl[1], entry_t[q][2] - fl[2]};
+          const rvec3 x1{(xs[0] + static_cast<float>(t[0])) + cl[0], (xs[1] + static_cast<float>(t[1])) + cl[1],
+                         (xs[2] + static_cast<float>(t[2])) + cl[2]};
+          if ((std::fabs(x1[0] - xo[0]) <= R[0]) & (std::fabs(x1[1] - xo[1]) <= R[1]) &
+              (std::fabs(x1[2] - xo[2]) <= R[2]))
+            hits.push_back(hit{static_cast<int>(c), static_cast<int>(k) + 1, static_cast<int>(j) + 1, l, t, x1});
+        };
 #if defined(__SSE2__)
-        // Four images at a time (the arrays are padded past their end); a
-        // near one is rare.
-        const __m128 ox = _mm_set1_ps(o[0]), oy = _mm_set1_ps(o[1]), oz = _mm_set1_ps(o[2]);
+        // Four central positions at a time (the arrays are padded past their
+        // end); a near one is rare.
+        const __m128 vx = _mm_set1_ps(px), vy = _mm_set1_ps(py), vz = _mm_set1_ps(pz);
         const __m128 lim = _mm_set1_ps(near2);
         for (std::uint32_t q = from; q < to; q += 4) {
-          const __m128 dx = _mm_sub_ps(_mm_loadu_ps(cx + q), ox);
-          const __m128 dy = _mm_sub_ps(_mm_loadu_ps(cy + q), oy);
-          const __m128 dz = _mm_sub_ps(_mm_loadu_ps(cz + q), oz);
-          const __m128 d2 =
-              _mm_add_ps(_mm_add_ps(_mm_mul_ps(dx, dx), _mm_mul_ps(dy, dy)), _mm_mul_ps(dz, dz));
+          const __m128 dx = _mm_sub_ps(_mm_loadu_ps(ex + q), vx);
+          const __m128 dy = _mm_sub_ps(_mm_loadu_ps(ey + q), vy);
+          const __m128 dz = _mm_sub_ps(_mm_loadu_ps(ez + q), vz);
+          const __m128 d2 = _mm_add_ps(_mm_add_ps(_mm_mul_ps(dx, dx), _mm_mul_ps(dy, dy)), _mm_mul_ps(dz, dz));
           int mask = _mm_movemask_ps(_mm_cmple_ps(d2, lim));
           if (to - q < 4) mask &= (1 << (to - q)) - 1;
-          for (; mask != 0; mask &= mask - 1)
-            out[nc++] = q + static_cast<std::uint32_t>(__builtin_ctz(static_cast<unsigned>(mask)));
+          for (; mask != 0; mask &= mask - 1) exact(q + static_cast<std::uint32_t>(__builtin_ctz(static_cast<unsigned>(mask))));
         }
 #else
-        // Every image is written and kept when near: no branch on the test.
         for (std::uint32_t q = from; q < to; ++q) {
-          const float d0 = cx[q] - o[0], d1 = cy[q] - o[1], d2 = cz[q] - o[2];
-          out[nc] = q;
-          nc += d0 * d0 + d1 * d1 + d2 * d2 <= near2;
+          const float dx = ex[q] - px, dy = ey[q] - py, dz = ez[q] - pz;
+          if (dx * dx + dy * dy + dz * dz <= near2) exact(q);
         }
 #endif
       }
-      if (++w2 == n_[1]) w2 = 0, ++t2;
     }
-    if (++w1 == n_[0]) w1 = 0, ++t1;
-  }
-  std::size_t nh = 0;
-  if (hits_.size() < nc + 1) hits_.resize(nc + 1);
-  const auto& c = f_.centring;
-  for (std::size_t g = 0; g < segments_.size(); ++g) {
-    const segment& sg = segments_[g];
-    const std::size_t end = g + 1 < segments_.size() ? segments_[g + 1].first : nc;
-    for (std::size_t n = sg.first; n < end; ++n) {
-      const image& im = images_[near_[n]];
-      const rvec3& xs = im.xs;
-      const rvec3& cl = c[im.l];
-      const std::array<int, 3> t{im.s[0] + sg.t[0], im.s[1] + sg.t[1], im.s[2] + sg.t[2]};
-      const rvec3 x1{(xs[0] + static_cast<float>(t[0])) + cl[0], (xs[1] + static_cast<float>(t[1])) + cl[1],
-                     (xs[2] + static_cast<float>(t[2])) + cl[2]};
-      hits_[nh] = hit{im.k, im.j, im.l, t, x1};
-      nh += (std::fabs(x1[0] - xo[0]) <= f_.reach[0]) & (std::fabs(x1[1] - xo[1]) <= f_.reach[1]) &
-            (std::fabs(x1[2] - xo[2]) <= f_.reach[2]);
-    }
-  }
-  nhits_ = nh;
-  order_hits();
-}
 
-void image_grid::order_hits() {
-  // The order of the plain search is (k, j, t1, t2, t3, l). The hits are
-  // sorted by atom through integers holding k and the hit's place (a few
-  // hits: by insertion); the hits of one atom (a few at most, most atoms have
-  // one) are then put in the order of the rest.
-  const std::size_t n = nhits_;
-  order_.resize(n);
-  for (std::size_t i = 0; i < n; ++i) {
-    const std::uint64_t v = (static_cast<std::uint64_t>(static_cast<std::uint32_t>(hits_[i].k)) << 32) | i;
-    std::size_t p = i;
-    if (n <= 32)
-      for (; p > 0 && order_[p - 1] > v; --p) order_[p] = order_[p - 1];
-    order_[p] = v;
-  }
-  if (n > 32) std::sort(order_.begin(), order_.end());
-  const auto rest = [this](std::uint64_t a, std::uint64_t b) {
-    const hit& p = hits_[static_cast<std::uint32_t>(a)];
-    const hit& q = hits_[static_cast<std::uint32_t>(b)];
-    return std::tie(p.j, p.t[0], p.t[1], p.t[2], p.l) < std::tie(q.j, q.t[0], q.t[1], q.t[2], q.l);
+  // The neighbours by central position, each in the order of the plain
+  // search: the images come in list order, (k, j) and then l; an image with
+  // several translations for one central position, or several centring
+  // vectors, may need the translations put first.
+  first_ = c0;
+  last_ = c1;
+  auto& hit_start = b_.hit_start;
+  auto& sorted = b_.sorted;
+  hit_start.assign(c1 - c0 + 2, 0);
+  for (const hit& h : hits) ++hit_start[static_cast<std::size_t>(h.c) - c0 + 2];
+  for (std::size_t i = 2; i < hit_start.size(); ++i) hit_start[i] += hit_start[i - 1];
+  at_least(sorted, hits.size());
+  for (const hit& h : hits) sorted[hit_start[static_cast<std::size_t>(h.c) - c0 + 1]++] = h;
+  const auto order = [](const hit& a, const hit& b) {
+    return std::tie(a.k, a.j, a.t[0], a.t[1], a.t[2], a.l) < std::tie(b.k, b.j, b.t[0], b.t[1], b.t[2], b.l);
   };
-  for (std::size_t i = 1; i < n; ++i) {
-    if ((order_[i] >> 32) != (order_[i - 1] >> 32)) continue;
-    std::size_t last = i + 1;
-    while (last < n && (order_[last] >> 32) == (order_[i] >> 32)) ++last;
-    std::sort(order_.begin() + static_cast<std::ptrdiff_t>(i - 1), order_.begin() + static_cast<std::ptrdiff_t>(last),
-              rest);
-    i = last;
+  for (std::size_t i = 0; i + 1 < hit_start.size(); ++i) {
+    const auto from = sorted.begin() + static_cast<std::ptrdiff_t>(hit_start[i]);
+    const auto to = sorted.begin() + static_cast<std::ptrdiff_t>(hit_start[i + 1]);
+    if (!std::is_sorted(from, to, order)) std::sort(from, to, order);
   }
+  streamed_ = true;
+  return true;
 }
 
 }  // namespace geom_calculations::detail

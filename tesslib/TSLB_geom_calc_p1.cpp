@@ -67,7 +67,8 @@ void p1_dist_search(float dmax, const crystal_types::crystal_cell_type& cell,
   // a distance within the tolerance of d lies in d's bin or in one beside it.
   std::unordered_map<long long, std::vector<int>> dd_bins;
   auto dd_bin = [](float d) { return static_cast<long long>(std::floor(d / (2.0 * distinct_tol))); };
-  image_grid grid(frame, xyz.first(static_cast<std::size_t>(nat)));
+  const std::span<const rvec3> cell_atoms = xyz.first(static_cast<std::size_t>(nat));
+  image_grid grid(frame, cell_atoms, cell_atoms);
   constexpr std::string_view column_header =
       " Orig. extr.                    Distance     tx   ty   tz       x_ext   y_ext   z_ext";
   for (int i = 1; i <= nat; ++i) {
@@ -75,7 +76,7 @@ void p1_dist_search(float dmax, const crystal_types::crystal_cell_type& cell,
     const std::string& ni = names[static_cast<std::size_t>(i - 1)];
     if (print) print_atom_header(lun, dmax, ni, xo, column_header);
     int count = 0;
-    const bool go = grid.search(xo, [&](int k, int, const std::array<int, 3>& t, int l, const rvec3& x1) {
+    const bool go = grid.search(static_cast<std::size_t>(i - 1), [&](int k, int, const std::array<int, 3>& t, int l, const rvec3& x1) {
       const std::string& nk = names[static_cast<std::size_t>(k - 1)];
       const float d = cart_distance(cell.Cr_Orth_cel, xo, x1);
       if (d < min_distance || d > dmax) return verdict::rejected;

@@ -285,7 +285,7 @@ void calc_dist_angle_sigma(float dmax, float dangl, const crystal_types::crystal
       std::span<const rvec3>(origin_only, 1));
 
   const std::vector<rvec3> xyz = detail::positions_of(atoms);
-  detail::image_grid grid(frame_s, xyz);
+  detail::image_grid grid(frame_s, xyz, xyz);
   const std::vector<std::string> short_labels = lun > 0 ? short_labels_of(atoms) : std::vector<std::string>();
   std::vector<neighbour> nb;
   const int natoms = atoms.natoms;
@@ -297,7 +297,7 @@ void calc_dist_angle_sigma(float dmax, float dangl, const crystal_types::crystal
     int count = 0;
     nb.clear();
     const bool go = grid.search(
-        xo, [&](int k, int j, const std::array<int, 3>& t, int, const rvec3& x1) {
+        static_cast<std::size_t>(i - 1), [&](int k, int j, const std::array<int, 3>& t, int, const rvec3& x1) {
           const auto& ak = atoms.atom(k);
           float d = 0.0f, s = 0.0f;
           distance_and_sigma(cell, derm, xo, x1, so, ak.x_std, d, s);

@@ -46,9 +46,10 @@ template <class Search>
 std::vector<offer> offers(const crystal_types::crystal_cell_type& cell, const std::vector<rvec3>& xyz,
                           float dmax, int stop_after, Search search) {
   std::vector<offer> r;
-  for (const rvec3& xo : xyz) {
+  for (std::size_t c = 0; c < xyz.size(); ++c) {
+    const rvec3& xo = xyz[c];
     int accepted = 0;
-    search(xo, [&](int k, int j, const std::array<int, 3>& t, int l, const rvec3& x1) {
+    search(c, [&](int k, int j, const std::array<int, 3>& t, int l, const rvec3& x1) {
       const float d = gd::cart_distance(cell.Cr_Orth_cel, xo, x1);
       if (d <= dmax) r.push_back(offer_of(k, j, t, l, x1));
       if (d < 0.001f || d > dmax) return gd::verdict::rejected;
@@ -66,11 +67,12 @@ void expect_same_offers(const crystal_types::crystal_cell_type& cell, const cs::
   const gd::search_frame f = gd::make_frame(
       dmax, cell, std::span<const cs::symop_type>(g.operators.data(), static_cast<std::size_t>(nops)),
       centring ? gd::centring_of(g) : std::span<const rvec3>(origin_only, 1));
-  gd::image_grid grid(f, xyz);
-  gd::image_grid placed_twice(f, xyz, 0);  // the way of large structures
+  gd::image_grid grid(f, xyz, xyz);
+  gd::image_grid one_a_batch(f, xyz, xyz, 1);  // the way of large structures
   for (const int stop_after : {0, 3}) {
     std::vector<rvec3> found;
-    const auto plain = offers(cell, xyz, dmax, stop_after, [&](const rvec3& xo, auto&& cand) {
+    const auto plain = offers(cell, xyz, dmax, stop_after, [&](std::size_t c, auto&& cand) {
+      const rvec3& xo = xyz[c];
       for (std::size_t k = 0; k < xyz.size(); ++k) {
         const int kk = static_cast<int>(k) + 1;
         if (!gd::search_images(f, xo, xyz[k], found,
@@ -80,9 +82,9 @@ void expect_same_offers(const crystal_types::crystal_cell_type& cell, const cs::
           return;
       }
     });
-    for (gd::image_grid* g : {&grid, &placed_twice}) {
+    for (gd::image_grid* g : {&grid, &one_a_batch}) {
       const auto binned = offers(cell, xyz, dmax, stop_after,
-                                 [&](const rvec3& xo, auto&& cand) { g->search(xo, cand); });
+                                 [&](std::size_t c, auto&& cand) { g->search(c, cand); });
       ASSERT_EQ(binned.size(), plain.size()) << what << " stop after " << stop_after;
       for (std::size_t n = 0; n < plain.size(); ++n)
         ASSERT_EQ(binned[n], plain[n]) << what << " stop after " << stop_after << ": offer " << n;
