@@ -120,12 +120,12 @@ class ragged_matrix {
   int rows() const noexcept { return rows_; }
   int cols() const noexcept { return cols_; }
   // rows x cols (each at least 0) elements reading as value, none stored; an
-  // allocated array is replaced.
+  // allocated array is replaced (the memory it had is kept for the new one).
   void allocate(int rows, int cols = 1, const T& value = T{}) {
     rows_ = rows > 0 ? rows : 0;
     cols_ = cols > 0 ? cols : 0;
     fill_ = value;
-    std::vector<T>().swap(pool_);
+    pool_.clear();
     extents_.assign(static_cast<std::size_t>(rows_), extent{});
     allocated_ = true;
   }

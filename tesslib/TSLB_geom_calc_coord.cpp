@@ -115,7 +115,8 @@ search_frame make_frame(float dmax, const crystal_types::crystal_cell_type& cell
 
 // ---------------------------------------------------------- table sizing
 void allocate_coordination_type(int num_atoms, int num_ops, float dmax, int& max_coord) {
-  deallocate_coordination_type();
+  // The arrays held are replaced (their memory serves the new table) or,
+  // when the table cannot be had, released.
   max_coord = 0;
   const int na = std::max(num_atoms, 0);
   const float r = 2.5f * dmax;
@@ -134,6 +135,7 @@ void allocate_coordination_type(int num_atoms, int num_ops, float dmax, int& max
   if (mc > INT_MAX) too_large = true;
   if (!too_large) {
     try {
+      coord_info.Num_Atoms = coord_info.Max_Coord = 0;
       // The neighbour rows store nothing yet: the capacity costs no memory
       // and no clearing.
       const int m = static_cast<int>(mc);
@@ -151,6 +153,7 @@ void allocate_coordination_type(int num_atoms, int num_ops, float dmax, int& max
       deallocate_coordination_type();
     }
   }
+  deallocate_coordination_type();
   detail::set_error(" => The coordination table is too large to be allocated");
 }
 

@@ -237,23 +237,41 @@ class image_grid {
   image_grid(const image_grid&) = delete;
   image_grid& operator=(const image_grid&) = delete;
 
+  // A neighbour found: central position c (0-based), atom k (1-based),
+  // operator j (1-based), centring vector l (0-based) and translation t
+  // (within 2^15 on the grid); and as kept for its central position.
   struct hit {
-    int c;  // central position, 0-based
-    int k, j, l;
-    std::array<int, 3> t;
+    std::uint32_t c;
+    std::int32_t k;
+    std::uint8_t j, l;
+    std::array<std::int16_t, 3> t;
     rvec3 x1;
+  };
+  struct neighbour {
+    std::int32_t k;
+    std::uint8_t j, l;
+    std::array<std::int16_t, 3> t;
+    rvec3 x1;
+  };
+  // Four entries of a bin: the places in Cartesian of the copies of the
+  // central positions (as the searches read them, four at a time), the
+  // central positions (0-based) and the lattice translations of the copies
+  // of the cell in which their boxes overlap the bin.
+  struct entry_block {
+    float x[4], y[4], z[4];
+    std::uint32_t c[4];
+    std::array<std::int16_t, 3> t[4];
   };
   // The working arrays, kept from one search to the next (a search takes
   // them over when no other holds them) so that a search allocates nothing
-  // that an earlier one had: entries of the bins (the central position, the
-  // lattice translation of its copy and that copy's place in Cartesian,
-  // padded for four at a time), the neighbours as found and by central
-  // position.
+  // that an earlier one had: the entries of the bins (a bin's padded to
+  // whole blocks with places no image comes near), the neighbours as found
+  // and by central position.
   struct buffers {
-    std::vector<std::uint32_t> entry_start, next, entry_c;
-    std::vector<std::array<int, 3>> entry_t;
-    std::vector<float> ex, ey, ez;
-    std::vector<hit> found, sorted;
+    std::vector<std::uint32_t> entry_start, next;  // in entries, multiples of four
+    std::vector<entry_block> entries;
+    std::vector<hit> found;
+    std::vector<neighbour> sorted;
     std::vector<std::size_t> hit_start;
   };
 
@@ -274,16 +292,18 @@ class image_grid {
     int current = 0;
     const std::size_t end = b_.hit_start[c - first_ + 1];
     for (std::size_t n = b_.hit_start[c - first_]; n < end; ++n) {
-      const hit& h = b_.sorted[n];
+      const neighbour& h = b_.sorted[n];
       if (h.k != current) {
         current = h.k;
         found_.clear();
         found_.push_back(xo);
       }
-      if (already_found(found_, h.x1)) continue;
-      const verdict v = candidate(h.k, h.j, h.t, h.l, h.x1);
+      const std::array<int, 3> t{h.t[0], h.t[1], h.t[2]};
+      const rvec3& x1 = h.x1;
+      if (already_found(found_, x1)) continue;
+      const verdict v = candidate(h.k, h.j, t, h.l, x1);
       if (v == verdict::stop) return false;
-      if (v == verdict::accepted) found_.push_back(h.x1);
+      if (v == verdict::accepted) found_.push_back(x1);
     }
     return true;
   }

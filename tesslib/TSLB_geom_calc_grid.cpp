@@ -19,11 +19,11 @@ namespace {
 
 // What the grid bins: images |op_j(x_k) + c_l| up to image_limit cells from
 // the origin, central positions up to centre_limit and a pre-filter reach up
-// to reach_limit cells. Beyond them, and for positions that are not finite,
-// the plain search runs.
+// to reach_limit cells (every translation then fits 16 bits). Beyond them,
+// and for positions that are not finite, the plain search runs.
 constexpr float image_limit = 1.0e4f;
-constexpr float centre_limit = 1.0e5f;
-constexpr float reach_limit = 1.0e4f;
+constexpr float centre_limit = 2.0e4f;
+constexpr float reach_limit = 2.0e3f;
 // Bins across the pre-filter's reach: bins wider than the reach keep the
 // entries of a central position few (about 2 x 2 x 2 bins).
 constexpr double bins_per_reach = 0.6;
@@ -59,7 +59,7 @@ void image_grid::release_buffers() { spare.reset(); }
 
 image_grid::~image_grid() {
   // Arrays beyond 64 MB are not kept.
-  const std::size_t bytes = b_.found.capacity() * sizeof(hit) * 2 + b_.entry_t.capacity() * 28;
+  const std::size_t bytes = b_.found.capacity() * sizeof(hit) + b_.entries.capacity() * sizeof(entry_block) + b_.sorted.capacity() * sizeof(neighbour);
   if (bytes <= (std::size_t{64} << 20)) spare = std::move(b_);
 }
 
@@ -190,15 +190,17 @@ bool image_grid::make_batch(std::size_t c0) {
     margin_max = std::max(margin_max, margin);
     each_bin([&](std::size_t bin, const std::array<int, 3>&) { ++entry_start[bin + 1]; });
   }
-  for (std::size_t b = 0; b < nbins; ++b) entry_start[b + 1] += entry_start[b];
+  // Each bin's entries padded to a multiple of four with places no image
+  // comes near, for the searches that test four at a time.
+  for (std::size_t b = 0; b < nbins; ++b) entry_start[b + 1] = entry_start[b] + ((entry_start[b + 1] + 3) & ~3u);
   const std::size_t nentries = entry_start[nbins];
-  auto& entry_c = b_.entry_c;
-  auto& entry_t = b_.entry_t;
-  at_least(entry_c, nentries);
-  at_least(entry_t, nentries);
-  for (auto* v : {&b_.ex, &b_.ey, &b_.ez}) {
-    at_least(*v, nentries + 3);
-    std::fill_n(v->begin() + static_cast<std::ptrdiff_t>(nentries), 3, 0.0f);
+  auto& blocks = b_.entries;
+  at_least(blocks, nentries / 4);
+  for (std::size_t i = 0; i < nentries / 4; ++i) {
+    entry_block& blk = blocks[i];
+    std::fill_n(blk.x, 4, 1.0e18f);
+    std::fill_n(blk.y, 4, 1.0e18f);
+    std::fill_n(blk.z, 4, 1.0e18f);
   }
   {
     auto& next = b_.next;
@@ -215,12 +217,15 @@ bool image_grid::make_batch(std::size_t c0) {
                                    static_cast<double>(M[m][2]) * xo[2]);
       each_bin([&](std::size_t bin, const std::array<int, 3>& t) {
         const std::uint32_t q = next[bin]++;
+        entry_block& blk = blocks[q / 4];
+        const std::uint32_t lane = q % 4;
         const float t1 = static_cast<float>(t[0]), t2 = static_cast<float>(t[1]), t3 = static_cast<float>(t[2]);
-        entry_c[q] = static_cast<std::uint32_t>(c);
-        entry_t[q] = t;
-        b_.ex[q] = xc[0] - (M[0][0] * t1 + M[0][1] * t2 + M[0][2] * t3);
-        b_.ey[q] = xc[1] - (M[1][0] * t1 + M[1][1] * t2 + M[1][2] * t3);
-        b_.ez[q] = xc[2] - (M[2][0] * t1 + M[2][1] * t2 + M[2][2] * t3);
+        blk.c[lane] = static_cast<std::uint32_t>(c);
+        blk.t[lane] = {static_cast<std::int16_t>(t[0]), static_cast<std::int16_t>(t[1]),
+                       static_cast<std::int16_t>(t[2])};
+        blk.x[lane] = xc[0] - (M[0][0] * t1 + M[0][1] * t2 + M[0][2] * t3);
+        blk.y[lane] = xc[1] - (M[1][0] * t1 + M[1][1] * t2 + M[1][2] * t3);
+        blk.z[lane] = xc[2] - (M[2][0] * t1 + M[2][1] * t2 + M[2][2] * t3);
       });
     }
   }
@@ -235,9 +240,6 @@ bool image_grid::make_batch(std::size_t c0) {
   const float near2 = static_cast<float>(near * near);
   auto& hits = b_.found;
   hits.clear();
-  const float* const ex = b_.ex.data();
-  const float* const ey = b_.ey.data();
-  const float* const ez = b_.ez.data();
   const std::size_t n12 = static_cast<std::size_t>(n_[1]) * static_cast<std::size_t>(n_[2]);
   for (std::size_t k = 0; k < atoms_.size(); ++k)
     for (std::size_t j = 0; j < ops_.size(); ++j) {
@@ -262,35 +264,40 @@ bool image_grid::make_batch(std::size_t c0) {
         const float px = M[0][0] * pw[0] + M[0][1] * pw[1] + M[0][2] * pw[2];
         const float py = M[1][0] * pw[0] + M[1][1] * pw[1] + M[1][2] * pw[2];
         const float pz = M[2][0] * pw[0] + M[2][1] * pw[1] + M[2][2] * pw[2];
-        auto exact = [&](std::uint32_t q) {
-          const std::size_t c = entry_c[q];
+        const entry_block* const first = blocks.data() + from / 4;
+        const entry_block* const last = blocks.data() + to / 4;
+        auto exact = [&](const entry_block& blk, int lane) {
+          const std::uint32_t c = blk.c[lane];
           const rvec3& xo = centres_[c];
-          const std::array<int, 3> t{entry_t[q][0] - fl[0], entry_t[q][1] - fl[1], entry_t[q][2] - fl[2]};
+          const std::array<int, 3> t{blk.t[lane][0] - fl[0], blk.t[lane][1] - fl[1], blk.t[lane][2] - fl[2]};
           const rvec3 x1{(xs[0] + static_cast<float>(t[0])) + cl[0], (xs[1] + static_cast<float>(t[1])) + cl[1],
                          (xs[2] + static_cast<float>(t[2])) + cl[2]};
           if ((std::fabs(x1[0] - xo[0]) <= R[0]) & (std::fabs(x1[1] - xo[1]) <= R[1]) &
               (std::fabs(x1[2] - xo[2]) <= R[2]))
-            hits.push_back(hit{static_cast<int>(c), static_cast<int>(k) + 1, static_cast<int>(j) + 1, l, t, x1});
+            hits.push_back(hit{c, static_cast<std::int32_t>(k) + 1, static_cast<std::uint8_t>(j + 1),
+                               static_cast<std::uint8_t>(l),
+                               {static_cast<std::int16_t>(t[0]), static_cast<std::int16_t>(t[1]),
+                                static_cast<std::int16_t>(t[2])},
+                               x1});
         };
 #if defined(__SSE2__)
-        // Four central positions at a time (the arrays are padded past their
-        // end); a near one is rare.
+        // Four central positions at a time; a near one is rare.
         const __m128 vx = _mm_set1_ps(px), vy = _mm_set1_ps(py), vz = _mm_set1_ps(pz);
         const __m128 lim = _mm_set1_ps(near2);
-        for (std::uint32_t q = from; q < to; q += 4) {
-          const __m128 dx = _mm_sub_ps(_mm_loadu_ps(ex + q), vx);
-          const __m128 dy = _mm_sub_ps(_mm_loadu_ps(ey + q), vy);
-          const __m128 dz = _mm_sub_ps(_mm_loadu_ps(ez + q), vz);
+        for (const entry_block* blk = first; blk != last; ++blk) {
+          const __m128 dx = _mm_sub_ps(_mm_loadu_ps(blk->x), vx);
+          const __m128 dy = _mm_sub_ps(_mm_loadu_ps(blk->y), vy);
+          const __m128 dz = _mm_sub_ps(_mm_loadu_ps(blk->z), vz);
           const __m128 d2 = _mm_add_ps(_mm_add_ps(_mm_mul_ps(dx, dx), _mm_mul_ps(dy, dy)), _mm_mul_ps(dz, dz));
-          int mask = _mm_movemask_ps(_mm_cmple_ps(d2, lim));
-          if (to - q < 4) mask &= (1 << (to - q)) - 1;
-          for (; mask != 0; mask &= mask - 1) exact(q + static_cast<std::uint32_t>(__builtin_ctz(static_cast<unsigned>(mask))));
+          for (int mask = _mm_movemask_ps(_mm_cmple_ps(d2, lim)); mask != 0; mask &= mask - 1)
+            exact(*blk, __builtin_ctz(static_cast<unsigned>(mask)));
         }
 #else
-        for (std::uint32_t q = from; q < to; ++q) {
-          const float dx = ex[q] - px, dy = ey[q] - py, dz = ez[q] - pz;
-          if (dx * dx + dy * dy + dz * dz <= near2) exact(q);
-        }
+        for (const entry_block* blk = first; blk != last; ++blk)
+          for (int lane = 0; lane < 4; ++lane) {
+            const float dx = blk->x[lane] - px, dy = blk->y[lane] - py, dz = blk->z[lane] - pz;
+            if (dx * dx + dy * dy + dz * dz <= near2) exact(*blk, lane);
+          }
 #endif
       }
     }
@@ -307,8 +314,8 @@ bool image_grid::make_batch(std::size_t c0) {
   for (const hit& h : hits) ++hit_start[static_cast<std::size_t>(h.c) - c0 + 2];
   for (std::size_t i = 2; i < hit_start.size(); ++i) hit_start[i] += hit_start[i - 1];
   at_least(sorted, hits.size());
-  for (const hit& h : hits) sorted[hit_start[static_cast<std::size_t>(h.c) - c0 + 1]++] = h;
-  const auto order = [](const hit& a, const hit& b) {
+  for (const hit& h : hits) sorted[hit_start[static_cast<std::size_t>(h.c) - c0 + 1]++] = neighbour{h.k, h.j, h.l, h.t, h.x1};
+  const auto order = [](const neighbour& a, const neighbour& b) {
     return std::tie(a.k, a.j, a.t[0], a.t[1], a.t[2], a.l) < std::tie(b.k, b.j, b.t[0], b.t[1], b.t[2], b.l);
   };
   for (std::size_t i = 0; i + 1 < hit_start.size(); ++i) {
