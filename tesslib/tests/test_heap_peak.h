@@ -38,10 +38,18 @@ void* operator new(std::size_t n) {
   return p;
 }
 
+// (operator new above takes its memory from malloc: freeing it is right.)
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+#endif
 void operator delete(void* p) noexcept {
   if (!p) return;
   heap_peak::now -= malloc_usable_size(p);
   std::free(p);
 }
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 
 void operator delete(void* p, std::size_t) noexcept { operator delete(p); }
