@@ -164,13 +164,58 @@ float dot_tr(const V& h, const crystallographic_symmetry::rvec3& t) {
 }
 
 template <class V>
+bool phase_shift(const V& h, const crystallographic_symmetry::rvec3& t) {
+  const float x = dot_tr(h, t);
+  return std::fabs(x - std::nearbyint(x)) > refl_tolerance;
+}
+
+// Whether the operators are laid out as a group builds them: the reduced set
+// (operator 1 the identity), then for a centric group its images through the
+// centre, then both again for each further lattice point, so that operator
+// m0 l + 1 (m0 operators a lattice point) is the identity rotation with the
+// translation of lattice point l.
+bool in_group_layout(const spacegroup_type& sg) {
+  const int n = reduced_count(sg), m0 = rotation_count(sg), L = sg.num_lattice_points;
+  if (n < 1 || L < 1 || L > crystallographic_symmetry::max_lattice_points || sg.multiplicity != m0 * L ||
+      sg.multiplicity > crystallographic_symmetry::max_operators)
+    return false;
+  static constexpr crystallographic_symmetry::imat3 identity{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
+  const auto& ops = sg.operators;
+  if (ops[0].rot != identity || ops[0].tr != crystallographic_symmetry::rvec3{0.0f, 0.0f, 0.0f}) return false;
+  for (int l = 1; l < L; ++l)
+    if (ops[static_cast<std::size_t>(m0 * l)].rot != identity) return false;
+  if (centric(sg))
+    for (int r = 0; r < 3; ++r)
+      for (int c = 0; c < 3; ++c)
+        if (ops[static_cast<std::size_t>(n)].rot[r][c] != -ops[0].rot[r][c]) return false;
+  return true;
+}
+
+template <class V>
 bool absent_t(const V& h, const spacegroup_type& sg) {
+  const auto& ops = sg.operators;
+  if (in_group_layout(sg)) {
+    // The lattice conditions once, through the identity with each lattice
+    // point's translation; when they hold, the copies of an operator by the
+    // lattice points shift the phase as the operator does, and the reduced
+    // set with its images through the centre decides: h R = h for an
+    // operator, h R = -h for its image (rotation -R).
+    const int n = reduced_count(sg), m0 = rotation_count(sg);
+    for (int l = 1; l < sg.num_lattice_points; ++l)
+      if (phase_shift(h, ops[static_cast<std::size_t>(m0 * l)].tr)) return true;
+    const bool centre = centric(sg);
+    for (int i = 0; i < n; ++i) {
+      const V hp = hr(h, ops[static_cast<std::size_t>(i)].rot);
+      if (hkl_equal(h, hp) && phase_shift(h, ops[static_cast<std::size_t>(i)].tr)) return true;
+      if (centre && hkl_equal(h, negated(hp)) && phase_shift(h, ops[static_cast<std::size_t>(n + i)].tr))
+        return true;
+    }
+    return false;
+  }
   const int n = operator_count(sg);
   for (int i = 0; i < n; ++i) {
-    const symop_type& op = sg.operators[static_cast<std::size_t>(i)];
-    if (!hkl_equal(h, hr(h, op.rot))) continue;
-    const float x = dot_tr(h, op.tr);
-    if (std::fabs(x - std::nearbyint(x)) > refl_tolerance) return true;
+    const symop_type& op = ops[static_cast<std::size_t>(i)];
+    if (hkl_equal(h, hr(h, op.rot)) && phase_shift(h, op.tr)) return true;
   }
   return false;
 }
