@@ -272,8 +272,8 @@ bool image_grid::make_batch(std::size_t c0) {
           const std::array<int, 3> t{blk.t[lane][0] - fl[0], blk.t[lane][1] - fl[1], blk.t[lane][2] - fl[2]};
           const rvec3 x1{(xs[0] + static_cast<float>(t[0])) + cl[0], (xs[1] + static_cast<float>(t[1])) + cl[1],
                          (xs[2] + static_cast<float>(t[2])) + cl[2]};
-          if ((std::fabs(x1[0] - xo[0]) <= R[0]) & (std::fabs(x1[1] - xo[1]) <= R[1]) &
-              (std::fabs(x1[2] - xo[2]) <= R[2]))
+          if (std::fabs(x1[0] - xo[0]) <= R[0] && std::fabs(x1[1] - xo[1]) <= R[1] &&
+              std::fabs(x1[2] - xo[2]) <= R[2])
             hits.push_back(hit{c, static_cast<std::int32_t>(k) + 1, static_cast<std::uint8_t>(j + 1),
                                static_cast<std::uint8_t>(l),
                                {static_cast<std::int16_t>(t[0]), static_cast<std::int16_t>(t[1]),

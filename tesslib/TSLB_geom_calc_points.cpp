@@ -111,7 +111,7 @@ std::vector<rvec3> lattice_classes(std::string_view lat) {
         if ((a != 0.0f || b != 0.0f || d != 0.0f) && crystallographic_symmetry::lattice_trans(t, lat))
           c.push_back(t);
       }
-  const std::string_view l = fortio::trim(lat);
+  const std::string l = fortio::trim(lat);
   if (l.size() == 1 && (l[0] == 'Z' || l[0] == 'z'))
     for (int k = 1; k < std::min(crystallographic_symmetry::lattice_count, crystallographic_symmetry::max_lattice_points);
          ++k)
