@@ -12,7 +12,6 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <map>
 #include <string>
@@ -22,16 +21,10 @@
 #include "TSLB_geom_calc.h"
 #include "TSLB_geom_calc_detail.h"
 #include "fortio.h"
+#include "side_by_side.h"
+#include "test_geom_calc_gemmi.h"
 #include "test_geom_calc_random.h"
 #include "test_heap_peak.h"
-
-#if __has_include(<gemmi/neighbor.hpp>)
-#include <gemmi/neighbor.hpp>
-#include <gemmi/small.hpp>
-#include <gemmi/symmetry.hpp>
-#include <gemmi/unitcell.hpp>
-#define TESS_HAVE_GEMMI 1
-#endif
 
 namespace {
 
@@ -63,27 +56,6 @@ const geom_test::random_structure& structure(int g, int n) {
 }
 
 #ifdef TESS_HAVE_GEMMI
-// The same structure for gemmi: its cell, the images of our group (from its
-// Hall symbol) and the sites.
-struct gemmi_input {
-  gemmi::SmallStructure st;
-  explicit gemmi_input(const geom_test::random_structure& s) {
-    const auto& c = s.cell;
-    st.cell.set(c.cell[0], c.cell[1], c.cell[2], c.ang[0], c.ang[1], c.ang[2]);
-    const gemmi::SpaceGroup* sg =
-        gemmi::find_spacegroup_by_ops(gemmi::symops_from_hall(fortio::trim(s.group.hall_symbol).c_str()));
-    st.spacegroup_hm = sg->hm;
-    st.cell.set_cell_images_from_spacegroup(sg);
-    for (int i = 1; i <= s.atoms.natoms; ++i) {
-      gemmi::SmallStructure::Site site;
-      const auto& x = s.atoms.atom(i).x;
-      site.fract = gemmi::Fractional(x[0], x[1], x[2]);
-      site.element = gemmi::El::O;
-      st.sites.push_back(site);
-    }
-  }
-};
-
 // gemmi's search: its cell list, then the neighbours (site, distance) of
 // every site, as our table holds them.
 std::size_t gemmi_search(gemmi::SmallStructure& st, std::vector<std::pair<int, float>>& out) {
@@ -105,20 +77,6 @@ struct result {
 };
 std::map<std::pair<int, int>, result> results;
 
-double median(std::vector<double> v) {
-  if (v.empty()) return 0.0;
-  std::sort(v.begin(), v.end());
-  const std::size_t m = v.size() / 2;
-  return v.size() % 2 ? v[m] : 0.5 * (v[m - 1] + v[m]);
-}
-
-template <class F>
-double seconds(F&& f) {
-  const auto t0 = std::chrono::steady_clock::now();
-  f();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-}
-
 void BM_neighbours(benchmark::State& state, int g) {
   const int n = static_cast<int>(state.range(0));
   const geom_test::random_structure& s = structure(g, n);
@@ -137,35 +95,22 @@ void BM_neighbours(benchmark::State& state, int g) {
   }
   r.pairs = 0;
   for (int i = 1; i <= s.atoms.natoms; ++i) r.pairs += gc::coord_info.Coord_Num(i);
-  std::vector<double> t_ours, t_gemmi;
 #ifdef TESS_HAVE_GEMMI
-  gemmi_input in(s);
+  gemmi::SmallStructure st = geom_test::gemmi_structure(s);
   std::vector<std::pair<int, float>> out;
+  auto peer = [&] { benchmark::DoNotOptimize(gemmi_search(st, out)); };
+  const bool with_peer = true;
+#else
+  auto peer = [] {};
+  const bool with_peer = false;
 #endif
-  bool first = true;
-  for (auto _ : state) {
-    // In turn, the order swapped every round.
-    double a = 0.0, b = 0.0;
-    if (first) a = seconds(ours);
-#ifdef TESS_HAVE_GEMMI
-    b = seconds([&] { benchmark::DoNotOptimize(gemmi_search(in.st, out)); });
-#endif
-    if (!first) a = seconds(ours);
-    first = !first;
-    benchmark::DoNotOptimize(gc::coord_info.Coord_Num(1));
-    state.SetIterationTime(a);
-    t_ours.push_back(a);
-    t_gemmi.push_back(b);
-  }
-  r.ours_ms = 1.0e3 * median(t_ours);
-  r.gemmi_ms = 1.0e3 * median(t_gemmi);
-  state.counters["ours_ms"] = r.ours_ms;
+  const side_by_side::medians m = side_by_side::run(state, ours, peer, with_peer);
+  r.ours_ms = m.ours_ms;
+  r.gemmi_ms = m.peer_ms;
   state.counters["pairs"] = static_cast<double>(r.pairs);
   state.counters["peak_MB"] = r.peak_mb;
 #ifdef TESS_HAVE_GEMMI
-  state.counters["gemmi_ms"] = r.gemmi_ms;
   state.counters["gemmi_pairs"] = static_cast<double>(out.size());
-  state.counters["ratio"] = r.gemmi_ms > 0.0 ? r.ours_ms / r.gemmi_ms : 0.0;
 #endif
 }
 
@@ -198,11 +143,4 @@ BENCHMARK_CAPTURE(BM_neighbours, p21c, 0)
 BENCHMARK_CAPTURE(BM_neighbours, fd3m, 1)
     ->Arg(100)->Arg(300)->Arg(1000)->Arg(3000)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  print_summary();
-  return 0;
-}
+int main(int argc, char** argv) { return side_by_side::main(argc, argv, print_summary); }

@@ -11,7 +11,6 @@
 
 #include <algorithm>
 #include <array>
-#include <chrono>
 #include <map>
 #include <string>
 #include <utility>
@@ -21,6 +20,7 @@
 #include "TSLB_reflct_util.h"
 #include "TSLB_symmetry.h"
 #include "fortio.h"
+#include "side_by_side.h"
 
 #if __has_include(<gemmi/reciproc.hpp>)
 #include <gemmi/reciproc.hpp>
@@ -75,20 +75,6 @@ const input& input_of(int c) {
   return it->second;
 }
 
-double median(std::vector<double> v) {
-  if (v.empty()) return 0.0;
-  std::sort(v.begin(), v.end());
-  const std::size_t m = v.size() / 2;
-  return v.size() % 2 ? v[m] : 0.5 * (v[m - 1] + v[m]);
-}
-
-template <class F>
-double seconds(F&& f) {
-  const auto t0 = std::chrono::steady_clock::now();
-  f();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-}
-
 struct result {
   double ours_ms = 0.0, gemmi_ms = 0.0;
   int ours_n = 0, gemmi_n = 0;
@@ -114,32 +100,21 @@ void BM_reflections(benchmark::State& state, int c, bool sorted) {
       std::sort(gout.begin(), gout.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
   };
 #endif
-  std::vector<double> t_ours, t_peer;
-  bool first = true;
-  for (auto _ : state) {
-    double a = 0.0, b = 0.0;
-    if (first) a = seconds(ours);
 #ifdef TESS_HAVE_GEMMI
-    b = seconds(peer);
+  const bool with_peer = true;
+#else
+  auto peer = [] {};
+  const bool with_peer = false;
 #endif
-    if (!first) a = seconds(ours);
-    first = !first;
-    benchmark::DoNotOptimize(n);
-    state.SetIterationTime(a);
-    t_ours.push_back(a);
-    t_peer.push_back(b);
-  }
+  const side_by_side::medians m = side_by_side::run(state, ours, peer, with_peer);
   result& r = results[{c, sorted}];
-  r.ours_ms = 1.0e3 * median(t_ours);
-  r.gemmi_ms = 1.0e3 * median(t_peer);
+  r.ours_ms = m.ours_ms;
+  r.gemmi_ms = m.peer_ms;
   r.ours_n = n;
-  state.counters["ours_ms"] = r.ours_ms;
   state.counters["reflections"] = n;
 #ifdef TESS_HAVE_GEMMI
   r.gemmi_n = static_cast<int>(gout.size());
-  state.counters["gemmi_ms"] = r.gemmi_ms;
   state.counters["gemmi_reflections"] = r.gemmi_n;
-  state.counters["ratio"] = r.gemmi_ms > 0.0 ? r.ours_ms / r.gemmi_ms : 0.0;
 #endif
 }
 
@@ -163,11 +138,4 @@ BENCHMARK_CAPTURE(BM_reflections, p21c_uni, 1, true)->UseManualTime()->Unit(benc
 BENCHMARK_CAPTURE(BM_reflections, pm1_gen, 2, false)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_reflections, pm1_uni, 2, true)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  print_summary();
-  return 0;
-}
+int main(int argc, char** argv) { return side_by_side::main(argc, argv, print_summary); }

@@ -10,41 +10,17 @@
 #include <vector>
 
 #include "TSLB_geom_calc.h"
+#include "test_geom_calc_gemmi.h"
 #include "test_geom_calc_random.h"
-
-#if __has_include(<gemmi/neighbor.hpp>)
-#include <gemmi/neighbor.hpp>
-#include <gemmi/small.hpp>
-#include <gemmi/symmetry.hpp>
-#include <gemmi/unitcell.hpp>
-#define TESS_HAVE_GEMMI 1
-#endif
 
 namespace gc = geom_calculations;
 
 #ifdef TESS_HAVE_GEMMI
 namespace {
 
-// gemmi's setting of our group, from its Hall symbol.
-const gemmi::SpaceGroup* gemmi_group(const crystallographic_symmetry::spacegroup_type& g) {
-  return gemmi::find_spacegroup_by_ops(gemmi::symops_from_hall(fortio::trim(g.hall_symbol).c_str()));
-}
-
 // The distances (d > 0.001) to the images around every atom, by gemmi.
 std::vector<std::vector<double>> gemmi_neighbours(const geom_test::random_structure& s, double dmax) {
-  gemmi::SmallStructure st;
-  const auto& c = s.cell;
-  st.cell.set(c.cell[0], c.cell[1], c.cell[2], c.ang[0], c.ang[1], c.ang[2]);
-  const gemmi::SpaceGroup* sg = gemmi_group(s.group);
-  st.spacegroup_hm = sg->hm;
-  st.cell.set_cell_images_from_spacegroup(sg);
-  for (int i = 1; i <= s.atoms.natoms; ++i) {
-    gemmi::SmallStructure::Site site;
-    const auto& x = s.atoms.atom(i).x;
-    site.fract = gemmi::Fractional(x[0], x[1], x[2]);
-    site.element = gemmi::El::O;
-    st.sites.push_back(site);
-  }
+  gemmi::SmallStructure st = geom_test::gemmi_structure(s);
   gemmi::NeighborSearch ns(st, dmax);
   ns.populate();
   std::vector<std::vector<double>> r(st.sites.size());
@@ -74,7 +50,7 @@ TEST(GeomAgainstGemmi, NeighboursEqualInNumberAndDistance) {
     SCOPED_TRACE(r.symbol);
     const auto s = geom_test::make_random_structure(r.symbol, r.n, 18.0f, r.ratio, r.angles, 1.3f, 5u);
     ASSERT_TRUE(s.ok);
-    const gemmi::SpaceGroup* sg = gemmi_group(s.group);
+    const gemmi::SpaceGroup* sg = geom_test::gemmi_group(s.group);
     ASSERT_NE(sg, nullptr);
     ASSERT_EQ(s.group.multiplicity, static_cast<int>(sg->operations().order()));
     gc::calc_dist_angle(dmax, 0.0f, s.cell, s.group, s.atoms);

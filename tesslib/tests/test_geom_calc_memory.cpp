@@ -28,26 +28,26 @@ TEST(GeomSearchMemory, ThousandAtomSearchesStayUnderTenMegabytes) {
     SCOPED_TRACE(r.symbol);
     const auto s = geom_test::make_random_structure(r.symbol, r.n, 18.0f, r.ratio, r.angles, 1.3f, 9u);
     ASSERT_TRUE(s.ok);
-    gc::deallocate_coordination_type();
-    gc::detail::image_grid::release_buffers();
-    {
-      const heap_peak::scope heap;
-      gc::calc_dist_angle(3.5f, 0.0f, s.cell, s.group, s.atoms);
-      EXPECT_LT(heap.peak_bytes(), ten_mb);
+    using search = void (*)(const geom_test::random_structure&);
+    const search searches[] = {
+        [](const geom_test::random_structure& x) { gc::calc_dist_angle(3.5f, 0.0f, x.cell, x.group, x.atoms); },
+        [](const geom_test::random_structure& x) {
+          gc::calc_dist_angle_sigma(3.5f, 0.0f, x.cell, x.group, x.atoms);
+        }};
+    for (const search run : searches) {
+      // From cold: no table, no working arrays kept from an earlier search.
+      gc::deallocate_coordination_type();
+      gc::detail::image_grid::release_buffers();
+      {
+        const heap_peak::scope heap;
+        run(s);
+        EXPECT_LT(heap.peak_bytes(), ten_mb);
+      }
+      ASSERT_FALSE(gc::err_geom) << gc::err_geom_mess;
+      EXPECT_EQ(gc::coord_info.Max_Coord, r.n * s.group.multiplicity);
+      int pairs = 0;
+      for (int i = 1; i <= r.n; ++i) pairs += gc::coord_info.Coord_Num(i);
+      EXPECT_GT(pairs, 5 * r.n);
     }
-    ASSERT_FALSE(gc::err_geom) << gc::err_geom_mess;
-    EXPECT_EQ(gc::coord_info.Max_Coord, r.n * s.group.multiplicity);
-    int pairs = 0;
-    for (int i = 1; i <= r.n; ++i) pairs += gc::coord_info.Coord_Num(i);
-    EXPECT_GT(pairs, 5 * r.n);
-
-    gc::deallocate_coordination_type();
-    gc::detail::image_grid::release_buffers();
-    {
-      const heap_peak::scope heap;
-      gc::calc_dist_angle_sigma(3.5f, 0.0f, s.cell, s.group, s.atoms);
-      EXPECT_LT(heap.peak_bytes(), ten_mb);
-    }
-    ASSERT_FALSE(gc::err_geom) << gc::err_geom_mess;
   }
 }
