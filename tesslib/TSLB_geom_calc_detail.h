@@ -223,9 +223,10 @@ bool search_images(const search_frame& f, const rvec3& xo, const rvec3& x, std::
 // l), with the same found lists, and stops as it does. The positions are
 // formed as search_images forms them, so the two agree to the bit. Central
 // positions are taken in increasing order (a batch at a time, as many as
-// batch_budget neighbours and bin entries allow). Positions the grid cannot
-// bin (not finite, or beyond 1.0E4 cells from the origin, or a central
-// position beyond 1.0E5) are searched the plain way.
+// batch_budget neighbours and bin entries allow). What the grid cannot bin
+// (a position not finite, an image beyond 1.0E4 cells from the origin, a
+// central position beyond 2.0E4, a reach beyond 2.0E3 cells) is searched the
+// plain way.
 class image_grid {
  public:
   // Releases the working arrays kept for the next search.
