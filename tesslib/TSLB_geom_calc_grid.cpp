@@ -59,7 +59,8 @@ void image_grid::release_buffers() { spare.reset(); }
 
 image_grid::~image_grid() {
   // Arrays beyond 64 MB are not kept.
-  const std::size_t bytes = b_.found.capacity() * sizeof(hit) + b_.entries.capacity() * sizeof(entry_block) + b_.sorted.capacity() * sizeof(neighbour);
+  const std::size_t bytes = b_.found.capacity() * sizeof(hit) + b_.entries.capacity() * sizeof(entry_block) +
+                            b_.sorted.capacity() * sizeof(neighbour);
   if (bytes <= (std::size_t{64} << 20)) spare = std::move(b_);
 }
 
@@ -99,7 +100,8 @@ image_grid::image_grid(const search_frame& f, std::span<const rvec3> atoms, std:
   if (!std::isfinite(edges_)) return;
   // Bins wider than the reach, no more than a few per central position.
   std::array<double, 3> want{};
-  for (int m = 0; m < 3; ++m) want[m] = f.reach[m] > 0.0f ? std::min(bins_per_reach / f.reach[m], 1024.0) : 1024.0;
+  for (int m = 0; m < 3; ++m)
+    want[m] = f.reach[m] > 0.0f ? std::min(bins_per_reach / f.reach[m], 1024.0) : 1024.0;
   const double limit = 4.0 * static_cast<double>(std::max<std::size_t>(centres.size(), 16));
   const double total = want[0] * want[1] * want[2];
   const double scale = total > limit ? std::cbrt(limit / total) : 1.0;
@@ -135,9 +137,9 @@ bool image_grid::make_batch(std::size_t c0) {
       static_cast<std::size_t>(n_[0]) * static_cast<std::size_t>(n_[1]) * static_cast<std::size_t>(n_[2]);
 
   // The bins of a central position: those its pre-filter box overlaps, with
-  // a margin for the roundings of the bins' own positions (formed in double
-  // precision and kept in single; they differ from x1 as the plain search
-  // forms it by a few roundings of numbers of the size of the coordinates).
+  // a margin for the roundings of the images' places in the cell, by which
+  // they are binned (they differ from x1 as the plain search forms it by a
+  // few roundings of numbers of the size of the coordinates).
   auto box_of = [&](const rvec3& xo, std::array<int, 3>& lo, std::array<int, 3>& hi, double& margin) {
     margin = 0.0;
     for (int m = 0; m < 3; ++m) {
@@ -192,7 +194,8 @@ bool image_grid::make_batch(std::size_t c0) {
   }
   // Each bin's entries padded to a multiple of four with places no image
   // comes near, for the searches that test four at a time.
-  for (std::size_t b = 0; b < nbins; ++b) entry_start[b + 1] = entry_start[b] + ((entry_start[b + 1] + 3) & ~3u);
+  for (std::size_t b = 0; b < nbins; ++b)
+    entry_start[b + 1] = entry_start[b] + ((entry_start[b + 1] + 3) & ~3u);
   const std::size_t nentries = entry_start[nbins];
   auto& blocks = b_.entries;
   at_least(blocks, nentries / 4);
@@ -314,7 +317,8 @@ bool image_grid::make_batch(std::size_t c0) {
   for (const hit& h : hits) ++hit_start[static_cast<std::size_t>(h.c) - c0 + 2];
   for (std::size_t i = 2; i < hit_start.size(); ++i) hit_start[i] += hit_start[i - 1];
   at_least(sorted, hits.size());
-  for (const hit& h : hits) sorted[hit_start[static_cast<std::size_t>(h.c) - c0 + 1]++] = neighbour{h.k, h.j, h.l, h.t, h.x1};
+  for (const hit& h : hits)
+    sorted[hit_start[static_cast<std::size_t>(h.c) - c0 + 1]++] = neighbour{h.k, h.j, h.l, h.t, h.x1};
   const auto order = [](const neighbour& a, const neighbour& b) {
     return std::tie(a.k, a.j, a.t[0], a.t[1], a.t[2], a.l) < std::tie(b.k, b.j, b.t[0], b.t[1], b.t[2], b.l);
   };
