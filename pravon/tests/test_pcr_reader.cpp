@@ -65,6 +65,25 @@ const fixture_case fixture_cases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Files, PcrFixture, ::testing::ValuesIn(fixture_cases), case_name());
 
+// A job read after another in the same process (the console's "another
+// code", sequential mode) reads as it would in a fresh run: a magnetic phase
+// takes no angle constraints left by the earlier job's phase.
+class PcrSecondJob : public scratch_test {};
+
+TEST_F(PcrSecondJob, ReadsAsAFreshRun) {
+  for (const auto& e : fs::directory_iterator(fixtures))
+    if (e.path().extension() == ".irf") fs::copy_file(e.path(), dir_ / e.path().filename());
+  fortio::capture_output out;
+  for (const char* name : {"single_cw", "anneal"}) {
+    io::job_code = name;
+    io::pattern_data_file[1] = name;
+    pcr_test::read_control_file((fixtures / (std::string(name) + ".pcr")).string());
+    ASSERT_EQ(string_utilities::findfmt_error_code, 0) << name << ": " << ::testing::PrintToString(pcr_test::message_lines());
+  }
+  EXPECT_TRUE(pcr_test::same_value(pcr_test::state_field("T_ini"), "10"));
+  EXPECT_TRUE(pcr_test::same_value(pcr_test::state_field("NUMPAR.3"), "1"));
+}
+
 // Blocks of basis functions written by the representation-analysis program
 // run past 80 columns (three components of up to twelve functions on one
 // line): the reader takes the whole line.
