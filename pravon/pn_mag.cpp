@@ -50,8 +50,13 @@ reflection_terms reflection_terms_of(int p, int r, int ph, int cen, const rvec3&
   const int jbt = std::abs(phase.Jbt);
   const bool combined = jbt == 10 || jbt == 15;
   const int centre = std::clamp(phase.Nsym + 1, 1, pp::N_EQ + 1);
-  t.c = combined && phase.time_reversal[static_cast<std::size_t>(centre)] == -1 ? 1 : cen;
-  t.halve_w = t.c == 2 && combined;
+  if (cen == 2) {
+    // The image of an atom through the implied centre carries its moment
+    // times the centre's time reversal in a combined phase.
+    const bool reversed = combined && phase.time_reversal[static_cast<std::size_t>(centre)] == -1;
+    t.centre = reversed ? centre_mode::sine_pairs : centre_mode::cosine_pairs;
+    t.halve_w = combined;
+  }
   if (helix) {
     t.eta = 0.5;
   } else if (phase.Nvk != 0) {
@@ -216,7 +221,7 @@ float commensurate_intensity(const commensurate_call& call, const reflection_ter
               r[static_cast<std::size_t>(i)][static_cast<std::size_t>(k)];
     }
 
-  const bool c1 = t.c == 1;
+  const centre_mode mode = t.centre;
   const double sigma = t.sigma;
   const double psi_sign = call.opposite ? -1.0 : 1.0;
   std::span<atom_derivatives> dwork = derivative_work(call.nat);
@@ -253,7 +258,7 @@ float commensurate_intensity(const commensurate_call& call, const reflection_ter
 
     // Sums over the operators: Z = sum z_s, Zp = sum z'_s (the derivative of
     // z_s with respect to its phase argument), Zx_n = sum H'_n z'_s, and the
-    // matrices A = c sum C_s M_s, B = sum S_s M_s.
+    // matrices A = sum C_s M_s, B = sum S_s M_s.
     dvec3 Zr{}, Zi{}, Zpr{}, Zpi{};
     std::array<dvec3, 3> Zxr{}, Zxi{};
     double A[3][3] = {}, B[3][3] = {};
@@ -267,7 +272,7 @@ float commensurate_intensity(const commensurate_call& call, const reflection_ter
       const double C = std::cos(omega) * T, S = std::sin(omega) * T;
       const dvec3 v = mat_vec(Ms, mom.Mr);
       dvec3 zr{}, zi{}, zpr{}, zpi{};
-      if (c1) {
+      if (mode == centre_mode::acentric) {
         const dvec3 u = mat_vec(Ms, mom.Mi);
         for (int k = 0; k < 3; ++k) {
           zr[static_cast<std::size_t>(k)] = C * v[static_cast<std::size_t>(k)] + sigma * S * u[static_cast<std::size_t>(k)];
@@ -275,10 +280,15 @@ float commensurate_intensity(const commensurate_call& call, const reflection_ter
         }
         zpr = {-zi[0], -zi[1], -zi[2]};
         zpi = zr;
-      } else {
+      } else if (mode == centre_mode::cosine_pairs) {
         for (int k = 0; k < 3; ++k) {
           zr[static_cast<std::size_t>(k)] = 2.0 * C * v[static_cast<std::size_t>(k)];
           zpr[static_cast<std::size_t>(k)] = -2.0 * S * v[static_cast<std::size_t>(k)];
+        }
+      } else {
+        for (int k = 0; k < 3; ++k) {
+          zi[static_cast<std::size_t>(k)] = 2.0 * S * v[static_cast<std::size_t>(k)];
+          zpi[static_cast<std::size_t>(k)] = 2.0 * C * v[static_cast<std::size_t>(k)];
         }
       }
       for (int k = 0; k < 3; ++k) {
@@ -301,7 +311,7 @@ float commensurate_intensity(const commensurate_call& call, const reflection_ter
       if (want_ab)
         for (int a = 0; a < 3; ++a)
           for (int b = 0; b < 3; ++b) {
-            A[a][b] += t.c * C * Ms[static_cast<std::size_t>(a)][static_cast<std::size_t>(b)];
+            A[a][b] += C * Ms[static_cast<std::size_t>(a)][static_cast<std::size_t>(b)];
             B[a][b] += S * Ms[static_cast<std::size_t>(a)][static_cast<std::size_t>(b)];
           }
     }
@@ -338,11 +348,13 @@ float commensurate_intensity(const commensurate_call& call, const reflection_ter
           ai += A[a][b] * mc.dMi[static_cast<std::size_t>(b)];
           bi += B[a][b] * mc.dMi[static_cast<std::size_t>(b)];
         }
-        if (c1) {
+        if (mode == centre_mode::acentric) {
           d.dFr[static_cast<std::size_t>(a)] = ew * (ar + sigma * bi);
           d.dFi[static_cast<std::size_t>(a)] = ew * (br - sigma * ai);
+        } else if (mode == centre_mode::cosine_pairs) {
+          d.dFr[static_cast<std::size_t>(a)] = 2.0 * ew * ar;
         } else {
-          d.dFr[static_cast<std::size_t>(a)] = ew * ar;
+          d.dFi[static_cast<std::size_t>(a)] = 2.0 * ew * br;
         }
       }
     }
@@ -351,9 +363,9 @@ float commensurate_intensity(const commensurate_call& call, const reflection_ter
   }
 
   const double K = phase.sym_factor2;
-  if (!call.derivatives) return static_cast<float>(perpendicular_intensity(t, Fr, Fi, c1, K));
+  if (!call.derivatives) return static_cast<float>(perpendicular_intensity(t, Fr, Fi, t.imaginary_counted(), K));
   dvec3 Gr{}, Gi{};
-  const double out = perpendicular_intensity(t, Fr, Fi, c1, K, &Gr, &Gi);
+  const double out = perpendicular_intensity(t, Fr, Fi, t.imaginary_counted(), K, &Gr, &Gi);
   add_derivatives(dwork.first(static_cast<std::size_t>(nd)), Gr, Gi, K);
   return static_cast<float>(out);
 }

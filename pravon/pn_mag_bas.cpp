@@ -54,12 +54,16 @@ void basis_setup(int ph, int nat, int offset) {
   phase.phase_cycle_flags = 1;
 }
 
-// (c Re z, Im z): the part of a complex vector that enters F (the real part
-// doubled when only real parts are formed).
-void project(const cvec3& z, double f, int c, md::dvec3& re, md::dvec3& im) {
+// The part of f z that enters F: whole for an acentric phase; with the
+// implied centre the real part doubled (its images add the complex
+// conjugate), or, when the centre carries time reversal -1, the imaginary
+// part doubled (they subtract it).
+void project(const cvec3& z, double f, md::centre_mode mode, md::dvec3& re, md::dvec3& im) {
+  const double r = mode == md::centre_mode::acentric ? f : mode == md::centre_mode::cosine_pairs ? 2.0 * f : 0.0;
+  const double i = mode == md::centre_mode::acentric ? f : mode == md::centre_mode::sine_pairs ? 2.0 * f : 0.0;
   for (int k = 0; k < 3; ++k) {
-    re[static_cast<std::size_t>(k)] = f * c * z[static_cast<std::size_t>(k)].real();
-    im[static_cast<std::size_t>(k)] = f * z[static_cast<std::size_t>(k)].imag();
+    re[static_cast<std::size_t>(k)] = r * z[static_cast<std::size_t>(k)].real();
+    im[static_cast<std::size_t>(k)] = i * z[static_cast<std::size_t>(k)].imag();
   }
 }
 
@@ -145,7 +149,7 @@ void basis(int p, int r, int ph, int nops, int nat, int offset, int cen, const s
     }
 
     md::dvec3 re{}, im{};
-    project(Z, w, t.c, re, im);
+    project(Z, w, t.centre, re, im);
     for (int k = 0; k < 3; ++k) {
       Fr[static_cast<std::size_t>(k)] += re[static_cast<std::size_t>(k)];
       Fi[static_cast<std::size_t>(k)] += im[static_cast<std::size_t>(k)];
@@ -163,29 +167,29 @@ void basis(int p, int r, int ph, int nops, int nat, int offset, int cen, const s
     };
     for (int c = 0; c < ncoord; ++c) {
       md::column_derivative& d = ad.add(coord[static_cast<std::size_t>(c)]);
-      project(times_i(Zx[static_cast<std::size_t>(c)]), md::twopi * w, t.c, d.dFr, d.dFi);
+      project(times_i(Zx[static_cast<std::size_t>(c)]), md::twopi * w, t.centre, d.dFr, d.dFi);
     }
     if (prm[4].number != 0) {
       md::column_derivative& d = ad.add(4);
-      project(Z, -t.s2 * w, t.c, d.dFr, d.dFi);
+      project(Z, -t.s2 * w, t.centre, d.dFr, d.dFi);
     }
     if (prm[5].number != 0) {
       md::column_derivative& d = ad.add(5);
-      project(Z, w0, t.c, d.dFr, d.dFi);
+      project(Z, w0, t.centre, d.dFr, d.dFi);
     }
     for (int c = 0; c < nb; ++c) {
       md::column_derivative& d = ad.add(coefficient_column(refined_b[static_cast<std::size_t>(c)]));
-      project(P[static_cast<std::size_t>(c)], t.eta * w, t.c, d.dFr, d.dFi);
+      project(P[static_cast<std::size_t>(c)], t.eta * w, t.centre, d.dFr, d.dFi);
     }
     if (prm[12].number != 0) {
       md::column_derivative& d = ad.add(12);
-      project(times_i(Z), md::twopi * sigma * w, t.c, d.dFr, d.dFi);
+      project(times_i(Z), md::twopi * sigma * w, t.centre, d.dFr, d.dFi);
     }
     if (ad.n > 0) ++nd;
   }
 
   const double K = phase.sym_factor2;
-  const bool imag = t.c == 1;
+  const bool imag = t.imaginary_counted();
   if (!derivs) {
     value = static_cast<float>(md::perpendicular_intensity(t, Fr, Fi, imag, K));
     return;

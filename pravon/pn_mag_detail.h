@@ -42,21 +42,30 @@ struct operator_terms {
 };
 void rotate_operators(const pravon_params::phase_state& phase, int nsym, const rvec3& H, operator_terms& out);
 
+// How the images of the implied centre (Cen = 2) enter: not at all (the
+// operators list every image), as pairs summing to twice the cosine sums
+// (real parts only, "c = 2"), or, for a combined phase whose implied centre
+// carries time reversal -1, as pairs whose moments are opposite: twice the
+// sine sums, in the imaginary part.
+enum class centre_mode { acentric, cosine_pairs, sine_pairs };
+
 // The terms of one reflection of a magnetic phase in a pattern.
 struct reflection_terms {
   int ihkl = 0;       // the reflection's propagation vector (0: none)
-  int c = 1;          // effective centring: 2 forms real parts only
+  centre_mode centre = centre_mode::acentric;
   double eta = 1.0;   // half factor
   int sigma = -1;     // sign of the magnetic phases: +1 for satellites of -k
-  bool halve_w = false;  // amplitudes halved (c = 2 in a combined phase)
+  bool halve_w = false;  // amplitudes halved (pairs in a combined phase)
+  // Which parts of F enter the intensity.
+  bool imaginary_counted() const { return centre != centre_mode::cosine_pairs; }
   dvec3 len{};        // a, b, c of the phase in the pattern
   double g12 = 0, g13 = 0, g23 = 0;  // cos(gamma), cos(beta), cos(alpha)
   rvec3 H{};          // the scattering vector (negated under the opposite flag)
   float s2 = 0.0f;
   float x = 0.0f;     // table abscissa 2000 sqrt(s2)
 };
-// c, eta and sigma as the commensurate routine forms them; the helical
-// routine takes eta = 0.5 (helix set).
+// The centring, eta and sigma of a reflection; the helical routine takes eta
+// = 0.5 (helix set).
 reflection_terms reflection_terms_of(int pattern, int reflection, int phase, int cen, const rvec3& H, float s2,
                                      bool opposite, bool helix);
 
