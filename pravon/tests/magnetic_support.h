@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cmath>
+#include <complex>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -198,6 +199,43 @@ inline float evaluate(const mag_case& c, int r) {
     calmag(1, r, 1, ph.Nsym, ph.Nat, 0, ph.Cen, row.H, row.s2, v, row.opposite ? &one : nullptr);
   }
   return v;
+}
+
+// The basis-function form (Isy = -2) of a commensurate structure given by
+// components: per operator and set, six basis functions (BASR, BASI) that
+// make C1..C3 the real and C4..C6 the imaginary components, the magnetic
+// phase of the operator folded in.
+// With imaginary_mi the coefficients C4..C6 are flagged imaginary and their
+// basis functions divided by i (for the satellites of +k, sigma = -1).
+inline void to_basis(bool imaginary_mi = false) {
+  pp::phase_state& ph = rs.phase[1];
+  ph.Isy = -2;
+  ph.N_Bas = 6;
+  for (int b = 4; b <= 6; ++b) ph.coef_im_flag[static_cast<std::size_t>(b)] = imaginary_mi ? 1 : 0;
+  for (int s = 1; s <= ph.Nsym; ++s)
+    for (int m = 1; m <= ph.MagMat; ++m) {
+      const auto& mm = ph.mag_matrix[static_cast<std::size_t>(s)][static_cast<std::size_t>(m)];
+      const auto& R = structure_factors_mod::standard_rotations[static_cast<std::size_t>(std::abs(mm.num) - 1)];
+      const double sign = mm.num < 0 ? -1 : 1;
+      const double c = std::cos(6.283185307179586 * mm.Ph), sn = std::sin(6.283185307179586 * mm.Ph);
+      auto& bv = rs.basis_vectors[static_cast<std::size_t>(s)][static_cast<std::size_t>(m)];
+      for (int b = 1; b <= 3; ++b)
+        for (int k = 0; k < 3; ++k) {
+          const double r = sign * R[static_cast<std::size_t>(k)][static_cast<std::size_t>(b - 1)];
+          bv[static_cast<std::size_t>(b)][static_cast<std::size_t>(k)] = {static_cast<float>(r * c), static_cast<float>(-r * sn)};
+          bv[static_cast<std::size_t>(b + 3)][static_cast<std::size_t>(k)] =
+              imaginary_mi ? std::complex<float>(static_cast<float>(r * c), static_cast<float>(-r * sn))
+                           : std::complex<float>(static_cast<float>(r * sn), static_cast<float>(r * c));
+        }
+    }
+}
+
+// The case of the given name.
+inline mag_case find_case(const std::string& what) {
+  for (const mag_case& c : load_cases())
+    if (c.what == what) return c;
+  ADD_FAILURE() << "no reference case " << what;
+  return {};
 }
 
 }  // namespace magnetic_test
