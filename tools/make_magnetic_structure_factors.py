@@ -27,7 +27,10 @@ time reversal for a combined phase) as explicit atoms, each weighted by the
 description's occupancy (the site multiplicity over the general one, so that
 the images of an atom on a special position add up to the atom).
 
-Writes tests/data/magnetic/interaction_vector.txt:
+Writes tests/data/magnetic/crystal_components.txt (components along the unit
+cell vectors of moments given by a length and two angles, in two oblique
+cells: "cell ...", then "moment Rm Rphi Rtheta u1 u2 u3") and
+tests/data/magnetic/interaction_vector.txt:
   case <name> <routine>             routine: calmag, calmag_helix or magmod
   cell a b c alpha beta gamma
   phase Jbt Cen K Nvk kminus Hel MagMat centre_tr   (K: the phase's sym_factor2)
@@ -500,7 +503,25 @@ def write_case(out, case):
     out.append("end")
 
 
+def crystal_components():
+    """Components along the unit cell vectors of moments given by length and
+    angles in the Cartesian frame of two oblique cells."""
+    out = ["# tools/make_magnetic_structure_factors.py: numpy %s (the Cartesian vector solved for its components "
+           "along the unit cell vectors)" % package_version("python3-numpy")]
+    moments = [(3.0, 0.0, 90.0), (2.3, 35.0, 70.0), (1.7, -60.0, 110.0), (4.1, 145.0, 20.0), (0.8, 10.0, 95.0)]
+    for cell in (MONO, TRIC):
+        out.append("cell " + " ".join(fmt(x) for x in cell))
+        A = direct_matrix(cell)
+        for m in moments:
+            u = components_from_cart(A, spherical(*m))
+            out.append("moment " + " ".join(fmt(x) for x in m) + " " + " ".join(fmt(x) for x in u))
+    return out
+
+
 def main():
+    os.makedirs(os.path.dirname(OUT), exist_ok=True)
+    with open(os.path.join(os.path.dirname(OUT), "crystal_components.txt"), "w") as f:
+        f.write("\n".join(crystal_components()) + "\n")
     out = ["# tools/make_magnetic_structure_factors.py: numpy %s, python3-periodictable %s (direct sums over "
            "commensurate supercells)" % (package_version("python3-numpy"), package_version("python3-periodictable"))]
     for case in cases():
