@@ -82,8 +82,7 @@ void magmod(int pattern, int reflection, int phase, int nops, int nat, int offse
     const double phi = md::cycles_to_angle(t + hkl[0] * static_cast<double>(prm[1].value) +
                                            hkl[1] * static_cast<double>(prm[2].value) +
                                            hkl[2] * static_cast<double>(prm[3].value));
-    c.cs = std::cos(phi);
-    c.sn = std::sin(phi);
+    ::sincos(phi, &c.sn, &c.cs);
     const float f = md::magnetic_form_factor(pattern, rs.atom[offset + i].mag_ff_entry[pattern], s2, x_table);
     c.w0 = md::bohr_length * f * std::exp(-prm[4].value * s2);
     c.w = c.w0 * prm[5].value;

@@ -269,7 +269,9 @@ float commensurate_intensity(const commensurate_call& call, const reflection_ter
       const double omega =
           cycles_to_angle(q[0] * x + q[1] * y + q[2] * z + sigma * (ph + psi) + ops.ht[static_cast<std::size_t>(s)]);
       const double T = adp.at(ops.H[static_cast<std::size_t>(s)]);
-      const double C = std::cos(omega) * T, S = std::sin(omega) * T;
+      double sn, cs;
+      ::sincos(omega, &sn, &cs);
+      const double C = cs * T, S = sn * T;
       const dvec3 v = mat_vec(Ms, mom.Mr);
       dvec3 zr{}, zi{}, zpr{}, zpi{};
       if (mode == centre_mode::acentric) {

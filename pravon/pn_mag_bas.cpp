@@ -122,7 +122,9 @@ void basis(int p, int r, int ph, int nops, int nat, int offset, int cen, const s
     for (int s = 0; s < nsym; ++s) {
       const md::rvec3& q = ops.hr[static_cast<std::size_t>(s)];
       const double arg = md::cycles_to_angle(q[0] * x + q[1] * y + q[2] * z + sigma * psi + ops.ht[static_cast<std::size_t>(s)]);
-      const cplx e(std::cos(arg), std::sin(arg));
+      double sn, cs;
+      ::sincos(arg, &sn, &cs);
+      const cplx e(cs, sn);
       const auto& bv = rs.basis_vectors[static_cast<std::size_t>(s + 1)][static_cast<std::size_t>(g)];
       cvec3 ms{};
       for (int b = 1; b <= nbas; ++b) {
