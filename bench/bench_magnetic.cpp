@@ -15,61 +15,39 @@
 #include <vector>
 
 #include "TSLB_reflct_util.h"
-#include "TSLB_symmetry.h"
 #include "fortio.h"
 #include "pn_mag.h"
 #include "pnform.h"
-#include "pravon_init.h"
+#include "pravon_bench_support.h"
 #include "pravon_params.h"
 
 namespace {
 
 namespace pp = pravon_params;
-namespace cs = crystallographic_symmetry;
-pp::refinement_state_type& rs = pp::refinement_state;
-using rvec3 = std::array<float, 3>;
+using pravon_bench::frac;
+using pravon_bench::reflections;
+using pravon_bench::rs;
+using pravon_bench::rvec3;
+using pravon_bench::set_run;
 
 constexpr int n_reflections = 2000, n_atoms = 20;
 
-double frac(double x) { return x - std::floor(x); }
-
 void set_phase(bool helix, bool refined) {
-  rs.NPATT = 1;
-  rs.MaxPOINT = 16;
-  rs.MaxREFLT = n_reflections;
-  rs.MaxPARAM = 500;
-  rs.MaxOVERL = 8;
-  rs.pattern[1].Pat_Use = 1;
-  pravon_init::init_val();
-  pp::deallocate_all();
-  pp::allocate_arrays();
-  rs.Nph = 1;
+  set_run("P n -3 n:1", {12, 12, 12, 90, 90, 90}, n_reflections);
   pp::phase_state& ph = rs.phase[1];
   ph.Jbt = 1;
   ph.Isy = 1;
   ph.Hel = helix ? 2 : 0;
-  cs::set_spacegroup("P n -3 n:1", ph.phase_spacegroup);
-  const cs::spacegroup_type& g = ph.phase_spacegroup;
-  ph.Cen = 1;
-  ph.Nsym = 0;
   ph.MagMat = 1;
-  for (int i = 0; i < g.multiplicity; ++i) {
-    int num = 0;
-    cs::searchop(g.operators[static_cast<std::size_t>(i)].rot, 1, 24, num);
-    ph.phase_symop[static_cast<std::size_t>(++ph.Nsym)] = {num, g.operators[static_cast<std::size_t>(i)].tr};
+  for (int s = 1; s <= ph.Nsym; ++s) {
     // An axial vector turns with the proper part of the operator.
-    ph.mag_matrix[static_cast<std::size_t>(ph.Nsym)][1].num = std::abs(num);
-    ph.mag_matrix[static_cast<std::size_t>(ph.Nsym)][1].Ph = static_cast<float>(0.01 * (i % 7));
+    ph.mag_matrix[static_cast<std::size_t>(s)][1].num = std::abs(ph.phase_symop[static_cast<std::size_t>(s)].num);
+    ph.mag_matrix[static_cast<std::size_t>(s)][1].Ph = static_cast<float>(0.01 * (s % 7));
   }
-  ph.sym_factor = 1.0f;
-  ph.sym_factor2 = 1;
   ph.Nvk = 1;
   ph.nvk_negative = 'N';
   ph.phase_kvectors[1][1].value = 0.1f;
   ph.phase_kvectors[1][2].value = 0.2f;
-  crystal_types::set_crystal_cell({12, 12, 12}, {90, 90, 90}, ph.phase_cell);
-  for (int k = 1; k <= 3; ++k) rs.phase_pattern[1][1].cell_param[static_cast<std::size_t>(k)] = 12.0f;
-  for (int k = 4; k <= 6; ++k) rs.phase_pattern[1][1].cell_param[static_cast<std::size_t>(k)] = 90.0f;
   // <j0> of Fe3+ (International Tables C 4.4.5).
   pp::species_entry& sp = rs.pattern[1].species[1];
   const float j0[] = {0.3972f, 13.2442f, 0.6295f, 4.9034f, -0.0314f, 0.3496f, 0.0044f};
@@ -108,18 +86,10 @@ void set_phase(bool helix, bool refined) {
 
 // Satellites h + k of the first reflections h != 0 with |h_i| <= 12 by h^2.
 std::vector<rvec3> satellites(int count) {
-  std::vector<std::array<int, 3>> h;
-  for (int a = -12; a <= 12; ++a)
-    for (int b = -12; b <= 12; ++b)
-      for (int c = -12; c <= 12; ++c)
-        if (a != 0 || b != 0 || c != 0) h.push_back({a, b, c});
-  std::stable_sort(h.begin(), h.end(), [](const auto& x, const auto& y) {
-    return x[0] * x[0] + x[1] * x[1] + x[2] * x[2] < y[0] * y[0] + y[1] * y[1] + y[2] * y[2];
-  });
-  std::vector<rvec3> out;
-  for (int i = 0; i < count; ++i) {
-    const auto& v = h[static_cast<std::size_t>(i)];
-    out.push_back({v[0] + 0.1f, v[1] + 0.2f, static_cast<float>(v[2])});
+  std::vector<rvec3> out = reflections(count);
+  for (rvec3& v : out) {
+    v[0] += 0.1f;
+    v[1] += 0.2f;
   }
   return out;
 }

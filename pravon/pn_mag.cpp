@@ -448,17 +448,7 @@ void gather_moments(int ph, int nat, int offset, bool derivatives, std::span<md:
 void commensurate(int p, int r, int ph, int nops, int nat, int offset, int cen, const std::array<float, 3>& h,
                   float s2, float& value, bool opposite, bool table, int n) {
   if (rs.phase[ph].phase_cycle_flags == 0) commensurate_setup(p, ph, nat, offset);
-  md::commensurate_call call;
-  call.pattern = p;
-  call.reflection = r;
-  call.phase = ph;
-  call.nsym = nops;
-  call.nat = nat;
-  call.offset = offset;
-  call.opposite = opposite;
-  call.derivatives = !table && md::derivatives_wanted();
-  call.from_table = table;
-  call.table_n = n;
+  const md::commensurate_call call{p, r, ph, nops, nat, offset, opposite, !table && md::derivatives_wanted(), table, n};
   const md::reflection_terms t = md::reflection_terms_of(p, r, ph, cen, h, s2, opposite, false);
   std::span<md::atom_moments> moments = md::moment_work(nat);
   gather_moments(ph, nat, offset, call.derivatives, moments);

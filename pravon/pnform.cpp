@@ -70,14 +70,7 @@ void calmag_helix(int pattern, int reflection, int phase, int nops, int nat, int
                   const std::array<float, 3>& h, float s2, float& value) {
   pp::phase_state& ph = rs.phase[phase];
   if (ph.phase_cycle_flags == 0) helix_setup(pattern, phase, nat, offset);
-  md::commensurate_call call;
-  call.pattern = pattern;
-  call.reflection = reflection;
-  call.phase = phase;
-  call.nsym = nops;
-  call.nat = nat;
-  call.offset = offset;
-  call.derivatives = md::derivatives_wanted();
+  const md::commensurate_call call{pattern, reflection, phase, nops, nat, offset, false, md::derivatives_wanted()};
   const md::reflection_terms t = md::reflection_terms_of(pattern, reflection, phase, cen, h, s2, false, true);
   std::span<md::atom_moments> moments = md::moment_work(nat);
   for (int i = 1; i <= nat; ++i) {
