@@ -40,6 +40,13 @@
 //   pattern_active                       pattern_state::Pat_Use != 0
 //   phase_contributes                    phase_pattern_state::contrib
 //   magnetic_k_flag                      phase_state::magnetic_k_flag(v)
+//   mag_setup_done                       phase_state::phase_cycle_flags
+//   k_equiv_flag                         phase_state::k_equiv_minus_k(v)
+//   orth_cr_phase                        phase_state::phase_cell.Orth_Cr_cel
+//   mag_matrix_code, mag_matrix_phase    phase_state::mag_matrix(s)(m).num, .Ph
+//   time_reversal_sign                   phase_state::time_reversal
+//   Ireps                                phase_state::MagMat (Isy = -2)
+//   atom_code, atom_mult                 atom_param(k).number, .multiplier
 #pragma once
 
 #include <array>
@@ -326,6 +333,32 @@ struct moment_constraint {
   float value = 0.0f, sigma = 0.0f;
 };
 
+// Work of the magnetic structure factors, made by their set-up once per cycle
+// (see pn_mag.h). Moments are in crystallographic components: along the unit
+// vectors of a, b, c, in Bohr magnetons.
+// One atom of a commensurate phase: the real and imaginary Fourier components,
+// and in the spherical form (negative Jbt) their derivatives with respect to
+// the length and the two angles (per degree): dMr(0..2) = d/d(Rm, Rphi,
+// Rtheta), dMi(0..2) = d/d(Im, Iphi, Itheta).
+struct mag_moment_type {
+  std::array<float, 3> Mr{}, Mi{};
+  std::array<std::array<float, 3>, 3> dMr{}, dMi{};
+};
+// One atom of a helical phase: the real and imaginary moment vectors and their
+// derivatives: dR(0) = dmR/dMr, dI(0) = dmI/dMi, dR(1..3), dI(1..3) = d/d(Chi,
+// Phi, Theta) (per degree).
+struct helix_moment_type {
+  std::array<float, 3> mR{}, mI{};
+  std::array<std::array<float, 3>, 4> dR{}, dI{};
+};
+// The cone axis of a conical phase: its two angles (radians), the axis as a
+// vector of fractional components and its derivatives per degree of Phi and
+// Theta.
+struct cone_work_type {
+  float phi = 0.0f, theta = 0.0f;
+  std::array<float, 3> u{}, du_dphi{}, du_dtheta{};
+};
+
 // --------------------------------------------------------------- one phase
 struct phase_state {
   std::string phase_name;  // 164 characters
@@ -407,6 +440,16 @@ struct phase_state {
   std::vector<distance_constraint> dist_constraints;
   std::vector<angle_constraint> angle_constraints;
   std::vector<moment_constraint> moment_constraints;
+  // Magnetic phases. Set by the run set-up: per propagation vector 1..Nvk, 1
+  // when k is equivalent to -k (2k a lattice vector) and Nvk was not written
+  // negative. The set-up flag of the magnetic structure factors (0: their
+  // once-per-cycle set-up runs at the next call; the least-squares cycle and
+  // the annealing cost clear it), the cone axis of a conical phase and the
+  // moments of a helical phase (atoms 1..Nat of the phase, element 0 unused).
+  std::array<int, N_EQ + 1> k_equiv_minus_k{};
+  int phase_cycle_flags = 0;
+  cone_work_type cone_work;
+  std::vector<helix_moment_type> helix_moment_cache;
 };
 
 // ----------------------------------------------- one phase in one pattern
@@ -449,6 +492,8 @@ struct atom_state {
   // the species (0 the unit scatterer, negative: -species of a form-factor
   // object), mag_ff_entry the magnetic species (negative for an MPOL object).
   std::array<int, NPATT + 1> ff_entry{}, mag_ff_entry{};
+  // The moments of a commensurate magnetic phase (its set-up).
+  mag_moment_type mag_moment_cache;
 };
 
 // Run-wide form-factor models of the atom records.
