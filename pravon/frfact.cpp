@@ -260,7 +260,7 @@ void write_family(int p, bool conventional, int to_listing, int to_summary, int 
   std::string rfac = fortio::write_str("(a,2g10.3,a,g10.3,a,f7.4)", " => R-Factors: ", f.rp, f.rwp, " Chi2:", f.chi2,
                                        " DW-Stat.:", f.dw);
   if (conventional) rfac += fortio::write_str("(a,i3)", "   Patt#:", p);
-  const std::string expected = fortio::write_str("(a,f8.2,29x,f7.4)", " => Expected :          ", f.rexp, f.dw_exp);
+  const std::string expected = fortio::write_str("(a,f7.2,30x,f7.4)", " => Expected :          ", f.rexp, f.dw_exp);
   const float gof = N > 0 ? std::sqrt(f.sum_w_diff2 / static_cast<float>(N)) : 0.0f;
   if (to_listing != 0) {
     out("");

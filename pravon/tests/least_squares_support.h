@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -58,6 +60,28 @@ inline ::testing::AssertionResult near_rel(double a, double b, double rel, doubl
   if (std::fabs(a - b) <= bound) return ::testing::AssertionSuccess();
   return ::testing::AssertionFailure() << a << " vs " << b << " (difference " << std::fabs(a - b) << " > " << bound
                                        << ")";
+}
+
+// Compares lines with the golden file TESS_DATA_DIR/least_squares/<name>
+// (after its header line). With TESS_GOLDEN_OUT set, the lines are also
+// written to that folder under the same name, for review.
+inline void expect_golden(const std::string& name, const std::vector<std::string>& lines) {
+  if (const char* dir = std::getenv("TESS_GOLDEN_OUT")) {
+    std::ofstream f(std::string(dir) + "/" + name);
+    f << "# golden " << name << ": reviewed output of the refinement program's report\n";
+    for (const std::string& l : lines) f << l << "\n";
+  }
+  const std::vector<std::string> golden = test_fixture::lines_after_header("least_squares/" + name);
+  EXPECT_EQ(lines.size(), golden.size()) << name;
+  for (std::size_t i = 0; i < std::min(lines.size(), golden.size()); ++i)
+    EXPECT_EQ(lines[i], golden[i]) << name << " line " << i + 2;
+}
+
+// A run as fresh_run gives it, with room for maxpoint points.
+inline void fresh_run_points(int npatt, int nph, int maxparam, int maxpoint, int maxreflt = 64) {
+  fresh_run(npatt, nph, maxparam, maxreflt);
+  rs.MaxPOINT = maxpoint;
+  pravon_params::allocate_arrays();
 }
 
 }  // namespace least_squares_test
