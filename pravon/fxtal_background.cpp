@@ -46,7 +46,11 @@ void interpolated_points(int p) {
   for (int i = k1; i <= npts; ++i) {
     const float x = pp::TXV(i, p);
     while (k <= n && !(x < X[static_cast<std::size_t>(k)])) ++k;
-    if (k > n) break;  // beyond the last node: BK kept
+    // Beyond the last node BK is kept; a point on it takes its value.
+    if (k > n) {
+      if (x != X[static_cast<std::size_t>(n)]) break;
+      k = n;
+    }
     const float dx = X[static_cast<std::size_t>(k)] - X[static_cast<std::size_t>(k - 1)];
     const float slope = std::fabs(dx) <= 1.0e-4f ? 0.0f : (V[static_cast<std::size_t>(k)] - V[static_cast<std::size_t>(k - 1)]) / dx;
     pp::BK(i, p) = (x - X[static_cast<std::size_t>(k - 1)]) * slope + V[static_cast<std::size_t>(k - 1)];
