@@ -27,10 +27,9 @@ struct sums {
   double dev = 0, dev_corr = 0, dw_num = 0;
   void add(double y, double yc, double b, double var, double dw_term) {
     const double d = y - (yc + b), ycb = yc + b;
-    if (std::fabs(ycb) > 1.0e-10 && std::fabs(y) > 1.0e-10) {
-      dev += y * std::log(std::fabs(y / ycb)) - d;
-      dev_corr += 1.0 / ycb;
-    }
+    if (std::fabs(ycb) > 1.0e-10 && std::fabs(y) > 1.0e-10) dev += y * std::log(std::fabs(y / ycb)) - d;
+    // A calculated value of 0 has no term (1/0) in the correction.
+    if (std::fabs(ycb) > 1.0e-10) dev_corr += 1.0 / ycb;
     abs_diff += std::fabs(d);
     w_diff2 += d * d / var;
     yobs += y;

@@ -194,7 +194,8 @@ def agreement():
         ycb = yc + bk
         ok = mask & (np.abs(ycb) > 1e-10) & (np.abs(y) > 1e-10)
         dev = 2.0 * np.sum(np.where(ok, y * np.log(np.abs(y / np.where(ok, ycb, 1.0))) - d, 0.0))
-        corr = np.sum(np.where(ok, 1.0 / np.where(ok, ycb, 1.0), 0.0)) / 6.0
+        okc = mask & (np.abs(ycb) > 1e-10)
+        corr = np.sum(np.where(okc, 1.0 / np.where(okc, ycb, 1.0), 0.0)) / 6.0
         S = np.sum(np.where(mask, d * d / var, 0.0))
         sy = np.sum(np.where(mask, y, 0.0))
         swy2 = np.sum(np.where(mask, y * y / var, 0.0))

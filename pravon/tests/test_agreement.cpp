@@ -135,6 +135,22 @@ TEST_F(Agreement, FamiliesCoincideWhenEveryPointHasBraggContributions) {
   EXPECT_EQ(fields(rs.pattern[1].pattern_statistics.all), fields(rs.pattern[1].pattern_statistics.bragg));
 }
 
+TEST_F(Agreement, DevianceTermsAtZeroCountsAndZeroCalculatedValues) {
+  plain_pattern(3);
+  const float y[] = {0.0f, 5.0f, 4.0f}, ycb[] = {10.0f, 0.0f, 2.0f};
+  for (int i = 1; i <= 3; ++i) {
+    pp::Y(i, 1) = y[i - 1];
+    pp::YC(i, 1) = ycb[i - 1];
+    pp::BK(i, 1) = 0.0f;
+  }
+  chisq1(1, 1, 0);
+  const pp::agreement_family& f = rs.pattern[1].pattern_statistics.all;
+  // Only the third point has a logarithm; the correction leaves out only
+  // the zero calculated value.
+  EXPECT_NEAR(f.deviance, 2.0 * (4.0 * std::log(2.0) - 2.0), 1e-5);
+  EXPECT_NEAR(f.deviance_correction, (1.0 / 10.0 + 1.0 / 2.0) / 6.0, 1e-7);
+}
+
 TEST_F(Agreement, DurbinWatsonOfAlternatingAndSlowResiduals) {
   struct dw_case {
     const char* what;
