@@ -44,7 +44,7 @@ std::vector<float> first_multiplier;
 }  // namespace
 
 void record_parameter(int n, float m, float value, float sigma, float shift, recorded_flags& shift_recorded) {
-  if (n < 1 || static_cast<std::size_t>(n) >= shift_recorded.size()) return;
+  if (n < 1 || static_cast<std::size_t>(n) >= shift_recorded.size() || n > pp::refinement_state.MaxPARAM) return;
   int& flag = shift_recorded[static_cast<std::size_t>(n)];
   // A positive multiplier gives the recorded values (the first such slot);
   // a parameter whose slots all carry negative multipliers takes them from
