@@ -1,6 +1,7 @@
 // TEMPORARY stand-in header of structure_factors_mod (the structure-factor
 // issue builds the module in pravon/structure_factors_mod.h, which then takes
-// its place): only what the reflection lists call.
+// its place): only what the reflection lists and the profile calculation
+// call.
 #pragma once
 
 #include <array>
@@ -11,4 +12,10 @@ using rvec3 = std::array<float, 3>;
 // Stand-in: 0.
 void stfac(int pattern, int reflection, int phase, int nops, int nat, int offset, int cen, const rvec3& h,
            float s2, float& f2);
+// The reduced form for the fast constant-wavelength path. Stand-in: 0.
+void stfac_a(int pattern, int reflection, int phase, int nops, int nat, int offset, int cen, const rvec3& h,
+             float s2, float& f2);
+// Modulated phases (Jbt +-15). Stand-in: 0.
+void mod_stfac(int pattern, int reflection, int phase, int nops, int nat, int offset, int cen, const rvec3& h,
+               float s2, float& f2);
 }  // namespace structure_factors_mod

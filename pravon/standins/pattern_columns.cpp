@@ -1,0 +1,20 @@
+// TEMPORARY stand-ins for the magnetic-part column and the background-profile
+// table of the run set-up, until that issue adds them to pravon_params.
+#include <map>
+#include <tuple>
+
+#include "pattern_columns.h"
+
+namespace pravon_params {
+
+float& magnetic_part(int r, int p) {
+  static std::map<std::tuple<int, int>, float> column;
+  return column[{r, p}];
+}
+
+float& bk_pr(int i, int k, int p) {
+  static std::map<std::tuple<int, int, int>, float> table;
+  return table[{i, k, p}];
+}
+
+}  // namespace pravon_params
