@@ -84,7 +84,7 @@ void prsvii(int pattern);
 void dpr4(int pattern, int mode, float& factor);
 // The derivative terms of reflection r (of the record's phase) at the current
 // point added to DERIV, for profile 7 (TCH, through the axial-divergence
-// profile) and profile 12: yr = A REFS(r, 3) omega Scale, s_a and A the
+// profile) and profile 12: yr = A REFS(r, 3) MLT omega Scale, s_a and A the
 // asymmetry sum and factor, k the first special-reflection slot (0 when
 // none). The position, width, shape and asymmetry factors are the exact
 // logarithmic derivatives of A omega.

@@ -102,7 +102,8 @@ float phase_reflection(int p, int ph, int r, float x) {
     A = sa < 1.0f ? 1.0f - sa : 0.0001f;
   }
   const float omega = profil(p, c, u, pos);
-  return omega * A * pp::refs(r, 3, p) * prof(ph, p, ps::Scale) * pp::FF(r, p) * pp::CORR(r, p);
+  return omega * A * pp::refs(r, 3, p) * static_cast<float>(pp::MLT(r, p)) * prof(ph, p, ps::Scale) * pp::FF(r, p) *
+         pp::CORR(r, p);
 }
 
 }  // namespace

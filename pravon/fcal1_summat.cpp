@@ -281,7 +281,7 @@ reflection_point point_of_record(int p, int r, int slot, int k, int code, float 
   c.delta = prfx.delta;
   c.omega = omega;
   c.yr = yr;
-  c.yr0 = A * pp::refs(r, 3, p) * omega;
+  c.yr0 = A * pp::refs(r, 3, p) * static_cast<float>(pp::MLT(r, p)) * omega;
   c.asym_on = prfx.asym_on != 0;
   if (c.asym_on) {
     c.a = asymmetry_at(c.ph, p, c.delta / c.H, pp::TANN(slot), pp::TANN2(slot));
@@ -579,7 +579,9 @@ void sum_point(int i, int p, float x, calc_path path) {
       asymmetry a;
       if (asym_on) a = asymmetry_at(ph, p, delta / H, pp::TANN(slot), pp::TANN2(slot));
       const float omega = fast ? profil_a(p, c, t) : profil(p, c, t, pos);
-      const float yr0 = a.A * pp::refs(r, 3, p) * omega;
+      // The intensity of a reflection: Scale x multiplicity x REFS(r, 3) x
+      // |F|^2 x CORR, shared out by the profile.
+      const float yr0 = a.A * pp::refs(r, 3, p) * static_cast<float>(pp::MLT(r, p)) * omega;
       const float yr = yr0 * prof(ph, p, ps::Scale);
       S += pp::CORR(r, p) * pp::FF(r, p) * yr;
       if (!derivatives) continue;
