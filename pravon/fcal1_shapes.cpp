@@ -83,15 +83,17 @@ void prsvii(int p) {
   const int n = static_cast<int>(m - 0.6f);
   const float f = m - static_cast<float>(n);
   const auto& t = tables();
-  // Linear interpolation in the tables at f; at the last entry no neighbour
-  // is needed.
-  const int index = std::clamp(static_cast<int>((f - 0.6f) * 50.0f + 1.0001f), 1, 51);
-  const double frac = (f - 0.58f - 0.02f * static_cast<float>(index)) * 50.0f;
-  double R = t.R[index], dR = t.dR[index];
-  if (index < 51) {
-    R += frac * (t.R[index + 1] - t.R[index]);
-    dR += frac * (t.dR[index + 1] - t.dR[index]);
-  }
+  // R and R' at f from the tables at the two entries around it, by the cubic
+  // that takes both values and both slopes there: R' is then the derivative
+  // of the R computed (a linear interpolation of the two tables apart gives
+  // a slope that is not that of the interpolated R).
+  const int index = std::clamp(static_cast<int>((f - 0.6f) * 50.0f + 1.0001f), 1, 50);
+  const double s = std::clamp((f - 0.58f - 0.02f * static_cast<float>(index)) * 50.0f, 0.0f, 1.0f);
+  constexpr double h = 0.02;
+  const double r0 = t.R[index], r1 = t.R[index + 1], d0 = h * t.dR[index], d1 = h * t.dR[index + 1];
+  const double s2 = s * s, s3 = s2 * s;
+  double R = (2 * s3 - 3 * s2 + 1) * r0 + (s3 - 2 * s2 + s) * d0 + (3 * s2 - 2 * s3) * r1 + (s3 - s2) * d1;
+  double dR = ((6 * s2 - 6 * s) * r0 + (3 * s2 - 4 * s + 1) * d0 + (6 * s - 6 * s2) * r1 + (3 * s2 - 2 * s) * d1) / h;
   for (int k = 0; k < n; ++k) {
     const double x = f + k, xm = x - 0.5;
     dR = dR * x / xm - R * 0.5 / (xm * xm);

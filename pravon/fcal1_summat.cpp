@@ -181,6 +181,8 @@ void generic_derivatives(const reflection_point& c, float t, float H_side, float
     fl = (2.0f * P * t - 1.0f) / (2.0f * c.H * c.H) + ga_w;
     if (code == 5) geta = pseudo_voigt_mod::dpv_e(t) / (c.H * c.omega);
   }
+  // eta = LorStr H + ...: the left width moves eta too.
+  if (code == 5 || code == 11) fl += geta * prof(ph, p, ps::LorStr) / (2.0f * c.H);
   float gm = 0.0f;
   if (code == 6) {
     const auto& pc = pearson_vii[ph][p];
@@ -355,7 +357,8 @@ void deriv_pr12(int p, int r, int slot, int k, float yr, float omega, float fa, 
   if (omega * A <= tiny_profile) return;
   const reflection_point c = point_of_record(p, r, slot, k, 12, yr, omega, fa, fb, s_a, A);
   const log_derivatives g = log_derivatives_of(c);
-  const float fw = g.H / (2.0f * c.H);  // d ln(y)/d(H^2)
+  // d ln(y)/d(H^2), with eta = LorStr H + X 2theta + Shape1 moving with H.
+  const float fw = (g.H + g.eta * prof(c.ph, p, ps::LorStr)) / (2.0f * c.H);
   const auto factor = [&](role kind) -> float {
     switch (kind) {
       case role::uvw:
