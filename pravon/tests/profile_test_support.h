@@ -21,6 +21,7 @@
 #include "pravon_params.h"
 #include "pravon_test_support.h"
 #include "reflections_mod.h"
+#include "reflections_test_support.h"
 
 namespace profile_test {
 
