@@ -92,6 +92,9 @@ inline void entry(int n, int ph, int w, int h, int k, int l, int mult, float f2,
   rs().phase_pattern[ph][1].n_refl += 1;
 }
 
+// The phase of entry n of the list.
+inline int phase_of_entry(int n) { return reflections_mod::unpack_code(pp::IREFS(n, 1)).phase; }
+
 // The expected profile of a case file.
 struct case_file {
   std::vector<std::pair<float, double>> points;
