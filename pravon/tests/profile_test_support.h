@@ -68,6 +68,9 @@ inline void grid(float xmin, float step, float xmax) {
   for (int i = 1; i <= p.NPTS; ++i) pp::TXV(i, 1) = xmin + static_cast<float>(i - 1) * step;
 }
 
+// The point of X on the grid.
+inline int point_of_x(float x) { return static_cast<int>((x - pat().Thmin) / pat().Step + 1.5f); }
+
 // The cell of phase ph: its record and the metric coefficients A..F in
 // slots 6..11.
 inline void cell(int ph, const std::array<float, 6>& c) {
