@@ -1,15 +1,18 @@
 // TEMPORARY stand-in for write_out_mod::write_out, until the run set-up is
-// built: what a calculation needs of the set-up, without its listing. It
-// reads the observed pattern of every pattern with data (a calculated
-// pattern gets its points from Thmin, Step and Thmax), starts the
-// background (the polynomial, with the Debye-like terms for Nba written
-// -1), prepares the axial-divergence tables for profiles 7 and 12, builds
-// the reflection list of every phase in every pattern it contributes to
-// (generated for Irf 0 and -1, read for |Irf| 1 to 3) and leaves the
-// reciprocal metric coefficients A..F in the cell slots 6..11.
+// built: it reads the observed pattern of every pattern with data, as the
+// set-up does before it builds anything from them. With the environment
+// variable PRAVON_STANDIN_SETUP set to "lists" it also does what a pattern
+// calculation needs of the set-up, without its listing: a calculated
+// pattern gets its points from Thmin, Step and Thmax, the background is
+// started (the polynomial, with the Debye-like terms for Nba written -1),
+// the axial-divergence tables are prepared for profiles 7 and 12, the
+// reflection list of every phase in every pattern it contributes to is
+// built (generated for Irf 0 and -1, read for |Irf| 1 to 3) and the cell
+// slots 6..11 are left holding the reciprocal metric coefficients A..F.
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <string_view>
 
 #include "TSLB_Profile_Finger.h"
 #include "TSLB_cryst_types.h"
@@ -48,6 +51,8 @@ void write_out() {
   namespace ps = pp::prof_slot;
   pp::refinement_state_type& rs = pp::refinement_state;
   if (rs.Cry != 0) return;
+  const char* setup = std::getenv("PRAVON_STANDIN_SETUP");
+  const bool lists = setup != nullptr && std::string_view(setup) == "lists";
   for (int p = 1; p <= rs.NPATT; ++p) {
     auto& pat = rs.pattern[p];
     if (std::abs(pat.Job) < 2) {
@@ -55,12 +60,13 @@ void write_out() {
       if (fortio::len_trim(pravon_inout::pattern_data_ext[p]) > 0) name += fortio::trim(pravon_inout::pattern_data_ext[p]);
       pravon_inout::mess_cons(" => Reading intensity file of pattern " + fortio::edit("I2", p) + "  " + name);
       read_intens::readint(p);
-    } else {
+    } else if (lists) {
       pat.NPTS = static_cast<int>((pat.Thmax - pat.Thmin) / pat.Step + 1.5f);
       pat.const_step = 1;
       pat.NPTS = std::min(pat.NPTS, rs.MaxPOINT);
       for (int i = 1; i <= pat.NPTS; ++i) pp::TXV(i, p) = pat.Thmin + static_cast<float>(i - 1) * pat.Step;
     }
+    if (!lists) continue;
     // The polynomial background, with the Debye-like terms of Nba -1.
     const auto b = [&](int k) { return pat.pattern_params[static_cast<std::size_t>(pp::glb_slot::Bkg + k - 1)].value; };
     if (pat.Nba == 0 || (pat.Nba == 1 && pat.Nba_sign == -1)) {
@@ -84,7 +90,7 @@ void write_out() {
       }
     }
   }
-  for (int ph = 1; ph <= rs.Nph; ++ph) {
+  for (int ph = 1; ph <= rs.Nph && lists; ++ph) {
     for (int p = 1; p <= rs.NPATT; ++p) {
       auto& q = rs.phase_pattern[ph][p];
       if (q.contrib == 0) continue;

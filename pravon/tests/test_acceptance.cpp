@@ -13,7 +13,6 @@
 
 #include "fcal1.h"
 #include "pcr_test_support.h"
-#include "pravon_standins.h"
 
 namespace {
 
@@ -38,6 +37,16 @@ std::vector<std::vector<double>> table(const fs::path& path) {
 
 class Acceptance : public scratch_test {
  protected:
+  // The set-up stand-in builds the reflection lists only when asked (the
+  // run set-up itself always builds them).
+  void SetUp() override {
+    scratch_test::SetUp();
+    setenv("PRAVON_STANDIN_SETUP", "lists", 1);
+  }
+  void TearDown() override {
+    unsetenv("PRAVON_STANDIN_SETUP");
+    scratch_test::TearDown();
+  }
   // Runs job name (its control file and reflection file copied here) as the
   // first cycle does: the set-up, the reflections of each point and one
   // calculation of pattern 1.

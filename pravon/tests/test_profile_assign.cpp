@@ -154,7 +154,9 @@ TEST_F(Assign, StopsWithTheirLines) {
     ASSERT_FALSE(lines.empty()) << c.name;
     EXPECT_EQ(lines.back(), c.console) << c.name;
     const auto out = listing();
-    if (!c.listing_line.empty()) EXPECT_EQ(out, std::vector<std::string>{c.listing_line}) << c.name;
+    if (!c.listing_line.empty()) {
+      EXPECT_EQ(out, std::vector<std::string>{c.listing_line}) << c.name;
+    }
     TearDown();
   }
   // The asymmetry check passes once a reflection lies below AsyLim.

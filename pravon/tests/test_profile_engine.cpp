@@ -96,7 +96,8 @@ TEST_P(Derivatives, EqualCentralDifferences) {
   for (const refined& q : dc.params) {
     pp::coded_value& c = q.ph == 0 ? global(q.slot) : slot(q.ph, q.slot);
     c.value = q.value;
-    refine(c, ++n, n % 3 == 0 ? -0.5f : 1.0f);
+    ++n;
+    refine(c, n, n % 3 == 0 ? -0.5f : 1.0f);
   }
   polynomial_background();
   cycle(true);

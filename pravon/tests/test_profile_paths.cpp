@@ -38,8 +38,10 @@ class Paths : public pravon_test::scratch_test {
     int n = 0;
     for (int ph = 1; ph <= 2; ++ph)
       for (int s : {ps::Scale, ps::U, ps::V, ps::W, ps::X, ps::Y, ps::Shape1, ps::GauSiz, ps::Asy1, ps::Asy2, ps::Bov,
-                    ps::Cell, ps::Cell + 2, ps::S_L, ps::D_L})
-        refine(slot(ph, s), ++n, n % 4 == 0 ? -1.0f : 1.0f);
+                    ps::Cell, ps::Cell + 2, ps::S_L, ps::D_L}) {
+        ++n;
+        refine(slot(ph, s), n, n % 4 == 0 ? -1.0f : 1.0f);
+      }
     refine(global(gs::Zero), ++n);
     refine(global(gs::SyCos), ++n);
     refine(global(gs::Bkg), ++n);
