@@ -28,11 +28,11 @@ namespace ps = pp::prof_slot;
 namespace gs = pp::glb_slot;
 auto& rs = pp::refinement_state;
 
-struct phase_spec {
+struct phase_setup {
   const char* symbol;
   std::array<float, 6> cell;
 };
-constexpr phase_spec phases[] = {{"R -3 c", {4.7602f, 4.7602f, 12.9933f, 90, 90, 120}},
+constexpr phase_setup phases[] = {{"R -3 c", {4.7602f, 4.7602f, 12.9933f, 90, 90, 120}},
                                  {"F d -3 m", {5.4309f, 5.4309f, 5.4309f, 90, 90, 90}},
                                  {"P 4/m m m", {3.905f, 3.905f, 4.15f, 90, 90, 90}}};
 

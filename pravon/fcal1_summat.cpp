@@ -263,6 +263,28 @@ log_derivatives log_derivatives_of(const reflection_point& c) {
   return g;
 }
 
+// The factors that profiles 7 and 12 share: position, cell, axial
+// divergence, asymmetry; 1 for the intensity kind.
+float axial_profile_factor(const reflection_point& c, const log_derivatives& g, role kind) {
+  switch (kind) {
+    case role::cell:
+      return 0.5f * g.pos;
+    case role::position:
+      return g.pos;
+    case role::sl:
+      return g.sl;
+    case role::dl:
+      return g.dl;
+    case role::asy1:
+    case role::asy2:
+    case role::asy3:
+    case role::asy4:
+      return asy_factor(c, kind);
+    default:
+      return 1.0f;
+  }
+}
+
 }  // namespace
 
 
@@ -327,23 +349,10 @@ void deriv_pr7(int p, int r, int slot, int k, float yr, float omega, float fa, f
         return fL;
       case role::size:
         return size_free ? 1.0f : fL;
-      case role::cell:
-        return 0.5f * g.pos;
-      case role::position:
-        return g.pos;
       case role::lorstr:
         return fL + 2.0f * fG2 * (xi - 1.0f) * tan_t * hss;
-      case role::sl:
-        return g.sl;
-      case role::dl:
-        return g.dl;
-      case role::asy1:
-      case role::asy2:
-      case role::asy3:
-      case role::asy4:
-        return asy_factor(c, kind);
       default:
-        return 1.0f;
+        return axial_profile_factor(c, g, kind);
     }
   };
   special_factors sf;
@@ -366,25 +375,12 @@ void deriv_pr12(int p, int r, int slot, int k, float yr, float omega, float fa, 
       case role::strain:
       case role::gausiz:
         return fw;
-      case role::cell:
-        return 0.5f * g.pos;
-      case role::position:
-        return g.pos;
       case role::shape1:
       case role::x:
       case role::lorstr:
         return g.eta;
-      case role::sl:
-        return g.sl;
-      case role::dl:
-        return g.dl;
-      case role::asy1:
-      case role::asy2:
-      case role::asy3:
-      case role::asy4:
-        return asy_factor(c, kind);
       default:
-        return 1.0f;
+        return axial_profile_factor(c, g, kind);
     }
   };
   special_factors sf;

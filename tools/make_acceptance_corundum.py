@@ -49,6 +49,8 @@ import numpy as np
 from cctbx import crystal, miller, xray
 from cctbx.array_family import flex
 
+from profile_formulas import pseudo_voigt, tch
+
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 OUT = os.path.join(ROOT, "tests", "data", "pravon", "acceptance")
 ANOMALOUS = os.path.join(ROOT, "tesslib", "TSLB_chem_scatt_table_anomalous.cpp")
@@ -115,20 +117,6 @@ def modulus_list(table, lam, tt_max):
 def inv_d2(hkl):
     h, k, l = hkl
     return 4.0 / 3.0 * (h * h + h * k + k * k) / (A * A) + l * l / (C * C)
-
-
-def tch(hg, hl):
-    s = (hg ** 5 + 2.69269 * hg ** 4 * hl + 2.42843 * hg ** 3 * hl ** 2
-         + 4.47163 * hg ** 2 * hl ** 3 + 0.07842 * hg * hl ** 4 + hl ** 5)
-    h = s ** 0.2
-    q = hl / h
-    return h, max(q * (1.36603 - 0.47719 * q) + 0.11116 * q ** 3, 1.0e-6)
-
-
-def pseudo_voigt(delta, h, eta):
-    t = (delta / h) ** 2
-    return (eta * (2.0 / math.pi) / (1.0 + 4.0 * t)
-            + (1.0 - eta) * 2.0 * math.sqrt(math.log(2.0) / math.pi) * np.exp(-4.0 * math.log(2.0) * t)) / h
 
 
 def read_range_max(j):

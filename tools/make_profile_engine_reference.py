@@ -27,6 +27,8 @@ import subprocess
 
 import numpy as np
 
+from profile_formulas import pseudo_voigt, tch
+
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 OUT = os.path.join(ROOT, "tests", "data", "pravon", "profile", "two_phases.case")
 
@@ -48,20 +50,6 @@ MULT = {(1, 0, 0): 4, (1, 0, 1): 8, (1, 1, 0): 4, (0, 0, 2): 2, (1, 1, 1): 8, (2
 def version(pkg):
     return subprocess.run(["dpkg-query", "-W", "-f=${Version}", pkg], capture_output=True,
                           text=True, check=True).stdout.strip()
-
-
-def tch(hg, hl):
-    s = (hg ** 5 + 2.69269 * hg ** 4 * hl + 2.42843 * hg ** 3 * hl ** 2
-         + 4.47163 * hg ** 2 * hl ** 3 + 0.07842 * hg * hl ** 4 + hl ** 5)
-    h = s ** 0.2
-    q = hl / h
-    return h, max(q * (1.36603 - 0.47719 * q) + 0.11116 * q ** 3, 1.0e-6)
-
-
-def pseudo_voigt(delta, h, eta):
-    t = (delta / h) ** 2
-    return (eta * (2.0 / math.pi) / (1.0 + 4.0 * t)
-            + (1.0 - eta) * 2.0 * math.sqrt(math.log(2.0) / math.pi) * np.exp(-4.0 * math.log(2.0) * t)) / h
 
 
 def reflections():
