@@ -36,10 +36,12 @@ TEST_F(ProfileEngine, TwoPhasesEqualTheBruteForceSum) {
   EXPECT_GT(pat().points_with_peaks, pat().NPTS / 2);
 }
 
-// A refined value: phase (0 for the pattern's global table), slot, value.
+// A refined value: phase (0 for the pattern's global table), slot (-c for
+// component c of the phase's first propagation vector), value.
 struct refined {
   int ph, slot;
   float value;
+  double step = 0.0;  // of the central difference, when the rule below does not fit
 };
 
 struct derivative_case {
@@ -73,14 +75,17 @@ TEST_P(Derivatives, EqualCentralDifferences) {
     for (int ph = 1; ph <= 2; ++ph)
       for (int s : {ps::Bov, ps::U, ps::V, ps::X, ps::Y, ps::GauSiz, ps::Asy1, ps::Asy2}) slot(ph, s).value = 0.0f;
     for (int r = 1; r <= rs().phase_pattern[1][1].n_refl + rs().phase_pattern[2][1].n_refl; ++r) pp::CCI(r, 1) = 0.05f;
-    // A satellite of phase 2 at k = (0, 0, 0.1).
-    rs().phase[2].Nvk = 1;
-    rs().phase[2].phase_kvectors[1][3].value = 0.1f;
-    for (int r = 1; r <= 40; ++r)
-      if (reflections_mod::unpack_code(pp::IREFS(r, 1)).phase == 2) {
-        pp::IHKL(r, 1) = 1;
-        break;
-      }
+    // A satellite of each phase at k = (0.05, 0, 0.1).
+    for (int ph = 1; ph <= 2; ++ph) {
+      rs().phase[ph].Nvk = 1;
+      rs().phase[ph].phase_kvectors[1][1].value = 0.05f;
+      rs().phase[ph].phase_kvectors[1][3].value = 0.1f;
+      for (int r = 1; r <= 40; ++r)
+        if (phase_of_entry(r) == ph) {
+          pp::IHKL(r, 1) = 1;
+          break;
+        }
+    }
   }
   // A special reflection of phase 1 with its three corrections.
   rs().phase_pattern[1][1].Nsp_Ref = 1;
@@ -94,7 +99,9 @@ TEST_P(Derivatives, EqualCentralDifferences) {
   global(gs::Bkg + 1).value = -5.0f;
   int n = 0;
   for (const refined& q : dc.params) {
-    pp::coded_value& c = q.ph == 0 ? global(q.slot) : slot(q.ph, q.slot);
+    pp::coded_value& c = q.ph == 0 ? global(q.slot)
+                         : q.slot < 0 ? rs().phase[q.ph].phase_kvectors[1][-q.slot]
+                                      : slot(q.ph, q.slot);
     c.value = q.value;
     ++n;
     refine(c, n, n % 3 == 0 ? -0.5f : 1.0f);
@@ -107,9 +114,10 @@ TEST_P(Derivatives, EqualCentralDifferences) {
     const refined& q = dc.params[static_cast<std::size_t>(k - 1)];
     const bool cell = q.ph != 0 && q.slot >= ps::Cell && q.slot < ps::Cell + 6;
     // Steps: positions move by well over the rounding of 2theta in single
-    // precision, the cell by little, the rest by 1 %.
+    // precision (some thousandths of a degree), the rest by 1 % (the
+    // propagation-vector components by steps that move their peak as much).
     const bool position = (q.ph == 0 && q.slot <= gs::SySin) || q.slot == ps::SpecialRefl + 2;
-    const double step = position ? 2e-3 : (cell ? 1e-4 : 1e-2) * std::abs(q.value);
+    const double step = q.step > 0.0 ? q.step : position ? 2e-3 : (cell ? 1e-4 : 1e-2) * std::abs(q.value);
     const auto numeric = central_difference(k, step, polynomial_background);
     double top = 0.0;
     int jumps = 0;
@@ -137,10 +145,12 @@ INSTANTIATE_TEST_SUITE_P(
                          {0, gs::Bkg + 1, -5.0f}}},
         derivative_case{"cell_and_propagation_vector", 7, 5, true,
                         {{1, ps::Cell, 1.0f / 16.0f}, {1, ps::Cell + 2, 1.0f / 36.0f}, {2, ps::Cell, 0.04f},
-                         {0, gs::Zero, 0.03f}, {1, ps::SpecialRefl + 2, 0.01f}}},
+                         {0, gs::Zero, 0.03f}, {1, ps::SpecialRefl + 2, 0.01f}, {1, -1, 0.05f, 1e-4}, {1, -3, 0.1f, 2e-3},
+                         {2, -3, 0.1f, 2e-3}}},
         derivative_case{"cell_of_profiles_12_and_6", 12, 6, true,
                         {{1, ps::Cell, 1.0f / 16.0f}, {1, ps::Cell + 2, 1.0f / 36.0f}, {2, ps::Cell, 0.04f},
-                         {2, ps::Shape1, 2.0f}, {1, ps::Shape1, 0.4f}}},
+                         {2, ps::Shape1, 2.0f}, {1, ps::Shape1, 0.4f}, {1, -3, 0.1f, 2e-3},
+                         {2, -1, 0.05f, 1e-4}}},
         derivative_case{"pearson_vii_and_split_pseudo_voigt", 6, 11, false,
                         {{1, ps::Scale, 0.5f}, {1, ps::U, 0.05f}, {1, ps::W, 0.03f}, {1, ps::Shape1, 1.5f},
                          {1, ps::X, 0.3f}, {1, ps::Y, 0.05f}, {1, ps::Asy1, 0.08f}, {2, ps::U, 0.03f},
