@@ -14,6 +14,7 @@
 #include "structure_factors_mod.h"
 
 namespace profile_calc {
+namespace {
 
 // What every constant-wavelength set-up shares for one reflection.
 struct reflection_geometry {
@@ -177,6 +178,8 @@ void store_seeds(int slot) {
   const int n = state().n_refined;
   if (n > 0) std::copy_n(pp::DERIV.data(), n, pp::DERSTO.row(slot));
 }
+
+}  // namespace
 
 void setup_reflection(int r, int p, int& hg_negative, int& hl_negative, calc_path path) {
   clear_derivatives();
