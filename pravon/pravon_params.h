@@ -60,6 +60,7 @@
 
 #include <array>
 #include <complex>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -336,9 +337,6 @@ struct pattern_state {
   std::array<float, 3> work_U{}, work_V{}, work_W{};
   float work_X = 0.0f, work_Y = 0.0f;
   int bac_file_flag = 0;
-  // Counted by the pattern driver: points outside the excluded regions and
-  // points that some reflection reaches.
-  int points_in_range = 0, points_with_peaks = 0;
   // Set by the least-squares cycle: the background is recomputed at the start
   // of each cycle (refined points, or an analytic model).
   int bkg_computed_in_cycle = 0;
@@ -350,6 +348,18 @@ struct pattern_state {
   // Kept by the defaults of a run (set by the control-file reader before them).
   int Pat_Use = 0;
   float W_PAT = 0.0f;
+  // The pattern calculation of one cycle. Set by the least-squares cycle:
+  // every point is summed (a refined background point, Nba 0, or Nba written
+  // -1, -3, -4), and the scaled background file (Nba written +1) is refined.
+  int eval_all_points = 0, scaled_bkg_file = 0;
+  // Counted by the pattern driver: points outside the excluded regions and
+  // points that some reflection reaches; the reflection range of the point
+  // being summed.
+  int points_in_range = 0, points_with_peaks = 0;
+  int point_first_refl = 0, point_last_refl = 0;
+  // Kept by the summation between points: the interval of the point-by-point
+  // background and the last point summed.
+  int bkg_interval = 1, bkg_last_point = 0;
 };
 
 // A symmetry operator of a phase's operator table: the signed number of its
@@ -683,6 +693,19 @@ struct refinement_state_type {
   std::array<int, 101> correction_table{};
   std::array<float, 15001> factor_table{};
 
+  // Numerical profile (profile function 8), read once per run by the set-up:
+  // n_pt points (at most NPR) of n_tab tabulated profiles (at most INPR), the
+  // tabulation positions, and per point i its offset dx(i) and per profile j
+  // the two values a(i, j), b(i, j).
+  struct numerical_profile_type {
+    int read = 0;  // 1 once read in this run
+    int n_pt = 0, n_tab = 0;
+    std::array<float, INPR + 1> position{};
+    std::array<float, NPR + 1> dx{};
+    std::array<std::array<float, INPR + 1>, NPR + 1> a{}, b{};
+  };
+  numerical_profile_type numerical_profile;
+
   std::array<pattern_state, pravon_params::NPATT + 1> pattern{};
   std::array<phase_state, NPHT + 1> phase{};
   std::array<std::array<phase_pattern_state, pravon_params::NPATT + 1>, NPHT + 1> phase_pattern{};  // [ph][p]
@@ -719,7 +742,10 @@ extern mat1<std::array<float, 6>> REFS;  // six reals per reflection and pattern
 // pattern_arrays (point, pattern). TXV has MaxPOINT + 1 rows: the readers put
 // one extrapolated X after the last point.
 extern mat1<float> TXV, Y, VAR, YC, BK;
-extern mat1<int> KR, IWW;
+extern mat1<int> IWW;
+// The reflections reaching each point, first + MaxREFLT x last, in 64 bits so
+// that any MaxREFLT fits.
+extern mat1<std::int64_t> KR;
 
 // The additional background profiles: BK_pr(i, k, p) for point i, profile k
 // and pattern p, allocated by the run set-up for the largest NPTS and
