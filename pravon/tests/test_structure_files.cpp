@@ -9,6 +9,7 @@
 #include <set>
 #include <sstream>
 
+#include "fcal2.h"
 #include "fortio.h"
 #include "pnutil.h"
 #include "refinement_support.h"
@@ -187,6 +188,40 @@ TEST_F(StructureFiles, FourierTemplate) {
     compare_golden(c.golden, inp);
     for (const std::string& l : inp) EXPECT_TRUE(fourier_keyword(l)) << l;
   }
+}
+
+// The drawing files: the Schakal layout of a centrosymmetric F phase (the
+// inversion line, then the three F lines) and the STRUPLO layout with its
+// label split, both golden; a P 1 phase has no DUPL line; phase 12's name.
+TEST_F(StructureFiles, DrawingFiles) {
+  struct {
+    int jvi;
+    const char* symbol;
+    const char* golden;
+  } cases[] = {{1, "F m -3 m", "structure_files/draw_schakal.sch"}, {2, "F m -3 m", "structure_files/draw_struplo.sch"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.golden);
+    fresh_run(1, 1);
+    pravon_inout::job_code = "draw";
+    set_phase(1, c.symbol, {4.05f, 4.05f, 4.05f, 90.0f, 90.0f, 90.0f});
+    rs.phase[1].spgr_symbol = fortio::fixlen(c.symbol, 20);
+    rs.phase[1].phase_name = fortio::fixlen("Drawn phase", 164);
+    rs.phase[1].Jvi = c.jvi;
+    add_atom(1, "O1", "O", {0.5f, 0.5f, 0.5f}, 0.5f, 1.0f);
+    add_atom(1, "Fe12", "FE", {0.0f, 0.0f, 0.0f}, 0.5f, 1.0f);
+    add_atom(1, "Cu", "CU", {0.25f, 0.25f, 0.25f}, 0.5f, 1.0f);
+    viewdis(1);
+    compare_golden(c.golden, file_lines("draw1.sch"));
+  }
+  fresh_run(1, 12);
+  pravon_inout::job_code = "draw";
+  set_phase(12, "P 1", {4.0f, 5.0f, 6.0f, 90.0f, 90.0f, 90.0f});
+  rs.phase[12].spgr_symbol = fortio::fixlen("P 1", 20);
+  rs.phase[12].Jvi = 1;
+  viewdis(12);
+  const std::vector<std::string> sch = file_lines("draw12.sch");
+  ASSERT_FALSE(sch.empty());
+  for (const std::string& l : sch) EXPECT_NE(l.rfind("DUPL", 0), 0u) << l;
 }
 
 }  // namespace
