@@ -1,8 +1,17 @@
 // The microstructure file (.mic) of a phase in a pattern.
 #include "fexpu_micro.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <fstream>
 #include <string>
+
+#include "TSLB_atom_mod.h"
+#include "TSLB_cryst_types.h"
+#include "TSLB_math_3D.h"
+#include "TSLB_symmetry.h"
+#include "fortio_binary.h"
 
 #include "fortio.h"
 #include "fmicro.h"
@@ -218,7 +227,7 @@ void micro_structure(int, int pattern, int reflection, float icalc, float iobs, 
   if (no_strain == 1) --m.n_strain;
 }
 
-void micro_close(int, int, const micro_structure_mod::micro_sums& m) {
+void micro_close(int phase, int pattern, const micro_structure_mod::micro_sums& m) {
   const char* reasons3 = "                    (3) The resolution function is not properly given";
   if (m.n_size > 0) {
     const float n = static_cast<float>(m.n_size), mean = m.size / n;
@@ -243,4 +252,338 @@ void micro_close(int, int, const micro_structure_mod::micro_sums& m) {
     line(reasons3);
   }
   fortio::close(mic_unit);
+  if (std::abs(rs().phase[static_cast<std::size_t>(phase)].Jvi) == 5) {
+    if (m.n_size > 0) gen_sizef(phase, pattern);
+    if (m.n_strain > 0) gen_strainf(phase, pattern);
+  }
+}
+
+namespace {
+
+constexpr int surface_unit = 30;
+
+// The refined parameter behind a slot: its standard deviation and name.
+float sigma_of(const pp::coded_value& c) {
+  return c.number > 0 && c.number < static_cast<int>(pp::SVALX.size()) ? pp::SVALX[static_cast<std::size_t>(c.number)] : 0.0f;
+}
+std::string name_of(const pp::coded_value& c) {
+  return c.number > 0 && c.number <= pp::NAMPAR.size() ? fortio::fixlen(pp::NAMPAR(c.number), 20) : std::string(20, ' ');
+}
+const pp::coded_value& slot_of(int ph, int p, int k) {
+  return rs().phase_pattern[static_cast<std::size_t>(ph)][static_cast<std::size_t>(p)].prof_param[static_cast<std::size_t>(k)];
+}
+
+// The stem of a surface file: job code, kind, phase number and, when the run
+// names its files per pattern, the pattern.
+std::string surface_stem(const char* kind, int phase, int pattern) {
+  std::string stem = fortio::trim(pravon_inout::job_code) + kind + std::to_string(phase);
+  if (pravon_inout::pattern_suffix_mode == 1) stem += "_" + std::to_string(pattern);
+  return stem.substr(0, std::min<std::size_t>(stem.size(), 256));
+}
+
+void open_surface(const std::string& name) {
+  if (!fortio::open(surface_unit, name, fortio::file_status::replace).ok()) {
+    pravon_inout::work_file_name = name;
+    pravon_inout::stop_err(surface_unit);
+    pravon_inout::stop_cond(pravon_inout::inout_error_state.message, 1);
+  }
+}
+
+// The reflection-metric coefficients of the phase's cell, as the size and
+// strain models take them.
+micro_structure_mod::metric_type metric_of(int ph) {
+  const auto& GR = rs().phase[static_cast<std::size_t>(ph)].phase_cell.GR;
+  micro_structure_mod::metric_type G{};
+  G[0][0] = GR[0][0];
+  G[1][1] = GR[1][1];
+  G[2][2] = GR[2][2];
+  G[0][1] = 2.0f * GR[0][1];
+  G[0][2] = 2.0f * GR[0][2];
+  G[1][2] = 2.0f * GR[1][2];
+  return G;
+}
+
+// (H, eta) of the TCH pseudo-Voigt of the widths, with their variances.
+struct tch_result {
+  float H = 0.0f, eta = 0.0f, var_H = 0.0f, var_eta = 0.0f;
+};
+tch_result tch_with_sigma(float hg, float hl, float s_hg, float s_hl) {
+  tch_result t;
+  if (std::fabs(hl) + std::fabs(hg) < 1.0e-6f) return t;
+  pseudo_voigt_mod::tch(hg, hl, t.H, t.eta);
+  float dh_dhg = 0.0f, dh_dhl = 0.0f, de_dhg = 0.0f, de_dhl = 0.0f;
+  pseudo_voigt_mod::dtch(hg, hl, t.H, dh_dhg, dh_dhl, de_dhg, de_dhl);
+  t.var_H = (s_hl * dh_dhl) * (s_hl * dh_dhl) + (s_hg * dh_dhg) * (s_hg * dh_dhg);
+  t.var_eta = (s_hl * de_dhl) * (s_hl * de_dhl) + (s_hg * de_dhg) * (s_hg * de_dhg);
+  return t;
+}
+
+// Walks the directions theta = 0..90, phi = 0..360 of the phase's cell:
+// f(h, k, l) gives the value and its deviation; each is written as a data
+// line and stored in the surface.
+template <class F>
+surface_type walk_directions(int ph, F f) {
+  const crystal_types::crystal_cell_type& cell = rs().phase[static_cast<std::size_t>(ph)].phase_cell;
+  crystal_types::rmat3 M{};
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j)
+      for (int k = 0; k < 3; ++k)
+        M[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)] +=
+            cell.GD[static_cast<std::size_t>(i)][static_cast<std::size_t>(k)] *
+            cell.Orth_Cr_cel[static_cast<std::size_t>(k)][static_cast<std::size_t>(j)];
+  surface_type S(static_cast<std::size_t>(surface_theta * surface_phi), 0.0f);
+  for (int it = 0; it < surface_theta; ++it) {
+    const float th = static_cast<float>(it) * deg;
+    for (int ip = 0; ip < surface_phi; ++ip) {
+      const float phi = static_cast<float>(ip) * deg;
+      const std::array<float, 3> u{std::cos(phi) * std::sin(th), std::sin(phi) * std::sin(th), std::cos(th)};
+      std::array<float, 3> h{};
+      for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) h[static_cast<std::size_t>(i)] += M[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)] * u[static_cast<std::size_t>(j)];
+      float value = 0.0f, sigma = 0.0f;
+      f(h, value, sigma);
+      fortio::write(surface_unit, "(2f8.2,2f10.4,3f8.3,6x,3f9.5)", static_cast<float>(it), static_cast<float>(ip), value,
+                    sigma, h[0], h[1], h[2], u[0], u[1], u[2]);
+      S[static_cast<std::size_t>(it + surface_theta * ip)] = value;
+    }
+  }
+  return S;
+}
+
+// Divides the surface by its largest measured value; entries without
+// broadening (the 99999 of the size surface) take the full radius.
+void normalise(surface_type& S) {
+  float top = 0.0f;
+  for (float v : S)
+    if (v < 99999.0f) top = std::max(top, v);
+  if (top <= 0.0f) return;
+  for (float& v : S) v = v >= 99999.0f ? 1.0f : v / top;
+}
+
+void parameter_lines(int ph, int p, int first, int count) {
+  for (int n = 1; n <= count; ++n) {
+    const pp::coded_value& c = slot_of(ph, p, first + n - 1);
+    fortio::write(surface_unit, "(a,i2,a,f12.6,a,f12.6,a)", "             P(", n, ")  : ", c.value, "   +/-", sigma_of(c),
+                  "    " + name_of(c));
+  }
+}
+
+void cell_lines(int ph, int p) {
+  const auto& c = rs().phase_pattern[static_cast<std::size_t>(ph)][static_cast<std::size_t>(p)].cell_param;
+  fortio::write(surface_unit, "(a)", " => Unit cell parameters: ");
+  fortio::write(surface_unit, "(6f10.4)", c[1], c[2], c[3], c[4], c[5], c[6]);
+}
+
+}  // namespace
+
+void gen_strainf(int ph, int p) {
+  const std::string stem = surface_stem("_strain_", ph, p);
+  open_surface(stem + ".str");
+  const pp::coded_value &U = slot_of(ph, p, ps::U), &X = slot_of(ph, p, ps::X), &Xi = slot_of(ph, p, ps::LorStr);
+  fortio::write(surface_unit, "(a)", "  FILE containing strain along any direction in space");
+  fortio::write(surface_unit, "(a)", "  ---------------------------------------------------");
+  fortio::write(surface_unit, "(a)", "  ");
+  cell_lines(ph, p);
+  fortio::write(surface_unit, "(a)", " => Strain parameters:  ");
+  fortio::write(surface_unit, "(2(a,f10.6))", "        Isotropic   Gaussian strain: ", U.value, "   +/-", sigma_of(U));
+  fortio::write(surface_unit, "(2(a,f10.6))", "        Isotropic Lorentzian strain: ", X.value, "   +/-", sigma_of(X));
+  fortio::write(surface_unit, "(2(a,f10.6))", "    Anisotropic mixing parameter Xi: ", Xi.value, "   +/-", sigma_of(Xi));
+  fortio::write(surface_unit, "(a)", "    Anisotropic strain parameters  : ");
+  parameter_lines(ph, p, ps::Strain1, 15);
+  fortio::write(surface_unit, "(/,a)", "  Theta     Phi    Strain      Sigma     h       k       l            Hc       Kc       Lc");
+  fortio::write(surface_unit, "(a)", " --------------------------------------------------------------------------------------------");
+  const micro_structure_mod::metric_type G = metric_of(ph);
+  const float xi = Xi.value, sxi = sigma_of(Xi), sx = sigma_of(X), su = sigma_of(U);
+  surface_type S = walk_directions(ph, [&](const std::array<float, 3>& h, float& value, float& sigma) {
+    float dst2 = 0.0f;
+    micro_structure_mod::derivative_vector dd{};
+    micro_structure_mod::strain(p, 1, h[0], h[1], h[2], ph, dst2, 1.0f, G, &dd);
+    const float hl = xi * std::sqrt(std::fabs(dst2)) + X.value;
+    const float hg = std::sqrt(std::fabs((1.0f - xi) * (1.0f - xi) * dst2 + U.value));
+    float sum = 0.0f;
+    for (int n = 0; n < 15; ++n) {
+      const float t = sigma_of(slot_of(ph, p, ps::Strain1 + n)) * dd[static_cast<std::size_t>(n)];
+      sum += t * t;
+    }
+    const float v = dst2 > 0.0f ? 0.25f * sum / dst2 : 0.0f;
+    const float s_hl = std::sqrt(sxi * sxi * dst2 + sx * sx + v * xi * xi);
+    const float s_hg = hg > 0.0f ? 0.5f * std::sqrt(su * su + (1.0f - xi) * (1.0f - xi) *
+                                                                (4.0f * dst2 * dst2 * sxi * sxi + (1.0f - xi) * (1.0f - xi) * v)) / hg
+                                 : 0.0f;
+    const tch_result t = tch_with_sigma(hg, hl, s_hg, s_hl);
+    const float D = (1.0f - t.eta) * sqrt_ln2_pi + t.eta * inv_pi;
+    const float c = 21.816616f;
+    value = D != 0.0f ? c * t.H / D : 0.0f;
+    sigma = D != 0.0f ? std::sqrt(t.var_eta * std::pow(c * t.H * (inv_pi - sqrt_ln2_pi) / (D * D), 2.0f) +
+                                  t.var_H * (c / D) * (c / D))
+                      : 0.0f;
+  });
+  fortio::close(surface_unit);
+  normalise(S);
+  crea_filebin(ph, S, stem, 256);
+}
+
+void gen_sizef(int ph, int p) {
+  const std::string stem = surface_stem("_size_", ph, p);
+  open_surface(stem + ".siz");
+  const pp::coded_value &gs = slot_of(ph, p, ps::GauSiz), &Y = slot_of(ph, p, ps::Y);
+  fortio::write(surface_unit, "(a)", "  FILE containing size/correlation length (Angstroms) along any direction in space");
+  fortio::write(surface_unit, "(a)", "  " + std::string(80, '-'));
+  fortio::write(surface_unit, "(a)", "  ");
+  cell_lines(ph, p);
+  fortio::write(surface_unit, "(a)", " => Size parameters:  ");
+  fortio::write(surface_unit, "(2(a,f10.6))", "        Isotropic   Gaussian size parameter: ", gs.value, "   +/-", sigma_of(gs));
+  fortio::write(surface_unit, "(2(a,f10.6))", "        Isotropic Lorentzian size parameter: ", Y.value, "   +/-", sigma_of(Y));
+  fortio::write(surface_unit, "(a)", "    Anisotropic size parameters  : ");
+  parameter_lines(ph, p, ps::Size1, 9);
+  fortio::write(surface_unit, "(/,a)", "  Theta     Phi    Size       Sigma      h       k       l             Hc       Kc       Lc");
+  fortio::write(surface_unit, "(a)", " --------------------------------------------------------------------------------------------");
+  const micro_structure_mod::metric_type G = metric_of(ph);
+  const float lambda = rs().pattern[static_cast<std::size_t>(p)].lambda1;
+  const float c = lambda != 0.0f ? 0.008726646f / lambda : 0.0f;
+  surface_type S = walk_directions(ph, [&](const std::array<float, 3>& h, float& value, float& sigma) {
+    float fsz = 0.0f;
+    micro_structure_mod::derivative_vector dd{};
+    micro_structure_mod::sizef(p, 1, 1, h[0], h[1], h[2], ph, fsz, 1.0f, G, &dd);
+    const float hl = fsz + Y.value, hg = std::sqrt(std::fabs(gs.value));
+    float sum = sigma_of(Y) * sigma_of(Y);
+    for (int n = 0; n < 9; ++n) {
+      const float t = sigma_of(slot_of(ph, p, ps::Size1 + n)) * dd[static_cast<std::size_t>(n)];
+      sum += t * t;
+    }
+    const float s_hl = std::sqrt(sum), s_hg = hg > 1.0e-9f ? 0.5f * sigma_of(gs) / hg : 0.0f;
+    const tch_result t = tch_with_sigma(hg, hl, s_hg, s_hl);
+    const float D = (1.0f - t.eta) * sqrt_ln2_pi + t.eta * inv_pi;
+    const float beta = D != 0.0f ? c * t.H / D : 0.0f;
+    if (beta >= 1.0e-5f) {
+      value = 1.0f / beta;
+      sigma = std::sqrt(t.var_eta * std::pow((inv_pi - sqrt_ln2_pi) / (c * t.H), 2.0f) +
+                        t.var_H * std::pow(D / (c * t.H * t.H), 2.0f));
+    } else {
+      value = 99999.0f;
+      sigma = 0.0f;
+    }
+  });
+  fortio::close(surface_unit);
+  normalise(S);
+  crea_filebin(ph, S, stem, 256);
+}
+
+void crea_filebin(int ph, const surface_type& S, const std::string& base_name, int name_length) {
+  const std::string name =
+      fortio::trim(base_name.substr(0, std::min<std::size_t>(base_name.size(), static_cast<std::size_t>(name_length)))) + ".bin";
+  std::ofstream out(name, std::ios::binary | std::ios::trunc);
+  if (!out) {
+    pravon_inout::work_file_name = name;
+    pravon_inout::stop_err(surface_unit);
+    pravon_inout::stop_cond(pravon_inout::inout_error_state.message, 1);
+    return;
+  }
+  using bytes = std::vector<std::uint8_t>;
+  const auto put = [&](const bytes& b) { fortio::put_sequential_record(out, std::span<const std::uint8_t>(b)); };
+  const auto text = [](std::string_view t, std::size_t w) {
+    bytes b(w);
+    fortio::le_writer(b).text(t, w);
+    return b;
+  };
+  put(text(" Micro-Strain Diagram", 80));
+  put(text("03.20", 5));
+  crystal_types::crystal_cell_type cube;
+  crystal_types::set_crystal_cell({5.0f, 5.0f, 5.0f}, {90.0f, 90.0f, 90.0f}, cube, "A");
+  {
+    const auto img = crystal_types::write_image(cube);
+    put(bytes(img.begin(), img.end()));
+  }
+  {
+    const pp::phase_state& phase = rs().phase[static_cast<std::size_t>(ph)];
+    bytes b(20 + crystallographic_symmetry::spacegroup_image_size);
+    fortio::le_writer(std::span<std::uint8_t>(b.data(), 20)).text(phase.phase_spacegroup.hm_symbol, 20);
+    crystallographic_symmetry::write_image(
+        phase.phase_spacegroup, std::span<std::uint8_t, crystallographic_symmetry::spacegroup_image_size>(
+                                    b.data() + 20, crystallographic_symmetry::spacegroup_image_size));
+    put(b);
+  }
+  {
+    bytes b(4);
+    fortio::le_writer(b).i32(0);
+    put(b);
+  }
+  {
+    // A dummy atom, written although the count is 0 (the reader reads none).
+    atom_module::atom_type a;
+    a.lab = fortio::fixlen("Fedum", 10);
+    a.chem_symb = "Fe";
+    a.z = 26;
+    a.mult = 1;
+    a.occ = 1.0f;
+    a.biso = 0.45f;
+    a.utype = "beta";
+    a.thtype = "aniso";
+    a.ueq = 3.0f;
+    a.charge = 5.0f;
+    const auto img = atom_module::write_image(a);
+    put(bytes(img.begin(), img.end()));
+  }
+  {
+    bytes b(4 * 150 + 9 * 4 + 4 + 8);
+    fortio::le_writer w(b);
+    for (int k = 0; k < 4; ++k) w.text("", 150);
+    for (int k = 0; k < 9; ++k) w.i32(0);
+    w.i32(0);
+    w.f32(2.0f);
+    w.f32(2.0f);
+    put(b);
+  }
+  {
+    bytes b(28);
+    fortio::le_writer w(b);
+    w.f32(0.0f);
+    w.f32(0.0f);
+    w.i32(1);
+    w.f32(0.0f);
+    w.f32(1.0f);
+    w.f32(2.0f);
+    w.i32(0);
+    put(b);
+  }
+  constexpr int ng = 61;
+  {
+    bytes b(56);
+    fortio::le_writer w(b);
+    for (int k = 0; k < 3; ++k) w.i32(ng);
+    w.f32(1.0f);
+    w.f32(5.0f);
+    for (int k = 0; k < 3; ++k) {
+      w.f32(0.0f);
+      w.f32(1.0f);
+    }
+    for (int k = 0; k < 3; ++k) w.f32(1.0f / 60.0f);
+    put(b);
+  }
+  {
+    bytes b(8);
+    fortio::le_writer w(b);
+    w.f32(5.0f);
+    w.f32(0.0f);
+    put(b);
+  }
+  bytes column(4 * ng);
+  for (int i = 1; i <= ng; ++i) {
+    const float x = -1.0f + static_cast<float>(i - 1) * 2.0f / 60.0f;
+    for (int j = 1; j <= ng; ++j) {
+      const float y = -1.0f + static_cast<float>(j - 1) * 2.0f / 60.0f;
+      fortio::le_writer w(column);
+      for (int k = 0; k < ng; ++k) {
+        const float z = -1.0f + static_cast<float>(k) * 2.0f / 60.0f;
+        float r = 0.0f, th = 0.0f, phi = 0.0f;
+        math_3d::get_spheric_coord_sp({x, y, z}, r, th, phi, "D");
+        if (th > 90.0f) th = 180.0f - th;
+        if (phi < 0.0f) phi += 360.0f;
+        const int it = std::clamp(static_cast<int>(std::lround(th)), 0, surface_theta - 1);
+        const int ip = std::clamp(static_cast<int>(std::lround(phi)), 0, surface_phi - 1);
+        w.f32(r <= S[static_cast<std::size_t>(it + surface_theta * ip)] ? 5.0f : 1.0f);
+      }
+      put(column);
+    }
+  }
 }

@@ -105,4 +105,16 @@ class le_reader {
   std::size_t pos_ = 0;
 };
 
+// One record of a sequential unformatted file: the 4-byte little-endian count
+// of its data bytes, the data and the count again (an empty record is the two
+// counts 0 and 0).
+template <class Stream>
+void put_sequential_record(Stream& out, std::span<const std::uint8_t> data) {
+  std::array<std::uint8_t, 4> mark{};
+  le_writer(mark).u32(static_cast<std::uint32_t>(data.size()));
+  out.write(reinterpret_cast<const char*>(mark.data()), 4);
+  if (!data.empty()) out.write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
+  out.write(reinterpret_cast<const char*>(mark.data()), 4);
+}
+
 }  // namespace fortio
