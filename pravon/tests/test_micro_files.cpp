@@ -194,6 +194,17 @@ TEST_F(MicroFiles, IsotropicStrainSurfaceAndItsMap) {
       }
     }
   EXPECT_EQ(inside, expected_inside);
+
+  // The same file through a reader compiled with gfortran (build.sh installs
+  // it), which takes the records with the Fortran run time's own framing.
+  const std::string gfortran = "/usr/bin/gfortran";
+  if (!std::ifstream(gfortran).good()) GTEST_SKIP() << "gfortran is not installed";
+  ASSERT_EQ(test_fixture::run_process(gfortran, {"-o", "read_map", std::string(TESS_DATA_DIR) + "/microstructure/read_map.f90"}), 0);
+  ASSERT_EQ(test_fixture::run_process("./read_map", {"mic_strain_1.bin"}, "", "read_map.txt"), 0);
+  const std::vector<std::string> got = file_lines("read_map.txt");
+  const std::vector<std::string> want = {" Micro-Strain Diagram", "03.20", "P M -3 M",
+                                         "0 61 61 61 " + std::to_string(expected_inside) + " 0.0167 5.0000"};
+  EXPECT_EQ(got, want);
 }
 
 // Runs that name their files per pattern give the surfaces the pattern tag.
