@@ -14,9 +14,11 @@
 //   extinction        iter sets the extinction module's error flag
 #pragma once
 
+#include <array>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace write_out_mod {
 // The set-up of the calculation. Stand-in: reads the observed data of every
@@ -46,6 +48,11 @@ void monte(int mode);
 // End-of-run output files. Stand-in: closes the control file.
 void exput(int max_phases);
 
+// The agreement factors of the integrated intensities of one phase (mode 0:
+// called by the Bragg R factors, 2: by the cycle). Stand-in: records the call
+// in pravon_standins::integ_output_calls.
+void integ_output(int pattern, int phase, int mode);
+
 // Sequential mode. Stand-in: says that the mode is not available yet and
 // returns.
 void pn_cyc(std::string_view text);
@@ -54,4 +61,6 @@ namespace pravon_standins {
 // The failure asked for: failure_override when set, else PRAVON_STANDIN_FAIL.
 extern std::optional<std::string> failure_override;
 bool fails(std::string_view what);
+// The calls of integ_output so far: pattern, phase, mode.
+extern std::vector<std::array<int, 3>> integ_output_calls;
 }  // namespace pravon_standins
