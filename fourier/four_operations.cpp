@@ -492,11 +492,7 @@ using record = std::vector<std::uint8_t>;
 
 void put_record(std::ofstream& out, const record& data) { fortio::write_sequential_record(out, data); }
 
-record text_record(std::string_view s, std::size_t width) {
-  record r(width);
-  fortio::le_writer(r).text(s, width);
-  return r;
-}
+using fortio::text_record;
 
 record atoms_record(const atom_module::atom_list_type& list) {
   const int n = std::max(0, list.natoms);

@@ -368,11 +368,7 @@ using record = std::vector<std::uint8_t>;
 
 void put(std::ofstream& out, const record& r) { fortio::write_sequential_record(out, r); }
 
-record text_record(std::string_view s, std::size_t width) {
-  record r(width);
-  fortio::le_writer(r).text(s, width);
-  return r;
-}
+using fortio::text_record;
 
 }  // namespace
 

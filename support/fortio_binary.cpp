@@ -16,6 +16,12 @@ void write_sequential_record(std::ostream& out, std::span<const std::uint8_t> da
   out.write(reinterpret_cast<const char*>(mark), 4);
 }
 
+std::vector<std::uint8_t> text_record(std::string_view s, std::size_t width) {
+  std::vector<std::uint8_t> r(width);
+  le_writer(r).text(s, width);
+  return r;
+}
+
 std::vector<std::vector<std::uint8_t>> read_sequential_records(std::string_view file) {
   std::ifstream in{std::string(file), std::ios::binary};
   std::vector<std::vector<std::uint8_t>> records;
