@@ -111,6 +111,24 @@ TEST(FlippingRatio, ClosedForms) {
     pp::GAM(r, 1) = 0.0f;
     EXPECT_EQ(ratio(r, h), 1.0);
   }
+
+  // An extinction model whose factors are all 1 keeps the spin-flip term
+  // q^2 (1 - q^2) |F_M'|^2 in both intensities, which the model-0 form lacks.
+  crystal("P -1");
+  dipo_atom();
+  rs.phase[1].Ext_Model = 1;
+  ext_slot(1).value = 0.0f;
+  rs.pattern[1].Fou = 1;
+  for (std::size_t i = 0; i < hkl.size(); ++i) {
+    const int r = static_cast<int>(i + 1);
+    const double R = ratio(r, hkl[i]);
+    const cplx fn(pp::GGI(r, 1), pp::CCI(r, 1)), fmag(pp::ASFA(r, 1), pp::BSFA(r, 1));
+    const double q2 = pp::GAM(r, 1), x = fn.real() * fmag.real() + fn.imag() * fmag.imag();
+    const double base = std::norm(fn) + q2 * std::norm(fmag), flip = q2 * (1 - q2) * std::norm(fmag);
+    EXPECT_NEAR(R, (base + 2 * 0.93 * q2 * x + flip) / (base - 2 * 0.88 * q2 * x + flip), 1e-5 * R);
+    EXPECT_EQ(fn.imag(), 0.0);  // centric: real structure factors, phase 0 or pi
+    EXPECT_EQ(pp::PHASEN(r, 1), fmag.real() < 0 ? 3.1415927f : 0.0f);
+  }
 }
 
 TEST(FlippingRatio, ScaleNumberBeyondSixIsZeroAndWarnsOncePerRunAndPhase) {
