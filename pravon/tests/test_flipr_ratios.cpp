@@ -184,29 +184,44 @@ TEST(FlippingRatio, VanishingIMinusIsReportedOnceAndGivesNoDerivatives) {
   }
 }
 
-TEST(FlippingRatio, IsotropicShelxLikeExtinction) {
-  // Ext-Model 1 with y = (1 + 0.001 lambda^3 / sin 2theta Q Ext1)^(-1/2) of the
-  // two spin states' intensities Q+- = |F_N|^2 + q^2 |F_M'|^2 +- 2 q^2 X.
-  crystal("P 21 21 21");
-  dipo_atom();
-  rs.phase[1].Ext_Model = 1;
-  ext_slot(1).value = 800.0f;
-  for (std::size_t i = 0; i < hkl.size(); ++i) {
-    const int r = static_cast<int>(i + 1);
-    const float s2 = s2_of(hkl[i]);
-    ratio(r, hkl[i]);
-    const cplx fn(pp::GGI(r, 1), pp::CCI(r, 1)), fmag(pp::ASFA(r, 1), pp::BSFA(r, 1));
-    float yp = 0, ym = 0, y0 = 0;
-    std::array<float, 6> dyp{}, dym{}, dy0{}, dyf{};
-    fm::correct_fr(1, r, 1, hkl[i], s2, fn.real(), fn.imag(), fmag.real(), fmag.imag(), yp, ym, y0, dyp, dym, dy0, dyf);
-    const double q2 = pp::GAM(r, 1), lambda = 0.84, st = lambda * std::sqrt(s2);
-    const double c = 0.001 * lambda * lambda * lambda / std::sin(2 * std::asin(st)) * 800.0;
-    const double x = fn.real() * fmag.real() + fn.imag() * fmag.imag();
-    const double qp = std::norm(fn) + q2 * std::norm(fmag) + 2 * q2 * x, qm = std::norm(fn) + q2 * std::norm(fmag) - 2 * q2 * x;
-    EXPECT_NEAR(yp, 1 / std::sqrt(1 + c * qp), 1e-6);
-    EXPECT_NEAR(ym, 1 / std::sqrt(1 + c * qm), 1e-6);
-    EXPECT_NEAR(y0, 1 / std::sqrt(1 + c * q2 * (1 - q2) * std::norm(fmag)), 1e-6);
-    EXPECT_LT(yp, 0.999f);
+TEST(FlippingRatio, ExtinctionFactorsOfTheSpinStates) {
+  // The factors of the intensities Q+- = |F_N|^2 + q^2 |F_M'|^2 +- 2 q^2 X and
+  // Q0 = q^2 (1 - q^2) |F_M'|^2, with S = lambda / sin 2theta:
+  // 1: y = (1 + 0.001 lambda^3 / sin 2theta Q Ext1)^(-1/2);
+  // 2, 3: Becker & Coppens (1974), x = (2/3) Q Qr m u, m = 1.5 Ext1 / S,
+  //   u = (1 + m^2 / (2 Ext2^2))^(-1/2) (Gaussian) or (1 + m / (1.5 Ext2))^(-1)
+  //   (Lorentzian), y = (1 + 2x + A x^2 / (1 + B x))^(-1/2), with the
+  //   reflection's Qr, A, B (0.9, 0.4, 0.12).
+  for (int model = 1; model <= 3; ++model) {
+    crystal("P 21 21 21");
+    dipo_atom();
+    rs.phase[1].Ext_Model = model;
+    const double e1 = model == 1 ? 800.0 : 0.6, e2 = 0.35;
+    ext_slot(1).value = static_cast<float>(e1);
+    ext_slot(2).value = static_cast<float>(e2);
+    for (std::size_t i = 0; i < hkl.size(); ++i) {
+      const int r = static_cast<int>(i + 1);
+      const float s2 = s2_of(hkl[i]);
+      ratio(r, hkl[i]);
+      const cplx fn(pp::GGI(r, 1), pp::CCI(r, 1)), fmag(pp::ASFA(r, 1), pp::BSFA(r, 1));
+      float yp = 0, ym = 0, y0 = 0;
+      std::array<float, 6> dyp{}, dym{}, dy0{}, dyf{};
+      fm::correct_fr(1, r, 1, hkl[i], s2, fn.real(), fn.imag(), fmag.real(), fmag.imag(), yp, ym, y0, dyp, dym, dy0, dyf);
+      const double q2 = pp::GAM(r, 1), lambda = 0.84, sin_2theta = std::sin(2 * std::asin(lambda * std::sqrt(s2)));
+      const double x = fn.real() * fmag.real() + fn.imag() * fmag.imag();
+      const double base = std::norm(fn) + q2 * std::norm(fmag);
+      auto y_of = [&](double Q) {
+        if (model == 1) return 1 / std::sqrt(1 + 0.001 * lambda * lambda * lambda / sin_2theta * Q * e1);
+        const double m = 1.5 * e1 / (lambda / sin_2theta);
+        const double u = model == 2 ? 1 / std::sqrt(1 + m * m / (2 * e2 * e2)) : 1 / (1 + m / (1.5 * e2));
+        const double t = 2.0 / 3.0 * Q * 0.9 * m * u;
+        return 1 / std::sqrt(1 + 2 * t + 0.4 * t * t / (1 + 0.12 * t));
+      };
+      EXPECT_NEAR(yp, y_of(base + 2 * q2 * x), 1e-6) << model;
+      EXPECT_NEAR(ym, y_of(base - 2 * q2 * x), 1e-6) << model;
+      EXPECT_NEAR(y0, y_of(q2 * (1 - q2) * std::norm(fmag)), 1e-6) << model;
+      EXPECT_LT(yp, 0.999f) << model;
+    }
   }
   // Indices 0 0 0 and powder data: no extinction.
   float yp = 0, ym = 0, y0 = 0;
