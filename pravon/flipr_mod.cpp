@@ -317,8 +317,7 @@ void flipr(int p, int r, int ph, int nops, int nat, int offset, int cen, const r
     detail::report_once(detail::message::zero_intensity, ph * 1000000 + r,
                         "  Warning!!, I- = 0 for the flipping ratio of reflection (" + std::to_string(hh) + " " +
                             std::to_string(kk) + " " + std::to_string(ll) + ") of phase " + std::to_string(ph) +
-                            ": the ratio is taken as 1 and gives no derivatives",
-                        false);
+                            ": the ratio is taken as 1 and gives no derivatives");
     return;
   }
   if (!derivs) return;

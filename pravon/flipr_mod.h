@@ -114,7 +114,7 @@ void mpol_ffactor(int n_pat, int f, int iat, float s2, float& ff_r, float& ff_i,
 // reflection); adds the derivatives of R by the scale factors, Ext1-Ext6 and
 // the form-factor coefficients into DERIV (times the whole multiplier) when
 // parameters are refined and |Cry| < 2. A reflection whose I- vanishes is
-// reported once, gets R = 1 and no derivatives.
+// reported once on the listing, gets R = 1 and no derivatives.
 void flipr(int pattern, int reflection, int phase, int nops, int nat, int offset, int cen, const rvec3& h,
            float s2, float& value);
 // The extinction factors y+, y-, y0 of the two spin states and of the

@@ -165,7 +165,7 @@ TEST(FlippingRatio, VanishingIMinusIsReportedOnceAndGivesNoDerivatives) {
   rs.beam_pol_plus = rs.beam_pol_minus = 1.0f;
   refine(scale_slot(), 1, 1.0f);
   refine(rs.atom[a].atom_param[19], 2, 1.0f);
-  fortio::capture_output out;
+  fortio::capture_output out(7);  // on the listing: no message box per reflection
   for (int cycle = 1; cycle <= 2; ++cycle)
     for (std::size_t i = 0; i < 2; ++i) {
       const int r = static_cast<int>(i + 1);
