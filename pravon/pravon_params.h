@@ -213,6 +213,7 @@ struct pattern_state {
   float var_ratio = 0.0f;   // mean variance-to-count ratio
   int Numor = 0;            // run number
   float Tsample = 0.0f;     // sample temperature
+  float chi2 = 0.0f;        // the pattern's chi-squared (agreement factors)
   // X window of the pattern readers, from the resolution file's TOFRG (each in
   // force only above 1).
   float tof_range_low = 0.0f, tof_range_high = 0.0f;
@@ -367,6 +368,8 @@ struct phase_pattern_state {
   float Pr1 = 0.0f, Pr2 = 0.0f, Pr3 = 0.0f, Brind = 0.0f, Rmua = 0.0f, Rmub = 0.0f, Rmuc = 0.0f;
   std::array<coded_value, MPAR + 1> prof_param{};  // slots 1..MPAR
   std::array<float, 7> cell_param{};  // 1..6: a b c alpha beta gamma of the phase in the pattern
+  // Agreement factors of the phase in the pattern: Bragg R and R_F (percent).
+  float R_Bragg = 0.0f, R_F = 0.0f;
   // Preferred orientation with several axes (Nor 2 or 3): directions 1..5
   // (their MD-r and Fraction are slots 83+2k, 84+2k) and metric squared lengths.
   int n_po_axes = 0, N_Int_steps = 0;
@@ -374,6 +377,13 @@ struct phase_pattern_state {
   std::array<float, MAX_PO_AXES + 1> po_axis_sq{};
   // Single-crystal layout: the four values read after x-Lambda/2, not used.
   std::array<coded_value, 5> sx_unused{};
+  // Set by the run set-up: the cell volume of the phase in the pattern, and
+  // the command DLIM (d-spacing limit of the reflections, active above 0.001).
+  float cell_volume = 0.0f;
+  float dlim = 0.0f;
+  // Entries of the phase in the pattern's reflection list (its block follows
+  // those of the lower-numbered phases).
+  int n_refl = 0;
 };
 
 // ---------------------------------------------------------------- one atom

@@ -34,6 +34,14 @@ void set_symmetryconstraints(int mode);
 // handed over in pravon_params::cellx (highest: 0 when called by the profile
 // reader). Stand-in: leaves the cell as it is.
 void cell_const(int iph, int ipat, int highest);
+// True while the refinement codes hold their working form (refined-parameter
+// numbers and multipliers), which the control-file writer turns back into
+// the file's form with restore_codes. Stand-in: never (the codes stay as
+// read, since nothing treats them).
+bool codes_in_working_form();
+// Rebuilds every control-file code from its refined-parameter number and
+// multiplier. Stand-in: does nothing.
+void restore_codes();
 }  // namespace pravon_codes
 
 // The least-squares cycles: status 0 after a normal end, 1 after divergence.
@@ -52,10 +60,6 @@ namespace extinction_correction {
 extern int err_extinction;
 extern std::string err_extinction_mess;
 }  // namespace extinction_correction
-
-// Sequential mode. Stand-in: says that the mode is not available yet and
-// returns.
-void pn_cyc(std::string_view text);
 
 namespace pravon_standins {
 // The failure asked for: failure_override when set, else PRAVON_STANDIN_FAIL.
