@@ -65,6 +65,8 @@ void find_folder_file(entry_state& e) {
     const std::string folder = env ? fortio::trim(fortio::adjustl(env)) : std::string();
     e.folder_file = folder.empty() ? "pravon.dir" : realwin::join_path(folder, "pravon.dir");
   }
+  // The file stays the one found, wherever the current folder moves.
+  e.folder_file = fs::absolute(e.folder_file, ec).string();
   const bool exists = fs::exists(e.folder_file, ec);
   if (!fortio::open(folder_unit, e.folder_file, fortio::file_status::unknown).ok()) return;
   e.folder_file_connected = true;
