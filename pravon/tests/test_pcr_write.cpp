@@ -78,6 +78,7 @@ const trip_case trip_cases[] = {
     {"profiles_commands"},
     {"writer_rules"},
     {"writer_sx"},
+    {"writer_rigid"},
 };
 INSTANTIATE_TEST_SUITE_P(Fixtures, RoundTrip, ::testing::ValuesIn(trip_cases), case_name());
 
@@ -111,6 +112,7 @@ const golden_case golden_cases[] = {
     {"writer_rules", "tests/data/pravon/pcr_write"},
     {"writer_sx", "tests/data/pravon/pcr_write"},
     {"single_cw", "tests/data/pravon/pcr"},
+    {"writer_rigid", "tests/data/pravon/pcr_write"},
 };
 INSTANTIATE_TEST_SUITE_P(Files, Golden, ::testing::ValuesIn(golden_cases), case_name());
 
