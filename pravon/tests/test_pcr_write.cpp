@@ -292,3 +292,35 @@ TEST_F(EndOfRun, OverflowingValueKeepsTheControlFile) {
 }
 
 }  // namespace
+
+namespace {
+
+// The end of a run (the stand-in of the output files): the plot numbers of a
+// line-printer plot (Ppl = 1) come from the line after the control file's
+// last record and go back into its closing record; Rpa -2 appends a block
+// to the .seq file.
+TEST_F(EndOfRun, PlotNumbersAndTheResultsFile) {
+  std::string text = minimal_pcr("COMM Plotted job");
+  const std::string switches = "   0   0   1   0   1   0   0   0   0   1   0   0   0   0   0   0   0";
+  text.replace(text.find(switches), switches.size(), "   0   1   1   0   1   0   0   0   0   1   0  -2   0   0   0   0   0");
+  text += "! the plot numbers\n      7      8\n";
+  write_file("job.pcr", text);
+  read_job("job", "job.pcr");
+  ASSERT_EQ(string_utilities::findfmt_error_code, 0);
+  pp::refinement_state.chi2_reference = 10.0f;
+  pp::refinement_state.chi2_current = 5.0f;
+  {
+    fortio::capture_output quiet;
+    exput(pravon_params::NPHT);
+  }
+  EXPECT_FALSE(fortio::is_open(1));
+  const std::vector<std::string> lines = file_lines("job.pcr");
+  ASSERT_GE(lines.size(), 2u);
+  EXPECT_EQ(lines[lines.size() - 2], "! Iscale    Idif   --> Pattern#  1");
+  EXPECT_EQ(lines.back(), "       7       8");
+  const std::vector<std::string> seq = file_lines("job.seq");
+  ASSERT_FALSE(seq.empty());
+  EXPECT_EQ(seq[0], "NEW_REFINEMENT       job");
+}
+
+}  // namespace
