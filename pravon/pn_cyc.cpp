@@ -10,6 +10,7 @@
 #include <filesystem>
 
 #include "fortio.h"
+#include "pravon.h"
 #include "pravon_2k.h"
 #include "pravon_inout.h"
 #include "pravon_params.h"
@@ -157,6 +158,24 @@ void keep_result_files(const series& s, const std::string& data_file) {
     }
   if (s.save[save_dis])
     for (int n = 1; n <= nph; ++n) copy_replacing(c + "_" + std::to_string(n) + ".dis", d + "_" + std::to_string(n) + ".dis");
+}
+
+void run_series(const series& s, int width, int log_unit, const std::function<void(const std::string&)>& report) {
+  auto& rs = pravon_params::refinement_state;
+  for (int n = s.first;; n += s.step()) {
+    const std::string name = data_name(s, n, width);
+    if (existing_extension(name, s.extension)) {
+      io::set_name(io::pattern_data_file[1], name);
+      // A blank extension lets the file opener try its list.
+      io::set_ext(io::pattern_data_ext[1], fortio::trim(s.extension));
+      pravon(0);
+      ++rs.processed_files;
+      report(progress_line(name + fortio::trim(io::pattern_data_ext[1]), rs.pattern[1].chi2));
+      keep_result_files(s, name);
+      fortio::write_record(log_unit, std::string(80, '-'));
+    }
+    if (n == s.last) break;
+  }
 }
 
 std::string running_line() {

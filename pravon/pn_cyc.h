@@ -14,6 +14,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -77,6 +78,13 @@ std::string progress_line(std::string_view name_and_extension, float chi2);
 // the data file's names (an existing copy replaced, a missing source
 // skipped, failures ignored).
 void keep_result_files(const series& s, const std::string& data_file);
+
+// The runs of the series in its order: for each number whose data file
+// exists, the job once (pravon), the processed-files count raised, report
+// given the progress line, the result files kept (keep_result_files) and a
+// line of 80 hyphens written on the log unit. Missing numbers are skipped
+// without a word.
+void run_series(const series& s, int width, int log_unit, const std::function<void(const std::string&)>& report);
 
 // The "-- Running" line of the running header (80 characters).
 std::string running_line();

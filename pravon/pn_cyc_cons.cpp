@@ -7,7 +7,6 @@
 
 #include "fortio.h"
 #include "pn_cyc.h"
-#include "pravon.h"
 #include "pravon_inout.h"
 #include "pravon_params.h"
 
@@ -85,21 +84,8 @@ void pn_cyc(std::string_view text) {
   say(hyphens);
   say(" ");
 
-  auto& rs = pravon_params::refinement_state;
-  for (int n = s.first;; n += s.step()) {
-    const std::string name = data_name(s, n, width);
-    const std::optional<std::string> ext = existing_extension(name, s.extension);
-    if (ext) {
-      io::set_name(io::pattern_data_file[1], name);
-      io::set_ext(io::pattern_data_ext[1], fortio::trim(s.extension));
-      pravon(0);
-      ++rs.processed_files;
-      say(progress_line(name + fortio::trim(io::pattern_data_ext[1]), rs.pattern[1].chi2));
-      keep_result_files(s, name);
-      fortio::write_record(log_unit, std::string(80, '-'));
-    }
-    if (n == s.last) break;
-  }
+  run_series(s, width, log_unit, say);
+  const auto& rs = pravon_params::refinement_state;
 
   say("");
   say("");

@@ -6,7 +6,6 @@
 
 #include "fortio.h"
 #include "pn_cyc.h"
-#include "pravon.h"
 #include "pravon_2k.h"
 #include "pravon_inout.h"
 #include "pravon_params.h"
@@ -94,21 +93,12 @@ void pn_cyc(std::string_view text) {
   mess_cons("");
   io::message_channel = log_unit;
 
-  for (int n = s.first;; n += s.step()) {
-    const std::string name = data_name(s, n, width);
-    if (existing_extension(name, s.extension)) {
-      io::set_name(io::pattern_data_file[1], name);
-      io::set_ext(io::pattern_data_ext[1], s.extension);
-      pravon(0);
-      ++rs.processed_files;
-      io::message_channel = 6;
-      mess_cons(progress_line(name + fortio::trim(io::pattern_data_ext[1]), rs.pattern[1].chi2));
-      io::message_channel = log_unit;
-      keep_result_files(s, name);
-      fortio::write_record(log_unit, std::string(80, '-'));
-    }
-    if (n == s.last) break;
-  }
+  // The progress lines go to the window, every other message to the log.
+  run_series(s, width, log_unit, [](const std::string& line) {
+    io::message_channel = 6;
+    mess_cons(line);
+    io::message_channel = log_unit;
+  });
 
   io::message_channel = 6;
   if (rs.processed_files == 0) {

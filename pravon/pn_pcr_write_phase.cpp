@@ -226,6 +226,14 @@ void column_pair(pcr_output& out, const pp::atom_state& at, std::string_view val
   out.rec(code_fmt, codes(at.atom_param, first, n));
 }
 
+// Five columns from first, each times its layer multiplier.
+std::vector<float> layered(const pp::atom_state& at, int first, const std::array<float, 6>& layer) {
+  std::vector<float> v;
+  for (int k = 1; k <= 5; ++k)
+    v.push_back(at.atom_param[static_cast<std::size_t>(first + k - 1)].value * layer[static_cast<std::size_t>(k)]);
+  return v;
+}
+
 // The atom's comment: a text of 80 characters, blank without one.
 std::string comment_of(const pp::atom_state& at) { return fortio::fixlen(at.atom_comment, 80); }
 
@@ -302,10 +310,8 @@ void nuclear_atoms(pcr_output& out, int iph, model_counters& counters, const std
   if (anisotropic) out.rec("(A,A)", "!    beta11   beta22   beta33   beta12", "   beta13   beta23  /Codes");
   for (int i = 1; i <= ph.Nat && base + i <= pp::NATS; ++i) {
     const auto& at = rs.atom[base + i];
-    std::vector<float> v;
-    for (int c = 1; c <= 5; ++c) v.push_back(at.atom_param[static_cast<std::size_t>(c)].value * layer[static_cast<std::size_t>(c)]);
     out.rec("(A4,1x,a4,2X,4F9.5,f10.5,3I4,i5,2x,a/11X,4F9.2,f10.2)", fortio::fixlen(at.label, 4),
-            fortio::fixlen(at.Typ, 4), v, at.In, at.Fin, at.N_t, at.Spc, comment_of(at), codes(at.atom_param, 1, 5));
+            fortio::fixlen(at.Typ, 4), layered(at, 1, layer), at.In, at.Fin, at.N_t, at.Spc, comment_of(at), codes(at.atom_param, 1, 5));
     if (at.N_t == 2) column_pair(out, at, "(2X,5F9.5,F10.5)", "(2X,5F9.2,F10.2)", 13, 6);
     if (std::abs(at.N_t) == 4 || std::abs(at.N_t) == 5) {
       out.text("! Form-factor refinable parameters");
@@ -344,13 +350,12 @@ void rigid_atoms(pcr_output& out, int iph, const std::array<float, 6>& layer) {
       out.rec(middle, values(a, 9, 3));
       out.rec("(2X,3F9.2)", codes(a, 9, 3));
     } else if (free_atom) {
-      std::vector<float> v;
-      for (int c = 1; c <= 5; ++c) v.push_back(a[static_cast<std::size_t>(c)].value * layer[static_cast<std::size_t>(c)]);
-      out.rec("(A4,1X,A4,2X,5F9.5,20X,A,I3,2X,A)", label, typ, v, " 0 0 0 ", at.Spc, comment_of(at));
+      out.rec("(A4,1X,A4,2X,5F9.5,20X,A,I3,2X,A)", label, typ, layered(at, 1, layer), " 0 0 0 ", at.Spc,
+              comment_of(at));
       out.rec("(11X,5F9.2/2X,6F9.5/2X,6F9.2)", codes(a, 1, 5), values(a, 9, 6), codes(a, 9, 6));
     } else {
       std::vector<float> tail = values(a, 9, 3);
-      for (int c = 12; c <= 16; ++c) tail.push_back(a[static_cast<std::size_t>(c)].value * layer[static_cast<std::size_t>(c - 11)]);
+      for (float x : layered(at, 12, layer)) tail.push_back(x);
       std::string fmt = "(A4,1x,a4,2X,8F9.5,i3,2x,a/11X,8F9.2/2x,8F9.5,2i6/ 2X,7F9.2)";
       if (deg >= 1) {
         if (kind == 0 || kind == 3)
@@ -461,10 +466,8 @@ void magnetic_atoms(pcr_output& out, int iph, const std::array<float, 6>& layer)
   for (int i = 1; i <= ph.Nat && base + i <= pp::NATS; ++i) {
     const auto& at = rs.atom[base + i];
     const auto& a = at.atom_param;
-    std::vector<float> first;
-    for (int c = 1; c <= 5; ++c) first.push_back(a[static_cast<std::size_t>(c)].value * layer[static_cast<std::size_t>(c)]);
     out.rec("(A4,1x,a4,I3,1X,I2,1X,5F8.5,3F8.3,2x,a/16X,8F8.2/6F8.3,f8.5/7F8.2)", fortio::fixlen(at.label, 4),
-            fortio::fixlen(at.Typ, 4), at.Mag[0], at.Vek[0], first, values(a, 6, 3), comment_of(at), codes(a, 1, 8),
+            fortio::fixlen(at.Typ, 4), at.Mag[0], at.Vek[0], layered(at, 1, layer), values(a, 6, 3), comment_of(at), codes(a, 1, 8),
             values(a, {9, 10, 11, 13, 14, 15, 12}), codes(a, {9, 10, 11, 13, 14, 15, 12}));
   }
 }

@@ -19,9 +19,7 @@ int stop_window = 0;
 
 void end_program_now() {
   if (realwin::current_backend() == realwin::backend_kind::headless) throw pravon_inout::program_stop{};
-  for (int unit = 1; unit <= 99; ++unit)
-    if (unit != 5 && unit != 6 && fortio::is_open(unit)) fortio::close(unit);
-  fortio::flush(6);
+  pravon_inout::close_units();
   std::exit(0);
 }
 

@@ -277,18 +277,12 @@ void trace_des_points(int context, int n) {
     if (pat.Nex > 0 && excluded(n, x)) continue;
     const float xw = xw_of(x);
     if (!inside_x(xw)) continue;
-    calc.push_back({xw, clamp_y(yw_of(calc_of(i, n)))});
+    const float c = calc_of(i, n);
+    calc.push_back({xw, clamp_y(yw_of(c))});
+    diff.push_back({xw, clamp_y(yw_of(pp::Y(i, n) - c + ps.data_y_min + ps.diff_offset))});
   }
   realwin::new_pen(context, black);
   if (calc.size() > 1) realwin::draw_polyline(context, calc);
-  for (int i = first; i <= last; ++i) {
-    const float x = x_of(i, n);
-    if (pat.Nex > 0 && excluded(n, x)) continue;
-    const float xw = xw_of(x);
-    if (!inside_x(xw)) continue;
-    const float d = pp::Y(i, n) - calc_of(i, n) + ps.data_y_min + ps.diff_offset;
-    diff.push_back({xw, clamp_y(yw_of(d))});
-  }
   if (diff.size() > 1) realwin::draw_polyline(context, diff);
   // Reflection marks, phase by phase below the data.
   if (first > last) return;

@@ -248,12 +248,6 @@ void entry(entry_state& e) {
   io::stop_cond("NORMAL END OF PRAVON", 1);
 }
 
-void close_all_units() {
-  for (int unit = 1; unit <= 99; ++unit)
-    if (unit != 5 && unit != 6 && fortio::is_open(unit)) fortio::close(unit);
-  fortio::flush(6);
-}
-
 }  // namespace
 
 int run(std::vector<std::string> args) {
@@ -273,7 +267,7 @@ int run(std::vector<std::string> args) {
   } catch (const io::program_stop& stop) {
     status = stop.status;
   }
-  close_all_units();
+  io::close_units();
   return status;
 }
 

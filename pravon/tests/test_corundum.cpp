@@ -3,13 +3,7 @@
 // writes the golden listings (dates and times normalised) and ends normally.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-
 #include "pcr_test_support.h"
-
-extern char** environ;
 
 namespace {
 
@@ -60,21 +54,8 @@ TEST_F(Corundum, ControlFileDescribesTheModel) {
 // Runs the program on the arguments, its output in console.txt and
 // errors.txt; the exit status.
 int run_program(std::vector<std::string> words) {
-  const std::string exe = PRAVON_BINARY;
-  std::vector<char*> args = {const_cast<char*>(exe.c_str())};
-  for (std::string& w : words) args.push_back(w.data());
-  args.push_back(nullptr);
-  posix_spawn_file_actions_t files;
-  posix_spawn_file_actions_init(&files);
-  posix_spawn_file_actions_addopen(&files, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&files, 1, "console.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_addopen(&files, 2, "errors.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  pid_t pid = 0;
-  if (posix_spawn(&pid, args[0], &files, nullptr, args.data(), environ) != 0) return -1;
-  posix_spawn_file_actions_destroy(&files);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  words.insert(words.begin(), PRAVON_BINARY);
+  return pravon_test::run_program(words, "/dev/null", "console.txt", "errors.txt");
 }
 
 // No cycle is run yet, so the final chi2 (0) is not below 1.2 times the

@@ -5,15 +5,9 @@
 // program reads it.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-
 #include <sstream>
 
 #include "pravon_test_support.h"
-
-extern char** environ;
 
 namespace {
 
@@ -34,23 +28,9 @@ class Sequential : public scratch_test {
   // Runs "pravon cyc <words>" with stdin from the text; the standard output.
   std::vector<std::string> run(std::vector<std::string> words, const std::string& typed = "\n") {
     write_file("typed.txt", typed);
-    const std::string exe = PRAVON_BINARY;
-    std::vector<std::string> argv = {exe, "cyc"};
+    std::vector<std::string> argv = {PRAVON_BINARY, "cyc"};
     argv.insert(argv.end(), words.begin(), words.end());
-    std::vector<char*> args;
-    for (std::string& a : argv) args.push_back(a.data());
-    args.push_back(nullptr);
-    posix_spawn_file_actions_t files;
-    posix_spawn_file_actions_init(&files);
-    posix_spawn_file_actions_addopen(&files, 0, "typed.txt", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&files, 1, "console.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&files, 2, "errors.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    pid_t pid = 0;
-    EXPECT_EQ(posix_spawn(&pid, args[0], &files, nullptr, args.data(), environ), 0);
-    posix_spawn_file_actions_destroy(&files);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(pravon_test::run_program(argv, "typed.txt", "console.txt", "errors.txt"), 0);
     EXPECT_EQ(read_file("errors.txt"), "");
     return file_lines("console.txt");
   }
