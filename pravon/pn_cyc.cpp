@@ -178,8 +178,11 @@ void run_series(const series& s, int width, int log_unit, const std::function<vo
   }
 }
 
-std::string running_line() {
-  return fortio::fixlen("    -- Running Pravon.2k, Version 3.40 (March 2025), in sequential mode ... ", 80);
+std::vector<std::string> running_header() {
+  const std::string hyphens = "    " + std::string(76, '-');
+  return {" ", hyphens,
+          fortio::fixlen("    -- Running Pravon.2k, Version 3.40 (March 2025), in sequential mode ... ", 80), hyphens,
+          " "};
 }
 
 std::vector<std::string> log_head(const series& s, std::string_view version) {

@@ -86,8 +86,9 @@ void keep_result_files(const series& s, const std::string& data_file);
 // without a word.
 void run_series(const series& s, int width, int log_unit, const std::function<void(const std::string&)>& report);
 
-// The "-- Running" line of the running header (80 characters).
-std::string running_line();
+// The running header before the runs: a blank line, the "-- Running" line
+// (80 characters) between two lines of hyphens, a blank line.
+std::vector<std::string> running_header();
 // The head of the log file: the box, the titles, the log title and the
 // three lines of the series (version: the build's title line).
 std::vector<std::string> log_head(const series& s, std::string_view version);

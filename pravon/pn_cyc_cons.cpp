@@ -77,12 +77,7 @@ void pn_cyc(std::string_view text) {
     return;
   }
 
-  const std::string hyphens = "    " + std::string(76, '-');
-  say(" ");
-  say(hyphens);
-  say(running_line());
-  say(hyphens);
-  say(" ");
+  for (const std::string& line : running_header()) say(line);
 
   run_series(s, width, log_unit, say);
   const auto& rs = pravon_params::refinement_state;

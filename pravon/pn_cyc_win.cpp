@@ -85,12 +85,7 @@ void pn_cyc(std::string_view text) {
     return;
   }
 
-  const std::string hyphens = "    " + std::string(76, '-');
-  mess_cons("");
-  mess_cons(hyphens);
-  mess_cons(running_line());
-  mess_cons(hyphens);
-  mess_cons("");
+  for (const std::string& line : running_header()) mess_cons(line);
   io::message_channel = log_unit;
 
   // The progress lines go to the window, every other message to the log.

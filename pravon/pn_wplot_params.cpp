@@ -163,6 +163,16 @@ std::string tick_label(float v, int decimals) {
   return fortio::edit(edit, v);
 }
 
+int axis_decimals(float start, float step, int intervals) {
+  int decimals = 0;
+  for (int j = 0; j <= intervals; ++j) {
+    int d = 0;
+    determ_format(start + static_cast<float>(j) * step, d);
+    decimals = std::max(decimals, d);
+  }
+  return decimals;
+}
+
 void thermometre(int context, int cycle) {
   const int ncy = pp::refinement_state.NCY;
   realwin::set_font(context, ps.legend_font);
@@ -180,13 +190,8 @@ void trace_cadre(int context) {
   realwin::new_pen(context, black, realwin::pen_solid, 0.003);
   realwin::draw_rectangle(context, ps.frame_left, ps.frame_top, ps.frame_right, ps.frame_bottom);
   realwin::set_font(context, ps.label_font);
-  // X labels: one number of decimals for the whole axis.
-  int dx = 0;
-  for (int j = 0; j <= ps.x_intervals; ++j) {
-    int d = 0;
-    determ_format(ps.x_start + static_cast<float>(j) * ps.x_step, d);
-    dx = std::max(dx, d);
-  }
+  // One number of decimals for the labels of an axis.
+  const int dx = axis_decimals(ps.x_start, ps.x_step, ps.x_intervals);
   for (int j = 0; j <= ps.x_intervals; ++j) {
     const double xw = ps.frame_left + j * static_cast<double>(ps.frame_width) / std::max(ps.x_intervals, 1);
     if (j > 0 && j < ps.x_intervals) {
@@ -196,12 +201,7 @@ void trace_cadre(int context) {
     const std::string label = tick_label(ps.x_start + static_cast<float>(j) * ps.x_step, dx);
     realwin::write_text(context, label, xw - 0.005 * static_cast<double>(label.size()), 0.865, ps.text_colour);
   }
-  int dy = 0;
-  for (int j = 0; j <= ps.y_intervals; ++j) {
-    int d = 0;
-    determ_format(ps.y_start + static_cast<float>(j) * ps.y_step, d);
-    dy = std::max(dy, d);
-  }
+  const int dy = axis_decimals(ps.y_start, ps.y_step, ps.y_intervals);
   for (int j = 0; j <= ps.y_intervals; ++j) {
     const double yw = ps.frame_bottom - j * static_cast<double>(ps.frame_height) / std::max(ps.y_intervals, 1);
     if (j > 0 && j < ps.y_intervals) {

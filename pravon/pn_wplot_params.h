@@ -73,6 +73,8 @@ void display_legendes(int context, int n);
 void test_zone_exclue(int n, float x, int& flag);
 // Decimals a tick value needs (0 to 5).
 void determ_format(float v, int& decimals);
+// The decimals of the labels of an axis: the most any of its values needs.
+int axis_decimals(float start, float step, int intervals);
 // The edit descriptor of a tick label ("(I<L>)" or "(F<w>.<d>)").
 void format_ecriture(float v, int decimals, std::string& descriptor);
 // The label of v with d decimals, without blanks.
