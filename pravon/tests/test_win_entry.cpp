@@ -196,3 +196,30 @@ TEST_F(WindowedEntry, ContinueWithTheNewFile) {
 }
 
 }  // namespace
+
+namespace {
+
+// After the .new file was continued, another job taken from the dialogs
+// starts from its own control file.
+TEST_F(WindowedEntry, AnotherJobReadsItsOwnControlFile) {
+  std::string text = minimal_pcr("COMM Job");
+  const std::string pcr_line = "   0   0   1   0   1   0";
+  text.replace(text.find(pcr_line), pcr_line.size(), "   0   0   1   0   2   0");
+  write_file("job.pcr", text);
+  write_file("other.pcr", minimal_pcr("COMM Other"));
+  script()
+      .dialog(realwin::id_ok)  // continue with job.new
+      .dialog(realwin::id_no)
+      .dialog(realwin::id_ok)  // other data
+      .file("other.pcr")
+      .dialog(realwin::id_no)
+      .dialog(realwin::id_no)
+      .message_box(realwin::id_ok);
+  const std::vector<std::string> t = run({"job"});
+  EXPECT_EQ(io::job_code, "other");
+  EXPECT_EQ(t.back(), "  -> 1");
+  EXPECT_EQ(t.at(t.size() - 2), "message_box \"NORMAL END OF PRAVON\" title=\"Stop/Warning Box\" style=16");
+  EXPECT_EQ(std::count(t.begin(), t.end(), "write_scroll_line 2 \" => PCR  File  : other\""), 1);
+}
+
+}  // namespace
