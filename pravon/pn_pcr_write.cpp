@@ -11,9 +11,9 @@
 #include "TSLB_string_util.h"
 #include "pn_pcr.h"
 #include "pn_pcr_write_detail.h"
+#include "pravon_codes.h"
 #include "pravon_inout.h"
 #include "pravon_params.h"
-#include "pravon_standins.h"
 
 namespace read_pcr_mod {
 
@@ -62,7 +62,7 @@ void prepare() {
     // line writes.
     if (rs.Cry == 0 && (pat.Uni == 1 || pat.Uni == 2)) pat.pattern_params[gs::Lambda].value = pat.bank_angle;
   }
-  if (pravon_codes::codes_in_working_form()) pravon_codes::restore_codes();
+  if (rs.codes_treated == 1) pravon_codes::restore_codes();
   const bool multi = multi_layout();
   int offset = 0;
   for (int ph = 1; ph <= std::min(rs.Nph, pp::NPHT); ++ph) {

@@ -9,6 +9,7 @@
 
 #include "pravon_inout.h"
 #include "pravon_params.h"
+#include "structure_factors_mod.h"
 
 namespace pravon_init {
 
@@ -89,6 +90,7 @@ void init_val3() {
 // those modules' own reset routines, once they exist.
 void init_val4() {
   pravon_params::cellx = pravon_params::cellx_type{};
+  structure_factors_mod::reset_work();
   pravon_inout::inout_error_state.flag = 0;
   pravon_inout::inout_error_state.message.clear();
 }

@@ -4,16 +4,22 @@
 // hfft works axis by axis. For each axis the lines of the array are taken in
 // chunks of a few lines at once, copied into a small contiguous buffer (n rows
 // of the chunk's width, real and imaginary parts apart), transformed there by
-// radix-4 decimation-in-frequency stages (and one radix-2 stage when log2 n
-// is odd) and copied back in natural order. The buffer stays in cache and the
-// butterflies run along the chunk's width, so the inner loops are contiguous
-// whatever the stride of the axis.
+// radix-4 decimation-in-frequency stages (the last two levels fused with the
+// radix-2 level into one pass when log2 n is odd) and copied back in natural
+// order. The buffer stays in cache and the butterflies run along the chunk's
+// width, so the inner loops are contiguous whatever the stride of the axis
+// and compile to vector code. The first two axes are done plane by plane, so
+// that a plane is read from memory once for both; the third axis sweeps the
+// whole array. Every value goes through the same operations in the same order
+// as in a plain radix-4 pass followed by a radix-2 pass, so the results do
+// not depend on the chunking.
 #include "TSLB_fft.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "fortio_text.h"
 
@@ -30,23 +36,26 @@ int log2_in(long long n, int lo, int hi) {
   return -1;
 }
 
-// The twiddle table exp(sign*2*pi*i*j/n), j = 0..n-1, and the bit reversal of
-// the row indices of a line of n values.
+// The tables of one line length n for the exponent sign `sign`: the twiddles
+// of every radix-4 stage, stage after stage (spans n, n/4, ... down to 4 or
+// 8), six reals per butterfly j = 0 .. span/4 - 1 (w^j, w^2j, w^3j with
+// w = exp(Sign*2*pi*i/span)), and the bit reversal of the n frequencies.
 struct line_plan {
   int n = 0;
-  std::vector<float> wr, wi;
+  std::vector<float> tw;
   std::vector<int> rev;
 };
 
 line_plan make_plan(int n, int sign) {
   line_plan p;
   p.n = n;
-  p.wr.resize(static_cast<std::size_t>(n));
-  p.wi.resize(static_cast<std::size_t>(n));
-  for (int j = 0; j < n; ++j) {
-    const double a = two_pi * static_cast<double>(j) / static_cast<double>(n);
-    p.wr[static_cast<std::size_t>(j)] = static_cast<float>(std::cos(a));
-    p.wi[static_cast<std::size_t>(j)] = static_cast<float>(sign * std::sin(a));
+  for (int span = n; span >= 4; span /= 4) {
+    for (int j = 0; j < span / 4; ++j)
+      for (int m = 1; m <= 3; ++m) {
+        const double a = two_pi * static_cast<double>(m * j) / static_cast<double>(span);
+        p.tw.push_back(static_cast<float>(std::cos(a)));
+        p.tw.push_back(static_cast<float>(sign * std::sin(a)));
+      }
   }
   int bits = 0;
   while ((1 << bits) < n) ++bits;
@@ -60,174 +69,302 @@ line_plan make_plan(int n, int sign) {
   return p;
 }
 
-// Transforms the C columns of a buffer of n rows (row r at re + r*C) in
-// place; the result of row r is the frequency rev[r]. Sign +1 or -1 of the
-// exponent.
-template <int Sign, int Fixed>
-void fft_rows(const line_plan& p, float* re, float* im, int width) {
-  // A chunk of the full width has a constant trip count in the inner loops,
-  // which lets the compiler keep them in vector registers.
-  const int C = Fixed > 0 ? Fixed : width;
+// The butterflies work on W columns at once: one row of a butterfly is W
+// real parts (at xr) and W imaginary parts (at xi), and the rows never
+// overlap, which the restrict qualifiers tell the compiler so that the
+// column loops become vector code.
+
+// One radix-4 butterfly on values: a, b, c, d in, the outputs of the
+// frequencies 0, 2, 1, 3 out (before any twiddle).
+template <int Sign>
+inline void butterfly4(float ar, float ai, float br, float bi, float cr, float ci, float dr,
+                       float di, float& o0r, float& o0i, float& o1r, float& o1i, float& o2r,
+                       float& o2i, float& o3r, float& o3i) {
+  const float s0r = ar + cr, s0i = ai + ci;
+  const float d0r = ar - cr, d0i = ai - ci;
+  const float s1r = br + dr, s1i = bi + di;
+  const float d1r = br - dr, d1i = bi - di;
+  // Sign*i*(b - d)
+  const float jr = Sign > 0 ? -d1i : d1i;
+  const float ji = Sign > 0 ? d1r : -d1r;
+  o0r = s0r + s1r;
+  o0i = s0i + s1i;
+  o1r = s0r - s1r;
+  o1i = s0i - s1i;
+  o2r = d0r + jr;
+  o2i = d0i + ji;
+  o3r = d0r - jr;
+  o3i = d0i - ji;
+}
+
+// The sum and the difference of the complex values a and b.
+inline void butterfly2(float ar, float ai, float br, float bi, float& sr, float& si, float& dr,
+                       float& di) {
+  sr = ar + br;
+  si = ai + bi;
+  dr = ar - br;
+  di = ai - bi;
+}
+
+// x <- x*w for the complex x = (xr, xi) and w = (wr, wi).
+inline void twiddle(float& xr, float& xi, float wr, float wi) {
+  const float r = xr * wr - xi * wi;
+  xi = xr * wi + xi * wr;
+  xr = r;
+}
+
+// Radix-4 decimation in frequency on the rows a, b, c, d (a quarter span
+// apart), in place: the outputs of the frequencies 0, 2, 1, 3 times 1, w^2,
+// w, w^3 when Twiddled (tw = w, w^2, w^3 as real and imaginary parts).
+template <int Sign, int W, bool Twiddled>
+inline void radix4(float* __restrict ar, float* __restrict ai, float* __restrict br,
+                   float* __restrict bi, float* __restrict cr, float* __restrict ci,
+                   float* __restrict dr, float* __restrict di, const float* tw) {
+  float w1r = 1.0f, w1i = 0.0f, w2r = 1.0f, w2i = 0.0f, w3r = 1.0f, w3i = 0.0f;
+  if constexpr (Twiddled) {
+    w1r = tw[0];
+    w1i = tw[1];
+    w2r = tw[2];
+    w2i = tw[3];
+    w3r = tw[4];
+    w3i = tw[5];
+  }
+  for (int c = 0; c < W; ++c) {
+    float o0r, o0i, o1r, o1i, o2r, o2i, o3r, o3i;
+    butterfly4<Sign>(ar[c], ai[c], br[c], bi[c], cr[c], ci[c], dr[c], di[c], o0r, o0i, o1r, o1i,
+                     o2r, o2i, o3r, o3i);
+    if constexpr (Twiddled) {
+      twiddle(o1r, o1i, w2r, w2i);
+      twiddle(o2r, o2i, w1r, w1i);
+      twiddle(o3r, o3i, w3r, w3i);
+    }
+    ar[c] = o0r;
+    ai[c] = o0i;
+    br[c] = o1r;
+    bi[c] = o1i;
+    cr[c] = o2r;
+    ci[c] = o2i;
+    dr[c] = o3r;
+    di[c] = o3i;
+  }
+}
+
+// The last three radix-2 levels in one pass over the rows x0 .. x7 (one row
+// apart): the radix-4 stage of span 8 (butterflies j = 0 and 1, the latter
+// with the twiddles tw) and the radix-2 stage, kept in registers in between.
+template <int Sign, int W>
+inline void radix8(float* __restrict x0r, float* __restrict x0i, float* __restrict x1r,
+                   float* __restrict x1i, float* __restrict x2r, float* __restrict x2i,
+                   float* __restrict x3r, float* __restrict x3i, float* __restrict x4r,
+                   float* __restrict x4i, float* __restrict x5r, float* __restrict x5i,
+                   float* __restrict x6r, float* __restrict x6i, float* __restrict x7r,
+                   float* __restrict x7i, const float* tw) {
+  const float w1r = tw[0], w1i = tw[1], w2r = tw[2], w2i = tw[3], w3r = tw[4], w3i = tw[5];
+  for (int c = 0; c < W; ++c) {
+    float u0r, u0i, u1r, u1i, u2r, u2i, u3r, u3i, v0r, v0i, v1r, v1i, v2r, v2i, v3r, v3i;
+    butterfly4<Sign>(x0r[c], x0i[c], x2r[c], x2i[c], x4r[c], x4i[c], x6r[c], x6i[c], u0r, u0i,
+                     u1r, u1i, u2r, u2i, u3r, u3i);
+    butterfly4<Sign>(x1r[c], x1i[c], x3r[c], x3i[c], x5r[c], x5i[c], x7r[c], x7i[c], v0r, v0i,
+                     v1r, v1i, v2r, v2i, v3r, v3i);
+    twiddle(v1r, v1i, w2r, w2i);
+    twiddle(v2r, v2i, w1r, w1i);
+    twiddle(v3r, v3i, w3r, w3i);
+    butterfly2(u0r, u0i, v0r, v0i, x0r[c], x0i[c], x1r[c], x1i[c]);
+    butterfly2(u1r, u1i, v1r, v1i, x2r[c], x2i[c], x3r[c], x3i[c]);
+    butterfly2(u2r, u2i, v2r, v2i, x4r[c], x4i[c], x5r[c], x5i[c]);
+    butterfly2(u3r, u3i, v3r, v3i, x6r[c], x6i[c], x7r[c], x7i[c]);
+  }
+}
+
+// Transforms W columns of a buffer of n rows in place, row r at re + r*S
+// and im + r*S: radix-4 stages, then one radix-2 stage when log2 n is odd.
+// The result of row r is the frequency rev[r].
+template <int Sign, int W>
+void fft_columns(const line_plan& p, float* re, float* im, std::ptrdiff_t S) {
   const int n = p.n;
+  const float* tw = p.tw.data();
+  // Radix-4 stages down to the span 4 (even log2 n) or 8 (odd log2 n).
   int span = n;
-  while (span >= 4) {
-    const int q = span / 4;
-    const int t = n / span;
-    for (int g = 0; g < n; g += span) {
-      for (int j = 0; j < q; ++j) {
-        const float w1r = p.wr[static_cast<std::size_t>(j * t)];
-        const float w1i = p.wi[static_cast<std::size_t>(j * t)];
-        const float w2r = p.wr[static_cast<std::size_t>(2 * j * t)];
-        const float w2i = p.wi[static_cast<std::size_t>(2 * j * t)];
-        const float w3r = p.wr[static_cast<std::size_t>(3 * j * t)];
-        const float w3i = p.wi[static_cast<std::size_t>(3 * j * t)];
-        float* ar = re + static_cast<std::ptrdiff_t>(g + j) * C;
-        float* ai = im + static_cast<std::ptrdiff_t>(g + j) * C;
-        float* br = ar + static_cast<std::ptrdiff_t>(q) * C;
-        float* bi = ai + static_cast<std::ptrdiff_t>(q) * C;
-        float* cr = br + static_cast<std::ptrdiff_t>(q) * C;
-        float* ci = bi + static_cast<std::ptrdiff_t>(q) * C;
-        float* dr = cr + static_cast<std::ptrdiff_t>(q) * C;
-        float* di = ci + static_cast<std::ptrdiff_t>(q) * C;
-        for (int c = 0; c < C; ++c) {
-          const float s0r = ar[c] + cr[c], s0i = ai[c] + ci[c];
-          const float d0r = ar[c] - cr[c], d0i = ai[c] - ci[c];
-          const float s1r = br[c] + dr[c], s1i = bi[c] + di[c];
-          const float d1r = br[c] - dr[c], d1i = bi[c] - di[c];
-          // Sign*i*(b - d)
-          const float jr = Sign > 0 ? -d1i : d1i;
-          const float ji = Sign > 0 ? d1r : -d1r;
-          ar[c] = s0r + s1r;
-          ai[c] = s0i + s1i;
-          const float tr = s0r - s1r, ti = s0i - s1i;
-          br[c] = tr * w2r - ti * w2i;
-          bi[c] = tr * w2i + ti * w2r;
-          const float ur = d0r + jr, ui = d0i + ji;
-          cr[c] = ur * w1r - ui * w1i;
-          ci[c] = ur * w1i + ui * w1r;
-          const float vr = d0r - jr, vi = d0i - ji;
-          dr[c] = vr * w3r - vi * w3i;
-          di[c] = vr * w3i + vi * w3r;
-        }
+  for (; span >= 4 && span != 8; span /= 4) {
+    const std::ptrdiff_t q = span / 4;
+    const std::ptrdiff_t qs = q * S;
+    for (std::ptrdiff_t g = 0; g < n; g += span) {
+      float* ar = re + g * S;
+      float* ai = im + g * S;
+      radix4<Sign, W, false>(ar, ai, ar + qs, ai + qs, ar + 2 * qs, ai + 2 * qs, ar + 3 * qs,
+                             ai + 3 * qs, nullptr);
+      for (std::ptrdiff_t j = 1; j < q; ++j) {
+        ar += S;
+        ai += S;
+        radix4<Sign, W, true>(ar, ai, ar + qs, ai + qs, ar + 2 * qs, ai + 2 * qs, ar + 3 * qs,
+                              ai + 3 * qs, tw + 6 * j);
       }
     }
-    span /= 4;
+    tw += 6 * q;
   }
-  if (span == 2) {
-    for (int g = 0; g < n; g += 2) {
-      float* ar = re + static_cast<std::ptrdiff_t>(g) * C;
-      float* ai = im + static_cast<std::ptrdiff_t>(g) * C;
-      float* br = ar + C;
-      float* bi = ai + C;
-      for (int c = 0; c < C; ++c) {
-        const float xr = ar[c], xi = ai[c];
-        ar[c] = xr + br[c];
-        ai[c] = xi + bi[c];
-        br[c] = xr - br[c];
-        bi[c] = xi - bi[c];
-      }
+  if (span == 8) {
+    for (std::ptrdiff_t g = 0; g < n; g += 8) {
+      float* xr = re + g * S;
+      float* xi = im + g * S;
+      radix8<Sign, W>(xr, xi, xr + S, xi + S, xr + 2 * S, xi + 2 * S, xr + 3 * S, xi + 3 * S,
+                      xr + 4 * S, xi + 4 * S, xr + 5 * S, xi + 5 * S, xr + 6 * S, xi + 6 * S,
+                      xr + 7 * S, xi + 7 * S, tw + 6);
     }
   }
 }
 
-// Work buffers of one axis pass.
+// The work buffer of one axis: n rows of `width` columns, the real parts
+// in re and the imaginary parts in im; t, as many complex values, is where
+// the lines of the first axis are turned into columns.
 struct chunk_buffer {
   std::vector<float> re, im;
+  std::vector<complex_sp> t;
   int width = 0;
 };
 
-// Lines per chunk for lines of n values: up to 16, fewer for long lines so
-// that a chunk stays near 64 K values.
-int chunk_width(int n) { return std::max(1, std::min(16, 65536 / n)); }
+// Lines taken at once along an axis of n values with ncols lines side by
+// side (ncols a power of two >= 8): up to 32, fewer for long lines so that
+// the buffer stays near 256 K values, never fewer than 8 (or ncols).
+int chunk_width(int n, std::ptrdiff_t ncols) {
+  int w = 32;
+  while (w > 8 && static_cast<long long>(w) * n > 262144) w /= 2;
+  return static_cast<int>(std::min<std::ptrdiff_t>(w, ncols));
+}
+
+void prepare_buffer(chunk_buffer& b, int n, std::ptrdiff_t ncols, bool transposing) {
+  b.width = chunk_width(n, ncols);
+  const std::size_t size = static_cast<std::size_t>(n) * static_cast<std::size_t>(b.width);
+  b.re.assign(size, 0.0f);
+  b.im.assign(size, 0.0f);
+  b.t.assign(transposing ? size : 0, complex_sp());
+}
 
 template <int Sign>
-void run_rows(const line_plan& p, chunk_buffer& b, int C) {
-  if (C == 16)
-    fft_rows<Sign, 16>(p, b.re.data(), b.im.data(), C);
-  else
-    fft_rows<Sign, 0>(p, b.re.data(), b.im.data(), C);
+void transform_buffer(const line_plan& p, chunk_buffer& b) {
+  float* re = b.re.data();
+  float* im = b.im.data();
+  const int C = b.width;
+  if (C % 16 == 0) {
+    for (int c = 0; c < C; c += 16) fft_columns<Sign, 16>(p, re + c, im + c, C);
+  } else {
+    for (int c = 0; c < C; c += 8) fft_columns<Sign, 8>(p, re + c, im + c, C);
+  }
+}
+
+// Splits count complex values into their real and imaginary parts (times
+// scale), and joins them back.
+void split_parts(const complex_sp* src, std::ptrdiff_t count, float scale, float* __restrict xr,
+                 float* __restrict xi) {
+  const float* __restrict s = reinterpret_cast<const float*>(src);
+  for (std::ptrdiff_t k = 0; k < count; ++k) {
+    xr[k] = s[2 * k] * scale;
+    xi[k] = s[2 * k + 1] * scale;
+  }
+}
+
+void join_parts(const float* __restrict xr, const float* __restrict xi, std::ptrdiff_t count,
+                complex_sp* dst) {
+  float* __restrict d = reinterpret_cast<float*>(dst);
+  for (std::ptrdiff_t k = 0; k < count; ++k) {
+    d[2 * k] = xr[k];
+    d[2 * k + 1] = xi[k];
+  }
 }
 
 // Transforms along an axis whose lines start at consecutive elements: ncols
-// lines starting at a + base + c (c = 0..ncols-1), element r of a line at
-// stride*r.
+// lines starting at a + c (c = 0..ncols-1), element r of a line at a +
+// stride*r + c.
 template <int Sign>
-void axis_contiguous(float* a, std::ptrdiff_t base, std::ptrdiff_t stride, std::ptrdiff_t ncols,
-                     const line_plan& p, chunk_buffer& b, float scale) {
+void axis_strided(complex_sp* a, std::ptrdiff_t stride, std::ptrdiff_t ncols, const line_plan& p,
+                  chunk_buffer& b) {
   const int n = p.n;
-  for (std::ptrdiff_t c0 = 0; c0 < ncols; c0 += b.width) {
-    const int C = static_cast<int>(std::min<std::ptrdiff_t>(b.width, ncols - c0));
-    for (int r = 0; r < n; ++r) {
-      const float* src = a + 2 * (base + stride * r + c0);
-      float* xr = b.re.data() + static_cast<std::ptrdiff_t>(r) * C;
-      float* xi = b.im.data() + static_cast<std::ptrdiff_t>(r) * C;
-      for (int c = 0; c < C; ++c) {
-        xr[c] = src[2 * c] * scale;
-        xi[c] = src[2 * c + 1] * scale;
-      }
-    }
-    run_rows<Sign>(p, b, C);
-    for (int r = 0; r < n; ++r) {
-      float* dst = a + 2 * (base + stride * p.rev[static_cast<std::size_t>(r)] + c0);
-      const float* xr = b.re.data() + static_cast<std::ptrdiff_t>(r) * C;
-      const float* xi = b.im.data() + static_cast<std::ptrdiff_t>(r) * C;
-      for (int c = 0; c < C; ++c) {
-        dst[2 * c] = xr[c];
-        dst[2 * c + 1] = xi[c];
-      }
-    }
+  const int C = b.width;
+  for (std::ptrdiff_t c0 = 0; c0 < ncols; c0 += C) {
+    for (std::ptrdiff_t r = 0; r < n; ++r)
+      split_parts(a + stride * r + c0, C, 1.0f, b.re.data() + r * C, b.im.data() + r * C);
+    transform_buffer<Sign>(p, b);
+    for (std::ptrdiff_t r = 0; r < n; ++r)
+      join_parts(b.re.data() + r * C, b.im.data() + r * C, C,
+                 a + stride * p.rev[static_cast<std::size_t>(r)] + c0);
   }
 }
 
-// Transforms the contiguous lines of the first axis: nlines lines of n
-// values, line l at a + l*n.
+// One complex value as a single 8-byte move (a plain assignment of
+// std::complex<float> moves the two parts apart).
+inline void move_value(complex_sp* __restrict d, const complex_sp* __restrict s) {
+  std::memcpy(d, s, sizeof(complex_sp));
+}
+
+// Transforms nlines contiguous lines of n values, line l at a + n*l, each
+// value multiplied by scale on the way in. Four lines at a time are turned
+// into columns of whole complex values, which are then split in cache.
 template <int Sign>
-void axis_lines(float* a, std::ptrdiff_t nlines, const line_plan& p, chunk_buffer& b,
+void axis_lines(complex_sp* a, std::ptrdiff_t nlines, const line_plan& p, chunk_buffer& b,
                 float scale) {
-  const int n = p.n;
-  for (std::ptrdiff_t l0 = 0; l0 < nlines; l0 += b.width) {
-    const int C = static_cast<int>(std::min<std::ptrdiff_t>(b.width, nlines - l0));
-    for (int c = 0; c < C; ++c) {
-      const float* src = a + 2 * (l0 + c) * n;
-      for (int r = 0; r < n; ++r) {
-        b.re[static_cast<std::size_t>(r * C + c)] = src[2 * r] * scale;
-        b.im[static_cast<std::size_t>(r * C + c)] = src[2 * r + 1] * scale;
+  const std::ptrdiff_t n = p.n;
+  const int C = b.width;
+  complex_sp* __restrict t = b.t.data();
+  for (std::ptrdiff_t l0 = 0; l0 < nlines; l0 += C) {
+    for (int c = 0; c < C; c += 4) {
+      const complex_sp* __restrict s = a + (l0 + c) * n;
+      for (std::ptrdiff_t r = 0; r < n; ++r) {
+        complex_sp* __restrict row = t + r * C + c;
+        move_value(row, s + r);
+        move_value(row + 1, s + r + n);
+        move_value(row + 2, s + r + 2 * n);
+        move_value(row + 3, s + r + 3 * n);
       }
     }
-    run_rows<Sign>(p, b, C);
-    for (int c = 0; c < C; ++c) {
-      float* dst = a + 2 * (l0 + c) * n;
-      for (int r = 0; r < n; ++r) {
-        const int k = p.rev[static_cast<std::size_t>(r)];
-        dst[2 * k] = b.re[static_cast<std::size_t>(r * C + c)];
-        dst[2 * k + 1] = b.im[static_cast<std::size_t>(r * C + c)];
+    split_parts(t, n * C, scale, b.re.data(), b.im.data());
+    transform_buffer<Sign>(p, b);
+    join_parts(b.re.data(), b.im.data(), n * C, t);
+    for (int c = 0; c < C; c += 4) {
+      complex_sp* __restrict d = a + (l0 + c) * n;
+      for (std::ptrdiff_t k = 0; k < n; ++k) {
+        const complex_sp* __restrict row = t + p.rev[static_cast<std::size_t>(k)] * C + c;
+        move_value(d + k, row);
+        move_value(d + k + n, row + 1);
+        move_value(d + k + 2 * n, row + 2);
+        move_value(d + k + 3 * n, row + 3);
       }
     }
   }
 }
 
+// Reads one real of every 64 bytes of count complex values: a plane that
+// fits in cache comes in by one sweep of independent reads, much faster than
+// by the gathers of its first axis, which follow four lines at once. The sum
+// only keeps the reads.
+float read_ahead(const complex_sp* p, std::ptrdiff_t count) {
+  const float* f = reinterpret_cast<const float*>(p);
+  float sum = 0.0f;
+  for (std::ptrdiff_t q = 0; q < 2 * count; q += 16) sum += f[q];
+  return sum;
+}
+
+// The first two axes plane by plane (a plane stays in cache between them),
+// then the third axis over the whole array.
 template <int Sign>
-void transform3d(float* a, const std::array<int, 3>& d, float scale) {
+void transform3d(complex_sp* a, const std::array<int, 3>& d, float scale) {
   const std::ptrdiff_t n0 = d[0], n1 = d[1], n2 = d[2];
-  chunk_buffer b;
-  auto prepare = [&](int n) {
-    b.width = chunk_width(n);
-    b.re.assign(static_cast<std::size_t>(n) * static_cast<std::size_t>(b.width), 0.0f);
-    b.im.assign(b.re.size(), 0.0f);
-    return make_plan(n, Sign);
-  };
-  {
-    const line_plan p = prepare(d[0]);
-    axis_lines<Sign>(a, n1 * n2, p, b, scale);
+  const line_plan p0 = make_plan(d[0], Sign);
+  const line_plan p1 = d[1] == d[0] ? p0 : make_plan(d[1], Sign);
+  const line_plan p2 = d[2] == d[0] ? p0 : d[2] == d[1] ? p1 : make_plan(d[2], Sign);
+  chunk_buffer b0, b1, b2;
+  prepare_buffer(b0, d[0], n1, true);
+  prepare_buffer(b1, d[1], n0, false);
+  prepare_buffer(b2, d[2], n0 * n1, false);
+  const bool plane_in_cache = n0 * n1 <= 32768;
+  float kept = 0.0f;
+  for (std::ptrdiff_t k = 0; k < n2; ++k) {
+    complex_sp* plane = a + k * n0 * n1;
+    if (plane_in_cache) kept += read_ahead(plane, n0 * n1);
+    axis_lines<Sign>(plane, n1, p0, b0, scale);
+    axis_strided<Sign>(plane, n0, n0, p1, b1);
   }
-  {
-    const line_plan p = prepare(d[1]);
-    for (std::ptrdiff_t k = 0; k < n2; ++k) axis_contiguous<Sign>(a, k * n0 * n1, n0, n0, p, b, 1.0f);
-  }
-  {
-    const line_plan p = prepare(d[2]);
-    axis_contiguous<Sign>(a, 0, n0 * n1, n0 * n1, p, b, 1.0f);
-  }
+  axis_strided<Sign>(a, n0 * n1, n0 * n1, p2, b2);
+  volatile float sink = kept;
+  (void)sink;
 }
 
 bool is_inverse_mode(const std::optional<std::string_view>& mode) {
@@ -358,11 +495,10 @@ void hfft(std::span<complex_sp> a, const std::array<int, 3>& dims, int inv, int&
   if (static_cast<long long>(a.size()) != total) return;
   iferr = 0;
   if (inv == 0) return;
-  float* p = reinterpret_cast<float*>(a.data());
   if (inv > 0) {
-    transform3d<+1>(p, dims, 1.0f);
+    transform3d<+1>(a.data(), dims, 1.0f);
   } else {
-    transform3d<-1>(p, dims, static_cast<float>(1.0 / static_cast<double>(total)));
+    transform3d<-1>(a.data(), dims, static_cast<float>(1.0 / static_cast<double>(total)));
   }
 }
 

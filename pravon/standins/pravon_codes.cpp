@@ -24,8 +24,4 @@ void set_symmetryconstraints(int /*mode*/) {
 
 void cell_const(int /*iph*/, int /*ipat*/, int /*highest*/) {}
 
-bool codes_in_working_form() { return false; }
-
-void restore_codes() {}
-
 }  // namespace pravon_codes

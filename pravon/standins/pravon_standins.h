@@ -11,12 +11,14 @@
 //   write_out_field   write_out leaves a positive findfmt_error_code
 //   write_out_eof     write_out leaves findfmt_error_code -1 (no stop)
 //   iter_diverge      iter returns status 1 (divergence)
-//   extinction        the extinction module's error flag is set
+//   extinction        iter sets the extinction module's error flag
 #pragma once
 
+#include <array>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace write_out_mod {
 // The set-up of the calculation. Stand-in: reads the observed data of every
@@ -34,14 +36,6 @@ void set_symmetryconstraints(int mode);
 // handed over in pravon_params::cellx (highest: 0 when called by the profile
 // reader). Stand-in: leaves the cell as it is.
 void cell_const(int iph, int ipat, int highest);
-// True while the refinement codes hold their working form (refined-parameter
-// numbers and multipliers), which the control-file writer turns back into
-// the file's form with restore_codes. Stand-in: never (the codes stay as
-// read, since nothing treats them).
-bool codes_in_working_form();
-// Rebuilds every control-file code from its refined-parameter number and
-// multiplier. Stand-in: does nothing.
-void restore_codes();
 }  // namespace pravon_codes
 
 // The least-squares cycles: status 0 after a normal end, 1 after divergence.
@@ -57,15 +51,15 @@ void monte(int mode);
 // appends the run's block to the .seq file.
 void exput(int max_phases);
 
-namespace extinction_correction {
-// Error state of the extinction module: flag (nonzero = error), message of 120
-// characters.
-extern int err_extinction;
-extern std::string err_extinction_mess;
-}  // namespace extinction_correction
+// The agreement factors of the integrated intensities of one phase (mode 0:
+// called by the Bragg R factors, 2: by the cycle). Stand-in: records the call
+// in pravon_standins::integ_output_calls.
+void integ_output(int pattern, int phase, int mode);
 
 namespace pravon_standins {
 // The failure asked for: failure_override when set, else PRAVON_STANDIN_FAIL.
 extern std::optional<std::string> failure_override;
 bool fails(std::string_view what);
+// The calls of integ_output so far: pattern, phase, mode.
+extern std::vector<std::array<int, 3>> integ_output_calls;
 }  // namespace pravon_standins

@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <complex>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -64,6 +65,39 @@ void expect_close(const cvec& a, const cvec& b, double tol, const std::string& w
 
 const int sizes[] = {8, 16, 32, 64, 128};
 
+// Uniform noise in [-0.5, 0.5) for both parts: a flat spectrum.
+cvec noise(std::size_t n) {
+  cvec v(n);
+  std::uint32_t s = 12345;
+  auto next = [&] {
+    s = s * 1664525u + 1013904223u;
+    return static_cast<float>(s >> 8) / 16777216.0f - 0.5f;
+  };
+  for (auto& c : v) c = complex_sp(next(), next());
+  return v;
+}
+
+// hfft against FFTW on x: forward, inverse, and the inverse undoing the
+// forward transform.
+void compare_with_fftw(const std::array<int, 3>& d, const cvec& x) {
+  const std::size_t n = x.size();
+  const double tol = 2.0e-6 * abs_sum(x) / std::sqrt(static_cast<double>(n)) * std::log2(static_cast<double>(n));
+  const std::string what = std::to_string(d[0]) + "x" + std::to_string(d[1]) + "x" + std::to_string(d[2]);
+  cvec a = x;
+  int err = -1;
+  fft_harm::hfft(a, d, +1, err);
+  EXPECT_EQ(err, 0);
+  expect_close(a, fftw3d(x, d, FFTW_BACKWARD), tol, what + " forward");
+  cvec b = x;
+  fft_harm::hfft(b, d, -2, err);
+  cvec ref = fftw3d(x, d, FFTW_FORWARD);
+  for (auto& c : ref) c /= static_cast<float>(n);
+  expect_close(b, ref, tol / static_cast<double>(n), what + " inverse");
+  // The inverse undoes the forward transform.
+  fft_harm::hfft(a, d, -1, err);
+  expect_close(a, x, 1.0e-5, what + " round trip");
+}
+
 TEST(Hfft, MatchesFftwInBothDirectionsForEveryAllowedSizeUpTo128) {
   // Each size on each axis, with the other two axes small, and the cubes.
   std::vector<std::array<int, 3>> shapes;
@@ -73,25 +107,15 @@ TEST(Hfft, MatchesFftwInBothDirectionsForEveryAllowedSizeUpTo128) {
     shapes.push_back({8, 16, n});
     if (n <= 64) shapes.push_back({n, n, n});
   }
-  for (const auto& d : shapes) {
-    const std::size_t n = static_cast<std::size_t>(d[0]) * d[1] * d[2];
-    const cvec x = signal(n);
-    const double tol = 2.0e-6 * abs_sum(x) / std::sqrt(static_cast<double>(n)) * std::log2(static_cast<double>(n));
-    const std::string what = std::to_string(d[0]) + "x" + std::to_string(d[1]) + "x" + std::to_string(d[2]);
-    cvec a = x;
-    int err = -1;
-    fft_harm::hfft(a, d, +1, err);
-    EXPECT_EQ(err, 0);
-    expect_close(a, fftw3d(x, d, FFTW_BACKWARD), tol, what + " forward");
-    cvec b = x;
-    fft_harm::hfft(b, d, -2, err);
-    cvec ref = fftw3d(x, d, FFTW_FORWARD);
-    for (auto& c : ref) c /= static_cast<float>(n);
-    expect_close(b, ref, tol / static_cast<double>(n), what + " inverse");
-    // The inverse undoes the forward transform.
-    fft_harm::hfft(a, d, -1, err);
-    expect_close(a, x, 1.0e-5, what + " round trip");
-  }
+  for (const auto& d : shapes)
+    compare_with_fftw(d, signal(static_cast<std::size_t>(d[0]) * d[1] * d[2]));
+}
+
+TEST(Hfft, MatchesFftwOnLongLines) {
+  // Lines too long to be taken many at a time, on each axis, with an odd and
+  // an even log2 of the length.
+  const std::array<int, 3> shapes[] = {{32768, 8, 8}, {8, 16384, 8}, {8, 8, 32768}};
+  for (const auto& d : shapes) compare_with_fftw(d, noise(static_cast<std::size_t>(d[0]) * d[1] * d[2]));
 }
 
 TEST(Hfft, MatchesNumpyFixture) {
