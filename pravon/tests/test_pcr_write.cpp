@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "pcr_write_support.h"
+#include "pravon_codes.h"
 
 namespace {
 
@@ -91,6 +92,8 @@ namespace {
 struct golden_case {
   const char* file;
   const char* folder;
+  // What the file written from the treated codes holds in place of the golden's.
+  std::vector<std::pair<const char*, const char*>> treated_changes{};
 };
 
 class Golden : public scratch_test, public ::testing::WithParamInterface<golden_case> {};
@@ -105,13 +108,26 @@ TEST_P(Golden, WrittenFileEqualsItsGolden) {
   const std::string golden = read_file(writer_fixtures / (name + ".golden"));
   EXPECT_EQ(written, golden);
   if (written != golden) write_file(name + ".written", written);
+  // The run treats the codes into numbers and multipliers before it
+  // refines; the writer turns them back into the same codes. Only the
+  // current value of a linear restraint changes: untreated, the refined
+  // parameters it sums have no values yet.
+  fs::copy_file(source, dir_ / (name + ".pcr"), fs::copy_options::overwrite_existing);
+  read_job(name, name + ".pcr");
+  pravon_codes::mod_codes();
+  ASSERT_EQ(string_utilities::findfmt_error_code, 0) << ::testing::PrintToString(pcr_test::message_lines());
+  ASSERT_EQ(pravon_params::refinement_state.codes_treated, 1);
+  std::string expected = golden;
+  for (const auto& [from, to] : GetParam().treated_changes) expected.replace(expected.find(from), std::string(from).size(), to);
+  EXPECT_EQ(read_file(write_back(name, 100, 50)), expected);
+  EXPECT_EQ(pravon_params::refinement_state.codes_treated, 0);
 }
 
 const golden_case golden_cases[] = {
     {"corundum", "examples/corundum"},
     {"writer_rules", "tests/data/pravon/pcr_write"},
     {"writer_sx", "tests/data/pravon/pcr_write"},
-    {"single_cw", "tests/data/pravon/pcr"},
+    {"single_cw", "tests/data/pravon/pcr", {{"calculated value:         0.000000", "calculated value:         1.010000"}}},
     {"writer_rigid", "tests/data/pravon/pcr_write"},
 };
 INSTANTIATE_TEST_SUITE_P(Files, Golden, ::testing::ValuesIn(golden_cases), case_name());
