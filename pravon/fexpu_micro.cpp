@@ -480,14 +480,9 @@ void crea_filebin(int ph, const surface_type& S, const std::string& base_name, i
     return;
   }
   using bytes = std::vector<std::uint8_t>;
-  const auto put = [&](const bytes& b) { fortio::put_sequential_record(out, std::span<const std::uint8_t>(b)); };
-  const auto text = [](std::string_view t, std::size_t w) {
-    bytes b(w);
-    fortio::le_writer(b).text(t, w);
-    return b;
-  };
-  put(text(" Micro-Strain Diagram", 80));
-  put(text("03.20", 5));
+  const auto put = [&](const bytes& b) { fortio::write_sequential_record(out, std::span<const std::uint8_t>(b)); };
+  put(fortio::text_record(" Micro-Strain Diagram", 80));
+  put(fortio::text_record("03.20", 5));
   crystal_types::crystal_cell_type cube;
   crystal_types::set_crystal_cell({5.0f, 5.0f, 5.0f}, {90.0f, 90.0f, 90.0f}, cube, "A");
   {

@@ -8,9 +8,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <iosfwd>
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace fortio {
 
@@ -105,16 +107,14 @@ class le_reader {
   std::size_t pos_ = 0;
 };
 
-// One record of a sequential unformatted file: the 4-byte little-endian count
-// of its data bytes, the data and the count again (an empty record is the two
-// counts 0 and 0).
-template <class Stream>
-void put_sequential_record(Stream& out, std::span<const std::uint8_t> data) {
-  std::array<std::uint8_t, 4> mark{};
-  le_writer(mark).u32(static_cast<std::uint32_t>(data.size()));
-  out.write(reinterpret_cast<const char*>(mark.data()), 4);
-  if (!data.empty()) out.write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
-  out.write(reinterpret_cast<const char*>(mark.data()), 4);
-}
+// Unformatted sequential files: each record is its byte count (4 bytes,
+// little-endian), the bytes and the count again; an empty record is two zero
+// counts.
+void write_sequential_record(std::ostream& out, std::span<const std::uint8_t> data);
+// A record holding one text of the given width (cut or blank-padded).
+std::vector<std::uint8_t> text_record(std::string_view s, std::size_t width);
+// The records of a file; empty when the file cannot be read or a record is
+// cut short or badly framed.
+std::vector<std::vector<std::uint8_t>> read_sequential_records(std::string_view file);
 
 }  // namespace fortio

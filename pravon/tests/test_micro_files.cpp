@@ -14,6 +14,7 @@
 #include "fexpu_lists.h"
 #include "fexpu_micro.h"
 #include "fortio.h"
+#include "fortio_binary.h"
 #include "refinement_support.h"
 #include "reflections_mod.h"
 
@@ -125,21 +126,6 @@ TEST_F(MicroFiles, ResolutionLimitedAndTimeOfFlight) {
   EXPECT_EQ(tail, expected);
 }
 
-// The map file's records, as its reader takes them: a count, the data, the
-// count again.
-std::vector<std::vector<std::uint8_t>> read_records(const std::string& name) {
-  std::ifstream in(name, std::ios::binary);
-  std::vector<std::vector<std::uint8_t>> out;
-  std::uint32_t n = 0, n2 = 0;
-  while (in.read(reinterpret_cast<char*>(&n), 4)) {
-    std::vector<std::uint8_t> data(n);
-    in.read(reinterpret_cast<char*>(data.data()), n);
-    in.read(reinterpret_cast<char*>(&n2), 4);
-    EXPECT_EQ(n, n2);
-    out.push_back(std::move(data));
-  }
-  return out;
-}
 float real_at(const std::vector<std::uint8_t>& r, std::size_t k) {
   float v = 0.0f;
   std::memcpy(&v, r.data() + 4 * k, 4);
@@ -165,7 +151,7 @@ TEST_F(MicroFiles, IsotropicStrainSurfaceAndItsMap) {
     ASSERT_EQ(str[i].substr(16, 10), first_value) << "line " << i + 1;
   EXPECT_GT(std::stod(first_value), 0.0);
 
-  const auto rec = read_records("mic_strain_1.bin");
+  const auto rec = fortio::read_sequential_records("mic_strain_1.bin");
   ASSERT_EQ(rec.size(), 10u + 61u * 61u);
   const std::size_t sizes[] = {80, 5, 228, 20 + crystallographic_symmetry::spacegroup_image_size, 4,
                                atom_module::atom_image_size, 648, 28, 56, 8};
