@@ -41,6 +41,21 @@ float breadth(float h, float eta) { return 0.5f * h / ((1.0f - eta) * sqrt_ln2_p
 
 void line(std::string_view text) { fortio::write(mic_unit, "(a)", std::string(text)); }
 
+// The reciprocal-metric coefficients of the phase's cell, as the size and
+// strain models take them.
+micro_structure_mod::metric_type metric_of(int ph) {
+  const auto& GR = rs().phase[static_cast<std::size_t>(ph)].phase_cell.GR;
+  micro_structure_mod::metric_type G{};
+  G[0][0] = GR[0][0];
+  G[1][1] = GR[1][1];
+  G[2][2] = GR[2][2];
+  G[0][1] = 2.0f * GR[0][1];
+  G[0][2] = 2.0f * GR[0][2];
+  G[1][2] = 2.0f * GR[1][2];
+  return G;
+}
+
+
 }  // namespace
 
 void micro_comment(int phase, int pattern) {
@@ -147,15 +162,7 @@ void micro_structure(int p, int r, float icalc, float iobs, float& size_sum, flo
                   " <- Resolution limited");
     return;
   }
-  // The cell's reciprocal metric as the size and strain models take it.
-  const auto& GR = phase.phase_cell.GR;
-  micro_structure_mod::metric_type G{};
-  G[0][0] = GR[0][0];
-  G[1][1] = GR[1][1];
-  G[2][2] = GR[2][2];
-  G[0][1] = 2.0f * GR[0][1];
-  G[0][2] = 2.0f * GR[0][2];
-  G[1][2] = 2.0f * GR[1][2];
+  const micro_structure_mod::metric_type G = metric_of(ph);
   float dst2 = 0.0f, fsz = 0.0f;
   micro_structure_mod::strain(p, r, h[0], h[1], h[2], ph, dst2, s2, G);
   micro_structure_mod::sizef(p, r, 1, h[0], h[1], h[2], ph, fsz, s2, G);
@@ -287,20 +294,6 @@ void open_surface(const std::string& name) {
     pravon_inout::stop_err(surface_unit);
     pravon_inout::stop_cond(pravon_inout::inout_error_state.message, 1);
   }
-}
-
-// The reflection-metric coefficients of the phase's cell, as the size and
-// strain models take them.
-micro_structure_mod::metric_type metric_of(int ph) {
-  const auto& GR = rs().phase[static_cast<std::size_t>(ph)].phase_cell.GR;
-  micro_structure_mod::metric_type G{};
-  G[0][0] = GR[0][0];
-  G[1][1] = GR[1][1];
-  G[2][2] = GR[2][2];
-  G[0][1] = 2.0f * GR[0][1];
-  G[0][2] = 2.0f * GR[0][2];
-  G[1][2] = 2.0f * GR[1][2];
-  return G;
 }
 
 // (H, eta) of the TCH pseudo-Voigt of the widths, with their variances.

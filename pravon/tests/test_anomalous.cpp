@@ -12,6 +12,7 @@
 #include "fortio.h"
 #include "fprf_anomalous.h"
 #include "least_squares_support.h"
+#include "output_files_support.h"
 #include "reflections_mod.h"
 
 namespace {
@@ -19,13 +20,7 @@ namespace {
 using namespace least_squares_test;
 namespace pp = pravon_params;
 
-std::vector<std::string> file_lines(const std::string& name) {
-  std::ifstream in(name);
-  EXPECT_TRUE(in.good()) << name;
-  std::vector<std::string> out;
-  for (std::string l; std::getline(in, l);) out.push_back(l);
-  return out;
-}
+using output_files_test::file_lines;
 
 // The data lines of curve m of a .pgf file.
 std::vector<std::pair<double, double>> curve_points(const std::vector<std::string>& pgf, int m) {
@@ -54,16 +49,7 @@ std::vector<std::pair<double, double>> curve_points(const std::vector<std::strin
 // of a .pgf (its third line) masked.
 void compare_golden(const std::string& name, std::vector<std::string> lines) {
   if (name.ends_with(".pgf") && lines.size() > 2) lines[2] = "# <date>";
-  if (const char* dir = std::getenv("TESS_GOLDEN_OUT")) {
-    std::ofstream f(std::string(dir) + "/" + name);
-    for (const std::string& l : lines) f << l << "\n";
-  }
-  std::ifstream in(std::string(TESS_DATA_DIR) + "/anomalous/" + name);
-  ASSERT_TRUE(in.good()) << name;
-  std::vector<std::string> golden;
-  for (std::string l; std::getline(in, l);) golden.push_back(l);
-  ASSERT_EQ(lines.size(), golden.size()) << name;
-  for (std::size_t i = 0; i < lines.size(); ++i) EXPECT_EQ(lines[i], golden[i]) << name << " line " << i + 1;
+  output_files_test::compare_golden("anomalous/" + name, lines);
 }
 
 void seed_generator(int value) {

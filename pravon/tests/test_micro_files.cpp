@@ -15,6 +15,7 @@
 #include "fexpu_micro.h"
 #include "fortio.h"
 #include "fortio_binary.h"
+#include "output_files_support.h"
 #include "refinement_support.h"
 #include "reflections_mod.h"
 
@@ -24,13 +25,7 @@ using namespace refinement_test;
 namespace pp = pravon_params;
 namespace ps = pravon_params::prof_slot;
 
-std::vector<std::string> file_lines(const std::string& name) {
-  std::ifstream in(name);
-  EXPECT_TRUE(in.good()) << name;
-  std::vector<std::string> out;
-  for (std::string l; std::getline(in, l);) out.push_back(l);
-  return out;
-}
+using output_files_test::file_lines;
 
 // One pattern, one cubic phase with the TCH profile (7), resolution given.
 void micro_run(int uni) {

@@ -11,6 +11,7 @@
 #include "fexpu_lists.h"
 #include "fortio.h"
 #include "least_squares_support.h"
+#include "output_files_support.h"
 #include "pattern_columns.h"
 #include "reflections_mod.h"
 
@@ -262,15 +263,7 @@ TEST_F(ReflectionLists, HklAndFouLayouts) {
     for (const std::string& l : hkl_file.lines()) all.push_back(l);
     for (const std::string& l : fou_file.lines()) all.push_back(l);
   }
-  // Reviewed golden of these lines.
-  if (const char* dir = std::getenv("TESS_GOLDEN_OUT")) {
-    std::ofstream f(std::string(dir) + "/layouts.txt");
-    f << "# golden layouts: the .hkl and .fou lines of two reflections\n";
-    for (const std::string& l : all) f << l << "\n";
-  }
-  const std::vector<std::string> golden = test_fixture::lines_after_header("reflection_lists/layouts.txt");
-  ASSERT_EQ(all.size(), golden.size());
-  for (std::size_t i = 0; i < all.size(); ++i) EXPECT_EQ(all[i], golden[i]) << "line " << i + 2;
+  output_files_test::compare_golden("reflection_lists/layouts.txt", all);
 }
 
 // The Hkl = 4 file declares the record format it writes: read with that

@@ -4,13 +4,13 @@
 // the Fourier program's template (golden and its keyword grammar).
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <fstream>
 #include <set>
 #include <sstream>
 
 #include "fcal2.h"
 #include "fortio.h"
+#include "output_files_support.h"
 #include "pnutil.h"
 #include "refinement_support.h"
 
@@ -19,26 +19,8 @@ namespace {
 using namespace refinement_test;
 namespace pp = pravon_params;
 
-std::vector<std::string> file_lines(const std::string& name) {
-  std::ifstream in(name);
-  EXPECT_TRUE(in.good()) << name;
-  std::vector<std::string> out;
-  for (std::string l; std::getline(in, l);) out.push_back(l);
-  return out;
-}
-
-void compare_golden(const std::string& fixture, const std::vector<std::string>& lines) {
-  if (const char* dir = std::getenv("TESS_GOLDEN_OUT")) {
-    std::ofstream f(std::string(dir) + "/" + std::filesystem::path(fixture).filename().string());
-    for (const std::string& l : lines) f << l << "\n";
-  }
-  std::ifstream in(std::string(TESS_DATA_DIR) + "/" + fixture);
-  ASSERT_TRUE(in.good()) << fixture;
-  std::vector<std::string> golden;
-  for (std::string l; std::getline(in, l);) golden.push_back(l);
-  ASSERT_EQ(lines.size(), golden.size()) << fixture;
-  for (std::size_t i = 0; i < lines.size(); ++i) EXPECT_EQ(lines[i], golden[i]) << fixture << " line " << i + 1;
-}
+using output_files_test::compare_golden;
+using output_files_test::file_lines;
 
 void species(int p, int e, const std::string& name) {
   rs.pattern[p].species[e].species_name = fortio::fixlen(name, 4);

@@ -9,6 +9,7 @@
 #include "fortio.h"
 #include "fout1.h"
 #include "least_squares_support.h"
+#include "output_files_support.h"
 #include "reflections_mod.h"
 
 namespace {
@@ -140,21 +141,8 @@ TEST_F(Summary, BlockAndRecords) {
   ASSERT_GE(r.size(), 4u);
   EXPECT_EQ(r[1], "REFL     3    2.00    3.00    3.00");
   EXPECT_EQ(r[2], "REFP     1    1    1");
-  std::vector<std::string> lines = sum.lines();
-  if (const char* dir = std::getenv("TESS_GOLDEN_OUT")) {
-    std::ofstream f(std::string(dir) + "/block.sum");
-    for (const std::string& l : lines) f << l << "\n";
-    std::ofstream g(std::string(dir) + "/block.rpa");
-    for (const std::string& l : r) g << l << "\n";
-  }
-  for (const auto& [name, got] : {std::pair{std::string("block.sum"), lines}, std::pair{std::string("block.rpa"), r}}) {
-    std::ifstream in(std::string(TESS_DATA_DIR) + "/summary/" + name);
-    ASSERT_TRUE(in.good()) << name;
-    std::vector<std::string> golden;
-    for (std::string l; std::getline(in, l);) golden.push_back(l);
-    ASSERT_EQ(got.size(), golden.size()) << name;
-    for (std::size_t i = 0; i < got.size(); ++i) EXPECT_EQ(got[i], golden[i]) << name << " line " << i + 1;
-  }
+  output_files_test::compare_golden("summary/block.sum", sum.lines());
+  output_files_test::compare_golden("summary/block.rpa", r);
 }
 
 }  // namespace

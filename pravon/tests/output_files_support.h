@@ -1,0 +1,37 @@
+// Test support for the result files of the end of a run: a text file's
+// lines, and the comparison with a reviewed golden file.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace output_files_test {
+
+// The lines of a text file (a failure when it cannot be read).
+inline std::vector<std::string> file_lines(const std::string& name) {
+  std::ifstream in(name);
+  EXPECT_TRUE(in.good()) << name;
+  std::vector<std::string> out;
+  for (std::string l; std::getline(in, l);) out.push_back(l);
+  return out;
+}
+
+// Compares lines with the golden file TESS_DATA_DIR/<fixture>, whole. With
+// TESS_GOLDEN_OUT set, the lines are also written to that folder under the
+// fixture's file name, for review.
+inline void compare_golden(const std::string& fixture, const std::vector<std::string>& lines) {
+  if (const char* dir = std::getenv("TESS_GOLDEN_OUT")) {
+    std::ofstream f(std::string(dir) + "/" + std::filesystem::path(fixture).filename().string());
+    for (const std::string& l : lines) f << l << "\n";
+  }
+  const std::vector<std::string> golden = file_lines(std::string(TESS_DATA_DIR) + "/" + fixture);
+  ASSERT_EQ(lines.size(), golden.size()) << fixture;
+  for (std::size_t i = 0; i < lines.size(); ++i) EXPECT_EQ(lines[i], golden[i]) << fixture << " line " << i + 1;
+}
+
+}  // namespace output_files_test
