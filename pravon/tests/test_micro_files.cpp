@@ -188,6 +188,38 @@ TEST_F(MicroFiles, IsotropicStrainSurfaceAndItsMap) {
   EXPECT_EQ(got, want);
 }
 
+// A size model that broadens only the (00l) directions: the others have no
+// size broadening (99999). The surface is normalised by the largest measured
+// size and the unbroadened directions take the full radius, so the map is
+// the whole unit sphere (divided by 99999 it would be almost empty).
+TEST_F(MicroFiles, SizeSurfaceWithUnbroadenedDirections) {
+  micro_run(0);
+  rs.pattern[1].lambda1 = 1.5406f;
+  rs.phase[1].Size_Model = 2;
+  rs.phase_pattern[1][1].prof_param[ps::Size1].value = 0.05f;
+  gen_sizef(1, 1);
+  const std::vector<std::string> siz = file_lines("mic_size_1.siz");
+  ASSERT_EQ(siz.size(), 21u + 91u * 361u);  // 21 heading lines
+  int unbroadened = 0, measured = 0;
+  for (std::size_t i = 21; i < siz.size(); ++i) {
+    const double v = std::stod(siz[i].substr(16, 10));
+    (v == 99999.0 ? unbroadened : measured) += 1;
+  }
+  EXPECT_GT(unbroadened, 0);
+  EXPECT_GT(measured, 0);
+  const auto rec = fortio::read_sequential_records("mic_size_1.bin");
+  ASSERT_EQ(rec.size(), 10u + 61u * 61u);
+  int inside = 0, expected_inside = 0;
+  for (int i = 0; i < 61; ++i)
+    for (int j = 0; j < 61; ++j)
+      for (int k = 0; k < 61; ++k) {
+        inside += real_at(rec[10 + static_cast<std::size_t>(61 * i + j)], static_cast<std::size_t>(k)) == 5.0f;
+        const float x = -1.0f + 2.0f * i / 60.0f, y = -1.0f + 2.0f * j / 60.0f, z = -1.0f + 2.0f * k / 60.0f;
+        expected_inside += std::sqrt(x * x + y * y + z * z) <= 1.0f;
+      }
+  EXPECT_EQ(inside, expected_inside);
+}
+
 // Runs that name their files per pattern give the surfaces the pattern tag.
 TEST_F(MicroFiles, SurfaceNamesPerPattern) {
   micro_run(0);
