@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <sstream>
 
 #include "fexpu_lists.h"
 #include "fortio.h"
@@ -78,20 +79,28 @@ TEST_F(FourierHandoff, TemplateAndReflectionFileRunTheFourierProgram) {
     pp::Y(i, 1) = pp::YC(i, 1);
     pp::VAR(i, 1) = pp::Y(i, 1);
   }
-  ASSERT_TRUE(fortio::open(9, "cub.fou", fortio::file_status::replace).ok());
-  end_of_run::reflection_lists(1);
-  fortio::close(9);
-  pravon_util::fourier_template(1);
-
-  ASSERT_EQ(test_fixture::run_process(FOURIER_BINARY, {"cub"}), 0);
-  const std::vector<std::string> pks = output_files_test::file_lines("cub.pks");
-  ASSERT_GE(pks.size(), 5u);
-  // The first peak, the highest: at the origin (or an equivalent corner).
-  std::istringstream first(pks[4]);
-  std::string label;
-  float x = 0, y = 0, z = 0;
-  first >> label >> x >> y >> z;
-  for (float c : {x, y, z}) EXPECT_NEAR(std::min(c, 1.0f - c), 0.0f, 0.02f) << pks[4];
+  // |Fou| = 3 (A, B, Fobs, sin(theta)/lambda) and 4 (Fobs, Fcalc, phase).
+  for (int fou : {3, 4}) {
+    SCOPED_TRACE("Fou " + std::to_string(fou));
+    pat.Fou = fou;
+    ASSERT_TRUE(fortio::open(9, "cub.fou", fortio::file_status::replace).ok());
+    end_of_run::reflection_lists(1);
+    fortio::close(9);
+    pravon_util::fourier_template(1);
+    ASSERT_EQ(test_fixture::run_process(FOURIER_BINARY, {"cub"}), 0);
+    const std::vector<std::string> pks = output_files_test::file_lines("cub.pks");
+    ASSERT_GE(pks.size(), 5u);
+    // The first peak, the highest: at the origin (or an equivalent corner).
+    std::istringstream first(pks[4]);
+    std::string label;
+    float x = 0, y = 0, z = 0;
+    first >> label >> x >> y >> z;
+    for (float c : {x, y, z}) EXPECT_NEAR(std::min(c, 1.0f - c), 0.0f, 0.02f) << pks[4];
+    int used = 0;
+    for (const std::string& l : output_files_test::file_lines("cub.fout"))
+      if (l.find("Reflections used:") != std::string::npos) used = std::stoi(l.substr(l.find(':') + 1));
+    EXPECT_EQ(used, r);
+  }
 }
 
 }  // namespace
