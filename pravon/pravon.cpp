@@ -5,6 +5,7 @@
 #include <string>
 
 #include "TSLB_string_util.h"
+#include "extinction_correction.h"
 #include "fortio.h"
 #include "pn_pcr.h"
 #include "pnutil.h"

@@ -42,6 +42,8 @@ void init_val1() {
   rs.mag_ff_model.assign(1, pravon_params::mag_ff_model_type{});
   rs.lin_restraint.fill(pravon_params::linear_restraint{});
   rs.SPEC_REF.clear();
+  rs.beam_pol_plus = rs.beam_pol_minus = 0.0f;
+  rs.fr_nuclear_given = 0;
   rs.Nconfg = rs.Nsolu = rs.Num_Ref = rs.Nscalef = rs.ISwap = rs.Var_Real_Imag = 0;
   for (int p = 1; p <= pravon_params::NPATT; ++p) {
     pravon_params::pattern_state& pat = rs.pattern[p];

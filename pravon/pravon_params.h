@@ -265,6 +265,15 @@ struct pattern_state {
   // Kept by the defaults of a run (set by the control-file reader before them).
   int Pat_Use = 0;
   float W_PAT = 0.0f;
+  // The pattern calculation of a cycle. Set by the cycle: every point is
+  // summed (so that the background derivatives reach the points no
+  // reflection reaches), and the background is a scaled background file
+  // (Nba given +1). Set by the driver: the points summed, those reached by
+  // reflections, and the reflection window of the point being summed (first
+  // 0: no reflection reaches it).
+  int eval_all_points = 0, bkg_file_scaled = 0;
+  int points_in_range = 0, points_with_peaks = 0;
+  int point_first_refl = 0, point_last_refl = 0;
 };
 
 // A symmetry operator of a phase's operator table: the signed number of its
@@ -365,6 +374,24 @@ struct phase_state {
   // The phase's crystal cell, stored from its first pattern.
   crystal_types::crystal_cell_type phase_cell;
   int phase_cell_stored = 0;
+  // Integrated intensities or flipping ratios of the phase (its .int file or,
+  // in a Cry = 4 run, the generated single-crystal list): the number of its
+  // reflections, the wavelength (time-of-flight clusters: sin(theta) of the
+  // bank), the data kind (0 F^2, 1 F, 2 flipping ratios) and sub-kind (0
+  // single crystal, 1 powder or twinned F^2, 2 constant-wavelength clusters,
+  // -2 time-of-flight clusters), the orientation matrix (ub_given 1 when the
+  // file gave one), the observed-data sums of the observed reflections, all
+  // and split into fundamental and satellite reflections, the mean variance
+  // and the chi-squared of the last agreement pass.
+  int n_int_refl = 0, int_data_kind = 0, int_data_subkind = 0;
+  float int_lambda = 0.0f;
+  int ub_given = 0;
+  std::array<std::array<float, 3>, 3> ub_matrix{};
+  float int_sum_f = 0.0f, int_sum_f2 = 0.0f, int_sum_f2w = 0.0f;
+  float int_sum_f_fund = 0.0f, int_sum_f2_fund = 0.0f, int_sum_f2w_fund = 0.0f;
+  float int_sum_f_sat = 0.0f, int_sum_f2_sat = 0.0f, int_sum_f2w_sat = 0.0f;
+  int int_nobs = 0, int_nobs_fund = 0, int_nobs_sat = 0;
+  float int_mean_variance = 0.0f, int_chi2 = 0.0f;
   // Soft constraints (Dis, Ang, Mom entries).
   std::vector<distance_constraint> dist_constraints;
   std::vector<angle_constraint> angle_constraints;
@@ -384,6 +411,8 @@ struct phase_pattern_state {
   std::array<float, MAX_PO_AXES + 1> po_axis_sq{};
   // Single-crystal layout: the four values read after x-Lambda/2, not used.
   std::array<coded_value, 5> sx_unused{};
+  // Integrated data: the RF2 factor of the last agreement pass.
+  float RF2 = 0.0f;
   // Set by the run set-up: the cell volume of the phase in the pattern, and
   // the command DLIM (d-spacing limit of the reflections, active above 0.001).
   float cell_volume = 0.0f;
@@ -503,6 +532,11 @@ struct refinement_state_type {
   std::vector<mag_ff_model_type> mag_ff_model;  // entries 1.. (element 0 unused)
   spec_ref_table SPEC_REF;
   int single_layout = 0;
+  // Flipping ratios: the polarisation of the beam in the two spin states and
+  // whether the file gives the nuclear structure factors (run-wide, set by
+  // the last flipping-ratio file read).
+  float beam_pol_plus = 0.0f, beam_pol_minus = 0.0f;
+  int fr_nuclear_given = 0;
   std::string title;           // 80 characters
   float chi2_reference = 0.0f;  // read from the control file's comment line
   float chi2_current = 0.0f;    // current global chi-squared

@@ -1,4 +1,5 @@
 // TEMPORARY stand-in for iter, until the least-squares cycles are built.
+#include "extinction_correction.h"
 #include "pravon_standins.h"
 
 void iter(int& status, int) {

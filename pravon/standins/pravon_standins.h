@@ -11,7 +11,7 @@
 //   write_out_field   write_out leaves a positive findfmt_error_code
 //   write_out_eof     write_out leaves findfmt_error_code -1 (no stop)
 //   iter_diverge      iter returns status 1 (divergence)
-//   extinction        the extinction module's error flag is set
+//   extinction        iter sets the extinction module's error flag
 #pragma once
 
 #include <optional>
@@ -45,13 +45,6 @@ void simulated_annealing(int mode, int nre);
 void monte(int mode);
 // End-of-run output files. Stand-in: closes the control file.
 void exput(int max_phases);
-
-namespace extinction_correction {
-// Error state of the extinction module: flag (nonzero = error), message of 120
-// characters.
-extern int err_extinction;
-extern std::string err_extinction_mess;
-}  // namespace extinction_correction
 
 // Sequential mode. Stand-in: says that the mode is not available yet and
 // returns.

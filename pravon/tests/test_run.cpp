@@ -2,6 +2,7 @@
 // start and end lines and the timing, and every error stop of the run.
 #include <gtest/gtest.h>
 
+#include "extinction_correction.h"
 #include "pravon.h"
 #include "pravon_2k.h"
 #include "pravon_test_support.h"
