@@ -369,6 +369,10 @@ struct phase_state {
   // Atom records: propagation vectors in use (index 0: the (000) vector of a
   // modulated phase) and the multiple-cell transformation (Jdi = +-2).
   std::array<int, N_EQ + 1> kvec_used{};
+  // Per propagation vector 1..48: 1 when some atom of the phase carries a
+  // magnetic moment on it (Mag != 0 on vector max(Vek, 1)); such a vector
+  // does not enlarge the supercell of a modulated phase.
+  std::array<int, N_EQ + 1> magnetic_k_flag{};
   std::array<std::array<float, 3>, 3> cell_transform{};
   std::array<float, 3> cell_origin{};
   // The phase's crystal cell, stored from its first pattern.
@@ -579,6 +583,13 @@ extern mat1<std::array<float, 6>> REFS;  // six reals per reflection and pattern
 // one extrapolated X after the last point.
 extern mat1<float> TXV, Y, VAR, YC, BK;
 extern mat1<int> KR, IWW;
+
+// The work column of the peak-cluster file: FHASEN(n, p) holds the
+// reflection number of entry n (an integral real). Allocated (MaxREFLT x the
+// pattern extent) by allocate_fhasen when the end of the run needs it, and
+// reported like the arrays above.
+extern mat1<float> FHASEN;
+void allocate_fhasen();
 
 // REFS(r, k, p), k = 1..6.
 inline float& refs(int r, int k, int p) { return REFS(r, p).at(static_cast<std::size_t>(k - 1)); }
