@@ -9,6 +9,7 @@
 
 #include "pravon_inout.h"
 #include "pravon_params.h"
+#include "reflections_mod.h"
 
 namespace pravon_init {
 
@@ -91,6 +92,7 @@ void init_val3() {
 // those modules' own reset routines, once they exist.
 void init_val4() {
   pravon_params::cellx = pravon_params::cellx_type{};
+  reflections_mod::reset_integrated_work();
   pravon_inout::inout_error_state.flag = 0;
   pravon_inout::inout_error_state.message.clear();
 }

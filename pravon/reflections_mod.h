@@ -162,6 +162,10 @@ void write_hkl_sx(int phase, int pattern);
 // (h k l Fc phi Fo sigma s lines) with the phase's group: the .mrg listing
 // and the merged Fourier file.
 void merge_reflections(int unit, int phase);
+// The work data of the integrated-intensity code kept between calls (the
+// running maxima of |delta/sigma|, the Friedel switch of the merge, the
+// half-wavelength companions), cleared with the defaults of every run.
+void reset_integrated_work();
 // The peak-cluster file of the phase (job + phase [+ "_" pattern] + ".int")
 // from the n entries the end-of-run driver prepared in FHASEN, FOBS, SIGM.
 void intensity_clusters(int n, int phase, int pattern);

@@ -307,6 +307,11 @@ float value_nd(int p, int top, int r, int ph, const integ_reflection& ir) {
 
 }  // namespace
 
+void detail::reset_half_lambda() {
+  half_ff.deallocate();
+  half_corr.deallocate();
+}
+
 // =====================================================================
 float& half_lambda_ff(int r, int p) {
   fit_half_storage();

@@ -114,6 +114,12 @@ std::array<int, 3> indices_of(int r, int p) {
 
 }  // namespace
 
+void reset_integrated_work() {
+  max_delta_sigma.fill(0.0f);
+  friedel_merge = true;
+  reset_half_lambda();
+}
+
 int integ_output(int p, int ph, int mode) {
   pp::refinement_state_type& rs = state();
   pp::phase_state& phase = phase_of(ph);
@@ -126,12 +132,8 @@ int integ_output(int p, int ph, int mode) {
   const bool nuclear_flipping = flipping && std::abs(phase.Jbt) == 10;
   const bool has_k = phase.Nvk != 0;
   const bool listing_mode = mode == 1;
-  int before = 0, total = 0;
-  for (int j = 1; j <= rs.Nph; ++j) {
-    if (j < ph) before += phase_of(j).n_int_refl;
-    total += phase_of(j).n_int_refl;
-  }
-  (void)total;
+  int before = 0;
+  for (int j = 1; j < ph; ++j) before += phase_of(j).n_int_refl;
   const int top = rs.MaxREFLT - before;
   const int bottom = std::max(1, top - phase.n_int_refl + 1);
 
