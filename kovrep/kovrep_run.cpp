@@ -93,11 +93,15 @@ int run_job(std::span<const std::string> args) {
     both(" => Calculation of IRreps omitted ... no KVEC keyword given! ");
     return 1;
   }
-  // With sites, the analysis of each site in turn (its permutation and
-  // vector representations, their decomposition into the irreps and the
-  // basis functions) belongs here; it is not built yet.
-  if (!symmetry_var::atoms_given)
+  if (symmetry_var::atoms_given) {
+    for (int site = 1; site <= mod_kovrep::nsites; ++site) {
+      mod_kovrep::trans(site);
+      mod_kovrep::decomp();
+      mod_kovrep::projection_operators(site);
+    }
+  } else {
     both(" => Calculation of basis functions omitted ... no ATOM keywords given! ");
+  }
   out(" => Normal End ... Results in file: " + listing);
   return 0;
 }

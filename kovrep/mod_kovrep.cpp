@@ -20,6 +20,14 @@ std::array<std::string, symmetry_var::max_elements> gk_int_symbol;
 std::array<std::string, symmetry_var::max_elements> gk_seitz;
 std::array<int, symmetry_var::max_elements> gk_det{};
 propagation_vectors::group_k_type group_k;
+elem_atom_table site_image{};
+std::array<std::array<rvec3, max_site_atoms>, symmetry_var::max_elements> site_return{};
+std::array<std::array<double, max_site_atoms>, symmetry_var::max_elements> site_phase{};
+std::array<imat3, symmetry_var::max_elements> vector_rep{};
+std::array<double, symmetry_var::max_elements> chi_v{};
+std::array<cplx, symmetry_var::max_elements> chi_p{};
+std::array<int, symmetry_var::max_irreps> n_nu{};
+std::array<int, symmetry_var::max_irreps> n_nu_perm{};
 
 void reset() {
   title.assign(80, ' ');
@@ -39,6 +47,14 @@ void reset() {
   gk_seitz.fill(std::string(15, ' '));
   gk_det.fill(0);
   group_k = propagation_vectors::group_k_type();
+  for (auto& row : site_image) row.fill(0);
+  for (auto& row : site_return) row.fill(rvec3{});
+  for (auto& row : site_phase) row.fill(0.0);
+  vector_rep.fill(imat3{});
+  chi_v.fill(0.0);
+  chi_p.fill(cplx{});
+  n_nu.fill(0);
+  n_nu_perm.fill(0);
 }
 
 }  // namespace mod_kovrep

@@ -8,8 +8,10 @@
 #pragma once
 
 #include <array>
+#include <complex>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "TSLB_propagk.h"
 #include "TSLB_symmetry.h"
@@ -52,6 +54,30 @@ extern std::array<int, symmetry_var::max_elements> gk_det;
 // The library's group of k, computed at the KVEC line.
 extern propagation_vectors::group_k_type group_k;
 
+// --------------------------------- per-site analysis (the site handled last)
+// The tolerance of every integer and lattice test of the per-site analysis,
+// the same for every site whatever ran before.
+inline constexpr float analysis_tolerance = 0.002f;
+
+using imat3 = crystallographic_symmetry::imat3;
+using cplx = std::complex<double>;
+using elem_atom_table = std::array<std::array<int, max_site_atoms>, symmetry_var::max_elements>;
+
+// [g][j]: atom number (from 1) onto which element g+1 carries atom j+1, the
+// returning lattice vector a with x_p = g(x_j) + a, and its phase k.a in
+// fractions of a turn.
+extern elem_atom_table site_image;
+extern std::array<std::array<rvec3, max_site_atoms>, symmetry_var::max_elements> site_return;
+extern std::array<std::array<double, max_site_atoms>, symmetry_var::max_elements> site_phase;
+// V(g): R_g for polar vectors, det(R_g) R_g for axial vectors; its trace,
+// and the character of the permutation representation.
+extern std::array<imat3, symmetry_var::max_elements> vector_rep;
+extern std::array<double, symmetry_var::max_elements> chi_v;
+extern std::array<cplx, symmetry_var::max_elements> chi_p;
+// Multiplicity of each irrep in GAMMA and in the permutation representation.
+extern std::array<int, symmetry_var::max_irreps> n_nu;
+extern std::array<int, symmetry_var::max_irreps> n_nu_perm;
+
 // Back to the state of a fresh run.
 void reset();
 
@@ -74,5 +100,53 @@ void genatoms(bool cell, std::string_view label, const rvec3& x, int site);
 // The operators of the atoms listed for site `site`; ends the run when they
 // are not one orbit of G_k.
 void determ_symmops(int site);
+
+// Images, returning vectors and phases of the atoms of site `site` under
+// every element of G_k, the vector representation and the characters, with
+// their listing; ends the run when an image is no atom of the site.
+void trans(int site);
+// The first atom p (from 1) of site `site` with x_p - x a lattice vector,
+// and that vector a; false when there is none.
+bool ret_per(int site, const rvec3& x, int& p, rvec3& a);
+// Multiplicities of the irreps in GAMMA and in the permutation
+// representation of the site that trans handled last, with their listing.
+void decomp();
+// Basis functions of every irrep contained in GAMMA of site `site`: the
+// listing section and the blocks of lines for the refinement program.
+void projection_operators(int site);
+
+// ----------------------------------- basis functions of one representation
+// N_Bas vectors of 3n complex components, atom by atom (component 3p+c is
+// axis c of atom p, from 0).
+using basis_vectors = std::vector<std::vector<cplx>>;
+// Coefficient letter of basis vector b (from 0), and the names of the real
+// constants, r0 ... r9, p0 ... p9, q0 ... q9, s0 ... s9, t0 ... t9.
+inline constexpr std::string_view coefficient_letters = "uvwpqrabcdefglmnstUVWPQRABCDEFGLMNST";
+inline constexpr int max_constants = 50;
+std::string constant_name(int m);  // m from 0
+// Brings every vector to a readable form: a rational vector (6 times every
+// part an integer) is divided by its smallest part above 0.02, any other by
+// its largest integral part when that exceeds 1. The absolute values of the
+// parts that are then not integers are the real constants (numbered in
+// order of first appearance, equal within 0.001). Integer tests use the
+// library tolerance in force.
+void scale_basis(basis_vectors& basis, std::vector<double>& constants);
+
+// ------------------------------------ symbolic Fourier-coefficient texts
+// The text Sk(atom): the combination of the basis vectors with one
+// coefficient letter each on the atom (from 1), in components, with real
+// constants named and a phase factor shown when one is recognised.
+std::string sk_expression(int atom, const basis_vectors& basis, const std::vector<double>& constants);
+// The vector expression "(T1,T2,T3)" of three component texts, with the
+// first constant factored out when every component carries it.
+std::string common_fact(const std::string& t1, const std::string& t2, const std::string& t3);
+// The real and the imaginary expression of one atom joined; a complex
+// factor of two constants in front of one vector becomes (r0+i.r1).(A).
+std::string phase_fact(const std::string& re, const std::string& im);
+// Number of occurrences of the trimmed substring in the trimmed text
+// (overlaps counted) and their positions, from 1.
+int rep_char(std::string_view text, std::string_view sub, std::vector<int>* positions = nullptr);
+// Number of "+" and "-" in the trimmed text and their positions, from 1.
+int plus_minus_sep(std::string_view text, std::vector<int>* positions = nullptr);
 
 }  // namespace mod_kovrep

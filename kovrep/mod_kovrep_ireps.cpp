@@ -268,7 +268,10 @@ void write_ireps() {
       for (int r = 0; r < d; ++r) {
         std::string row(20, ' ');
         for (int c = 0; c < d; ++c) {
-          pha[r][c] = std::fmod(pha[r][c] + kp::phase_k[g] + 10.0f, 1.0f);
+          // In double precision: at 10 a float keeps only six decimals.
+          pha[r][c] = static_cast<float>(
+              std::fmod(static_cast<double>(pha[r][c]) + kp::phase_k[g] + 10.0, 1.0));
+          if (pha[r][c] >= 1.0f) pha[r][c] = 0.0f;
           float a = 0.0f, b = 0.0f;
           parts(mod[r][c], pha[r][c], a, b);
           if (std::fabs(b) > small && !register_phase(constants, pha[r][c])) too_many = true;

@@ -8,8 +8,10 @@
 #include "TSLB_symmetry.h"
 #include "fortio.h"
 #include "karep_proc.h"
+#include "kovrep_lines.h"
 #include "kovrep_stop.h"
 #include "mod_kovrep.h"
+#include "mod_kovrep_detail.h"
 
 namespace mod_kovrep {
 
@@ -17,16 +19,6 @@ namespace {
 
 namespace cs = crystallographic_symmetry;
 namespace kp = karep_proc;
-
-rvec3 image(int g, const rvec3& x) {
-  const auto& r = kp::gk_rot[g];
-  const auto& t = kp::gk_trans[g];
-  rvec3 y{};
-  for (int i = 0; i < 3; ++i)
-    y[i] = static_cast<float>(r[i][0]) * x[0] + static_cast<float>(r[i][1]) * x[1] +
-           static_cast<float>(r[i][2]) * x[2] + t[i];
-  return y;
-}
 
 rvec3 minus(const rvec3& a, const rvec3& b) { return {a[0] - b[0], a[1] - b[1], a[2] - b[2]}; }
 
@@ -65,7 +57,7 @@ void genatoms(bool cell, std::string_view label, const rvec3& x, int site) {
   site_op_text[i][0] = fortio::fixlen(bracketed(0), 60);
   site_op_symbol[i][0] = fortio::fixlen(fortio::trim(gk_symbol[0]), 60);
   for (int g = 1; g < symmetry_var::ngk; ++g) {
-    rvec3 xp = image(g, x);
+    rvec3 xp = detail::gk_image(g, x);
     rvec3 shift{};
     for (int c = 0; c < 3; ++c) {
       // Into [0, 1) by whole periods, the same amounts added to the shift.
@@ -110,10 +102,25 @@ void determ_symmops(int site) {
   const int i = site - 1;
   const int n = natoms[i];
   const std::string lat = lattice_letter();
+  // A position listed twice (equal modulo the lattice) would be one atom
+  // counted twice: the element that reaches the copy is a second element of
+  // the stabiliser, and the representation would be wrong.
+  for (int j = 1; j < n; ++j)
+    for (int l = 0; l < j; ++l)
+      if (cs::lattice_trans(minus(site_xyz[i][j], site_xyz[i][l]), lat)) {
+        kovrep::write_lines(listing_unit, {"", ""});
+        fortio::write(listing_unit, "(a,i2)", " Fatal error: analysis for site ", site);
+        const std::string text = fortio::write_str("(a,3f8.4,a,3f8.4,a)", " => The atom at (", site_xyz[i][j],
+                                                   ") repeats the atom at (", site_xyz[i][l], ")");
+        fortio::write(listing_unit, "(a)", text);
+        fortio::write(fortio::unit_stdout, "(a)", text);
+        fortio::write(fortio::unit_stdout, "(a)", " => The program has finished with errors!");
+        kovrep::stop_program(1);
+      }
   std::vector<bool> assigned(static_cast<std::size_t>(n), false);
   int left = n;
   for (int g = 0; g < symmetry_var::ngk && left > 0; ++g) {
-    const rvec3 xp = image(g, site_xyz[i][0]);
+    const rvec3 xp = detail::gk_image(g, site_xyz[i][0]);
     for (int j = 0; j < n; ++j) {
       if (assigned[j]) continue;
       const rvec3 d = minus(site_xyz[i][j], xp);

@@ -17,7 +17,7 @@
 #include "pravon_inout.h"
 #include "pseudo_voigt_mod.h"
 #include "rigid_body.h"
-#include "setup_arrays.h"
+#include "pattern_columns.h"
 #include "structure_factors_mod.h"
 
 namespace fcal_detail {
@@ -300,7 +300,7 @@ float structure_factor_tof(const reflection_frame& f, int r, int p) {
         structure_factors_mod::stfac(p, r, f.phase, f.nsym, f.nat, f.offset, f.cen, f.h, f.s2, f2);
         if (phase.MagMat > 0 && phase.Nvk == 0) {
           const float fm = magnetic(false);
-          if (pp::MAG_PART.allocated()) pp::magnetic_part(r, p) = fm;
+          pp::magnetic_part(r, p) = fm;
           f2 += fm;
         }
       }
@@ -683,7 +683,7 @@ void sum_point_tail(int i, int p, float x, float sum, float debye_q, float cos_f
       }
     }
   }
-  if (pat.bkg_file_scaled != 0 && n > 0) {
+  if (pat.scaled_bkg_file != 0 && n > 0) {
     // The slope of the scaled background at the point, one-sided at the last one.
     const int a = i < pat.NPTS ? i : std::max(1, i - 1), b = i < pat.NPTS ? i + 1 : i;
     const float dxp = pp::TXV(b, p) - pp::TXV(a, p);

@@ -257,7 +257,7 @@ void summat_en(int i, int p, float x) {
       const auto& prm = pps.prof_param;
       const int npr = pps.Npr;
       prfx.phase = ph;
-      if (npr == 5) shape_value(ph, p) = pp::refs(r, 2, p) * prm[ps::X].value + prm[ps::Shape1].value;
+      if (npr == 5) shape_value[static_cast<std::size_t>(ph)][static_cast<std::size_t>(p)] = pp::refs(r, 2, p) * prm[ps::X].value + prm[ps::Shape1].value;
       const float H = pp::refs(r, 1, p);
       prfx.fwhm = H;
       const float sd = 1.0f / pp::refs(r, 4, p);
@@ -268,7 +268,7 @@ void summat_en(int i, int p, float x) {
       float HG = 0.0f, q = 0.0f, eta = 0.0f;
       if (npr == 7) {
         eta = pp::GAM(r, p);
-        shape_value(ph, p) = eta;
+        shape_value[static_cast<std::size_t>(ph)][static_cast<std::size_t>(p)] = eta;
         HG = pp::HALFG(r, p);
         q = pp::HALFL(r, p) / H;
         // The pseudo-Voigt of H and eta at the point, without axial divergence.

@@ -179,7 +179,10 @@ void read_phcond(int iph, int& nat) {
     ph.Ang = third;
     ph.Mom = 0;
   } else {
+    // A magnetic phase has no angle constraints in its file: it reads as a
+    // fresh run would, whatever an earlier job of the process left.
     ph.Mom = third;
+    ph.Ang = 0;
   }
   for (int p = 1; p <= rs.NPATT; ++p) {
     auto& q = rs.phase_pattern[iph][p];

@@ -34,13 +34,16 @@ struct op_block {
 
 // The next raw operator line (80 characters), passing over lines beginning
 // with "!"; kept in the phase's text lines when keep is set.
-bool operator_line(pp::phase_state& ph, std::string& line, bool keep) {
+// A basis-function line keeps its whole length (twelve functions of three
+// components take far more than 80 columns); every other operator line is
+// read as a record of 80 characters.
+bool operator_line(pp::phase_state& ph, std::string& line, bool keep, bool whole = false) {
   if (!raw_line_skipping(line, false)) {
     error({" => Non FATAL End of file !,  logical unit: " + fortio::edit("I4", pcr_unit)}, -1);
     return false;
   }
-  if (keep) ph.symm_text.push_back(fortio::fixlen(line, 132));
-  line = fortio::fixlen(line, 80);
+  if (keep) ph.symm_text.push_back(fortio::fixlen(line, std::max<std::size_t>(132, line.size())));
+  if (!whole) line = fortio::fixlen(line, 80);
   return true;
 }
 
@@ -70,7 +73,7 @@ bool matrix_line(pp::sym_matrix_type& m) {
 // BASR or BASI: 3 N_Bas numbers from column 5.
 bool basis_line(pp::phase_state& ph, int iph, int n_bas, bool imaginary, op_block& b, int rep) {
   std::string line;
-  if (!operator_line(ph, line, true)) return false;
+  if (!operator_line(ph, line, true, true)) return false;
   std::vector<float> v(static_cast<std::size_t>(3 * n_bas));
   if (!fortio::read_list_str(line.substr(4), std::span<float>(v)).ok()) {
     error({std::string(imaginary ? " Error Reading BASI!" : " Error Reading BASR!") +

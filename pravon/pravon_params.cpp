@@ -30,7 +30,8 @@ mat1<int> spec_ref, IREFS, MLT, ICOD, IHKL;
 mat1<float> FF, PHASEN, HALFL, HALFG, GAM, GGI, CCI, SL_I, DL_I, ASFA, BSFA, FOBS, SIGM, CORR;
 mat1<std::array<float, 6>> REFS;
 mat1<float> TXV, Y, VAR, YC, BK;
-mat1<int> KR, IWW;
+mat1<int> IWW;
+mat1<std::int64_t> KR;
 mat1<float> FHASEN;
 
 std::function<bool(std::string_view name)> allocation_refused;
@@ -40,7 +41,8 @@ namespace {
 refinement_state_type& rs = refinement_state;
 
 // Bytes of one element as the sizes are reported: 4 for an integer or a real,
-// 20 for a parameter name, 24 for the six reals of REFS.
+// 8 for the reflection range of KR, 20 for a parameter name, 24 for the six
+// reals of REFS.
 template <class T>
 constexpr long long element_bytes() {
   if constexpr (std::is_same_v<T, std::string>) return 20;
@@ -321,7 +323,8 @@ void deallocate_all() {
   HSS.deallocate();
   DERSTO.deallocate();
   SOLUC.deallocate();
-  for (mat1<int>* a : {&spec_ref, &IREFS, &MLT, &ICOD, &IHKL, &KR, &IWW}) a->deallocate();
+  for (mat1<int>* a : {&spec_ref, &IREFS, &MLT, &ICOD, &IHKL, &IWW}) a->deallocate();
+  KR.deallocate();
   for (mat1<float>* a : {&FF, &PHASEN, &HALFL, &HALFG, &GAM, &GGI, &CCI, &SL_I, &DL_I, &ASFA,
                          &BSFA, &FOBS, &SIGM, &CORR, &TXV, &Y, &VAR, &YC, &BK})
     a->deallocate();
@@ -343,14 +346,25 @@ void delete_pattern(int ip) {
     rs.pattern[j - 1] = rs.pattern[j];
     for (int ph = 1; ph <= NPHT; ++ph) rs.phase_pattern[ph][j - 1] = rs.phase_pattern[ph][j];
     calc_mode_table[j - 1] = calc_mode_table[j];
+    for (atom_state& at : rs.atom) {
+      at.ff_entry[j - 1] = at.ff_entry[j];
+      at.mag_ff_entry[j - 1] = at.mag_ff_entry[j];
+    }
     pravon_inout::pattern_data_file[j - 1] = pravon_inout::pattern_data_file[j];
     pravon_inout::pattern_data_ext[j - 1] = pravon_inout::pattern_data_ext[j];
-    for (mat1<int>* a : {&IREFS, &MLT, &ICOD, &IHKL, &KR, &IWW}) move_column(*a, j, j - 1);
+    for (mat1<int>* a : {&IREFS, &MLT, &ICOD, &IHKL, &IWW}) move_column(*a, j, j - 1);
+    move_column(KR, j, j - 1);
     for (mat1<float>* a : {&FF, &PHASEN, &HALFL, &HALFG, &GAM, &GGI, &CCI, &SL_I, &DL_I, &ASFA,
                            &BSFA, &FOBS, &SIGM, &CORR, &TXV, &Y, &VAR, &YC, &BK})
       move_column(*a, j, j - 1);
     move_column(REFS, j, j - 1);
   }
+}
+
+int atom_offset(int phase) {
+  int n = 0;
+  for (int k = 1; k < phase && k <= NPHT; ++k) n += rs.phase[k].Nat;
+  return n;
 }
 
 void delete_phase(int iph) {

@@ -16,7 +16,7 @@
 #include "pravon_inout.h"
 #include "reflections_mod_detail.h"
 #include "rigid_body.h"
-#include "setup_arrays.h"
+#include "pattern_columns.h"
 #include "structure_factors_mod.h"
 
 namespace reflections_mod {
@@ -101,7 +101,7 @@ void domain_derivative(const pp::coded_value& c, float value) {
 }
 
 void magnetic_mirror(int r, int p, float value) {
-  if (pp::MAG_PART.allocated()) pp::magnetic_part(r, p) = value;
+  pp::magnetic_part(r, p) = value;
 }
 
 // The outputs a structure-factor call leaves with a reflection, kept aside
@@ -110,7 +110,7 @@ struct reflection_outputs {
   float asfa, bsfa, phasen, ggi, cci, mag;
   static reflection_outputs keep(int r, int p) {
     return {pp::ASFA(r, p), pp::BSFA(r, p), pp::PHASEN(r, p), pp::GGI(r, p), pp::CCI(r, p),
-            pp::MAG_PART.allocated() ? pp::magnetic_part(r, p) : 0.0f};
+            pp::magnetic_part(r, p)};
   }
   void restore(int r, int p) const {
     pp::ASFA(r, p) = asfa;

@@ -14,7 +14,7 @@
 #include "fortio.h"
 #include "pravon_inout.h"
 #include "reflections_mod_detail.h"
-#include "setup_arrays.h"
+#include "pattern_columns.h"
 
 namespace reflections_mod {
 
@@ -195,7 +195,7 @@ int integ_output(int p, int ph, int mode) {
       // A nuclear and magnetic flipping ratio carries its scales inside.
       const float c = nuclear_flipping ? 1.0f : prm[static_cast<std::size_t>(ps::scale_slot(d))].value;
       ical = c * (pp::FF(r, p) * pp::CORR(r, p) + half * half_lambda_ff(r, p) * half_lambda_corr(r, p));
-      ical_mag = c * pp::CORR(r, p) * (pp::MAG_PART.allocated() ? pp::magnetic_part(r, p) : 0.0f);
+      ical_mag = c * pp::CORR(r, p) * pp::magnetic_part(r, p);
       if (rs.Cry == 4) pp::FOBS(r, p) = ical;
       mark = "     ";
     }

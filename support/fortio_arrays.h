@@ -9,6 +9,9 @@
 //   fortio::allocatable_matrix<int> m;
 //   m.allocate(nat, nmax);    // m(i, k), 1..rows() by 1..cols(), row i contiguous
 //   m.deallocate();           // released; allocated() is false again
+//   fortio::ragged_matrix<float> d;
+//   d.allocate(nat, nmax);    // the extents of a table sized for the worst case,
+//   d(i, k) = 2.5f;           // but row i stores only up to the last element written
 //
 // Modules give these their own names (atom_module::atom_array, …) as type
 // aliases.
@@ -97,6 +100,121 @@ class allocatable_matrix {
            static_cast<std::size_t>(k - 1);
   }
   std::vector<T> items_;
+  int rows_ = 0;
+  int cols_ = 0;
+  bool allocated_ = false;
+};
+
+// A two-index array with the extents and 1-based bounds of allocatable_matrix
+// whose rows store only what was written: an element beyond the last one
+// written in its row reads as the fill value, and writing element (i, k)
+// through the non-const accessor stores row i up to k. A table sized for the
+// worst case (a neighbour table of atoms x atoms x operators, say) then costs
+// only the elements actually written, and allocating it clears nothing.
+// Rows filled one after the other share one contiguous store. A reference
+// from the non-const accessor holds until the next element is stored.
+template <class T>
+class ragged_matrix {
+ public:
+  bool allocated() const noexcept { return allocated_; }
+  int rows() const noexcept { return rows_; }
+  int cols() const noexcept { return cols_; }
+  // rows x cols (each at least 0) elements reading as value, none stored; an
+  // allocated array is replaced (the memory it had is kept for the new one).
+  void allocate(int rows, int cols = 1, const T& value = T{}) {
+    rows_ = rows > 0 ? rows : 0;
+    cols_ = cols > 0 ? cols : 0;
+    fill_ = value;
+    pool_.clear();
+    extents_.assign(static_cast<std::size_t>(rows_), extent{});
+    allocated_ = true;
+  }
+  void deallocate() noexcept {
+    std::vector<T>().swap(pool_);
+    std::vector<extent>().swap(extents_);
+    rows_ = cols_ = 0;
+    allocated_ = false;
+  }
+  // Every element reads as value again; the stored ones are dropped.
+  void fill(const T& value) {
+    fill_ = value;
+    pool_.clear();
+    std::fill(extents_.begin(), extents_.end(), extent{});
+  }
+  // Elements stored in row i (those up to the last one written).
+  int stored(int i) const { return extents_[checked(i, 1)].size; }
+  // Row i stores exactly the given elements (at most cols()); the rest of it
+  // reads as the fill value.
+  void assign_row(int i, std::span<const T> values) {
+    extent& r = extents_[checked(i, 1)];
+    const int n = static_cast<int>(values.size());
+    if (n > cols_) throw std::out_of_range("fortio::ragged_matrix row longer than its columns");
+    if (n <= r.room) {
+      const auto at = pool_.begin() + static_cast<std::ptrdiff_t>(r.start);
+      std::copy(values.begin(), values.end(), at);
+      if (r.size > n) std::fill(at + n, at + r.size, fill_);
+    } else {
+      // The row goes to the end of the store (where the last row grows in
+      // place).
+      if (r.start + static_cast<std::size_t>(r.room) == pool_.size())
+        pool_.resize(r.start);
+      else
+        r.start = pool_.size();
+      pool_.insert(pool_.end(), values.begin(), values.end());
+      r.room = n;
+    }
+    r.size = n;
+  }
+  const T& operator()(int i, int k = 1) const {
+    const extent& r = extents_[checked(i, k)];
+    return k <= r.size ? pool_[r.start + static_cast<std::size_t>(k - 1)] : fill_;
+  }
+  T& operator()(int i, int k = 1) {
+    extent& r = extents_[checked(i, k)];
+    if (k > r.size) store_up_to(r, k);
+    return pool_[r.start + static_cast<std::size_t>(k - 1)];
+  }
+
+ private:
+  struct extent {
+    std::size_t start = 0;
+    int size = 0;  // elements stored
+    int room = 0;  // elements the row's place in the store holds
+  };
+  std::size_t checked(int i, int k) const {
+    if (i < 1 || i > rows_ || k < 1 || k > cols_)
+      throw std::out_of_range("fortio::ragged_matrix index out of range");
+    return static_cast<std::size_t>(i - 1);
+  }
+  // Slots of a row's room beyond its size always hold the fill value.
+  void store_up_to(extent& r, int k) {
+    if (k <= r.room) {
+      r.size = k;
+      return;
+    }
+    if (r.start + static_cast<std::size_t>(r.room) == pool_.size()) {
+      // The last row of the store grows in place (by one as a search fills
+      // it).
+      if (k == r.room + 1)
+        pool_.push_back(fill_);
+      else
+        pool_.resize(r.start + static_cast<std::size_t>(k), fill_);
+      r.room = r.size = k;
+      return;
+    }
+    // Any other row moves to the end, with room to grow.
+    const std::size_t start = pool_.size();
+    const int room = std::max(k, 2 * r.size);
+    pool_.resize(start + static_cast<std::size_t>(room), fill_);
+    std::copy_n(pool_.begin() + static_cast<std::ptrdiff_t>(r.start), r.size,
+                pool_.begin() + static_cast<std::ptrdiff_t>(start));
+    r.start = start;
+    r.room = room;
+    r.size = k;
+  }
+  std::vector<extent> extents_;
+  std::vector<T> pool_;
+  T fill_{};
   int rows_ = 0;
   int cols_ = 0;
   bool allocated_ = false;

@@ -120,11 +120,14 @@ void get_euler_from_fract(const rvec3& x1, const rvec3& x2, const rvec3& xo, con
                           code_arg code = std::nullopt);
 
 // ------------------------------------------------------ coordination table
-// A one- or two-index array of the coordination table, counting from 1
-// (cols 1 for a one-index array; row i holds the entries of atom i,
-// contiguous).
+// The one-index array of the coordination table, counting from 1 (cols 1).
 template <class T>
 using coord_array = fortio::allocatable_matrix<T>;
+// Its two-index arrays, counting from 1: row i holds the entries of atom i.
+// A row stores only the entries written (those of the neighbours found);
+// every other entry up to Max_Coord reads as zero.
+template <class T>
+using coord_rows = fortio::ragged_matrix<T>;
 
 // The coordination table: for atom i of the caller's list (1..Num_Atoms) and
 // its neighbour n (1..Max_Coord), in the order the search finds them.
@@ -132,19 +135,21 @@ struct coordination_type {
   int Num_Atoms = 0;                 // atoms the table was sized for
   int Max_Coord = 0;                 // neighbours it holds per atom
   coord_array<int> Coord_Num;        // (i): neighbours found
-  coord_array<int> N_Cooatm;         // (i, n): list number of the neighbour's atom
-  coord_array<int> N_Sym;            // (i, n): operator that produced it
-  coord_array<float> Dist;           // (i, n): distance, angstrom
-  coord_array<float> S_Dist;         // (i, n): its standard uncertainty
-  coord_array<rvec3> Tr_coo;         // (i, n): translation slot (set to zero)
+  coord_rows<int> N_Cooatm;          // (i, n): list number of the neighbour's atom
+  coord_rows<int> N_Sym;             // (i, n): operator that produced it
+  coord_rows<float> Dist;            // (i, n): distance, angstrom
+  coord_rows<float> S_Dist;          // (i, n): its standard uncertainty
+  coord_rows<rvec3> Tr_coo;          // (i, n): translation slot (reads as zero)
 };
 
 extern coordination_type coord_info;
 
 // Sizes coord_info for num_atoms atoms and returns its neighbour capacity:
 // num_atoms * num_ops, or trunc((2.5 dmax)^3) when that is larger. Every
-// element is zero. A table too large to allocate sets the error pair and
-// leaves coord_info unallocated (max_coord 0).
+// element reads as zero; none is stored until a search writes it, so the
+// table costs what the search finds, not its capacity. A capacity beyond the
+// range of an index sets the error pair and leaves coord_info unallocated
+// (max_coord 0).
 void allocate_coordination_type(int num_atoms, int num_ops, float dmax, int& max_coord);
 void deallocate_coordination_type();
 

@@ -35,6 +35,18 @@ std::span<const rvec3> centring_of(const crystallographic_symmetry::spacegroup_t
   return std::span<const rvec3>(spg.centring_vectors.data(), static_cast<std::size_t>(n));
 }
 
+std::vector<rvec3> positions_of(const atom_module::atom_list_type& atoms) {
+  std::vector<rvec3> x(static_cast<std::size_t>(std::max(atoms.natoms, 0)));
+  for (std::size_t k = 0; k < x.size(); ++k) x[k] = atoms.atom(static_cast<int>(k) + 1).x;
+  return x;
+}
+
+std::vector<std::string> labels_of(const atom_module::atom_list_type& atoms, std::size_t n) {
+  std::vector<std::string> l(static_cast<std::size_t>(std::max(atoms.natoms, 0)));
+  for (std::size_t k = 0; k < l.size(); ++k) l[k] = cut(atoms.atom(static_cast<int>(k) + 1).lab, n);
+  return l;
+}
+
 bool atom_count_ok(const atom_module::atom_list_type& atoms) {
   if (atoms.natoms >= 0 && atoms.natoms <= atoms.atom.size()) return true;
   set_error(" => The number of atoms is above the atoms held by the list");
@@ -83,6 +95,7 @@ search_frame make_frame(float dmax, const crystal_types::crystal_cell_type& cell
                         std::span<const rvec3> centring) {
   search_frame f;
   f.dmax = dmax;
+  f.orth = cell.Cr_Orth_cel;
   f.ops = ops;
   f.centring = centring;
   for (int m = 0; m < 3; ++m) {
@@ -102,7 +115,8 @@ search_frame make_frame(float dmax, const crystal_types::crystal_cell_type& cell
 
 // ---------------------------------------------------------- table sizing
 void allocate_coordination_type(int num_atoms, int num_ops, float dmax, int& max_coord) {
-  deallocate_coordination_type();
+  // The arrays held are replaced (their memory serves the new table) or,
+  // when the table cannot be had, released.
   max_coord = 0;
   const int na = std::max(num_atoms, 0);
   const float r = 2.5f * dmax;
@@ -118,9 +132,12 @@ void allocate_coordination_type(int num_atoms, int num_ops, float dmax, int& max
     mc = static_cast<std::int64_t>(std::trunc(cube));
   }
   mc = std::max(prod, mc);
-  if (mc > INT_MAX || static_cast<std::int64_t>(na) * mc > INT_MAX) too_large = true;
+  if (mc > INT_MAX) too_large = true;
   if (!too_large) {
     try {
+      coord_info.Num_Atoms = coord_info.Max_Coord = 0;
+      // The neighbour rows store nothing yet: the capacity costs no memory
+      // and no clearing.
       const int m = static_cast<int>(mc);
       coord_info.Coord_Num.allocate(na);
       coord_info.N_Cooatm.allocate(na, m);
@@ -136,6 +153,7 @@ void allocate_coordination_type(int num_atoms, int num_ops, float dmax, int& max
       deallocate_coordination_type();
     }
   }
+  deallocate_coordination_type();
   detail::set_error(" => The coordination table is too large to be allocated");
 }
 
@@ -243,48 +261,48 @@ void dist_angle_search(float dmax, float dangl, const crystal_types::crystal_cel
   if (print) print_centric_operators(lun, spg, nops);
 
   const bool angles = print && dangl > 0.001f;
-  std::vector<rvec3> found, pos;
+  const std::vector<rvec3> xyz = detail::positions_of(atoms);
+  detail::image_grid grid(frame, xyz, xyz);
+  std::vector<std::string> labels;
+  if (print) labels = detail::labels_of(atoms, 5);
+  // The neighbours of the current atom, written to the table when its search
+  // ends.
+  std::vector<rvec3> pos;
   std::vector<int> who;
   std::vector<float> dist;
+  const int max_coord = store ? coord_info.Max_Coord : 0;
   const int natoms = atoms.natoms;
   for (int i = 1; i <= natoms; ++i) {
-    const rvec3 xo = atoms.atom(i).x;
-    const std::string li = detail::cut(atoms.atom(i).lab, 5);
+    const rvec3 xo = xyz[static_cast<std::size_t>(i - 1)];
+    const std::string li = print ? labels[static_cast<std::size_t>(i - 1)] : std::string();
     if (print) print_atom_header(lun, dmax, li, xo, dist_header);
     int count = 0;
-    if (store) coord_info.Coord_Num(i) = 0;
     pos.clear();
     who.clear();
     dist.clear();
-    bool stopped = false;
-    for (int k = 1; k <= natoms && !stopped; ++k) {
-      const std::string lk = print ? detail::cut(atoms.atom(k).lab, 5) : std::string();
-      const bool go = detail::search_images(
-          frame, xo, atoms.atom(k).x, found,
-          [&](int j, const std::array<int, 3>& t, int l, const rvec3& x1) {
-            const float d = detail::cart_distance(cell.Cr_Orth_cel, xo, x1);
-            if (d < detail::min_distance || d > dmax) return detail::verdict::rejected;
-            ++count;
-            if (store) {
-              coord_info.Coord_Num(i) = count;
-              if (count > coord_info.Max_Coord) {
-                detail::set_error(" => Too many distances around atom: " + li);
-                return detail::verdict::stop;
-              }
-              coord_info.Dist(i, count) = d;
-              coord_info.N_Cooatm(i, count) = k;
-            }
-            if (angles) {
-              pos.push_back(x1);
-              who.push_back(k);
-              dist.push_back(d);
-            }
-            if (print) print_neighbour(lun, i, k, j, li, lk, d, translation(t, frame.centring[l]), x1);
-            return detail::verdict::accepted;
-          });
-      stopped = !go;
+    const bool go = grid.search(
+        static_cast<std::size_t>(i - 1), [&](int k, int j, const std::array<int, 3>& t, int l, const rvec3& x1) {
+          const float d = detail::cart_distance(cell.Cr_Orth_cel, xo, x1);
+          if (d < detail::min_distance || d > dmax) return detail::verdict::rejected;
+          ++count;
+          if (store && count > max_coord) {
+            detail::set_error(" => Too many distances around atom: " + detail::cut(atoms.atom(i).lab, 5));
+            return detail::verdict::stop;
+          }
+          who.push_back(k);
+          dist.push_back(d);
+          if (angles) pos.push_back(x1);
+          if (print)
+            print_neighbour(lun, i, k, j, li, labels[static_cast<std::size_t>(k - 1)], d,
+                            translation(t, frame.centring[l]), x1);
+          return detail::verdict::accepted;
+        });
+    if (store) {
+      coord_info.Coord_Num(i) = count;
+      coord_info.Dist.assign_row(i, dist);
+      coord_info.N_Cooatm.assign_row(i, who);
     }
-    if (stopped) return;
+    if (!go) return;
     if (angles) print_angles(lun, dangl, cell, atoms, i, xo, count, pos, who, dist);
   }
 }
@@ -325,31 +343,28 @@ void set_tdist_coordination(int max_coor, float dmax, const crystal_types::cryst
       std::span<const crystallographic_symmetry::symop_type>(spg.operators.data(),
                                                               static_cast<std::size_t>(nops)),
       std::span<const rvec3>(origin_only, 1));
-  std::vector<rvec3> found;
+  const std::vector<rvec3> xyz = detail::positions_of(atoms);
+  detail::image_grid grid(frame, xyz, xyz);
   for (int i = 1; i <= natoms; ++i) {
-    const rvec3 xo = atoms.atom(i).x;
+    const rvec3 xo = xyz[static_cast<std::size_t>(i - 1)];
     int count = 0;
     coord_info.Coord_Num(i) = 0;
-    for (int k = 1; k <= natoms; ++k) {
-      const bool go = detail::search_images(
-          frame, xo, atoms.atom(k).x, found,
-          [&](int j, const std::array<int, 3>&, int, const rvec3& x1) {
-            const float d = detail::cart_distance(cell.Cr_Orth_cel, xo, x1);
-            if (d < detail::min_distance || d > dmax) return detail::verdict::rejected;
-            if (count >= limit) {
-              detail::set_error(" => Too many distances around atom: " +
-                                detail::cut(atoms.atom(i).lab, 5));
-              return detail::verdict::stop;
-            }
-            ++count;
-            coord_info.Coord_Num(i) = count;
-            coord_info.Dist(i, count) = d;
-            coord_info.N_Cooatm(i, count) = k;
-            coord_info.N_Sym(i, count) = j;
-            return detail::verdict::accepted;
-          });
-      if (!go) return;
-    }
+    const bool go = grid.search(
+        static_cast<std::size_t>(i - 1), [&](int k, int j, const std::array<int, 3>&, int, const rvec3& x1) {
+          const float d = detail::cart_distance(cell.Cr_Orth_cel, xo, x1);
+          if (d < detail::min_distance || d > dmax) return detail::verdict::rejected;
+          if (count >= limit) {
+            detail::set_error(" => Too many distances around atom: " + detail::cut(atoms.atom(i).lab, 5));
+            return detail::verdict::stop;
+          }
+          ++count;
+          coord_info.Coord_Num(i) = count;
+          coord_info.Dist(i, count) = d;
+          coord_info.N_Cooatm(i, count) = k;
+          coord_info.N_Sym(i, count) = j;
+          return detail::verdict::accepted;
+        });
+    if (!go) return;
   }
 }
 

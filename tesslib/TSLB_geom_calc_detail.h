@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -72,6 +74,11 @@ bool atom_count_ok(const atom_module::atom_list_type& atoms);
 // The label forms of the listings: the first n characters.
 std::string cut(std::string_view s, std::size_t n);
 
+// The positions of the atoms of a list (natoms of them, within the list), and
+// their labels cut to n characters, in list order.
+std::vector<rvec3> positions_of(const atom_module::atom_list_type& atoms);
+std::vector<std::string> labels_of(const atom_module::atom_list_type& atoms, std::size_t n);
+
 // Listing blocks shared by the distance listings: empty lines, the header
 // blocks of a central atom and the header of its angles.
 void blank_lines(int lun, int n);
@@ -79,10 +86,59 @@ void print_atom_header(int lun, float dmax, const std::string& label, const rvec
                        std::string_view column_header);
 void print_angle_header(int lun, const std::string& label, const rvec3& xo);
 
-// The search of the images of one atom around a central position xo. For
-// each operator j (1-based) of ops, each lattice translation t (t1 ascending,
-// then t2, then t3 innermost) and each centring vector c_l as the innermost
-// loop, x1 = op_j(x) + t + c_l is offered to candidate(j, t, l, x1) when it
+// An operator with its rotation in reals, and the image op(x) of a position
+// as every search forms it.
+struct real_op {
+  rmat3 rot;
+  rvec3 tr;
+  explicit real_op(const crystallographic_symmetry::symop_type& op) : tr(op.tr) {
+    for (int m = 0; m < 3; ++m)
+      for (int n = 0; n < 3; ++n) rot[m][n] = static_cast<float>(op.rot[m][n]);
+  }
+};
+inline rvec3 image_of(const real_op& op, const rvec3& x) {
+  rvec3 xs;
+  for (int m = 0; m < 3; ++m) xs[m] = op.rot[m][0] * x[0] + op.rot[m][1] * x[1] + op.rot[m][2] * x[2] + op.tr[m];
+  return xs;
+}
+inline rvec3 image_of(const crystallographic_symmetry::symop_type& op, const rvec3& x) {
+  return image_of(real_op(op), x);
+}
+
+// What a search's candidate answers for an image it is offered.
+enum class verdict { rejected, accepted, stop };
+
+struct search_frame {
+  float dmax = 0.0f;
+  rmat3 orth{};                  // the cell's Cr_Orth_cel
+  std::array<float, 3> reach{};  // dmax * a*_m (with a rounding margin)
+  std::array<float, 3> cmin{}, cmax{};  // extreme centring components per axis
+  std::span<const crystallographic_symmetry::symop_type> ops;
+  std::span<const rvec3> centring;
+};
+
+search_frame make_frame(float dmax, const crystal_types::crystal_cell_type& cell,
+                        std::span<const crystallographic_symmetry::symop_type> ops,
+                        std::span<const rvec3> centring);
+
+// Centring vectors the searches try (at most 32).
+inline int centring_count(const search_frame& f) {
+  return static_cast<int>(std::min<std::size_t>(f.centring.size(), 32));
+}
+
+// True when x1 lies within same_image_tol (a sum of fractional differences)
+// of a position of the found list.
+inline bool already_found(const std::vector<rvec3>& found, const rvec3& x1) {
+  for (const rvec3& u : found)
+    if (std::fabs(x1[0] - u[0]) + std::fabs(x1[1] - u[1]) + std::fabs(x1[2] - u[2]) <= same_image_tol)
+      return true;
+  return false;
+}
+
+// The plain search of the images of one atom around a central position xo,
+// every operator and translation in range tried. For each operator j
+// (1-based) of ops, each lattice translation t (t1 ascending, then t2, then
+// t3 innermost) and each centring vector c_l as the innermost loop, x1 = op_j(x) + t + c_l is offered to candidate(j, t, l, x1) when it
 // passes the pre-filter (|x1_m - xo_m| / a*_m <= dmax on every axis) and is
 // not within same_image_tol of xo or of an image already accepted. candidate
 // returns accepted, rejected or stop; an accepted image joins the found list.
@@ -94,34 +150,18 @@ void print_angle_header(int lun, const std::string& label, const rvec3& xo);
 // -nint(dmax/a_m + 1)..nint(dmax/a_m + 1) would miss images: op_j(x) is not
 // reduced into the cell (it may lie more than a cell edge away from xo), and
 // in an oblique cell dmax a*_m exceeds dmax / a_m.
-enum class verdict { rejected, accepted, stop };
-
-struct search_frame {
-  float dmax = 0.0f;
-  std::array<float, 3> reach{};  // dmax * a*_m (with a rounding margin)
-  std::array<float, 3> cmin{}, cmax{};  // extreme centring components per axis
-  std::span<const crystallographic_symmetry::symop_type> ops;
-  std::span<const rvec3> centring;
-};
-
-search_frame make_frame(float dmax, const crystal_types::crystal_cell_type& cell,
-                        std::span<const crystallographic_symmetry::symop_type> ops,
-                        std::span<const rvec3> centring);
-
 template <class Candidate>
 bool search_images(const search_frame& f, const rvec3& xo, const rvec3& x, std::vector<rvec3>& found,
                    Candidate&& candidate) {
   found.clear();
   found.push_back(xo);
-  const int nl = static_cast<int>(std::min<std::size_t>(f.centring.size(), 32));
+  const int nl = centring_count(f);
   std::array<bool, 32> pass1{}, pass2{};
   for (std::size_t jj = 0; jj < f.ops.size(); ++jj) {
     const auto& op = f.ops[jj];
-    rvec3 xs;
+    const rvec3 xs = image_of(op, x);
     std::array<int, 3> lo{}, hi{};
     for (int m = 0; m < 3; ++m) {
-      xs[m] = static_cast<float>(op.rot[m][0]) * x[0] + static_cast<float>(op.rot[m][1]) * x[1] +
-              static_cast<float>(op.rot[m][2]) * x[2] + op.tr[m];
       const double base = static_cast<double>(xo[m]) - xs[m];
       const double l = std::floor(base - f.cmax[m] - f.reach[m]);
       const double h = std::ceil(base - f.cmin[m] + f.reach[m]);
@@ -152,15 +192,7 @@ bool search_images(const search_frame& f, const rvec3& xo, const rvec3& x, std::
             if (!pass2[l]) continue;
             const rvec3 x1{a1 + f.centring[l][0], a2 + f.centring[l][1], a3 + f.centring[l][2]};
             if (!(std::fabs(x1[2] - xo[2]) <= f.reach[2])) continue;
-            bool same = false;
-            for (const rvec3& u : found) {
-              if (std::fabs(x1[0] - u[0]) + std::fabs(x1[1] - u[1]) + std::fabs(x1[2] - u[2]) <=
-                  same_image_tol) {
-                same = true;
-                break;
-              }
-            }
-            if (same) continue;
+            if (already_found(found, x1)) continue;
             const std::array<int, 3> t{t1, t2, t3};
             const verdict v = candidate(static_cast<int>(jj) + 1, t, l, x1);
             if (v == verdict::stop) return false;
@@ -172,6 +204,133 @@ bool search_images(const search_frame& f, const rvec3& xo, const rvec3& x, std::
   }
   return true;
 }
+
+// The cell list of a distance search: the central positions (the atoms whose
+// neighbours are sought) are binned over the unit cell, each in every bin
+// that its pre-filter box |x1_m - xo_m| <= dmax a*_m overlaps, with the
+// lattice translation of that copy of the bin; the images op_j(x_k) + c_l of
+// every atom k (1-based, list order) are then formed once each, in list
+// order, and each is tested only against the central positions of its bin.
+// The cost follows the atoms and the neighbours found, not the square of the
+// atoms, and neither the images nor a table of them are kept: what is kept
+// is the central positions of a batch (a few dozen bins each) and the
+// neighbours found for them.
+//
+// search(c, candidate) offers candidate(k, j, t, l, x1), for central
+// position c (0-based), what search_images offers for each atom k in list
+// order within dmax of it (images farther away are rejected by every search
+// and are not offered), in the same order (k, then j, then t1, t2, t3, then
+// l), with the same found lists, and stops as it does. The positions are
+// formed as search_images forms them, so the two agree to the bit. Central
+// positions are taken in increasing order (a batch at a time, as many as
+// batch_budget neighbours and bin entries allow). What the grid cannot bin
+// (a position not finite, an image beyond 1.0E4 cells from the origin, a
+// central position beyond 2.0E4, a reach beyond 2.0E3 cells) is searched the
+// plain way.
+class image_grid {
+ public:
+  // Releases the working arrays kept for the next search.
+  static void release_buffers();
+  static constexpr std::size_t default_batch_budget = std::size_t{1} << 18;
+  image_grid(const search_frame& f, std::span<const rvec3> atoms, std::span<const rvec3> centres,
+             std::size_t batch_budget = default_batch_budget);
+  ~image_grid();
+  image_grid(const image_grid&) = delete;
+  image_grid& operator=(const image_grid&) = delete;
+
+  // A neighbour found: central position c (0-based), atom k (1-based),
+  // operator j (1-based), centring vector l (0-based) and translation t
+  // (within 2^15 on the grid); and as kept for its central position.
+  struct hit {
+    std::uint32_t c;
+    std::int32_t k;
+    std::uint8_t j, l;
+    std::array<std::int16_t, 3> t;
+    rvec3 x1;
+  };
+  struct neighbour {
+    std::int32_t k;
+    std::uint8_t j, l;
+    std::array<std::int16_t, 3> t;
+    rvec3 x1;
+  };
+  // Four entries of a bin: the places in Cartesian of the copies of the
+  // central positions (as the searches read them, four at a time), the
+  // central positions (0-based) and the lattice translations of the copies
+  // of the cell in which their boxes overlap the bin.
+  struct entry_block {
+    float x[4], y[4], z[4];
+    std::uint32_t c[4];
+    std::array<std::int16_t, 3> t[4];
+  };
+  // The working arrays, kept from one search to the next (a search takes
+  // them over when no other holds them) so that a search allocates nothing
+  // that an earlier one had: the entries of the bins (a bin's padded to
+  // whole blocks with places no image comes near), the neighbours as found
+  // and by central position.
+  struct buffers {
+    std::vector<std::uint32_t> entry_start, next;  // in entries, multiples of four
+    std::vector<entry_block> entries;
+    std::vector<hit> found;
+    std::vector<neighbour> sorted;
+    std::vector<std::size_t> hit_start;
+  };
+
+  template <class Candidate>
+  bool search(std::size_t c, Candidate&& candidate) {
+    const rvec3& xo = centres_[c];
+    if (!ready(c)) {
+      for (std::size_t k = 0; k < atoms_.size(); ++k) {
+        const int kk = static_cast<int>(k) + 1;
+        if (!search_images(f_, xo, atoms_[k], found_,
+                           [&](int j, const std::array<int, 3>& t, int l, const rvec3& x1) {
+                             return candidate(kk, j, t, l, x1);
+                           }))
+          return false;
+      }
+      return true;
+    }
+    int current = 0;
+    const std::size_t end = b_.hit_start[c - first_ + 1];
+    for (std::size_t n = b_.hit_start[c - first_]; n < end; ++n) {
+      const neighbour& h = b_.sorted[n];
+      if (h.k != current) {
+        current = h.k;
+        found_.clear();
+        found_.push_back(xo);
+      }
+      const std::array<int, 3> t{h.t[0], h.t[1], h.t[2]};
+      const rvec3& x1 = h.x1;
+      if (already_found(found_, x1)) continue;
+      const verdict v = candidate(h.k, h.j, t, h.l, x1);
+      if (v == verdict::stop) return false;
+      if (v == verdict::accepted) found_.push_back(x1);
+    }
+    return true;
+  }
+
+ private:
+  // Whether central position c is searched through the bins (its batch
+  // made).
+  bool ready(std::size_t c);
+  bool covers(const rvec3& xo) const;
+  // The neighbours of the central positions from c on, as many as the
+  // budget allows; false when an image cannot be binned.
+  bool make_batch(std::size_t c);
+
+  const search_frame& f_;
+  std::span<const rvec3> atoms_, centres_;
+  std::size_t budget_;
+  bool usable_ = false;
+  bool streamed_ = false;              // a batch was made (every image placeable)
+  std::vector<real_op> ops_;
+  std::array<int, 3> n_{1, 1, 1};      // bins per axis
+  float extent_ = 0.0f;                // bound of |op_j(x_k) + c_l|
+  double edges_ = 0.0;                 // sum of the cell edges (angstrom)
+  std::size_t first_ = 0, last_ = 0;   // the batch: central positions first_..last_-1
+  buffers b_;
+  std::vector<rvec3> found_;
+};
 
 // The distance search of the atoms of a cell (lattice and centring
 // translations only), writing through a sink so that the record of the atoms

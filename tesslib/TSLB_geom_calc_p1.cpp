@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "TSLB_atom_mod.h"
@@ -62,7 +63,12 @@ void p1_dist_search(float dmax, const crystal_types::crystal_cell_type& cell,
   std::vector<int> mat(print ? static_cast<std::size_t>(nat) * static_cast<std::size_t>(nat) : 0);
   std::vector<float> ddist;
   std::vector<std::string> ddlab;
-  std::vector<rvec3> found;
+  // The distinct distances by distance, in bins of twice their tolerance:
+  // a distance within the tolerance of d lies in d's bin or in one beside it.
+  std::unordered_map<long long, std::vector<int>> dd_bins;
+  auto dd_bin = [](float d) { return static_cast<long long>(std::floor(d / (2.0 * distinct_tol))); };
+  const std::span<const rvec3> cell_atoms = xyz.first(static_cast<std::size_t>(nat));
+  image_grid grid(frame, cell_atoms, cell_atoms);
   constexpr std::string_view column_header =
       " Orig. extr.                    Distance     tx   ty   tz       x_ext   y_ext   z_ext";
   for (int i = 1; i <= nat; ++i) {
@@ -70,46 +76,50 @@ void p1_dist_search(float dmax, const crystal_types::crystal_cell_type& cell,
     const std::string& ni = names[static_cast<std::size_t>(i - 1)];
     if (print) print_atom_header(lun, dmax, ni, xo, column_header);
     int count = 0;
-    for (int k = 1; k <= nat; ++k) {
+    const bool go = grid.search(static_cast<std::size_t>(i - 1), [&](int k, int, const std::array<int, 3>& t, int l, const rvec3& x1) {
       const std::string& nk = names[static_cast<std::size_t>(k - 1)];
-      const bool go = search_images(
-          frame, xo, xyz[static_cast<std::size_t>(k - 1)], found,
-          [&](int, const std::array<int, 3>& t, int l, const rvec3& x1) {
-            const float d = cart_distance(cell.Cr_Orth_cel, xo, x1);
-            if (d < min_distance || d > dmax) return verdict::rejected;
-            const rvec3& c = frame.centring[static_cast<std::size_t>(l)];
-            const rvec3 tr{static_cast<float>(t[0]) + c[0], static_cast<float>(t[1]) + c[1],
-                           static_cast<float>(t[2]) + c[2]};
-            if (print) {
-              std::string text(16, ' ');
-              string_utilities::frac_trans_1dig(tr, text);
-              fortio::write(lun, R"((" ",2I4,"   (",a,")-(",a,"):",f10.4,"   ",a,"  ",3F8.4))", i, k, ni, nk,
-                            d, text, x1);
-              ++mat[static_cast<std::size_t>(i - 1) * static_cast<std::size_t>(nat) +
-                    static_cast<std::size_t>(k - 1)];
-            }
-            ++count;
-            if (count > limit) {
-              set_error("Too many connected atoms! in sub. P1_dist");
-              return verdict::stop;
-            }
-            out.set_neighbour(i, count, k, d, tr);
-            bool known = false;
-            for (std::size_t m = 0; m < ddist.size() && !known; ++m)
-              known = std::fabs(ddist[m] - d) <= distinct_tol && atom_module::equiv_atm(ni, nk, ddlab[m]);
-            if (!known) {
-              if (static_cast<int>(ddist.size()) >= dd_room) {
-                set_error("Too many connected atoms! in sub. P1_dist");
-                return verdict::stop;
-              }
-              ddist.push_back(d);
-              ddlab.push_back(atom_module::wrt_lab(ni, nk));
-              out.set_distinct(static_cast<int>(ddist.size()), d, ddlab.back());
-            }
-            return verdict::accepted;
-          });
-      if (!go) return;
-    }
+      const float d = cart_distance(cell.Cr_Orth_cel, xo, x1);
+      if (d < min_distance || d > dmax) return verdict::rejected;
+      const rvec3& c = frame.centring[static_cast<std::size_t>(l)];
+      const rvec3 tr{static_cast<float>(t[0]) + c[0], static_cast<float>(t[1]) + c[1],
+                     static_cast<float>(t[2]) + c[2]};
+      if (print) {
+        std::string text(16, ' ');
+        string_utilities::frac_trans_1dig(tr, text);
+        fortio::write(lun, R"((" ",2I4,"   (",a,")-(",a,"):",f10.4,"   ",a,"  ",3F8.4))", i, k, ni, nk, d, text,
+                      x1);
+        ++mat[static_cast<std::size_t>(i - 1) * static_cast<std::size_t>(nat) + static_cast<std::size_t>(k - 1)];
+      }
+      ++count;
+      if (count > limit) {
+        set_error("Too many connected atoms! in sub. P1_dist");
+        return verdict::stop;
+      }
+      out.set_neighbour(i, count, k, d, tr);
+      const long long b = dd_bin(d);
+      bool known = false;
+      for (long long bb = b - 1; bb <= b + 1 && !known; ++bb) {
+        const auto it = dd_bins.find(bb);
+        if (it == dd_bins.end()) continue;
+        for (const int m : it->second) {
+          known = std::fabs(ddist[static_cast<std::size_t>(m)] - d) <= distinct_tol &&
+                  atom_module::equiv_atm(ni, nk, ddlab[static_cast<std::size_t>(m)]);
+          if (known) break;
+        }
+      }
+      if (!known) {
+        if (static_cast<int>(ddist.size()) >= dd_room) {
+          set_error("Too many connected atoms! in sub. P1_dist");
+          return verdict::stop;
+        }
+        dd_bins[b].push_back(static_cast<int>(ddist.size()));
+        ddist.push_back(d);
+        ddlab.push_back(atom_module::wrt_lab(ni, nk));
+        out.set_distinct(static_cast<int>(ddist.size()), d, ddlab.back());
+      }
+      return verdict::accepted;
+    });
+    if (!go) return;
     out.set_count(i, count);
   }
   out.set_distinct_count(static_cast<int>(ddist.size()));

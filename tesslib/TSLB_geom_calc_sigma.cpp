@@ -31,6 +31,12 @@ std::string short_label(std::string_view lab) {
   return s;
 }
 
+std::vector<std::string> short_labels_of(const atom_module::atom_list_type& atoms) {
+  std::vector<std::string> l(static_cast<std::size_t>(std::max(atoms.natoms, 0)));
+  for (std::size_t k = 0; k < l.size(); ++k) l[k] = short_label(atoms.atom(static_cast<int>(k) + 1).lab);
+  return l;
+}
+
 std::string value_sigma(float v, float s) {
   std::string text(20, ' ');
   string_utilities::setnum_std(v, s, text);
@@ -144,6 +150,24 @@ void add_angle_restraint(restraint_file_state& f, const std::string& line) {
   for (const auto& old : f.angl_text.lines)
     if (std::string_view(old).substr(0, n) == head) return;
   f.angl_text.add(line);
+}
+
+// The neighbours of atom i as the table's row i; count is the atom's count
+// (one above the neighbours stored when the search stopped on it).
+void store_neighbours(int i, int count, const std::vector<neighbour>& nb) {
+  std::vector<float> d(nb.size()), s(nb.size());
+  std::vector<int> k(nb.size()), j(nb.size());
+  for (std::size_t n = 0; n < nb.size(); ++n) {
+    d[n] = nb[n].d;
+    s[n] = nb[n].s;
+    k[n] = nb[n].k;
+    j[n] = nb[n].j;
+  }
+  coord_info.Coord_Num(i) = count;
+  coord_info.Dist.assign_row(i, d);
+  coord_info.S_Dist.assign_row(i, s);
+  coord_info.N_Cooatm.assign_row(i, k);
+  coord_info.N_Sym.assign_row(i, j);
 }
 
 const char* const dist_header_sigma =
@@ -260,7 +284,9 @@ void calc_dist_angle_sigma(float dmax, float dangl, const crystal_types::crystal
                                                               static_cast<std::size_t>(nops)),
       std::span<const rvec3>(origin_only, 1));
 
-  std::vector<rvec3> found;
+  const std::vector<rvec3> xyz = detail::positions_of(atoms);
+  detail::image_grid grid(frame_s, xyz, xyz);
+  const std::vector<std::string> short_labels = lun > 0 ? short_labels_of(atoms) : std::vector<std::string>();
   std::vector<neighbour> nb;
   const int natoms = atoms.natoms;
   for (int i = 1; i <= natoms; ++i) {
@@ -268,50 +294,42 @@ void calc_dist_angle_sigma(float dmax, float dangl, const crystal_types::crystal
     const rvec3 xo = ai.x, so = ai.x_std;
     const std::string si = short_label(ai.lab);
     if (lun > 0) detail::print_atom_header(lun, dmax, si, xo, dist_header_sigma);
-    coord_info.Coord_Num(i) = 0;
     int count = 0;
     nb.clear();
-    for (int k = 1; k <= natoms; ++k) {
-      const auto& ak = atoms.atom(k);
-      const std::string sk = short_label(ak.lab);
-      const bool go = detail::search_images(
-          frame_s, xo, ak.x, found, [&](int j, const std::array<int, 3>& t, int, const rvec3& x1) {
-            float d = 0.0f, s = 0.0f;
-            distance_and_sigma(cell, derm, xo, x1, so, ak.x_std, d, s);
-            if (d < detail::min_distance || d > dmax) return detail::verdict::rejected;
-            ++count;
-            coord_info.Coord_Num(i) = count;
-            if (count > coord_info.Max_Coord) {
-              detail::set_error(" => Too many distances around atom: " + si);
-              return detail::verdict::stop;
-            }
-            coord_info.Dist(i, count) = d;
-            coord_info.S_Dist(i, count) = s;
-            coord_info.N_Cooatm(i, count) = k;
-            coord_info.N_Sym(i, count) = j;
-            neighbour n;
-            n.k = k;
-            n.j = j;
-            n.t = t;
-            n.x = x1;
-            n.sx = ak.x_std;
-            n.d = d;
-            n.s = s;
-            nb.push_back(n);
-            if (lun > 0) {
-              std::string tt(16, ' ');
-              string_utilities::frac_trans_1dig(
-                  rvec3{static_cast<float>(t[0]), static_cast<float>(t[1]), static_cast<float>(t[2])}, tt);
-              fortio::write(lun, R"((" ",3I4,"  (",a ,")-(",a ,"):",a12,"   ",a,"  ",3F9.5))", i, k, j, si, sk,
-                            value_sigma(d, s), tt, x1);
-            }
-            if (fp) add_distance_restraint(file, spg, ai.lab, ak.lab, n);
-            return detail::verdict::accepted;
-          });
-      if (!go) {
-        if (file.open) fortio::close(file.unit);
-        return;
-      }
+    const bool go = grid.search(
+        static_cast<std::size_t>(i - 1), [&](int k, int j, const std::array<int, 3>& t, int, const rvec3& x1) {
+          const auto& ak = atoms.atom(k);
+          float d = 0.0f, s = 0.0f;
+          distance_and_sigma(cell, derm, xo, x1, so, ak.x_std, d, s);
+          if (d < detail::min_distance || d > dmax) return detail::verdict::rejected;
+          ++count;
+          if (count > max_coord) {
+            detail::set_error(" => Too many distances around atom: " + si);
+            return detail::verdict::stop;
+          }
+          neighbour n;
+          n.k = k;
+          n.j = j;
+          n.t = t;
+          n.x = x1;
+          n.sx = ak.x_std;
+          n.d = d;
+          n.s = s;
+          nb.push_back(n);
+          if (lun > 0) {
+            std::string tt(16, ' ');
+            string_utilities::frac_trans_1dig(
+                rvec3{static_cast<float>(t[0]), static_cast<float>(t[1]), static_cast<float>(t[2])}, tt);
+            fortio::write(lun, R"((" ",3I4,"  (",a ,")-(",a ,"):",a12,"   ",a,"  ",3F9.5))", i, k, j, si,
+                          short_labels[static_cast<std::size_t>(k - 1)], value_sigma(d, s), tt, x1);
+          }
+          if (fp) add_distance_restraint(file, spg, ai.lab, ak.lab, n);
+          return detail::verdict::accepted;
+        });
+    store_neighbours(i, count, nb);
+    if (!go) {
+      if (file.open) fortio::close(file.unit);
+      return;
     }
     if (dangl > 0.001f) angles_of_atom(dangl, cell, derm, spg, atoms, i, nb, lun, fp);
   }

@@ -1,4 +1,6 @@
 // math_gen: index sort, text sort, cubic splines and exchanges.
+#include <vector>
+
 #include "TSLB_math_gen.h"
 #include "TSLB_math_gen_detail.h"
 
@@ -9,32 +11,43 @@ namespace {
 using detail::clamp_count;
 
 // Quicksort on the index with an explicit stack of 50 integers (25 pending
-// stretches) and straight insertion below 7 elements.
+// stretches) and straight insertion below 7 elements. The index entries are
+// sorted as pairs of the value they point at and the entry itself, so that
+// every comparison reads its value beside the entry: the comparisons and the
+// moves are those of the index, and so is the order found.
 template <class T>
 void index_sort(vec_view<const T> arr, int n, vec_view<int> indx) {
   init_err_mathgen();
   n = clamp_count(n, std::min(arr.size(), indx.size()));
   constexpr int m_small = 7;
   constexpr int nstack = 50;
-  auto X = [&](int j) -> int& { return indx[j - 1]; };       // index entry j (1-based)
-  auto V = [&](int j) -> const T& { return arr[X(j) - 1]; };  // value at index entry j
-  for (int j = 1; j <= n; ++j) X(j) = j;
+  struct entry {
+    T v;
+    int index;
+  };
+  std::vector<entry> e(static_cast<std::size_t>(n));
+  for (int j = 0; j < n; ++j) e[static_cast<std::size_t>(j)] = {arr[j], j + 1};
+  auto X = [&](int j) -> entry& { return e[static_cast<std::size_t>(j - 1)]; };  // entry j (1-based)
+  auto V = [&](int j) -> const T& { return X(j).v; };
+  auto done = [&] {
+    for (int j = 0; j < n; ++j) indx[j] = e[static_cast<std::size_t>(j)].index;
+  };
   int istack[nstack + 1];
   int jstack = 0;
   int l = 1, ir = n;
   for (;;) {
     if (ir - l < m_small) {
       for (int j = l + 1; j <= ir; ++j) {
-        const int indxt = X(j);
-        const T a = arr[indxt - 1];
+        const entry t = X(j);
+        const T a = t.v;
         int i = j - 1;
         for (; i >= l; --i) {
           if (!(V(i) > a)) break;
           X(i + 1) = X(i);
         }
-        X(i + 1) = indxt;
+        X(i + 1) = t;
       }
-      if (jstack == 0) return;
+      if (jstack == 0) return done();
       ir = istack[jstack];
       l = istack[jstack - 1];
       jstack -= 2;
@@ -46,8 +59,8 @@ void index_sort(vec_view<const T> arr, int n, vec_view<int> indx) {
       if (V(l) > V(l + 1)) std::swap(X(l), X(l + 1));
       int i = l + 1;
       int j = ir;
-      const int indxt = X(l + 1);
-      const T a = arr[indxt - 1];
+      const entry t = X(l + 1);
+      const T a = t.v;
       for (;;) {
         do ++i; while (V(i) < a);
         do --j; while (V(j) > a);
@@ -55,10 +68,10 @@ void index_sort(vec_view<const T> arr, int n, vec_view<int> indx) {
         std::swap(X(i), X(j));
       }
       X(l + 1) = X(j);
-      X(j) = indxt;
+      X(j) = t;
       if (jstack + 2 > nstack) {
         detail::set_error(" NSTACK too small in SORT");
-        return;
+        return done();
       }
       jstack += 2;
       if (ir - i + 1 >= j - l) {

@@ -116,27 +116,34 @@ void write_reflist_info(const reflist_type& list, std::optional<int> unit,
 
 // ------------------------------------- equivalence, absence, multiplicity
 
-ivec3 hr_i(const ivec3& h, const imat3& rot) {
+namespace {
+
+// The image h rot and the equality of two triples, as hr and hkl_equal
+// define them, for the loops below to inline.
+inline ivec3 image(const ivec3& h, const imat3& rot) {
   ivec3 k{};
   for (int j = 0; j < 3; ++j) k[j] = h[0] * rot[0][j] + h[1] * rot[1][j] + h[2] * rot[2][j];
   return k;
 }
-
-rvec3 hr_r(const rvec3& h, const imat3& rot) {
+inline rvec3 image(const rvec3& h, const imat3& rot) {
   rvec3 k{};
   for (int j = 0; j < 3; ++j)
     k[j] = h[0] * static_cast<float>(rot[0][j]) + h[1] * static_cast<float>(rot[1][j]) +
            h[2] * static_cast<float>(rot[2][j]);
   return k;
 }
-
-bool hkl_equali(const ivec3& h, const ivec3& k) { return h == k; }
-
-bool hkl_equalr(const rvec3& h, const rvec3& k) {
-  for (int i = 0; i < 3; ++i)
-    if (std::fabs(h[i] - k[i]) > refl_tolerance) return false;
-  return true;
+inline bool same(const ivec3& h, const ivec3& k) { return h[0] == k[0] && h[1] == k[1] && h[2] == k[2]; }
+inline bool same(const rvec3& h, const rvec3& k) {
+  return std::fabs(h[0] - k[0]) <= refl_tolerance && std::fabs(h[1] - k[1]) <= refl_tolerance &&
+         std::fabs(h[2] - k[2]) <= refl_tolerance;
 }
+
+}  // namespace
+
+ivec3 hr_i(const ivec3& h, const imat3& rot) { return image(h, rot); }
+rvec3 hr_r(const rvec3& h, const imat3& rot) { return image(h, rot); }
+bool hkl_equali(const ivec3& h, const ivec3& k) { return same(h, k); }
+bool hkl_equalr(const rvec3& h, const rvec3& k) { return same(h, k); }
 
 namespace {
 
@@ -150,9 +157,9 @@ bool equiv_t(const V& h, const V& k, const spacegroup_type& sg, std::optional<bo
   const bool fr = friedel.value_or(false);
   const int n = rotation_count(sg);
   for (int i = 0; i < n; ++i) {
-    const V hp = hr(h, sg.operators[static_cast<std::size_t>(i)].rot);
-    if (hkl_equal(k, hp)) return true;
-    if (fr && hkl_equal(k, negated(hp))) return true;
+    const V hp = image(h, sg.operators[static_cast<std::size_t>(i)].rot);
+    if (same(k, hp)) return true;
+    if (fr && same(k, negated(hp))) return true;
   }
   return false;
 }
@@ -163,14 +170,72 @@ float dot_tr(const V& h, const crystallographic_symmetry::rvec3& t) {
          static_cast<float>(h[2]) * t[2];
 }
 
+// A phase shift h.t other than a whole turn. (The nearest integer of a
+// moderate x by a conversion: the rounding of halves cannot change the
+// answer, a half being far from any integer.)
 template <class V>
-bool absent_t(const V& h, const spacegroup_type& sg) {
+bool phase_shift(const V& h, const crystallographic_symmetry::rvec3& t) {
+  const float x = dot_tr(h, t);
+  const float n = std::fabs(x) < 1.0e6f ? static_cast<float>(static_cast<int>(x + (x < 0.0f ? -0.5f : 0.5f)))
+                                         : std::nearbyint(x);
+  return std::fabs(x - n) > refl_tolerance;
+}
+
+// Whether the operators are laid out as a group builds them: the reduced set
+// (operator 1 the identity), then for a centric group its images through the
+// centre, then both again for each further lattice point, so that operator
+// m0 l + 1 (m0 operators a lattice point) is the identity rotation with the
+// translation of lattice point l.
+bool in_group_layout(const spacegroup_type& sg) {
+  const int n = reduced_count(sg), m0 = rotation_count(sg), L = sg.num_lattice_points;
+  if (n < 1 || L < 1 || L > crystallographic_symmetry::max_lattice_points || sg.multiplicity != m0 * L ||
+      sg.multiplicity > crystallographic_symmetry::max_operators)
+    return false;
+  auto is_identity = [](const crystallographic_symmetry::imat3& r) {
+    return r[0][0] == 1 && r[0][1] == 0 && r[0][2] == 0 && r[1][0] == 0 && r[1][1] == 1 && r[1][2] == 0 &&
+           r[2][0] == 0 && r[2][1] == 0 && r[2][2] == 1;
+  };
+  const auto& ops = sg.operators;
+  if (!is_identity(ops[0].rot) || ops[0].tr[0] != 0.0f || ops[0].tr[1] != 0.0f || ops[0].tr[2] != 0.0f)
+    return false;
+  for (int l = 1; l < L; ++l)
+    if (!is_identity(ops[static_cast<std::size_t>(m0 * l)].rot)) return false;
+  if (centric(sg)) {
+    const auto& r = ops[static_cast<std::size_t>(n)].rot;
+    if (r[0][0] != -1 || r[0][1] != 0 || r[0][2] != 0 || r[1][0] != 0 || r[1][1] != -1 || r[1][2] != 0 ||
+        r[2][0] != 0 || r[2][1] != 0 || r[2][2] != -1)
+      return false;
+  }
+  return true;
+}
+
+template <class V>
+bool absent_t(const V& h, const spacegroup_type& sg, bool layout) {
+  const auto& ops = sg.operators;
+  if (layout) {
+    // The lattice conditions once, through the identity with each lattice
+    // point's translation; when they hold, the copies of an operator by the
+    // lattice points shift the phase as the operator does, and the reduced
+    // set with its images through the centre decides: h R = h for an
+    // operator, h R = -h for its image (rotation -R).
+    const int n = reduced_count(sg), m0 = rotation_count(sg);
+    for (int l = 1; l < sg.num_lattice_points; ++l)
+      if (phase_shift(h, ops[static_cast<std::size_t>(m0 * l)].tr)) return true;
+    // (Operator 1, the identity without translation, and its image through
+    // the centre, which leaves only h = 0 unchanged, shift no phase.)
+    const bool centre = centric(sg);
+    for (int i = 1; i < n; ++i) {
+      const V hp = image(h, ops[static_cast<std::size_t>(i)].rot);
+      if (same(h, hp) && phase_shift(h, ops[static_cast<std::size_t>(i)].tr)) return true;
+      if (centre && same(h, negated(hp)) && phase_shift(h, ops[static_cast<std::size_t>(n + i)].tr))
+        return true;
+    }
+    return false;
+  }
   const int n = operator_count(sg);
   for (int i = 0; i < n; ++i) {
-    const symop_type& op = sg.operators[static_cast<std::size_t>(i)];
-    if (!hkl_equal(h, hr(h, op.rot))) continue;
-    const float x = dot_tr(h, op.tr);
-    if (std::fabs(x - std::nearbyint(x)) > refl_tolerance) return true;
+    const symop_type& op = ops[static_cast<std::size_t>(i)];
+    if (same(h, image(h, op.rot)) && phase_shift(h, op.tr)) return true;
   }
   return false;
 }
@@ -183,11 +248,11 @@ int images_t(const V& h, const spacegroup_type& sg, bool pairs, V* out) {
   out[0] = h;
   const int n = reduced_count(sg);
   for (int i = 1; i < n; ++i) {
-    const V hp = hr(h, sg.operators[static_cast<std::size_t>(i)].rot);
+    const V hp = image(h, sg.operators[static_cast<std::size_t>(i)].rot);
     const V mp = negated(hp);
     bool known = false;
     for (int e = 0; e < len && !known; ++e)
-      known = hkl_equal(hp, out[e]) || (pairs && hkl_equal(mp, out[e]));
+      known = same(hp, out[e]) || (pairs && same(mp, out[e]));
     if (!known) out[len++] = hp;
   }
   return len;
@@ -224,7 +289,7 @@ void equiv_list_t(const V& h, const spacegroup_type& sg, bool friedel, int& mul,
 
 template <class V>
 void rp_t(const V& h, float phi, const symop_type& op, V& k, float& phi_k) {
-  k = hr(h, op.rot);
+  k = image(h, op.rot);
   const float x = dot_tr(h, op.tr);
   const float y = phi - 360.0f * x + 3600.0f;
   phi_k = y - 360.0f * std::trunc(y / 360.0f);
@@ -241,8 +306,15 @@ bool hkl_equivr(const rvec3& h, const rvec3& k, const spacegroup_type& sg,
   return equiv_t(h, k, sg, friedel);
 }
 
-bool hkl_absenti(const ivec3& h, const spacegroup_type& sg) { return absent_t(h, sg); }
-bool hkl_absentr(const rvec3& h, const spacegroup_type& sg) { return absent_t(h, sg); }
+bool hkl_absenti(const ivec3& h, const spacegroup_type& sg) { return absent_t(h, sg, in_group_layout(sg)); }
+bool hkl_absentr(const rvec3& h, const spacegroup_type& sg) { return absent_t(h, sg, in_group_layout(sg)); }
+
+namespace detail {
+
+absence_test::absence_test(const spacegroup_type& group) : sg(group), layout(in_group_layout(group)) {}
+bool absence_test::operator()(const ivec3& h) const { return absent_t(h, sg, layout); }
+
+}  // namespace detail
 
 int hkl_multi(const ivec3& h, const spacegroup_type& sg, bool friedel) {
   return mult_t(h, sg, friedel);

@@ -278,6 +278,15 @@ enum class asu_class {
 };
 asu_class class_of(const spacegroup_type& sg);
 ivec3 asu_of_class(const ivec3& h, asu_class c);
+
+// hkl_absenti for a run of reflections of one group, which looks at the
+// layout of its operators once.
+struct absence_test {
+  explicit absence_test(const spacegroup_type& group);
+  bool operator()(const ivec3& h) const;
+  const spacegroup_type& sg;
+  bool layout;
+};
 }  // namespace detail
 
 }  // namespace reflections_utilities

@@ -64,6 +64,64 @@ bool on_hexagonal_axes(const spacegroup_type& sg) {
   return false;
 }
 
+// The representatives of the classes, by class: the routines of the texts
+// below come here once they have read their text.
+ivec3 monoclinic_of(const ivec3& h, char a) {
+  switch (a) {
+    case 'b': {
+      const ivec3 n = sign_normal(h, 2, 1, 0);
+      const bool in = (n[2] == 0 && n[0] >= 0) || (n[2] != 0 && n[1] >= 0 && n[2] >= 0);
+      return in ? n : zero3;
+    }
+    case 'c': {
+      const ivec3 n = sign_normal(h, 2, 1, 0);
+      const bool in = (n[1] == 0 && n[0] >= 0) || (n[1] != 0 && n[1] >= 0 && n[2] >= 0);
+      return in ? n : zero3;
+    }
+    case 'a': {
+      // 0kl: the sign-normal form (l > 0, or l = 0 and k > 0) is the one
+      // representative of {0kl, 0-k-l}; hkl with h > 0: l > 0, or l = 0 and
+      // k >= 0, one of {hkl, h-k-l}.
+      const ivec3 n = sign_normal(h, 0, 2, 1);
+      const bool in = n[0] == 0 || (n[0] > 0 && (n[2] > 0 || (n[2] == 0 && n[1] >= 0)));
+      return in ? n : zero3;
+    }
+    default: return zero3;
+  }
+}
+
+ivec3 orthorhombic_of(const ivec3& h) {
+  const ivec3 n = sign_normal(h, 0, 1, 2);
+  return (n[0] >= 0 && n[1] >= 0 && n[2] >= 0) ? n : zero3;
+}
+
+// 4/m and 6/m (low), 4/mmm and 6/mmm (high).
+ivec3 four_six_of(const ivec3& h, bool high) {
+  const ivec3 n = sign_normal(h, 0, 1, 2);
+  const bool in = high ? 0 <= n[1] && n[1] <= n[0] && n[2] >= 0
+                       : (n[0] == 0 && n[1] >= 0 && n[2] >= 0) || (n[0] > 0 && n[1] > 0 && n[2] >= 0);
+  return in ? n : zero3;
+}
+
+enum class trigonal { t3, t3m1, t31m };
+ivec3 trigonal_of(const ivec3& h, trigonal t) {
+  const ivec3 n = sign_normal(h, 0, 1, 2);
+  bool in = false;
+  switch (t) {
+    case trigonal::t3: in = in_trig_3(n[0], n[1], n[2]); break;
+    case trigonal::t3m1: in = in_trig_3m1(n[0], n[1], n[2]); break;
+    case trigonal::t31m: in = in_trig_31m(n[0], n[1], n[2]); break;
+  }
+  return in ? n : zero3;
+}
+
+ivec3 cubic_of(const ivec3& h, bool m3m) {
+  const ivec3 n = sign_normal(h, 0, 1, 2);
+  const int a = n[0], b = n[1], c = n[2];
+  const bool in = m3m ? 0 <= c && c <= b && b <= a : c >= 0 && ((b == c && c <= a) || (c < a && c < b));
+  return in ? n : zero3;
+}
+
 char unique_axis_of(const spacegroup_type& sg) {
   const std::string two = fortio::adjustl(fortio::fixlen(sg.setting_choice, 2));
   const char c = two[0] == '-' ? two[1] : two[0];
@@ -161,22 +219,22 @@ asu_class class_of(const spacegroup_type& sg) {
 
 ivec3 asu_of_class(const ivec3& h, asu_class c) {
   switch (c) {
-    case asu_class::triclinic: return asu_hkl_triclinic(h);
-    case asu_class::mono_b: return asu_hkl_monoclinic(h, "b");
-    case asu_class::mono_c: return asu_hkl_monoclinic(h, "c");
-    case asu_class::mono_a: return asu_hkl_monoclinic(h, "a");
-    case asu_class::ortho: return asu_hkl_orthorhombic(h);
-    case asu_class::tetra_4m: return asu_hkl_tetragonal(h, "4/m");
-    case asu_class::tetra_4mmm: return asu_hkl_tetragonal(h, "4/mmm");
-    case asu_class::trig_3: return asu_hkl_trigonal(h, "-3");
-    case asu_class::trig_3m1: return asu_hkl_trigonal(h, "-3m");
-    case asu_class::trig_31m: return asu_hkl_trigonal(h, "-31m");
+    case asu_class::triclinic: return sign_normal(h, 2, 0, 1);
+    case asu_class::mono_b: return monoclinic_of(h, 'b');
+    case asu_class::mono_c: return monoclinic_of(h, 'c');
+    case asu_class::mono_a: return monoclinic_of(h, 'a');
+    case asu_class::ortho: return orthorhombic_of(h);
+    case asu_class::tetra_4m: return four_six_of(h, false);
+    case asu_class::tetra_4mmm: return four_six_of(h, true);
+    case asu_class::trig_3: return trigonal_of(h, trigonal::t3);
+    case asu_class::trig_3m1: return trigonal_of(h, trigonal::t3m1);
+    case asu_class::trig_31m: return trigonal_of(h, trigonal::t31m);
     case asu_class::trig_3_r: return asu_rhombohedral(h, false);
     case asu_class::trig_3m_r: return asu_rhombohedral(h, true);
-    case asu_class::hexa_6m: return asu_hkl_hexagonal(h, "6/m");
-    case asu_class::hexa_6mmm: return asu_hkl_hexagonal(h, "6/mmm");
-    case asu_class::cubic_m3: return asu_hkl_cubic(h, "m-3");
-    case asu_class::cubic_m3m: return asu_hkl_cubic(h, "m-3m");
+    case asu_class::hexa_6m: return four_six_of(h, false);
+    case asu_class::hexa_6mmm: return four_six_of(h, true);
+    case asu_class::cubic_m3: return cubic_of(h, false);
+    case asu_class::cubic_m3m: return cubic_of(h, true);
     case asu_class::none: break;
   }
   return zero3;
@@ -196,45 +254,18 @@ ivec3 asu_hkl_monoclinic(const ivec3& h, std::optional<std::string_view> axis) {
     const std::string key = class_key(*axis);
     if (!key.empty()) a = key[0];
   }
-  switch (a) {
-    case 'b': {
-      const ivec3 n = sign_normal(h, 2, 1, 0);
-      const bool in = (n[2] == 0 && n[0] >= 0) || (n[2] != 0 && n[1] >= 0 && n[2] >= 0);
-      return in ? n : zero3;
-    }
-    case 'c': {
-      const ivec3 n = sign_normal(h, 2, 1, 0);
-      const bool in = (n[1] == 0 && n[0] >= 0) || (n[1] != 0 && n[1] >= 0 && n[2] >= 0);
-      return in ? n : zero3;
-    }
-    case 'a': {
-      // 0kl: the sign-normal form (l > 0, or l = 0 and k > 0) is the one
-      // representative of {0kl, 0-k-l}; hkl with h > 0: l > 0, or l = 0 and
-      // k >= 0, one of {hkl, h-k-l}.
-      const ivec3 n = sign_normal(h, 0, 2, 1);
-      const bool in = n[0] == 0 || (n[0] > 0 && (n[2] > 0 || (n[2] == 0 && n[1] >= 0)));
-      return in ? n : zero3;
-    }
-    default: return zero3;
-  }
+  return monoclinic_of(h, a);
 }
 
-ivec3 asu_hkl_orthorhombic(const ivec3& h) {
-  const ivec3 n = sign_normal(h, 0, 1, 2);
-  return (n[0] >= 0 && n[1] >= 0 && n[2] >= 0) ? n : zero3;
-}
+ivec3 asu_hkl_orthorhombic(const ivec3& h) { return orthorhombic_of(h); }
 
 namespace {
 
 ivec3 four_six(const ivec3& h, std::string_view laue, std::string_view low, std::string_view high) {
   const std::string key = class_key(laue);
-  const ivec3 n = sign_normal(h, 0, 1, 2);
-  bool in = false;
-  if (key == low)
-    in = (n[0] == 0 && n[1] >= 0 && n[2] >= 0) || (n[0] > 0 && n[1] > 0 && n[2] >= 0);
-  else if (key == high)
-    in = 0 <= n[1] && n[1] <= n[0] && n[2] >= 0;
-  return in ? n : zero3;
+  if (key == low) return four_six_of(h, false);
+  if (key == high) return four_six_of(h, true);
+  return zero3;
 }
 
 }  // namespace
@@ -251,27 +282,17 @@ ivec3 asu_hkl_trigonal(const ivec3& h, std::string_view laue) {
   const std::string key = class_key(laue);
   if (key == "-3 r") return asu_rhombohedral(h, false);
   if (key == "-3m r") return asu_rhombohedral(h, true);
-  const ivec3 n = sign_normal(h, 0, 1, 2);
-  bool in = false;
-  if (key == "-3")
-    in = in_trig_3(n[0], n[1], n[2]);
-  else if (key == "-3m" || key == "-3m1")
-    in = in_trig_3m1(n[0], n[1], n[2]);
-  else if (key == "-31m")
-    in = in_trig_31m(n[0], n[1], n[2]);
-  return in ? n : zero3;
+  if (key == "-3") return trigonal_of(h, trigonal::t3);
+  if (key == "-3m" || key == "-3m1") return trigonal_of(h, trigonal::t3m1);
+  if (key == "-31m") return trigonal_of(h, trigonal::t31m);
+  return zero3;
 }
 
 ivec3 asu_hkl_cubic(const ivec3& h, std::string_view laue) {
   const std::string key = class_key(laue);
-  const ivec3 n = sign_normal(h, 0, 1, 2);
-  const int a = n[0], b = n[1], c = n[2];
-  bool in = false;
-  if (key == "m-3")
-    in = c >= 0 && ((b == c && c <= a) || (c < a && c < b));
-  else if (key == "m-3m")
-    in = 0 <= c && c <= b && b <= a;
-  return in ? n : zero3;
+  if (key == "m-3") return cubic_of(h, false);
+  if (key == "m-3m") return cubic_of(h, true);
+  return zero3;
 }
 
 void write_asu(const spacegroup_type& sg, std::optional<int> unit) {

@@ -10,7 +10,10 @@
 
 namespace reflections_utilities {
 
-float hs_i(const ivec3& h, const crystal_cell_type& cell) {
+namespace {
+
+// sin(theta)/lambda of integer indices (hs_i), for the generators to inline.
+inline float sin_theta_lambda(const ivec3& h, const crystal_cell_type& cell) {
   const auto& g = cell.GR;
   const float squares = static_cast<float>(h[0] * h[0]) * g[0][0] +
                         static_cast<float>(h[1] * h[1]) * g[1][1] +
@@ -20,6 +23,10 @@ float hs_i(const ivec3& h, const crystal_cell_type& cell) {
                       2.0f * static_cast<float>(h[1]) * static_cast<float>(h[2]) * g[1][2];
   return 0.5f * std::sqrt(squares + cross);
 }
+
+}  // namespace
+
+float hs_i(const ivec3& h, const crystal_cell_type& cell) { return sin_theta_lambda(h, cell); }
 
 float hs_r(const rvec3& h, const crystal_cell_type& cell) {
   const auto& g = cell.GR;
@@ -79,17 +86,37 @@ void enumerate(const crystal_cell_type& cell, const spacegroup_type& sg, bool fr
     case asu_class::trig_3m_r: lo = {-hi[0], -hi[1], -hi[2]}; break;
     default: break;
   }
+  const detail::absence_test absent(sg);
+  // For each h and k, the l that can lie within smax: the roots of the
+  // quadratic in l of (2 smax)^2 = h.GR.h, in double precision and widened
+  // by one, the test of each l being that of hs_i.
+  const auto& g = cell.GR;
+  const double q_max = 4.0 * static_cast<double>(smax) * smax * (1.0 + 1.0e-4) + 1.0e-6;
+  const double a = g[2][2];
   for (int h = lo[0]; h <= hi[0]; ++h)
-    for (int k = lo[1]; k <= hi[1]; ++k)
-      for (int l = lo[2]; l <= hi[2]; ++l) {
+    for (int k = lo[1]; k <= hi[1]; ++k) {
+      int l_from = lo[2], l_to = hi[2];
+      if (a > 0.0) {
+        const double b = 2.0 * (h * static_cast<double>(g[0][2]) + k * static_cast<double>(g[1][2]));
+        const double c0 = static_cast<double>(h) * h * g[0][0] + static_cast<double>(k) * k * g[1][1] +
+                          2.0 * h * static_cast<double>(k) * g[0][1];
+        const double disc = b * b - 4.0 * a * (c0 - q_max);
+        if (disc < 0.0) continue;
+        const double r = std::sqrt(disc);
+        l_from = std::max(l_from, static_cast<int>(std::max(std::floor((-b - r) / (2.0 * a)), -1.0e9)) - 1);
+        l_to = std::min(l_to, static_cast<int>(std::min(std::ceil((-b + r) / (2.0 * a)), 1.0e9)) + 1);
+      }
+      for (int l = l_from; l <= l_to; ++l) {
         if (h == 0 && k == 0 && l == 0) continue;
         const ivec3 v{h, k, l};
-        const float s = hs_i(v, cell);
+        const float s = sin_theta_lambda(v, cell);
         if (s < smin || s > smax) continue;
-        if (detail::asu_of_class(v, c) != v) continue;
-        if (hkl_absenti(v, sg)) continue;
+        const ivec3 rep = detail::asu_of_class(v, c);
+        if (rep[0] != h || rep[1] != k || rep[2] != l) continue;
+        if (absent(v)) continue;
         if (!store(v, hkl_multi(v, sg, friedel), s)) return;
       }
+    }
 }
 
 void range_of(float value1, float value2, char code, float& smin, float& smax) {
@@ -110,23 +137,28 @@ int unique_sorted(const crystal_cell_type& cell, const spacegroup_type& sg, bool
                   float value1, float value2, char code, int maxref, Put put) {
   float smin = 0.0f, smax = 0.0f;
   range_of(value1, value2, code, smin, smax);
-  std::vector<ivec3> hkl;
-  std::vector<int> mult;
+  // The reflections found, with their s beside them for the sort.
+  std::vector<reflect_type> found;
   std::vector<float> sv;
   const std::size_t cap = static_cast<std::size_t>(std::max(maxref, 0));
   if (cap == 0) return 0;
+  // Room for as many as the volume of the sphere holds (capped by the
+  // caller's array), so that the lists rarely grow.
+  const int expected = get_maxnumref(smax, cell.cell_vol, smin, std::max(2 * detail::rotation_count(sg), 1));
+  const std::size_t room = std::min(cap, static_cast<std::size_t>(std::clamp(expected, 16, 1 << 22)));
+  found.reserve(room);
+  sv.reserve(room);
   enumerate(cell, sg, friedel, smin, smax, false, [&](const ivec3& h, int m, float s) {
-    hkl.push_back(h);
-    mult.push_back(m);
+    found.push_back({h, m, s});
     sv.push_back(s);
-    return hkl.size() < cap;
+    return found.size() < cap;
   });
-  const int n = static_cast<int>(hkl.size());
-  std::vector<int> index(hkl.size());
+  const int n = static_cast<int>(found.size());
+  std::vector<int> index(found.size());
   if (n > 0) math_gen::sort_r(sv, n, index);
   for (int i = 0; i < n; ++i) {
-    const std::size_t j = static_cast<std::size_t>(index[static_cast<std::size_t>(i)] - 1);
-    put(static_cast<std::size_t>(i), hkl[j], mult[j], sv[j]);
+    const reflect_type& r = found[static_cast<std::size_t>(index[static_cast<std::size_t>(i)] - 1)];
+    put(static_cast<std::size_t>(i), r.h, r.mult, r.s);
   }
   return n;
 }

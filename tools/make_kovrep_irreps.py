@@ -172,11 +172,14 @@ def superlattice(k, rots):
     return n
 
 
-def kvec_fixture():
+def little_group_characters(cases, what):
+    """The allowable irreducible characters of G_k for each (group, k) of
+    cases (k as Fractions), with the fixture's header line: a list of
+    (number, k, gk, kept), gk the coset representatives (rotation, t in
+    24ths) of G_k and kept the irreps as (dimension, values at gk)."""
     prog = [GAP_VALUE]
-    cases = []
-    for number, ktext in KVEC_CASES:
-        k = parse_k(ktext)
+    built = []
+    for number, k in cases:
         _, ltr, ops = cosets(number)
         # The little co-group: k R - k is a vector of the reciprocal lattice,
         # that is integral on every lattice translation.
@@ -214,11 +217,11 @@ def kvec_fixture():
                     for e in elems]
 
         expect = len(gk) * len(ltr) * n[0] * n[1] * n[2]
-        assert len(elems) == expect, (number, ktext, len(elems), expect)
+        assert len(elems) == expect, (number, k, len(elems), expect)
         reps = [(r, red(t)) for r, t in gk]
         trans = [(ident, red(tau)) for tau in lattice]
         phases = [float(sum(k[i] * tau[i] for i in range(3)) / 24) for tau in lattice]
-        cases.append((number, k, gk, phases))
+        built.append((number, k, gk, phases))
         plist = lambda gs: "[" + ",".join("PermList([" + ",".join(map(str, perm(g))) + "])" for g in gs) + "]"
         prog.append(f"""
 gens := {plist(gens)};
@@ -234,10 +237,10 @@ for chi in irr do
 od;
 Print("end\\n");
 """)
-    out, lines = gap_fixture(prog, "characters of G_k modulo a k-superlattice, those with translation"
-                                   " characters d.exp(2 pi i k.tau); coset representatives")
+    out, lines = gap_fixture(prog, what)
     pos = 0
-    for number, k, gk, phases in cases:
+    result = []
+    for number, k, gk, phases in built:
         while out[pos] != "case":
             pos += 1
         pos += 1
@@ -249,6 +252,16 @@ Print("end\\n");
             if all(abs(v - d * cmath.exp(2j * math.pi * ph)) < 1e-9 for v, ph in zip(tv, phases)):
                 kept.append((d, rv))
         assert sum(d * d for d, _ in kept) == len(gk), (number, k)
+        result.append((number, k, gk, kept))
+    return result, lines
+
+
+def kvec_fixture():
+    cases = [(number, parse_k(ktext)) for number, ktext in KVEC_CASES]
+    result, lines = little_group_characters(
+        cases, "characters of G_k modulo a k-superlattice, those with translation"
+               " characters d.exp(2 pi i k.tau); coset representatives")
+    for number, k, gk, kept in result:
         ktxt = " ".join(str(x) for x in k)
         lines.append(f"case {number} {ktxt} order {len(gk)} irreps {len(kept)}")
         for r, t in gk:

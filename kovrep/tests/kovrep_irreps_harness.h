@@ -48,6 +48,39 @@ struct irreps_result {
   std::vector<std::vector<cplx>> characters;  // [irrep][element], from the listing's preparation
 };
 
+// A fraction of a fixture ("1/3", "0.5") as a real.
+inline float fraction(const std::string& s) {
+  const auto slash = s.find('/');
+  if (slash == std::string::npos) return std::stof(s);
+  return std::stof(s.substr(0, slash)) / std::stof(s.substr(slash + 1));
+}
+
+// The fields of a fixture's operator: the rotation row by row, then the
+// translation in 24ths.
+inline void read_operator(std::istream& is, imat3& r, std::array<int, 3>& t24) {
+  for (auto& row : r)
+    for (auto& x : row) is >> x;
+  for (auto& x : t24) is >> x;
+}
+// The same, appended to the lists of a fixture's group.
+inline void read_operator(std::istream& is, std::vector<imat3>& rot, std::vector<std::array<int, 3>>& t24) {
+  rot.emplace_back();
+  t24.emplace_back();
+  read_operator(is, rot.back(), t24.back());
+}
+
+// The characters of the run's irreps as the listing left them.
+inline std::vector<std::vector<cplx>> run_characters() {
+  std::vector<std::vector<cplx>> ch;
+  for (int j = 0; j < symmetry_var::nirr; ++j) {
+    std::vector<cplx> row;
+    for (int g = 0; g < symmetry_var::ngk; ++g)
+      row.emplace_back(symmetry_var::char_mod[j][g], symmetry_var::char_phase[j][g]);
+    ch.push_back(row);
+  }
+  return ch;
+}
+
 inline irrep_set snapshot() {
   namespace kp = karep_proc;
   irrep_set s;
@@ -96,12 +129,7 @@ inline irreps_result compute(const std::string& symbol, const rvec3& k) {
     res.raw = snapshot();
     mod_kovrep::write_ireps();
     res.corrected = snapshot();
-    for (int j = 0; j < symmetry_var::nirr; ++j) {
-      std::vector<cplx> ch;
-      for (int g = 0; g < symmetry_var::ngk; ++g)
-        ch.emplace_back(symmetry_var::char_mod[j][g], symmetry_var::char_phase[j][g]);
-      res.characters.push_back(ch);
-    }
+    res.characters = run_characters();
     res.ok = true;
   } catch (const kovrep::program_stop& s) {
     res.status = s.status;
@@ -188,6 +216,42 @@ inline double orthogonality_error(const std::vector<std::vector<cplx>>& ch, int 
       worst = std::max(worst, std::abs(s - cplx(i == j ? ngk : 0, 0)));
     }
   return worst;
+}
+
+// For each of our irreps (characters ours[j][g] at the elements of elems),
+// the index of the oracle's irrep with the same characters, or -1. The
+// oracle lists G_k by rotation and translation in 24ths; its element of the
+// same rotation may differ from ours by a lattice vector tau, which
+// multiplies its characters by exp(2 pi i k.tau). Each oracle irrep is
+// matched once; -1 also when an element has no oracle counterpart.
+inline std::vector<int> match_irreps(const std::vector<std::vector<cplx>>& ours, const irrep_set& elems,
+                                     const rvec3& k, const std::vector<imat3>& oracle_rot,
+                                     const std::vector<std::array<int, 3>>& oracle_t24,
+                                     const std::vector<std::vector<cplx>>& oracle_chi) {
+  std::vector<int> match(ours.size(), -1);
+  std::vector<std::vector<cplx>> expected(oracle_chi.size(), std::vector<cplx>(static_cast<std::size_t>(elems.ngk)));
+  for (int g = 0; g < elems.ngk; ++g) {
+    int e = -1;
+    for (std::size_t i = 0; i < oracle_rot.size(); ++i)
+      if (oracle_rot[i] == elems.rot[g]) e = static_cast<int>(i);
+    if (e < 0) return match;
+    double kt = 0.0;
+    for (int i = 0; i < 3; ++i) kt += k[i] * (elems.trans[g][i] - oracle_t24[e][i] / 24.0);
+    for (std::size_t j = 0; j < oracle_chi.size(); ++j)
+      expected[j][g] = oracle_chi[j][e] * std::polar(1.0, 2.0 * std::numbers::pi * kt);
+  }
+  std::vector<bool> used(oracle_chi.size(), false);
+  for (std::size_t i = 0; i < ours.size(); ++i)
+    for (std::size_t j = 0; j < expected.size() && match[i] < 0; ++j) {
+      if (used[j]) continue;
+      bool same = true;
+      for (int g = 0; g < elems.ngk && same; ++g) same = std::abs(ours[i][g] - expected[j][g]) < 2e-3;
+      if (same) {
+        used[j] = true;
+        match[i] = static_cast<int>(j);
+      }
+    }
+  return match;
 }
 
 }  // namespace kovrep_test

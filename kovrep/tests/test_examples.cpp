@@ -1,8 +1,10 @@
 // The program as a process on the bundled examples: each runs to its normal
 // end, and its listing, less the library's own descriptions of the space
 // group and of the group of k, equals the golden listing checked by hand
-// against Kovalev's tables; the block file holds its header. A run that
-// stops on an input error ends with a non-zero status.
+// against Kovalev's tables; its block file equals the golden one, and every
+// block reads back record by record as the refinement program takes it,
+// each SYMM operator carrying the site's first atom onto the atom of its
+// place. A run that stops on an input error ends with a non-zero status.
 #include <gtest/gtest.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -12,6 +14,9 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+
+#include "TSLB_symmetry.h"
+#include "kovrep_output_reader.h"
 
 extern char** environ;
 
@@ -86,7 +91,43 @@ TEST_P(Examples, RunToNormalEndWithTheGoldenListing) {
   EXPECT_EQ(listing.size(), golden.size());
   for (std::size_t i = 0; i < std::min(listing.size(), golden.size()); ++i)
     EXPECT_EQ(listing[i], golden[i]) << "line " << i + 1;
-  EXPECT_EQ(lines_of(code + ".pn").size(), 6u);
+
+  auto golden_pn = lines_of(std::string(TESS_DATA_DIR) + "/kovrep/golden/" + code + ".pn");
+  ASSERT_FALSE(golden_pn.empty());
+  golden_pn.erase(golden_pn.begin());
+  const auto pn = lines_of(code + ".pn");
+  EXPECT_EQ(pn.size(), golden_pn.size());
+  for (std::size_t i = 0; i < std::min(pn.size(), golden_pn.size()); ++i)
+    EXPECT_EQ(pn[i], golden_pn[i]) << code << ".pn line " << i + 1;
+
+  // The positions of the atoms of each site, from the listing.
+  std::vector<std::vector<std::array<float, 3>>> sites;
+  for (const auto& l : listing) {
+    if (l.rfind("                 X       Y       Z           for site: ", 0) == 0) sites.emplace_back();
+    if (l.rfind(" -> ", 0) == 0 && l.size() > 40 && l[12] == ':' && !sites.empty())
+      sites.back().push_back({std::stof(l.substr(14, 8)), std::stof(l.substr(22, 8)), std::stof(l.substr(30, 8))});
+  }
+  const auto blocks = kovrep_test::read_pn(code + ".pn");
+  EXPECT_FALSE(blocks.empty());
+  for (const auto& b : blocks) {
+    SCOPED_TRACE("site " + std::to_string(b.site) + " irrep " + std::to_string(b.irrep));
+    EXPECT_TRUE(b.errors.empty()) << b.errors.front();
+    ASSERT_LE(b.site, static_cast<int>(sites.size()));
+    const auto& atoms = sites[static_cast<std::size_t>(b.site - 1)];
+    EXPECT_EQ(b.counts, (std::array<int, 5>{static_cast<int>(atoms.size()), 1, 1, -1, b.n_bas()}));
+    EXPECT_EQ(b.indicators, std::vector<int>(static_cast<std::size_t>(b.n_bas()), 0));
+    ASSERT_EQ(b.symm.size(), atoms.size());
+    for (std::size_t a = 0; a < atoms.size(); ++a) {
+      crystallographic_symmetry::imat3 r{};
+      crystallographic_symmetry::rvec3 t{};
+      crystallographic_symmetry::read_xsym(b.symm[a], 1, r, &t);
+      for (int c = 0; c < 3; ++c) {
+        float x = t[c];
+        for (int l = 0; l < 3; ++l) x += static_cast<float>(r[c][l]) * atoms[0][l];
+        EXPECT_NEAR(x, atoms[a][c], 1e-4) << b.symm[a];
+      }
+    }
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Kovrep, Examples, ::testing::Values("hematite", "pnma_z", "mnsi"));

@@ -37,9 +37,7 @@ std::vector<fixture_group> load_cosets() {
     } else if (kind == "op") {
       kovrep_test::imat3 r{};
       std::array<int, 3> t{};
-      for (auto& row : r)
-        for (auto& x : row) is >> x;
-      is >> t[0] >> t[1] >> t[2];
+      kovrep_test::read_operator(is, r, t);
       groups.back().ops.emplace_back(r, t);
     }
   }

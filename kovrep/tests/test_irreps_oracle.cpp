@@ -24,12 +24,6 @@ struct oracle_case {
   std::vector<std::vector<cplx>> chi;
 };
 
-float fraction(const std::string& s) {
-  const auto slash = s.find('/');
-  if (slash == std::string::npos) return std::stof(s);
-  return std::stof(s.substr(0, slash)) / std::stof(s.substr(slash + 1));
-}
-
 std::vector<oracle_case> load(const std::string& name) {
   std::ifstream in(std::string(TESS_DATA_DIR) + "/kovrep/" + name);
   EXPECT_TRUE(in.good()) << name;
@@ -44,20 +38,14 @@ std::vector<oracle_case> load(const std::string& name) {
       int nirr = 0;
       is >> c.group >> k1 >> k2 >> k3 >> word >> c.order >> word >> nirr;
       c.ktext = k1 + " " + k2 + " " + k3;
-      c.k = {fraction(k1), fraction(k2), fraction(k3)};
+      c.k = {kovrep_test::fraction(k1), kovrep_test::fraction(k2), kovrep_test::fraction(k3)};
       c.groups = {c.group};
       cases.push_back(c);
     } else if (kind == "groups") {
       cases.back().groups.clear();
       for (int n; is >> n;) cases.back().groups.push_back(n);
     } else if (kind == "elem") {
-      kovrep_test::imat3 r{};
-      std::array<int, 3> t{};
-      for (auto& row : r)
-        for (auto& x : row) is >> x;
-      for (auto& x : t) is >> x;
-      cases.back().rot.push_back(r);
-      cases.back().t24.push_back(t);
+      kovrep_test::read_operator(is, cases.back().rot, cases.back().t24);
     } else if (kind == "irrep") {
       int d = 0;
       is >> d;
@@ -82,28 +70,9 @@ void expect_same_irreps(const oracle_case& c, const std::vector<std::vector<cplx
   std::sort(a.begin(), a.end());
   std::sort(b.begin(), b.end());
   EXPECT_EQ(a, b);
-  std::vector<std::vector<cplx>> expected(c.chi.size(), std::vector<cplx>(elems.ngk));
-  for (int g = 0; g < elems.ngk; ++g) {
-    int e = -1;
-    for (std::size_t i = 0; i < c.rot.size(); ++i)
-      if (c.rot[i] == elems.rot[g]) e = static_cast<int>(i);
-    ASSERT_GE(e, 0) << "element " << g + 1 << " is not in the oracle's G_k";
-    double kt = 0.0;
-    for (int i = 0; i < 3; ++i) kt += c.k[i] * (elems.trans[g][i] - c.t24[e][i] / 24.0);
-    for (std::size_t j = 0; j < c.chi.size(); ++j)
-      expected[j][g] = c.chi[j][e] * std::polar(1.0, 2.0 * std::numbers::pi * kt);
-  }
-  std::vector<bool> used(c.chi.size(), false);
-  for (std::size_t i = 0; i < ours.size(); ++i) {
-    bool found = false;
-    for (std::size_t j = 0; j < expected.size() && !found; ++j) {
-      if (used[j]) continue;
-      bool same = true;
-      for (int g = 0; g < elems.ngk && same; ++g) same = std::abs(ours[i][g] - expected[j][g]) < 2e-3;
-      if (same) used[j] = found = true;
-    }
-    EXPECT_TRUE(found) << "irrep " << i + 1 << " matches no representation of the oracle";
-  }
+  const auto match = kovrep_test::match_irreps(ours, elems, c.k, c.rot, c.t24, c.chi);
+  for (std::size_t i = 0; i < ours.size(); ++i)
+    EXPECT_GE(match[i], 0) << "irrep " << i + 1 << " matches no representation of the oracle";
 }
 
 void check(const oracle_case& c, int group) {

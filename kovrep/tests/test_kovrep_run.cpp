@@ -297,13 +297,16 @@ TEST(KovrepRun, InputErrorsStopWithTheirMessage) {
                             " => Generators of the Space group: Q 7 z not determined!");
   ASSERT_NE(it, bad.out.begin());
   EXPECT_EQ((it - 1)->substr(0, 4), " => ");
-  // A general position listed twice: the second copy is never reached, and
-  // the listing names it.
-  const outcome twice =
-      run_input(pnma + "KVEC 0 0 0 GM\nSUBL Fe 2\n    0.1 0.2 0.3\n    0.1 0.2 0.3\n");
-  EXPECT_TRUE(has_line(twice.listing, " Fatal error: analysis for site  1"));
-  EXPECT_TRUE(has_line(twice.listing, " => The atom at (  0.1000  0.2000  0.3000) does not belong to"
-                                      " the same sublattice as that of (  0.1000  0.2000  0.3000)"));
+  // A position listed twice is refused, also on a special position where a
+  // second element of the stabiliser would reach the copy.
+  for (const std::string pos : {"0.1 0.2 0.3", "0 0 0.5"}) {
+    const outcome twice =
+        run_input(pnma + "KVEC 0 0 0 GM\nSUBL Fe 2\n    " + pos + "\n    " + pos + "\n");
+    EXPECT_EQ(twice.status, 1);
+    EXPECT_TRUE(has_line(twice.listing, " Fatal error: analysis for site  1"));
+    const std::string xyz = pos == "0 0 0.5" ? "  0.0000  0.0000  0.5000" : "  0.1000  0.2000  0.3000";
+    EXPECT_TRUE(has_line(twice.listing, " => The atom at (" + xyz + ") repeats the atom at (" + xyz + ")"));
+  }
 }
 
 }  // namespace

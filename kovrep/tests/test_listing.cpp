@@ -94,8 +94,8 @@ TEST(Listing, ExactFormsOfPhasesThroughTheComponentsOfK) {
   // 0.685 is within 0.001 of 13/19: an exact form only when it is one.
   EXPECT_EQ(block(lines, " The propagation vector is k=( 0.00000, 0.37000, 0.00000)", 2),
             (std::vector<std::string>{
-                "  Phase factor:  a = exp{2.pi.i. 0.18500} = ( 0.39715, 0.91776)     Exponent(fraction 2pi) =  1/2.ky",
-                "  Phase factor: -a = exp{2.pi.i. 0.68500} = (-0.39715,-0.91776)     Exponent(fraction 2pi) =  1/2.ky+1/2"}));
+                "  Phase factor:  a = exp{2.pi.i. 0.18500} = ( 0.39715, 0.91775)     Exponent(fraction 2pi) =  1/2.ky",
+                "  Phase factor: -a = exp{2.pi.i. 0.68500} = (-0.39715,-0.91775)     Exponent(fraction 2pi) =  1/2.ky+1/2"}));
   EXPECT_TRUE(has_line(lines, "                      0.3971+0.9178i "));
 }
 

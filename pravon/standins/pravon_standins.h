@@ -14,9 +14,11 @@
 //   extinction        iter sets the extinction module's error flag
 #pragma once
 
+#include <array>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace write_out_mod {
 // The set-up of the calculation. Stand-in: reads the observed data of every

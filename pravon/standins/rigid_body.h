@@ -1,16 +1,17 @@
-// TEMPORARY stand-in header of rigid_body (the rigid-body issue builds the
-// module in pravon/rigid_body.h, which then takes its place): the
-// structure-factor routines of a phase described by rigid bodies (kind 4).
+// TEMPORARY stand-in header of the rigid-body structure factor that the
+// profile calculation calls (the rigid-body issue builds it): the argument
+// list of the structure factors (pattern, reflection, phase, Nsym, Nat, atom
+// offset, Cen, h as three reals, s2 = (sin(theta)/lambda)^2, value out).
 #pragma once
 
 #include <array>
 
 namespace rigid_body {
-using rvec3 = std::array<float, 3>;
-// |F|^2 of the reflection with (strmod) and without (strmod_nd) derivatives;
-// arguments as structure_factors_mod::stfac. Stand-in: as that stand-in.
-void strmod(int pattern, int reflection, int phase, int nops, int nat, int offset, int cen, const rvec3& h,
-            float s2, float& f2);
-void strmod_nd(int pattern, int reflection, int phase, int nops, int nat, int offset, int cen, const rvec3& h,
-               float s2, float& f2);
+// A phase described by rigid bodies (kind 4). Stand-in: 0.
+void strmod(int pattern, int reflection, int phase, int nops, int nat, int offset, int cen,
+            const std::array<float, 3>& h, float s2, float& value);
+// The same without derivatives (the integrated-intensity calculation without
+// derivatives). Stand-in: 0.
+void strmod_nd(int pattern, int reflection, int phase, int nops, int nat, int offset, int cen,
+               const std::array<float, 3>& h, float s2, float& value);
 }  // namespace rigid_body

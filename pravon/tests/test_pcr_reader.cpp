@@ -1,6 +1,8 @@
 // The control-file reader on hand-written fixtures, one per branch of the
 // file: every fixture reads into the state its .expect file lists (values
 // worked out from the rules of the reader), with its console lines.
+#include <fstream>
+
 #include <gtest/gtest.h>
 
 #include "pcr_test_support.h"
@@ -62,5 +64,49 @@ const fixture_case fixture_cases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Files, PcrFixture, ::testing::ValuesIn(fixture_cases), case_name());
+
+// A job read after another in the same process (the console's "another
+// code", sequential mode) reads as it would in a fresh run: a magnetic phase
+// takes no angle constraints left by the earlier job's phase.
+class PcrSecondJob : public scratch_test {};
+
+TEST_F(PcrSecondJob, ReadsAsAFreshRun) {
+  for (const auto& e : fs::directory_iterator(fixtures))
+    if (e.path().extension() == ".irf") fs::copy_file(e.path(), dir_ / e.path().filename());
+  fortio::capture_output out;
+  for (const char* name : {"single_cw", "anneal"}) {
+    io::job_code = name;
+    io::pattern_data_file[1] = name;
+    pcr_test::read_control_file((fixtures / (std::string(name) + ".pcr")).string());
+    ASSERT_EQ(string_utilities::findfmt_error_code, 0) << name << ": " << ::testing::PrintToString(pcr_test::message_lines());
+  }
+  EXPECT_TRUE(pcr_test::same_value(pcr_test::state_field("T_ini"), "10"));
+  EXPECT_TRUE(pcr_test::same_value(pcr_test::state_field("NUMPAR.3"), "1"));
+}
+
+// Blocks of basis functions written by the representation-analysis program
+// run past 80 columns (three components of up to twelve functions on one
+// line): the reader takes the whole line.
+class PcrLongBasisLines : public scratch_test {};
+
+TEST_F(PcrLongBasisLines, AreReadWhole) {
+  std::string text;
+  for (const std::string& line : test_fixture::file_lines((fixtures / "anneal.pcr").string())) {
+    if (line == "BASR  1 0 0  0 1 0")
+      text += "BASR   1.000000000000   0.000000000000   0.000000000000     0.000000000000   0.500000000000   0.250000000000\n";
+    else
+      text += line + "\n";
+  }
+  ASSERT_GT(text.find("0.250000000000"), 80u);
+  { std::ofstream("long.pcr") << text; }
+  io::job_code = "long";
+  io::pattern_data_file[1] = "long";
+  fortio::capture_output out;
+  pcr_test::read_control_file("long.pcr");
+  ASSERT_EQ(io::inout_error_state.flag, 0) << io::inout_error_state.message;
+  EXPECT_EQ(pcr_test::state_field("basis.1.1.1.1.re"), pcr_test::state_field("basis.2.1.2.2.re"));
+  EXPECT_TRUE(pcr_test::same_value(pcr_test::state_field("basis.1.1.2.2.re"), "0.5"));
+  EXPECT_TRUE(pcr_test::same_value(pcr_test::state_field("basis.1.1.2.3.re"), "0.25"));
+}
 
 }  // namespace

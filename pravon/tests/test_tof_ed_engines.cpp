@@ -433,7 +433,7 @@ TEST(engine_guards, file_background_derivatives_at_the_last_point) {
   auto& pat = rs().pattern[1];
   pat.Nba = 1;
   pat.Nba_sign = 1;
-  pat.bkg_file_scaled = 1;
+  pat.scaled_bkg_file = 1;
   pat.eval_all_points = 0;
   auto& g = pat.pattern_params;
   g[13].value = 1.5f;
