@@ -8,6 +8,7 @@
 
 #include "TSLB_Profile_TOF.h"
 #include "fcal1.h"
+#include "fcal1_detail.h"
 #include "fcal_detail.h"
 #include "fmicro.h"
 #include "fortio.h"
@@ -696,26 +697,6 @@ void sum_point_tail(int i, int p, float x, float sum, float debye_q, float cos_f
   }
   if ((pat.MORE == 2 || pat.MORE == 3) && pat.n_bkg_profiles > 0 && n > 0 && pp::BK_pr.allocated())
     for (int m = 1; m <= pat.n_bkg_profiles; ++m) add_global(p, 212 + m, pp::bk_pr(i, m, p));
-  pp::YC(i, p) = sum;
-  if (std::abs(pat.Job) >= 2) return;
-  const float bk = backa(i, p);
-  const float rho = pp::Y(i, p) - bk - sum;
-  if (pat.Iwg == 1) {
-    // The variance of the calculated count, which never reaches zero.
-    const int wt = pp::IWW(i, p) > 0 ? pp::IWW(i, p) : 1;
-    const float ratio = pat.var_ratio > 0.0f ? pat.var_ratio : 1.0f;
-    pp::VAR(i, p) = ratio * std::max(std::abs((sum + bk) / static_cast<float>(wt)), 0.001f);
-  }
-  const float var = pp::VAR(i, p);
-  if (!(var > 0.0f) || n == 0) return;
-  const float wv = pat.W_PAT / var;
-  const float* deriv = &pp::DERIV(1);
-  for (int a = 1; a <= n; ++a) {
-    const float da = deriv[a - 1];
-    if (da == 0.0f) continue;
-    const float wa = wv * da;
-    pp::VX(a) += rho * wa;
-    float* row = pp::RJAC.row(a);
-    for (int b = a; b <= n; ++b) row[b - 1] += wa * deriv[b - 1];
-  }
+  // YC, the residual, the weights and the normal equations, as every summation.
+  profile_calc::finish_point(i, p, sum);
 }
