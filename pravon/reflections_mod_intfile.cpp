@@ -494,9 +494,10 @@ void read_integ_hkl(int p, int ph) {
     });
   }
   fortio::close(int_unit);
-  // The mean variance of the reflections (of all of them when none is observed).
+  // The mean variance of the reflections (of all of them when none is
+  // observed; 0 for a file without reflections).
   const int nv = phase.int_nobs > 0 ? phase.int_nobs : n;
-  phase.int_mean_variance = static_cast<float>(variance_sum / nv);
+  phase.int_mean_variance = nv > 0 ? static_cast<float>(variance_sum / nv) : 0.0f;
   if (pat.Iwg == 1 && phase.int_mean_variance > 0.0f) {
     phase.int_sum_f2w /= phase.int_mean_variance;
     if (has_k) {
