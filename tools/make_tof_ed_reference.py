@@ -108,8 +108,8 @@ def tof_reflection(c, refl):
     sq = np.sqrt(Q)
     d = 1.0 / sq
     d1 = g[2] + s.get("Dtt1_i", 0.0)
-    spec = refl[6]
-    dG, dL, dT = (p[98], p[99], p[100]) if spec else (0.0, 0.0, 0.0)
+    special = refl[6]
+    dG, dL, dT = (p[98], p[99], p[100]) if special else (0.0, 0.0, 0.0)
     a0, b0 = p[14] + s.get("Alpha0_i", 0.0), p[35] + s.get("Beta0_i", 0.0)
     a1, b1 = p[36] + s.get("Alpha1_i", 0.0), p[37] + s.get("Beta1_i", 0.0)
     if c.npr == 10:

@@ -40,7 +40,7 @@ struct engine_case {
   std::vector<code_entry> codes;
   std::array<float, 3> kvec{};
   std::array<float, 6> metric{};
-  std::vector<std::array<double, 7>> refl;     // h k l ivk refs3 ff spec
+  std::vector<std::array<double, 7>> refl;     // h k l ivk refs3 ff special
   std::vector<std::array<double, 9>> expect;   // d T alpha beta sig2 gam H eta corr
   std::vector<point_entry> points;
   int unit() const {
