@@ -7,6 +7,7 @@
 // arrays and the count of processed files.
 #include "pravon_init.h"
 
+#include "flipr_mod.h"
 #include "pravon_inout.h"
 #include "pravon_params.h"
 #include "reflections_mod.h"
@@ -95,6 +96,7 @@ void init_val4() {
   pravon_params::cellx = pravon_params::cellx_type{};
   reflections_mod::reset_integrated_work();
   structure_factors_mod::reset_work();
+  flipr_mod::reset_work();
   pravon_inout::inout_error_state.flag = 0;
   pravon_inout::inout_error_state.message.clear();
 }
