@@ -10,7 +10,6 @@
 #include "fxtal_detail.h"
 #include "pravon_inout.h"
 #include "pattern_columns.h"
-#include "pravon_standins.h"
 #include "reflections_mod.h"
 
 namespace end_of_run {
@@ -317,17 +316,16 @@ void phase_hkl_header(int p, int ph) {
 // least 0.002).
 float matching_intensity(const listed_reflection& x) { return std::max(x.f2, 0.001f); }
 
+// The intensity (or modulus) of a profile-matching line and its sigma.
+std::pair<float, float> matching_values(int ph, const listed_reflection& x) {
+  if (phase_of(ph).Jbt == 2) return {matching_intensity(x), std::max(x.sigma_f2, 0.002f)};
+  return {x.fobs, x.sigma_f};
+}
+
 void phase_hkl_line(int ph, const listed_reflection& x) {
   const int u = phase_hkl_unit;
   const bool kv = phase_of(ph).Nvk > 0;
-  float a = 0.0f, s = 0.0f;
-  if (phase_of(ph).Jbt == 2) {
-    a = matching_intensity(x);
-    s = std::max(x.sigma_f2, 0.002f);
-  } else {
-    a = x.fobs;
-    s = x.sigma_f;
-  }
+  const auto [a, s] = matching_values(ph, x);
   if (!kv)
     fortio::write(u, "(3i4,i5,2f15.3,2(1x,f12.4))", x.h, x.k, x.l, x.mult, a, s, x.pos, x.hw);
   else
@@ -457,7 +455,7 @@ void reflection_lists(int p) {
     fortio::write(listing_unit, "(2(a,i3),a,a30)", " Pattern#", p, " Phase No: ", ph, " Phase name: ", phase.phase_name);
     fortio::write(listing_unit, "(a)", dashes);
     if (std::abs(q.Irf) == 4 || s.Cry == 4) {
-      integ_output(p, ph, 1);
+      reflections_mod::integ_output(p, ph, 1);
       if (matching) fortio::close(phase_hkl_unit);
       continue;
     }
@@ -474,6 +472,11 @@ void reflection_lists(int p) {
     const variant var = phase.Nvk > 0 ? variant::kvec : std::abs(phase.Jbt) == 10 ? variant::magnetic : variant::plain;
     phase_sums sum;
     int listed = 0;
+    // The entries of the peak-cluster file (|Jvi| = 11): the lines of the
+    // phase's reflection file.
+    const bool clusters = matching && std::abs(phase.Jvi) == 11;
+    int entries = 0;
+    if (clusters) pp::allocate_fhasen();
     for (int r = 1; r <= n_total; ++r) {
       const reflections_mod::reflection_code c = reflections_mod::unpack_code(pp::IREFS(r, p));
       if (c.phase != ph) continue;
@@ -510,6 +513,13 @@ void reflection_lists(int p) {
       if (pat.Hkl != 0 && (first_wavelength || (pat.Hkl == 1 && !simulation))) hkl_line(p, ph, x);
       if (matching && first_wavelength) {
         phase_hkl_line(ph, x);
+        if (clusters) {
+          const auto [a, sa] = matching_values(ph, x);
+          ++entries;
+          pp::FHASEN(entries, p) = static_cast<float>(r);
+          pp::FOBS(entries, p) = a;
+          pp::SIGM(entries, p) = sa;
+        }
         if (s.Rpa == 2 && x.pos >= pat.v2Th1_TOF1 && x.pos <= pat.v2Th2_TOF2)
           fortio::write(sav_unit, "(4i4,f14.3,f12.4,f12.6)", x.h, x.k, x.l, x.mult, matching_intensity(x), x.pos, x.d);
       }
@@ -553,7 +563,7 @@ void reflection_lists(int p) {
 
     if (matching) {
       fortio::close(phase_hkl_unit);
-      if (std::abs(phase.Jvi) == 11) reflections_mod::intensity_clusters(n_total, ph, p);
+      if (clusters) reflections_mod::intensity_clusters(entries, ph, p);
     }
     if (micro) micro_close(ph, p, sums_micro);
   }

@@ -51,24 +51,8 @@ void monte(int mode);
 // appends the run's block to the .seq file.
 void exput(int max_phases);
 
-// The agreement factors of the integrated intensities of one phase (mode 0:
-// called by the Bragg R factors, 2: by the cycle). Stand-in: records the call
-// in pravon_standins::integ_output_calls.
-void integ_output(int pattern, int phase, int mode);
-
-namespace reflections_mod {
-// The integrated intensities of the peak clusters of a profile-matching phase
-// (|Jvi| = 11), n the pattern's reflection count. Stand-in: records the call
-// in pravon_standins::intensity_clusters_calls.
-void intensity_clusters(int n, int phase, int pattern);
-}  // namespace reflections_mod
-
 namespace pravon_standins {
 // The failure asked for: failure_override when set, else PRAVON_STANDIN_FAIL.
 extern std::optional<std::string> failure_override;
 bool fails(std::string_view what);
-// The calls of integ_output so far: pattern, phase, mode.
-extern std::vector<std::array<int, 3>> integ_output_calls;
-// The calls of intensity_clusters so far: n, phase, pattern.
-extern std::vector<std::array<int, 3>> intensity_clusters_calls;
 }  // namespace pravon_standins

@@ -10,15 +10,14 @@
 #include <string>
 #include <vector>
 
+#include "test_fixture.h"
+
 namespace output_files_test {
 
 // The lines of a text file (a failure when it cannot be read).
 inline std::vector<std::string> file_lines(const std::string& name) {
-  std::ifstream in(name);
-  EXPECT_TRUE(in.good()) << name;
-  std::vector<std::string> out;
-  for (std::string l; std::getline(in, l);) out.push_back(l);
-  return out;
+  EXPECT_TRUE(std::ifstream(name).good()) << name;
+  return test_fixture::file_lines(name);
 }
 
 // Compares lines with the golden file TESS_DATA_DIR/<fixture>, whole. With

@@ -307,6 +307,50 @@ TEST_F(ReflectionLists, IntensityFileReadsBackWithItsFormat) {
   }
 }
 
+// The Hkl = 4 file read back by the program's integrated-intensity reader
+// gives back the F^2 and sigma written.
+TEST_F(ReflectionLists, IntensityFileReadBackByTheIntensityReader) {
+  flat_pattern(1, 10.0f, 0.01f, 401, 10.0f, 2.0f, 3.0f);
+  rs.pattern[1].Hkl = 4;
+  set_phase(1, "P m -3 m", {4.0f, 4.0f, 4.0f, 90.0f, 90.0f, 90.0f});
+  const int hkl[][3] = {{1, 0, 0}, {1, 1, 0}, {1, 1, 1}};
+  const float pos[] = {10.8f, 11.6f, 12.9f};
+  for (int j = 0; j < 3; ++j) add_reflection(1, 1, hkl[j][0], hkl[j][1], hkl[j][2], pos[j], 0.1f, 1.5f, 100.0f + 50.0f * j, 6);
+  for (int i = 1; i <= 401; ++i) {
+    double yc = 10.0;
+    for (int r = 1; r <= 3; ++r) {
+      const double d = (pp::TXV(i, 1) - pp::refs(r, 2, 1)) / 0.1;
+      yc += 3.0 * pp::FF(r, 1) * 0.93943727 * std::exp(-2.7725887 * d * d) / 0.1;
+    }
+    pp::YC(i, 1) = static_cast<float>(yc);
+    pp::Y(i, 1) = static_cast<float>(10.0 + 1.1 * (yc - 10.0));
+    pp::VAR(i, 1) = pp::Y(i, 1);
+  }
+  std::vector<eor::listed_reflection> written(3);
+  for (int r = 1; r <= 3; ++r) ASSERT_TRUE(eor::partition(1, 1, r, written[static_cast<std::size_t>(r - 1)]));
+  pravon_inout::job_code = "rb";
+  ASSERT_TRUE(fortio::open(10, "rb1.hkl", fortio::file_status::replace).ok());
+  {
+    report_capture cap;
+    eor::reflection_lists(1);
+  }
+  fortio::close(10);
+  // The phase read back as integrated data.
+  rs.phase_pattern[1][1].Irf = 4;
+  rs.phase_pattern[1][1].n_refl = 0;
+  rs.pattern[1].NPTS = 0;  // integrated data: no profile points
+  report_capture cap;
+  ASSERT_NO_THROW(reflections_mod::read_integ_hkl(1, 1)) << cap.console.text();
+  ASSERT_EQ(rs.phase[1].n_int_refl, 3);
+  for (int j = 0; j < 3; ++j) {
+    const int r = rs.MaxREFLT - j;  // integrated data fill the list from its end
+    const reflections_mod::reflection_code c = reflections_mod::unpack_code(pp::IREFS(r, 1));
+    EXPECT_EQ(c.h * 100 + c.k * 10 + c.l, hkl[j][0] * 100 + hkl[j][1] * 10 + hkl[j][2]);
+    EXPECT_NEAR(pp::FOBS(r, 1), written[static_cast<std::size_t>(j)].f2, 1e-4 * written[static_cast<std::size_t>(j)].f2);
+    EXPECT_NEAR(pp::SIGM(r, 1), written[static_cast<std::size_t>(j)].sigma_f2, 1e-4);
+  }
+}
+
 // A profile-matching phase writes its own reflection file and, with Rpa = 2,
 // the .sav lines in the output range; tiny intensities are written 0.001.
 TEST_F(ReflectionLists, ProfileMatchingFiles) {
@@ -314,6 +358,7 @@ TEST_F(ReflectionLists, ProfileMatchingFiles) {
   pravon_inout::job_code = "job";
   rs.Rpa = 2;
   rs.phase[1].Jbt = 2;
+  rs.phase[1].Jvi = 11;  // also the peak-cluster file
   rs.pattern[1].v2Th1_TOF1 = 10.0f;
   rs.pattern[1].v2Th2_TOF2 = 12.5f;
   add_reflection(1, 1, 1, 0, 0, 11.0f, 0.1f, 1.0f, 50.0f);
@@ -340,6 +385,12 @@ TEST_F(ReflectionLists, ProfileMatchingFiles) {
   ASSERT_EQ(s.size(), 2u);  // one reflection in the range, then -100
   EXPECT_EQ(s[0].substr(0, 16), "   1   0   0   6");
   EXPECT_EQ(s[1], "-100");
+  // The peak-cluster file takes the lines of the phase's file as its entries.
+  const std::vector<std::string> clusters = output_files_test::file_lines("job1.int");
+  ASSERT_GE(clusters.size(), 2u);
+  EXPECT_EQ(clusters[clusters.size() - 2].substr(0, 12), "   1   0   0");
+  EXPECT_EQ(clusters.back().substr(0, 12), "   2   0   0");
+  EXPECT_EQ(clusters.back().substr(12, 16), "         0.00100");
 }
 
 }  // namespace
