@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "pravon_params.h"
 #include "test_fixture.h"
 
 namespace output_files_test {
@@ -31,6 +32,19 @@ inline void compare_golden(const std::string& fixture, const std::vector<std::st
   const std::vector<std::string> golden = file_lines(std::string(TESS_DATA_DIR) + "/" + fixture);
   ASSERT_EQ(lines.size(), golden.size()) << fixture;
   for (std::size_t i = 0; i < lines.size(); ++i) EXPECT_EQ(lines[i], golden[i]) << fixture << " line " << i + 1;
+}
+
+// Pattern p as constant-step 2theta data (no simulation) of n points from x0.
+inline void constant_step_pattern(int p, int n, float x0, float step) {
+  pravon_params::pattern_state& pat = pravon_params::refinement_state.pattern[static_cast<std::size_t>(p)];
+  pat.Uni = 0;
+  pat.Job = 0;
+  pat.NPTS = n;
+  pat.const_step = 1;
+  pat.Thmin = x0;
+  pat.Step = step;
+  pat.Thmax = x0 + step * static_cast<float>(n - 1);
+  for (int i = 1; i <= n; ++i) pravon_params::TXV(i, p) = x0 + step * static_cast<float>(i - 1);
 }
 
 }  // namespace output_files_test

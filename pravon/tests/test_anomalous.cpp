@@ -136,18 +136,11 @@ TEST_F(Anomalous, SimulatedDifferences) {
   pravon_inout::job_code = "sim";
   rs.title = fortio::fixlen("COMMsimulated edge", 80);
   for (int k : {1, 2}) {
+    output_files_test::constant_step_pattern(k, npts, 20.0f, 0.025f);
     pp::pattern_state& pat = rs.pattern[k];
-    pat.Uni = 0;
-    pat.Job = 0;
-    pat.NPTS = npts;
-    pat.const_step = 1;
-    pat.Thmin = 20.0f;
-    pat.Step = 0.025f;
-    pat.Thmax = 20.0f + 0.025f * (npts - 1);
     pat.Wdt = 5.0f;
     pat.lambda1 = 1.0f;
     for (int j = 1; j <= npts; ++j) {
-      pp::TXV(j, k) = 20.0f + 0.025f * static_cast<float>(j - 1);
       pp::BK(j, k) = 40.0f;
       pp::KR(j, k) = 1 + static_cast<std::int64_t>(rs.MaxREFLT) * 3;
     }

@@ -34,21 +34,14 @@ TEST_F(FourierHandoff, TemplateAndReflectionFileRunTheFourierProgram) {
   const int n = 4001;
   rs.MaxPOINT = n + 8;
   pp::allocate_arrays();
+  output_files_test::constant_step_pattern(1, n, 10.0f, 0.025f);
   pp::pattern_state& pat = rs.pattern[1];
-  pat.Uni = 0;
-  pat.Job = 0;
-  pat.NPTS = n;
-  pat.const_step = 1;
-  pat.Thmin = 10.0f;
-  pat.Step = 0.025f;
-  pat.Thmax = 10.0f + 0.025f * (n - 1);
   pat.Wdt = 3.0f;
   pat.lambda1 = 1.5406f;
   pat.Fou = 4;
   rs.phase_pattern[1][1].Npr = 0;
   rs.phase_pattern[1][1].prof_param[1].value = 1.0f;
   for (int i = 1; i <= n; ++i) {
-    pp::TXV(i, 1) = 10.0f + 0.025f * static_cast<float>(i - 1);
     pp::BK(i, 1) = 10.0f;
     pp::KR(i, 1) = 1 + static_cast<std::int64_t>(rs.MaxREFLT);
   }

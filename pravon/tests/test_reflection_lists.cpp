@@ -28,19 +28,12 @@ int n_refl = 0;
 void flat_pattern(int nph, float x0, float step, int n, float bk, float scale, float wdt) {
   fresh_run_points(1, nph, 16, n + 8, 128);
   n_refl = 0;
+  output_files_test::constant_step_pattern(1, n, x0, step);
   pp::pattern_state& pat = rs.pattern[1];
-  pat.Uni = 0;
-  pat.Job = 0;
-  pat.NPTS = n;
-  pat.const_step = 1;
-  pat.Thmin = x0;
-  pat.Step = step;
-  pat.Thmax = x0 + step * static_cast<float>(n - 1);
   pat.Wdt = wdt;
   pat.AsyLim = 0.0f;
   pat.lambda1 = 1.5406f;
   for (int i = 1; i <= n; ++i) {
-    pp::TXV(i, 1) = x0 + step * static_cast<float>(i - 1);
     pp::BK(i, 1) = bk;
     pp::Y(i, 1) = bk;
     pp::YC(i, 1) = bk;

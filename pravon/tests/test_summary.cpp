@@ -68,16 +68,9 @@ void seed_generator(int value) {
 // and one alone.
 void summary_pattern(int n) {
   fresh_run_points(1, 1, 16, n + 8, 16);
+  output_files_test::constant_step_pattern(1, n, 10.0f, 0.02f);
   pp::pattern_state& pat = rs.pattern[1];
-  pat.Uni = 0;
-  pat.Job = 0;
-  pat.NPTS = n;
-  pat.const_step = 1;
-  pat.Thmin = 10.0f;
-  pat.Step = 0.02f;
-  pat.Thmax = 10.0f + 0.02f * static_cast<float>(n - 1);
   for (int i = 1; i <= n; ++i) {
-    pp::TXV(i, 1) = 10.0f + 0.02f * static_cast<float>(i - 1);
     pp::Y(i, 1) = 20.0f + 480.0f * static_cast<float>(i % 7) / 6.0f;
     pp::VAR(i, 1) = pp::Y(i, 1);
     pp::YC(i, 1) = pp::Y(i, 1);
