@@ -77,6 +77,34 @@ TEST_F(MicroFiles, IntegralBreadthsAgainstVoigtAndTch) {
   }
 }
 
+// The heading of a 2theta .mic file and its records (a normal one with
+// integer indices, a satellite with real indices, a resolution-limited one),
+// the date line masked, against the reviewed golden file.
+TEST_F(MicroFiles, HeadingAndRecordsGolden) {
+  micro_run(0);
+  rs.pattern[1].lambda1 = 1.5406f;
+  rs.phase[1].Nvk = 1;
+  rs.phase[1].phase_kvectors[1] = {pp::coded_value{}, {0.5f}, {0.0f}, {0.0f}};
+  rs.phase_pattern[1][1].prof_param[ps::U].value = 0.01f;
+  rs.phase_pattern[1][1].prof_param[ps::Y].value = 0.02f;
+  rs.phase_pattern[1][1].prof_param[ps::X].value = 0.03f;
+  add_reflection(1, 30.0f, 0.2f, 0.12f, 0.08f, 0.06f, 0.02f, 1.5406f);
+  add_reflection(2, 45.0f, 0.25f, 0.15f, 0.09f, 0.07f, 0.02f, 1.5406f);
+  pp::IHKL(2, 1) = 1;
+  add_reflection(3, 60.0f, 0.1f, 0.05f, 0.08f, 0.02f, 0.01f, 1.5406f);
+  fortio::capture_output mic(29);
+  micro_comment(1, 1);
+  micro_structure_mod::micro_sums m;
+  for (int r = 1; r <= 3; ++r) micro_structure(1, 1, r, 100.0f * r, 90.0f * r, m);
+  std::vector<std::string> lines = mic.lines();
+  ASSERT_GT(lines.size(), 5u);
+  EXPECT_EQ(lines[4].substr(0, 21), "!  Date and Time   : ");
+  lines[4] = "!  Date and Time   : <date>";
+  output_files_test::compare_golden("microstructure/mic_records.mic", lines);
+  EXPECT_EQ(m.n_size, 2);
+  EXPECT_EQ(m.n_strain, 2);
+}
+
 // A reflection narrower than the resolution gets the short record and
 // leaves both averages; time-of-flight reflections write no record and
 // count for neither, so the averages "cannot be calculated".
