@@ -251,6 +251,16 @@ struct pattern_state {
   // factor (1.0 for every pattern when Dum = 3) and the background-file flag
   // that the set-up fills.
   float pattern_factor = 0.0f;
+  // Intensity-correction table of the pattern's .cor file (Cor != 0): the
+  // mode and second integer of a Cor = 2 file, and n_cor rows (1..150) of an
+  // abscissa cor_x and a factor or coefficient cor_c.
+  int cor_mode = 0, cor_function = 0, n_cor = 0;
+  std::array<float, NPRC + 1> cor_x{}, cor_c{};
+  // The half-width parameters in force while the reflections of a phase are
+  // made, copied by the run set-up from that phase: U, V, W per wavelength
+  // (1..2) and X, Y.
+  std::array<float, 3> work_U{}, work_V{}, work_W{};
+  float work_X = 0.0f, work_Y = 0.0f;
   int bac_file_flag = 0;
   // Kept by the defaults of a run (set by the control-file reader before them).
   int Pat_Use = 0;
@@ -355,6 +365,15 @@ struct phase_state {
   // The phase's crystal cell, stored from its first pattern.
   crystal_types::crystal_cell_type phase_cell;
   int phase_cell_stored = 0;
+  // Set by the run set-up: per propagation vector 1..Nvk, 1 when k and -k are
+  // equivalent (2k a lattice vector and Nvk not written negative); the
+  // occupation factor t_1 = occ M/m of the first atom, which normalises the
+  // cell content.
+  std::array<int, N_EQ + 1> k_equiv_minus_k{};
+  float occupation_factor = 0.0f;
+  // Observations of the phase's integrated-intensity data (the intensity
+  // file's reader; 0 for powder phases).
+  int int_nobs = 0;
   // Soft constraints (Dis, Ang, Mom entries).
   std::vector<distance_constraint> dist_constraints;
   std::vector<angle_constraint> angle_constraints;
@@ -374,6 +393,13 @@ struct phase_pattern_state {
   std::array<float, MAX_PO_AXES + 1> po_axis_sq{};
   // Single-crystal layout: the four values read after x-Lambda/2, not used.
   std::array<coded_value, 5> sx_unused{};
+  // Set by the run set-up: the cell volume of the phase in the pattern, and
+  // the command DLIM (d-spacing limit of the reflections, active above 0.001).
+  float cell_volume = 0.0f;
+  float dlim = 0.0f;
+  // Entries of the phase in the pattern's reflection list (its block follows
+  // those of the lower-numbered phases).
+  int n_refl = 0;
 };
 
 // ---------------------------------------------------------------- one atom
@@ -390,6 +416,10 @@ struct atom_state {
   // Dvek of modulation wave w (element w).
   std::array<int, MAX_WAVES + 1> Mag{}, Vek{};
   std::string atom_comment;  // 80 characters: the first line from its "#" on
+  // Set by the run set-up: the site multiplicity (distinct positions of the
+  // orbit in the cell) and the covalent radius of the element.
+  int site_mult = 0;
+  float covalent_radius = 0.0f;
 };
 
 // Run-wide form-factor models of the atom records.
@@ -495,6 +525,19 @@ struct refinement_state_type {
   std::array<int, 101> correction_table{};
   std::array<float, 15001> factor_table{};
 
+  // Numerical profile (profile function 8), read once per run by the set-up:
+  // n_pt points (at most NPR) of n_tab tabulated profiles (at most INPR), the
+  // tabulation positions, and per point i its offset dx(i) and per profile j
+  // the two values a(i, j), b(i, j).
+  struct numerical_profile_type {
+    int read = 0;  // 1 once read in this run
+    int n_pt = 0, n_tab = 0;
+    std::array<float, INPR + 1> position{};
+    std::array<float, NPR + 1> dx{};
+    std::array<std::array<float, INPR + 1>, NPR + 1> a{}, b{};
+  };
+  numerical_profile_type numerical_profile;
+
   std::array<pattern_state, pravon_params::NPATT + 1> pattern{};
   std::array<phase_state, NPHT + 1> phase{};
   std::array<std::array<phase_pattern_state, pravon_params::NPATT + 1>, NPHT + 1> phase_pattern{};  // [ph][p]
@@ -528,6 +571,21 @@ extern mat1<std::array<float, 6>> REFS;  // six reals per reflection and pattern
 // one extrapolated X after the last point.
 extern mat1<float> TXV, Y, VAR, YC, BK;
 extern mat1<int> KR, IWW;
+// The additional background profiles: BK_pr(i, k, p) for point i, profile k
+// and pattern p, allocated by the run set-up for the largest NPTS and
+// n_bkg_profiles of the run (bk_pr_extent) and reported like the arrays above.
+extern mat1<float> BK_pr;
+extern std::array<int, 2> bk_pr_extent;  // points, profiles
+float& bk_pr(int i, int k, int p);
+void allocate_bk_pr(int points, int profiles);
+// The magnetic part of integrated reflection r of pattern p (the squared
+// magnetic structure factor, or |M|^2 of a flipping ratio), a column of its
+// own beside the reflection arrays: every reader and writer goes through
+// magnetic_part. Allocated (MaxREFLT x the pattern extent) when the set-up
+// finds integrated data, and reported like the arrays above.
+extern mat1<float> MAG_PART;
+float& magnetic_part(int r, int p);
+void allocate_magnetic_part();
 
 // REFS(r, k, p), k = 1..6.
 inline float& refs(int r, int k, int p) { return REFS(r, p).at(static_cast<std::size_t>(k - 1)); }
