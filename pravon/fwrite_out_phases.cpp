@@ -198,19 +198,22 @@ void site_symmetry(const pp::atom_state& at, const cs::spacegroup_type& g) {
   const int mult = std::max(g.multiplicity, 1);
   std::vector<cs::rvec3> orbit(static_cast<std::size_t>(mult));
   std::vector<int> op_of(static_cast<std::size_t>(mult)), site_ops(static_cast<std::size_t>(mult));
-  int count = 0;
-  cs::get_orbit(x, g, count, orbit, std::span<int>(op_of), std::span<int>(site_ops));
+  int count = 0, order = 0;
+  cs::get_orbit(x, g, count, orbit, std::span<int>(op_of));
+  cs::get_stabilizer(x, g, order, site_ops);
   fortio::write_record(sym_unit,
                        "     List of symmetry operators and symmetry elements of the site point group:");
-  int n = 0;
-  for (int k = 0; k < mult && site_ops[static_cast<std::size_t>(k)] > 0; ++k) {
-    const cs::symop_type& op = g.operators[static_cast<std::size_t>(site_ops[static_cast<std::size_t>(k)] - 1)];
-    std::string symbol;
+  for (int k = 0; k < order; ++k) {
+    // The operator that fixes the site itself: its translation brings the
+    // image back onto the atom.
+    cs::symop_type op = g.operators[static_cast<std::size_t>(site_ops[static_cast<std::size_t>(k)] - 1)];
+    const cs::rvec3 image = cs::applyso(op, x);
+    for (int i = 0; i < 3; ++i)
+      op.tr[static_cast<std::size_t>(i)] -= std::round(image[static_cast<std::size_t>(i)] - x[static_cast<std::size_t>(i)]);
+    std::string text, symbol;
+    cs::get_symsymbi(op.rot, op.tr, text);
     cs::symmetry_symbol_op(op, symbol);
-    ++n;
-    fortio::write(sym_unit, "(a,i3,a,t20,a,t50,a)", "     Operator ", n, ": ",
-                  fortio::trim(g.operator_texts[static_cast<std::size_t>(site_ops[static_cast<std::size_t>(k)] - 1)]),
-                  fortio::trim(symbol));
+    fortio::write(sym_unit, "(a,i3,a,t20,a,t50,a)", "     Operator ", k + 1, ": ", fortio::trim(text), fortio::trim(symbol));
   }
   if (at.site_mult < g.multiplicity) {
     const std::array<float, 3> xyz = {at.atom_param[1].code, at.atom_param[2].code, at.atom_param[3].code};

@@ -355,3 +355,46 @@ TEST_F(Job, CellContentAndLayerCoordinates) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Job, SiteSymmetryAndParameterSummaryFiles) {
+  job_text pcr;
+  pcr.set("!Ipr", "Rpa", "1").set("!Ipr", "Sym", "1");
+  ASSERT_TRUE(run(pcr));
+  const std::vector<std::string> sym = file_lines("corundum.sym");
+  ASSERT_GT(sym.size(), 60u);
+  EXPECT_EQ(sym[0], "  Corundum, alpha-Al2O3, constant-wavelength neutrons (simulated data)       ");
+  EXPECT_EQ(std::vector<std::string>(sym.begin() + 1, sym.begin() + 5),
+            (std::vector<std::string>{"            --------------------------------",
+                                      "            SYMMETRY INFORMATION ON PHASE:  1",
+                                      "            --------------------------------", ""}));
+  const auto al = std::find(sym.begin(), sym.end(),
+                            "  -> Information on Atom: Al   at position:    0.00000   0.00000   0.35216  Multiplicity:  12");
+  ASSERT_NE(al, sym.end());
+  EXPECT_EQ(std::vector<std::string>(al + 1, al + 5),
+            (std::vector<std::string>{"     List of symmetry operators and symmetry elements of the site point group:",
+                                      "     Operator   1: x,y,z                         1",
+                                      "     Operator   2: -y,x-y,z                      3+ 0,0,z",
+                                      "     Operator   3: -x+y,-x,z                     3- 0,0,z"}));
+  EXPECT_TRUE(has(sym, "     Operator   2: x-y,-y,-z+1/2                 2 x,0,1/4"));
+  EXPECT_TRUE(has(sym, "      12:            0.33333  0.66667  0.81451   y+1/3,x+2/3,-z+1/6"));
+  const std::vector<std::string> rpa = file_lines("corundum.rpa");
+  ASSERT_GE(rpa.size(), 21u);
+  EXPECT_EQ(rpa[1], "FILES => PCR-file : corundum.pcr");
+  EXPECT_EQ(rpa[2], "FILES => DAT-files: corundum");
+  EXPECT_EQ(rpa[3].substr(0, 12), "DATE & TIME ");  // the run date, set by the run
+  EXPECT_EQ(std::vector<std::string>(rpa.begin() + 4, rpa.begin() + 21),
+            (std::vector<std::string>{
+                "REM   NPHASE    IDUM   IASG    NRELL   ICRYG ", "GLB1     1       0       0       0       0",
+                "REM   JOBTYP   NPROF  NBCKGD   NEXCRG   NSCAT   NORI", "GLB1     1       7       0       0       0       0",
+                "REM    IWGT    ILOR   IRESO    ISTEP    IXUNIT  ICORR ", "GLB2     0       0       0       0       0       0",
+                "REM   IOT   IPL   IPC   MAT   NXT  lst1  lst2  lst3  NLIN  IPL2",
+                "OUT1    0     0     1     0     1     0     0     0     0     1",
+                "REM   instr  JCIL  JSY  jlkh  jfou ISHOR ianaly", "OUT2   10     1     1     0     0     0     0",
+                "REM    MAT   NXT   NLIN  JCIL  JSY  ISHOR ", "OUT1    0     1     0     1     1     0",
+                "REM    IOT   IPL   IPC  LST1  LST2  LST3  ", "OUT2    0     0     1     0     0     0",
+                "REM   IPL2  INSTR  JLKH JFOU  IANALY", "OUT3    1    10     0     0     0", "DATT        1   1      295.00"}));
+}
+
+}  // namespace
