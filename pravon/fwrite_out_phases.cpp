@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -478,33 +479,44 @@ void profile_values(int ph, int p) {
          prof(ph, p, ps::x_Lambda_2).value);
     return;
   }
+  struct value_row {
+    const char* label;
+    const char* fmt;
+    std::initializer_list<int> slots;
+  };
+  static const value_row tof_rows[] = {
+      {" => Overall scale factor: ", "(a,e14.6)", {1}},
+      {" => T.O.F. Extinction parameter: ", "(a,f14.6)", {17}},
+      {" => Overall temperature factor: ", "(a,f14.6)", {2}},
+      {" => T.O.F. Gaussian variances Sig-2, Sig-1, Sig-0: ", "(a,3f14.6)", {3, 4, 5}},
+      {" => T.O.F. <Unused> Xt,Yt parameters: ", "(a,2f14.6)", {15, 16}},
+      {" => T.O.F. Gaussian and <unused> Size parameters Z1,Z0  : ", "(a,2f14.6)", {34, 51}},
+      {" => T.O.F. Lorentzian FWHM Gam-2, Gam-1, Gam-0: ", "(a,3f14.6)", {46, 47, 48}},
+      {" => T.O.F. Lorentzian strain and size parameters (LStr,LSiz): ", "(a,2f14.6)", {49, 50}},
+      {" => Direct cell parameters: ", "(a,6f14.6)", {6, 7, 8, 9, 10, 11}},
+      {" => Preferred orientation parameters: ", "(a,2f14.6)", {12, 13}},
+      {" => T.O.F. Peak shape parameter alpha0,beta0,alpha1,beta1/kappa: ", "(a,4f14.6)", {14, 35, 36, 37}},
+      {" => Strain parameters s2,s1,s0: ", "(a,3f14.6)", {18, 19, 20}},
+  };
+  static const value_row cw_rows[] = {
+      {" => Overall scale factor: ", "(a,e14.6)", {1}},
+      {" => ETA (p-Voigt) OR M (Pearson VII): ", "(a,f14.6)", {17}},
+      {" => Overall temperature factor: ", "(a,f14.6)", {2}},
+      {" => Halfwidth U,V,W: ", "(a,3f14.6)", {3, 4, 5}},
+      {" => X and Y parameters: ", "(a,2f14.6)", {15, 16}},
+      {" => Direct cell parameters: ", "(a,6f14.6)", {6, 7, 8, 9, 10, 11}},
+      {" => Preferred orientation parameters: ", "(a,2f14.6)", {12, 13}},
+      {" => Asymmetry parameters     : ", "(a,4f14.6)", {14, 35, 36, 37}},
+      {" => Strain parameters        : ", "(a,3f14.6)", {18, 19, 20}},
+      {" => Size   parameters        : ", "(a,2f14.6)", {34, 51}},
+  };
+  for (const value_row& r : pat.Uni == 1 ? std::span<const value_row>(tof_rows) : std::span<const value_row>(cw_rows))
+    wout(r.fmt, r.label, values(ph, p, r.slots));
   if (pat.Uni == 1) {
-    wout("(a,e14.6)", " => Overall scale factor: ", prof(ph, p, 1).value);
-    wout("(a,f14.6)", " => T.O.F. Extinction parameter: ", prof(ph, p, 17).value);
-    wout("(a,f14.6)", " => Overall temperature factor: ", prof(ph, p, 2).value);
-    wout("(a,3f14.6)", " => T.O.F. Gaussian variances Sig-2, Sig-1, Sig-0: ", values(ph, p, {3, 4, 5}));
-    wout("(a,2f14.6)", " => T.O.F. <Unused> Xt,Yt parameters: ", values(ph, p, {15, 16}));
-    wout("(a,2f14.6)", " => T.O.F. Gaussian and <unused> Size parameters Z1,Z0  : ", values(ph, p, {34, 51}));
-    wout("(a,3f14.6)", " => T.O.F. Lorentzian FWHM Gam-2, Gam-1, Gam-0: ", values(ph, p, {46, 47, 48}));
-    wout("(a,2f14.6)", " => T.O.F. Lorentzian strain and size parameters (LStr,LSiz): ", values(ph, p, {49, 50}));
-    wout("(a,6f14.6)", " => Direct cell parameters: ", values(ph, p, {6, 7, 8, 9, 10, 11}));
-    wout("(a,2f14.6)", " => Preferred orientation parameters: ", values(ph, p, {12, 13}));
-    wout("(a,4f14.6)", " => T.O.F. Peak shape parameter alpha0,beta0,alpha1,beta1/kappa: ", values(ph, p, {14, 35, 36, 37}));
-    wout("(a,3f14.6)", " => Strain parameters s2,s1,s0: ", values(ph, p, {18, 19, 20}));
     if (pps.Npr == 10)
       wout("(a,4f10.4)", " => Thermal alpha0t,beta0t,alpha1t,beta1t (Varnel formulation): ", values(ph, p, {60, 61, 62, 63}));
     return;
   }
-  wout("(a,e14.6)", " => Overall scale factor: ", prof(ph, p, 1).value);
-  wout("(a,f14.6)", " => ETA (p-Voigt) OR M (Pearson VII): ", prof(ph, p, 17).value);
-  wout("(a,f14.6)", " => Overall temperature factor: ", prof(ph, p, 2).value);
-  wout("(a,3f14.6)", " => Halfwidth U,V,W: ", values(ph, p, {3, 4, 5}));
-  wout("(a,2f14.6)", " => X and Y parameters: ", values(ph, p, {15, 16}));
-  wout("(a,6f14.6)", " => Direct cell parameters: ", values(ph, p, {6, 7, 8, 9, 10, 11}));
-  wout("(a,2f14.6)", " => Preferred orientation parameters: ", values(ph, p, {12, 13}));
-  wout("(a,4f14.6)", " => Asymmetry parameters     : ", values(ph, p, {14, 35, 36, 37}));
-  wout("(a,3f14.6)", " => Strain parameters        : ", values(ph, p, {18, 19, 20}));
-  wout("(a,2f14.6)", " => Size   parameters        : ", values(ph, p, {34, 51}));
   if (pat.Ratio_neg == 1) wout("(a,3f14.6)", " => U2,V2,W2 for lambda(2) :", values(ph, p, {43, 44, 45}));
   if (pps.Npr == 11) {
     wout("(a,3f14.6)", " => Split pV right halfwidth parameters Ur,Vr,Wr: ", values(ph, p, {46, 47, 48}));

@@ -19,10 +19,8 @@ Run: /usr/bin/python3 tools/make_symm_listing_tables.py  (from the top folder)
 """
 import os
 
-from cctbx import sgtbx
-
 from make_common import ROOT, package_version
-from make_symmetry_common import fixed_directions
+from make_symmetry_common import element_directions, with_inversion
 from make_symmetry_refops import CUBIC, HEXA
 
 OUT = os.path.join(ROOT, "tests", "data", "write_out", "symm_tables.txt")
@@ -73,20 +71,10 @@ def texts(m, hexagonal):
 def main():
     lines = []
     for lst, proper in ((1, CUBIC), (2, HEXA)):
-        ops = [sgtbx.rt_mx(x) for x in proper]
-        ops += [sgtbx.rt_mx(sgtbx.rot_mx([-v for v in op.r().num()]), op.t()) for op in ops]
-        for entry, op in enumerate(ops, 1):
+        for entry, op in enumerate(with_inversion(proper), 1):
             ri = op.r().info()
             r = op.r().num()
-            m = [list(r[0:3]), list(r[3:6]), list(r[6:9])]
-            kind = ri.type()
-            if kind in (1, -1):
-                dirs = []
-            elif kind in (-3, -4, -6):
-                mm = [[sum(m[i][k] * m[k][j] for k in range(3)) for j in range(3)] for i in range(3)]
-                dirs = fixed_directions(mm)
-            else:
-                dirs = fixed_directions(m)
+            m, kind, dirs = element_directions(op)
             flat = [str(v) for d in dirs for v in d]
             lines.append("row %d %d %d %d %s %d %s %s" % (
                 lst, entry, kind, ri.sense(), " ".join(str(v) for v in ri.ev()), len(dirs), " ".join(flat),

@@ -63,6 +63,28 @@ class job_text {
     lines_.erase(lines_.begin() + static_cast<long>(h), lines_.begin() + static_cast<long>(h) + n);
     return *this;
   }
+  // The number of refined parameters.
+  job_text& refined(int n) {
+    lines_[find("      14    !Number")] = fortio::edit("I8", n) + "    !Number of refined parameters";
+    return *this;
+  }
+  // Records inserted after the first that begins with `prefix`.
+  job_text& insert_after(const std::string& prefix, const std::vector<std::string>& records) {
+    const std::size_t h = find(prefix);
+    lines_.insert(lines_.begin() + static_cast<long>(h) + 1, records.begin(), records.end());
+    return *this;
+  }
+  // The first occurrence of a text in the records replaced.
+  job_text& replace(const std::string& from, const std::string& to) {
+    for (std::string& l : lines_) {
+      const std::size_t at = l.find(from);
+      if (at == std::string::npos) continue;
+      l.replace(at, from.size(), to);
+      return *this;
+    }
+    ADD_FAILURE() << "no text " << from;
+    return *this;
+  }
   job_text& append(const std::string& record) {
     lines_.push_back(record);
     return *this;
@@ -225,19 +247,10 @@ INSTANTIATE_TEST_SUITE_P(Table, JobStops, ::testing::ValuesIn(stop_cases), pravo
 
 TEST_F(Job, HolesAreListedBeforeTheStop) {
   // Two numbers that no code selects: both reported, then the stop.
-  std::string t = job_text().text();
-  t.replace(t.find("      14    !Number"), 19, "      16    !Number");
-  write_file("corundum.pcr", t);
-  auto& rs = pp::refinement_state;
-  pp::deallocate_all();
-  rs.MaxPOINT = 3000;
-  pcr_test::read_control_file("corundum.pcr");
-  pravon_inout::openfile(2, 1, 1);
-  fortio::capture_output out;
-  EXPECT_THROW(wo::write_out(), pravon_inout::program_stop);
-  fortio::close(7);
-  const std::vector<std::string> c = out.lines();
-  EXPECT_EQ(std::vector<std::string>(c.end() - 3, c.end()),
+  job_text pcr;
+  pcr.refined(16);
+  EXPECT_FALSE(run(pcr));
+  EXPECT_EQ(std::vector<std::string>(console_.end() - 3, console_.end()),
             (std::vector<std::string>{"    => Hole in the matrix!, missing element:      15",
                                       "    => Hole in the matrix!, missing element:      16",
                                       " => Hole(s) in the Normal Matrix"}));
@@ -270,25 +283,16 @@ TEST_F(Job, RepairsOfThePhaseParameters) {
       .records_after("!  Pref1", 2,
                      {"  1.00000  0.00000  0.00000  0.00000  0.00000  0.00000  0.00000  0.00000",
                       "   151.00     0.00     0.00     0.00     0.00     0.00     0.00     0.00"})
-      .set("!       U", "X", "-0.2");
-  std::string t = pcr.text();
-  t.replace(t.find("      14    !Number"), 19, "      15    !Number");
-  write_file("corundum.pcr", t);
-  auto& rs = pp::refinement_state;
-  pp::deallocate_all();
-  rs.MaxPOINT = 3000;
-  pcr_test::read_control_file("corundum.pcr");
-  ASSERT_EQ(string_utilities::findfmt_error_code, 0) << ::testing::PrintToString(pcr_test::message_lines());
-  pravon_inout::openfile(2, 1, 1);
-  fortio::capture_output out;
-  wo::write_out();
+      .set("!       U", "X", "-0.2")
+      .refined(15);
+  ASSERT_TRUE(run(pcr));
+  const auto& rs = pp::refinement_state;
   const auto& pps = rs.phase_pattern[1][1];
   EXPECT_FLOAT_EQ(pps.prof_param[pp::prof_slot::Pref1].value, 0.999f);
   EXPECT_FLOAT_EQ(pps.prof_param[pp::prof_slot::X].value, 0.001f);
   EXPECT_FLOAT_EQ(pps.prof_param[pp::prof_slot::Y].value, 0.05f);
-  const std::vector<std::string> c = out.lines();
-  EXPECT_TRUE(has(c, " => Input X and/or Y parameters negative!"));
-  EXPECT_TRUE(has(c, " =>                (value fixed at 0.001)"));
+  EXPECT_TRUE(console_has(" => Input X and/or Y parameters negative!"));
+  EXPECT_TRUE(console_has(" =>                (value fixed at 0.001)"));
 }
 
 TEST_F(Job, ConstantScaleProfileMatchingLosesItsScaleCode) {
@@ -301,21 +305,13 @@ TEST_F(Job, ConstantScaleProfileMatchingLosesItsScaleCode) {
 
 TEST_F(Job, BackgroundPointsInExcludedRegionsAreFixed) {
   job_text pcr;
-  pcr.job("Nba", 3).job("Nex", 1).records_after("!   Background", 2, {});
-  std::string t = pcr.text();
-  const std::string range = "   0.000   0.000\n";
-  t.insert(t.find(range) + range.size(), "  15.0 200.0 0.0\n  60.0 180.0 151.0\n 120.0 150.0 161.0\n  50.0 70.0\n");
-  t.replace(t.find("      14    !Number"), 19, "      16    !Number");
-  write_file("corundum.pcr", t);
-  auto& rs = pp::refinement_state;
-  pp::deallocate_all();
-  rs.MaxPOINT = 3000;
-  pcr_test::read_control_file("corundum.pcr");
-  ASSERT_EQ(string_utilities::findfmt_error_code, 0) << ::testing::PrintToString(pcr_test::message_lines());
-  pravon_inout::openfile(2, 1, 1);
-  fortio::capture_output out;
-  EXPECT_THROW(wo::write_out(), pravon_inout::program_stop);  // parameter 15 is now a hole
-  fortio::close(7);
+  pcr.job("Nba", 3)
+      .job("Nex", 1)
+      .records_after("!   Background", 2, {})
+      .insert_after(" 10  0.10", {"  15.0 200.0 0.0", "  60.0 180.0 151.0", " 120.0 150.0 161.0", "  50.0 70.0"})
+      .refined(16);
+  EXPECT_FALSE(run(pcr));  // parameter 15 is now a hole
+  const auto& rs = pp::refinement_state;
   EXPECT_EQ(rs.pattern[1].pattern_params[14].number, 0);
   EXPECT_EQ(rs.pattern[1].pattern_params[15].number, 16);
   const std::vector<std::string> listing = file_lines("corundum.out");
@@ -331,21 +327,12 @@ TEST_F(Job, CellContentAndLayerCoordinates) {
   // A given ATZ of at least 2 stays; a layered phase along c turns z from
   // angstroms into a fraction of c.
   job_text pcr;
-  pcr.set("!Nat", "ATZ", "600.0");
-  std::string t = pcr.text();
-  t.replace(t.find("0.35216"), 7, "4.57570");  // 0.35216 c, in angstroms
-  t.replace(t.find("Corundum\n!\n!Nat"), 15, "Corundum\nCOMMANDS\nLAYER_C 1\nEnd of commands\n!\n!Nat");
-  write_file("corundum.pcr", t);
-  auto& rs = pp::refinement_state;
-  pp::deallocate_all();
-  rs.MaxPOINT = 3000;
-  pcr_test::read_control_file("corundum.pcr");
-  ASSERT_EQ(string_utilities::findfmt_error_code, 0) << ::testing::PrintToString(pcr_test::message_lines());
+  pcr.set("!Nat", "ATZ", "600.0")
+      .replace("0.35216", "4.57570")  // 0.35216 c, in angstroms
+      .insert_after("Corundum", {"COMMANDS", "LAYER_C 1", "End of commands"});
+  ASSERT_TRUE(run(pcr));
+  const auto& rs = pp::refinement_state;
   ASSERT_EQ(rs.phase[1].layer_axis, 3);
-  pravon_inout::openfile(2, 1, 1);
-  fortio::capture_output out;
-  wo::write_out();
-  fortio::close(7);
   EXPECT_EQ(rs.phase[1].ATZ, 600.0f);
   EXPECT_NEAR(rs.atom[1].atom_param[3].value, 4.5757f / 12.9933f, 1e-6f);
   EXPECT_EQ(rs.atom[1].atom_param[1].value, 0.0f);
