@@ -385,3 +385,41 @@ TEST_F(Job, SiteSymmetryAndParameterSummaryFiles) {
 }
 
 }  // namespace
+
+namespace {
+
+class RigidBody : public setup_test::setup_case {};
+
+TEST_F(RigidBody, AnglesGivenInDegreesBecomeRadians) {
+  // C1 opens its group: the group's angles P7, P8 and P15 and, for KIND 2,
+  // P10 are converted; C2 of the same group keeps P7, P8 and P15.
+  const std::string atoms =
+      "C1    C   0.0 0.0 0.0 0.5 1.0 0.0 90.0 30.0 0\n 0 0 0 0 0 0 0 0\n"
+      "   1.0000000  15.0000000   0.3000000 0 0 0 60.0 0   1    2\n 0 0 0 0 0 0 0\n"
+      "C2    C   0.0 0.0 0.0 0.5 1.0 0.0 90.0 30.0 0\n 0 0 0 0 0 0 0 0\n"
+      "   1.0000000  15.0000000   0.3000000 0 0 0 60.0 0   1    2\n 0 0 0 0 0 0 0\n";
+  pravon_test::write_file("job.pcr", pcr_test::job(pcr_test::std_job,
+                                                    pcr_test::phase("   2   0   0 0.0 0.0 0.0   4   0   0   0   0 0.0 0   0   0",
+                                                                    "P 1", atoms + pcr_test::profile)));
+  pcr_test::read_control_file("job.pcr");
+  ASSERT_EQ(string_utilities::findfmt_error_code, 0) << ::testing::PrintToString(pcr_test::message_lines());
+  open_listings();
+  fortio::capture_output out;
+  write_out_mod::write_out();
+  const auto& c1 = pp::refinement_state.atom[1].atom_param;
+  const auto& c2 = pp::refinement_state.atom[2].atom_param;
+  constexpr float rad = 0.017453292f;
+  EXPECT_FLOAT_EQ(c1[7].value, 90.0f * rad);
+  EXPECT_FLOAT_EQ(c1[8].value, 30.0f * rad);
+  EXPECT_FLOAT_EQ(c1[15].value, 60.0f * rad);
+  EXPECT_FLOAT_EQ(c1[10].value, 15.0f * rad);
+  EXPECT_FLOAT_EQ(c1[11].value, 0.3f);
+  EXPECT_FLOAT_EQ(c2[7].value, 90.0f);
+  EXPECT_FLOAT_EQ(c2[10].value, 15.0f * rad);
+  const std::vector<std::string> l = listing();
+  EXPECT_NE(std::find(l.begin(), l.end(), " => Structural model: Rigid-Body refinement"), l.end());
+  EXPECT_NE(std::find(l.begin(), l.end(), "==>   General Rigid-Body-constraints/TLS Subroutine for Rietveld Refinements   <=="),
+            l.end());
+}
+
+}  // namespace
