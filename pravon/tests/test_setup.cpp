@@ -423,3 +423,23 @@ TEST_F(RigidBody, AnglesGivenInDegreesBecomeRadians) {
 }
 
 }  // namespace
+
+namespace {
+
+class MagneticPart : public setup_test::setup_case {};
+
+TEST_F(MagneticPart, KeptApartFromTheBackgroundOfLongPatterns) {
+  // Points beyond MaxPOINT - MaxREFLT (2800 here) keep their background
+  // while the magnetic parts of every reflection are written.
+  pp::refinement_state.pattern[1].NPTS = 2950;
+  for (int i = 1; i <= 2950; ++i) pp::BK(i, 1) = static_cast<float>(i);
+  pp::allocate_magnetic_part();
+  for (int r = 1; r <= pp::refinement_state.MaxREFLT; ++r) pp::magnetic_part(r, 1) = -1.0f;
+  for (int i = 2801; i <= 2950; ++i) EXPECT_EQ(pp::BK(i, 1), static_cast<float>(i)) << i;
+  EXPECT_EQ(pp::magnetic_part(200, 1), -1.0f);
+  // A later allocation starts from zeros.
+  pp::allocate_magnetic_part();
+  EXPECT_EQ(pp::magnetic_part(1, 1), 0.0f);
+}
+
+}  // namespace
