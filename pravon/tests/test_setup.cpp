@@ -163,9 +163,6 @@ TEST_F(Job, BundledJobRunsThroughEveryStep) {
   EXPECT_EQ(wo::anode_index[1], 0);  // neutrons
   EXPECT_EQ(rs.pattern[1].NPTS, 2801);
   EXPECT_EQ(rs.NCY, 10);
-  // The cell volume against cctbx.
-  const std::vector<double> cell = setup_test::refs("cell_volume")[0];
-  EXPECT_NEAR(rs.phase_pattern[1][1].cell_volume, cell[6], 1e-3);
 }
 
 TEST_F(Job, CalculatedPatternReturnsBeforeTheChecks) {
@@ -185,6 +182,17 @@ TEST_F(Job, CalculatedPatternReturnsBeforeTheChecks) {
   // X-rays of 1.594 A: copper.
   EXPECT_EQ(wo::anode_index[1], 3);
   EXPECT_FALSE(has(file_lines("corundum.out"), " => Optimizations for routine tasks applied:"));
+}
+
+TEST_F(Job, CellVolumesMatchCctbx) {
+  for (const auto& c : setup_test::refs("cell_volume")) {
+    job_text pcr;
+    std::string cell;
+    for (int k = 0; k < 6; ++k) cell += fortio::edit("F11.5", static_cast<float>(c[static_cast<std::size_t>(k)]));
+    pcr.records_after("!     a", 1, {cell + "   #cell"});
+    ASSERT_TRUE(run(pcr));
+    EXPECT_NEAR(pp::refinement_state.phase_pattern[1][1].cell_volume, c[6], 2e-6 * c[6]) << cell;
+  }
 }
 
 TEST(AnodeIndex, KAlphaOneWavelengthsOfTheFiveAnodes) {
