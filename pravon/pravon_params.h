@@ -403,6 +403,15 @@ struct phase_state {
   // Data kind of the phase's integrated-intensity file (its reader): |kind| < 2
   // asks the structure factors for |F(h)|^2 instead of the Friedel mean.
   int integ_kind = 0;
+  // Set by the run set-up: per propagation vector 1..Nvk, 1 when k and -k are
+  // equivalent (2k a lattice vector and Nvk not written negative); the
+  // occupation factor t_1 = occ M/m of the first atom, which normalises the
+  // cell content.
+  std::array<int, N_EQ + 1> k_equiv_minus_k{};
+  float occupation_factor = 0.0f;
+  // Observations of the phase's integrated-intensity data (the intensity
+  // file's reader; 0 for powder phases).
+  int int_nobs = 0;
   // Soft constraints (Dis, Ang, Mom entries).
   std::vector<distance_constraint> dist_constraints;
   std::vector<angle_constraint> angle_constraints;
@@ -449,6 +458,10 @@ struct atom_state {
   // the species (0 the unit scatterer, negative: -species of a form-factor
   // object), mag_ff_entry the magnetic species (negative for an MPOL object).
   std::array<int, NPATT + 1> ff_entry{}, mag_ff_entry{};
+  // Set by the run set-up: the site multiplicity (distinct positions of the
+  // orbit in the cell) and the covalent radius of the element.
+  int site_mult = 0;
+  float covalent_radius = 0.0f;
 };
 
 // Run-wide form-factor models of the atom records.
@@ -562,6 +575,19 @@ struct refinement_state_type {
   std::array<int, 101> correction_table{};
   std::array<float, 15001> factor_table{};
 
+  // Numerical profile (profile function 8), read once per run by the set-up:
+  // n_pt points (at most NPR) of n_tab tabulated profiles (at most INPR), the
+  // tabulation positions, and per point i its offset dx(i) and per profile j
+  // the two values a(i, j), b(i, j).
+  struct numerical_profile_type {
+    int read = 0;  // 1 once read in this run
+    int n_pt = 0, n_tab = 0;
+    std::array<float, INPR + 1> position{};
+    std::array<float, NPR + 1> dx{};
+    std::array<std::array<float, INPR + 1>, NPR + 1> a{}, b{};
+  };
+  numerical_profile_type numerical_profile;
+
   std::array<pattern_state, pravon_params::NPATT + 1> pattern{};
   std::array<phase_state, NPHT + 1> phase{};
   std::array<std::array<phase_pattern_state, pravon_params::NPATT + 1>, NPHT + 1> phase_pattern{};  // [ph][p]
@@ -599,6 +625,21 @@ extern mat1<std::array<float, 6>> REFS;  // six reals per reflection and pattern
 // one extrapolated X after the last point.
 extern mat1<float> TXV, Y, VAR, YC, BK;
 extern mat1<int> KR, IWW;
+// The additional background profiles: BK_pr(i, k, p) for point i, profile k
+// and pattern p, allocated by the run set-up for the largest NPTS and
+// n_bkg_profiles of the run (bk_pr_extent) and reported like the arrays above.
+extern mat1<float> BK_pr;
+extern std::array<int, 2> bk_pr_extent;  // points, profiles
+float& bk_pr(int i, int k, int p);
+void allocate_bk_pr(int points, int profiles);
+// The magnetic part of integrated reflection r of pattern p (the squared
+// magnetic structure factor, or |M|^2 of a flipping ratio), a column of its
+// own beside the reflection arrays: every reader and writer goes through
+// magnetic_part. Allocated (MaxREFLT x the pattern extent) when the set-up
+// finds integrated data, and reported like the arrays above.
+extern mat1<float> MAG_PART;
+float& magnetic_part(int r, int p);
+void allocate_magnetic_part();
 
 // REFS(r, k, p), k = 1..6.
 inline float& refs(int r, int k, int p) { return REFS(r, p).at(static_cast<std::size_t>(k - 1)); }

@@ -7,22 +7,16 @@
 // For tests of the run frame, each stand-in can be made to fail the way the
 // real routine reports a failure: the environment variable
 // PRAVON_STANDIN_FAIL (or failure_override, in process) names the failure:
-//   write_out_inout   write_out sets inout_error_state
-//   write_out_field   write_out leaves a positive findfmt_error_code
-//   write_out_eof     write_out leaves findfmt_error_code -1 (no stop)
 //   iter_diverge      iter returns status 1 (divergence)
 //   extinction        iter sets the extinction module's error flag
 #pragma once
 
+#include <array>
 #include <optional>
 #include <string>
 #include <string_view>
 
-namespace write_out_mod {
-// The set-up of the calculation. Stand-in: reads the observed data of every
-// pattern (Cry = 0, |Job| < 2) with its message line.
-void write_out();
-}  // namespace write_out_mod
+#include "pravon_params.h"
 
 namespace pravon_codes {
 // The symmetry constraints of every phase, after the phases are read (argument
@@ -35,6 +29,21 @@ void set_symmetryconstraints(int mode);
 // reader). Stand-in: leaves the cell as it is.
 void cell_const(int iph, int ipat, int highest);
 }  // namespace pravon_codes
+
+namespace reflections_mod {
+// The integrated-intensity file of the phase in the pattern (|Irf| = 4).
+// Stand-in: no reflections and no observations.
+void read_integ_hkl(int pattern, int phase);
+// The single-crystal reflection list of the phase (Cry = 4), capacity
+// MaxREFLT, with the orientation matrix when the control file gives one.
+// Stand-in: no reflections.
+void sx_genera(int capacity, int phase, const std::array<std::array<float, 3>, 3>* ub = nullptr);
+}  // namespace reflections_mod
+
+// The integrated intensities of the pattern without derivatives, with the
+// ratio of observed to calculated sums of every phase. Stand-in: every
+// ratio 1.
+void calc_integ_intens_nd(int pattern, std::array<float, pravon_params::NPHT + 1>& int_scale_ratio);
 
 // The least-squares cycles: status 0 after a normal end, 1 after divergence.
 // Stand-in: returns status 0 at once.

@@ -67,6 +67,22 @@ inline std::string minimal_pcr(const std::string& title, int res = 0) {
   return s;
 }
 
+// The same job with an observed pattern (Job 1): its data file is read.
+inline std::string observed_pcr(const std::string& title) {
+  std::string s = minimal_pcr(title);
+  const std::string calc = "   2   7   1   0";
+  s.replace(s.find(calc), calc.size(), "   1   7   1   0");
+  return s;
+}
+
+// The same job with a code whose parameter number (501) is above MaxPARAM.
+inline std::string bad_code_pcr(const std::string& title) {
+  std::string s = minimal_pcr(title);
+  const std::string zero = "MORE\n 0 0 0";
+  s.replace(s.find(zero), zero.size(), "MORE\n 0 5011 0");
+  return s;
+}
+
 // The same job with n calculated patterns in the multi-pattern layout (with
 // n = 1 the data file is named in the file, so the reader asks for none).
 inline std::string minimal_multi_pcr(const std::string& title, int n) {

@@ -149,14 +149,17 @@ TEST_F(Process, ErrorStops) {
   const stop_case cases[] = {
       {"", "", {"nojob"}, {" => Error opening file: nojob.pcr Unit: 1"}},
       {"", minimal_pcr("Test job", 1), {"job"}, {" =>Error opening Instrumental Resolution File: job.irf"}},
-      {"write_out_inout",
-       "",
+      {"",
+       observed_pcr("Test job"),
        {"job"},
-       {" ==> Error opening file CODEFIL.DAT(UXD,ACQ,CSV,UDF,JCP,XRDML) with CODEFIL=job Unit: 4"}},
-      {"write_out_field",
-       "",
+       {" => Reading intensity file of pattern  1  job",
+        " ==> Error opening file CODEFIL.DAT(UXD,ACQ,CSV,UDF,JCP,XRDML) with CODEFIL=job Unit: 4"}},
+      {"",
+       bad_code_pcr("Test job"),
        {"job"},
-       {" => Error during treating the content of the PCR file:", " => Invalid JOBTYP", " => Program interrupted"}},
+       {"    => Generating reflections for pattern:       1", " => W A R N I N G : error after modifying codes!", " => Error during treating the content of the PCR file:",
+        " =>                        Error in a code:      5011.00",
+        " =>    The maximum number of parameters is:  500", " => Program interrupted"}},
   };
   for (const stop_case& c : cases) {
     std::vector<std::string> env;
