@@ -190,7 +190,9 @@ TEST_F(Job, CellVolumesMatchCctbx) {
     std::string cell;
     for (int k = 0; k < 6; ++k) cell += fortio::edit("F11.5", static_cast<float>(c[static_cast<std::size_t>(k)]));
     pcr.records_after("!     a", 1, {cell + "   #cell"});
-    ASSERT_TRUE(run(pcr));
+    // The larger cells give up to 199 reflections: room for them beside the
+    // 2801 points.
+    ASSERT_TRUE(run(pcr, 70000));
     EXPECT_NEAR(pp::refinement_state.phase_pattern[1][1].cell_volume, c[6], 2e-6 * c[6]) << cell;
   }
 }
@@ -409,6 +411,11 @@ TEST_F(RigidBody, AnglesGivenInDegreesBecomeRadians) {
   pravon_test::write_file("job.pcr", pcr_test::job(pcr_test::std_job,
                                                     pcr_test::phase("   2   0   0 0.0 0.0 0.0   4   0   0   0   0 0.0 0   0   0",
                                                                     "P 1", atoms + pcr_test::profile)));
+  // P 1 on its 5 A cell gives some 480 entries at two wavelengths: the
+  // reader sizes the arrays of the run.
+  pp::deallocate_all();
+  pravon_inout::job_code = "job";
+  pravon_inout::pattern_data_file[1] = "job";
   pcr_test::read_control_file("job.pcr");
   ASSERT_EQ(string_utilities::findfmt_error_code, 0) << ::testing::PrintToString(pcr_test::message_lines());
   open_listings();
