@@ -778,9 +778,20 @@ void reflections(int ph, bool scattering) {
     pp::phase_pattern_state& pps = phase_pattern(ph, p);
     if (pps.contrib == 0) continue;
     working_widths(ph, p);
+    const auto look_up = [&] {
+      int anode = write_out_mod::anode_index[static_cast<std::size_t>(p)];
+      if (std::abs(pps.Irf) == 4 && (pps.Jtyp == 0 || std::abs(pps.Jtyp) == 2))
+        anode = anode_index_of(pattern(p).lambda1);
+      look_scatt::lookup(p, ph, f.Nat, std::abs(pattern(p).Nsc), std::min(std::max(anode, 0), 5), std::abs(pps.Jtyp));
+    };
+    const bool active = pattern(p).Pat_Use != 0;
+    const int irf = pps.Irf;
+    // The generated list of a profile-matching phase with atoms starts from
+    // their structure factors, which need the phase's species in the
+    // pattern: those are looked up first.
+    const bool species_first = scattering && rs.Cry != 4 && active && (irf == 0 || irf == -1) && std::abs(f.Jbt) == 2;
+    if (species_first) look_up();
     if (rs.Cry != 4) {
-      const bool active = pattern(p).Pat_Use != 0;
-      const int irf = pps.Irf;
       if (irf == 0 || irf == -1) {
         if (active) {
           pravon_inout::message_cons(" => Generating reflections for pattern: ", p, 0.0f, 1);
@@ -797,11 +808,7 @@ void reflections(int ph, bool scattering) {
         stop(" Illegal IRF value ");
       }
     }
-    int anode = write_out_mod::anode_index[static_cast<std::size_t>(p)];
-    if (std::abs(pps.Irf) == 4 && (pps.Jtyp == 0 || std::abs(pps.Jtyp) == 2))
-      anode = anode_index_of(pattern(p).lambda1);
-    if (scattering)
-      look_scatt::lookup(p, ph, f.Nat, std::abs(pattern(p).Nsc), std::min(std::max(anode, 0), 5), std::abs(pps.Jtyp));
+    if (scattering && !species_first) look_up();
     if (pattern(p).Ls1 == 1) reflection_list(ph, p);
   }
 }

@@ -11,7 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "TSLB_reflct_util.h"
 #include "pn_pcr.h"
+#include "reflections_mod.h"
 #include "pcr_test_support.h"
 #include "setup_test_support.h"
 
@@ -311,6 +313,55 @@ TEST_F(Job, ConstantScaleProfileMatchingLosesItsScaleCode) {
   run(pcr);  // the atoms' parameters of a profile-matching phase leave holes
   EXPECT_TRUE(console_has(" => Scale factor fixed for phase:       1"));
   EXPECT_EQ(pp::refinement_state.phase_pattern[1][1].prof_param[pp::prof_slot::Scale].code, 0.0f);
+}
+
+// The neutron |F|^2 of the corundum structure by direct summation
+// (tools/make_structure_factors.py), by s^2.
+std::vector<std::pair<double, double>> corundum_f2() {
+  std::vector<std::pair<double, double>> rows;
+  std::istringstream in(read_file(fs::path(TESS_DATA_DIR) / "structure_factors" / "direct_sums.txt"));
+  bool corundum = false;
+  for (std::string l; std::getline(in, l);) {
+    std::istringstream is(l);
+    std::string kind;
+    is >> kind;
+    if (kind == "structure") corundum = l.find(" corundum ") != std::string::npos;
+    if (!corundum || kind != "refl") continue;
+    double h, k, ll, s2, re, im;
+    is >> h >> k >> ll >> s2 >> re >> im;
+    rows.emplace_back(s2, re * re + im * im);
+  }
+  return rows;
+}
+
+TEST_F(Job, ProfileMatchingWithAtomsStartsFromTheirStructureFactors) {
+  // The generated list of a constant-scale profile-matching phase with atoms
+  // starts from the |F|^2 of those atoms, with the pattern's scattering
+  // lengths (not those of unit scatterers).
+  job_text pcr;
+  pcr.phase("Jbt", 2)
+      .replace("   101.00   121.00", "     0.00     0.00")
+      .replace("  111.00     0.00     0.00   131.00", "    0.00     0.00     0.00     0.00")
+      .replace("41.00000", " 0.00000")
+      .replace("141.000", " 41.000")
+      .refined(9);
+  ASSERT_TRUE(run(pcr));
+  const auto& rs = pp::refinement_state;
+  const pp::phase_state& ph = rs.phase[1];
+  const auto reference = corundum_f2();
+  ASSERT_EQ(reference.size(), 17u);
+  int compared = 0;
+  for (int n = 1; n <= rs.phase_pattern[1][1].n_refl; ++n) {
+    const reflections_mod::reflection_code c = reflections_mod::unpack_code(pp::IREFS(n, 1));
+    const std::array<float, 3> h{static_cast<float>(c.h), static_cast<float>(c.k), static_cast<float>(c.l)};
+    const double s2 = std::pow(reflections_utilities::hs_r(h, ph.phase_cell), 2);
+    for (const auto& [ref_s2, f2] : reference)
+      if (std::fabs(ref_s2 - s2) < 1e-6 * ref_s2) {
+        EXPECT_NEAR(pp::FF(n, 1), f2, 1e-4 * f2 + 1e-3) << c.h << " " << c.k << " " << c.l;
+        ++compared;
+      }
+  }
+  EXPECT_EQ(compared, 17);
 }
 
 TEST_F(Job, BackgroundPointsInExcludedRegionsAreFixed) {
