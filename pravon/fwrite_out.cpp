@@ -30,12 +30,6 @@ int anode_index_of(float lambda1) {
 
 namespace detail {
 
-int atom_offset(int ph) {
-  int n = 0;
-  for (int k = 1; k < ph; ++k) n += phase(k).Nat;
-  return n;
-}
-
 std::string title_text() {
   const std::string& t = state().title;
   return t.rfind("COMM", 0) == 0 ? t.substr(4) : t;

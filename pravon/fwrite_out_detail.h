@@ -23,8 +23,7 @@ inline pp::phase_state& phase(int ph) { return pp::refinement_state.phase[static
 inline pp::phase_pattern_state& phase_pattern(int ph, int p) {
   return pp::refinement_state.phase_pattern[static_cast<std::size_t>(ph)][static_cast<std::size_t>(p)];
 }
-// The atoms of phase ph are atom_offset(ph) + 1 .. atom_offset(ph) + Nat.
-int atom_offset(int ph);
+using pravon_params::atom_offset;
 
 // One record on .out, on .sum, on both (.out first).
 inline void out(std::string_view line) { fortio::write_record(out_unit, line); }

@@ -737,13 +737,7 @@ void working_widths(int ph, int p) {
   crystal_types::crystal_cell_type c;
   const std::vector<float> v = values(ph, p, {6, 7, 8, 9, 10, 11});
   crystal_types::set_crystal_cell({v[0], v[1], v[2]}, {v[3], v[4], v[5]}, c);
-  auto& m = pp::cellx.metric;
-  m[0][0] = c.GR[0][0];
-  m[1][1] = c.GR[1][1];
-  m[2][2] = c.GR[2][2];
-  m[0][1] = 2.0f * c.GR[0][1];
-  m[0][2] = 2.0f * c.GR[0][2];
-  m[1][2] = 2.0f * c.GR[1][2];
+  pp::cellx.metric = pp::metric_coefficients(c);
   for (int k = 0; k < 6; ++k) pp::cellx.cell[static_cast<std::size_t>(k + 1)] = v[static_cast<std::size_t>(k)];
 }
 

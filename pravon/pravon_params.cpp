@@ -18,6 +18,15 @@ refinement_state_type refinement_state;
 std::array<int, NPATT + 1> calc_mode_table{};
 cellx_type cellx;
 
+std::array<std::array<float, 3>, 3> metric_coefficients(const crystal_types::crystal_cell_type& cell) {
+  std::array<std::array<float, 3>, 3> m{};
+  for (int i = 0; i < 3; ++i) {
+    m[i][i] = cell.GR[i][i];
+    for (int j = i + 1; j < 3; ++j) m[i][j] = 2.0f * cell.GR[i][j];
+  }
+  return m;
+}
+
 vec1<std::string> NAMPAR;
 vec1<int> ILI, NUMPAR, JPOUT, IANA;
 vec1<float> SHF, VLIM1, VLIM2, DERIV, VX, DVX;

@@ -517,6 +517,9 @@ struct cellx_type {
   std::array<std::array<float, 3>, 3> metric{};
 };
 extern cellx_type cellx;
+// The coefficients A..F of the cell's reciprocal metric, in that upper
+// triangle (the lower one zero).
+std::array<std::array<float, 3>, 3> metric_coefficients(const crystal_types::crystal_cell_type& cell);
 
 // ------------------------------------------------------------ the fixed part
 struct refinement_state_type {
