@@ -8,6 +8,7 @@
 
 #include "TSLB_Profile_Finger.h"
 #include "TSLB_chem_scatt.h"
+#include "TSLB_cryst_types.h"
 #include "TSLB_string_util.h"
 #include "fwrite_out_detail.h"
 #include "pn_irf.h"
@@ -149,6 +150,26 @@ void repair_zero_counts() {
     }
 }
 
+// The echo of the set-up is done: from here on the cell slots of every phase
+// in every pattern hold the coefficients A..F of 1/d^2 (Cell_A..Cell_F), which
+// the calculation and the refinement work on; the direct cell stays in
+// cell_param.
+void cell_slots_to_metric() {
+  pp::refinement_state_type& rs = state();
+  for (int p = 1; p <= rs.NPATT; ++p)
+    for (int ph = 1; ph <= rs.Nph; ++ph) {
+      pp::phase_pattern_state& pps = phase_pattern(ph, p);
+      const auto& c = pps.cell_param;
+      if (c[1] <= 0.0f || c[2] <= 0.0f || c[3] <= 0.0f) continue;
+      crystal_types::crystal_cell_type cell;
+      crystal_types::set_crystal_cell({c[1], c[2], c[3]}, {c[4], c[5], c[6]}, cell);
+      const auto m = pp::metric_coefficients(cell);
+      const std::array<float, 6> abcdef{m[0][0], m[1][1], m[2][2], m[1][2], m[0][2], m[0][1]};
+      for (int k = 0; k < 6; ++k)
+        pps.prof_param[static_cast<std::size_t>(pp::prof_slot::Cell + k)].value = abcdef[static_cast<std::size_t>(k)];
+    }
+}
+
 // Step 24: the point arrays hold the integrated-data blocks too; the scale of
 // integrated data against its first calculation.
 void reflection_budget() {
@@ -157,7 +178,12 @@ void reflection_budget() {
   for (int p = 1; p <= rs.NPATT && !integrated; ++p)
     for (int ph = 1; ph <= rs.Nph; ++ph)
       if (std::abs(phase_pattern(ph, p).Irf) == 4 || rs.Cry == 4) integrated = true;
-  if (integrated) pp::allocate_magnetic_part();
+  // The pattern calculation keeps the magnetic part of the reflections of
+  // magnetic phases too.
+  bool magnetic = false;
+  for (int ph = 1; ph <= rs.Nph; ++ph)
+    if (const int j = std::abs(phase(ph).Jbt); j == 10 || j == 15) magnetic = true;
+  if (integrated || magnetic) pp::allocate_magnetic_part();
   for (int p = 1; p <= rs.NPATT; ++p) {
     bool integrated_here = false;
     int used = 0;
@@ -275,6 +301,7 @@ void write_out() {
   // 20-22. Limits and searches, names, end of the preliminaries.
   echo_limits_and_search();
   echo_parameter_names();
+  cell_slots_to_metric();
   out("");
   console(" => End of preliminary calculations !");
   if (calculation_only()) return;

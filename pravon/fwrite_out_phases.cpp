@@ -10,6 +10,7 @@
 #include "TSLB_chem_scatt.h"
 #include "TSLB_cryst_types.h"
 #include "TSLB_math_gen.h"
+#include "TSLB_propagk.h"
 #include "TSLB_symmetry.h"
 #include "fwrite_out_detail.h"
 #include "look_scatt.h"
@@ -669,8 +670,8 @@ void propagation_vectors(int ph) {
     const auto& k = f.phase_kvectors[static_cast<std::size_t>(v)];
     wout("(a,i3,3f8.4)", " => Vector [K]: ", v, k[1].value, k[2].value, k[3].value);
     wout("(a,i3,3f8.2)", "          Code: ", v, k[1].code, k[2].code, k[3].code);
-    bool lattice = true;
-    for (int c = 1; c <= 3; ++c) lattice = lattice && math_gen::zbelongn(2.0f * k[static_cast<std::size_t>(c)].value);
+    // The flag asks only that 2k be integral, whatever the centring.
+    const bool lattice = propagation_vectors::k_equiv_minus_k({k[1].value, k[2].value, k[3].value}, "P");
     f.k_equiv_minus_k[static_cast<std::size_t>(v)] = (f.nvk_negative != 'Y' && lattice) ? 1 : 0;
   }
 }

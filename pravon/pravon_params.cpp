@@ -39,7 +39,8 @@ mat1<int> spec_ref, IREFS, MLT, ICOD, IHKL;
 mat1<float> FF, PHASEN, HALFL, HALFG, GAM, GGI, CCI, SL_I, DL_I, ASFA, BSFA, FOBS, SIGM, CORR;
 mat1<std::array<float, 6>> REFS;
 mat1<float> TXV, Y, VAR, YC, BK;
-mat1<int> KR, IWW;
+mat1<int> IWW;
+mat1<std::int64_t> KR;
 mat1<float> BK_pr;
 std::array<int, 2> bk_pr_extent{};
 mat1<float> MAG_PART;
@@ -51,7 +52,8 @@ namespace {
 refinement_state_type& rs = refinement_state;
 
 // Bytes of one element as the sizes are reported: 4 for an integer or a real,
-// 20 for a parameter name, 24 for the six reals of REFS.
+// 8 for the reflection range of KR, 20 for a parameter name, 24 for the six
+// reals of REFS.
 template <class T>
 constexpr long long element_bytes() {
   if constexpr (std::is_same_v<T, std::string>) return 20;
@@ -348,7 +350,8 @@ void deallocate_all() {
   HSS.deallocate();
   DERSTO.deallocate();
   SOLUC.deallocate();
-  for (mat1<int>* a : {&spec_ref, &IREFS, &MLT, &ICOD, &IHKL, &KR, &IWW}) a->deallocate();
+  for (mat1<int>* a : {&spec_ref, &IREFS, &MLT, &ICOD, &IHKL, &IWW}) a->deallocate();
+  KR.deallocate();
   for (mat1<float>* a : {&FF, &PHASEN, &HALFL, &HALFG, &GAM, &GGI, &CCI, &SL_I, &DL_I, &ASFA,
                          &BSFA, &FOBS, &SIGM, &CORR, &TXV, &Y, &VAR, &YC, &BK})
     a->deallocate();
@@ -378,7 +381,8 @@ void delete_pattern(int ip) {
     }
     pravon_inout::pattern_data_file[j - 1] = pravon_inout::pattern_data_file[j];
     pravon_inout::pattern_data_ext[j - 1] = pravon_inout::pattern_data_ext[j];
-    for (mat1<int>* a : {&IREFS, &MLT, &ICOD, &IHKL, &KR, &IWW}) move_column(*a, j, j - 1);
+    for (mat1<int>* a : {&IREFS, &MLT, &ICOD, &IHKL, &IWW}) move_column(*a, j, j - 1);
+    move_column(KR, j, j - 1);
     for (mat1<float>* a : {&FF, &PHASEN, &HALFL, &HALFG, &GAM, &GGI, &CCI, &SL_I, &DL_I, &ASFA,
                            &BSFA, &FOBS, &SIGM, &CORR, &TXV, &Y, &VAR, &YC, &BK})
       move_column(*a, j, j - 1);

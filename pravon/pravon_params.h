@@ -40,10 +40,27 @@
 //   pattern_active                       pattern_state::Pat_Use != 0
 //   phase_contributes                    phase_pattern_state::contrib
 //   magnetic_k_flag                      phase_state::magnetic_k_flag(v)
+//   mag_setup_done                       phase_state::phase_cycle_flags
+//   k_equiv_flag                         phase_state::k_equiv_minus_k(v)
+//   orth_cr_phase                        phase_state::phase_cell.Orth_Cr_cel
+//   mag_matrix_code, mag_matrix_phase    phase_state::mag_matrix(s)(m).num, .Ph
+//   time_reversal_sign                   phase_state::time_reversal
+//   Ireps                                phase_state::MagMat (Isy = -2)
+//   atom_code, atom_mult                 atom_param(k).number, .multiplier
+//   laue_number                          phase_state::Laue
+//   n_fit_points, n_bragg_points         pattern_state::points_in_range, points_with_peaks
+//   nba_sign, bkg_points_refined         pattern_state::Nba_sign, bkg_refined
+//   bkg_profiles_mode, bkg_profiles      pattern_state::MORE, BK_pr (bk_pr(i, k, p))
+//   chi2_global                          refinement_state::chi2_current
+//   bragg_r_factor                       phase_pattern_state::R_Bragg
+//   md_axes, md_steps, md_hkl            phase_pattern_state::n_po_axes, N_Int_steps, po_axis
+//   n_scale_factors                      phase_state::Num_ScaleFact
+//   n_moment_restraints                  phase_state::Mom (its moment_constraints)
 #pragma once
 
 #include <array>
 #include <complex>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -128,7 +145,7 @@ inline constexpr int Bov = 2;
 inline constexpr int U = 3;
 inline constexpr int V = 4;
 inline constexpr int W = 5;
-inline constexpr int Cell = 6;  // a; b .. gamma follow
+inline constexpr int Cell = 6;  // a..gamma as read; A..F of 1/d^2 after the set-up
 inline constexpr int Pref1 = 12;
 inline constexpr int Pref2 = 13;
 inline constexpr int Asy1 = 14;
@@ -212,6 +229,40 @@ struct species_entry {
   int sc_npoints = 0;
 };
 
+// The agreement statistics of one family of points of a pattern: all points
+// outside the excluded regions, or those of them that some reflection reaches.
+// Sums (chisq1) with D = Y - (YC + BK), the weight 1/VAR and Ynet = Y - BK:
+struct agreement_family {
+  float sum_abs_diff = 0.0f;         // sum |D|
+  float sum_yobs = 0.0f;             // sum Y
+  float sum_ycalc = 0.0f;            // sum (YC + BK)
+  float sum_w_yobs2 = 0.0f;          // sum Y^2 / VAR
+  float sum_w_diff2 = 0.0f;          // S = sum D^2 / VAR (the residual)
+  float sum_ynet = 0.0f;             // sum Ynet
+  float sum_w_ynet2 = 0.0f;          // sum Ynet^2 / VAR
+  float deviance = 0.0f;             // 2 sum [Y ln|Y/(YC + BK)| - D]
+  float deviance_correction = 0.0f;  // sum 1/(YC + BK) / 6
+  float dw = 0.0f;                   // Durbin-Watson statistic
+  // Percent R factors and chi-squared, conventional and with Ynet.
+  float rp = 0.0f, rwp = 0.0f, rexp = 0.0f, chi2 = 0.0f;
+  float rp_net = 0.0f, rwp_net = 0.0f, rexp_net = 0.0f, chi2_net = 0.0f;
+  float dev_star = 0.0f;    // reduced deviance
+  float dw_exp = 0.0f;      // expected Durbin-Watson value
+  float gof_nsigma = 0.0f;  // (chi2 - 1) in standard deviations
+  // Statistics that are undefined for these points and stand at 0, as bits
+  // of statistic_bit: for a zero sum in a denominator and for N - P <= 0.
+  int zero_sum = 0, no_freedom = 0;
+};
+enum statistic_bit {
+  st_rp = 1 << 0, st_rwp = 1 << 1, st_rp_net = 1 << 2, st_rwp_net = 1 << 3, st_dw = 1 << 4,
+  st_rexp = 1 << 5, st_chi2 = 1 << 6, st_rexp_net = 1 << 7, st_chi2_net = 1 << 8,
+  st_dev_star = 1 << 9, st_dw_exp = 1 << 10, st_gof = 1 << 11
+};
+struct pattern_statistics_type {
+  agreement_family all, bragg;
+  float scor = 0.0f;  // factor of the standard deviations for correlated residuals
+};
+
 // ------------------------------------------------------------- one pattern
 struct pattern_state {
   // Pattern line(s) of the control file.
@@ -286,9 +337,29 @@ struct pattern_state {
   std::array<float, 3> work_U{}, work_V{}, work_W{};
   float work_X = 0.0f, work_Y = 0.0f;
   int bac_file_flag = 0;
+  // Set by the least-squares cycle: the background is recomputed at the start
+  // of each cycle (refined points, or an analytic model).
+  int bkg_computed_in_cycle = 0;
+  // The agreement factors of the pattern (chisq1, calc_rfac).
+  pattern_statistics_type pattern_statistics;
+  // Margin of the excluded regions in the Bragg intensities, in units of a
+  // reflection's half-range (0: the regions as given).
+  float excl_margin = 0.0f;
   // Kept by the defaults of a run (set by the control-file reader before them).
   int Pat_Use = 0;
   float W_PAT = 0.0f;
+  // The pattern calculation of one cycle. Set by the least-squares cycle:
+  // every point is summed (a refined background point, Nba 0, or Nba written
+  // -1, -3, -4), and the scaled background file (Nba written +1) is refined.
+  int eval_all_points = 0, scaled_bkg_file = 0;
+  // Counted by the pattern driver: points outside the excluded regions and
+  // points that some reflection reaches; the reflection range of the point
+  // being summed.
+  int points_in_range = 0, points_with_peaks = 0;
+  int point_first_refl = 0, point_last_refl = 0;
+  // Kept by the summation between points: the interval of the point-by-point
+  // background and the last point summed.
+  int bkg_interval = 1, bkg_last_point = 0;
 };
 
 // A symmetry operator of a phase's operator table: the signed number of its
@@ -313,6 +384,7 @@ struct distance_constraint {
   std::array<float, 3> T{};
   float DIST = 0.0f, SIGMA = 0.0f;
   std::array<int, 2> atom{};
+  float calc = 0.0f;  // the distance of the last cycle
 };
 struct angle_constraint {
   std::array<std::string, 3> label;  // the angle is taken at the second atom
@@ -320,10 +392,45 @@ struct angle_constraint {
   std::array<std::array<float, 3>, 2> T{};
   float angle = 0.0f, sigma = 0.0f;
   std::array<int, 3> atom{};
+  float calc = 0.0f;  // the angle of the last cycle
 };
 struct moment_constraint {
   std::string label;  // 2-character prefix of the atom labels
   float value = 0.0f, sigma = 0.0f;
+};
+// What the restraints of one kind of a phase left in the last cycle: the mean
+// weighted square sum w (t - v)^2 / count, the r.m.s. deviation and the count
+// of restraints applied (all 0 when none was).
+struct restraint_statistics {
+  float mean_weighted = 0.0f, rms = 0.0f;
+  int count = 0;
+};
+enum restraint_kind { distance_restraints = 0, angle_restraints = 1, moment_restraints = 2 };
+
+// Work of the magnetic structure factors, made by their set-up once per cycle
+// (see pn_mag.h). Moments are in crystallographic components: along the unit
+// vectors of a, b, c, in Bohr magnetons.
+// One atom of a commensurate phase: the real and imaginary Fourier components,
+// and in the spherical form (negative Jbt) their derivatives with respect to
+// the length and the two angles (per degree): dMr(0..2) = d/d(Rm, Rphi,
+// Rtheta), dMi(0..2) = d/d(Im, Iphi, Itheta).
+struct mag_moment_type {
+  std::array<float, 3> Mr{}, Mi{};
+  std::array<std::array<float, 3>, 3> dMr{}, dMi{};
+};
+// One atom of a helical phase: the real and imaginary moment vectors and their
+// derivatives: dR(0) = dmR/dMr, dI(0) = dmI/dMi, dR(1..3), dI(1..3) = d/d(Chi,
+// Phi, Theta) (per degree).
+struct helix_moment_type {
+  std::array<float, 3> mR{}, mI{};
+  std::array<std::array<float, 3>, 4> dR{}, dI{};
+};
+// The cone axis of a conical phase: its two angles (radians), the axis as a
+// vector of fractional components and its derivatives per degree of Phi and
+// Theta.
+struct cone_work_type {
+  float phi = 0.0f, theta = 0.0f;
+  std::array<float, 3> u{}, du_dphi{}, du_dtheta{};
 };
 
 // --------------------------------------------------------------- one phase
@@ -403,11 +510,8 @@ struct phase_state {
   // Data kind of the phase's integrated-intensity file (its reader): |kind| < 2
   // asks the structure factors for |F(h)|^2 instead of the Friedel mean.
   int integ_kind = 0;
-  // Set by the run set-up: per propagation vector 1..Nvk, 1 when k and -k are
-  // equivalent (2k a lattice vector and Nvk not written negative); the
-  // occupation factor t_1 = occ M/m of the first atom, which normalises the
-  // cell content.
-  std::array<int, N_EQ + 1> k_equiv_minus_k{};
+  // Set by the run set-up: the occupation factor t_1 = occ M/m of the first
+  // atom, which normalises the cell content.
   float occupation_factor = 0.0f;
   // Observations of the phase's integrated-intensity data (the intensity
   // file's reader; 0 for powder phases).
@@ -416,6 +520,17 @@ struct phase_state {
   std::vector<distance_constraint> dist_constraints;
   std::vector<angle_constraint> angle_constraints;
   std::vector<moment_constraint> moment_constraints;
+  // Magnetic phases. Set by the run set-up: per propagation vector 1..Nvk, 1
+  // when k is equivalent to -k (every component of 2k an integer) and Nvk was
+  // not written negative. The set-up flag of the magnetic structure factors (0: their
+  // once-per-cycle set-up runs at the next call; the least-squares cycle and
+  // the annealing cost clear it), the cone axis of a conical phase and the
+  // moments of a helical phase (atoms 1..Nat of the phase, element 0 unused).
+  std::array<int, N_EQ + 1> k_equiv_minus_k{};
+  int phase_cycle_flags = 0;
+  cone_work_type cone_work;
+  std::vector<helix_moment_type> helix_moment_cache;
+  std::array<restraint_statistics, 3> restraint_stats{};  // by restraint_kind
 };
 
 // ----------------------------------------------- one phase in one pattern
@@ -424,6 +539,11 @@ struct phase_pattern_state {
   float Pr1 = 0.0f, Pr2 = 0.0f, Pr3 = 0.0f, Brind = 0.0f, Rmua = 0.0f, Rmub = 0.0f, Rmuc = 0.0f;
   std::array<coded_value, MPAR + 1> prof_param{};  // slots 1..MPAR
   std::array<float, 7> cell_param{};  // 1..6: a b c alpha beta gamma of the phase in the pattern
+  // Agreement factors of the phase in the pattern: Bragg R and R_F (percent).
+  float R_Bragg = 0.0f, R_F = 0.0f;
+  // Written with each cycle's cell: 1 the volume V, 2 its variance from the
+  // variances of a, b and c, 3 the variance of the scale factor.
+  std::array<float, 4> phase_volume_terms{};
   // Preferred orientation with several axes (Nor 2 or 3): directions 1..5
   // (their MD-r and Fraction are slots 83+2k, 84+2k) and metric squared lengths.
   int n_po_axes = 0, N_Int_steps = 0;
@@ -462,6 +582,8 @@ struct atom_state {
   // orbit in the cell) and the covalent radius of the element.
   int site_mult = 0;
   float covalent_radius = 0.0f;
+  // The moments of a commensurate magnetic phase (its set-up).
+  mag_moment_type mag_moment_cache;
 };
 
 // Run-wide form-factor models of the atom records.
@@ -485,6 +607,8 @@ struct linear_restraint {
   float value = 0.0f, sigma = 0.0f;
   std::array<float, MAX_LIN_COEF + 1> coef{};
   std::array<int, MAX_LIN_COEF + 1> param{};
+  float current = 0.0f;        // its value in the last cycle
+  int unnumbered_reported = 0;  // 1 once a term without a parameter number was reported
 };
 
 // The special reflections of every phase and pattern: h, k, l and nvk of
@@ -570,6 +694,10 @@ struct refinement_state_type {
   // it; the form-factor objects are set up again when it changes).
   int codes_treated = 0;
   int current_cycle = 0;
+  // Written by the least-squares cycle: the estimated condition number of the
+  // normal matrix (dp_inv), the sum over patterns of W_PAT times the weighted
+  // residual, and the weighted penalty of the linear restraints.
+  float condition_number = 0.0f, chi2_weighted_sum = 0.0f, linear_restraint_penalty = 0.0f;
   // Entry of Magnetic_Form of each magnetic species number (shared by the
   // patterns; the look-up).
   std::array<int, N_SPE + 1> mag_form_index{};
@@ -627,7 +755,11 @@ extern mat1<std::array<float, 6>> REFS;  // six reals per reflection and pattern
 // pattern_arrays (point, pattern). TXV has MaxPOINT + 1 rows: the readers put
 // one extrapolated X after the last point.
 extern mat1<float> TXV, Y, VAR, YC, BK;
-extern mat1<int> KR, IWW;
+extern mat1<int> IWW;
+// The reflections reaching each point, first + MaxREFLT x last, in 64 bits so
+// that any MaxREFLT fits.
+extern mat1<std::int64_t> KR;
+
 // The additional background profiles: BK_pr(i, k, p) for point i, profile k
 // and pattern p, allocated by the run set-up for the largest NPTS and
 // n_bkg_profiles of the run (bk_pr_extent) and reported like the arrays above.

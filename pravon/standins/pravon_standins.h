@@ -15,6 +15,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "pravon_params.h"
 
@@ -55,6 +56,11 @@ void monte(int mode);
 // End-of-run output files. Stand-in: closes the control file.
 void exput(int max_phases);
 
+// The agreement factors of the integrated intensities of one phase (mode 0:
+// called by the Bragg R factors, 2: by the cycle). Stand-in: records the call
+// in pravon_standins::integ_output_calls.
+void integ_output(int pattern, int phase, int mode);
+
 // Sequential mode. Stand-in: says that the mode is not available yet and
 // returns.
 void pn_cyc(std::string_view text);
@@ -63,4 +69,6 @@ namespace pravon_standins {
 // The failure asked for: failure_override when set, else PRAVON_STANDIN_FAIL.
 extern std::optional<std::string> failure_override;
 bool fails(std::string_view what);
+// The calls of integ_output so far: pattern, phase, mode.
+extern std::vector<std::array<int, 3>> integ_output_calls;
 }  // namespace pravon_standins

@@ -96,8 +96,9 @@ TEST_F(WorkArrays, ExtentsAndMemory) {
   EXPECT_EQ(pp::NAMPAR(1), std::string(20, ' '));
   pp::refs(50, 6, 1) = 3.0f;
   EXPECT_EQ(pp::REFS(50, 1)[5], 3.0f);
-  // 46 arrays: 4-byte elements, 20-character names, six reals of REFS.
-  EXPECT_EQ(rs.memory_total, pp::fixed_part_bytes + 10732);
+  // 46 arrays: 4-byte elements, 20-character names, six reals of REFS, and
+  // the 8-byte reflection ranges of KR.
+  EXPECT_EQ(rs.memory_total, pp::fixed_part_bytes + 10732 + 100 * 4);
 }
 
 TEST_F(WorkArrays, SimulatedAnnealingYHasTwoColumns) {

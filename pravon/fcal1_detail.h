@@ -1,0 +1,124 @@
+// Shared by the sources of the pattern calculation (fcal1, fcal2); not part
+// of their interface.
+#pragma once
+
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "fcal1.h"
+#include "pravon_params.h"
+
+namespace profile_calc {
+
+namespace pp = pravon_params;
+namespace ps = pravon_params::prof_slot;
+namespace gs = pravon_params::glb_slot;
+
+inline pp::refinement_state_type& state() { return pp::refinement_state; }
+inline pp::pattern_state& pattern_of(int p) { return pp::refinement_state.pattern[static_cast<std::size_t>(p)]; }
+inline pp::phase_state& phase_of(int ph) { return pp::refinement_state.phase[static_cast<std::size_t>(ph)]; }
+inline pp::phase_pattern_state& phase_pattern_of(int ph, int p) {
+  return pp::refinement_state.phase_pattern[static_cast<std::size_t>(ph)][static_cast<std::size_t>(p)];
+}
+inline const pp::coded_value& slot_of(int ph, int p, int slot) {
+  return phase_pattern_of(ph, p).prof_param[static_cast<std::size_t>(slot)];
+}
+inline float prof(int ph, int p, int slot) { return slot_of(ph, p, slot).value; }
+inline const pp::coded_value& global_of(int p, int k) { return pattern_of(p).pattern_params[static_cast<std::size_t>(k)]; }
+
+// Constants as stored.
+inline constexpr float deg_to_rad = 0.0174532868f;   // degrees to radians
+inline constexpr float rad_to_2theta = 114.591553f;  // theta in radians to 2theta in degrees
+inline constexpr float rad_to_deg = 57.29578f;
+inline constexpr float tiny_profile = 1.0e-10f;      // a profile value that switches derivatives off
+
+// The phase of a packed reflection code: the code divided by 2^27 truncated
+// toward zero; a negative quotient q stands for phase 8 - q.
+inline int phase_of_code(int code) {
+  int q = code / 256;
+  q /= 256;
+  q /= 256;
+  q /= 8;
+  return q < 0 ? 8 - q : q;
+}
+// The ring slot of reflection r.
+inline int ring_slot(int r) { return r % state().MaxOVERL + 1; }
+
+// Stops the run with text.
+[[noreturn]] void stop(std::string_view text);
+
+// Adds multiplier x d at the slot's refined-parameter number (nothing when fixed).
+inline void add_seed(const pp::coded_value& c, double d) {
+  if (c.number > 0 && c.number <= state().n_refined) pp::DERIV(c.number) += static_cast<float>(c.multiplier * d);
+}
+
+// ------------------------------------------------ kinds of the refined parameters
+// What a refined parameter of a phase and pattern is to the profile: the
+// summation turns its seed into a derivative by the factor of its kind. The
+// kind of every parameter number is found once per pattern calculation
+// (parameters that share a number take the kind of the last slot found).
+enum class role : std::uint8_t {
+  intensity,  // factor 1: scale, structure and correction parameters
+  scale,      // the seed holds I; the derivative is I times the profile without the scale
+  uvw,        // U, V, W (3..5)
+  lam2,       // U, V, W of the second wavelength (43..45)
+  right,      // U, V, W of the right half (46..48)
+  strain,     // Strain1..15
+  gausiz,
+  sl, dl,
+  position,   // Zero, SyCos, SySin, Lambda, phZero.., Shift1..3, and 64..84 when Sol != 0
+  cell,       // Cell_A..F and the propagation-vector components
+  asy1, asy2, asy3, asy4,
+  shape1, x, y, lorstr, eta_right0, x_right,
+  size,       // Size1..9
+};
+struct role_entry {
+  int n = 0;
+  role kind = role::intensity;
+};
+// The non-intensity parameters of phase ph in pattern p, for the current
+// pattern calculation.
+const std::vector<role_entry>& roles(int ph, int p);
+// Finds the kinds of every phase of pattern p (called by the drivers).
+void prepare_roles(int p);
+
+// ------------------------------------------------------------- asymmetry
+// The asymmetry correction of a reflection at z = delta/H: the functions,
+// the bracket S_a, the factor A (1 - S_a, 0.0001 when S_a >= 1) and dS_a/dz
+// (0 when A is held at 0.0001).
+struct asymmetry {
+  float fa = 0.0f, fb = 0.0f, s_a = 0.0f, A = 1.0f, ds_dz = 0.0f;
+};
+asymmetry asymmetry_at(int ph, int p, float z, float tan_t, float tan_2t);
+
+// ------------------------------------------------------- the three paths
+// The general constant-wavelength path, the fast path of plain nuclear and
+// intensity phases (profiles 5, 7, 12: no microstructure, satellites,
+// special reflections, layers or phase zero terms) and the pseudo-Voigt
+// path (profile 7 for every phase: no special reflections, layers or phase
+// zero terms).
+enum class calc_path { general, fast, pseudo_voigt };
+// The set-up of reflection r of pattern p on the path.
+void setup_reflection(int r, int p, int& hg_negative, int& hl_negative, calc_path path);
+// Point i (X x) of pattern p on the path: its Bragg sum, derivatives,
+// background terms and normal equations.
+void sum_point(int i, int p, float x, calc_path path);
+
+// ------------------------------------------------------------ the summation
+// One point: the derivative work vector, the normal equations (shared by
+// every summation of every data kind).
+// DERIV(1..n_refined) = 0.
+void clear_derivatives();
+// DERIV(n) += yr * row(n) for every refined n.
+void add_row(const float* row, float yr);
+// The background terms of point i (X x) into DERIV.
+void background_derivatives(int i, int p, float x);
+// YC, the residual, the weights and the normal equations of point i with the
+// Bragg sum s (the normal equations only when |Job| < 2).
+void finish_point(int i, int p, float s);
+
+
+}  // namespace profile_calc

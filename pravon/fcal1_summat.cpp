@@ -1,0 +1,615 @@
+// The general constant-wavelength sum of one profile point (summat), the
+// derivative factors of its reflections, and the background, residual and
+// normal-equation steps that every summation shares.
+#include <algorithm>
+#include <cmath>
+
+#include "TSLB_math_gen.h"
+#include "fcal1_detail.h"
+#include "fcal2.h"
+#include "pseudo_voigt_mod.h"
+
+namespace profile_calc {
+
+// ------------------------------------------------------------------ kinds
+
+namespace {
+
+std::array<std::array<std::vector<role_entry>, pp::NPATT + 1>, pp::NPHT + 1> role_table;
+std::vector<role> work_roles;
+
+void mark(std::vector<role>& kinds, const pp::coded_value& c, role k) {
+  if (c.number > 0 && c.number < static_cast<int>(kinds.size())) kinds[static_cast<std::size_t>(c.number)] = k;
+}
+
+}  // namespace
+
+const std::vector<role_entry>& roles(int ph, int p) { return role_table[static_cast<std::size_t>(ph)][static_cast<std::size_t>(p)]; }
+
+void prepare_roles(int p) {
+  const auto& rs = state();
+  const int n = rs.n_refined;
+  for (int ph = 1; ph <= rs.Nph && ph <= pp::NPHT; ++ph) {
+    auto& out = role_table[static_cast<std::size_t>(ph)][static_cast<std::size_t>(p)];
+    out.clear();
+    if (n <= 0 || phase_pattern_of(ph, p).contrib == 0) continue;
+    work_roles.assign(static_cast<std::size_t>(n) + 1, role::intensity);
+    auto& k = work_roles;
+    const auto slot = [&](int s) -> const pp::coded_value& { return slot_of(ph, p, s); };
+    mark(k, slot(ps::Scale), role::scale);
+    for (int s = ps::U; s <= ps::W; ++s) mark(k, slot(s), role::uvw);
+    for (int s = 0; s < 15; ++s) mark(k, slot(ps::Strain1 + s), role::strain);
+    mark(k, slot(ps::GauSiz), role::gausiz);
+    for (int s = 0; s < 3; ++s) mark(k, slot(ps::U_Lam2 + s), role::lam2);
+    for (int s = 0; s < 3; ++s) mark(k, slot(ps::Ur + s), role::right);
+    mark(k, slot(ps::S_L), role::sl);
+    mark(k, slot(ps::D_L), role::dl);
+    for (int g : {gs::Zero, gs::SyCos, gs::SySin, gs::Lambda}) mark(k, global_of(p, g), role::position);
+    for (int s = 0; s < 3; ++s) mark(k, slot(ps::Zero_ph + s), role::position);
+    for (int s = 0; s < 3; ++s) mark(k, slot(ps::Shift1 + s), role::position);
+    if (phase_of(ph).Sol != 0)
+      for (int s = ps::D2_Shf; s <= 84; ++s) mark(k, slot(s), role::position);
+    mark(k, slot(ps::Asy1), role::asy1);
+    mark(k, slot(ps::Asy2), role::asy2);
+    mark(k, slot(ps::Asy2 + 1), role::asy3);
+    mark(k, slot(ps::Asy2 + 2), role::asy4);
+    for (int s = 0; s < 6; ++s) mark(k, slot(ps::Cell + s), role::cell);
+    const int nvk = std::clamp(phase_of(ph).Nvk, 0, pp::N_EQ);
+    for (int v = 1; v <= nvk; ++v)
+      for (int c = 1; c <= 3; ++c) mark(k, phase_of(ph).phase_kvectors[static_cast<std::size_t>(v)][static_cast<std::size_t>(c)], role::cell);
+    mark(k, slot(ps::Shape1), role::shape1);
+    mark(k, slot(ps::X), role::x);
+    mark(k, slot(ps::Y), role::y);
+    mark(k, slot(ps::LorStr), role::lorstr);
+    mark(k, slot(ps::Ur + 3), role::eta_right0);
+    mark(k, slot(ps::Ur + 4), role::x_right);
+    for (int s = 0; s < 9; ++s) mark(k, slot(ps::Size1 + s), role::size);
+    for (int i = 1; i <= n; ++i)
+      if (k[static_cast<std::size_t>(i)] != role::intensity) out.push_back({i, k[static_cast<std::size_t>(i)]});
+  }
+}
+
+// -------------------------------------------------------------- asymmetry
+
+asymmetry asymmetry_at(int ph, int p, float z, float tan_t, float tan_2t) {
+  asymmetry a;
+  fabzp(z, a.fa, a.fb);
+  const float a1 = prof(ph, p, ps::Asy1), a2 = prof(ph, p, ps::Asy2);
+  const float a3 = prof(ph, p, ps::Asy2 + 1), a4 = prof(ph, p, ps::Asy2 + 2);
+  a.s_a = (a.fb * a4 + a.fa * a3) / tan_2t + (a.fb * a2 + a.fa * a1) / tan_t;
+  if (a.s_a < 1.0f) {
+    a.A = 1.0f - a.s_a;
+    // dFa/dz = 2 exp(-z^2) (1 - 2 z^2); dFb/dz = 8 z Fa + (4 z^2 - 3) dFa/dz.
+    const float dfa = 2.0f * std::exp(-z * z) * (1.0f - 2.0f * z * z);
+    const float dfb = 8.0f * z * a.fa + (4.0f * z * z - 3.0f) * dfa;
+    a.ds_dz = (dfb * a4 + dfa * a3) / tan_2t + (dfb * a2 + dfa * a1) / tan_t;
+  } else {
+    a.A = 0.0001f;
+  }
+  return a;
+}
+
+// ------------------------------------------------------------ the summation
+
+void clear_derivatives() {
+  const int n = state().n_refined;
+  if (n > 0) std::fill_n(pp::DERIV.data(), n, 0.0f);
+}
+
+void add_row(const float* row, float yr) {
+  float* d = pp::DERIV.data();
+  const int n = state().n_refined;
+  for (int i = 0; i < n; ++i) d[i] += yr * row[i];
+}
+
+namespace {
+
+// The three kinds of refined parameter a factor loop treats apart.
+struct special_factors {
+  float g = 1.0f, l = 1.0f, s = 1.0f;  // the special reflection's HG^2, HL and shift slots
+};
+
+// Adds f x yr x seed for every refined parameter: f = 1 for the intensity
+// kind, factor(kind) for the others, the scale through the profile without
+// its scale factor (yr0), and the special reflection's slots k, k+1, k+2.
+template <class Factor>
+void add_with_factors(int ph, int p, const float* row, float yr, float yr0, int k, const special_factors& sf,
+                      Factor&& factor) {
+  add_row(row, yr);
+  float* d = pp::DERIV.data();
+  for (const role_entry& e : roles(ph, p)) {
+    const std::size_t i = static_cast<std::size_t>(e.n - 1);
+    if (e.kind == role::scale) d[i] += row[i] * (yr0 - yr);
+    else d[i] += (factor(e.kind) - 1.0f) * yr * row[i];
+  }
+  if (k > 0) {
+    const float f[3] = {sf.g, sf.l, sf.s};
+    for (int j = 0; j < 3; ++j) {
+      const int n = slot_of(ph, p, k + j).number;
+      if (n > 0 && n <= state().n_refined) d[n - 1] += (f[j] - 1.0f) * yr * row[n - 1];
+    }
+  }
+}
+
+// What the factor tables of one reflection at one point need.
+struct reflection_point {
+  int ph = 0, p = 0, r = 0, slot = 0, k = 0, code = 0;
+  float H = 0.0f;       // REFS(r, 1)
+  float delta = 0.0f;
+  float omega = 0.0f, yr = 0.0f, yr0 = 0.0f;
+  bool asym_on = false;
+  asymmetry a;
+};
+
+// The asymmetry parts of d ln(y)/d(pos) and d ln(y)/d(H^2), H = REFS(r, 1).
+void asymmetry_parts(const reflection_point& c, float& g_pos, float& g_w) {
+  g_pos = g_w = 0.0f;
+  if (!c.asym_on || c.a.ds_dz == 0.0f) return;
+  const float z = c.delta / c.H;
+  g_pos = c.a.ds_dz / (c.H * c.a.A);
+  g_w = c.a.ds_dz * z / (2.0f * c.H * c.H * c.a.A);
+}
+
+float asy_factor(const reflection_point& c, role kind) {
+  if (!c.asym_on || c.a.s_a >= 1.0f) return 0.0f;
+  return (kind == role::asy1 || kind == role::asy3 ? c.a.fa : c.a.fb) / c.a.A;
+}
+
+// Profiles 0..6, 8, 11 and the others through P.
+void generic_derivatives(const reflection_point& c, float t, float H_side, float area_left, float area_right,
+                         float N) {
+  const int ph = c.ph, p = c.p, code = c.code;
+  const float P = prfx.log_slope;
+  float ga_pos = 0.0f, ga_w = 0.0f;
+  asymmetry_parts(c, ga_pos, ga_w);
+  const float fpos = P * 2.0f * c.delta / (H_side * H_side) + ga_pos;
+  // d ln(y)/d(H^2) of the left width (REFS(r, 1)) and, for profile 11, of
+  // the right width.
+  float fl = 0.0f, fr = 0.0f;
+  float geta = 0.0f, geta_r = 0.0f;
+  if (code == 11) {
+    const float HL = c.H, HR = pp::HALFL(c.r, p);
+    const bool right = c.delta > 0.0f;
+    const float wl = area_left / N, wr = area_right / N;
+    fl = (right ? -wl : 2.0f * P * t - wl) / (2.0f * HL * HL) + ga_w;
+    fr = (right ? 2.0f * P * t - wr : -wr) / (2.0f * HR * HR);
+    const float denn = pseudo_voigt_mod::dpv_enn(t) / c.omega;
+    geta = ((right ? 0.0f : denn) - 0.2531646f * HL) / N;
+    geta_r = ((right ? denn : 0.0f) - 0.2531646f * HR) / N;
+  } else {
+    fl = (2.0f * P * t - 1.0f) / (2.0f * c.H * c.H) + ga_w;
+    if (code == 5) geta = pseudo_voigt_mod::dpv_e(t) / (c.H * c.omega);
+  }
+  // eta = LorStr H + ...: the left width moves eta too.
+  if (code == 5 || code == 11) fl += geta * prof(ph, p, ps::LorStr) / (2.0f * c.H);
+  float gm = 0.0f;
+  if (code == 6) {
+    const auto& pc = pearson_vii[ph][p];
+    gm = t * pc.K1 / (t * pc.c + 1.0f) - std::log(t * pc.c + 1.0f) + pc.K0;
+  }
+  float f4[5] = {1, 1, 1, 1, 1};  // eta, w1, w2, separation by S_L, by D_L
+  if (code == 4) {
+    const float oh = c.omega * c.H;
+    const float tan_t = pp::TANN(c.slot);
+    for (int m = 1; m <= 3; ++m) {
+      dpr4(p, m, f4[m - 1]);
+      f4[m - 1] /= oh;
+    }
+    float sep = 0.0f;
+    dpr4(p, 4, sep);
+    f4[3] = sep / oh * rad_to_deg * tan_t;
+    f4[4] = f4[2] * tan_t;
+  }
+  const auto factor = [&](role kind) -> float {
+    switch (kind) {
+      case role::uvw:
+      case role::lam2:
+        return fl;
+      case role::right:
+        return code == 11 ? fr : 1.0f;
+      case role::strain:
+      case role::gausiz:
+        return code == 11 ? fl + fr : fl;
+      case role::sl:
+        return code == 4 ? f4[3] : code == 11 ? fl : 1.0f;
+      case role::dl:
+        return code == 4 ? f4[4] : code == 11 ? fr : 1.0f;
+      case role::position:
+        return fpos;
+      case role::cell:
+        return 0.5f * fpos;
+      case role::asy1:
+      case role::asy2:
+      case role::asy3:
+      case role::asy4:
+        return asy_factor(c, kind);
+      case role::shape1:
+        return code == 5 || code == 11 ? geta : code == 6 ? gm : code == 4 ? f4[0] : 1.0f;
+      case role::x:
+        return code == 5 || code == 11 ? geta : code == 6 ? gm : code == 4 ? f4[1] : 1.0f;
+      case role::y:
+        return code == 6 ? gm : code == 4 ? f4[2] : 1.0f;
+      case role::lorstr:
+        return code == 5 || code == 11 ? geta : 0.0f;
+      case role::eta_right0:
+      case role::x_right:
+        return code == 11 ? geta_r : 1.0f;
+      default:
+        return 1.0f;
+    }
+  };
+  special_factors sf;
+  sf.g = fl;
+  sf.l = 0.0f;
+  sf.s = fpos;
+  add_with_factors(ph, p, pp::DERSTO.row(c.slot), c.yr, c.yr0, c.k, sf, factor);
+}
+
+// The exact logarithmic derivatives of A Omega of profiles 7 and 12 from the
+// derivative fields of the profile.
+struct log_derivatives {
+  float pos = 0.0f, H = 0.0f, eta = 0.0f, sl = 0.0f, dl = 0.0f;
+};
+log_derivatives log_derivatives_of(const reflection_point& c) {
+  log_derivatives g;
+  float ga_pos = 0.0f, ga_w = 0.0f;
+  asymmetry_parts(c, ga_pos, ga_w);
+  g.pos = prfx.d_pos / c.omega + ga_pos;
+  g.H = prfx.d_fwhm / c.omega + ga_w * 2.0f * c.H;  // d/dH = 2H d/d(H^2)
+  g.eta = prfx.d_eta / c.omega;
+  g.sl = prfx.d_sl / c.omega;
+  g.dl = prfx.d_dl / c.omega;
+  return g;
+}
+
+// The factors that profiles 7 and 12 share: position, cell, axial
+// divergence, asymmetry; 1 for the intensity kind.
+float axial_profile_factor(const reflection_point& c, const log_derivatives& g, role kind) {
+  switch (kind) {
+    case role::cell:
+      return 0.5f * g.pos;
+    case role::position:
+      return g.pos;
+    case role::sl:
+      return g.sl;
+    case role::dl:
+      return g.dl;
+    case role::asy1:
+    case role::asy2:
+    case role::asy3:
+    case role::asy4:
+      return asy_factor(c, kind);
+    default:
+      return 1.0f;
+  }
+}
+
+}  // namespace
+
+
+namespace {
+
+// The reflection of the profile record (prfx) at the current point, with the
+// values the two derivative routines receive.
+reflection_point point_of_record(int p, int r, int slot, int k, int code, float yr, float omega, float fa, float fb,
+                                 float s_a, float A) {
+  reflection_point c;
+  c.ph = prfx.phase;
+  c.p = p;
+  c.r = r;
+  c.slot = slot;
+  c.k = k;
+  c.code = code;
+  c.H = pp::refs(r, 1, p);
+  c.delta = prfx.delta;
+  c.omega = omega;
+  c.yr = yr;
+  c.yr0 = A * pp::refs(r, 3, p) * static_cast<float>(pp::MLT(r, p)) * omega;
+  c.asym_on = prfx.asym_on != 0;
+  if (c.asym_on) {
+    c.a = asymmetry_at(c.ph, p, c.delta / c.H, pp::TANN(slot), pp::TANN2(slot));
+    c.a.fa = fa;
+    c.a.fb = fb;
+    c.a.s_a = s_a;
+    c.a.A = A;
+  }
+  return c;
+}
+
+}  // namespace
+}  // namespace profile_calc
+
+using namespace profile_calc;
+
+void deriv_pr7(int p, int r, int slot, int k, float yr, float omega, float fa, float fb, float s_a, float A,
+               bool size_free) {
+  if (omega * A <= tiny_profile) return;
+  const reflection_point c = point_of_record(p, r, slot, k, 7, yr, omega, fa, fb, s_a, A);
+  const log_derivatives g = log_derivatives_of(c);
+  const float HG = pp::HALFG(r, p), HL = pp::HALFL(r, p);
+  float dh_dg = 0, dh_dl = 0, de_dg = 0, de_dl = 0;
+  pseudo_voigt_mod::dtch(HG, HL, c.H, dh_dg, dh_dl, de_dg, de_dl);
+  const float fL = g.H * dh_dl + g.eta * de_dl;                                // d ln(y)/d(HL)
+  const float fG2 = HG > 0.0f ? (g.H * dh_dg + g.eta * de_dg) / (2.0f * HG) : 0.0f;  // d ln(y)/d(HG^2)
+  const float tan_t = pp::TANN(slot), hss = pp::HSS(slot);
+  const float xi = prof(c.ph, p, ps::LorStr);
+  const float fS = hss > 0.0f ? fL / hss : 0.0f;
+  const auto factor = [&](role kind) -> float {
+    switch (kind) {
+      case role::uvw:
+      case role::lam2:
+      case role::gausiz:
+        return fG2;
+      case role::strain:
+        return fS * xi + 2.0f * fG2 * (1.0f - xi) * (1.0f - xi) * tan_t;
+      case role::x:
+        return fL * tan_t;
+      case role::y:
+        return fL;
+      case role::size:
+        return size_free ? 1.0f : fL;
+      case role::lorstr:
+        return fL + 2.0f * fG2 * (xi - 1.0f) * tan_t * hss;
+      default:
+        return axial_profile_factor(c, g, kind);
+    }
+  };
+  special_factors sf;
+  sf.g = fG2;
+  sf.l = fL;
+  sf.s = g.pos;
+  add_with_factors(c.ph, p, pp::DERSTO.row(slot), yr, c.yr0, k, sf, factor);
+}
+
+void deriv_pr12(int p, int r, int slot, int k, float yr, float omega, float fa, float fb, float s_a, float A) {
+  if (omega * A <= tiny_profile) return;
+  const reflection_point c = point_of_record(p, r, slot, k, 12, yr, omega, fa, fb, s_a, A);
+  const log_derivatives g = log_derivatives_of(c);
+  // d ln(y)/d(H^2), with eta = LorStr H + X 2theta + Shape1 moving with H.
+  const float fw = (g.H + g.eta * prof(c.ph, p, ps::LorStr)) / (2.0f * c.H);
+  const auto factor = [&](role kind) -> float {
+    switch (kind) {
+      case role::uvw:
+      case role::lam2:
+      case role::strain:
+      case role::gausiz:
+        return fw;
+      case role::shape1:
+      case role::x:
+      case role::lorstr:
+        return g.eta;
+      default:
+        return axial_profile_factor(c, g, kind);
+    }
+  };
+  special_factors sf;
+  sf.g = fw;
+  sf.l = 0.0f;  // HL does not enter profile 12
+  sf.s = g.pos;
+  add_with_factors(c.ph, p, pp::DERSTO.row(slot), yr, c.yr0, k, sf, factor);
+}
+
+namespace profile_calc {
+
+// ------------------------------------------------------------- background
+
+void background_derivatives(int i, int p, float x) {
+  auto& pat = pattern_of(p);
+  const int n = state().n_refined;
+  if (n <= 0) return;
+  const auto add = [&](int k, double d) { add_seed(global_of(p, k), d); };
+  if (pat.eval_all_points != 0) {
+    if (pat.bkg_refined != 0) {
+      // Point-by-point background: linear between the points around x.
+      const int nb = std::clamp(pat.Nba, 0, pp::IBACP + 1);
+      if (i < pat.bkg_last_point) pat.bkg_interval = 1;
+      int j = std::clamp(pat.bkg_interval, 1, std::max(nb - 1, 1));
+      if (j + 1 < nb && x > pat.bkg_point_x[static_cast<std::size_t>(j + 1)]) ++j;
+      pat.bkg_interval = j;
+      pat.bkg_last_point = i;
+      if (nb >= 2) {
+        const float xl = pat.bkg_point_x[static_cast<std::size_t>(j)], xh = pat.bkg_point_x[static_cast<std::size_t>(j + 1)];
+        const float u = (x - xl) / (xh - xl);
+        add(gs::Bkg - 1 + j, 1.0f - u);
+        add(gs::Bkg + j, u);
+      }
+    } else {
+      add(gs::Bkg, 1.0);
+      if (pat.Nba == 4 && pat.Nba_sign == -1) {
+        const float g = pat.Uni == 1 ? 180.0f / pat.Thmax : 1.0f;
+        for (int m = 1; m <= 11; ++m) add(gs::Bkg + m, math_gen::cosd_sp(static_cast<float>(m) * g * x));
+      } else {
+        const double t = x / pat.Bkpos - 1.0;
+        double tm = 1.0;
+        for (int m = 1; m <= 8; ++m) {
+          tm *= t;
+          add(gs::Bkg + m, tm);
+        }
+        add(gs::Bkg + 9, 1.0 / x);
+        add(gs::Bkg + 10, 1.0 / (double(x) * x));
+        add(gs::Bkg + 11, 1.0 / (double(x) * x * x));
+      }
+      if (pat.Nba == 1 && pat.Nba_sign == -1) {
+        // Debye-like terms A_m sin(u)/u, u = Q R_m, with their limits at u -> 0.
+        const double Q = 12.566371 * std::sin(0.0087266462 * x) / pat.lambda1;
+        for (int m = 1; m <= 6; ++m) {
+          const double A = global_of(p, 24 + m).value, R = global_of(p, 30 + m).value, u = Q * R;
+          double sinc = 1.0, dsinc = 0.0;  // sin(u)/u and d/du of it
+          if (std::abs(u) < 1.0e-3) {
+            sinc = 1.0 - u * u / 6.0;
+            dsinc = -u / 3.0;
+          } else {
+            sinc = std::sin(u) / u;
+            dsinc = (u * std::cos(u) - std::sin(u)) / (u * u);
+          }
+          add(24 + m, sinc);
+          add(30 + m, A * Q * dsinc);
+        }
+      }
+    }
+  }
+  if (pat.scaled_bkg_file != 0) {
+    // The background file read through a BK((1 + c3) x + c4) + c2.
+    const int npts = pat.NPTS;
+    const float b = backa(i, p);
+    const float g13 = global_of(p, gs::Bkg).value, g14 = global_of(p, gs::Bkg + 1).value;
+    int i0 = i, i1 = i + 1;
+    if (i >= npts) {  // the last point: the difference to the point before it
+      i0 = std::max(i - 1, 1);
+      i1 = i;
+    }
+    float slope = 0.0f;
+    if (i1 != i0) slope = (backa(i1, p) - backa(i0, p)) / (pp::TXV(i1, p) - pp::TXV(i0, p));
+    if (g13 != 0.0f) add(gs::Bkg, (b - g14) / g13);
+    add(gs::Bkg + 1, 1.0);
+    add(gs::Bkg + 2, x * slope);
+    add(gs::Bkg + 3, slope);
+  }
+  if ((pat.MORE == 2 || pat.MORE == 3) && pat.n_bkg_profiles > 0) {
+    for (int m = 1; m <= std::min(pat.n_bkg_profiles, pp::MAX_BKG_PROFILES); ++m)
+      add(gs::BkgProfiles - 1 + m, pp::bk_pr(i, m, p));
+  }
+}
+
+void finish_point(int i, int p, float s) {
+  auto& pat = pattern_of(p);
+  pp::YC(i, p) = s;
+  if (std::abs(pat.Job) >= 2) return;
+  const float b = backa(i, p);
+  const float rho = pp::Y(i, p) - b - s;
+  prfx.delta = rho;
+  if (pat.Iwg == 1) {
+    // Weights from the calculated intensity, floored so that a point without
+    // calculated intensity keeps a finite weight.
+    const int iww = std::max(pp::IWW(i, p), 1);
+    pp::VAR(i, p) = pat.var_ratio * std::max(std::abs(s + b), 1.0e-3f) / static_cast<float>(iww);
+  }
+  const int n = state().n_refined;
+  if (n <= 0) return;
+  const float var = pp::VAR(i, p);
+  if (!(var > 0.0f)) return;
+  const float wfac = pat.W_PAT / var;
+  const float* d = pp::DERIV.data();
+  float* vx = pp::VX.data();
+  for (int a = 1; a <= n; ++a) {
+    const float da = d[a - 1];
+    if (da == 0.0f) continue;
+    const float w = wfac * da;
+    vx[a - 1] += rho * w;
+    float* rj = pp::RJAC.row(a);
+    for (int b2 = a; b2 <= n; ++b2) rj[b2 - 1] += w * d[b2 - 1];
+  }
+}
+
+}  // namespace profile_calc
+
+// ------------------------------------------------------------------ summat
+
+namespace profile_calc {
+
+void sum_point(int i, int p, float x, calc_path path) {
+  const bool general = path == calc_path::general, fast = path == calc_path::fast;
+  auto& pat = pattern_of(p);
+  clear_derivatives();
+  float S = 0.0f;
+  prfx.x = x;
+  const int first = pat.point_first_refl, last = pat.point_last_refl;
+  const bool derivatives = std::abs(pat.Job) < 2 && state().n_refined > 0;
+  const float wdt2 = pat.Wdt * pat.Wdt;
+  const float zero = global_of(p, gs::Zero).value, sycos = global_of(p, gs::SyCos).value;
+  const float sysin = global_of(p, gs::SySin).value;
+  if (first != 0) {
+    for (int r = first; r <= last; ++r) {
+      const int ph = phase_of_code(pp::IREFS(r, p));
+      const auto& phase = phase_of(ph);
+      const int c = path == calc_path::pseudo_voigt ? 7 : phase_pattern_of(ph, p).Npr;
+      const int k = general && pp::spec_ref(r, p) != 0 ? pp::ICOD(r, p) : 0;
+      const bool size_free = phase.Str < 2 && phase.Size_Model == 0;
+      const float H = pp::refs(r, 1, p), tt = pp::refs(r, 2, p);
+      prfx.phase = ph;
+      float& eta = shape_value[ph][p];
+      if (fast && (c == 5 || c == 12))
+        eta = prof(ph, p, ps::Shape1) + prof(ph, p, ps::X) * tt;
+      else if (c == 5 || c == 11 || c == 12)
+        eta = H * prof(ph, p, ps::LorStr) + tt * prof(ph, p, ps::X) + prof(ph, p, ps::Shape1);
+      if (c == 11) shape_right[ph][p] = tt * prof(ph, p, ps::Ur + 4) + prof(ph, p, ps::Ur + 3);
+      if (c == 6) {
+        eta = 10000.0f * prof(ph, p, ps::Y) / (tt * tt) + 100.0f * prof(ph, p, ps::X) / tt + prof(ph, p, ps::Shape1);
+        prsvii(p);
+      }
+      const int slot = ring_slot(r);
+      const bool asym_on = tt <= pat.AsyLim;
+      prfx.asym_on = asym_on ? 1 : 0;
+      const float th = 0.5f * tt * deg_to_rad;
+      const float pos = general ? zero + tt + (prof(ph, p, ps::Zero_ph + 2) + sysin) * std::sin(2.0f * th) +
+                                      (prof(ph, p, ps::Zero_ph + 1) + sycos) * std::cos(th) + prof(ph, p, ps::Zero_ph)
+                                : zero + tt + sysin * std::sin(2.0f * th) + sycos * std::cos(th);
+      const float delta = x - pos;
+      float H2 = H * H, H_side = H;
+      prfx.delta = delta;
+      prfx.fwhm = H;
+      prfx.pos = pos;
+      float area_left = 0.0f, area_right = 0.0f, N = 1.0f;
+      if (c == 7 || c == 12) {
+        if (c == 7) eta = pp::GAM(r, p);
+        prfx.sl = pp::SL_I(r, p) + prof(ph, p, ps::S_L);
+        prfx.dl = pp::DL_I(r, p) + prof(ph, p, ps::D_L);
+      } else if (c == 11) {
+        const float hr = pp::HALFL(r, p);
+        prfx.fwhm_right = hr;
+        area_right = (1.0126586f * shape_right[ph][p] + 2.1289339f) * hr * 0.25f;
+        area_left = (1.0126586f * eta + 2.1289339f) * H * 0.25f;
+        N = area_left + area_right;
+        if (delta > 0.0f) {
+          H2 = hr * hr;
+          H_side = hr;
+        }
+      }
+      const float t = delta * delta / H2;
+      if (t > wdt2) continue;
+      if (c == 4) {
+        const float tan_t = pp::TANN(slot);
+        prfx.pv3_sep = rad_to_deg * tan_t * prof(ph, p, ps::S_L);
+        prfx.pv3_w1 = prof(ph, p, ps::X);
+        prfx.pv3_w2 = tan_t * prof(ph, p, ps::D_L) + prof(ph, p, ps::Y);
+        eta = prof(ph, p, ps::Shape1);
+      }
+      asymmetry a;
+      if (asym_on) a = asymmetry_at(ph, p, delta / H, pp::TANN(slot), pp::TANN2(slot));
+      const float omega = fast ? profil_a(p, c, t) : profil(p, c, t, pos);
+      // The intensity of a reflection: Scale x multiplicity x REFS(r, 3) x
+      // |F|^2 x CORR, shared out by the profile.
+      const float yr0 = a.A * pp::refs(r, 3, p) * static_cast<float>(pp::MLT(r, p)) * omega;
+      const float yr = yr0 * prof(ph, p, ps::Scale);
+      S += pp::CORR(r, p) * pp::FF(r, p) * yr;
+      if (!derivatives) continue;
+      if (c == 7) {
+        deriv_pr7(p, r, slot, k, yr, omega, a.fa, a.fb, a.s_a, a.A, size_free);
+      } else if (c == 12) {
+        deriv_pr12(p, r, slot, k, yr, omega, a.fa, a.fb, a.s_a, a.A);
+      } else if (omega > tiny_profile) {
+        reflection_point rp;
+        rp.ph = ph;
+        rp.p = p;
+        rp.r = r;
+        rp.slot = slot;
+        rp.k = k;
+        rp.code = c;
+        rp.H = H;
+        rp.delta = delta;
+        rp.omega = omega;
+        rp.yr = yr;
+        rp.yr0 = yr0;
+        rp.asym_on = asym_on;
+        rp.a = a;
+        generic_derivatives(rp, t, H_side, area_left, area_right, N);
+      }
+    }
+  }
+  if (derivatives) background_derivatives(i, p, x);
+  finish_point(i, p, S);
+}
+
+}  // namespace profile_calc
+
+void summat(int i, int p, float x) { sum_point(i, p, x, calc_path::general); }

@@ -1,0 +1,93 @@
+// What the least-squares sources (fxtal_*.cpp, frfact*.cpp) share: their
+// units, the point of an abscissa, and the small steps of the shift rules.
+#pragma once
+
+#include <array>
+#include <cmath>
+#include <string_view>
+
+#include "fortio.h"
+#include "pravon_inout.h"
+#include "pravon_params.h"
+
+namespace least_squares_detail {
+
+namespace pp = pravon_params;
+
+inline constexpr int rpa_unit = 2;
+inline constexpr int listing_unit = 7;
+inline constexpr int summary_unit = 8;
+
+inline pp::refinement_state_type& rs() { return pp::refinement_state; }
+
+// The index of abscissa x among the points of pattern p: with equal steps the
+// integer part of (x - Thmin)/Step + 1.5, otherwise the bracketing point of x
+// in TXV (0 below the first point). Not clamped.
+int point_index(int pattern, float x);
+
+// Excluded region k (1..Nex) of pattern p as a range of point indices.
+struct point_range {
+  int first = 0, last = -1;
+  bool contains(int i) const { return i >= first && i <= last; }
+};
+point_range excluded_points(int pattern, int region);
+
+// The standard deviation |m sqrt|RJAC(n,n)||.
+inline float sigma_of(int n, float m) {
+  return std::fabs(m * std::sqrt(std::fabs(pp::RJAC(n, n))));
+}
+
+// Halves the multiplier of a slot (the code after the treatment holds it too).
+inline void halve_multiplier(pp::coded_value& slot) {
+  slot.multiplier *= 0.5f;
+  slot.code *= 0.5f;
+}
+
+// One message line on the console and the same line in the listing.
+inline void warn_both(std::string_view text) {
+  pravon_inout::mess_cons(text);
+  fortio::write(listing_unit, "(a)", std::string(text));
+}
+
+// The pivot search of dp_inv: a later candidate replaces the current pivot
+// only when its magnitude is strictly larger in single precision.
+inline bool replaces_pivot(double candidate, double current) {
+  return std::fabs(static_cast<float>(candidate)) > std::fabs(static_cast<float>(current));
+}
+
+// x - 360 trunc(x / 360): the sign of x is kept.
+inline float reduce_360(float x) { return x - 360.0f * std::trunc(x / 360.0f); }
+
+// The pattern of a phase: the first active pattern to which it contributes
+// (0 when none).
+int first_pattern_of(int phase);
+
+}  // namespace least_squares_detail
+
+// ------------------------------------------------------------------------
+// What profile_param keeps of one call for its report: the shift and
+// standard deviation of every phase-and-pattern slot (the six cell lines
+// hold cell shifts and cell standard deviations), of every propagation-
+// vector component, the new cell, and the multi-axial March-Dollase values
+// after their shifts (the closed last fraction included).
+namespace least_squares_detail {
+
+struct profile_work_type {
+  std::array<float, pp::MPAR + 1> shift{}, sigma{};
+  std::array<std::array<float, 4>, pp::N_EQ + 1> vk_shift{}, vk_sigma{};  // [vector 1..48][component 1..3]
+  std::array<float, 6> cell{}, cell_sigma{};
+  std::array<float, pp::MAX_PO_AXES + 1> md_r{}, md_r_sigma{}, md_f{}, md_f_sigma{};
+};
+extern profile_work_type profile_work;
+
+// The report blocks of profile_param, in their order: the slot groups, the
+// integrated-intensity groups, the propagation vectors, the cell and the
+// refined-parameter records; the phase-dependent shifts; the multi-axial
+// March-Dollase block; the hkl-dependent shifts, strain, size, further
+// parameters and special reflections.
+void report_profile_main(int pattern, int phase, int full_report, int final_report);
+void report_phase_shifts(int pattern, int phase, int full_report, int final_report);
+void report_march_dollase(int pattern, int phase, int full_report, int final_report);
+void report_profile_models(int pattern, int phase, int full_report, int final_report);
+
+}  // namespace least_squares_detail
