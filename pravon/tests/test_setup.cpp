@@ -186,7 +186,7 @@ TEST_F(Job, CalculatedPatternReturnsBeforeTheChecks) {
   EXPECT_FALSE(has(file_lines("corundum.out"), " => Optimizations for routine tasks applied:"));
 }
 
-TEST_F(Job, CellVolumesMatchCctbx) {
+TEST_F(Job, CellVolumesMatchCctbxAndTheCellSlotsEndAsTheReciprocalMetric) {
   for (const auto& c : setup_test::refs("cell_volume")) {
     job_text pcr;
     std::string cell;
@@ -195,7 +195,23 @@ TEST_F(Job, CellVolumesMatchCctbx) {
     // The larger cells give up to 199 reflections: room for them beside the
     // 2801 points.
     ASSERT_TRUE(run(pcr, 70000));
-    EXPECT_NEAR(pp::refinement_state.phase_pattern[1][1].cell_volume, c[6], 2e-6 * c[6]) << cell;
+    const auto& q = pp::refinement_state.phase_pattern[1][1];
+    EXPECT_NEAR(q.cell_volume, c[6], 2e-6 * c[6]) << cell;
+    // Once the echo is done the cell slots hold A..F of 1/d^2, the inverse of
+    // the direct metric; the direct cell stays beside them.
+    const auto v = [&](int k) { return static_cast<double>(q.prof_param[static_cast<std::size_t>(5 + k)].value); };
+    const double A = v(1), B = v(2), C = v(3), D = v(4), E = v(5), F = v(6);
+    const double recip[3][3] = {{A, F / 2, E / 2}, {F / 2, B, D / 2}, {E / 2, D / 2, C}};
+    const double deg = std::acos(-1.0) / 180.0, a = c[0], b = c[1], cc = c[2];
+    const double ca = std::cos(c[3] * deg), cb = std::cos(c[4] * deg), cg = std::cos(c[5] * deg);
+    const double direct[3][3] = {{a * a, a * b * cg, a * cc * cb}, {a * b * cg, b * b, b * cc * ca}, {a * cc * cb, b * cc * ca, cc * cc}};
+    for (int i = 0; i < 3; ++i)
+      for (int j = 0; j < 3; ++j) {
+        double s = 0.0;
+        for (int k = 0; k < 3; ++k) s += recip[i][k] * direct[k][j];
+        EXPECT_NEAR(s, i == j ? 1.0 : 0.0, 2e-5) << cell << " element " << i << j;
+      }
+    for (int k = 0; k < 6; ++k) EXPECT_NEAR(q.cell_param[static_cast<std::size_t>(k + 1)], c[static_cast<std::size_t>(k)], 1e-4) << cell;
   }
 }
 
