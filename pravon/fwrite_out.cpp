@@ -170,6 +170,17 @@ void cell_slots_to_metric() {
     }
 }
 
+// The pattern calculation keeps the magnetic part of the reflections of
+// magnetic phases, calculated patterns included.
+void magnetic_parts() {
+  const pp::refinement_state_type& rs = state();
+  for (int ph = 1; ph <= rs.Nph; ++ph)
+    if (const int j = std::abs(phase(ph).Jbt); j == 10 || j == 15) {
+      pp::allocate_magnetic_part();
+      return;
+    }
+}
+
 // Step 24: the point arrays hold the integrated-data blocks too; the scale of
 // integrated data against its first calculation.
 void reflection_budget() {
@@ -178,12 +189,7 @@ void reflection_budget() {
   for (int p = 1; p <= rs.NPATT && !integrated; ++p)
     for (int ph = 1; ph <= rs.Nph; ++ph)
       if (std::abs(phase_pattern(ph, p).Irf) == 4 || rs.Cry == 4) integrated = true;
-  // The pattern calculation keeps the magnetic part of the reflections of
-  // magnetic phases too.
-  bool magnetic = false;
-  for (int ph = 1; ph <= rs.Nph; ++ph)
-    if (const int j = std::abs(phase(ph).Jbt); j == 10 || j == 15) magnetic = true;
-  if (integrated || magnetic) pp::allocate_magnetic_part();
+  if (integrated) pp::allocate_magnetic_part();
   for (int p = 1; p <= rs.NPATT; ++p) {
     bool integrated_here = false;
     int used = 0;
@@ -302,6 +308,7 @@ void write_out() {
   echo_limits_and_search();
   echo_parameter_names();
   cell_slots_to_metric();
+  magnetic_parts();
   out("");
   console(" => End of preliminary calculations !");
   if (calculation_only()) return;

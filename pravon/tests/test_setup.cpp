@@ -167,6 +167,17 @@ TEST_F(Job, BundledJobRunsThroughEveryStep) {
   EXPECT_EQ(rs.NCY, 10);
 }
 
+// The pattern calculation keeps the magnetic part of every reflection of a
+// magnetic phase: the column exists after the set-up of a calculated pattern.
+TEST_F(Job, MagneticPhaseGetsTheMagneticPartColumn) {
+  job_text pcr(pcr_jobs / "combined_trev.pcr");
+  pcr.job("Job", 3);
+  ASSERT_TRUE(run(pcr, 70000));
+  ASSERT_GT(pp::refinement_state.phase_pattern[1][1].n_refl, 0);
+  EXPECT_TRUE(pp::MAG_PART.allocated());
+  EXPECT_EQ(pp::magnetic_part(pp::refinement_state.phase_pattern[1][1].n_refl, 1), 0.0f);
+}
+
 TEST_F(Job, CalculatedPatternReturnsBeforeTheChecks) {
   job_text pcr;
   pcr.job("Job", 2).job("Opt", 1).set("!NCY", "Thmin", "10").set("!NCY", "Step", "0.02").set("!NCY", "Thmax", "100");
