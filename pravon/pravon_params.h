@@ -285,6 +285,7 @@ struct pattern_state {
   float var_ratio = 0.0f;   // mean variance-to-count ratio
   int Numor = 0;            // run number
   float Tsample = 0.0f;     // sample temperature
+  float chi2 = 0.0f;        // the pattern's chi-squared (agreement factors)
   // X window of the pattern readers, from the resolution file's TOFRG (each in
   // force only above 1).
   float tof_range_low = 0.0f, tof_range_high = 0.0f;

@@ -92,6 +92,7 @@ class Process : public scratch_test {
     if (!have_tmux()) GTEST_SKIP() << "tmux is not installed";
     write_file("job.pcr", minimal_pcr("Test job"));
     write_file("other.pcr", minimal_pcr("Other job"));
+    for (const char* code : {"job", "other"}) write_empty_reflection_file(code);
   }
   // Runs the program with the arguments, types the replies, and returns the
   // normalised standard output.
@@ -117,8 +118,13 @@ TEST_F(Process, ThreeWordsAppendToTheLog) {
   EXPECT_EQ(run({"job", "d1.xy", "runlog"}), golden("log_screen"));
   EXPECT_EQ(run({"job", "d1.xy", "runlog"}), golden("log_screen"));
   std::vector<std::string> twice = golden("log_file");
-  const std::vector<std::string> once = twice;
-  twice.insert(twice.end(), once.begin(), once.end());
+  // The first run wrote the profile-matching phase back with Irf 2: the
+  // second reads its reflections.
+  std::vector<std::string> again = twice;
+  const auto generating = std::find(again.begin(), again.end(), "    => Generating reflections for pattern:       1");
+  ASSERT_NE(generating, again.end());
+  *generating = "    => Reading reflections for pattern:       1";
+  twice.insert(twice.end(), again.begin(), again.end());
   EXPECT_EQ(normalised(file_lines(dir_ / "runlog.log")), twice);
 }
 
@@ -131,10 +137,14 @@ TEST_F(Process, PromptRunAgainThenAnotherJob) {
   EXPECT_EQ(run({}, {"job", "s", "a", "other", ""}), golden("prompt_same_another"));
 }
 
-TEST_F(Process, PromptSequentialMode) { EXPECT_EQ(run({}, {"cyc"}), golden("prompt_cyc")); }
+TEST_F(Process, PromptSequentialMode) {
+  // The series' own questions follow; no data file exists, so it ends
+  // before its runs.
+  EXPECT_EQ(run({}, {"cyc", "job", "", "1", "3", "n", "n", "n", "n", ""}), golden("prompt_cyc"));
+}
 
 TEST_F(Process, SequentialModeFromTheCommandLine) {
-  EXPECT_EQ(run({"cyc", "job", "data.xy", "3", "5", "y"}), golden("cyc"));
+  EXPECT_EQ(run({"cyc", "job", "data.xy", "3", "5", "y"}, {""}), golden("cyc"));
 }
 
 TEST_F(Process, ErrorStops) {

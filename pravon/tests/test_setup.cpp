@@ -167,6 +167,18 @@ TEST_F(Job, BundledJobRunsThroughEveryStep) {
   EXPECT_EQ(rs.NCY, 10);
 }
 
+// The control file written after the set-up gives the direct cell, not the
+// reciprocal metric that the cell slots hold by then.
+TEST_F(Job, ControlFileWrittenAfterTheSetUpKeepsTheDirectCell) {
+  job_text pcr;
+  ASSERT_TRUE(run(pcr));
+  read_pcr_mod::write_pcr(0, 0);
+  const std::vector<std::string> back = file_lines("corundum.pcr");
+  const auto head = std::find_if(back.begin(), back.end(), [](const std::string& l) { return l.rfind("!     a", 0) == 0; });
+  ASSERT_NE(head, back.end());
+  EXPECT_EQ((head + 1)->substr(0, 66), "   4.760200   4.760200  12.993300  90.000000  90.000000 120.000000");
+}
+
 // The pattern calculation keeps the magnetic part of every reflection of a
 // magnetic phase: the column exists after the set-up of a calculated pattern.
 TEST_F(Job, MagneticPhaseGetsTheMagneticPartColumn) {
