@@ -9,7 +9,6 @@
 #include "fortio.h"
 #include "fxtal_detail.h"
 #include "pravon_inout.h"
-#include "pattern_columns.h"
 #include "reflections_mod.h"
 
 namespace end_of_run {
@@ -497,7 +496,10 @@ void reflection_lists(int p) {
       }
       if (!partition(p, ph, r, x)) continue;
       const float ff = pp::FF(r, p);
-      x.imag = std::abs(phase.Jbt) == 10 && ff != 0.0f ? x.icalc * pp::magnetic_part(r, p) / ff : 0.0f;
+      // The magnetic share of Icalc: the magnetic F^2 the pattern calculation
+      // added for the reflection over the whole F^2.
+      const bool magnetic = std::abs(phase.Jbt) == 10 && ff != 0.0f && pp::MAG_PART.allocated();
+      x.imag = magnetic ? x.icalc * pp::magnetic_part(r, p) / ff : 0.0f;
 
       sum.io += x.iobs;
       sum.dio += std::fabs(x.iobs - x.icalc);

@@ -12,7 +12,6 @@
 #include "fortio.h"
 #include "least_squares_support.h"
 #include "output_files_support.h"
-#include "pattern_columns.h"
 #include "reflections_mod.h"
 
 namespace {
@@ -219,6 +218,28 @@ TEST_F(ReflectionLists, ListingHeadersAndSecondWavelength) {
     EXPECT_EQ(out[at[1] + 2].substr(0, 9), "   61   1");
     EXPECT_EQ(out[at[1] - 1], "");
   }
+}
+
+// A nuclear-plus-magnetic phase lists the magnetic share of Icalc: Icalc
+// times the magnetic F^2 over the whole F^2.
+TEST_F(ReflectionLists, MagneticShareOfIcalc) {
+  flat_pattern(1, 10.0f, 0.01f, 401, 10.0f, 1.0f, 3.0f);
+  rs.pattern[1].Ioc = 1;
+  rs.phase[1].Jbt = 10;
+  pp::allocate_magnetic_part();
+  const int r = add_reflection(1, 1, 1, 0, 0, 11.0f, 0.1f, 1.0f, 400.0f);
+  pp::magnetic_part(r, 1) = 100.0f;
+  report_capture cap;
+  eor::reflection_lists(1);
+  const std::string header = " No.  Code     H   K   L  Mult      Hw      ETA/M    2theta/TOF     Icalc       Imag       "
+                             "Iobs      Sigma      d-hkl     CORR";
+  const std::vector<std::string> out = cap.out.lines();
+  const auto at = std::find(out.begin(), out.end(), header);
+  ASSERT_NE(at, out.end());
+  const std::string& row = *(at + 2);
+  const double icalc = std::stod(row.substr(62, 11)), imag = std::stod(row.substr(73, 11));
+  EXPECT_GT(icalc, 300.0);
+  EXPECT_NEAR(imag, 0.25 * icalc, 0.1) << row;
 }
 
 // Two reflections (the second of the second wavelength) through every .hkl
