@@ -1,306 +1,209 @@
-// The structure file and bond-valence run (valenzo) and the atom coordinate
-// file (atomcor) of a phase: the corundum job of the bundled example set up
-// in process, against python3-gemmi's orbits and distances
-// (tools/make_atm_orbits.py, tools/make_valenzo_reference.py); small phases
-// built by hand for the layouts and the reduction rules.
+// The structure files of phase 1 for outside programs: the SHELX
+// instruction file (golden, and its cctbx reading as a fixture), its
+// lattice codes, scattering-factor counts and occupancy normalisation, and
+// the Fourier program's template (golden and its keyword grammar).
 #include <gtest/gtest.h>
 
-#include <cmath>
+#include <fstream>
+#include <set>
 #include <sstream>
 
-#include "TSLB_atom_mod.h"
-#include "TSLB_form_cif.h"
-#include "fexpu_valenzo.h"
-#include "fwrite_out.h"
-#include "pcr_test_support.h"
+#include "fcal2.h"
+#include "fortio.h"
+#include "output_files_support.h"
 #include "pnutil.h"
+#include "refinement_support.h"
 
 namespace {
 
-using namespace pravon_test;
+using namespace refinement_test;
 namespace pp = pravon_params;
-using rvec3 = std::array<float, 3>;
 
-const fs::path acceptance = fs::path(TESS_DATA_DIR) / "pravon" / "acceptance";
-const fs::path fixtures = fs::path(TESS_DATA_DIR) / "pravon" / "structure_files";
+using output_files_test::compare_golden;
+using output_files_test::file_lines;
 
-std::vector<std::vector<std::string>> rows(const fs::path& path) {
-  std::vector<std::vector<std::string>> out;
-  for (const auto& l : file_lines(path)) {
-    if (l.empty() || l[0] == '#') continue;
-    std::istringstream in(l);
-    std::vector<std::string> r;
-    for (std::string w; in >> w;) r.push_back(w);
-    out.push_back(r);
-  }
-  return out;
+void species(int p, int e, const std::string& name) {
+  rs.pattern[p].species[e].species_name = fortio::fixlen(name, 4);
+  rs.pattern[p].n_species = std::max(rs.pattern[p].n_species, e);
 }
 
-bool same_mod1(const rvec3& a, const rvec3& b, float tol = 2e-4f) {
+// A monoclinic C 2/m phase: Ba on a 2-fold site, two O sharing a scattering
+// entry (one anisotropic), Ti in a general position.
+void monoclinic_phase() {
+  fresh_run(1, 1);
+  pravon_inout::job_code = "bato";
+  rs.title = fortio::fixlen("COMMBaTiO test structure", 80);
+  rs.pattern[1].lambda1 = 1.54056f;
+  set_phase(1, "C 2/m", {10.0f, 5.5f, 7.25f, 90.0f, 104.5f, 90.0f});
+  rs.phase[1].spgr_symbol = fortio::fixlen("C 2/m", 20);
+  species(1, 1, "BA");
+  species(1, 2, "TI");
+  species(1, 3, "O");
+  // Occupancies as the program refines them: site multiplicity / general
+  // multiplicity (4 of 8 for Ba on 4i; the rest general).
+  const int ba = add_atom(1, "Ba1", "BA", {0.25f, 0.0f, 0.30f}, 0.5f, 0.5f);
+  const int o1 = add_atom(1, "O1", "O", {0.10f, 0.20f, 0.35f}, 0.8f, 1.0f);
+  const int ti = add_atom(1, "Ti1", "TI", {0.40f, 0.25f, 0.10f}, 0.4f, 0.99995f);
+  const int o2 = add_atom(1, "O2", "O", {0.30f, 0.30f, 0.15f}, 0.0f, 1.0f, 2);
+  set_betas(o2, {0.004f, 0.012f, 0.006f, 0.0005f, 0.001f, -0.0008f});
+  rs.atom[ba].ff_entry[1] = 1;
+  rs.atom[o1].ff_entry[1] = 3;
+  rs.atom[ti].ff_entry[1] = 2;
+  rs.atom[o2].ff_entry[1] = 3;
+}
+
+class StructureFiles : public pravon_test::scratch_test {};
+
+TEST_F(StructureFiles, ShelxInstructionFile) {
+  monoclinic_phase();
+  pravon_util::shelxf(1);
+  const std::vector<std::string> ins = file_lines("bato.ins");
+  compare_golden("structure_files/bato.ins", ins);
+  // What cctbx's iotbx.shelx reads from the golden file (tools/
+  // make_structure_files_reference.py) is the state written.
+  const test_fixture::keyed_rows ref = test_fixture::load_keyed_rows("structure_files/bato_cctbx.txt");
+  ASSERT_EQ(ref.count("cell"), 1u);
+  const auto& cell = ref.find("cell")->second;
+  const auto& pc = rs.phase[1].phase_cell;
   for (int i = 0; i < 3; ++i) {
-    float d = std::fabs(a[i] - b[i]);
-    d = std::min(d, 1.0f - d);
-    if (d > tol) return false;
+    EXPECT_NEAR(cell[static_cast<std::size_t>(i)], pc.cell[static_cast<std::size_t>(i)], 1e-4);
+    EXPECT_NEAR(cell[static_cast<std::size_t>(i + 3)], pc.ang[static_cast<std::size_t>(i)], 1e-4);
   }
-  return true;
+  EXPECT_EQ(ref.find("latt")->second[0], 7.0);
+  // The group rebuilt by cctbx from LATT and SYMM has the group's order.
+  EXPECT_EQ(ref.find("order")->second[0], rs.phase[1].phase_spacegroup.multiplicity);
+  // UNIT in order of first use: 4 Ba (a 4-fold site), 16 O, and 7 Ti (7.9996
+  // truncated).
+  const auto& unit = ref.find("unit")->second;
+  ASSERT_EQ(unit.size(), 3u);
+  EXPECT_EQ(unit[0], 4.0);
+  EXPECT_EQ(unit[1], 16.0);
+  EXPECT_EQ(unit[2], 7.0);
+  auto [ab, ae] = ref.equal_range("atom");
+  const int z[] = {56, 8, 22, 8};  // Ba, O, Ti, O: the SFAC position of each atom
+  int j = 0;
+  for (auto it = ab; it != ae; ++it, ++j) {
+    const pp::atom_state& a = rs.atom[j + 1];
+    const crystal_types::rvec3 x{a.atom_param[1].value, a.atom_param[2].value, a.atom_param[3].value};
+    for (int c = 0; c < 3; ++c) EXPECT_NEAR(it->second[static_cast<std::size_t>(c)], x[static_cast<std::size_t>(c)], 1e-5);
+    // Atom 1 has chemical occupancy 1, so the refined values are the
+    // chemical ones times m/G.
+    const double m = crystallographic_symmetry::get_multip_pos(x, rs.phase[1].phase_spacegroup);
+    EXPECT_NEAR(it->second[3], a.atom_param[5].value * 8.0 / m, 1e-5) << "atom " << j + 1;
+    EXPECT_EQ(it->second[4], z[j]) << "atom " << j + 1;
+    EXPECT_EQ(it->second[5], a.N_t == 2 ? 1.0 : 0.0) << "atom " << j + 1;
+  }
+  EXPECT_EQ(j, 4);
 }
 
-class Corundum : public scratch_test {
- protected:
-  void SetUp() override {
-    scratch_test::SetUp();
-    fs::copy_file(acceptance / "acc_n_rietveld.pcr", dir_ / "cor.pcr");
-    pravon_inout::job_code = "cor";
-    pravon_inout::pattern_data_file[1] = "cor";
-    auto& rs = pp::refinement_state;
-    rs.MaxPOINT = 3000;
-    rs.MaxREFLT = 500;
-    rs.MaxPARAM = 20;
-    rs.MaxOVERL = 200;
-    pp::allocate_arrays();
-    ASSERT_TRUE(fortio::open(7, "cor.out", fortio::file_status::replace).ok());
-    pcr_test::read_control_file("cor.pcr");
-    ASSERT_EQ(string_utilities::findfmt_error_code, 0);
-    write_out_mod::write_out();
-  }
-  void TearDown() override {
-    fortio::close(7);
-    scratch_test::TearDown();
-  }
-};
-
-// Every image of the short layout, as a set modulo 1, is gemmi's orbit; the
-// phase's operator table is the same after the call.
-TEST_F(Corundum, AtomFileHoldsTheOrbitsOfEveryAtom) {
-  auto& ph = pp::refinement_state.phase[1];
-  ph.Jdi = 2;  // the inversion and centring images complete the cell
-  const auto ops_before = ph.phase_symop;
-  const int nsym_before = ph.Nsym;
-  EXPECT_EQ(atomcor(1, 0), 0);
-  EXPECT_EQ(ph.Nsym, nsym_before);
-  for (int s = 1; s <= nsym_before; ++s) {
-    EXPECT_EQ(ph.phase_symop[s].num, ops_before[s].num);
-    EXPECT_EQ(ph.phase_symop[s].tr, ops_before[s].tr);
-  }
-  const auto lines = file_lines("cor1.atm");
-  ASSERT_GE(lines.size(), 3u);
-  EXPECT_EQ(lines[0], "TITLE  Atom coordinates of phase no:  1");
-  EXPECT_EQ(lines[1], "CELL    4.760200   4.760200  12.993300  90.000000  90.000000 120.000000");
-  EXPECT_EQ(lines[2], "SPGR R -3 c              ");
-  std::map<std::string, std::vector<rvec3>> got;
-  for (std::size_t i = 3; i < lines.size(); ++i) {
-    std::istringstream in(lines[i]);
-    std::string label;
-    rvec3 p{};
-    in >> label >> p[0] >> p[1] >> p[2];
-    got[label.substr(0, label.find('_'))].push_back(p);
-  }
-  std::map<std::string, std::vector<rvec3>> want;
-  for (const auto& r : rows(fixtures / "corundum_orbits.txt"))
-    want[r[0]].push_back({std::stof(r[1]), std::stof(r[2]), std::stof(r[3])});
-  for (const auto& [label, orbit] : want) {
-    ASSERT_EQ(got[label].size(), orbit.size()) << label;
-    for (const auto& p : orbit) {
-      int n = 0;
-      for (const auto& q : got[label]) n += same_mod1(p, q);
-      EXPECT_EQ(n, 1) << label << " " << p[0] << " " << p[1] << " " << p[2];
-    }
-  }
-}
-
-// The structure file reads back through the library to the refined cell,
-// group and atoms with their uncertainties (the cell's is the parameter's
-// own, whatever its multiplier); the distances and bond-valence sums of the
-// .dis file are gemmi's.
-TEST_F(Corundum, StructureFileReadsBackAndGivesGemmiDistancesAndSums) {
-  auto& rs = pp::refinement_state;
-  auto& ph = rs.phase[1];
-  ph.Jdi = 3;
-  ph.Max_dst = 3.0f;
-  ph.Max_ang = 0.0f;
-  ph.BVS_flag = "BVS";
-  ph.N_cations = 1;
-  ph.N_anions = 1;
-  ph.Tolerance = 20.0f;
-  ph.cation_names[1] = "AL+3";
-  ph.anion_names[1] = "O-2";
-  rs.atom[1].Spc = 1;
-  rs.atom[2].Spc = 2;
-  pp::SVALX.assign(21, 0.0f);
-  auto& a = rs.phase_pattern[1][1].prof_param[pp::prof_slot::Cell];
-  a.number = 1;
-  a.multiplier = 4.0f;
-  pp::SVALX[1] = 0.0004f;
-  rs.atom[1].atom_param[3].number = 2;
-  pp::SVALX[2] = 0.00012f;
-  valenzo(1);
-
-  crystal_types::crystal_cell_type cell;
-  crystallographic_symmetry::spacegroup_type spg;
-  atom_module::atom_list_type atoms;
-  const std::string mode = "TSF";
-  io_formats::readn_set_xtal_structure_split("cor_1.tsf", cell, spg, atoms, &mode);
-  ASSERT_FALSE(io_formats::err_form) << io_formats::err_form_mess;
-  EXPECT_FLOAT_EQ(cell.cell[0], 4.7602f);
-  EXPECT_NEAR(cell.cell_std[0], 0.0004f, 1e-7f);
-  EXPECT_FLOAT_EQ(cell.cell[2], 12.9933f);
-  EXPECT_EQ(spg.number, 167);
-  ASSERT_EQ(atoms.natoms, 2);
-  EXPECT_EQ(fortio::trim(atoms.atom(1).lab), "Al");
-  EXPECT_NEAR(atoms.atom(1).x[2], 0.35216f, 1e-6f);
-  EXPECT_NEAR(atoms.atom(1).x_std[2], 0.00012f, 1e-7f);
-  EXPECT_NEAR(atoms.atom(2).x[0], 0.30624f, 1e-6f);
-  EXPECT_NEAR(atoms.atom(2).biso, 0.3f, 1e-6f);
-  const auto tsf = file_lines("cor_1.tsf");
-  for (const char* want : {"DISTANCE", "RESTRAINTS", "DMAX   3.0000  0.0000", "TOL   20.0000"})
-    EXPECT_NE(std::find(tsf.begin(), tsf.end(), want), tsf.end()) << want;
-
-  const std::string dis = read_file("cor_1.dis");
-  ASSERT_FALSE(dis.empty());
-  EXPECT_NE(dis.find("                      ====== PROGRAM VALENZO ======\n"), std::string::npos);
-  EXPECT_NE(dis.find("\n         SpGR  R -3 C\n"), std::string::npos);
-  for (const auto& r : rows(fixtures / "corundum_valenzo.txt")) {
-    if (r[0] == "dist" && r[1] == "Al" && r[2] == "O") {
-      EXPECT_NE(dis.find(r[3].substr(0, 5)), std::string::npos) << "Al-O " << r[3];
-    }
-  }
-  EXPECT_TRUE(fs::exists("cor_1_sum.bvs"));
-  const std::string sum = read_file("cor_1_sum.bvs");
-  for (const auto& r : rows(fixtures / "corundum_valenzo.txt")) {
-    if (r[0] != "bvs") continue;
-    // The sum of the atom, within the last decimal the summary prints.
-    const std::string key = "    " + fortio::fixlen(r[1], 4);
-    const auto at = sum.find(key);
-    ASSERT_NE(at, std::string::npos) << r[1] << "\n" << sum;
-    std::istringstream line(sum.substr(at, sum.find('\n', at) - at));
-    std::string label, dav, sig, bv;
-    float coord = 0, distort = 0, valence = 0;
-    line >> label >> coord >> dav >> sig >> distort >> valence >> bv;
-    EXPECT_NEAR(std::stof(bv.substr(0, bv.find('('))), std::stof(r[2]), 0.0015f) << r[1] << "\n" << sum;
-  }
-}
-
-// An atom whose species number lies outside the ion lists keeps its own
-// species; Jdi 4 asks for no distance listing.
-TEST_F(Corundum, SpeciesOutsideTheIonListsAndTheBondValenceOnlyRun) {
-  auto& rs = pp::refinement_state;
-  auto& ph = rs.phase[1];
-  ph.Jdi = 4;
-  ph.Max_dst = 3.0f;
-  ph.BVS_flag = "BVS";
-  ph.N_cations = 1;
-  ph.N_anions = 1;
-  ph.Tolerance = 20.0f;
-  ph.cation_names[1] = "AL+3";
-  ph.anion_names[1] = "O-2";
-  rs.atom[1].Spc = 1;
-  rs.atom[2].Spc = 7;
-  rs.atom[2].Typ = "O-2";
-  fortio::capture_output out;
-  valenzo(1);
-  const auto tsf = file_lines("cor_1.tsf");
-  ASSERT_GE(tsf.size(), 12u);
-  EXPECT_EQ(tsf[8].substr(0, 15), "Atom Al   AL+3 ");
-  EXPECT_EQ(tsf[9].substr(0, 15), "Atom O    O-2  ");
-  EXPECT_EQ(std::count(tsf.begin(), tsf.end(), "DISTANCE"), 0);
-  const auto console = out.lines();
-  EXPECT_TRUE(std::any_of(console.begin(), console.end(),
-                          [](const std::string& l) { return l.find("outside the ion lists") != std::string::npos; }));
-  EXPECT_TRUE(fs::exists("cor_1_sum.bvs"));
-}
-
-// Hand-built primitive phases for the layouts of the short records.
-class SmallPhase : public scratch_test {
- protected:
-  void phase(const std::string& symbol, int cen, int jdi, const std::vector<rvec3>& at) {
-    auto& rs = pp::refinement_state;
-    pravon_inout::job_code = "sp";
-    rs.Nph = 1;
-    auto& ph = rs.phase[1];
-    ph.spgr_symbol = fortio::fixlen(symbol, 20);
-    ph.Cen = cen;
-    ph.Jdi = jdi;
-    ph.Nsym = 1;
-    ph.phase_symop[1].num = 1;
-    ph.phase_symop[1].tr = {0.0f, 0.0f, 0.0f};
-    crystal_types::set_crystal_cell({5.0f, 5.0f, 5.0f}, {90.0f, 90.0f, 90.0f}, ph.phase_cell);
-    ph.Nat = static_cast<int>(at.size());
-    for (std::size_t i = 0; i < at.size(); ++i) {
-      auto& a = rs.atom[i + 1];
-      a.label = "Fe1";
-      a.Typ = "FE";
-      for (int c = 0; c < 3; ++c) a.atom_param[c + 1].value = at[i][c];
-    }
-  }
-  static std::vector<std::string> records() {
-    const auto l = file_lines("sp1.atm");
-    return {l.begin() + 3, l.end()};
-  }
-};
-
-TEST_F(SmallPhase, InversionAndCentringImagesOfTheShortLayout) {
-  struct image_case {
+TEST_F(StructureFiles, LatticeCodesAndSymmetryLines) {
+  struct {
     const char* symbol;
-    int cen, jdi;
-    rvec3 x;
-    std::vector<std::string> want;
-  };
-  const std::vector<image_case> cases = {
-      {"P -1", 2, 2, {0.1f, 0.2f, 0.3f}, {"Fe1_1     0.10000 0.20000 0.30000", "Fe1_2     0.90000 0.80000 0.70000"}},
-      {"P -1", 2, 2, {0.0f, 0.0f, 0.0f}, {"Fe1_1     0.00000 0.00000 0.00000"}},
-      {"I 1", 1, 2, {0.1f, 0.2f, 0.3f}, {"Fe1_1     0.10000 0.20000 0.30000", "Fe1_2     0.60000 0.70000 0.80000"}},
-      {"P 1", 1, 1, {1.0f, -0.25f, 2.3f}, {"Fe1_1     0.00000 0.75000 0.30000"}},
-      // A coordinate just below a whole cell: the reduction ends, at 0.
-      {"P 1", 1, 1, {-0.000005f, 0.5f, 0.5f}, {"Fe1_1     0.00000 0.50000 0.50000"}},
-  };
+    int latt;
+    int symm;
+  } cases[] = {{"C 2/m", 7, 1}, {"C c", -7, 1}, {"P 1", -1, 0}, {"I a -3", 2, 11}, {"F d d 2", -4, 3}};
   for (const auto& c : cases) {
-    SCOPED_TRACE(std::string(c.symbol) + " x " + std::to_string(c.x[0]));
-    phase(c.symbol, c.cen, c.jdi, {c.x});
-    atomcor(1, 0);
-    EXPECT_EQ(records(), c.want);
+    SCOPED_TRACE(c.symbol);
+    fresh_run(1, 1);
+    pravon_inout::job_code = "latt";
+    rs.title = fortio::fixlen("plain title", 80);
+    set_phase(1, c.symbol, {10.0f, 11.0f, 12.0f, 90.0f, 90.0f, 90.0f});
+    rs.phase[1].spgr_symbol = fortio::fixlen(c.symbol, 20);
+    pravon_util::shelxf(1);
+    const std::vector<std::string> ins = file_lines("latt.ins");
+    ASSERT_GE(ins.size(), 5u);
+    EXPECT_EQ(ins[0], "TITL " + fortio::fixlen("plain title", 80));
+    EXPECT_EQ(ins[3], fortio::write_str("(a,i3)", "LATT ", c.latt));
+    int symm = 0;
+    for (const std::string& l : ins) symm += l.rfind("SYMM ", 0) == 0;
+    EXPECT_EQ(symm, c.symm);
   }
 }
 
-// Many operators times a multiple cell exceed the 48 places of the old
-// image store: every image is written.
-TEST_F(SmallPhase, ImagesBeyondFortyEightAreKept) {
-  phase("P 1", 2, 2, {{0.1f, 0.2f, 0.3f}});
-  auto& ph = pp::refinement_state.phase[1];
-  // Identity with the 27 translations of a 3 x 3 x 3 multiple cell.
-  ph.cell_transform = {{{3.0f, 0.0f, 0.0f}, {0.0f, 3.0f, 0.0f}, {0.0f, 0.0f, 3.0f}}};
-  ph.Nsym = 27;
-  int s = 0;
-  for (int i = 0; i < 3; ++i)
-    for (int j = 0; j < 3; ++j)
-      for (int k = 0; k < 3; ++k) {
-        ++s;
-        ph.phase_symop[s].num = 1;
-        ph.phase_symop[s].tr = {static_cast<float>(i), static_cast<float>(j), static_cast<float>(k)};
-      }
-  atomcor(1, 0);
-  const auto r = records();
-  EXPECT_EQ(r.size(), 54u);  // 27 positions and their inverses
-  EXPECT_EQ(r[53].substr(0, 8), "Fe1_54  ");
-}
-
-TEST(AtomFileReduction, CellRuleAndSingleStep) {
-  struct reduce_case {
-    rvec3 in, cell, shift, single;
-  };
-  const std::vector<reduce_case> cases = {
-      {{1.0f, -0.25f, 2.3f}, {0.0f, 0.75f, 0.3f}, {-1.0f, 1.0f, -2.0f}, {0.0f, 0.75f, 1.3f}},
-      {{-0.000005f, 0.999995f, -1.5f}, {0.0f, 0.0f, 0.5f}, {0.0f, -1.0f, 2.0f}, {0.999995f, 0.999995f, -0.5f}},
-  };
-  for (const auto& c : cases) {
-    rvec3 shift{};
-    const rvec3 p = pravon_util::reduce_to_cell(c.in, &shift);
-    const rvec3 q = pravon_util::reduce_single_step(c.in);
-    for (int i = 0; i < 3; ++i) {
-      EXPECT_NEAR(p[i], c.cell[i], 1e-5f) << i;
-      EXPECT_FLOAT_EQ(shift[i], c.shift[i]) << i;
-      EXPECT_NEAR(q[i], c.single[i], 1e-5f) << i;
+// An atom 1 without occupancy cannot normalise the others: they are written
+// as refined, with one warning.
+TEST_F(StructureFiles, ZeroOccupancyOfAtomOne) {
+  monoclinic_phase();
+  rs.atom[1].atom_param[5].value = 0.0f;
+  fortio::capture_output console;
+  pravon_util::shelxf(1);
+  const std::vector<std::string> ins = file_lines("bato.ins");
+  int warnings = 0;
+  for (const std::string& l : console.lines()) warnings += l.find("zero occupancy") != std::string::npos;
+  EXPECT_EQ(warnings, 1);
+  for (const std::string& l : ins) {
+    if (l.rfind("Ba1", 0) == 0) {
+      EXPECT_EQ(l.substr(44, 12), "    10.00000");
+    } else if (l.rfind("O1 ", 0) == 0) {
+      EXPECT_EQ(l.substr(44, 12), "    11.00000");
     }
   }
+}
+
+// Keywords of the Fourier program's control file.
+bool fourier_keyword(const std::string& line) {
+  static const std::set<std::string> keys = {"titl", "cell", "f000", "spgr", "atom", "four", "tran",
+                                             "refl", "grid", "form", "file", "scan", "list", "end "};
+  std::string t = fortio::trim(fortio::adjustl(line));
+  if (t.empty() || t[0] == '!') return true;
+  std::string key = fortio::fixlen(t.substr(0, t.find(' ')), 4);
+  for (char& ch : key) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+  return keys.count(key) == 1;
+}
+
+TEST_F(StructureFiles, FourierTemplate) {
+  struct {
+    int fou, jbt;
+    bool atoms;
+    const char* golden;
+  } cases[] = {{4, 0, true, "structure_files/bato_fou4.inp"},
+               {3, 2, false, "structure_files/bato_fou3_matching.inp"},
+               {5, 0, true, "structure_files/bato_fou5.inp"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.golden);
+    monoclinic_phase();
+    if (!c.atoms) rs.phase[1].Nat = 0;
+    rs.phase[1].Jbt = c.jbt;
+    rs.pattern[1].Fou = c.fou;
+    pravon_util::fourier_template(1);
+    const std::vector<std::string> inp = file_lines("bato.inp");
+    compare_golden(c.golden, inp);
+    for (const std::string& l : inp) EXPECT_TRUE(fourier_keyword(l)) << l;
+  }
+}
+
+// The drawing files: the Schakal layout of a centrosymmetric F phase (the
+// inversion line, then the three F lines) and the STRUPLO layout with its
+// label split, both golden; a P 1 phase has no DUPL line; phase 12's name.
+TEST_F(StructureFiles, DrawingFiles) {
+  struct {
+    int jvi;
+    const char* symbol;
+    const char* golden;
+  } cases[] = {{1, "F m -3 m", "structure_files/draw_schakal.sch"}, {2, "F m -3 m", "structure_files/draw_struplo.sch"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.golden);
+    fresh_run(1, 1);
+    pravon_inout::job_code = "draw";
+    set_phase(1, c.symbol, {4.05f, 4.05f, 4.05f, 90.0f, 90.0f, 90.0f});
+    rs.phase[1].spgr_symbol = fortio::fixlen(c.symbol, 20);
+    rs.phase[1].phase_name = fortio::fixlen("Drawn phase", 164);
+    rs.phase[1].Jvi = c.jvi;
+    add_atom(1, "O1", "O", {0.5f, 0.5f, 0.5f}, 0.5f, 1.0f);
+    add_atom(1, "Fe12", "FE", {0.0f, 0.0f, 0.0f}, 0.5f, 1.0f);
+    add_atom(1, "Cu", "CU", {0.25f, 0.25f, 0.25f}, 0.5f, 1.0f);
+    viewdis(1);
+    compare_golden(c.golden, file_lines("draw1.sch"));
+  }
+  fresh_run(1, 12);
+  pravon_inout::job_code = "draw";
+  set_phase(12, "P 1", {4.0f, 5.0f, 6.0f, 90.0f, 90.0f, 90.0f});
+  rs.phase[12].spgr_symbol = fortio::fixlen("P 1", 20);
+  rs.phase[12].Jvi = 1;
+  viewdis(12);
+  const std::vector<std::string> sch = file_lines("draw12.sch");
+  ASSERT_FALSE(sch.empty());
+  for (const std::string& l : sch) EXPECT_NE(l.rfind("DUPL", 0), 0u) << l;
 }
 
 }  // namespace
