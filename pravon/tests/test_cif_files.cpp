@@ -10,8 +10,7 @@
 #include <sstream>
 
 #include "fcal1.h"
-#include "fwrite_out.h"
-#include "pcr_test_support.h"
+#include "corundum_job_support.h"
 #include "pravon_to_cif.h"
 
 namespace {
@@ -19,7 +18,6 @@ namespace {
 using namespace pravon_test;
 namespace pp = pravon_params;
 
-const fs::path fixtures = fs::path(TESS_DATA_DIR) / "pravon" / "acceptance";
 const fs::path checker = fs::path(TESS_DATA_DIR) / ".." / ".." / "tools" / "check_cif.py";
 
 class CifFiles : public scratch_test {
@@ -28,19 +26,8 @@ class CifFiles : public scratch_test {
   // "observed" pattern is the calculated one, a and z(Al) count as refined.
   void SetUp() override {
     scratch_test::SetUp();
-    fs::copy_file(fixtures / "acc_n_rietveld.pcr", dir_ / "cor.pcr");
-    pravon_inout::job_code = "cor";
-    pravon_inout::pattern_data_file[1] = "cor data";
+    corundum_job::set_up("cor data");
     auto& rs = pp::refinement_state;
-    rs.MaxPOINT = 3000;
-    rs.MaxREFLT = 500;
-    rs.MaxPARAM = 20;
-    rs.MaxOVERL = 200;
-    pp::allocate_arrays();
-    ASSERT_TRUE(fortio::open(7, "cor.out", fortio::file_status::replace).ok());
-    pcr_test::read_control_file("cor.pcr");
-    ASSERT_EQ(string_utilities::findfmt_error_code, 0);
-    write_out_mod::write_out();
     assignk(1, rs.pattern[1].NPTS);
     int hg = 0, hl = 0;
     calc_patterns_2theta(1, hg, hl);

@@ -11,8 +11,7 @@
 #include "TSLB_atom_mod.h"
 #include "TSLB_form_cif.h"
 #include "fexpu_valenzo.h"
-#include "fwrite_out.h"
-#include "pcr_test_support.h"
+#include "corundum_job_support.h"
 #include "pnutil.h"
 
 namespace {
@@ -21,7 +20,6 @@ using namespace pravon_test;
 namespace pp = pravon_params;
 using rvec3 = std::array<float, 3>;
 
-const fs::path acceptance = fs::path(TESS_DATA_DIR) / "pravon" / "acceptance";
 const fs::path fixtures = fs::path(TESS_DATA_DIR) / "pravon" / "structure_files";
 
 std::vector<std::vector<std::string>> rows(const fs::path& path) {
@@ -45,23 +43,21 @@ bool same_mod1(const rvec3& a, const rvec3& b, float tol = 2e-4f) {
   return true;
 }
 
+// The bond-valence request of the corundum phase: Al+3 and O-2.
+void ask_bond_valence(pp::phase_state& ph) {
+  ph.BVS_flag = "BVS";
+  ph.N_cations = 1;
+  ph.N_anions = 1;
+  ph.Tolerance = 20.0f;
+  ph.cation_names[1] = "AL+3";
+  ph.anion_names[1] = "O-2";
+}
+
 class Corundum : public scratch_test {
  protected:
   void SetUp() override {
     scratch_test::SetUp();
-    fs::copy_file(acceptance / "acc_n_rietveld.pcr", dir_ / "cor.pcr");
-    pravon_inout::job_code = "cor";
-    pravon_inout::pattern_data_file[1] = "cor";
-    auto& rs = pp::refinement_state;
-    rs.MaxPOINT = 3000;
-    rs.MaxREFLT = 500;
-    rs.MaxPARAM = 20;
-    rs.MaxOVERL = 200;
-    pp::allocate_arrays();
-    ASSERT_TRUE(fortio::open(7, "cor.out", fortio::file_status::replace).ok());
-    pcr_test::read_control_file("cor.pcr");
-    ASSERT_EQ(string_utilities::findfmt_error_code, 0);
-    write_out_mod::write_out();
+    corundum_job::set_up("cor");
   }
   void TearDown() override {
     fortio::close(7);
@@ -118,12 +114,7 @@ TEST_F(Corundum, StructureFileReadsBackAndGivesGemmiDistancesAndSums) {
   ph.Jdi = 3;
   ph.Max_dst = 3.0f;
   ph.Max_ang = 0.0f;
-  ph.BVS_flag = "BVS";
-  ph.N_cations = 1;
-  ph.N_anions = 1;
-  ph.Tolerance = 20.0f;
-  ph.cation_names[1] = "AL+3";
-  ph.anion_names[1] = "O-2";
+  ask_bond_valence(ph);
   rs.atom[1].Spc = 1;
   rs.atom[2].Spc = 2;
   pp::SVALX.assign(21, 0.0f);
@@ -187,12 +178,7 @@ TEST_F(Corundum, SpeciesOutsideTheIonListsAndTheBondValenceOnlyRun) {
   auto& ph = rs.phase[1];
   ph.Jdi = 4;
   ph.Max_dst = 3.0f;
-  ph.BVS_flag = "BVS";
-  ph.N_cations = 1;
-  ph.N_anions = 1;
-  ph.Tolerance = 20.0f;
-  ph.cation_names[1] = "AL+3";
-  ph.anion_names[1] = "O-2";
+  ask_bond_valence(ph);
   rs.atom[1].Spc = 1;
   rs.atom[2].Spc = 7;
   rs.atom[2].Typ = "O-2";
@@ -216,7 +202,9 @@ class SmallPhase : public scratch_test {
     auto& rs = pp::refinement_state;
     pravon_inout::job_code = "sp";
     rs.Nph = 1;
+    rs.phase[1] = pp::phase_state{};
     auto& ph = rs.phase[1];
+    ph.cell_transform = {{{1.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f}, {0.0f, 0.0f, 1.0f}}};
     ph.spgr_symbol = fortio::fixlen(symbol, 20);
     ph.Cen = cen;
     ph.Jdi = jdi;
@@ -227,6 +215,7 @@ class SmallPhase : public scratch_test {
     ph.Nat = static_cast<int>(at.size());
     for (std::size_t i = 0; i < at.size(); ++i) {
       auto& a = rs.atom[i + 1];
+      a = pp::atom_state{};
       a.label = "Fe1";
       a.Typ = "FE";
       for (int c = 0; c < 3; ++c) a.atom_param[c + 1].value = at[i][c];
@@ -281,6 +270,48 @@ TEST_F(SmallPhase, ImagesBeyondFortyEightAreKept) {
   const auto r = records();
   EXPECT_EQ(r.size(), 54u);  // 27 positions and their inverses
   EXPECT_EQ(r[53].substr(0, 8), "Fe1_54  ");
+}
+
+// A multiple-cell matrix that has no inverse stops the run.
+TEST_F(SmallPhase, SingularMultipleCellStopsTheRun) {
+  phase("P 1", 1, 2, {{0.1f, 0.2f, 0.3f}});
+  pp::refinement_state.phase[1].cell_transform[2] = {0.0f, 0.0f, 0.0f};
+  fortio::capture_output out;
+  EXPECT_THROW(atomcor(1, 0), pravon_inout::program_stop);
+  EXPECT_EQ(out.lines().back(), " => The multiple-cell matrix of phase 1 is singular");
+}
+
+// A magnetic phase with a centre of symmetry: the inversion images carry the
+// phase of the cell they were brought back from; the run's operator table
+// keeps its one operator.
+TEST_F(SmallPhase, MagneticKeywordLayoutOnACopyOfTheOperators) {
+  phase("P -1", 2, -1, {{0.1f, 0.2f, 0.3f}});
+  auto& ph = pp::refinement_state.phase[1];
+  ph.Jbt = 1;
+  ph.Nvk = 1;
+  ph.phase_kvectors[1][1].value = 0.5f;
+  ph.mag_matrix[1][1].num = 1;
+  auto& at = pp::refinement_state.atom[1];
+  at.Mag[0] = 1;
+  at.Vek[0] = 1;
+  at.atom_param[6].value = 1.5f;
+  at.atom_param[10].value = -0.5f;
+  at.atom_param[12].value = 0.125f;
+  atomcor(1, 0);
+  EXPECT_EQ(ph.Nsym, 1);
+  EXPECT_EQ(ph.phase_symop[2].num, 0);
+  const auto l = file_lines("sp1.atm");
+  const std::vector<std::string> want = {
+      "JBTV   1",
+      "VECK   1",
+      "Vk_1   0.50000  0.00000  0.00000     MAG           ",
+      "ATOM Fe1    0.10000  0.20000  0.30000  0.00000  1.00000     FE  ",
+      "MK_P   1     1.500    0.000    0.000    0.000   -0.500    0.000  0.12500",
+      "ATOM Fe1    0.90000  0.80000  0.70000  0.00000  1.00000     FE  ",
+      "MK_P   1     1.500    0.000    0.000    0.000   -0.500    0.000  0.62500",
+  };
+  ASSERT_EQ(l.size(), 3 + want.size());
+  EXPECT_EQ(std::vector<std::string>(l.begin() + 3, l.end()), want);
 }
 
 TEST(AtomFileReduction, CellRuleAndSingleStep) {
