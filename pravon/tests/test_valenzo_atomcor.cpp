@@ -272,6 +272,41 @@ TEST_F(SmallPhase, ImagesBeyondFortyEightAreKept) {
   EXPECT_EQ(r[53].substr(0, 8), "Fe1_54  ");
 }
 
+// A modulated phase written with its displacements (Jdi 2): one image per
+// cell of the doubled cell, displaced by the wave of that cell (0.25 A along
+// a, cos(2 pi k.t) = +1 and -1) and expressed in the multiple cell M = (2a,
+// b, c), worked out by hand.
+TEST_F(SmallPhase, ModulatedPhaseInItsMultipleCell) {
+  phase("P 1", 1, 2, {{0.1f, 0.2f, 0.3f}});
+  auto& rs = pp::refinement_state;
+  auto& ph = rs.phase[1];
+  ph.Jbt = 15;
+  ph.Nvk = 1;
+  ph.phase_kvectors[1][1].value = 0.5f;
+  ph.cell_transform[0][0] = 2.0f;
+  rs.phase_pattern[1][1].cell_param = {0.0f, 5.0f, 5.0f, 5.0f, 90.0f, 90.0f, 90.0f};
+  auto& at = rs.atom[1];
+  at.Nki = 1;
+  at.Vek[1] = 1;
+  at.atom_param[19].value = 0.25f;
+  atomcor(1, 0);
+  const auto l = file_lines("sp1.atm");
+  ASSERT_EQ(l.size(), 14u);
+  const std::vector<std::string> head = {"JBTV   1", "VECK   1", "Vk_1   0.50000  0.00000  0.00000     DEP           ",
+                                         "M_CEL   2   1   1", "CELL_T   2.0   0.0   0.0   0.000",
+                                         "CELL_T   0.0   1.0   0.0   0.000", "CELL_T   0.0   0.0   1.0   0.000"};
+  EXPECT_EQ(std::vector<std::string>(l.begin() + 3, l.begin() + 10), head);
+  const std::vector<rvec3> want = {{0.075f, 0.2f, 0.3f}, {0.525f, 0.2f, 0.3f}};
+  for (std::size_t k = 0; k < 2; ++k) {
+    const std::string& r = l[10 + 2 * k];
+    const rvec3 got{std::stof(r.substr(16, 8)), std::stof(r.substr(24, 8)), std::stof(r.substr(32, 8))};
+    for (int c = 0; c < 3; ++c) EXPECT_NEAR(got[c], want[k][c], 1e-5f) << k << " " << r;
+    // The cell of the image, and its displacement (fractional) on the second line.
+    EXPECT_EQ(r.substr(r.size() - 12), k == 0 ? " 0.0 0.0 0.0" : " 1.0 0.0 0.0");
+    EXPECT_NEAR(std::stof(l[11 + 2 * k].substr(l[11 + 2 * k].size() - 30, 10)), k == 0 ? 0.05f : -0.05f, 1e-5f);
+  }
+}
+
 // A multiple-cell matrix that has no inverse stops the run.
 TEST_F(SmallPhase, SingularMultipleCellStopsTheRun) {
   phase("P 1", 1, 2, {{0.1f, 0.2f, 0.3f}});
