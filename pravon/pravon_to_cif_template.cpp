@@ -170,7 +170,7 @@ std::string phase_block_name(int p, std::set<std::string>& used) {
   return name;
 }
 
-void scattering_loop(int p, int first_atom, int nat, bool xray, std::array<bool, pp::N_SPE + 1>& listed) {
+void scattering_loop(int first_atom, int nat, bool xray, std::array<bool, pp::N_SPE + 1>& listed) {
   const auto& rs = pp::refinement_state;
   const auto& pat = rs.pattern[1];
   line("loop_");
@@ -185,7 +185,6 @@ void scattering_loop(int p, int first_atom, int nat, bool xray, std::array<bool,
     line("    _atom_type_scat_length_neutron      ");
     line("    _atom_type_scat_source          ");
   }
-  (void)p;
   for (int j = first_atom + 1; j <= first_atom + nat; ++j) {
     const int s = rs.atom[static_cast<std::size_t>(j)].ff_entry[1];
     if (s < 1 || s > pp::N_SPE || s > pat.n_species || listed[static_cast<std::size_t>(s)]) continue;
@@ -610,7 +609,7 @@ void write_cif_template(std::string_view file_name, int mode, int number_of_phas
     line("_chemical_compound_source         ?       # for minerals and ");
     line("                                          # natural products");
     line(" ");
-    scattering_loop(p, first_atom, nat, xray, listed);
+    scattering_loop(first_atom, nat, xray, listed);
     crystal_data(p, mode);
     experimental_data(mode);
     refinement_data(p, mode);

@@ -148,8 +148,9 @@ TEST_F(Corundum, StructureFileReadsBackAndGivesGemmiDistancesAndSums) {
 
   const std::string dis = read_file("cor_1.dis");
   ASSERT_FALSE(dis.empty());
-  EXPECT_NE(dis.find("                      ====== PROGRAM VALENZO ======\n"), std::string::npos);
-  EXPECT_NE(dis.find("\n         SpGR  R -3 C\n"), std::string::npos);
+  // The banner and the echo of the structure file, up to the library's listings.
+  const std::string golden = read_file(fixtures / "cor_1.dis.head");
+  EXPECT_EQ(dis.substr(0, golden.size()), golden);
   for (const auto& r : rows(fixtures / "corundum_valenzo.txt")) {
     if (r[0] == "dist" && r[1] == "Al" && r[2] == "O") {
       EXPECT_NE(dis.find(r[3].substr(0, 5)), std::string::npos) << "Al-O " << r[3];
