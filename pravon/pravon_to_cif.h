@@ -19,7 +19,8 @@ namespace pravon_to_cif {
 void write_cif_powder_profile(std::string_view file_name, int n, int name_length);
 // The structure CIF: mode 0 single crystal (Cry != 0), 1 powder; phases
 // 1..number_of_phases (0: one block for phase 0). Closes the CIF channel
-// first, creates the file anew and closes it at the end.
+// first, creates the file anew and closes it at the end; the profile files
+// of the run are then forgotten (the next run replaces them).
 void write_cif_template(std::string_view file_name, int mode, int number_of_phases, int name_length);
 
 // The unit the CIF files are written on (-1 when none is open).

@@ -653,6 +653,9 @@ void write_cif_template(std::string_view file_name, int mode, int number_of_phas
   charset_block();
   fortio::close(cif_unit);
   cif_unit = -1;
+  // The structure file ends the CIF output of a run: the next run (sequential
+  // mode) writes its profile files anew.
+  reset_profile_files();
 }
 
 }  // namespace pravon_to_cif

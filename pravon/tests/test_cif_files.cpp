@@ -205,6 +205,13 @@ TEST_F(CifFiles, TwoPatternsOfOneDataFileGiveTwoBlocksOfOneFile) {
   EXPECT_TRUE(has(p, "cor_data_2 tag _pd_block_id cor data"));
   EXPECT_TRUE(grep(p, "left_from").empty());
   EXPECT_EQ(grep(p, "cor_data_2 loop _refln_index_h").size(), 0u);
+  // The structure file ends the run's CIF output: the next run starts the
+  // profile file anew.
+  pravon_to_cif::write_cif_template("cor.cif", 1, 1, 256);
+  pravon_to_cif::write_cif_powder_profile("cor data_prof.cif", 1, 256);
+  fortio::close(pravon_to_cif::cif_unit);
+  const auto again = check("cor data_prof.cif", {"_pd_block_id"});
+  EXPECT_TRUE(grep(again, "cor_data_2").empty()) << ::testing::PrintToString(again);
 }
 
 TEST(CifTexts, BlockNamesAndValues) {
