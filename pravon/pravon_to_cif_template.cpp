@@ -3,6 +3,7 @@
 #include <array>
 #include <cmath>
 #include <set>
+#include <vector>
 
 #include "TSLB_cryst_types.h"
 #include "fortio.h"
@@ -173,6 +174,32 @@ std::string phase_block_name(int p, std::set<std::string>& used) {
 void scattering_loop(int first_atom, int nat, bool xray, std::array<bool, pp::N_SPE + 1>& listed) {
   const auto& rs = pp::refinement_state;
   const auto& pat = rs.pattern[1];
+  std::vector<std::string> rows;
+  for (int j = first_atom + 1; j <= first_atom + nat; ++j) {
+    const int s = rs.atom[static_cast<std::size_t>(j)].ff_entry[1];
+    if (s < 1 || s > pp::N_SPE || s > pat.n_species || listed[static_cast<std::size_t>(s)]) continue;
+    listed[static_cast<std::size_t>(s)] = true;
+    const auto& sp = pat.species[static_cast<std::size_t>(s)];
+    const std::string sym = fortio::fixlen(sp.species_name, 4);
+    if (xray) {
+      std::string a = sym;
+      for (int c = 1; c <= 6; ++c) a += fortio::edit("F10.5", sp.species_coef[static_cast<std::size_t>(c)]);
+      rows.push_back(a);
+      std::string b(4, ' ');
+      for (int c = 7; c <= 9; ++c) b += fortio::edit("F10.5", sp.species_coef[static_cast<std::size_t>(c)]);
+      b += fortio::edit("F10.5", sp.Dfp) + fortio::edit("F10.5", sp.Dfpp);
+      rows.push_back(b);
+      rows.push_back(" International_Tables_for_Crystallography_Vol.C(1991)_Tables_6.1.1.4_and_6.1.1.5");
+    } else {
+      rows.push_back(sym + fortio::edit("F10.5", sp.Dfp) + " V.F._Sears_Neutron_News_3_26_(1992)");
+    }
+  }
+  // A loop needs one row at least: a phase whose types are all listed in an
+  // earlier block has none.
+  if (rows.empty()) {
+    line("# The scattering types of this phase are listed in an earlier block.");
+    return;
+  }
   line("loop_");
   line("    _atom_type_symbol               ");
   if (xray) {
@@ -185,25 +212,7 @@ void scattering_loop(int first_atom, int nat, bool xray, std::array<bool, pp::N_
     line("    _atom_type_scat_length_neutron      ");
     line("    _atom_type_scat_source          ");
   }
-  for (int j = first_atom + 1; j <= first_atom + nat; ++j) {
-    const int s = rs.atom[static_cast<std::size_t>(j)].ff_entry[1];
-    if (s < 1 || s > pp::N_SPE || s > pat.n_species || listed[static_cast<std::size_t>(s)]) continue;
-    listed[static_cast<std::size_t>(s)] = true;
-    const auto& sp = pat.species[static_cast<std::size_t>(s)];
-    const std::string sym = fortio::fixlen(sp.species_name, 4);
-    if (xray) {
-      std::string a = sym;
-      for (int c = 1; c <= 6; ++c) a += fortio::edit("F10.5", sp.species_coef[static_cast<std::size_t>(c)]);
-      line(a);
-      std::string b(4, ' ');
-      for (int c = 7; c <= 9; ++c) b += fortio::edit("F10.5", sp.species_coef[static_cast<std::size_t>(c)]);
-      b += fortio::edit("F10.5", sp.Dfp) + fortio::edit("F10.5", sp.Dfpp);
-      line(b);
-      line(" International_Tables_for_Crystallography_Vol.C(1991)_Tables_6.1.1.4_and_6.1.1.5");
-    } else {
-      line(sym + fortio::edit("F10.5", sp.Dfp) + " V.F._Sears_Neutron_News_3_26_(1992)");
-    }
-  }
+  for (const auto& r : rows) line(r);
 }
 
 // The 4-character scattering-type symbol of an atom (its species in

@@ -214,6 +214,28 @@ TEST_F(CifFiles, TwoPatternsOfOneDataFileGiveTwoBlocksOfOneFile) {
   EXPECT_TRUE(grep(again, "cor_data_2").empty()) << ::testing::PrintToString(again);
 }
 
+// A second phase of the same name and elements, and a third without atoms:
+// distinct block names, the scattering types listed once in the file, no
+// empty loop.
+TEST_F(CifFiles, PhasesSharingNameAndElements) {
+  auto& rs = pp::refinement_state;
+  rs.phase[2] = rs.phase[1];
+  rs.phase[3] = rs.phase[1];
+  rs.phase[3].Nat = 0;
+  rs.phase_pattern[2][1] = rs.phase_pattern[1][1];
+  rs.phase_pattern[3][1] = rs.phase_pattern[1][1];
+  rs.atom[3] = rs.atom[1];
+  rs.atom[4] = rs.atom[2];
+  rs.Nph = 3;
+  pravon_to_cif::write_cif_template("three.cif", 1, 3, 256);
+  const auto s = check("three.cif", {"_atom_type_symbol", "_atom_site_label"});
+  EXPECT_TRUE(has(s, "Corundum loop _atom_type_symbol 2")) << ::testing::PrintToString(s);
+  EXPECT_TRUE(grep(s, "Corundum_phase_2 loop _atom_type_symbol").empty());
+  EXPECT_TRUE(has(s, "Corundum_phase_2 loop _atom_site_label 2"));
+  EXPECT_TRUE(grep(s, "Corundum_phase_3 loop").empty());
+  EXPECT_EQ(grep(s, "Corundum_phase_3 pycifrw").size(), 1u);
+}
+
 TEST(CifTexts, BlockNamesAndValues) {
   const std::vector<std::pair<std::string, std::string>> names = {
       {"PbSO4 at 295 K", "PbSO4_at_295_K"}, {"  ", "fallback"}, {"a\tb", "a_b"}, {std::string(90, 'x'), std::string(70, 'x')}};
