@@ -350,6 +350,41 @@ TEST_F(SmallPhase, MagneticKeywordLayoutOnACopyOfTheOperators) {
   EXPECT_EQ(std::vector<std::string>(l.begin() + 3, l.end()), want);
 }
 
+// Spherical moments (Jbt -1) become components along the unit cell vectors,
+// as numpy solves the Cartesian vector for them (the moment table of the
+// magnetic structure-factor reference).
+TEST_F(SmallPhase, SphericalMomentsInCellComponents) {
+  const auto table = rows(fs::path(TESS_DATA_DIR) / "magnetic" / "crystal_components.txt");
+  int checked = 0;
+  std::array<float, 3> len{}, ang{};
+  for (const auto& r : table) {
+    if (r[0] == "cell") {
+      for (int i = 0; i < 3; ++i) {
+        len[i] = std::stof(r[1 + i]);
+        ang[i] = std::stof(r[4 + i]);
+      }
+      continue;
+    }
+    phase("P 1", 1, -1, {{0.1f, 0.2f, 0.3f}});
+    auto& ph = pp::refinement_state.phase[1];
+    crystal_types::set_crystal_cell(len, ang, ph.phase_cell);
+    ph.Jbt = -1;
+    auto& at = pp::refinement_state.atom[1];
+    at.Mag[0] = 0;
+    for (int c = 0; c < 3; ++c) at.atom_param[6 + c].value = std::stof(r[1 + c]);
+    atomcor(1, 0);
+    const auto l = file_lines("sp1.atm");
+    ASSERT_GE(l.size(), 7u);
+    std::istringstream mk(l.back().substr(5));
+    int vec = 0;
+    rvec3 m{};
+    mk >> vec >> m[0] >> m[1] >> m[2];
+    for (int c = 0; c < 3; ++c) EXPECT_NEAR(m[c], std::stof(r[4 + c]), 0.0015f) << l.back() << " / " << r[1];
+    ++checked;
+  }
+  EXPECT_EQ(checked, 10);
+}
+
 TEST(AtomFileReduction, CellRuleAndSingleStep) {
   struct reduce_case {
     rvec3 in, cell, shift, single;
