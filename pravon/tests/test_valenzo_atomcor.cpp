@@ -308,6 +308,38 @@ TEST_F(SmallPhase, ModulatedPhaseInItsMultipleCell) {
   }
 }
 
+// The propagation vectors of the header: without vectors none; with the
+// opposite-vector flag the count held is halved and only the first half is
+// listed.
+TEST_F(SmallPhase, PropagationVectorsOfTheHeader) {
+  struct header_case {
+    int nvk;
+    char minus;
+    std::vector<std::string> want;
+  };
+  const std::vector<header_case> cases = {
+      {0, 'N', {"JBTV   1", "VECK   0"}},
+      {4, 'Y', {"JBTV   1", "VECK   2", "Vk_1   0.10000  0.00000  0.00000     MAG           ",
+                "Vk_2   0.20000  0.00000  0.00000    MAG            "}},
+  };
+  for (const auto& c : cases) {
+    phase("P 1", 1, 1, {{0.1f, 0.2f, 0.3f}});
+    auto& ph = pp::refinement_state.phase[1];
+    ph.Jbt = 1;
+    ph.Nvk = c.nvk;
+    ph.nvk_negative = c.minus;
+    for (int v = 1; v <= 4; ++v) ph.phase_kvectors[v][1].value = 0.1f * static_cast<float>(v);
+    auto& at = pp::refinement_state.atom[1];
+    at.Mag[0] = 1;
+    at.Vek[0] = 1;
+    atomcor(1, 0);
+    const auto l = file_lines("sp1.atm");
+    ASSERT_GE(l.size(), 3 + c.want.size());
+    EXPECT_EQ(std::vector<std::string>(l.begin() + 3, l.begin() + 3 + static_cast<long>(c.want.size())), c.want)
+        << c.nvk;
+  }
+}
+
 // A multiple-cell matrix that has no inverse stops the run.
 TEST_F(SmallPhase, SingularMultipleCellStopsTheRun) {
   phase("P 1", 1, 2, {{0.1f, 0.2f, 0.3f}});
