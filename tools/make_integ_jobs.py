@@ -33,7 +33,7 @@ from cctbx import miller
 from cctbx.array_family import flex
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from make_acceptance_corundum import A, ATOMS, C, structure, version  # noqa: E402
+from make_acceptance_corundum import A, C, atom_lines, structure, version  # noqa: E402
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 OUT = os.path.join(ROOT, "tests", "data", "pravon", "jobs")
@@ -78,13 +78,7 @@ def pcr():
         "   2   0   0 0.0 0.0 0.0   0   4   0   0   0     0.000   0   0   0",
         "!",
         "R -3 c                   <--Space group symbol",
-        "!Atom Typ       X        Y        Z     Biso       Occ     In Fin N_t Spc /Codes",
-    ]
-    for label, site, b, occ, wyck in ATOMS:
-        lines.append("%-5s %-4s %9.5f %8.5f %8.5f %8.5f %9.5f   0   0   0    0  # %s"
-                     % (label, label.upper(), site[0], site[1], site[2], b, occ, wyck))
-        lines.append("                0.00     0.00     0.00     0.00     0.00")
-    lines += [
+    ] + atom_lines() + [
         "!  Scale Factors",
         "!   Sc1        Sc2         Sc3         Sc4         Sc5         Sc6   Num_ScaleFact",
         "   1.0000      0.0000      0.0000      0.0000      0.0000      0.0000        1",

@@ -42,11 +42,9 @@ import sys
 
 import numpy as np
 import scipy
-from cctbx import miller
-from cctbx.array_family import flex  # noqa: F401  (cctbx needs it loaded)
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from make_acceptance_corundum import A, C, inv_d2, structure, version  # noqa: E402
+from make_acceptance_corundum import A, C, inv_d2, moduli, version  # noqa: E402
 from make_profile_tof_reference import conv_b2b, gauss, lorentz  # noqa: E402
 from profile_formulas import pseudo_voigt, tch  # noqa: E402
 
@@ -63,27 +61,6 @@ ED = dict(emin=15.0, step=0.02, emax=60.0, bkpos=35.0, wdt=8.0, zero=0.05, two_s
 ED["dtt1"] = 12.398419 / ED["two_sin"]
 ED["d_lo"] = ED["dtt1"] / (ED["emax"] - 1.5)
 ED["d_hi"] = ED["dtt1"] / (ED["emin"] + 1.5)
-
-
-def reflections(table, d_lo, d_hi):
-    """(h, k, l, multiplicity, |F|) of the unique reflections with d_lo < d < d_hi."""
-    cs, xs = structure(table)
-    ms = miller.build_set(cs, anomalous_flag=False, d_min=d_lo)
-    ms = ms.select(ms.d_spacings().data() < d_hi)
-    if table != "neutron":
-        for sc in xs.scatterers():
-            sc.fp, sc.fdp = 0.0, 0.0
-    mult = ms.multiplicities().data()
-    f_plus = ms.structure_factors_from_scatterers(xs, algorithm="direct").f_calc().data()
-    minus = miller.set(cs, -ms.indices(), anomalous_flag=True)
-    f_minus = minus.structure_factors_from_scatterers(xs, algorithm="direct").f_calc().data()
-    rows = []
-    for hkl, m, fp, fm in zip(ms.indices(), mult, f_plus, f_minus):
-        f2 = 0.5 * (abs(fp) ** 2 + abs(fm) ** 2)
-        if table == "neutron":
-            f2 /= 100.0  # fm^2 -> (1e-12 cm)^2
-        rows.append((hkl, m, math.sqrt(f2)))
-    return rows
 
 
 def background(bkg, x, bkpos):
@@ -237,9 +214,9 @@ def write_job(name, lines, rows, expected, tool):
 def main():
     os.makedirs(OUT, exist_ok=True)
     tool = "python3-cctbx %s, numpy %s, scipy %s" % (version("python3-cctbx"), np.__version__, scipy.__version__)
-    rows = reflections("neutron", TOF["d_lo"], TOF["d_hi"])
+    rows = moduli("neutron", TOF["d_lo"], TOF["d_hi"])
     write_job("tof_job", tof_pcr(TOF), rows, tof_expected(TOF, rows), tool + ", neutron")
-    rows = reflections("it1992", ED["d_lo"], ED["d_hi"])
+    rows = moduli("it1992", ED["d_lo"], ED["d_hi"], anomalous=False)
     write_job("ed_job", ed_pcr(ED), rows, ed_expected(ED, rows), tool + ", it1992")
 
 
