@@ -21,8 +21,16 @@ integ_job.expected holds, computed here with numpy from the same numbers:
   rjac   the normal-matrix element sum (F^2)^2 / sigma^2;
   refl   h k l |F|^2 per reflection of the file (0 for the absent one).
 
+flip_job: the same crystal as a nuclear and magnetic phase (Jbt = 10) without
+magnetic scatterers, measured as flipping ratios R = I+/I- with an
+orientation matrix: the closed form is R = 1 whatever the polarisations;
+flip_job.expected holds the observed-data sums (over |R - 1| >= 0, all
+observed: the count, sum |R - 1| and sum (|R - 1| / sigma)^2) and per
+reflection h k l and the geometry factor q^2 = 1 - Qz^2 / |Q|^2 with Q = UB h
+(numpy).
+
 Run:  /usr/bin/python3 tools/make_integ_jobs.py
-Writes tests/data/pravon/jobs/integ_job.{pcr,int,expected}
+Writes tests/data/pravon/jobs/{integ_job,flip_job}.{pcr,int,expected}
 """
 import math
 import os
@@ -33,7 +41,7 @@ from cctbx import miller
 from cctbx.array_family import flex
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from make_acceptance_corundum import A, C, atom_lines, structure, version  # noqa: E402
+from make_acceptance_corundum import A, ATOMS, C, atom_lines, structure, version  # noqa: E402
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 OUT = os.path.join(ROOT, "tests", "data", "pravon", "jobs")
@@ -97,6 +105,56 @@ def pcr():
     return lines
 
 
+UB = np.array([[0.21, 0.03, -0.01], [-0.02, 0.19, 0.04], [0.01, -0.03, 0.076]])
+POL_PLUS, POL_MINUS = 0.92, 0.88
+
+
+def flip_pcr():
+    lines = pcr()
+    lines[0] = "COMM Corundum, polarised-neutron flipping ratios (set-up and flipping-ratio check)"
+    at = lines.index("   2   0   0 0.0 0.0 0.0   0   4   0   0   0     0.000   0   0   0")
+    lines[at] = "   2   0   0 0.0 0.0 0.0  10   4   0   0   0     0.000   0   0   0"
+    first = lines.index("!Atom Typ       X        Y        Z     Biso       Occ     In Fin N_t Spc /Codes")
+    atoms = ["!Atom Typ  Mag Vek    X      Y      Z       Biso   Occ      N_t Spc /Codes"]
+    for label, site, b, occ, _ in ATOMS:
+        atoms.append("%-5s %-4s   0   0 %9.5f %8.5f %8.5f %8.5f %9.5f   0   0"
+                     % (label, label.upper(), site[0], site[1], site[2], b, occ))
+        atoms.append("                0.00     0.00     0.00     0.00     0.00")
+    lines[first:first + 1 + 2 * len(ATOMS)] = atoms
+    lines[lines.index("       1    !Number of refined parameters")] = "       0    !Number of refined parameters"
+    lines[lines.index("     11.00        0.00        0.00        0.00        0.00        0.00")] = (
+        "      0.00        0.00        0.00        0.00        0.00        0.00")
+    return lines
+
+
+def flip_job(tool):
+    cs, _ = structure("neutron")
+    ms = miller.build_set(cs, anomalous_flag=False, d_min=1.2)
+    indices = list(ms.indices())[:12]
+    rows = []
+    for i, hkl in enumerate(indices):
+        q = UB @ np.array(hkl, float)
+        rows.append((hkl, 1.0 + 0.06 * math.sin(2.3 * i + 0.4), 0.01 + 0.002 * (i % 3), 1.0 - q[2] ** 2 / q.dot(q)))
+    with open(os.path.join(OUT, "flip_job.pcr"), "w") as out:
+        out.write("\n".join(flip_pcr()) + "\n")
+    with open(os.path.join(OUT, "flip_job.int"), "w") as out:
+        out.write("Corundum, flipping ratios with an orientation matrix (%s)\n" % tool)
+        out.write("(3i4,2f10.4,i4,5f8.3)\n")
+        out.write("  0.8430   2   0 %8.4f %8.4f   1   0   0\n" % (POL_PLUS, POL_MINUS))
+        for row in UB:
+            out.write(" %10.6f %10.6f %10.6f\n" % tuple(row))
+        for hkl, r, sig, _ in rows:
+            out.write("%4d%4d%4d%10.4f%10.4f%4d%8.3f%8.3f%8.3f%8.3f%8.3f\n" % (hkl + (r, sig, 1, 0.9, 0.4, 0.12, 0.0, 0.0)))
+    y = np.array([abs(float("%.4f" % r) - 1.0) for _, r, _, _ in rows])
+    sig = np.array([float("%.4f" % s) for _, _, s, _ in rows])
+    with open(os.path.join(OUT, "flip_job.expected"), "w") as out:
+        out.write("# tools/make_integ_jobs.py (%s): observed count, sum |R-1|, sum (|R-1|/sigma)^2;"
+                  " h k l q^2 per reflection\n" % tool)
+        out.write("nobs %d\nsum_f2 %.9g\nsum_f2w %.9g\n" % (len(rows), y.sum(), np.sum((y / sig) ** 2)))
+        for hkl, _, _, q2 in rows:
+            out.write("refl %d %d %d %.9g\n" % (hkl + (q2,)))
+
+
 def main():
     os.makedirs(OUT, exist_ok=True)
     tool = "python3-cctbx %s, numpy %s" % (version("python3-cctbx"), np.__version__)
@@ -122,6 +180,7 @@ def main():
         out.write("ratio %.9g\nvx %.9g\nrjac %.9g\n" % (ratio, vx, rjac))
         for hkl, f, _, _ in rows:
             out.write("refl %d %d %d %.9g\n" % (hkl + (f,)))
+    flip_job(tool)
 
 
 if __name__ == "__main__":

@@ -3,7 +3,9 @@
 // structure from its atoms, one refined scale) through the control file, the
 // set-up with its starting-scale ratio, and one calculation of the integrated
 // intensities with the normal equations, against python3-cctbx |F|^2 and the
-// sums of tools/make_integ_jobs.py.
+// sums of tools/make_integ_jobs.py; and a flipping-ratio job of the crystal
+// as a nuclear and magnetic phase without magnetic scatterers, whose ratios
+// are 1, with the geometry factors of its orientation matrix.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -71,6 +73,33 @@ TEST_F(IntegJob, SingleCrystalF2FromTheAtomsWithTheNormalEquations) {
   }
   EXPECT_NEAR(pp::VX(1), ref.sums.at("vx"), 2e-4 * ref.sums.at("rjac") * ref.sums.at("ratio"));
   EXPECT_NEAR(pp::RJAC(1, 1), ref.sums.at("rjac"), 2e-4 * ref.sums.at("rjac"));
+}
+
+TEST_F(IntegJob, FlippingRatiosWithAnOrientationMatrix) {
+  const integ_reference ref = load(fixtures / "flip_job.expected");
+  set_up(fixtures, "flip_job", {{"flip_job.int", "flip_job.int"}});
+  if (HasFatalFailure()) return;
+  auto& rs = pp::refinement_state;
+  const pp::phase_state& ph = rs.phase[1];
+  ASSERT_EQ(ph.n_int_refl, static_cast<int>(ref.refl.size()));
+  EXPECT_EQ(ph.int_data_kind, 2);
+  EXPECT_FLOAT_EQ(rs.beam_pol_plus, 0.92f);
+  EXPECT_FLOAT_EQ(rs.beam_pol_minus, 0.88f);
+  EXPECT_EQ(ph.int_nobs, static_cast<int>(ref.sums.at("nobs")));
+  EXPECT_NEAR(ph.int_sum_f2, ref.sums.at("sum_f2"), 1e-5 * ref.sums.at("sum_f2"));
+  EXPECT_NEAR(ph.int_sum_f2w, ref.sums.at("sum_f2w"), 1e-5 * ref.sums.at("sum_f2w"));
+
+  reflections_mod::calc_integ_intens(1, rs.n_refined);
+  for (std::size_t j = 0; j < ref.refl.size(); ++j) {
+    const int r = rs.MaxREFLT - static_cast<int>(j);
+    SCOPED_TRACE(j);
+    EXPECT_NEAR(pp::GAM(r, 1), ref.refl[j][3], 2e-6);
+    EXPECT_NEAR(pp::FF(r, 1), 1.0, 1e-6);
+    EXPECT_FLOAT_EQ(pp::CORR(r, 1), 1.0f);
+    // The extinction records of the line without the geometry factor.
+    EXPECT_FLOAT_EQ(pp::refs(r, 1, 1), 0.9f);
+    EXPECT_FLOAT_EQ(pp::refs(r, 3, 1), 0.12f);
+  }
 }
 
 }  // namespace
