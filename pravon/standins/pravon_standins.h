@@ -45,8 +45,6 @@ void iter(int& status, int n_refined);
 void simulated_annealing(int mode, int nre);
 // Monte-Carlo search (|Cry| = 2). Stand-in: does nothing.
 void monte(int mode);
-// End-of-run output files. Stand-in: closes the control file.
-void exput(int max_phases);
 
 // The agreement factors of the integrated intensities of one phase (mode 0:
 // called by the Bragg R factors, 2: by the cycle). Stand-in: records the call
