@@ -8,6 +8,7 @@
 #include "fcal1.h"
 #include "pravon_inout.h"
 #include "pravon_params.h"
+#include "reflections_mod.h"
 
 namespace fprf {
 
@@ -61,17 +62,6 @@ int intensity_decimals(float ymax) {
   return 0;
 }
 
-reflection_code decode_irefs(int code) {
-  reflection_code r;
-  r.phase = code / 134217728;
-  if (r.phase < 0) r.phase = 8 - r.phase;
-  const long long a = std::llabs(static_cast<long long>(code));
-  r.l = static_cast<int>(a % 256) - 128;
-  r.k = static_cast<int>((a / 256) % 256) - 128;
-  r.h = static_cast<int>((a / 65536) % 256) - 128;
-  return r;
-}
-
 float reflection_position(int p, int j, bool per_phase) {
   const auto& pat = pp::refinement_state.pattern[static_cast<std::size_t>(p)];
   const float p2 = pp::refs(j, 2, p);
@@ -84,7 +74,7 @@ float reflection_position(int p, int j, bool per_phase) {
   if (pat.Uni == 2) return p2 + (d != 0.0f ? pat.total_Dtt2 / (d * d) : 0.0f) + pat.Zero_i + zero;
   float z = zero, sc = pat.pattern_params[pp::glb_slot::SyCos].value, ss = pat.pattern_params[pp::glb_slot::SySin].value;
   if (per_phase) {
-    const int ph = decode_irefs(pp::IREFS(j, p)).phase;
+    const int ph = reflections_mod::unpack_code(pp::IREFS(j, p)).phase;
     if (ph >= 1 && ph <= pp::NPHT) {
       const auto& q = pp::refinement_state.phase_pattern[static_cast<std::size_t>(ph)][static_cast<std::size_t>(p)];
       z += q.prof_param[pp::prof_slot::Zero_ph].value;
@@ -252,7 +242,7 @@ void kaleida(int p, int n_refl, int n_kvec_total, float bgmin, float ymax) {
     return v;
   };
   const auto mark = [&](int j) {
-    const reflection_code rc = decode_irefs(pp::IREFS(j, p));
+    const reflections_mod::reflection_code rc = reflections_mod::unpack_code(pp::IREFS(j, p));
     return static_cast<int>(-static_cast<float>(rc.phase - 1) * tick);
   };
   if (prf != -3) {
@@ -263,7 +253,7 @@ void kaleida(int p, int n_refl, int n_kvec_total, float bgmin, float ymax) {
     const std::string gap = t + std::string(8, ' ') + t + std::string(8, ' ') + t + std::string(8, ' ') + t +
                             std::string(8, ' ') + t;
     for (int j = 1; j <= n_refl; ++j) {
-      const reflection_code rc = decode_irefs(pp::IREFS(j, p));
+      const reflections_mod::reflection_code rc = reflections_mod::unpack_code(pp::IREFS(j, p));
       out.write("(F12.4,A,I8,A,3I3,A,I3)", "reflection", reflection_position(p, j, true), gap, mark(j), t + "(",
                 rc.h, rc.k, rc.l, ")" + t, pp::IHKL(j, p));
     }
@@ -273,7 +263,7 @@ void kaleida(int p, int n_refl, int n_kvec_total, float bgmin, float ymax) {
   const std::string f = "(F12.4,4(A,F8." + d + "),A,F12.4,A,I8,A,3I3,A,I3)";
   for (int j = 1; j <= combined; ++j) {
     const point_values v = point(j);
-    const reflection_code rc = decode_irefs(pp::IREFS(j, p));
+    const reflections_mod::reflection_code rc = reflections_mod::unpack_code(pp::IREFS(j, p));
     out.write(f, "point and reflection", v.x, t, v.o, t, v.c, t, v.diff, t, v.bkg, t,
               reflection_position(p, j, true), t, mark(j), t + "(", rc.h, rc.k, rc.l, ")" + t, pp::IHKL(j, p));
   }

@@ -71,11 +71,6 @@ class checked_output {
 // Decimals of the intensities of a profile file: 4 below 100, 3 below 1000,
 // 2 below 10000, 1 below 100000, else 0 (strict thresholds).
 int intensity_decimals(float ymax);
-// Phase and h, k, l of a packed reflection code.
-struct reflection_code {
-  int phase = 0, h = 0, k = 0, l = 0;
-};
-reflection_code decode_irefs(int code);
 // The plotted position of reflection j of pattern p: 2theta with the zero
 // shift and the cosine and sine terms (per_phase adds the phase's own
 // shifts), or for time of flight and energy the position with the zero and

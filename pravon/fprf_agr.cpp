@@ -8,6 +8,7 @@
 #include "pnutil.h"
 #include "pravon_inout.h"
 #include "pravon_params.h"
+#include "reflections_mod.h"
 
 namespace fprf {
 
@@ -289,7 +290,7 @@ void plot_agr(int p, int n_refl, float ymax, int npts) {
   for (int j = 1; j <= n_refl; ++j) {
     const float pos = reflection_position(p, j, false);
     if (excluded(p, pos)) continue;
-    out.write(mark_format, "reflection mark", pos, -(decode_irefs(pp::IREFS(j, p)).phase - 1) * tick);
+    out.write(mark_format, "reflection mark", pos, -(reflections_mod::unpack_code(pp::IREFS(j, p)).phase - 1) * tick);
   }
   out.report();
   fortio::close(unit);

@@ -7,6 +7,7 @@
 #include "pnutil.h"
 #include "pravon_inout.h"
 #include "pravon_params.h"
+#include "reflections_mod.h"
 
 namespace fprf {
 
@@ -84,7 +85,7 @@ void two_files(int p, int n_refl, float bgmin, float ymax, bool integers) {
     }
   }
   for (int j = 1; j <= n_refl; ++j) {
-    const reflection_code rc = decode_irefs(pp::IREFS(j, p));
+    const reflections_mod::reflection_code rc = reflections_mod::unpack_code(pp::IREFS(j, p));
     const float ph1 = static_cast<float>(rc.phase - 1);
     const int mark = integers ? -(rc.phase - 1) * static_cast<int>(std::trunc(0.0625f * ymax))
                               : static_cast<int>(std::trunc(-ph1 * 0.0625f * ymax));
@@ -143,7 +144,7 @@ void wigor(int p, int n_refl, int nph, int npts) {
     out.line("BEGIN");
     bool any = false;
     for (int j = 1; j <= n_refl; ++j) {
-      if (decode_irefs(pp::IREFS(j, p)).phase != ph) continue;
+      if (reflections_mod::unpack_code(pp::IREFS(j, p)).phase != ph) continue;
       out.write("(F12.3,1X,I10)", "reflection mark", zero + pp::refs(j, 2, p), -u);
       any = true;
     }
