@@ -44,16 +44,18 @@ std::string part(const std::string& text, std::size_t from, std::size_t to) {
 }
 bool blank(std::string_view s) { return s.find_first_not_of(' ') == std::string_view::npos; }
 
-// Replaces, from the first colour name found (rows 19 down to 1) in search,
-// the text by the colour's four values (4F5.2); false when none is found.
-bool colour_values(const std::string& search, std::string& text) {
+// The first colour name found in search (rows 19 down to 1) turns text into
+// the colour's four values (4F5.2): written from the position of the name
+// (at_name) or from the start of text; false when none is found.
+bool colour_values(const std::string& search, std::string& text, bool at_name) {
   for (int k = 18; k >= 0; --k) {
     const std::size_t p = pos(search, colour_table[k].name);
     if (p == 0) continue;
+    const std::size_t from = at_name ? p : 1;
     const colour& c = colour_table[k];
     const std::string v = fortio::write_str("(4F5.2)", c.r, c.g, c.b, 1.0f);
-    text.replace(p - 1, text.size() - (p - 1), std::string(text.size() - (p - 1), ' '));
-    text.replace(p - 1, std::min(v.size(), text.size() - (p - 1)), v.substr(0, text.size() - (p - 1)));
+    text.replace(from - 1, text.size() - (from - 1), std::string(text.size() - (from - 1), ' '));
+    text.replace(from - 1, std::min(v.size(), text.size() - (from - 1)), v.substr(0, text.size() - (from - 1)));
     return true;
   }
   return false;
@@ -98,7 +100,7 @@ std::string display_text(const pp::atom_state& a) {
   const std::size_t end = b != 0 ? b - 1 : c != 0 ? c - 1 : 80;
   std::string d = fixlen(part(text, h + 1, end), 132);
   const std::string dup = string_utilities::u_case(d);
-  if (pos(dup, "COLOR") != 0) colour_values(dup, d);
+  if (pos(dup, "COLOR") != 0) colour_values(dup, d, true);
   return d;
 }
 
@@ -112,7 +114,7 @@ void line(const phase_view& v, std::string_view text) { fortio::write_record(v.u
 
 void matom(const phase_view& v, const std::string& label, const pp::atom_state& a, const vec3& r, bool wide_label) {
   line(v, fortio::write_str(wide_label ? "(A,A8,2X,A4,2X,3F9.5,1X,A,A)" : "(A,A4,2X,A4,2X,3F9.5,1X,A,A)", "MATOM ",
-                            label, element_symbol(a), r[0], r[1], r[2], trim(display_text(a)), "  GROUP"));
+                            fixlen(label, wide_label ? 8 : 4), element_symbol(a), r[0], r[1], r[2], trim(display_text(a)), "  GROUP"));
 }
 
 void skp(const phase_view& v, int i1, int i2, const vec3& re, const vec3& im, float phase) {
@@ -316,7 +318,7 @@ void header(const phase_view& v, int mode, std::string& view_text, std::string& 
   }
   if (!blank(view_text)) line(v, trim(view_text));
   if (!blank(bkg_text)) {
-    colour_values(bkg_text, bkg_text);
+    colour_values(bkg_text, bkg_text, false);
     line(v, "BKG " + trim(bkg_text));
   }
 }

@@ -12,6 +12,7 @@
 //   write_out_eof     write_out leaves findfmt_error_code -1 (no stop)
 //   iter_diverge      iter returns status 1 (divergence)
 //   extinction        iter sets the extinction module's error flag
+//   write_pcr_rewrite, write_pcr_new: see write_pcr.cpp
 #pragma once
 
 #include <array>
