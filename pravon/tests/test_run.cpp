@@ -67,8 +67,15 @@ TEST_F(Run, ListingsAndMessagesOfANormalRun) {
       "",
       " => Run finished at: " + date70,
   };
-  EXPECT_EQ(file_lines("job.out"), listing);
   EXPECT_EQ(file_lines("job.sum"), listing);
+  // The listing holds the end-of-run block (final values and the dimension
+  // table) between the head and the timing.
+  const std::vector<std::string> lst = file_lines("job.out");
+  ASSERT_GT(lst.size(), listing.size());
+  EXPECT_TRUE(std::equal(listing.begin(), listing.begin() + 14, lst.begin()));
+  EXPECT_TRUE(std::equal(listing.end() - 5, listing.end(), lst.end() - 5));
+  EXPECT_EQ(lst[15], "      SYMBOLIC NAMES AND FINAL VALUES AND SIGMA OF REFINED PARAMETERS:");
+  EXPECT_EQ(lst[lst.size() - 7], "    NSOL    =       10 Max.num. of solutions to be stored in Montecarlo searchs   ");
   const std::vector<std::string> console = {
       "  ",
       " => START Date:30/06/2024  Time => 12:34:56.789",
