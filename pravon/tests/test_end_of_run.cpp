@@ -494,3 +494,67 @@ TEST_F(ViewerFiles, LinkedMagneticPhases) {
 }
 
 }  // namespace
+
+// ---------------------------------------------- the program as a process
+
+namespace {
+
+class EndOfRunProcess : public scratch_test {
+ protected:
+  // Runs the console program on job (with the environment variable given,
+  // when any); its exit status.
+  int run(const char* env = nullptr) {
+    if (env != nullptr) setenv("PRAVON_STANDIN_FAIL", env, 1);
+    const int rc = test_fixture::run_process(PRAVON_BINARY, {"job"}, "", (dir_ / "console.txt").string());
+    unsetenv("PRAVON_STANDIN_FAIL");
+    return rc;
+  }
+  std::vector<std::string> leftovers() {
+    std::vector<std::string> v;
+    for (const auto& e : fs::directory_iterator(dir_))
+      if (e.path().extension() == ".tmp") v.push_back(e.path().filename().string());
+    return v;
+  }
+};
+
+// A control file that cannot be saved makes the run end with a nonzero
+// status (after its other outputs); a normal run ends with 0.
+TEST_F(EndOfRunProcess, ExitStatusOfTheSave) {
+  const std::string pcr = minimal_pcr("Test job");
+  write_file(dir_ / "job.pcr", pcr);
+  EXPECT_EQ(run(), 0);
+  if (std::string(PRAVON_WRITER_KIND) == "standin") {
+    EXPECT_NE(run("write_pcr_rewrite"), 0);
+    const auto out = file_lines(dir_ / "job.out");
+    EXPECT_NE(std::find(out.begin(), out.end(), " => Dimensions of fixed arrays in this release of Pravon:"), out.end());
+    EXPECT_NE(run("write_pcr_new"), 0);
+  }
+}
+
+// With the real control-file writer: a normal rewrite reads back to the same
+// values; a value too wide for its field (a cell length of 10^6 in F10.5)
+// leaves the control file byte for byte, puts the state in .new, leaves no
+// temporary file and ends with a nonzero status.
+TEST_F(EndOfRunProcess, RewriteKeepsTheControlFileSafe) {
+  if (std::string(PRAVON_WRITER_KIND) != "real") GTEST_SKIP() << "needs the control-file writer";
+  write_file(dir_ / "job.pcr", minimal_pcr("Test job"));
+  ASSERT_EQ(run(), 0);
+  EXPECT_TRUE(leftovers().empty());
+  const std::string once = read_file(dir_ / "job.pcr");
+  ASSERT_EQ(run(), 0);
+  EXPECT_EQ(read_file(dir_ / "job.pcr"), once);  // a rewritten file rewrites to itself
+
+  std::string wide = minimal_pcr("Test job");
+  const std::string cell = " 5 5 5 90 90 90\n";
+  wide.replace(wide.find(cell), cell.size(), " 1000000 5 5 90 90 90\n");
+  write_file(dir_ / "job.pcr", wide);
+  EXPECT_NE(run(), 0);
+  EXPECT_EQ(read_file(dir_ / "job.pcr"), wide);
+  EXPECT_TRUE(fs::exists(dir_ / "job.new"));
+  EXPECT_TRUE(leftovers().empty());
+  const auto console = file_lines(dir_ / "console.txt");
+  EXPECT_TRUE(std::any_of(console.begin(), console.end(),
+                          [](const std::string& l) { return l.find("too wide for its field") != std::string::npos; }));
+}
+
+}  // namespace
