@@ -110,6 +110,9 @@ void plot_numbers(int& lp1, int& lp2) {
 
 // ------------------------------------------------------ step 4: control file
 
+// What the end of the run says when the control file could not be saved.
+std::string save_failure;
+
 void control_file(int lp1, int lp2) {
   auto& rs = state();
   if (rs.Pcr == 0) return;
@@ -127,7 +130,14 @@ void control_file(int lp1, int lp2) {
   read_pcr_mod::write_pcr(lp1, lp2);
   // The writer leaves the control file as it was and turns Pcr to 2 when the
   // rewrite failed, and sets error code 100 when .new could not be written.
-  if ((target == 1 && rs.Pcr == 2) || string_utilities::findfmt_error_code == 100) fexpu::control_file_failed = true;
+  if (string_utilities::findfmt_error_code == 100) {
+    fexpu::control_file_failed = true;
+    save_failure = " => The refined parameters could not be saved: neither the control file nor " + job() +
+                   ".new could be written";
+  } else if (target == 1 && rs.Pcr == 2) {
+    fexpu::control_file_failed = true;
+    save_failure = " => The control file could not be rewritten: the refined parameters are in " + job() + ".new";
+  }
   if (!keep) {
     io::mess_cons(" W A R N I N G! ");
     io::mess_cons(" Current parameters not saved to the current PCR file: final(Chi2) > 1.2*initial(Chi2) ");
@@ -526,7 +536,7 @@ void exput(int max_phases) {
   // 14. The dimension table.
   print_dimensions(listing);
   if (fexpu::control_file_failed) {
-    const std::string text = " => The refined parameters could not be saved in the control file (see above)";
+    const std::string text = save_failure;
     io::mess_cons(text);
     fortio::write_record(listing, text);
     throw io::program_stop{1};

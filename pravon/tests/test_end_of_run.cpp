@@ -105,7 +105,10 @@ TEST_F(EndOfRun, FailedControlFileEndsWithNonZeroStatus) {
     EXPECT_TRUE(fexpu::control_file_failed);
     EXPECT_TRUE(fs::exists(dir_ / "job.bac"));
     const auto l = listing();
-    EXPECT_TRUE(has(l, " => The refined parameters could not be saved in the control file (see above)"));
+    EXPECT_TRUE(has(l, std::string(failure) == "write_pcr_new"
+                           ? " => The refined parameters could not be saved: neither the control file nor job.new "
+                             "could be written"
+                           : " => The control file could not be rewritten: the refined parameters are in job.new"));
     EXPECT_TRUE(has(l, " => Dimensions of fixed arrays in this release of Pravon:"));
     pravon_standins::failure_override.reset();
   }
