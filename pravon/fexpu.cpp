@@ -10,8 +10,10 @@
 #include "fcal1.h"
 #include "fortio.h"
 #include "fprf.h"
+#include "magdens_mod.h"
 #include "pn_cyc.h"
 #include "pn_mag.h"
+#include "pn_pcr.h"
 #include "pnmath_lp.h"
 #include "pnutil.h"
 #include "pravon_inout.h"
@@ -113,36 +115,27 @@ void plot_numbers(int& lp1, int& lp2) {
 // What the end of the run says when the control file could not be saved.
 std::string save_failure;
 
+// The control file written back under the rule of the end of a run; a save
+// that did not write its target is remembered for the end of the run.
 void control_file(int lp1, int lp2) {
-  auto& rs = state();
-  if (rs.Pcr == 0) return;
-  bool keep = std::abs(rs.Cry) >= 2 || rs.Pcr == 2;
-  for (int k = 1; k <= npatt() && !keep; ++k)
-    if (active(k) && std::abs(pattern(k).Job) >= 2) keep = true;
-  // Final chi2 below 1.2 times the initial one (5 final < 6 initial is exact
-  // in double for single-precision values; a NaN is never below).
-  if (!keep)
-    keep = 5.0 * static_cast<double>(rs.chi2_current) < 6.0 * static_cast<double>(rs.chi2_reference) ||
-           io::sequential_flag == 1;
-  if (!keep) rs.Pcr = 2;
-  const int target = rs.Pcr;
-  string_utilities::findfmt_error_code = 0;
-  read_pcr_mod::write_pcr(lp1, lp2);
-  // The writer leaves the control file as it was and turns Pcr to 2 when the
-  // rewrite failed, and sets error code 100 when .new could not be written.
-  if (string_utilities::findfmt_error_code == 100) {
-    fexpu::control_file_failed = true;
-    save_failure = " => The refined parameters could not be saved: neither the control file nor " + job() +
-                   ".new could be written";
-  } else if (target == 1 && rs.Pcr == 2) {
-    fexpu::control_file_failed = true;
-    save_failure = " => The control file could not be rewritten: the refined parameters are in " + job() + ".new";
+  if (state().Pcr == 0) return;
+  read_pcr_mod::write_outcome = 0;
+  read_pcr_mod::update_control_file(lp1, lp2);
+  const std::string code = job();
+  switch (read_pcr_mod::write_outcome) {
+    case 1:
+      save_failure = " => The control file was not rewritten: the refined parameters are in " + code + ".new";
+      break;
+    case 2:
+      save_failure = " => " + code + ".new holds a value too wide for its field (see the messages)";
+      break;
+    case 3:
+      save_failure = " => The refined parameters could not be saved: " + code + ".new could not be written";
+      break;
+    default:
+      return;
   }
-  if (!keep) {
-    io::mess_cons(" W A R N I N G! ");
-    io::mess_cons(" Current parameters not saved to the current PCR file: final(Chi2) > 1.2*initial(Chi2) ");
-    io::mess_cons(" Current parameters are saved in a file of extension NEW ");
-  }
+  fexpu::control_file_failed = true;
 }
 
 // ------------------------------------------------------ step 5: correlations

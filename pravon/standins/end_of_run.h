@@ -1,20 +1,12 @@
 // TEMPORARY stand-ins for the end-of-run writers of other issues that exput
 // calls, with the interfaces those writers will have (whose each is in its
 // comment). The issue that builds a writer deletes its declaration here and
-// its definition in end_of_run_writers.cpp / write_pcr.cpp.
+// its definition in end_of_run_writers.cpp.
 #pragma once
 
 #include <array>
 #include <string_view>
 
-namespace read_pcr_mod {
-// The control-file writer (R6): Pcr = 1 rewrites the control file, any other
-// Pcr writes <code>.new, each through a temporary file renamed over its
-// target when complete; a failed rewrite leaves the control file untouched
-// and writes <code>.new with Pcr 2; a .new that cannot be written sets
-// findfmt_error_code 100. Stand-in: writes nothing.
-void write_pcr(int Iscale, int Idif);
-}  // namespace read_pcr_mod
 // Reflection lists, Bragg R-factors, microstructure files and R-factor blocks
 // of every phase of pattern k (R14); fills fexpu::rbragg, rf, chi2_int and
 // sum_iobs. Stand-in: does nothing.
@@ -36,10 +28,6 @@ int atomcor(int phase, int atom_offset);
 // Anomalous-difference patterns (R14). Stand-ins: nothing.
 void anomalous_difference_pattern(int n, int r, int npts_n, int npts_r);
 void anomalous_difference_simulated_pat(int n, int r, int npts_n);
-namespace magdens_mod {
-// Spin-density map of a flipping-ratio phase (R16). Stand-in: nothing.
-void densmap(int phase, int atoms_before, int n_atoms);
-}  // namespace magdens_mod
 namespace pravon_to_cif {
 // Structure and powder-profile CIF files (R16). Stand-ins: nothing.
 void write_cif_template(std::string_view file_name, int mode, int number_of_phases, int name_length);

@@ -13,6 +13,5 @@ void fourier_template(int) {}
 int atomcor(int, int) { return 0; }
 void anomalous_difference_pattern(int, int, int, int) {}
 void anomalous_difference_simulated_pat(int, int, int) {}
-void magdens_mod::densmap(int, int, int) {}
 void pravon_to_cif::write_cif_template(std::string_view, int, int, int) {}
 void pravon_to_cif::write_cif_powder_profile(std::string_view, int, int) {}

@@ -12,7 +12,6 @@
 //   write_out_eof     write_out leaves findfmt_error_code -1 (no stop)
 //   iter_diverge      iter returns status 1 (divergence)
 //   extinction        iter sets the extinction module's error flag
-//   write_pcr_rewrite, write_pcr_new: see write_pcr.cpp
 #pragma once
 
 #include <array>
@@ -51,10 +50,6 @@ void monte(int mode);
 // called by the Bragg R factors, 2: by the cycle). Stand-in: records the call
 // in pravon_standins::integ_output_calls.
 void integ_output(int pattern, int phase, int mode);
-
-// Sequential mode. Stand-in: says that the mode is not available yet and
-// returns.
-void pn_cyc(std::string_view text);
 
 namespace pravon_standins {
 // The failure asked for: failure_override when set, else PRAVON_STANDIN_FAIL.

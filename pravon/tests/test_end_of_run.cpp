@@ -8,6 +8,7 @@
 #include "TSLB_random.h"
 #include "fexpu.h"
 #include "output_test_support.h"
+#include "pn_pcr.h"
 
 namespace {
 
@@ -88,13 +89,26 @@ TEST_F(EndOfRun, ControlFileRule) {
 // A failed rewrite (or a .new that cannot be written) ends the run with a
 // nonzero status, after every other output was written.
 TEST_F(EndOfRun, FailedControlFileEndsWithNonZeroStatus) {
-  for (const char* failure : {"write_pcr_rewrite", "write_pcr_new"}) {
-    SCOPED_TRACE(failure);
+  struct row {
+    const char* what;
+    const char* failing;  // the temporary files whose writing fails
+    const char* said;
+  };
+  const row rows[] = {
+      {"rewrite", "job.pcr.tmp", " => The control file was not rewritten: the refined parameters are in job.new"},
+      {"rewrite and .new", "", " => The refined parameters could not be saved: job.new could not be written"}};
+  for (const row& c : rows) {
+    SCOPED_TRACE(c.what);
     make(0);
+    write_file(dir_ / "job.pcr", "the user's control file\n");
+    fortio::open(1, "job.pcr", fortio::file_status::old);
     rs().Pcr = 1;
     rs().chi2_reference = rs().chi2_current = 1.0f;
     pat().Ppl = 2;
-    pravon_standins::failure_override = failure;
+    const std::string failing = c.failing;
+    read_pcr_mod::write_failure = [&](std::string_view path, int record) {
+      return record == 3 && (failing.empty() || path.ends_with(failing));
+    };
     fortio::capture_output console;
     try {
       exput(16);
@@ -102,15 +116,18 @@ TEST_F(EndOfRun, FailedControlFileEndsWithNonZeroStatus) {
     } catch (const pravon_inout::program_stop& stop) {
       EXPECT_NE(stop.status, 0);
     }
+    read_pcr_mod::write_failure = nullptr;
     EXPECT_TRUE(fexpu::control_file_failed);
-    EXPECT_TRUE(fs::exists(dir_ / "job.bac"));
+    EXPECT_EQ(read_file(dir_ / "job.pcr"), "the user's control file\n");
+    EXPECT_EQ(fs::exists(dir_ / "job.new"), c.failing[0] != '\0');
+    EXPECT_FALSE(fs::exists(dir_ / "job.pcr.tmp"));
+    EXPECT_FALSE(fs::exists(dir_ / "job.new.tmp"));
+    EXPECT_TRUE(fs::exists(dir_ / "job.bac"));  // the other outputs are written
+    EXPECT_TRUE(has(console.lines(), c.said));
     const auto l = listing();
-    EXPECT_TRUE(has(l, std::string(failure) == "write_pcr_new"
-                           ? " => The refined parameters could not be saved: neither the control file nor job.new "
-                             "could be written"
-                           : " => The control file could not be rewritten: the refined parameters are in job.new"));
+    EXPECT_TRUE(has(l, c.said));
     EXPECT_TRUE(has(l, " => Dimensions of fixed arrays in this release of Pravon:"));
-    pravon_standins::failure_override.reset();
+    fs::remove(dir_ / "job.new");
   }
 }
 
@@ -504,14 +521,8 @@ namespace {
 
 class EndOfRunProcess : public scratch_test {
  protected:
-  // Runs the console program on job (with the environment variable given,
-  // when any); its exit status.
-  int run(const char* env = nullptr) {
-    if (env != nullptr) setenv("PRAVON_STANDIN_FAIL", env, 1);
-    const int rc = test_fixture::run_process(PRAVON_BINARY, {"job"}, "", (dir_ / "console.txt").string());
-    unsetenv("PRAVON_STANDIN_FAIL");
-    return rc;
-  }
+  // Runs the console program on job; its exit status.
+  int run() { return test_fixture::run_process(PRAVON_BINARY, {"job"}, "", (dir_ / "console.txt").string()); }
   std::vector<std::string> leftovers() {
     std::vector<std::string> v;
     for (const auto& e : fs::directory_iterator(dir_))
@@ -520,26 +531,10 @@ class EndOfRunProcess : public scratch_test {
   }
 };
 
-// A control file that cannot be saved makes the run end with a nonzero
-// status (after its other outputs); a normal run ends with 0.
-TEST_F(EndOfRunProcess, ExitStatusOfTheSave) {
-  const std::string pcr = minimal_pcr("Test job");
-  write_file(dir_ / "job.pcr", pcr);
-  EXPECT_EQ(run(), 0);
-  if (std::string(PRAVON_WRITER_KIND) == "standin") {
-    EXPECT_NE(run("write_pcr_rewrite"), 0);
-    const auto out = file_lines(dir_ / "job.out");
-    EXPECT_NE(std::find(out.begin(), out.end(), " => Dimensions of fixed arrays in this release of Pravon:"), out.end());
-    EXPECT_NE(run("write_pcr_new"), 0);
-  }
-}
-
-// With the real control-file writer: a normal rewrite reads back to the same
-// values; a value too wide for its field (a cell length of 10^6 in F10.5)
+// A normal rewrite reads back to the same values and the run ends with 0; a value too wide for its field (a cell length of 10^6 in F10.5)
 // leaves the control file byte for byte, puts the state in .new, leaves no
 // temporary file and ends with a nonzero status.
 TEST_F(EndOfRunProcess, RewriteKeepsTheControlFileSafe) {
-  if (std::string(PRAVON_WRITER_KIND) != "real") GTEST_SKIP() << "needs the control-file writer";
   write_file(dir_ / "job.pcr", minimal_pcr("Test job"));
   ASSERT_EQ(run(), 0);
   EXPECT_TRUE(leftovers().empty());
