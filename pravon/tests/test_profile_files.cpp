@@ -474,3 +474,33 @@ TEST_F(ProfileFiles, LinePrinterPlotMarks) {
 }
 
 }  // namespace
+
+namespace {
+
+// Golden files of the two-file plots (three writers, one excluded region)
+// and of the line-printer printouts (250 points: a full page and a partial
+// one; the plot of 12 points).
+TEST_F(ProfileFiles, PlotAndLinePrinterGoldens) {
+  using writer = void (*)(int, int, float, float);
+  const std::pair<const char*, writer> writers[] = {
+      {"picsure", fprf::picsure}, {"xvgr", fprf::plot_xvgr}, {"xy", fprf::plot_xy}};
+  for (const auto& [name, write] : writers) {
+    SCOPED_TRACE(name);
+    make(2);
+    write(1, nref, bgmin, ymax);
+    expect_golden(std::string("plot_") + name + ".pl1", file_lines(dir_ / "job.pl1"));
+    expect_golden(std::string("plot_") + name + ".pl2", file_lines(dir_ / "job.pl2"));
+  }
+  start(1, 1, 400);
+  grid(1, 10.0f, 0.05f, 250);
+  open_listing();
+  lp_pattern(1);
+  start(1, 1);
+  grid(1, 10.0f, 0.5f, 12);
+  int s_int = 5, s_diff = 2;
+  lp_plot(1, s_int, s_diff);
+  fortio::close(7);
+  expect_golden("line_printer.out", file_lines(dir_ / "job.out"));
+}
+
+}  // namespace
