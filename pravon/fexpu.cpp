@@ -489,7 +489,7 @@ void exput(int max_phases) {
     for (int n = 1; n <= nph(); ++n) {
       prfx.phase = n;
       const auto& ph = phase(n);
-      if (ph.integ_kind == 2 && k == 1 && pattern(1).Fou == 4) {
+      if (ph.int_data_kind == 2 && k == 1 && pattern(1).Fou == 4) {
         io::mess_cons(" => Generating binary file with calculated spin density ...");
         magdens_mod::densmap(n, offset, ph.Nat);
       }

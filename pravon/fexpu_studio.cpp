@@ -8,6 +8,7 @@
 #include "TSLB_string_util.h"
 #include "fexpu.h"
 #include "fortio.h"
+#include "pnmath.h"
 #include "pravon_params.h"
 
 namespace pp = pravon_params;
@@ -87,8 +88,9 @@ float cosd(float x) { return std::cos(x * 0.017453292f); }
 // The crystallographic components of a vector of modulus m and spherical
 // angles phi, theta (degrees) in the phase's cell.
 vec3 spherical(const phase_view& v, float m, float phi, float theta) {
-  return times(v.orth, {v.abc[0] * m * sind(theta) * cosd(phi), v.abc[1] * m * sind(theta) * sind(phi),
-                        v.abc[2] * m * cosd(theta)});
+  vec3 out{};
+  pn_math::spherx_mat(m, phi, theta, v.orth, v.abc, out);
+  return out;
 }
 
 // The atom's display text: what follows its "#" up to BOND or CONN, with a

@@ -145,7 +145,7 @@ inline constexpr int Bov = 2;
 inline constexpr int U = 3;
 inline constexpr int V = 4;
 inline constexpr int W = 5;
-inline constexpr int Cell = 6;  // a; b .. gamma follow
+inline constexpr int Cell = 6;  // a..gamma as read; A..F of 1/d^2 after the set-up
 inline constexpr int Pref1 = 12;
 inline constexpr int Pref2 = 13;
 inline constexpr int Asy1 = 14;
@@ -509,7 +509,8 @@ struct phase_state {
   // -2 time-of-flight clusters), the orientation matrix (ub_given 1 when the
   // file gave one), the observed-data sums of the observed reflections, all
   // and split into fundamental and satellite reflections, the mean variance
-  // and the chi-squared of the last agreement pass.
+  // and the chi-squared of the last agreement pass. With |Irf| = 4 a data
+  // kind below 2 asks the structure factors for |F(h)|^2, not the Friedel mean.
   int n_int_refl = 0, int_data_kind = 0, int_data_subkind = 0;
   float int_lambda = 0.0f;
   int ub_given = 0;
@@ -526,16 +527,16 @@ struct phase_state {
   int phase_inactive = 0, atom_block_kind = 0;
   // Atoms of the phase whose type is a form-factor object (the look-up).
   int n_ff_objects = 0;
-  // Data kind of the phase's integrated-intensity file (its reader): |kind| < 2
-  // asks the structure factors for |F(h)|^2 instead of the Friedel mean.
-  int integ_kind = 0;
+  // Set by the run set-up: the occupation factor t_1 = occ M/m of the first
+  // atom, which normalises the cell content.
+  float occupation_factor = 0.0f;
   // Soft constraints (Dis, Ang, Mom entries).
   std::vector<distance_constraint> dist_constraints;
   std::vector<angle_constraint> angle_constraints;
   std::vector<moment_constraint> moment_constraints;
   // Magnetic phases. Set by the run set-up: per propagation vector 1..Nvk, 1
-  // when k is equivalent to -k (2k a lattice vector) and Nvk was not written
-  // negative. The set-up flag of the magnetic structure factors (0: their
+  // when k is equivalent to -k (every component of 2k an integer) and Nvk was
+  // not written negative. The set-up flag of the magnetic structure factors (0: their
   // once-per-cycle set-up runs at the next call; the least-squares cycle and
   // the annealing cost clear it), the cone axis of a conical phase and the
   // moments of a helical phase (atoms 1..Nat of the phase, element 0 unused).
@@ -564,6 +565,8 @@ struct phase_pattern_state {
   std::array<float, MAX_PO_AXES + 1> po_axis_sq{};
   // Single-crystal layout: the four values read after x-Lambda/2, not used.
   std::array<coded_value, 5> sx_unused{};
+  // Integrated data: the RF2 factor of the last agreement pass.
+  float RF2 = 0.0f;
   // Set by the run set-up: the cell volume of the phase in the pattern, and
   // the command DLIM (d-spacing limit of the reflections, active above 0.001).
   float cell_volume = 0.0f;
@@ -591,6 +594,10 @@ struct atom_state {
   // the species (0 the unit scatterer, negative: -species of a form-factor
   // object), mag_ff_entry the magnetic species (negative for an MPOL object).
   std::array<int, NPATT + 1> ff_entry{}, mag_ff_entry{};
+  // Set by the run set-up: the site multiplicity (distinct positions of the
+  // orbit in the cell) and the covalent radius of the element.
+  int site_mult = 0;
+  float covalent_radius = 0.0f;
   // The moments of a commensurate magnetic phase (its set-up).
   mag_moment_type mag_moment_cache;
 };
@@ -650,6 +657,9 @@ struct cellx_type {
   std::array<std::array<float, 3>, 3> metric{};
 };
 extern cellx_type cellx;
+// The coefficients A..F of the cell's reciprocal metric, in that upper
+// triangle (the lower one zero).
+std::array<std::array<float, 3>, 3> metric_coefficients(const crystal_types::crystal_cell_type& cell);
 
 // ------------------------------------------------------------ the fixed part
 struct refinement_state_type {
@@ -778,6 +788,21 @@ extern mat1<float> BK_pr;
 extern std::array<int, 2> bk_pr_extent;  // points, profiles
 float& bk_pr(int i, int k, int p);
 void allocate_bk_pr(int points, int profiles);
+// The magnetic part of integrated reflection r of pattern p (the squared
+// magnetic structure factor, or |M|^2 of a flipping ratio), a column of its
+// own beside the reflection arrays: every reader and writer goes through
+// magnetic_part. Allocated (MaxREFLT x the pattern extent) when the set-up
+// finds integrated data, and reported like the arrays above.
+extern mat1<float> MAG_PART;
+float& magnetic_part(int r, int p);
+void allocate_magnetic_part();
+
+// The work column of the peak-cluster file: FHASEN(n, p) holds the
+// reflection number of entry n (an integral real). Allocated (MaxREFLT x the
+// pattern extent) by allocate_fhasen when the end of the run needs it, and
+// reported like the arrays above.
+extern mat1<float> FHASEN;
+void allocate_fhasen();
 
 // REFS(r, k, p), k = 1..6.
 inline float& refs(int r, int k, int p) { return REFS(r, p).at(static_cast<std::size_t>(k - 1)); }

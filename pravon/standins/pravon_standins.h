@@ -7,9 +7,6 @@
 // For tests of the run frame, each stand-in can be made to fail the way the
 // real routine reports a failure: the environment variable
 // PRAVON_STANDIN_FAIL (or failure_override, in process) names the failure:
-//   write_out_inout   write_out sets inout_error_state
-//   write_out_field   write_out leaves a positive findfmt_error_code
-//   write_out_eof     write_out leaves findfmt_error_code -1 (no stop)
 //   iter_diverge      iter returns status 1 (divergence)
 //   extinction        iter sets the extinction module's error flag
 #pragma once
@@ -20,11 +17,7 @@
 #include <string_view>
 #include <vector>
 
-namespace write_out_mod {
-// The set-up of the calculation. Stand-in: reads the observed data of every
-// pattern (Cry = 0, |Job| < 2) with its message line.
-void write_out();
-}  // namespace write_out_mod
+#include "pravon_params.h"
 
 namespace pravon_codes {
 // The symmetry constraints of every phase, after the phases are read (argument
@@ -46,15 +39,8 @@ void simulated_annealing(int mode, int nre);
 // Monte-Carlo search (|Cry| = 2). Stand-in: does nothing.
 void monte(int mode);
 
-// The agreement factors of the integrated intensities of one phase (mode 0:
-// called by the Bragg R factors, 2: by the cycle). Stand-in: records the call
-// in pravon_standins::integ_output_calls.
-void integ_output(int pattern, int phase, int mode);
-
 namespace pravon_standins {
 // The failure asked for: failure_override when set, else PRAVON_STANDIN_FAIL.
 extern std::optional<std::string> failure_override;
 bool fails(std::string_view what);
-// The calls of integ_output so far: pattern, phase, mode.
-extern std::vector<std::array<int, 3>> integ_output_calls;
 }  // namespace pravon_standins
