@@ -14,7 +14,7 @@
 #include "pn_cyc.h"
 #include "pn_mag.h"
 #include "pn_pcr.h"
-#include "pnmath_lp.h"
+#include "pnmath.h"
 #include "pnutil.h"
 #include "pravon_inout.h"
 #include "pravon_params.h"

@@ -1,5 +1,5 @@
 // The line-printer profile table and plot of the listing.
-#include "pnmath_lp.h"
+#include "pnmath.h"
 
 #include <algorithm>
 #include <cmath>

@@ -7,7 +7,7 @@
 
 #include "fprf.h"
 #include "output_test_support.h"
-#include "pnmath_lp.h"
+#include "pnmath.h"
 
 namespace {
 
