@@ -8,6 +8,10 @@
 #include "TSLB_string_util.h"
 #include "end_of_run.h"
 #include "fcal1.h"
+#include "fcal2.h"
+#include "fexpu_lists.h"
+#include "fout1.h"
+#include "fprf_anomalous.h"
 #include "fortio.h"
 #include "fprf.h"
 #include "magdens_mod.h"
@@ -20,8 +24,6 @@
 #include "pravon_params.h"
 
 namespace fexpu {
-pattern_phase_values rbragg{}, rf{}, chi2_int{}, sum_iobs{};
-phase_values wfrac{}, wfrac_sig{};
 std::array<float, pravon_params::NPATT + 1> ymax{}, bgmin{};
 std::vector<float> background_work;
 bool control_file_failed = false;
@@ -338,6 +340,19 @@ void cif_files() {
   pravon_to_cif::write_cif_template(cif, 1, nph(), len);
 }
 
+// The summary analysis of pattern k with the statistics of its phases.
+void summary(int k) {
+  phase_values chi2{}, rb{}, rff{}, iobs{};
+  for (int n = 1; n <= nph(); ++n) {
+    const auto i = static_cast<std::size_t>(n), p = static_cast<std::size_t>(k);
+    chi2[i] = end_of_run::chi2_int[i][p];
+    rb[i] = end_of_run::rbragg[i][p];
+    rff[i] = end_of_run::rf[i][p];
+    iobs[i] = end_of_run::sum_iobs[i][p];
+  }
+  summarize(k, state().Nph, state().n_refined, chi2, rb, rff, iobs);
+}
+
 void sequential_block() {
   const auto& rs = state();
   pn_cyc::seq_block b;
@@ -354,12 +369,12 @@ void sequential_block() {
   for (int n = 1; n <= nph(); ++n) {
     const auto& q = phase_in(n, 1);
     pn_cyc::seq_phase s;
-    s.R_Bragg = fexpu::rbragg[1][static_cast<std::size_t>(n)];
-    s.R_F = fexpu::rf[1][static_cast<std::size_t>(n)];
+    s.R_Bragg = end_of_run::rbragg[static_cast<std::size_t>(n)][1];
+    s.R_F = end_of_run::rf[static_cast<std::size_t>(n)][1];
     s.volume = q.phase_volume_terms[1];
     s.volume_variance = q.phase_volume_terms[2];
-    s.weight_fraction = fexpu::wfrac[static_cast<std::size_t>(n)];
-    s.weight_fraction_sigma = fexpu::wfrac_sig[static_cast<std::size_t>(n)];
+    s.weight_fraction = end_of_run::wfrac[static_cast<std::size_t>(n)];
+    s.weight_fraction_sigma = end_of_run::wfrac_sig[static_cast<std::size_t>(n)];
     b.phases.push_back(s);
   }
   const int np = pp::NAMPAR.allocated() ? std::min(rs.n_refined, pp::NAMPAR.size()) : 0;
@@ -398,12 +413,13 @@ int fexpu::weight_fractions(int k) {
     }
   }
   if (sw < 1.0e-11) sw = 1.0;
+  auto& wfrac = end_of_run::wfrac;
   wfrac.fill(0.0f);
-  wfrac_sig.fill(0.0f);
+  end_of_run::wfrac_sig.fill(0.0f);
   for (int n = 1; n <= nph(); ++n) {
     const double f = 100.0 * w[static_cast<std::size_t>(n)] / sw;
     wfrac[static_cast<std::size_t>(n)] = static_cast<float>(f);
-    wfrac_sig[static_cast<std::size_t>(n)] =
+    end_of_run::wfrac_sig[static_cast<std::size_t>(n)] =
         static_cast<float>(f * std::sqrt(std::abs(sw2r / (sw * sw) + r[static_cast<std::size_t>(n)])));
   }
   return nref;
@@ -414,9 +430,9 @@ int fexpu::weight_fractions(int k) {
 void exput(int max_phases) {
   auto& rs = state();
   (void)max_phases;
-  fexpu::rbragg = fexpu::rf = fexpu::chi2_int = fexpu::sum_iobs = fexpu::pattern_phase_values{};
-  fexpu::wfrac.fill(0.0f);
-  fexpu::wfrac_sig.fill(0.0f);
+  end_of_run::clear_statistics();
+  end_of_run::wfrac.fill(0.0f);
+  end_of_run::wfrac_sig.fill(0.0f);
   fexpu::control_file_failed = false;
 
   // 2. Background and difference files; the line-printer numbers.
@@ -479,9 +495,9 @@ void exput(int max_phases) {
       fortio::write_record(11, fprf::data_title(true));
       fortio::write(11, "(2I8,F8.2)", rs.Nph, pat.Numor, pat.Tsample);
     }
-    if (std::abs(pat.Fou) == 2) shelxf(k);
-    else if (std::abs(pat.Fou) >= 3) fourier_template(k);
-    reflection_lists(k);
+    if (std::abs(pat.Fou) == 2) pravon_util::shelxf(k);
+    else if (std::abs(pat.Fou) >= 3) pravon_util::fourier_template(k);
+    end_of_run::reflection_lists(k);
     for (int unit : {9, 10, 11})
       if (fortio::is_open(unit)) fortio::close(unit);
     if (std::abs(pat.Job) >= 2 && rs.Dum != 0) simulated_pattern(k);
@@ -509,9 +525,7 @@ void exput(int max_phases) {
   if (rs.Cry == 0)
     for (int k = 1; k <= npatt(); ++k)
       if (active(k) && std::abs(pattern(k).Job) < 2 && rs.n_refined != 0 && pattern(k).Ana != 0)
-        summarize(k, rs.Nph, rs.n_refined, fexpu::chi2_int[static_cast<std::size_t>(k)],
-                  fexpu::rbragg[static_cast<std::size_t>(k)], fexpu::rf[static_cast<std::size_t>(k)],
-                  fexpu::sum_iobs[static_cast<std::size_t>(k)]);
+        summary(k);
   // 9. Final values; 10. CIF files; 11. the sequential-results block;
   // 12. the end of the .rpa file.
   final_values();

@@ -10,32 +10,20 @@
 
 #include "pravon_params.h"
 
-// What the end-of-run driver keeps for the writers it calls: the statistics
-// that the reflection lists fill for the summary analysis, the weight
-// fractions, the plot limits. The phase being written is prfx.phase (the
-// profile record of fcal1.h), which the reflection lists and the
-// microstructure files read.
+// What the end-of-run driver keeps for the writers it calls besides the
+// statistics and weight fractions of fexpu_lists.h (end_of_run): the plot
+// limits and the background of the powder-profile CIF. The phase being
+// written is prfx.phase (the profile record of fcal1.h).
 namespace fexpu {
 
-// Per pattern (1..50) and phase (1..16), cleared at the start of exput.
-using phase_values = std::array<float, pravon_params::NPHT + 1>;
-using pattern_phase_values = std::array<phase_values, pravon_params::NPATT + 1>;
-extern pattern_phase_values rbragg;    // Bragg R-factor (%)
-extern pattern_phase_values rf;        // RF-factor (%)
-extern pattern_phase_values chi2_int;  // sum ((Iobs - Icalc) / sigma)^2
-extern pattern_phase_values sum_iobs;  // sum Iobs
-
-// Per phase: the weight fraction (%) and its standard deviation, of the
-// pattern last treated.
-extern phase_values wfrac, wfrac_sig;
 // Per pattern: the largest plotted intensity and the smallest background.
 extern std::array<float, pravon_params::NPATT + 1> ymax, bgmin;
 // The background of every point of the pattern whose powder-profile CIF is
 // being written.
 extern std::vector<float> background_work;
 
-// Weight fractions of the phases in pattern k (Hill & Howard): fills wfrac
-// and wfrac_sig and returns the pattern's reflection count over the phases
+// Weight fractions of the phases in pattern k (Hill & Howard): fills
+// end_of_run::wfrac and wfrac_sig and returns the pattern's reflection count over the phases
 // that take part in the run. Brindley factors below 1.0e-4 become 1.0.
 int weight_fractions(int k);
 

@@ -7,6 +7,7 @@
 
 #include "TSLB_random.h"
 #include "fexpu.h"
+#include "fexpu_lists.h"
 #include "output_test_support.h"
 #include "pn_pcr.h"
 
@@ -209,14 +210,14 @@ TEST_F(EndOfRun, WeightFractionsAgainstReference) {
   n = 0;
   for (auto it = f0; it != f1; ++it) {
     ++n;
-    EXPECT_NEAR(fexpu::wfrac[n], it->second[0], 1e-4 * std::max(1.0, it->second[0])) << n;
-    EXPECT_NEAR(fexpu::wfrac_sig[n], it->second[1], 1e-4 * std::max(1.0, it->second[1])) << n;
+    EXPECT_NEAR(end_of_run::wfrac[n], it->second[0], 1e-4 * std::max(1.0, it->second[0])) << n;
+    EXPECT_NEAR(end_of_run::wfrac_sig[n], it->second[1], 1e-4 * std::max(1.0, it->second[1])) << n;
   }
   EXPECT_EQ(phase_in(4).Brind, 1.0f);
   // A phase contributing to no active pattern counts for nothing.
   phase(2).phase_inactive = 1;
   EXPECT_EQ(fexpu::weight_fractions(1), 10 + 30 + 40);
-  EXPECT_EQ(fexpu::wfrac[2], 0.0f);
+  EXPECT_EQ(end_of_run::wfrac[2], 0.0f);
 }
 
 // ------------------------------------------- background and difference files
