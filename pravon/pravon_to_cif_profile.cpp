@@ -6,6 +6,7 @@
 
 #include "TSLB_string_util.h"
 #include "fcal1.h"
+#include "fexpu.h"
 #include "fortio.h"
 #include "pravon_inout.h"
 #include "pravon_params.h"
@@ -352,6 +353,12 @@ void write_cif_powder_profile(std::string_view file_name, int n, int /*name_leng
   }
 
   // 8-9. Point loop.
+  // The background of each point, as the end-of-run driver put it aside for
+  // this pattern (computed here when it did not).
+  const auto& work = fexpu::background_work;
+  auto background = [&](int i) {
+    return static_cast<int>(work.size()) >= pat.NPTS ? work[static_cast<std::size_t>(i - 1)] : backa(i, n);
+  };
   // A loop needs one row at least: without points or reflections it is
   // left out.
   std::vector<std::string> rows;
@@ -371,7 +378,7 @@ void write_cif_powder_profile(std::string_view file_name, int n, int /*name_leng
       place(buf, 10, fortio::edit("F8.4", a));
     }
     const std::string yt = value_text(pp::Y(i, n), std::sqrt(std::max(0.0f, pp::VAR(i, n))));
-    place(buf, 21, yt + " " + fortio::edit("F18.4", pp::YC(i, n)) + fortio::edit("F18.4", backa(i, n)));
+    place(buf, 21, yt + " " + fortio::edit("F18.4", pp::YC(i, n)) + fortio::edit("F18.4", background(i)));
     rows.push_back(fortio::fixlen(buf, 132));
   }
   line(" ");
