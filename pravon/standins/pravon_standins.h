@@ -38,11 +38,6 @@ void iter(int& status, int n_refined);
 void simulated_annealing(int mode, int nre);
 // Monte-Carlo search (|Cry| = 2). Stand-in: does nothing.
 void monte(int mode);
-// End-of-run output files. Stand-in: writes the control file back under the
-// rule of the end of a run (read_pcr_mod::update_control_file, with the plot
-// numbers of the line after its last record), closes it, and with Rpa = -2
-// appends the run's block to the .seq file.
-void exput(int max_phases);
 
 namespace pravon_standins {
 // The failure asked for: failure_override when set, else PRAVON_STANDIN_FAIL.
