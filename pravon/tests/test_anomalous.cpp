@@ -229,15 +229,7 @@ TEST_F(Anomalous, SimulatedDifferences) {
 // overlapping (2 2 1) and (3 0 0).
 TEST_F(Anomalous, RecalculationWithItsOwnStructureFactorsIsTheCalculatedPattern) {
   namespace pt = profile_test;
-  pt::start(1);
-  pt::grid(15.0f, 0.02f, 57.0f);
-  pt::pat().Wdt = 4.0f;
-  pt::pat().Job = 2;
-  pt::pat().lambda1 = 1.5f;
-  rs.phase_pattern[1][1].Npr = 0;
-  pt::cell(1, {5.0f, 5.0f, 5.0f, 90.0f, 90.0f, 90.0f});
-  pt::slot(1, pp::prof_slot::W).value = 0.04f;
-  pt::slot(1, pp::prof_slot::Scale).value = 0.5f;
+  pt::cubic_gaussian_pattern(15.0f, 0.02f, 57.0f, 2);
   pt::entry(1, 1, 1, 1, 0, 0, 6, 80.0f, 3.0f, 17.24f);
   pt::entry(2, 1, 1, 1, 1, 1, 8, 20.0f, 2.0f, 30.0f);
   pt::entry(3, 1, 1, 2, 2, 1, 24, 45.0f, 1.7f, 53.5f);

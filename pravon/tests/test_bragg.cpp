@@ -68,6 +68,12 @@ double shape(int r, double x) {
   const double H = pp::refs(r, 1, 1), d = x - pp::refs(r, 2, 1), t = d * d / (H * H);
   return t > 16.0 ? 0.0 : 0.63661975 / (4.0 * t + 1.0) / H;
 }
+// The rectangle sum of the profile of reflection r over the points.
+double profile_sum(int r) {
+  double c = 0.0;
+  for (int i = 1; i <= n_points; ++i) c += 0.02 * shape(r, pp::TXV(i, 1));
+  return c;
+}
 // The integrated intensity of reflection r per unit of the profile, as the
 // pattern calculation has it (scale 1, CORR 1): multiplicity x Lp x |F|^2.
 double intensity(int r) { return pp::MLT(r, 1) * pp::refs(r, 3, 1) * pp::FF(r, 1); }
@@ -137,11 +143,7 @@ TEST_F(Bragg, CoincidentPeaksShareTheCountsInProportion) {
     const double d = pp::TXV(i, 1) - 20.0;
     if (d * d / (0.25 * 0.25) <= 16.0) observed += 0.02 * (pp::Y(i, 1) - pp::BK(i, 1));
   }
-  for (int r = 1; r <= 2; ++r) {
-    double c = 0.0;
-    for (int i = 1; i <= n_points; ++i) c += 0.02 * shape(r, pp::TXV(i, 1));
-    io += intensity(r) * c;
-  }
+  for (int r = 1; r <= 2; ++r) io += intensity(r) * profile_sum(r);
   EXPECT_TRUE(near_rel(io, observed, 2e-5));
 }
 
@@ -155,8 +157,7 @@ TEST_F(Bragg, BraggFactorWeighsReflectionsByTheirMultiplicity) {
   model_yc();
   for (int i = 1; i <= n_points; ++i)
     pp::Y(i, 1) = pp::BK(i, 1) + pp::YC(i, 1) * (pp::TXV(i, 1) < 19.5f ? 1.2f : 1.0f);
-  double c = 0.0;  // the same profile sum for both reflections
-  for (int i = 1; i <= n_points; ++i) c += 0.02 * shape(1, pp::TXV(i, 1));
+  const double c = profile_sum(1);  // the same for both reflections
   const double i1 = intensity(1) * c, i2 = intensity(2) * c;
   bragg(0);
   EXPECT_TRUE(near_rel(rs.phase_pattern[1][1].R_Bragg, 100.0 * 0.2 * i1 / (1.2 * i1 + i2), 1e-4));

@@ -140,15 +140,7 @@ TEST_F(ReflectionLists, PartitionAndBraggFactorsAgreeWithNumpy) {
 // that of the observed counts, whatever the multiplicities.
 TEST_F(ReflectionLists, ListedIntensitiesAddUpToTheCalculatedProfile) {
   namespace pt = profile_test;
-  pt::start(1);
-  pt::grid(50.0f, 0.01f, 57.0f);
-  pt::pat().Wdt = 4.0f;
-  pt::pat().Job = 0;
-  pt::pat().lambda1 = 1.5f;
-  rs.phase_pattern[1][1].Npr = 0;
-  pt::cell(1, {5.0f, 5.0f, 5.0f, 90.0f, 90.0f, 90.0f});
-  pt::slot(1, pp::prof_slot::W).value = 0.04f;
-  pt::slot(1, pp::prof_slot::Scale).value = 0.5f;
+  pt::cubic_gaussian_pattern(50.0f, 0.01f, 57.0f, 0);
   pt::entry(1, 1, 1, 3, 0, 0, 6, 120.0f, 1.7f, 53.5f);
   pt::entry(2, 1, 1, 2, 2, 1, 24, 45.0f, 1.7f, 53.5f);
   ASSERT_TRUE(fortio::open(7, "job.out", fortio::file_status::replace).ok());
