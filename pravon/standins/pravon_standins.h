@@ -10,8 +10,7 @@
 //   write_out_inout   write_out sets inout_error_state
 //   write_out_field   write_out leaves a positive findfmt_error_code
 //   write_out_eof     write_out leaves findfmt_error_code -1 (no stop)
-//   iter_diverge      iter returns status 1 (divergence)
-//   extinction        iter sets the extinction module's error flag
+//   extinction        exput leaves the extinction module's error flag set
 #pragma once
 
 #include <array>
@@ -26,21 +25,20 @@ namespace write_out_mod {
 void write_out();
 }  // namespace write_out_mod
 
-namespace pravon_codes {
-// The symmetry constraints of every phase, after the phases are read (argument
-// 0). Stand-in: keeps the command lines as read and, for a phase whose Nvk was
-// written negative, doubles its propagation vectors, the second half holding
-// the opposite vectors (values and codes negated).
-void set_symmetryconstraints(int mode);
-// The crystal-system constraints of the cell of phase iph in pattern ipat,
-// handed over in pravon_params::cellx (highest: 0 when called by the profile
-// reader). Stand-in: leaves the cell as it is.
-void cell_const(int iph, int ipat, int highest);
-}  // namespace pravon_codes
+// The structure-viewer description (.pst) of a phase, written to a unit the
+// caller has opened (link: j >= 1 a magnetic phase drawn into the file of
+// phase j, -1 a magnetic phase alone, -10 a phase of type 10, 0 any other).
+// Stand-in for the output-file issue: writes nothing.
+void pravon_studio(int phase, int atom_offset, int unit, int link);
 
-// The least-squares cycles: status 0 after a normal end, 1 after divergence.
-// Stand-in: returns status 0 at once.
-void iter(int& status, int n_refined);
+// The integrated-intensity calculation of a pattern (the integrated-data
+// issue builds them in reflections_mod). Stand-ins: calculate nothing.
+namespace reflections_mod {
+// With the normal-equation terms of the observations. Returns 0.
+int calc_integ_intens(int pattern, int n_refined);
+// Values and corrections only (Cry = 4). Returns 0.
+int calc_integ_intens_ndev(int pattern);
+}  // namespace reflections_mod
 // Simulated annealing (|Cry| = 3). Stand-in: does nothing.
 void simulated_annealing(int mode, int nre);
 // Monte-Carlo search (|Cry| = 2). Stand-in: does nothing.
@@ -58,6 +56,10 @@ void integ_output(int pattern, int phase, int mode);
 void pn_cyc(std::string_view text);
 
 namespace pravon_standins {
+// The chi-squared of the integrated intensities of a phase, as the last
+// agreement pass of its data left it (the integrated-data issue keeps it in
+// the phase's record). Stand-in: 0.
+float integ_chi2(int phase);
 // The failure asked for: failure_override when set, else PRAVON_STANDIN_FAIL.
 extern std::optional<std::string> failure_override;
 bool fails(std::string_view what);

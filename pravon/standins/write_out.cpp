@@ -9,6 +9,7 @@
 // reflection list of every phase in every pattern it contributes to is
 // built (generated for Irf 0 and -1, read for |Irf| 1 to 3) and the cell
 // slots 6..11 are left holding the reciprocal metric coefficients A..F.
+// Otherwise it sets NCY to 0, so that the least-squares cycles run none.
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -30,6 +31,11 @@ namespace write_out_mod {
 void write_out() {
   using string_utilities::findfmt_error_code;
   using string_utilities::findfmt_message;
+  {
+    // Without reflection lists the cycles have nothing to calculate: none run.
+    const char* setup = std::getenv("PRAVON_STANDIN_SETUP");
+    if (setup == nullptr || std::string_view(setup) != "lists") pravon_params::refinement_state.NCY = 0;
+  }
   if (pravon_standins::fails("write_out_inout")) {
     pravon_inout::inout_error_state.flag = 1;
     pravon_inout::inout_error_state.message =

@@ -178,9 +178,4 @@ TEST_F(Process, ControlFileEndingAfterItsJobLine) {
   EXPECT_EQ(run({"job"}), expected);
 }
 
-TEST_F(Process, DivergenceStillReportsTheTime) {
-  EXPECT_EQ(run({"job"}, {}, {"PRAVON_STANDIN_FAIL=iter_diverge"}), golden("one_argument"));
-  EXPECT_EQ(normalised(file_lines(dir_ / "job.out")), golden("listing"));
-}
-
 }  // namespace

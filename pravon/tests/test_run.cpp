@@ -73,6 +73,7 @@ TEST_F(Run, ListingsAndMessagesOfANormalRun) {
       "  ",
       " => START Date:30/06/2024  Time => 12:34:56.789",
       " => Reading control file *.PCR ...",
+      " => Normal end, final calculations and writing...",
       "  ",
       "  ",
       " =>              CPU Time:     0.000 seconds",
@@ -143,17 +144,6 @@ TEST_F(Run, EndOfFileCodeAfterTheSetUpDoesNotStop) {
   fortio::capture_output out;
   EXPECT_NO_THROW(pravon(0));
   EXPECT_EQ(out.lines().back(), " => END   Date:30/06/2024  Time => 12:34:56.789");
-}
-
-TEST_F(Run, DivergenceWritesNoOutputFilesButTheTiming) {
-  write_file("job.pcr", pcr);
-  pravon_standins::failure_override = "iter_diverge";
-  fortio::capture_output out;
-  pravon(0);
-  EXPECT_TRUE(fortio::is_open(1));  // the output writer never ran
-  const std::vector<std::string> listing = file_lines("job.out");
-  EXPECT_EQ(listing.back().substr(0, 21), " => Run finished at: ");
-  EXPECT_EQ(listing[listing.size() - 4], "              CPU Time:     0.000 seconds");
 }
 
 TEST_F(Run, ExtinctionErrorIsReportedAndTheRunGoesOn) {
