@@ -4,7 +4,7 @@ displacement constraints of every special Wyckoff position of the 230
 reference settings, for its representative and for one other member of its
 orbit, from python3-cctbx (sgtbx.wyckoff_table, sgtbx.site_symmetry).
 
-Each line: Hall symbol TAB position x y z TAB the basis of the allowed
+Each line: Hermann-Mauguin symbol (cctbx lookup symbol) TAB position x y z TAB the basis of the allowed
 position shifts (site_constraints: one 3-vector per independent parameter,
 vectors separated by ";") TAB the basis of the allowed u* (or beta) tensors
 (adp_constraints: one 6-vector u11 u22 u33 u12 u13 u23 per independent
@@ -53,12 +53,12 @@ def main():
     lines = ['# Site and ADP constraints of the special Wyckoff positions of the 230 reference settings, '
              'from %s (sgtbx.wyckoff_table, site_symmetry.site_constraints(), adp_constraints()); '
              'written by tools/make_site_constraints.py' % TOOL_VERSIONS,
-             '# Hall TAB x y z TAB position-shift basis (3-vectors, ";") TAB beta basis (6-vectors, ";")']
+             '# Hermann-Mauguin symbol TAB x y z TAB position-shift basis (3-vectors, ";") TAB beta basis (6-vectors, ";")']
     for n in range(1, 231):
         info = sgtbx.space_group_info(n)
         sg = info.group()
         uc = info.any_compatible_unit_cell(volume=1000)
-        hall = info.type().hall_symbol()
+        symbol = info.type().lookup_symbol()
         table = info.wyckoff_table()
         for i in range(table.size()):
             pos = table.position(i)
@@ -75,7 +75,7 @@ def main():
                 ss = sgtbx.site_symmetry(uc, sg, p, min_distance_sym_equiv=0.01)
                 s = site_basis(ss.site_constraints(), p)
                 a = adp_basis(ss.adp_constraints())
-                lines.append('%s\t%s\t%s\t%s' % (hall, vec(p), ';'.join(vec(v) for v in s),
+                lines.append('%s\t%s\t%s\t%s' % (symbol, vec(p), ';'.join(vec(v) for v in s),
                                                  ';'.join(vec(v) for v in a)))
     with open(os.path.join(ROOT, 'tests/data/pravon_codes/site_constraints.txt'), 'w') as f:
         f.write('\n'.join(lines) + '\n')
