@@ -41,17 +41,17 @@ struct report {
     out(l);
     sum(l);
   }
-  template <class... A>
-  void out(const char* fmt, const A&... a) const {
-    if (full) fortio::write(lsd::listing_unit, fmt, a...);
+  template <class A0, class... A>
+  void out(const char* fmt, const A0& a0, const A&... a) const {
+    if (full) fortio::write(lsd::listing_unit, fmt, a0, a...);
   }
-  template <class... A>
-  void sum(const char* fmt, const A&... a) const {
-    if (final) fortio::write(lsd::summary_unit, fmt, a...);
+  template <class A0, class... A>
+  void sum(const char* fmt, const A0& a0, const A&... a) const {
+    if (final) fortio::write(lsd::summary_unit, fmt, a0, a...);
   }
-  template <class... A>
-  void rec(const char* fmt, const A&... a) const {
-    if (rpa) fortio::write(lsd::rpa_unit, fmt, a...);
+  template <class A0, class... A>
+  void rec(const char* fmt, const A0& a0, const A&... a) const {
+    if (rpa) fortio::write(lsd::rpa_unit, fmt, a0, a...);
   }
 };
 

@@ -1,0 +1,243 @@
+// The least-squares cycle on a small synthetic powder job (one profile-
+// matching phase, four reflections, the pattern computed by the program at
+// the generating values): every way out of the cycles, the chi-squared of a
+// cycle, the matrix dumps, and the damping rule.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "fxtal.h"
+#include "pravon_inout.h"
+#include "profile_test_support.h"
+
+namespace {
+
+namespace pp = pravon_params;
+using namespace profile_test;
+
+struct captured {
+  fortio::capture_output out{7}, sum{8}, rpa{2}, console{6};
+  bool listing_has(const std::string& l) {
+    const auto lines = out.lines();
+    return std::find(lines.begin(), lines.end(), l) != lines.end();
+  }
+  bool console_has(const std::string& l) {
+    const auto lines = console.lines();
+    return std::find(lines.begin(), lines.end(), l) != lines.end();
+  }
+  int console_count(const std::string& prefix) {
+    int n = 0;
+    for (const auto& l : console.lines()) n += l.rfind(prefix, 0) == 0 ? 1 : 0;
+    return n;
+  }
+};
+
+constexpr float true_scale = 2.0f, true_w = 0.02f, true_zero = 0.03f;
+
+class Iter : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    start(1, 40, 1200, 10, 40);
+    auto& r = rs();
+    auto& p = pat();
+    p.Pat_Use = 1;
+    p.lambda1 = p.Lambda2 = 1.5406f;
+    p.Wdt = 8.0f;
+    p.Bkpos = 50.0f;
+    p.Uni = 0;
+    grid(20.0f, 0.02f, 40.0f);
+    rs().phase_pattern[1][1].Npr = 5;
+    rs().phase[1].Jbt = 2;
+    cell(1, {5.0f, 5.0f, 5.0f, 90.0f, 90.0f, 90.0f});
+    entry(1, 1, 1, 1, 0, 0, 6, 100.0f, 1.0f, 17.7f);
+    entry(2, 1, 1, 1, 1, 0, 12, 80.0f, 1.0f, 25.2f);
+    entry(3, 1, 1, 1, 1, 1, 8, 60.0f, 1.0f, 31.0f);
+    entry(4, 1, 1, 2, 0, 0, 6, 40.0f, 1.0f, 35.9f);
+    global(gs::Bkg).value = 10.0f;
+    slot(1, ps::Scale).value = true_scale;
+    slot(1, ps::W).value = true_w;
+    slot(1, ps::Shape1).value = 0.5f;
+    global(gs::Zero).value = true_zero;
+    r.NCY = 10;
+    r.Eps = 0.1f;
+    r.R_at = r.R_an = r.R_pr = r.R_gl = 1.0f;
+    r.shift_convergence_test = 1;
+    r.Opt = 1;
+    r.Ias = 0;
+    for (int i = 1; i <= p.NPTS; ++i) pp::IWW(i, 1) = 1;
+    polynomial_background();
+    cycle(true);
+    for (int i = 1; i <= p.NPTS; ++i) {
+      pp::Y(i, 1) = pp::YC(i, 1) + pp::BK(i, 1);
+      pp::VAR(i, 1) = std::max(pp::Y(i, 1), 1.0f);
+    }
+  }
+  void refine_all() {
+    // The intensities of the profile-matching phase are extracted in every
+    // cycle, so its scale stays fixed.
+    refine(slot(1, ps::W), 1);
+    refine(global(gs::Zero), 2);
+    pp::NAMPAR(1) = "W-Cagl_ph1_pat1";
+    pp::NAMPAR(2) = "Zero_pat1";
+    slot(1, ps::W).value = 0.026f;
+    global(gs::Zero).value = 0.0f;
+  }
+  int run() {
+    int status = 0, n = rs().n_refined;
+    EXPECT_EQ(iter(status, n), 0);
+    return status;
+  }
+};
+
+TEST_F(Iter, ConvergesByShiftsToTheGeneratingValues) {
+  refine_all();
+  captured c;
+  EXPECT_EQ(run(), 0);
+  EXPECT_NEAR(slot(1, ps::W).value, true_w, 1e-5);
+  EXPECT_NEAR(global(gs::Zero).value, true_zero, 1e-4);
+  EXPECT_TRUE(c.listing_has(" =>  Convergence reached at this CYCLE !!!!"));
+  EXPECT_TRUE(c.listing_has(" =>  Parameter shifts set to zero"));
+  EXPECT_TRUE(c.console_has(" => Normal end, final calculations and writing..."));
+  EXPECT_LT(rs().current_cycle, 10 + 1);
+  EXPECT_EQ(rs().current_cycle, rs().NCY);
+  // The reflection assignment only in cycle 1 (Ias 0).
+  EXPECT_EQ(c.console_count(" => Ordering reflections contributing to each point for pattern:"), 1);
+  // After the run RJAC holds the variance-covariance matrix, mirrored.
+  EXPECT_GT(pp::RJAC(1, 1), 0.0f);
+  EXPECT_FLOAT_EQ(pp::RJAC(1, 2), pp::RJAC(2, 1));
+}
+
+TEST_F(Iter, ConvergesByChiSquareWhenTheShiftTestIsOff) {
+  refine_all();
+  rs().shift_convergence_test = 0;
+  captured c;
+  run();
+  EXPECT_TRUE(c.listing_has(" =>  Convergence reached at this CYCLE !!!!"));
+  EXPECT_NEAR(global(gs::Zero).value, true_zero, 1e-4);
+}
+
+TEST_F(Iter, WithoutRefinedParametersTheShiftTestEndsAfterOneCycle) {
+  captured c;
+  run();
+  EXPECT_EQ(c.console_count(" =>    ===================>>> CYCLE:"), 0);  // the marker has "="
+  int cycles = 0;
+  for (const auto& l : c.console.lines()) cycles += l.find("===================>>> CYCLE:") != std::string::npos;
+  EXPECT_EQ(cycles, 1);
+  EXPECT_FALSE(c.console_has(" => Solving L.S. equations..."));
+  EXPECT_TRUE(c.listing_has(" =>  Convergence reached at this CYCLE !!!!"));
+}
+
+TEST_F(Iter, LastCycleEndsWithoutTheConvergedReport) {
+  refine_all();
+  rs().NCY = 2;
+  rs().Eps = 1.0e-6f;
+  captured c;
+  run();
+  EXPECT_FALSE(c.listing_has(" =>  Convergence reached at this CYCLE !!!!"));
+  EXPECT_TRUE(c.listing_has(" => CYCLE No.:    2"));
+  EXPECT_GT(c.console_count(" => Conv. not yet reached -> [Max] Shift("), 0);
+  // The final report of the last cycle goes to the summary.
+  const auto s = c.sum.lines();
+  EXPECT_NE(std::find(s.begin(), s.end(), " ==> RESULTS OF REFINEMENT:"), s.end());
+}
+
+TEST_F(Iter, PatternSimulationCalculatesOnceAndSolvesNothing) {
+  refine_all();
+  pat().Job = 2;
+  captured c;
+  run();
+  EXPECT_FALSE(c.console_has(" => Solving L.S. equations..."));
+  EXPECT_TRUE(c.out.lines().empty());
+  EXPECT_FLOAT_EQ(slot(1, ps::W).value, 0.026f);
+}
+
+TEST_F(Iter, SingularMatrixStopsNamingTheParameter) {
+  refine_all();
+  refine(slot(1, ps::Further + 1), 3);  // a slot that enters nothing
+  pp::NAMPAR(3) = "Further1";
+  captured c;
+  int status = 0, n = 3;
+  try {
+    iter(status, n);
+    FAIL() << "no stop";
+  } catch (const pravon_inout::program_stop& stop) {
+    EXPECT_EQ(stop.status, 1);
+  }
+  EXPECT_TRUE(c.listing_has(" ==> Singular matrix!!, problem with parameter no.:    3 ->Further1"));
+  EXPECT_TRUE(c.console_has(" => Singular Matrix!!"));
+}
+
+TEST_F(Iter, DivergenceStopsWithDum2) {
+  refine_all();
+  rs().Dum = 2;
+  rs().R_gl = 2.6f;  // each cycle overshoots the zero point further
+  rs().R_pr = 0.0f;
+  rs().Eps = 1.0e-6f;
+  captured c;
+  try {
+    run();
+    FAIL() << "no stop";
+  } catch (const pravon_inout::program_stop& stop) {
+    EXPECT_EQ(stop.status, 1);
+  }
+  EXPECT_TRUE(c.console_has(" => because of divergence"));
+  EXPECT_TRUE(c.console_has(" => STOP because of divergence"));
+}
+
+TEST_F(Iter, MatrixDumpsForAnyOrder) {
+  refine_all();
+  rs().NCY = 1;
+  rs().Mat = 3;
+  captured c;
+  run();
+  const auto l = c.out.lines();
+  const auto at = std::find(l.begin(), l.end(),
+                            " => LSQ matrix and vector before applying restraints and inversion at cycle:    1");
+  ASSERT_NE(at, l.end());
+  // Rows of two g10.3 and the vector as g14.3.
+  EXPECT_EQ((at + 2)->size(), 2u * 10u + 14u);
+  rs().Mat = 2;
+  captured d;
+  run();
+  const auto m = d.out.lines();
+  EXPECT_NE(std::find(m.begin(), m.end(), " => Diagonal of LSQ matrix before inversion at cycle:    1"), m.end());
+}
+
+TEST_F(Iter, FewBraggPointsDivideByOneWithAWarning) {
+  refine_all();
+  rs().NCY = 1;
+  captured c;
+  // A pattern whose points are excluded but for two on a peak.
+  pat().Nex = 2;
+  pat().LowT[1] = 15.0f;
+  pat().HighT[1] = 35.89f;
+  pat().LowT[2] = 35.93f;
+  pat().HighT[2] = 41.0f;
+  run();
+  EXPECT_LE(pat().points_with_peaks, 2);
+  EXPECT_TRUE(c.listing_has("    its term of the global Chi2 is divided by 1"));
+}
+
+// The damping of oscillating shifts: (shift, stored) -> (shift, stored).
+TEST(Damping, HalvesOnlyLargeReversals) {
+  struct row {
+    float s, p, s_out, p_out;
+  } rows[] = {
+      {1.0f, 0.0f, 1.0f, 1.0f},      // no history: taken and stored
+      {-1.0f, 0.0f, -1.0f, -1.0f},   // a negative first shift is not halved
+      {2.0f, 1.0f, 2.0f, 2.0f},      // same sign, however large
+      {-0.7f, 1.0f, -0.7f, -0.7f},   // reversal below 0.75 of the stored one
+      {-0.75f, 1.0f, -0.375f, 1.0f}, // reversal at 0.75: halved, history kept
+      {-2.0f, 1.0f, -1.0f, 1.0f},
+      {0.0f, -1.0f, 0.0f, 0.0f},     // zero counts as small
+  };
+  for (const row& r : rows) {
+    float s = r.s, p = r.p;
+    damp_shift(s, p);
+    EXPECT_FLOAT_EQ(s, r.s_out) << r.s << " " << r.p;
+    EXPECT_FLOAT_EQ(p, r.p_out) << r.s << " " << r.p;
+  }
+}
+
+}  // namespace
