@@ -43,17 +43,16 @@ int calc_integ_intens_ndev(int pattern);
 void simulated_annealing(int mode, int nre);
 // Monte-Carlo search (|Cry| = 2). Stand-in: does nothing.
 void monte(int mode);
-// End-of-run output files. Stand-in: closes the control file.
+// End-of-run output files. Stand-in: writes the control file back under the
+// rule of the end of a run (read_pcr_mod::update_control_file, with the plot
+// numbers of the line after its last record), closes it, and with Rpa = -2
+// appends the run's block to the .seq file.
 void exput(int max_phases);
 
 // The agreement factors of the integrated intensities of one phase (mode 0:
 // called by the Bragg R factors, 2: by the cycle). Stand-in: records the call
 // in pravon_standins::integ_output_calls.
 void integ_output(int pattern, int phase, int mode);
-
-// Sequential mode. Stand-in: says that the mode is not available yet and
-// returns.
-void pn_cyc(std::string_view text);
 
 namespace pravon_standins {
 // The chi-squared of the integrated intensities of a phase, as the last
