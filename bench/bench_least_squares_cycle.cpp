@@ -2,8 +2,9 @@
 // 10^4 points, 10^3 reflections of nine phases and 111 refined parameters,
 // and the shares of its parts timed alone on the same state: the pattern
 // calculation with its normal-matrix accumulation, the solution (dp_inv) and
-// the shift application with its report (outptr), and the reflection
-// assignment of the first cycle (assignk). The phases are refined by
+// the shift application with its report (outptr), the chi-squared of the
+// last cycle (chisq1, with the correlation factor of its residuals) and the
+// reflection assignment of the first cycle (assignk). The phases are refined by
 // profile matching, so no structure factor enters this cycle (the structure
 // factors have their own benchmark, bench_structure_factors).
 #include <benchmark/benchmark.h>
@@ -16,8 +17,10 @@
 #include "TSLB_cryst_types.h"
 #include "TSLB_symmetry.h"
 #include "fcal1.h"
+#include "frfact.h"
 #include "fortio.h"
 #include "fxtal.h"
+#include "pravon_bench_support.h"
 #include "pravon_inout.h"
 #include "pravon_params.h"
 #include "reflections_mod.h"
@@ -45,12 +48,7 @@ constexpr phase_setup phases[] = {{"P 1 21/c 1", {7.1f, 9.3f, 11.2f, 90, 104.0f,
 constexpr int nph = 9;
 
 int n_refined = 0;
-void refine(pp::coded_value& c, float value) {
-  c.value = value;
-  c.number = ++n_refined;
-  c.multiplier = 1.0f;
-  c.code = 10.0f * c.number + 1.0f;
-}
+void refine(pp::coded_value& c, float value) { pravon_bench::refine(c, value, n_refined); }
 
 void set_up() {
   static bool done = false;
@@ -92,35 +90,9 @@ void set_up() {
   }
   int n = 0;
   for (int ph = 1; ph <= nph; ++ph) {
-    auto& phase = rs.phase[ph];
-    const auto& c = phases[ph - 1].cell;
-    crystal_types::set_crystal_cell({c[0], c[1], c[2]}, {c[3], c[4], c[5]}, phase.phase_cell);
-    crystallographic_symmetry::set_spacegroup(phases[ph - 1].symbol, phase.phase_spacegroup);
-    phase.Jbt = 2;
-    phase.phase_name = phases[ph - 1].symbol;
-    auto& q = rs.phase_pattern[ph][1];
-    q.contrib = 1;
-    q.Npr = 7;
-    q.Irf = 2;
-    q.cell_volume = phase.phase_cell.cell_vol;
-    const auto& G = phase.phase_cell.GR;
-    pp::cellx.metric = {{{G[0][0], 2 * G[0][1], 2 * G[0][2]}, {0, G[1][1], 2 * G[1][2]}, {0, 0, G[2][2]}}};
-    pat.work_U = {0, 0.01f, 0.01f};
-    pat.work_V = {0, -0.005f, -0.005f};
-    pat.work_W = {0, 0.003f, 0.003f};
-    pat.work_X = 0.005f;
-    pat.work_Y = 0.01f;
-    q.prof_param[ps::Scale].value = 1.0f;
-    q.prof_param[ps::U].value = 0.01f;
-    q.prof_param[ps::V].value = -0.005f;
-    q.prof_param[ps::W].value = 0.003f;
-    q.prof_param[ps::X].value = 0.005f;
-    q.prof_param[ps::Y].value = 0.01f;
-    reflections_mod::genera(1, rs.MaxREFLT, ph);
-    for (int r = n + 1; r <= n + q.n_refl; ++r) pp::FF(r, 1) = 50.0f + static_cast<float>((r * 37) % 101);
-    n += q.n_refl;
-    const float A[6] = {G[0][0], G[1][1], G[2][2], 2 * G[1][2], 2 * G[0][2], 2 * G[0][1]};
-    for (int k = 0; k < 6; ++k) q.prof_param[ps::Cell + k].value = A[k];
+    pravon_bench::profile_matching_phase(ph, phases[ph - 1].symbol, phases[ph - 1].cell, 2, n);
+    rs.phase[ph].phase_name = phases[ph - 1].symbol;
+    rs.phase_pattern[ph][1].prof_param[ps::Scale].value = 1.0f;
   }
   // 111 refined parameters: 12 per phase (the cell through A, B and C) and three
   // of the pattern; more of the profile slots would make the matrix singular
@@ -150,10 +122,12 @@ double seconds_of(const auto& f) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
 
-// Keeps the refined values of the state, so that every timing starts from
-// the same parameters.
+// Keeps the refined values of the state and the intensities (which the
+// extraction of each cycle changes), so that every timing starts from the
+// same state.
 std::vector<float> values() {
   std::vector<float> v;
+  for (int r = 1; r <= rs.MaxREFLT; ++r) v.push_back(pp::FF(r, 1));
   for (int ph = 1; ph <= nph; ++ph)
     for (auto& c : rs.phase_pattern[ph][1].prof_param) v.push_back(c.value);
   for (auto& c : rs.pattern[1].pattern_params) v.push_back(c.value);
@@ -161,6 +135,7 @@ std::vector<float> values() {
 }
 void restore(const std::vector<float>& v) {
   std::size_t i = 0;
+  for (int r = 1; r <= rs.MaxREFLT; ++r) pp::FF(r, 1) = v[i++];
   for (int ph = 1; ph <= nph; ++ph)
     for (auto& c : rs.phase_pattern[ph][1].prof_param) c.value = v[i++];
   for (auto& c : rs.pattern[1].pattern_params) c.value = v[i++];
@@ -169,7 +144,7 @@ void restore(const std::vector<float>& v) {
 void cycle(benchmark::State& state) {
   set_up();
   const std::vector<float> start = values();
-  double total = 0.0, assign = 0.0, calc = 0.0, solve = 0.0, shifts = 0.0;
+  double total = 0.0, assign = 0.0, calc = 0.0, chi2 = 0.0, solve = 0.0, shifts = 0.0;
   for (auto _ : state) {
     restore(start);
     int status = 0, n = rs.n_refined;
@@ -192,6 +167,7 @@ void cycle(benchmark::State& state) {
       int hg = 0, hl = 0;
       calc_patterns_2theta(1, hg, hl);
     });
+    chi2 += seconds_of([&] { chisq1(1, 1, 0); });
     for (int i = 1; i <= m; ++i) {
       pp::RJAC(i, i) += 1.0f;  // keep the copy regular whatever the data
       for (int j = i; j <= m; ++j) pp::RJAC(j, i) = pp::RJAC(i, j);
@@ -212,14 +188,16 @@ void cycle(benchmark::State& state) {
   state.counters["cycle_ms"] = 1e3 * total / it;
   state.counters["assign_share"] = assign / total;
   state.counters["calc_share"] = calc / total;
+  state.counters["chi2_share"] = chi2 / total;
   state.counters["structure_factor_share"] = 0.0;
   state.counters["solution_share"] = solve / total;
   state.counters["shift_share"] = shifts / total;
-  // What the parts above leave: chi-squared, the intensity extraction of the
-  // first call, messages and the mirror of the matrix.
-  state.counters["other_share"] = 1.0 - (assign + calc + solve + shifts) / total;
+  // What the parts timed alone leave of the cycle: they take the state the
+  // cycle before left, and the cycle's own calculation costs more than the
+  // same calculation repeated (the per-reflection set-up of its profiles).
+  state.counters["other_share"] = 1.0 - (assign + calc + chi2 + solve + shifts) / total;
 }
 
 }  // namespace
 
-BENCHMARK(cycle)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(cycle)->Unit(benchmark::kMillisecond)->Iterations(8);

@@ -126,6 +126,25 @@ void write_codes(const tie_table<N>& t, const std::array<decoded_code, N>& d, co
   }
 }
 
+// Ties the codes by the relations of the rows: an unnumbered free variable
+// whose multiplier exceeds threshold gets the number above highest, then the
+// codes are written from the table.
+template <std::size_t N>
+tie_table<N> tie_codes(const std::vector<std::array<double, N>>& rows, std::array<float, N>& codes, int& highest,
+                       float threshold, bool keep_zero, std::string_view label) {
+  const tie_table<N> t = solve_ties<N>(rows);
+  if (!t.ok) code_overflow(label);
+  std::array<decoded_code, N> d{};
+  std::array<float, N> own{};
+  for (std::size_t i = 0; i < N; ++i) {
+    d[i] = decode(codes[i]);
+    own[i] = std::fabs(d[i].multiplier);
+    if (t.ref[i] == static_cast<int>(i) && d[i].number < 1 && own[i] > threshold) d[i].number = ++highest;
+  }
+  write_codes<N>(t, d, own, keep_zero, codes, label);
+  return t;
+}
+
 }  // namespace
 
 void get_atompos_ctr(const cs::rvec3& x, const cs::spacegroup_type& g, int& highest, std::array<float, 3>& codes,
@@ -140,16 +159,7 @@ void get_atompos_ctr(const cs::rvec3& x, const cs::spacegroup_type& g, int& high
       rows.push_back(row);
     }
   }
-  const tie_table<3> t = solve_ties<3>(rows);
-  if (!t.ok) code_overflow(label);
-  std::array<decoded_code, 3> d{};
-  std::array<float, 3> own{};
-  for (std::size_t i = 0; i < 3; ++i) {
-    d[i] = decode(codes[i]);
-    own[i] = std::fabs(d[i].multiplier);
-    if (t.ref[i] == static_cast<int>(i) && d[i].number < 1 && own[i] > 0.0f) d[i].number = ++highest;
-  }
-  write_codes<3>(t, d, own, false, codes, label);
+  tie_codes<3>(rows, codes, highest, 0.0f, false, label);
 }
 
 void get_atombet_ctr(const cs::rvec3& x, std::array<float, 6>& betas, const cs::spacegroup_type& g, int& highest,
@@ -173,22 +183,13 @@ void get_atombet_ctr(const cs::rvec3& x, std::array<float, 6>& betas, const cs::
       rows.push_back(row);
     }
   }
-  const tie_table<6> t = solve_ties<6>(rows);
-  if (!t.ok) code_overflow(label);
-  std::array<decoded_code, 6> d{};
-  std::array<float, 6> own{};
-  for (std::size_t i = 0; i < 6; ++i) {
-    d[i] = decode(codes[i]);
-    own[i] = std::fabs(d[i].multiplier);
-    if (t.ref[i] == static_cast<int>(i) && d[i].number < 1 && own[i] > 0.01f) d[i].number = ++highest;
-  }
+  const tie_table<6> t = tie_codes<6>(rows, codes, highest, 0.01f, true, label);
   if (st.size() > 1)
     for (std::size_t i = 0; i < 6; ++i) {
       if (t.ref[i] == static_cast<int>(i)) continue;
       betas[i] = t.ref[i] < 0 ? 0.0f
                               : static_cast<float>(t.factor[i] * betas[static_cast<std::size_t>(t.ref[i])]);
     }
-  write_codes<6>(t, d, own, true, codes, label);
 }
 
 void get_betas_from_biso(int phase, float biso, float biso_code, std::array<float, 6>& betas,
