@@ -59,7 +59,16 @@ struct report {
 // (an atom or a pattern), read by the report.
 std::array<float, pp::NGL + 1> slot_shift{}, slot_sigma{};
 
-std::string trunc_field(const char* fmt, double x) { return fortio::write_str(fmt, static_cast<int>(std::trunc(x))); }
+// Texts for A edit descriptors as fixed-length fields (blank-padded on the
+// right, so that a shorter text is left-adjusted as in the stored records).
+std::string fx(const std::string& s, std::size_t n) { return fortio::fixlen(s, n); }
+std::string lab(const std::string& s) { return fortio::fixlen(s, 4); }
+
+// tr(scale x sigma) in single precision, as the report's integer fields of
+// deviations are formed.
+std::string trunc_field(const char* fmt, float scale, float sigma) {
+  return fortio::write_str(fmt, static_cast<int>(std::trunc(scale * sigma)));
+}
 
 pp::coded_value& atom_slot(int a, int k) {
   return lsd::rs().atom[static_cast<std::size_t>(a)].atom_param[static_cast<std::size_t>(k)];
@@ -117,7 +126,7 @@ void phase_headings(const report& r, int iph, const phase_kind& kind) {
   const pp::refinement_state_type& rs = lsd::rs();
   const pp::phase_state& ph = rs.phase[static_cast<std::size_t>(iph)];
   r.out(" " + std::string(87, '-'));
-  r.out("(a,i2,a,a70)", " => Phase ", iph, " Name: ", ph.phase_name);
+  r.out("(a,i2,a,a70)", " => Phase ", iph, " Name: ", fx(ph.phase_name, 164));
   r.out(" " + std::string(87, '-'));
   if (kind.structure) {
     r.out(" => New parameters, shifts, and standard deviations");
@@ -134,7 +143,7 @@ void phase_headings(const report& r, int iph, const phase_kind& kind) {
   }
   r.sum("");
   r.sum(std::string(78, '-'));
-  r.sum("(a,i2,1x,a40,a20)", " => Phase No. ", iph, ph.phase_name, ph.spgr_symbol);
+  r.sum("(a,i2,1x,a40,a20)", " => Phase No. ", iph, fx(ph.phase_name, 164), fx(ph.spgr_symbol, 20));
   r.sum(std::string(78, '-'));
   r.sum("");
   for (int p = 1; p <= rs.NPATT; ++p) {
@@ -160,8 +169,8 @@ void phase_headings(const report& r, int iph, const phase_kind& kind) {
       r.sum("  Name    x     sx       y     sy       z      sz      B   sB  occ.  socc.  Mult");
     }
   }
-  r.rec("(a,i1,1x,a30)", "PHAS", iph, ph.phase_name);
-  r.rec("(a,a20)", "SPGR ", ph.spgr_symbol);
+  r.rec("(a,i1,1x,a30)", "PHAS", iph, fx(ph.phase_name, 164));
+  r.rec("(a,a20)", "SPGR ", fx(ph.spgr_symbol, 20));
   r.rec("(a,i4)", "NATM ", ph.Nat);
   r.rec("(a,4i4)", "COND ", ph.Jbt, ph.atom_block_kind, ph.Str, ph.Furth);
 }
@@ -176,12 +185,12 @@ void atom_lines(const report& r, const pp::phase_state& ph, const phase_kind& ki
       v.push_back(atom_slot(a, k).value);
       s.push_back(slot_sigma[static_cast<std::size_t>(k)]);
     }
-    r.rec("(a,a4,5f10.5,2i3,i5)", "ATOM ", at.label, v, at.In, at.Fin, at.Spc);
+    r.rec("(a,a4,5f10.5,2i3,i5)", "ATOM ", lab(at.label), v, at.In, at.Fin, at.Spc);
     r.rec("(a,5f10.5)", "SIGM     ", s);
   }
   std::vector<float> line;
   for (int k = 1; k <= 5; ++k) append(line, triple(a, k, f[static_cast<std::size_t>(k)]));
-  r.out("(1x,a4,2x,5(3f8.5,1x))", at.label, line);
+  r.out("(1x,a4,2x,5(3f8.5,1x))", lab(at.label), line);
   const bool degrees = at.Vek[0] >= 1;  // DEG of a rigid-body atom
   if (kind.rigid && any_pattern_active()) {
     std::vector<float> ang = triple(a, 7, degrees ? rad_to_deg : 1.0);
@@ -193,11 +202,11 @@ void atom_lines(const report& r, const pp::phase_state& ph, const phase_kind& ki
   for (int k = 1; k <= 3; ++k) {
     const double fk = f[static_cast<std::size_t>(k)];
     s += fortio::write_str("(f8.5)", static_cast<float>(atom_slot(a, k).value * fk)) + "(" +
-         trunc_field("(i4)", 1e5 * slot_sigma[static_cast<std::size_t>(k)] * fk) + ") ";
+         trunc_field("(i4)", 1e5f, slot_sigma[static_cast<std::size_t>(k)] * static_cast<float>(fk)) + ") ";
   }
   for (int k = 4; k <= 5; ++k)
     s += fortio::write_str("(f6.3)", atom_slot(a, k).value) + "(" +
-         trunc_field("(i3)", 1000.0 * slot_sigma[static_cast<std::size_t>(k)]) + ") ";
+         trunc_field("(i3)", 1000.0f, slot_sigma[static_cast<std::size_t>(k)]) + ") ";
   const crystallographic_symmetry::rvec3 x{atom_slot(a, 1).value, atom_slot(a, 2).value, atom_slot(a, 3).value};
   s += fortio::write_str("(i4)", crystallographic_symmetry::get_multip_pos(x, ph.phase_spacegroup));
   r.sum(s);
@@ -207,9 +216,9 @@ void atom_lines(const report& r, const pp::phase_state& ph, const phase_kind& ki
       const double v = atom_slot(a, k).value, sg = slot_sigma[static_cast<std::size_t>(k)];
       if (degrees)
         t += fortio::write_str("(f8.3)", static_cast<float>(v * rad_to_deg)) + "(" +
-             trunc_field("(i4)", 1000.0 * sg * rad_to_deg) + ") ";
+             trunc_field("(i4)", 1000.0f, static_cast<float>(sg * rad_to_deg)) + ") ";
       else
-        t += fortio::write_str("(f8.5)", static_cast<float>(v)) + "(" + trunc_field("(i4)", 1e5 * sg) + ") ";
+        t += fortio::write_str("(f8.5)", static_cast<float>(v)) + "(" + trunc_field("(i4)", 1e5f, static_cast<float>(sg)) + ") ";
     }
     r.sum(t);
   }
@@ -242,7 +251,7 @@ void displacement_waves(const report& r, const pp::phase_state& ph, int offset, 
         std::string s;
         for (int k = first; k <= last; ++k)
           s += fortio::write_str("(f8.5)", atom_slot(a, k).value) + "(" +
-               trunc_field("(i4)", 1e5 * slot_sigma[static_cast<std::size_t>(k)]) + ") ";
+               trunc_field("(i4)", 1e5f, slot_sigma[static_cast<std::size_t>(k)]) + ") ";
         return s;
       };
       r.sum(" " + label + "  " + pairs(k0, k0 + 2));
@@ -303,23 +312,23 @@ void anisotropic_block(const report& r, int iph, const pp::phase_state& ph, cons
         sigs.push_back(static_cast<float>(slot_sigma[static_cast<std::size_t>(k)] * u));
       }
       if (degrees) {
-        r.out("(1x,a4,3f10.6,6f10.3/5x,9f10.6/5x,3f10.3)", at.label, t);
-        r.sum("(1x,a4,2(1x,f9.5),4(1x,f9.3)/5x,6(1x,f9.5),2(1x,f9.3))", at.label, pairs);
+        r.out("(1x,a4,3f10.6,6f10.3/5x,9f10.6/5x,3f10.3)", lab(at.label), t);
+        r.sum("(1x,a4,2(1x,f9.5),4(1x,f9.3)/5x,6(1x,f9.5),2(1x,f9.3))", lab(at.label), pairs);
       } else {
-        r.out("(1x,a4,9f10.6/5x,9f10.6/5x,3f10.6)", at.label, t);
+        r.out("(1x,a4,9f10.6/5x,9f10.6/5x,3f10.6)", lab(at.label), t);
         append(vals, sigs);
-        r.sum("(1x,a4,6(1x,f9.5)/5x,8(1x,f9.5))", at.label, vals);
+        r.sum("(1x,a4,6(1x,f9.5)/5x,8(1x,f9.5))", lab(at.label), vals);
       }
       continue;
     }
     apply_atom_slots(a, 13, 18, rs.R_an, rec, n_at_limit, false);
-    r.out("(1x,a4,9f10.6/5x,9f10.6)", at.label, triples(a, 13, 18));
+    r.out("(1x,a4,9f10.6/5x,9f10.6)", lab(at.label), triples(a, 13, 18));
     std::array<float, 12> b{};
     for (int k = 0; k < 6; ++k) {
       b[static_cast<std::size_t>(k)] = atom_slot(a, 13 + k).value * 10000.0f;
       b[static_cast<std::size_t>(k + 6)] = slot_sigma[static_cast<std::size_t>(13 + k)] * 10000.0f;
     }
-    r.sum("(1x,a4,1x,6f8.1/6x,6f8.1)", at.label, b);
+    r.sum("(1x,a4,1x,6f8.1/6x,6f8.1)", lab(at.label), b);
     if (r.final) {
       int phase_number = iph;
       rms_b(phase_number, b);
@@ -355,10 +364,10 @@ void form_factor_block(const report& r, const pp::phase_state& ph, int offset, r
     const pp::atom_state& at = rs.atom[static_cast<std::size_t>(a)];
     if (at.N_t <= 3) continue;
     apply_atom_slots(a, 13, 50, rs.R_an, rec, n_at_limit, false);
-    r.out("(1x,a4,6f12.6/(5x,6f12.6))", at.label, triples(a, 13, 32));
+    r.out("(1x,a4,6f12.6/(5x,6f12.6))", lab(at.label), triples(a, 13, 32));
     std::vector<float> s = values_then_sigmas(a, 19, 25);
     append(s, values_then_sigmas(a, 26, 32));
-    r.sum("(1x,a4,7(1x,f9.5)/(5x,7(1x,f9.5)))", at.label, s);
+    r.sum("(1x,a4,7(1x,f9.5)/(5x,7(1x,f9.5)))", lab(at.label), s);
     const std::string typ = fortio::trim(at.Typ);
     if (typ == "MULT") {
       r.out("(5x,6f12.6)", triples(a, 33, 50));
@@ -368,8 +377,8 @@ void form_factor_block(const report& r, const pp::phase_state& ph, int offset, r
       r.sum("(5x,4(1x,f9.5))", values_then_sigmas(a, 47, 50));
     }
     if (at.N_t == 5) {
-      r.out("(1x,a4,6f12.6/(5x,6f12.6))", at.label, triples(a, 13, 18));
-      r.sum("(1x,a4,6(1x,f9.5)/(5x,6(1x,f9.5)))", at.label, values_then_sigmas(a, 13, 18));
+      r.out("(1x,a4,6f12.6/(5x,6f12.6))", lab(at.label), triples(a, 13, 18));
+      r.sum("(1x,a4,6(1x,f9.5)/(5x,6(1x,f9.5)))", lab(at.label), values_then_sigmas(a, 13, 18));
     }
     float moment = 0.0f, moment_sigma = 0.0f;
     bool derived = true;
@@ -402,7 +411,7 @@ void restraint_lists(const report& r, const pp::phase_state& ph) {
     r.out("");
     for (const pp::distance_constraint& d : ph.dist_constraints) {
       const float q = d.SIGMA != 0.0f ? (d.DIST - d.calc) / d.SIGMA : 0.0f;
-      r.out("(a,a4,a,a4,a,f10.5,f10.5,f12.5)", "    (", d.At1, " - ", d.At2, "):       ", d.DIST, d.calc, q);
+      r.out("(a,a4,a,a4,a,f10.5,f10.5,f12.5)", "    (", lab(d.At1), " - ", lab(d.At2), "):       ", d.DIST, d.calc, q);
     }
     write_restraint_statistics({" => Slack Constraints(dist):", "         Sum{W(Dobs-Dcal)**2}/",
                                 "    SM= Chi2*Sum{W(Dobs-Dcal)**2} =", "    S2=      Sum{w(yobs-ycal)**2} =",
@@ -415,7 +424,7 @@ void restraint_lists(const report& r, const pp::phase_state& ph) {
     r.out("");
     for (const pp::angle_constraint& c : ph.angle_constraints) {
       const float q = c.sigma != 0.0f ? (c.angle - c.calc) / c.sigma : 0.0f;
-      r.out("(a,a4,a,a4,a,a4,a,f10.5,f10.5,f12.5)", "    (", c.label[0], " - ", c.label[1], " - ", c.label[2],
+      r.out("(a,a4,a,a4,a,a4,a,f10.5,f10.5,f12.5)", "    (", lab(c.label[0]), " - ", lab(c.label[1]), " - ", lab(c.label[2]),
             "):       ", c.angle, c.calc, q);
     }
     write_restraint_statistics({" => Slack Constraints(Angles):", "         Sum{W(Angobs-Angcal)**2}/",
@@ -506,7 +515,7 @@ void linear_restraints(const report& r) {
   for (int i = 1; i <= rs.NLI && i <= pp::N_LINC; ++i) {
     const pp::linear_restraint& lr = rs.lin_restraint[static_cast<std::size_t>(i)];
     const float q = lr.sigma != 0.0f ? (lr.value - lr.current) / lr.sigma : 0.0f;
-    r.out("(a,a8,a,f10.5,f10.5,f12.5)", "    Indentifier: ", lr.name, "      ", lr.value, lr.current, q);
+    r.out("(a,a8,a,f10.5,f10.5,f12.5)", "    Indentifier: ", fx(lr.name, 8), "      ", lr.value, lr.current, q);
     // The whole equation, however many terms: no fixed-length buffer.
     std::string eq = "    - Equation#" + fortio::write_str("(i2)", i) + " -> ";
     for (int j = 1; j <= lr.n_coef && j <= pp::MAX_LIN_COEF; ++j) {

@@ -214,3 +214,49 @@ TEST_F(Outptr, RmsBDividesTheBetasOnce) {
 }
 
 }  // namespace
+
+namespace {
+
+// The final report of a powder phase with an anisotropic atom, a distance
+// restraint and a linear restraint (reviewed golden files).
+TEST_F(Outptr, FinalReportOfAnAnisotropicPhaseWithRestraints) {
+  one_phase("P 1 21/c 1", 0);
+  rs.phase[1].atom_block_kind = 1;
+  rs.Rpa = 1;
+  rs.NLI = 1;
+  rs.chi2_current = 1.5f;
+  rs.chi2_weighted_sum = 900.0f;
+  rs.linear_restraint_penalty = 3.0f;
+  const int fe = add_atom(1, "Fe1", "FE", {0.25f, 0.1f, 0.3f}, 0.0f, 0.5f);
+  set_betas(fe, {0.004f, 0.003f, 0.002f, 0.0005f, 0.0f, 0.0002f});
+  const int o = add_atom(1, "O1", "O", {0.1f, 0.35f, 0.42f}, 0.8f, 1.0f);
+  move(rs.atom[fe].atom_param[1], 1, 0.001f, 0.0004f);
+  move(rs.atom[o].atom_param[4], 2, -0.05f, 0.03f);
+  move(rs.atom[fe].atom_param[13], 3, 0.0001f, 0.00005f);
+  auto& ph = rs.phase[1];
+  ph.Dis = 1;
+  ph.dist_constraints.resize(1);
+  ph.dist_constraints[0].At1 = "Fe1";
+  ph.dist_constraints[0].At2 = "O1";
+  ph.dist_constraints[0].DIST = 2.0f;
+  ph.dist_constraints[0].SIGMA = 0.01f;
+  ph.dist_constraints[0].calc = 2.013f;
+  ph.restraint_stats[pp::distance_restraints] = {1.69f, 0.013f, 1};
+  auto& lr = rs.lin_restraint[1];
+  lr.name = "OCC";
+  lr.n_coef = 2;
+  lr.value = 1.0f;
+  lr.sigma = 0.01f;
+  lr.current = 1.0f;
+  lr.coef[1] = 1.0f;
+  lr.param[1] = 1;
+  lr.coef[2] = -1.0f;
+  lr.param[2] = 2;
+  report_capture c;
+  call(5);
+  expect_golden("outptr_anisotropic.out", c.out.lines());
+  expect_golden("outptr_anisotropic.sum", c.sum.lines());
+  expect_golden("outptr_anisotropic.rpa", c.rpa.lines());
+}
+
+}  // namespace
