@@ -14,6 +14,7 @@
 #include "pravon_hooks.h"
 #include "pravon_inout.h"
 #include "pravon_standins.h"
+#include "reflections_mod.h"
 
 namespace lsd = least_squares_detail;
 namespace pp = pravon_params;
@@ -81,14 +82,14 @@ float cycle_chi2(int cycle, int n_refined, std::vector<int>& warned) {
     sum = profile_chi2(cycle, 0, n_refined, warned);
     count = 1;
   } else {
-    for (int k = 1; k <= rs.Nph; ++k) integ_output(1, k, 2);
+    for (int k = 1; k <= rs.Nph; ++k) reflections_mod::integ_output(1, k, 2);
   }
   if (rs.has_integrated_data != 0 && rs.Cry != 4)
     for (int p = 1; p <= rs.NPATT; ++p) {
       if (!active(p)) continue;
       for (int k = 1; k <= rs.Nph; ++k)
         if (std::abs(rs.phase_pattern[static_cast<std::size_t>(k)][static_cast<std::size_t>(p)].Irf) == 4) {
-          sum += pravon_standins::integ_chi2(k);
+          sum += rs.phase[static_cast<std::size_t>(k)].int_chi2;
           ++count;
         }
     }

@@ -10,6 +10,7 @@
 #include "flipr_mod.h"
 #include "pravon_inout.h"
 #include "pravon_params.h"
+#include "reflections_mod.h"
 #include "structure_factors_mod.h"
 
 namespace pravon_init {
@@ -93,6 +94,7 @@ void init_val3() {
 // those modules' own reset routines, once they exist.
 void init_val4() {
   pravon_params::cellx = pravon_params::cellx_type{};
+  reflections_mod::reset_integrated_work();
   structure_factors_mod::reset_work();
   flipr_mod::reset_work();
   pravon_inout::inout_error_state.flag = 0;

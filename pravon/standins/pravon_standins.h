@@ -31,14 +31,6 @@ void write_out();
 // Stand-in for the output-file issue: writes nothing.
 void pravon_studio(int phase, int atom_offset, int unit, int link);
 
-// The integrated-intensity calculation of a pattern (the integrated-data
-// issue builds them in reflections_mod). Stand-ins: calculate nothing.
-namespace reflections_mod {
-// With the normal-equation terms of the observations. Returns 0.
-int calc_integ_intens(int pattern, int n_refined);
-// Values and corrections only (Cry = 4). Returns 0.
-int calc_integ_intens_ndev(int pattern);
-}  // namespace reflections_mod
 // Simulated annealing (|Cry| = 3). Stand-in: does nothing.
 void simulated_annealing(int mode, int nre);
 // Monte-Carlo search (|Cry| = 2). Stand-in: does nothing.
@@ -49,19 +41,8 @@ void monte(int mode);
 // appends the run's block to the .seq file.
 void exput(int max_phases);
 
-// The agreement factors of the integrated intensities of one phase (mode 0:
-// called by the Bragg R factors, 2: by the cycle). Stand-in: records the call
-// in pravon_standins::integ_output_calls.
-void integ_output(int pattern, int phase, int mode);
-
 namespace pravon_standins {
-// The chi-squared of the integrated intensities of a phase, as the last
-// agreement pass of its data left it (the integrated-data issue keeps it in
-// the phase's record). Stand-in: 0.
-float integ_chi2(int phase);
 // The failure asked for: failure_override when set, else PRAVON_STANDIN_FAIL.
 extern std::optional<std::string> failure_override;
 bool fails(std::string_view what);
-// The calls of integ_output so far: pattern, phase, mode.
-extern std::vector<std::array<int, 3>> integ_output_calls;
 }  // namespace pravon_standins

@@ -4,4 +4,5 @@
 
 namespace rigid_body {
 void strmod(int, int, int, int, int, int, int, const std::array<float, 3>&, float, float& value) { value = 0.0f; }
+void strmod_nd(int, int, int, int, int, int, int, const std::array<float, 3>&, float, float& value) { value = 0.0f; }
 }  // namespace rigid_body

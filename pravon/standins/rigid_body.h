@@ -10,4 +10,8 @@ namespace rigid_body {
 // A phase described by rigid bodies (kind 4). Stand-in: 0.
 void strmod(int pattern, int reflection, int phase, int nops, int nat, int offset, int cen,
             const std::array<float, 3>& h, float s2, float& value);
+// The same without derivatives (the integrated-intensity calculation without
+// derivatives). Stand-in: 0.
+void strmod_nd(int pattern, int reflection, int phase, int nops, int nat, int offset, int cen,
+               const std::array<float, 3>& h, float s2, float& value);
 }  // namespace rigid_body

@@ -150,6 +150,35 @@ TEST_F(Iter, FewBraggPointsDivideByOneWithAWarning) {
   EXPECT_TRUE(c.listing_has("    its term of the global Chi2 is divided by 1"));
 }
 
+// Profile and integrated-intensity chi-squared combine as a plain average of
+// all terms: the profile's and that of each phase of type 4 (as the last
+// agreement pass of its data left it).
+TEST_F(Iter, ChiSquareAveragesProfileAndIntegratedData) {
+  refine_all();
+  rs().NCY = 1;
+  rs().Eps = 1.0e-6f;
+  {
+    captured c;
+    run();
+  }
+  const float profile = rs().chi2_current;
+  synthetic_job();
+  refine_all();
+  rs().NCY = 1;
+  rs().Eps = 1.0e-6f;
+  rs().Nph = 3;
+  rs().has_integrated_data = 1;
+  for (int ph : {2, 3}) {
+    rs().phase[ph].Jbt = 0;
+    rs().phase_pattern[ph][1].Irf = 4;
+  }
+  rs().phase[2].int_chi2 = 10.0f;
+  rs().phase[3].int_chi2 = 4.0f;
+  captured c;
+  run();
+  EXPECT_NEAR(rs().chi2_current, (profile + 10.0f + 4.0f) / 3.0f, 1e-3f * profile);
+}
+
 // The damping of oscillating shifts: (shift, stored) -> (shift, stored).
 TEST(Damping, HalvesOnlyLargeReversals) {
   struct row {
