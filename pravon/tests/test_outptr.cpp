@@ -260,3 +260,28 @@ TEST_F(Outptr, FinalReportOfAnAnisotropicPhaseWithRestraints) {
 }
 
 }  // namespace
+
+namespace {
+
+// The final report of a rigid-body phase: a body in degrees (DEG 1) of KIND 1
+// shows only chi in degrees among its internal slots (reviewed golden files).
+TEST_F(Outptr, FinalReportOfARigidBodyPhase) {
+  one_phase("P 1", 4);
+  rs.phase[1].atom_block_kind = 1;
+  rs.Rpa = 1;
+  const int a = add_atom(1, "RB1", "C", {0.2f, 0.3f, 0.4f}, 1.2f, 1.0f);
+  auto& at = rs.atom[a];
+  at.Vek[0] = 1;  // DEG
+  at.Mag[0] = 1;  // KIND
+  at.atom_param[7].value = 0.5f;
+  at.atom_param[8].value = 1.0f;
+  for (int k = 9; k <= 15; ++k) at.atom_param[k].value = 0.1f * static_cast<float>(k - 8);
+  move(at.atom_param[7], 1, 0.01f, 0.002f);
+  move(at.atom_param[15], 2, 0.02f, 0.004f);
+  report_capture c;
+  call(5);
+  expect_golden("outptr_rigid_body.out", c.out.lines());
+  expect_golden("outptr_rigid_body.sum", c.sum.lines());
+}
+
+}  // namespace
