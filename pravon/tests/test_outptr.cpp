@@ -43,6 +43,7 @@ class Outptr : public ::testing::Test {
     rs.pattern[1].Nba = 0;
     rs.pattern[1].Nba_sign = 1;
     rs.pattern[1].lambda1 = rs.pattern[1].Lambda2 = 1.5406f;
+    rs.chi2_current = rs.chi2_weighted_sum = rs.linear_restraint_penalty = 0.0f;
   }
   void move(pp::coded_value& c, int n, float shift, float sigma = 0.01f) {
     refine(c, n, 1.0f);
