@@ -695,7 +695,10 @@ int outptr(int& cycle, int& status) {
   pp::refinement_state_type& rs = lsd::rs();
   std::array<std::string, pp::NPATT + 1> method_tag;
   method_tag.fill("L.S.");
-  recorded_flags shift_recorded(static_cast<std::size_t>(std::max(rs.MaxPARAM, rs.n_refined)) + 1, 0);
+  // One flag per parameter number, cleared at entry (kept between calls so
+  // that a cycle allocates nothing for it).
+  static recorded_flags shift_recorded;
+  shift_recorded.assign(static_cast<std::size_t>(std::max(rs.MaxPARAM, rs.n_refined)) + 1, 0);
   int n_at_limit = 0;
   if (rs.Nre != 0)
     for (int n = 1; n <= rs.n_refined; ++n) pp::IANA(n) = 0;
