@@ -164,8 +164,11 @@ int iter(int& /*status*/, int& n_refined) {
     pattern_line[static_cast<std::size_t>(p)] = " Pattern: " + fortio::trim(io::pattern_data_file[static_cast<std::size_t>(p)]) +
                                                  fortio::trim(io::pattern_data_ext[static_cast<std::size_t>(p)]);
     pp::pattern_state& pat = rs.pattern[static_cast<std::size_t>(p)];
-    pat.bkg_computed_in_cycle = background_recomputed(p);
-    pat.bac_file_flag = pat.Nba == 1 && pat.Nba_sign == 1 ? 1 : 0;
+    // The background flags of the cycle, read by the cycle background and the
+    // pattern calculation: every point summed (with the background
+    // derivatives), and the scaled background file refined.
+    pat.bkg_computed_in_cycle = pat.eval_all_points = background_recomputed(p);
+    pat.scaled_bkg_file = pat.Nba == 1 && pat.Nba_sign == 1 ? 1 : 0;
   }
   float previous_chi2 = 1.0e38f;
   bool negative_fwhm_seen = false;

@@ -7,6 +7,7 @@
 #include "TSLB_string_util.h"
 #include "extinction_correction.h"
 #include "fortio.h"
+#include "fwrite_out.h"
 #include "fxtal.h"
 #include "pn_pcr.h"
 #include "pnutil.h"

@@ -7,9 +7,6 @@
 // For tests of the run frame, each stand-in can be made to fail the way the
 // real routine reports a failure: the environment variable
 // PRAVON_STANDIN_FAIL (or failure_override, in process) names the failure:
-//   write_out_inout   write_out sets inout_error_state
-//   write_out_field   write_out leaves a positive findfmt_error_code
-//   write_out_eof     write_out leaves findfmt_error_code -1 (no stop)
 //   extinction        exput leaves the extinction module's error flag set
 #pragma once
 
@@ -19,11 +16,7 @@
 #include <string_view>
 #include <vector>
 
-namespace write_out_mod {
-// The set-up of the calculation. Stand-in: reads the observed data of every
-// pattern (Cry = 0, |Job| < 2) with its message line.
-void write_out();
-}  // namespace write_out_mod
+#include "pravon_params.h"
 
 // The structure-viewer description (.pst) of a phase, written to a unit the
 // caller has opened (link: j >= 1 a magnetic phase drawn into the file of
