@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "fcal1.h"
+#include "fexpu.h"
 #include "frfact.h"
 #include "fxtal.h"
 #include "fxtal_detail.h"
