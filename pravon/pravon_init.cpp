@@ -10,6 +10,8 @@
 #include "pravon_inout.h"
 #include "pravon_params.h"
 #include "structure_factors_mod.h"
+#include "fsim_anl.h"
+#include "rigid_body.h"
 
 namespace pravon_init {
 
@@ -91,6 +93,8 @@ void init_val3() {
 void init_val4() {
   pravon_params::cellx = pravon_params::cellx_type{};
   structure_factors_mod::reset_work();
+  rigid_body::reset_run();
+  reset_frames();
   pravon_inout::inout_error_state.flag = 0;
   pravon_inout::inout_error_state.message.clear();
 }

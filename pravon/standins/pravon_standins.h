@@ -41,10 +41,6 @@ void cell_const(int iph, int ipat, int highest);
 // The least-squares cycles: status 0 after a normal end, 1 after divergence.
 // Stand-in: returns status 0 at once.
 void iter(int& status, int n_refined);
-// Simulated annealing (|Cry| = 3). Stand-in: does nothing.
-void simulated_annealing(int mode, int nre);
-// Monte-Carlo search (|Cry| = 2). Stand-in: does nothing.
-void monte(int mode);
 // End-of-run output files. Stand-in: closes the control file.
 void exput(int max_phases);
 
@@ -52,6 +48,11 @@ void exput(int max_phases);
 // called by the Bragg R factors, 2: by the cycle). Stand-in: records the call
 // in pravon_standins::integ_output_calls.
 void integ_output(int pattern, int phase, int mode);
+
+// The structure-viewer file of phase n on an open unit (studio_mode 0
+// nuclear, -1 magnetic, -10 nuclear and magnetic). Stand-in: records the call
+// in pravon_standins::studio_calls.
+void pravon_studio(int n, int atom_offset, int unit, int studio_mode);
 
 // Sequential mode. Stand-in: says that the mode is not available yet and
 // returns.
@@ -63,4 +64,6 @@ extern std::optional<std::string> failure_override;
 bool fails(std::string_view what);
 // The calls of integ_output so far: pattern, phase, mode.
 extern std::vector<std::array<int, 3>> integ_output_calls;
+// The calls of pravon_studio so far: phase, atom offset, unit, mode.
+extern std::vector<std::array<int, 4>> studio_calls;
 }  // namespace pravon_standins
