@@ -219,7 +219,7 @@ void evaluate_model(int phase, int nat, int offset, const model_options& opt, co
         gr.drot_dphi = to_f(mat_mul(dRp, cur->Rchi));
         gr.drot_dchi = to_f(mat_mul(cur->R, dZ));
       }
-      cur->origin = kind == 2 ? to_d(gr.ref_point1) : dvec3{val(a, 12), val(a, 13), val(a, 14)};
+      cur->origin = kind == 2 ? frac_of(gr.ref_atom1, j) : dvec3{val(a, 12), val(a, 13), val(a, 14)};
       gr.origin = to_f(cur->origin);
     }
     // Every group atom.
