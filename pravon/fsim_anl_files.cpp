@@ -2,7 +2,6 @@
 // the annealing.
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 #include "fortio.h"
 #include "fsim_anl.h"
@@ -276,23 +275,17 @@ void reset_frames() {
 
 int into_cell(float& x) {
   int t = 0;
-  for (int guard = 0; guard < 1000; ++guard) {
-    const float before = x;
-    if (x < 0.0f) {
-      x += 1.0f;
-      --t;
-    } else if (x >= 0.99999f) {
-      x -= 1.0f;
-      ++t;
-    }
-    if (std::fabs(x - before) <= std::numeric_limits<float>::min()) break;
+  while (x < 0.0f) {
+    x += 1.0f;
+    --t;
   }
-  // A coordinate that rounding leaves in [0.99999, 1) after moving up is the
-  // cell origin.
-  if (x >= 0.99999f) {
-    x = 0.0f;
+  while (x >= 0.99999f) {
+    x -= 1.0f;
     ++t;
   }
+  // A coordinate in [0.99999, 1) lands just below 0: it is the cell origin
+  // (moving it up again would bring it back above the limit).
+  if (x < 0.0f) x = 0.0f;
   return t;
 }
 

@@ -1,0 +1,369 @@
+// The global searches against integrated intensities: the cost without
+// derivatives against stfac and against its definition, the Monte-Carlo
+// search and the simulated annealing recovering a known configuration from
+// seeded runs, the moves through the slot lists, the solution files and the
+// animation frames.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+
+#include "fortio.h"
+#include "fsim_anl.h"
+#include "integ_data.h"
+#include "pravon_standins.h"
+#include "pravon_test_support.h"
+#include "refinement_support.h"
+#include "structure_factors_mod.h"
+
+namespace {
+
+using namespace refinement_test;
+using rvec3 = std::array<float, 3>;
+
+class GlobalSearch : public pravon_test::scratch_test {};
+
+const rvec3 true_xyz = {0.2013f, 0.1377f, 0.3921f};
+
+// Phase 1 of integrated intensities (|Irf| = 4) in P 21 21 21 with three
+// atoms; `nref` reflections at the top of the arrays with FOBS from the true
+// structure (CORR 1, scale 1).
+void integrated_phase(int nref = 40) {
+  fresh_run(1, 1, 100, 200);
+  rs.MaxPOINT = 4000;
+  pp::deallocate_all();
+  pp::allocate_arrays();
+  integ_standin::reset();
+  set_phase(1, "P 21 21 21", {7.1f, 8.3f, 9.5f, 90, 90, 90});
+  rs.phase[1].phase_name = "Test phase for the searches";
+  auto& pps = rs.phase_pattern[1][1];
+  pps.Irf = 4;
+  pps.Rmub = 0.0f;
+  auto& s = pps.prof_param;
+  s[1].value = 1.0f;
+  s[6].value = 1 / (7.1f * 7.1f);
+  s[7].value = 1 / (8.3f * 8.3f);
+  s[8].value = 1 / (9.5f * 9.5f);
+  set_species(1, 1, "fe", coef_fe, -1.179f, 3.204f);
+  set_species(1, 2, "o", coef_o, 0.047f, 0.032f);
+  set_species(1, 3, "s", coef_s, 0.319f, 0.557f);
+  add_atom(1, "Fe", "Fe", {0.0813f, 0.4012f, 0.1133f}, 0.5f, 1.0f);
+  add_atom(1, "S", "S", true_xyz, 0.6f, 1.0f);
+  add_atom(1, "O", "O", {0.3517f, 0.1022f, 0.7034f}, 0.9f, 1.0f);
+  for (int a = 1; a <= 3; ++a) rs.atom[a].ff_entry[1] = a == 1 ? 1 : a == 2 ? 3 : 2;
+  integ_standin::phase_nref(1) = nref;
+  integ_standin::phase_lambda(1) = 1.54f;
+  int first = 0, last = 0;
+  integrated_range(1, first, last);
+  int r = first;
+  for (int h = 0; h <= 4 && r <= last; ++h)
+    for (int k = 0; k <= 4 && r <= last; ++k)
+      for (int l = 1; l <= 4 && r <= last; ++l, ++r) {
+        pp::IREFS(r, 1) = 65536 * (h + 128) + 256 * (k + 128) + (l + 128);
+        pp::ICOD(r, 1) = 1;
+        pp::IHKL(r, 1) = 0;
+        pp::SIGM(r, 1) = 1.0f;
+      }
+  // Observed = calculated of the true structure.
+  const auto g = phase_metric(1, 1);
+  for (int q = first; q <= last; ++q) {
+    std::array<float, 3> hv{};
+    float s2 = 0, f2 = 0;
+    reflection_vector(1, 1, q, g, hv, s2);
+    structure_factors_mod::stfac(1, q, 1, rs.phase[1].Nsym, 3, 0, rs.phase[1].Cen, hv, s2, f2);
+    pp::FOBS(q, 1) = f2;
+  }
+  float obs = 0;
+  for (int q = first; q <= last; ++q) obs += pp::FOBS(q, 1);
+  integ_standin::phase_obs_sum(1) = obs;
+  rs.Nph = 1;
+}
+
+// Parameter n drives slot k of atom a between limits.
+void limited(int n, int a, int k, float lo, float hi, float multiplier = 1.0f) {
+  refine(rs.atom[a].atom_param[static_cast<std::size_t>(k)], n, multiplier);
+  pp::NUMPAR(n) = 1;
+  pp::VLIM1(n) = lo;
+  pp::VLIM2(n) = hi;
+  pp::NAMPAR(n) = fortio::fixlen("X_S" + std::to_string(n), 20);
+  rs.Nre = std::max(rs.Nre, n);
+  pp::ILI(n) = n;
+}
+
+// stfac_nd from the tables of set_formfactors equals stfac: unit
+// scatterers, anomalous atoms, betas, centric phases, stored contributions
+// and both forms of F^2.
+TEST_F(GlobalSearch, StfacNdEqualsStfac) {
+  struct row {
+    const char* what;
+    std::function<void()> change;
+  };
+  const std::vector<row> rows = {
+      {"plain", [] {}},
+      {"unit scatterer", [] { rs.atom[3].ff_entry[1] = 0; }},
+      {"betas", [] { set_betas(2, {0.007f, 0.005f, 0.004f, 0.001f, -0.001f, 0.0006f}); }},
+      {"Friedel mean", [] { rs.phase[1].integ_kind = 3; }},
+      {"stored contribution",
+       [] {
+         rs.phase_pattern[1][1].Irf = -4;
+         for (int r = 1; r <= 200; ++r) {
+           pp::ASFA(r, 1) = 3.0f;
+           pp::BSFA(r, 1) = -1.5f;
+         }
+       }},
+      {"centric", [] { set_phase(1, "P -1", {6.2f, 7.4f, 8.1f, 95, 104, 88}); }},
+  };
+  for (const row& rw : rows) {
+    integrated_phase(20);
+    rw.change();
+    int first = 0, last = 0;
+    integrated_range(1, first, last);
+    const auto g = phase_metric(1, 1);
+    set_formfactors(1, 1, 0, last, first, g);
+    const auto& ph = rs.phase[1];
+    for (int r = first; r <= last; ++r) {
+      std::array<float, 3> h{};
+      float s2 = 0, a = 0, b = 0;
+      reflection_vector(1, 1, r, g, h, s2);
+      stfac_nd(1, last, r, 1, ph.Nsym, ph.Nat, 0, ph.Cen, h, s2, a);
+      structure_factors_mod::stfac(1, r, 1, ph.Nsym, ph.Nat, 0, ph.Cen, h, s2, b);
+      EXPECT_NEAR(a, b, 1e-5 * std::fabs(b) + 1e-4) << rw.what << " r " << r;
+    }
+  }
+}
+
+// The cost against its definition: a group of reflections closes at its
+// member with FOBS >= 0 (going down), ICOD 0 neither counts nor closes, and
+// with Nscalef the scales make the calculated sum the observed one.
+TEST_F(GlobalSearch, CostFollowsItsGroupRules) {
+  for (int nscalef : {0, 1}) {
+    integrated_phase(12);
+    rs.Nscalef = nscalef;
+    rs.phase_pattern[1][1].prof_param[1].value = 0.7f;
+    int first = 0, last = 0;
+    integrated_range(1, first, last);
+    pp::FOBS(last - 2, 1) = -1.0f;  // overlaps with the one below it
+    pp::FOBS(last - 5, 1) = 0.0f;   // closes a group
+    pp::ICOD(last - 7, 1) = 0;      // not used
+    pp::FOBS(first, 1) = -1.0f;     // a group that never closes
+    set_formfactors(1, 1, 0, last, first, phase_metric(1, 1));
+    float obs = 0;
+    for (int r = first; r <= last; ++r) obs += std::max(0.0f, pp::FOBS(r, 1));
+    float cost = 0;
+    ASSERT_TRUE(calc_cost(1, 1, 0, last, first, obs, cost));
+    double S = 0;
+    for (int r = first; r <= last; ++r)
+      if (pp::ICOD(r, 1) != 0) S += pp::CORR(r, 1) * pp::FF(r, 1);
+    const double scale = rs.phase_pattern[1][1].prof_param[1].value;
+    if (nscalef != 0) {
+      EXPECT_NEAR(scale * S, obs, 1e-3 * obs);
+    } else {
+      EXPECT_FLOAT_EQ(static_cast<float>(scale), 0.7f);
+    }
+    double sum = 0, group = 0;
+    for (int r = last; r >= first; --r) {
+      if (pp::ICOD(r, 1) == 0) continue;
+      group += scale * pp::FF(r, 1);
+      if (pp::FOBS(r, 1) >= 0) {
+        sum += std::fabs(pp::FOBS(r, 1) - group);
+        group = 0;
+      }
+    }
+    EXPECT_NEAR(cost, 100 * sum / obs, 1e-3 * cost + 1e-4) << nscalef;
+  }
+  // Phases that cannot be searched.
+  integrated_phase(12);
+  float cost = 1;
+  EXPECT_FALSE(calc_cost(1, 1, 0, 200, 189, 0.0f, cost));
+  rs.phase[1].Jbt = 2;
+  EXPECT_FALSE(calc_cost(1, 1, 0, 200, 189, 10.0f, cost));
+}
+
+TEST_F(GlobalSearch, MonteCarloRanksTheKnownConfigurationFirst) {
+  integrated_phase(40);
+  pravon_inout::job_code = "mcjob";
+  rs.Cry = 2;
+  rs.Nconfg = 400;
+  rs.Nsolu = 4;
+  rs.Seed_Random = 12345;
+  limited(1, 2, 1, 0.0f, 0.5f);
+  rs.atom[2].atom_param[1].value = 0.45f;  // a poor start
+  fortio::capture_output out;
+  monte(1);
+  EXPECT_NEAR(rs.atom[2].atom_param[1].value, true_xyz[0], 0.01f);
+  EXPECT_LT(solution_cost[1], 5.0f);
+  for (int k = 2; k <= 4; ++k) EXPECT_LE(solution_cost[static_cast<std::size_t>(k - 1)], solution_cost[static_cast<std::size_t>(k)]);
+  EXPECT_FLOAT_EQ(pp::SOLUC(1, 1), rs.atom[2].atom_param[1].value);
+  // The solution files hold the kept values and leave the state alone.
+  for (int k = 1; k <= 4; ++k) {
+    std::ifstream in("mcjob.so" + std::to_string(k));
+    ASSERT_TRUE(in.good()) << k;
+    std::string l;
+    bool found = false;
+    while (std::getline(in, l))
+      if (l.rfind("S    S   ", 0) == 0) {
+        EXPECT_NEAR(std::stof(l.substr(11, 9)), pp::SOLUC(1, k), 1e-5) << k;
+        found = true;
+      }
+    EXPECT_TRUE(found) << k;
+  }
+  EXPECT_FALSE(std::ifstream("mcjob.so5").good());
+  EXPECT_EQ(rs.atom[2].atom_param[1].number, 1);
+  EXPECT_EQ(rs.atom[2].atom_param[1].multiplier, 1.0f);
+}
+
+TEST_F(GlobalSearch, MonteCarloWithOneConfigurationKeepsTheStart) {
+  integrated_phase(20);
+  pravon_inout::job_code = "one";
+  rs.Cry = 2;
+  rs.Nconfg = 1;
+  rs.Nsolu = 2;
+  limited(1, 2, 1, 0.0f, 0.5f);
+  fortio::capture_output out;
+  monte(1);
+  EXPECT_FLOAT_EQ(rs.atom[2].atom_param[1].value, true_xyz[0]);
+  bool said = false;
+  for (const auto& l : out.lines()) said = said || l.find("the starting values are kept") != std::string::npos;
+  EXPECT_TRUE(said);
+}
+
+// The first slot of a parameter takes exactly the annealing value; the
+// further slots follow by their multipliers; a rejected move restores them.
+TEST_F(GlobalSearch, MovesThroughTheSlotLists) {
+  integrated_phase(10);
+  limited(1, 2, 1, 0.0f, 0.5f, 2.0f);
+  refine(rs.atom[3].atom_param[2], 1, -1.0f);
+  limited(2, 1, 4, 0.0f, 2.0f);  // drives only atom slots
+  refine(rs.phase_pattern[1][1].prof_param[2], 3, 1.0f);
+  pp::ILI(3) = 3;
+  rs.Nre = 3;
+  std::vector<int> count, atoms, phases;
+  ASSERT_TRUE(get_indexes(1, 1, 3, 0, 3, count, atoms, phases));
+  EXPECT_EQ(count[1], 2);
+  EXPECT_EQ(count[2], 1);
+  EXPECT_EQ(count[3], -1);
+  const float x0 = rs.atom[2].atom_param[1].value, y0 = rs.atom[3].atom_param[2].value;
+  int pos = 3;
+  setconfg_sa_indx(1, 1, 1, pos, count[1], atoms, phases, 0.05f);
+  EXPECT_FLOAT_EQ(rs.atom[2].atom_param[1].value, x0 + 0.05f);
+  EXPECT_FLOAT_EQ(rs.atom[3].atom_param[2].value, y0 - 0.05f);
+  EXPECT_EQ(pos, 4);
+  pos -= std::abs(count[1]) - 1;
+  setconfg_sa_indx(1, 1, 1, pos, count[1], atoms, phases, -0.05f);
+  EXPECT_FLOAT_EQ(rs.atom[2].atom_param[1].value, x0);
+  EXPECT_FLOAT_EQ(rs.atom[3].atom_param[2].value, y0);
+  const float bov = rs.phase_pattern[1][1].prof_param[2].value;
+  setconfg_sa_indx(1, 1, 3, pos, count[3], atoms, phases, 0.25f);
+  EXPECT_FLOAT_EQ(rs.phase_pattern[1][1].prof_param[2].value, bov + 0.25f);
+  EXPECT_EQ(pos, 4);
+  // setconfg_sa the same way, from a value.
+  setconfg_sa(1, 1, 0, 3, 1, 0.3f);
+  EXPECT_FLOAT_EQ(rs.atom[2].atom_param[1].value, 0.3f);
+  EXPECT_NEAR(rs.atom[3].atom_param[2].value, y0 - (0.3f - x0), 1e-6);
+  // More slots than the lists hold.
+  for (int a = 1; a <= 3; ++a)
+    for (int k = 1; k <= 64; ++k) rs.atom[a].atom_param[static_cast<std::size_t>(k)].number = 1;
+  rs.phase[1].Nat = 3;
+  for (int a = 4; a <= 30; ++a) {
+    add_atom(1, "O", "O", {0, 0, 0}, 0, 1);
+    for (int k = 1; k <= 64; ++k) rs.atom[a].atom_param[static_cast<std::size_t>(k)].number = 1;
+  }
+  EXPECT_FALSE(get_indexes(1, 1, 30, 0, 1, count, atoms, phases));
+}
+
+void annealing_job() {
+  integrated_phase(40);
+  pravon_inout::job_code = "sajob";
+  rs.Cry = 3;
+  rs.T_ini = 5.0f;
+  rs.Anneal = 0.8f;
+  rs.Accept = 0.001f;
+  rs.NumTemps = 40;
+  rs.NumThCyc = 2;
+  rs.Nconfg = 12;  // NCyclM
+  rs.InitConf = 0;
+  rs.Seed_Random = 4711;
+  rs.Nsolu = 3;
+  rs.NAlgor = 0;
+  limited(1, 2, 1, 0.0f, 0.5f);
+  limited(2, 2, 2, 0.0f, 0.5f);
+  pp::JPOUT(1) = 0;
+  pp::JPOUT(2) = 1;
+}
+
+TEST_F(GlobalSearch, AnnealingRecoversTheKnownConfiguration) {
+  annealing_job();
+  fortio::capture_output out;
+  simulated_annealing(1, 2);
+  EXPECT_NEAR(rs.atom[2].atom_param[1].value, true_xyz[0], 0.002f);
+  EXPECT_NEAR(rs.atom[2].atom_param[2].value, true_xyz[1], 0.002f);
+  EXPECT_LT(rs.phase_pattern[1][1].R_Bragg, 1.0f);
+  std::ifstream anl("sajob.anl"), cfg("sajob.cfg");
+  std::vector<std::string> a, c;
+  for (std::string l; std::getline(anl, l);) a.push_back(l);
+  for (std::string l; std::getline(cfg, l);) c.push_back(l);
+  ASSERT_GE(a.size(), 4u);
+  ASSERT_GE(c.size(), 3u);
+  EXPECT_EQ(a[0], "! Simulated Anneling Run from Pravon 2000");
+  EXPECT_EQ(a[1], "! Test phase for the searches   ");
+  EXPECT_EQ(a[2], "! NT    Temp  <R-Factor>   %Accpt     <Step>     Cp     X_S1      X_S2    ");
+  EXPECT_EQ(c[0], "! Simulated Anneling Run from Pravon 2000");
+  EXPECT_EQ(c[1], "! NT    Temp   R-optimum  X_S1      X_S2    ");
+  // The first temperature is T_ini; one .cfg line per cycle.
+  EXPECT_EQ(a[3].substr(0, 14), "   1    5.0000");
+  EXPECT_EQ(c[2].substr(0, 14), "   1    5.0000");
+  EXPECT_EQ(c[2 + 12].substr(0, 4), "   2");
+  // The final steps go back to DERIV for the control file.
+  EXPECT_GT(pp::DERIV(1), 0.0f);
+  EXPECT_LE(pp::DERIV(1), 0.5f);
+}
+
+TEST_F(GlobalSearch, AnnealingRefusesRunsWithoutCountedCycles) {
+  annealing_job();
+  rs.NumThCyc = rs.Nconfg;
+  fortio::capture_output out;
+  simulated_annealing(1, 2);
+  EXPECT_FALSE(std::ifstream("sajob.anl").good());
+  bool said = false;
+  for (const auto& l : out.lines()) said = said || l.find("NumThCyc must be below NCyclM") != std::string::npos;
+  EXPECT_TRUE(said);
+}
+
+// The viewer file shows the annealed phase (here phase 2; phase 1 has no
+// integrated intensities).
+TEST_F(GlobalSearch, ViewerFileShowsTheAnnealedPhase) {
+  annealing_job();
+  rs.NumTemps = 1;
+  rs.Nph = 2;
+  rs.phase[2] = rs.phase[1];
+  rs.phase_pattern[2][1] = rs.phase_pattern[1][1];
+  for (int a = 1; a <= 3; ++a) rs.atom[3 + a] = rs.atom[a];
+  for (int a = 1; a <= 3; ++a)
+    for (auto& s : rs.atom[a].atom_param) s.number = 0;
+  rs.phase_pattern[1][1].Irf = 0;
+  integ_standin::phase_nref(2) = 40;
+  integ_standin::phase_nref(1) = 0;
+  integ_standin::phase_obs_sum(2) = integ_standin::phase_obs_sum(1);
+  rs.pattern[1].Ls2 = 5;
+  pravon_standins::studio_calls.clear();
+  fortio::capture_output out;
+  simulated_annealing(1, 2);
+  ASSERT_EQ(pravon_standins::studio_calls.size(), 12u);
+  EXPECT_EQ(pravon_standins::studio_calls[0], (std::array<int, 4>{2, 3, 30, 0}));
+}
+
+TEST(AnnealingFrames, CoordinatesIntoTheCell) {
+  struct row {
+    float x, expect;
+    int t;
+  };
+  for (const row& r : {row{0.5f, 0.5f, 0}, row{1.25f, 0.25f, 1}, row{-0.25f, 0.75f, -1}, row{0.99999f, 0.0f, 1},
+                       row{0.999995f, 0.0f, 1}, row{-0.00001f, 0.0f, 0}, row{2.0f, 0.0f, 2}}) {
+    float x = r.x;
+    const int t = into_cell(x);
+    EXPECT_NEAR(x, r.expect, 1e-6) << r.x;
+    EXPECT_EQ(t, r.t) << r.x;
+  }
+}
+
+}  // namespace
