@@ -86,7 +86,8 @@ void evaluate_model(int phase, int nat, int offset, const model_options& opt, co
     return v;
   };
   m.groups.clear();
-  m.atoms.assign(static_cast<std::size_t>(std::max(nat, 0)), model_atom{});
+  m.atoms.resize(static_cast<std::size_t>(std::max(nat, 0)));
+  for (model_atom& ma : m.atoms) ma = model_atom{};
   m.first_group = phase > 1 ? group_count_cum[static_cast<std::size_t>(phase - 1)] : 0;
   const int first_zmat = phase > 1 ? zmat_count_cum[static_cast<std::size_t>(phase - 1)] : 0;
   m.n_zmat = 0;
@@ -265,12 +266,16 @@ void evaluate_model(int phase, int nat, int offset, const model_options& opt, co
   for (model_group& mg : m.groups) {
     if (mg.zmat == 0) continue;
     const int a0 = mg.g.first_atom;
-    std::vector<int> members;
+    // Work lists kept between evaluations (no allocation once grown).
+    static std::vector<int> members;
+    static std::vector<dvec3> z, x;
+    static std::vector<std::array<int, 3>> conn;
+    members.clear();
+    z.clear();
+    conn.clear();
     for (int j = a0 - offset; j <= nat; ++j)
       if (m.atoms[static_cast<std::size_t>(j - 1)].group == m.first_group + int(&mg - m.groups.data()) + 1)
         members.push_back(offset + j);
-    std::vector<dvec3> z, x;
-    std::vector<std::array<int, 3>> conn;
     constexpr double r2d = 57.29577951;
     for (int a : members) {
       z.push_back({val(a, 9), val(a, 10) * r2d, val(a, 11) * r2d});
@@ -335,7 +340,7 @@ void evaluate_model(int phase, int nat, int offset, const model_options& opt, co
 void model_jacobian(int phase, int nat, int offset, const model_options& opt, const phase_model& base,
                     std::vector<jacobian_entry>& jac) {
   jac.clear();
-  phase_model up, down;
+  static phase_model up, down;
   auto difference = [&](const slot_override& ov, const pp::coded_value& slot) {
     const double step = 1.0e-5 * std::max(1.0, std::fabs(static_cast<double>(slot.value)));
     slot_override o = ov;
@@ -633,7 +638,7 @@ void first(int pattern, int phase, int nat, int offset) {
   opt.pattern = pattern;
   opt.tls = true;
   opt.derive3 = true;
-  detail::phase_model m;
+  static detail::phase_model m;
   evaluate_model(phase, nat, offset, opt, {}, m);
   if (!m.fault_stop.empty()) stop_with(m);
   refuse_s22(pattern, phase, m);
@@ -771,7 +776,7 @@ void first_nd(int phase, int nat, int offset) {
   detail::model_options opt;
   opt.tls = false;
   opt.derive3 = false;
-  detail::phase_model m;
+  static detail::phase_model m;  // kept: the annealing sets up at every evaluation
   evaluate_model(phase, nat, offset, opt, {}, m);
   if (!m.fault_stop.empty()) stop_with(m);
   commit(1, phase, nat, offset, m, false);
