@@ -755,3 +755,51 @@ TEST_F(RigidBody, CoordinateFileOncePerAtom) {
 }
 
 }  // namespace
+
+namespace {
+// The listing of a set-up: a standard group, its satellite and a TLS group,
+// all with negative codes, against the golden listing.
+TEST_F(RigidBody, ListingOfListedGroups) {
+  rigid_phase("P 21 21 21", {7.1f, 8.3f, 9.5f, 90, 90, 90});
+  const int f = add_atom(1, "Fe", "Fe", {0.11f, 0.23f, 0.37f}, 0.4f, 1.0f);
+  rs.atom[f].atom_param[6].value = -1;
+  rs.atom[f].atom_param[9].value = 0.004f;
+  const int a1 = group_atom("C1", "C", 0, {0, 0, 0});  // 2
+  first_of(a1, -1.0f, 0.4f, 1.1f, 0.3f, {0.31f, 0.42f, 0.18f});
+  group_atom("C2", "O", 0, {1.43f, 1.2f, 0.5f});  // 3
+  group_atom("C3", "O", 1, {-0.6f, 1.1f, 0.9f});  // 4
+  const int h1 = group_atom("H1", "H", 0, {1.0f, 0.7f, 0.4f});  // 5
+  first_of(h1, -2.01f, 0, 0, 0.3f, {0, 0, 0});
+  rs.atom[h1].atom_param[16].value = 3.04f;
+  group_atom("H2", "H", 0, {1.1f, 1.3f, 0.8f});  // 6
+  const int o1 = group_atom("O1", "O", 0, {0, 0, 0});  // 7
+  first_of(o1, -5.01f, 0.9f, -0.4f, 0.6f, {0.61f, 0.12f, 0.72f});
+  group_atom("O2", "O", 0, {1.4f, 1.3f, 0.2f});
+  const std::array<float, 21> tls = {0.021f, 0.017f, 0.025f, 0.003f, -0.002f, 0.004f,  0.0031f,
+                                     0.0022f, 0.0041f, -0.0006f, 0.0009f, 0.0004f, 0.0011f, 0.0f,
+                                     -0.0007f, 0.0008f, -0.0013f, 0.0005f, 0.0002f, 0.0016f, -0.0009f};
+  for (int k = 0; k < 21; ++k) rs.phase_pattern[1][1].prof_param[static_cast<std::size_t>(98 + k)].value = tls[static_cast<std::size_t>(k)];
+  fortio::open(7, "job.out", fortio::file_status::replace);
+  fortio::open(8, "job.sum", fortio::file_status::replace);
+  rs.current_cycle = rs.NCY = 3;
+  {
+    fortio::capture_output out;
+    rb::first(1, 1, rs.phase[1].Nat, 0);
+  }
+  fortio::close(7);
+  fortio::close(8);
+  auto lines = [](const std::string& name) {
+    std::ifstream in(name);
+    std::vector<std::string> v;
+    for (std::string l; std::getline(in, l);) v.push_back(l);
+    return v;
+  };
+  const auto got = lines("job.out");
+  const auto want = lines(std::string(TESS_DATA_DIR) + "/rigid_body/listing.out");
+  ASSERT_FALSE(want.empty());
+  EXPECT_EQ(got, want);
+  const auto sum = lines("job.sum");
+  ASSERT_GE(sum.size(), 3u);
+  EXPECT_EQ(sum[1], " => TL-tensors of RBG defined for the refined phase(s) below:");
+}
+}  // namespace
