@@ -333,29 +333,162 @@ void write_xdatcar(int phase, int offset, int unit) {
   labels_pending = false;
 }
 
+namespace {
+
+// Operators of a magnetic frame: rotation, translation, operator number of
+// the phase's table (for its magnetic matrices) and whether it is the
+// inverted copy of a centric phase.
+struct frame_op {
+  crystallographic_symmetry::imat3 rot{};
+  std::array<float, 3> tr{};
+  int op = 1;
+  bool inverted = false;
+};
+std::array<std::vector<frame_op>, pp::NPHT + 1> frame_ops;
+
+crystallographic_symmetry::imat3 table_rotation(int num) {
+  crystallographic_symmetry::imat3 m{};
+  const int n = std::abs(num);
+  if (n < 1 || n > 36) return m;
+  m = crystallographic_symmetry::ref_rotations[static_cast<std::size_t>(n - 1)];
+  if (num < 0)
+    for (auto& r : m)
+      for (auto& e : r) e = -e;
+  return m;
+}
+
+// Propagation vector of index v of the phase (0 or above 48: vector 1; a
+// negative index: its -k partner).
+std::array<float, 3> kvector(const pp::phase_state& ph, int v) {
+  int k = v;
+  if (k < 0) k = ph.nvk_negative == 'Y' ? std::abs(ph.Nvk) / 2 - k : 1 - k;
+  if (k == 0 || k > pp::N_EQ) k = 1;
+  const auto& c = ph.phase_kvectors[static_cast<std::size_t>(k)];
+  return {c[1].value, c[2].value, c[3].value};
+}
+
+// (m sin(t) cos(p), m sin(t) sin(p), m cos(t)) scaled by the cell lengths and
+// turned into components along the cell axes.
+std::array<float, 3> spherx_mat(const crystal_types::crystal_cell_type& cell, float m, float phi, float theta) {
+  constexpr double d2r = M_PI / 180.0;
+  const double v[3] = {m * std::sin(theta * d2r) * std::cos(phi * d2r) * cell.cell[0],
+                       m * std::sin(theta * d2r) * std::sin(phi * d2r) * cell.cell[1], m * std::cos(theta * d2r) * cell.cell[2]};
+  std::array<float, 3> r{};
+  for (int i = 0; i < 3; ++i)
+    r[static_cast<std::size_t>(i)] = static_cast<float>(cell.Orth_Cr_cel[i][0] * v[0] + cell.Orth_Cr_cel[i][1] * v[1] + cell.Orth_Cr_cel[i][2] * v[2]);
+  return r;
+}
+// The moment of a cone: components along the cell axes of a monoclinic-like
+// frame of cell angle gamma.
+std::array<float, 3> spherx_gam(float m, float phi, float theta, float gamma) {
+  constexpr double d2r = M_PI / 180.0;
+  const double st = std::sin(theta * d2r), ct = std::cos(theta * d2r), sp = std::sin(phi * d2r), cp = std::cos(phi * d2r);
+  const double sg = std::sin(gamma * d2r), cg = std::cos(gamma * d2r);
+  return {static_cast<float>(m * st * cp - m * st * sp * cg / sg), static_cast<float>(m * st * sp / sg), static_cast<float>(m * ct)};
+}
+
+float dot3(const std::array<float, 3>& a, const std::array<float, 3>& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
+
+}  // namespace
+
 void write_xdatcarmag(int phase, int offset, int unit) {
   const pp::phase_state& ph = rs.phase[phase];
-  const int nops = std::abs(ph.Jbt) == 5 ? 1 : std::max(ph.Nsym, 1);
-  const int mult = ph.Cen == 2 && std::abs(ph.Jbt) != 5 ? 2 * nops : nops;
+  const int ajbt = std::abs(ph.Jbt);
+  std::vector<frame_op>& ops = frame_ops[static_cast<std::size_t>(phase)];
   if (mag_ops_written[static_cast<std::size_t>(phase)] == 0) {
-    fortio::write(unit, "(a,2i3)", std::string("MULT "), mult, ph.phase_spacegroup.multiplicity);
+    ops.clear();
+    if (ajbt == 5) {
+      frame_op id;
+      id.rot = {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
+      ops.push_back(id);
+    } else {
+      for (int s = 1; s <= std::max(ph.Nsym, 1); ++s) {
+        frame_op o;
+        o.rot = table_rotation(ph.phase_symop[static_cast<std::size_t>(s)].num);
+        o.tr = ph.phase_symop[static_cast<std::size_t>(s)].tr;
+        o.op = s;
+        ops.push_back(o);
+      }
+      if (ph.Cen == 2) {
+        const std::size_t n = ops.size();
+        for (std::size_t k = 0; k < n; ++k) {
+          frame_op o = ops[k];
+          for (auto& r : o.rot)
+            for (auto& e : r) e = -e;
+          for (float& t : o.tr) t = -t;
+          o.inverted = true;
+          ops.push_back(o);
+        }
+      }
+    }
+    fortio::write(unit, "(a,2i3)", std::string("MULT "), static_cast<int>(ops.size()), ph.phase_spacegroup.multiplicity);
     for (int s = 0; s < ph.phase_spacegroup.multiplicity; ++s)
       fortio::write(unit, "(a,a)", std::string("SYMM "), fortio::fixlen(ph.phase_spacegroup.operator_texts[static_cast<std::size_t>(s)], 40));
     mag_ops_written[static_cast<std::size_t>(phase)] = 1;
   }
-  fortio::write(unit, "(a,i3)", std::string("   "), mult);
+  fortio::write(unit, "(a,i3)", std::string("   "), static_cast<int>(ops.size()));
+  const crystal_types::crystal_cell_type& cell = ph.phase_cell;
+  float cone_phi = 0, cone_theta = 0;
+  std::vector<std::array<float, 3>> written;
   for (int j = 1; j <= ph.Nat; ++j) {
     const pp::atom_state& at = rs.atom[offset + j];
-    if (at.N_t != 1) continue;
-    std::array<float, 3> x = {at.atom_param[1].value, at.atom_param[2].value, at.atom_param[3].value};
-    for (float& c : x) into_cell(c);
-    std::array<float, 6> m{};
-    for (int k = 0; k < 6; ++k) m[static_cast<std::size_t>(k)] = at.atom_param[static_cast<std::size_t>(6 + k)].value;
-    const float phase_w = at.atom_param[12].value;
-    if (std::abs(at.Vek[0]) < 2) {
-      fortio::write(unit, "(a,a4,1x,3f12.5,5x,a)", std::string("ATOM "), fortio::fixlen(at.label, 4), x,
-                    fortio::trim(at.Typ));
+    const auto& p = at.atom_param;
+    if (j == 1) {
+      cone_phi = p[9].value;
+      cone_theta = p[10].value;
     }
-    fortio::write(unit, "(a,5x,6f12.5,f9.5)", std::string("Sk_j "), m, phase_w);
+    if (at.N_t != 1) continue;
+    std::array<float, 3> x = {p[1].value, p[2].value, p[3].value};
+    std::array<float, 3> t{};
+    for (int k = 0; k < 3; ++k) t[static_cast<std::size_t>(k)] = static_cast<float>(into_cell(x[static_cast<std::size_t>(k)]));
+    const std::array<float, 3> kv = kvector(ph, at.Vek[0]);
+    const float own_phase = p[12].value + dot3(kv, t);
+    std::array<float, 3> mr{}, mi{};
+    if (ph.Jbt == -1 || ph.Jbt == -10 || ph.Jbt == -15) {
+      mr = spherx_mat(cell, p[6].value, p[7].value, p[8].value);
+      mi = spherx_mat(cell, p[9].value, p[10].value, p[11].value);
+    } else if (ajbt == 5) {
+      const float gamma = cell.ang[2];
+      mr = spherx_gam(p[6].value, cone_phi + 180.0f, 90.0f - cone_theta, gamma);
+      mi = spherx_gam(p[6].value, cone_phi - 90.0f, 90.0f, gamma);
+    } else {
+      mr = {p[6].value, p[7].value, p[8].value};
+      mi = {p[9].value, p[10].value, p[11].value};
+    }
+    written.clear();
+    for (const frame_op& o : ops) {
+      std::array<float, 3> y = x;
+      if (ajbt != 5)
+        for (int i = 0; i < 3; ++i)
+          y[static_cast<std::size_t>(i)] = o.rot[i][0] * x[0] + o.rot[i][1] * x[1] + o.rot[i][2] * x[2] + o.tr[static_cast<std::size_t>(i)];
+      std::array<float, 3> tt{};
+      for (int k = 0; k < 3; ++k) tt[static_cast<std::size_t>(k)] = static_cast<float>(into_cell(y[static_cast<std::size_t>(k)]));
+      bool seen = false;
+      for (const auto& w : written)
+        seen = seen || std::fabs(w[0] - y[0]) + std::fabs(w[1] - y[1]) + std::fabs(w[2] - y[2]) <= 0.0003f;
+      if (seen) continue;
+      written.push_back(y);
+      float phs = (ph.Nvk == 0 ? 0.0f : dot3(kvector(ph, at.Vek[0] > pp::N_EQ ? 0 : at.Vek[0]), tt)) + own_phase;
+      std::array<float, 3> r = mr, im = mi;
+      if (ajbt == 5) {
+        phs += p[8].value - dot3(kv, y);
+      } else {
+        const int set = std::clamp(at.Mag[0], 1, pp::NMAGM);
+        const pp::sym_matrix_type& mm = ph.mag_matrix[static_cast<std::size_t>(o.op)][static_cast<std::size_t>(set)];
+        int trev = ph.time_reversal[static_cast<std::size_t>(o.op)];
+        if (o.inverted && ph.time_reversal[static_cast<std::size_t>(ph.Nsym + 1)] != 0)
+          trev *= ph.time_reversal[static_cast<std::size_t>(ph.Nsym + 1)];
+        if (trev == 0) trev = 1;
+        for (int i = 0; i < 3; ++i) {
+          r[static_cast<std::size_t>(i)] = trev * (mm.m[i][0] * mr[0] + mm.m[i][1] * mr[1] + mm.m[i][2] * mr[2]);
+          im[static_cast<std::size_t>(i)] = trev * (mm.m[i][0] * mi[0] + mm.m[i][1] * mi[1] + mm.m[i][2] * mi[2]);
+        }
+        phs += mm.Ph;
+      }
+      const std::array<float, 6> m6 = {r[0], r[1], r[2], im[0], im[1], im[2]};
+      if (ajbt == 5 || std::abs(at.Vek[0]) < 2)
+        fortio::write(unit, "(a,a4,1x,3f12.5,5x,a)", std::string("ATOM "), fortio::fixlen(at.label, 4), y, fortio::trim(at.Typ));
+      fortio::write(unit, "(a,5x,6f12.5,f9.5)", std::string("Sk_j "), m6, phs);
+    }
   }
 }

@@ -367,3 +367,66 @@ TEST(AnnealingFrames, CoordinatesIntoTheCell) {
 }
 
 }  // namespace
+
+namespace {
+// A nuclear frame holds every image of each atom once, equal as a set
+// (modulo 1) to the orbit from gemmi (tests/data/global_search/orbits.txt);
+// only the first frame carries the labels.
+TEST_F(GlobalSearch, FramesHoldTheOrbits) {
+  std::ifstream in(std::string(TESS_DATA_DIR) + "/global_search/orbits.txt");
+  ASSERT_TRUE(in.good());
+  struct block {
+    std::string symbol;
+    rvec3 x{};
+    std::vector<rvec3> images;
+  };
+  std::vector<block> blocks;
+  for (std::string l; std::getline(in, l);) {
+    if (l.empty() || l[0] == '#') continue;
+    if (l.rfind("GROUP ", 0) == 0) {
+      block b;
+      const std::size_t bar = l.find('|');
+      b.symbol = l.substr(6, bar - 6);
+      std::sscanf(l.c_str() + bar + 1, "%f %f %f", &b.x[0], &b.x[1], &b.x[2]);
+      blocks.push_back(b);
+    } else {
+      rvec3 p{};
+      std::sscanf(l.c_str(), "%f %f %f", &p[0], &p[1], &p[2]);
+      blocks.back().images.push_back(p);
+    }
+  }
+  ASSERT_EQ(blocks.size(), 5u);
+  for (const block& b : blocks) {
+    fresh_run(1, 1);
+    reset_frames();
+    set_phase(1, b.symbol, {7.1f, 8.3f, 9.5f, 90, 95, 90});
+    add_atom(1, "Cu1", "Cu", b.x, 0.5f, 1.0f);
+    fortio::open(97, "frames.snl", fortio::file_status::replace);
+    write_xdatcar(1, 0, 97);
+    write_xdatcar(1, 0, 97);
+    fortio::close(97);
+    std::ifstream f("frames.snl");
+    std::vector<std::string> lines;
+    for (std::string l; std::getline(f, l);) lines.push_back(l);
+    const std::size_t n = b.images.size();
+    ASSERT_EQ(lines.size(), 2 * (n + 1)) << b.symbol;
+    EXPECT_EQ(lines[0], "   ");
+    EXPECT_EQ(lines[1].substr(52), "Cu    Cu1 ");
+    EXPECT_EQ(lines[n + 2].substr(52), std::string(10, ' '));
+    for (std::size_t i = 0; i < n; ++i) {
+      rvec3 p{};
+      std::sscanf(lines[1 + i].c_str(), "%f %f %f", &p[0], &p[1], &p[2]);
+      bool found = false;
+      for (const rvec3& q : b.images) {
+        double d = 0;
+        for (int k = 0; k < 3; ++k) {
+          const double e = std::fabs(p[k] - q[k]);
+          d += std::min(e, 1 - e);
+        }
+        found = found || d < 1e-4;
+      }
+      EXPECT_TRUE(found) << b.symbol << ": " << lines[1 + i];
+    }
+  }
+}
+}  // namespace
