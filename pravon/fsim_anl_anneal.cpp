@@ -87,32 +87,29 @@ bool get_indexes(int pattern, int phase, int nat, int offset, int n_params, std:
   for (int i = 1; i <= n_params; ++i) {
     const int p = pp::ILI(i);
     int count = 0;
-    for (int j = 1; j <= nat; ++j)
-      for (int k = 1; k <= pp::NAT_P; ++k) {
-        if (rs.atom[offset + j].atom_param[static_cast<std::size_t>(k)].number != p) continue;
-        const int code = 65 * (offset + j) + k;
-        if (count == 0) {
-          atom_slot_list[static_cast<std::size_t>(i)] = code;
-        } else {
-          if (++extra > max_slot_list) return false;
-          atom_slot_list[static_cast<std::size_t>(extra)] = code;
-        }
-        ++count;
+    // The first slot in entry i, the further ones at the next extra position.
+    auto record = [&](std::vector<int>& list, int code) {
+      if (count++ == 0) {
+        list[static_cast<std::size_t>(i)] = code;
+        return true;
       }
+      if (++extra > max_slot_list) return false;
+      list[static_cast<std::size_t>(extra)] = code;
+      return true;
+    };
+    for (int j = 1; j <= nat; ++j)
+      for (int k = 1; k <= pp::NAT_P; ++k)
+        if (rs.atom[offset + j].atom_param[static_cast<std::size_t>(k)].number == p &&
+            !record(atom_slot_list, 65 * (offset + j) + k))
+          return false;
     if (count > 0) {
       slot_count[static_cast<std::size_t>(i)] = count;
       continue;
     }
-    for (int k = 1; k <= pp::MPAR; ++k) {
-      if (rs.phase_pattern[phase][pattern].prof_param[static_cast<std::size_t>(k)].number != p) continue;
-      if (count == 0) {
-        phase_slot_list[static_cast<std::size_t>(i)] = k;
-      } else {
-        if (++extra > max_slot_list) return false;
-        phase_slot_list[static_cast<std::size_t>(extra)] = k;
-      }
-      ++count;
-    }
+    for (int k = 1; k <= pp::MPAR; ++k)
+      if (rs.phase_pattern[phase][pattern].prof_param[static_cast<std::size_t>(k)].number == p &&
+          !record(phase_slot_list, k))
+        return false;
     slot_count[static_cast<std::size_t>(i)] = -count;
   }
   return true;
@@ -128,20 +125,19 @@ void setconfg_sa_indx(int pattern, int phase, int i, int& list_position, int slo
   };
   const int n = std::abs(slot_count);
   if (n == 0) return;
-  // The first slot holds the parameter's value: it moves by delta itself.
-  if (atom_slot_list[static_cast<std::size_t>(i)] != 0) {
-    atom_slot(atom_slot_list[static_cast<std::size_t>(i)]).value += delta;
+  // The first slot holds the parameter's value: it moves by delta itself;
+  // the further ones by their multipliers.
+  auto move = [&](const std::vector<int>& list, auto slot_of) {
+    slot_of(list[static_cast<std::size_t>(i)]).value += delta;
     for (int k = 1; k < n; ++k) {
-      pp::coded_value& s = atom_slot(atom_slot_list[static_cast<std::size_t>(++list_position)]);
+      pp::coded_value& s = slot_of(list[static_cast<std::size_t>(++list_position)]);
       s.value += s.multiplier * delta;
     }
-  } else {
-    phase_slot(phase_slot_list[static_cast<std::size_t>(i)]).value += delta;
-    for (int k = 1; k < n; ++k) {
-      pp::coded_value& s = phase_slot(phase_slot_list[static_cast<std::size_t>(++list_position)]);
-      s.value += s.multiplier * delta;
-    }
-  }
+  };
+  if (atom_slot_list[static_cast<std::size_t>(i)] != 0)
+    move(atom_slot_list, atom_slot);
+  else
+    move(phase_slot_list, phase_slot);
 }
 
 // ---------------------------------------------------------- the annealing

@@ -175,30 +175,23 @@ void write_molecule(const rigid_molecule_type& m, int unit) {
   fortio::write(unit, "(a)", std::string());
   fortio::write(unit, "(a)", " =>  MOLECULE of name :  " + name);
   const char t = static_cast<char>(std::toupper(static_cast<unsigned char>(m.coor_type)));
-  const std::string head = "            Type of Molecular description: ";
-  std::string cols;
-  switch (t) {
-    case 'C':
-      fortio::write(unit, "(a)", head + "CARTESIAN COORDINATES");
-      cols = "Atom    Type        XC          YC          ZC    N1  N2  N3      Biso        Occ ";
-      break;
-    case 'F':
-      fortio::write(unit, "(a)", head + "FRACTIONAL COORDINATES");
-      cols = "Atom    Type        X           Y           Z     N1  N2  N3      Biso        Occ ";
-      break;
-    case 'S':
-      fortio::write(unit, "(a)", head + "SPHERICAL COORDINATES");
-      cols = "Atom    Type    distance      Theta       Phi     N1  N2  N3      Biso        Occ ";
-      break;
-    case 'Z':
-      fortio::write(unit, "(a)", head + "Z-MATRIX");
-      cols = "Atom    Type    distance  Bond-Angle Torsion-Ang  N1  N2  N3      Biso        Occ ";
-      break;
-    default:
-      fortio::write(unit, "(a)", head + "UNKNOWN ");
-      cols = "Atom    Type      Coor1       Coor2       Coor3   N1  N2  N3      Biso        Occ ";
-      break;
-  }
+  struct layout {
+    char type;
+    const char* description;
+    const char* columns;
+  };
+  static constexpr std::array<layout, 5> layouts = {{
+      {'C', "CARTESIAN COORDINATES", "Atom    Type        XC          YC          ZC    N1  N2  N3      Biso        Occ "},
+      {'F', "FRACTIONAL COORDINATES", "Atom    Type        X           Y           Z     N1  N2  N3      Biso        Occ "},
+      {'S', "SPHERICAL COORDINATES", "Atom    Type    distance      Theta       Phi     N1  N2  N3      Biso        Occ "},
+      {'Z', "Z-MATRIX", "Atom    Type    distance  Bond-Angle Torsion-Ang  N1  N2  N3      Biso        Occ "},
+      {' ', "UNKNOWN ", "Atom    Type      Coor1       Coor2       Coor3   N1  N2  N3      Biso        Occ "},
+  }};
+  const layout* lay = &layouts.back();
+  for (const layout& l : layouts)
+    if (l.type == t) lay = &l;
+  fortio::write(unit, "(a)", std::string("            Type of Molecular description: ") + lay->description);
+  const std::string cols = lay->columns;
   fortio::write(unit, "(a,i3)", std::string("                          Number of atoms: "), m.natoms);
   fortio::write(unit, "(a,3f11.5)", std::string("         Fractional coordinates of centre: "), m.centre);
   constexpr double d2r = M_PI / 180.0;
