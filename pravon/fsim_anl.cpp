@@ -19,6 +19,7 @@
 #include "structure_factors_mod_detail.h"
 
 std::array<float, pravon_params::NSOL + 1> solution_cost{};
+std::function<float()> search_cost_override;
 
 namespace {
 namespace pp = pravon_params;
@@ -196,6 +197,10 @@ bool calc_cost(int p, int ph, int offset, int last, int first, float obs_sum, fl
   const int jbt = phase.Jbt;
   const int ajbt = std::abs(jbt);
   cost = 0.0f;
+  if (search_cost_override) {
+    cost = search_cost_override();
+    return true;
+  }
   if (!(jbt == 0 || jbt == 4 || ajbt == 1 || ajbt == 5 || ajbt == 10)) return false;
   if (!(obs_sum > 0.0f)) return false;
   phase.phase_cycle_flags = 0;

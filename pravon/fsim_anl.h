@@ -23,6 +23,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <vector>
 
 #include "pravon_params.h"
@@ -48,6 +49,9 @@ void stfac_nd(int pattern, int highest, int reflection, int phase, int nops, int
 // (cost 0) when the phase cannot be searched: obs_sum or the calculated sum
 // (with Nscalef) is zero, or the phase type has no structure factor.
 bool calc_cost(int pattern, int phase, int offset, int last, int first, float obs_sum, float& cost);
+// Test seam: when set, calc_cost returns its value (for checks of the
+// search rules on a cost of known shape).
+extern std::function<float()> search_cost_override;
 // H (indices plus propagation vector) and s^2 of reflection r.
 void reflection_vector(int pattern, int phase, int r, const std::array<std::array<float, 3>, 3>& metric,
                        std::array<float, 3>& h, float& s2, std::array<int, 3>* hkl = nullptr);

@@ -430,3 +430,132 @@ TEST_F(GlobalSearch, FramesHoldTheOrbits) {
   }
 }
 }  // namespace
+
+namespace {
+// The annealing rules on costs of known shape (search_cost_override) with
+// one parameter, x of atom 2 in [0, 1].
+struct known_cost : GlobalSearch {
+  void SetUp() override {
+    GlobalSearch::SetUp();
+    annealing_job();
+    rs.Nre = 1;
+    pp::VLIM2(1) = 1.0f;
+    rs.atom[2].atom_param[2].number = 0;
+    rs.Anneal = 1.0f;  // one temperature throughout
+    rs.Accept = 0.0f;
+    rs.NumThCyc = 0;
+  }
+  void TearDown() override {
+    search_cost_override = nullptr;
+    GlobalSearch::TearDown();
+  }
+  static float x() { return rs.atom[2].atom_param[1].value; }
+  // The .anl rows: %Acc (column 4) per temperature.
+  static std::vector<float> acceptance() {
+    std::ifstream in("sajob.anl");
+    std::vector<float> v;
+    for (std::string l; std::getline(in, l);)
+      if (l[0] != '!') v.push_back(std::stof(l.substr(24, 10)));
+    return v;
+  }
+  // The accepted x after each cycle (.cfg column 4).
+  static std::vector<float> states() {
+    std::ifstream in("sajob.cfg");
+    std::vector<float> v;
+    for (std::string l; std::getline(in, l);)
+      if (l[0] != '!') v.push_back(std::stof(l.substr(24, 10)));
+    return v;
+  }
+};
+
+// The step rule (Corana et al. 1987, c = 2) brings the acceptance of a
+// smooth cost into 40-60 % whatever the starting step.
+TEST_F(known_cost, StepRuleSettlesTheAcceptance) {
+  search_cost_override = [] { return 400.0f * (x() - 0.3f) * (x() - 0.3f); };
+  rs.NAlgor = 1;
+  rs.Nconfg = 100;
+  rs.NumTemps = 20;
+  for (float start : {0.5f, 0.002f}) {
+    pp::DERIV(1) = start;
+    fortio::capture_output out;
+    simulated_annealing(1, 1);
+    const std::vector<float> acc = acceptance();
+    ASSERT_EQ(acc.size(), 20u);
+    double late = 0;
+    for (std::size_t k = 10; k < 20; ++k) late += acc[k];
+    late /= 10;
+    EXPECT_GE(late, 40.0) << start;
+    EXPECT_LE(late, 60.0) << start;
+  }
+}
+
+// Metropolis: with uniform proposals over [0, 1] and a cost of 0 below 0.5
+// and D above, the chain spends exp(-D/T)/(1 + exp(-D/T)) of its time above.
+TEST_F(known_cost, MetropolisAcceptanceFollowsTheBoltzmannFactor) {
+  search_cost_override = [] { return x() < 0.5f ? 0.0f : 1.0f; };
+  rs.NAlgor = 2;  // fixed steps of the whole range: proposals uniform
+  pp::DERIV(1) = 1.0f;
+  rs.Nconfg = 4000;
+  rs.NumTemps = 1;
+  for (float T : {2.0f, 1.0f, 0.5f}) {
+    rs.T_ini = T;
+    fortio::capture_output out;
+    simulated_annealing(1, 1);
+    const std::vector<float> s = states();
+    ASSERT_EQ(s.size(), 4000u);
+    double high = 0;
+    for (float v : s) high += v >= 0.5f;
+    const double e = std::exp(-1.0 / T), p = e / (1 + e), n = static_cast<double>(s.size());
+    // The chain's correlation (about 1 - (1 + e)/2 per step) widens the
+    // spread by sqrt((1 + l)/(1 - l)).
+    const double l = 1 - (1 + e) / 2, sigma = std::sqrt(n * p * (1 - p) * (1 + l) / (1 - l));
+    const double chi = (high - n * p) / sigma;
+    EXPECT_LT(chi * chi, 3.84 * 2.5) << "T " << T << ": " << high / n << " vs " << p;
+  }
+}
+
+// The solution files change nothing of the run: multipliers, numbers, the
+// rigid-body angles (written in degrees) and the Irf of a |Jbt| = 2 phase.
+TEST_F(GlobalSearch, SolutionFilesLeaveTheStateAlone) {
+  integrated_phase(10);
+  pravon_inout::job_code = "state";
+  rs.Nsolu = 2;
+  rs.Nph = 2;
+  rs.phase[1].Jbt = 4;
+  rs.atom[2].label = fortio::fixlen("S1", 4);
+  rs.atom[2].Vek[0] = 1;
+  rs.atom[2].atom_param[7].value = 0.7f;
+  refine(rs.atom[2].atom_param[7], 1, 0.5f);
+  pp::NUMPAR(1) = 1;
+  pp::SOLUC(1, 1) = 0.9f;
+  pp::SOLUC(1, 2) = 0.8f;
+  solution_cost[1] = 1.5f;
+  solution_cost[2] = 2.5f;
+  rs.phase[2].Jbt = 2;
+  rs.phase_pattern[2][1].Irf = 0;
+  const auto atom = rs.atom[2];
+  write_configs(1);
+  write_configs(1);
+  for (int k = 1; k <= pp::NAT_P; ++k) {
+    EXPECT_EQ(rs.atom[2].atom_param[static_cast<std::size_t>(k)].value, atom.atom_param[static_cast<std::size_t>(k)].value) << k;
+    EXPECT_EQ(rs.atom[2].atom_param[static_cast<std::size_t>(k)].multiplier, atom.atom_param[static_cast<std::size_t>(k)].multiplier) << k;
+    EXPECT_EQ(rs.atom[2].atom_param[static_cast<std::size_t>(k)].number, atom.atom_param[static_cast<std::size_t>(k)].number) << k;
+  }
+  EXPECT_EQ(rs.phase_pattern[2][1].Irf, 0);
+  std::ifstream in("state.so1");
+  std::vector<std::string> lines;
+  for (std::string l; std::getline(in, l);) lines.push_back(l);
+  bool angle = false, irf2 = false;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (lines[i].rfind("S1   S   ", 0) == 0) {
+      // Slot 7 in degrees: SOLUC 0.9 rad; its code 10 + 0.5.
+      EXPECT_NEAR(std::stof(lines[i].substr(65, 9)), 0.9 * 180 / 3.14159265, 1e-3);
+      EXPECT_NEAR(std::stof(lines[i + 1].substr(65, 9)), 10.5, 1e-3);
+      angle = true;
+    }
+    if (lines[i].rfind("!Nat Dis", 0) == 0 && i + 1 < lines.size() && lines[i + 1].substr(24, 8) == "   2   2") irf2 = true;
+  }
+  EXPECT_TRUE(angle);
+  EXPECT_TRUE(irf2);
+}
+}  // namespace
