@@ -83,7 +83,18 @@ case "$what" in
     work=$(mktemp -d)
     cp examples/corundum/* "$work"/
     (cd "$work" && "$exe" corundum)
-    echo "listing: $work/corundum.out"
+    echo "listing: $work/corundum.out; the refined state in $work/corundum.new"
+    # Sequential mode on a numbered series of the corundum data.
+    for n in 1 2 3; do cp "$work/corundum.dat" "$work/cor$n.dat"; done
+    cp examples/corundum/corundum.pcr "$work/series.pcr"
+    (cd "$work" && echo | "$exe" cyc series cor 1 3 y | grep 'Pravon processing')
+    echo "sequential results: $work/series.seq, log: $work/series.log"
+    # The windowed build on the same job, headless: No to both questions after the run.
+    wwork=$(mktemp -d)
+    cp examples/corundum/* "$wwork"/
+    printf 'dialog 7\ndialog 7\nmessage_box 1\n' > "$wwork/answers"
+    (cd "$wwork" && REALWIN_BACKEND=headless REALWIN_SCRIPT=answers "$OLDPWD/$build/pravon/wpravon" corundum)
+    echo "wpravon corundum (headless): $wwork/corundum.new"
     # The Fourier program on its bundled jobs (silicon, rock salt), run in a
     # scratch copy of examples/fourier.
     fourier_run=$(mktemp -d)

@@ -490,20 +490,9 @@ void limits_and_grid() {
 // ------------------------------------------------------------ binary map file
 using record = std::vector<std::uint8_t>;
 
-void put_record(std::ofstream& out, const record& data) {
-  const std::uint32_t n = static_cast<std::uint32_t>(data.size());
-  std::uint8_t mark[4];
-  fortio::le_writer(mark).u32(n);
-  out.write(reinterpret_cast<const char*>(mark), 4);
-  if (n) out.write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(n));
-  out.write(reinterpret_cast<const char*>(mark), 4);
-}
+void put_record(std::ofstream& out, const record& data) { fortio::write_sequential_record(out, data); }
 
-record text_record(std::string_view s, std::size_t width) {
-  record r(width);
-  fortio::le_writer(r).text(s, width);
-  return r;
-}
+using fortio::text_record;
 
 record atoms_record(const atom_module::atom_list_type& list) {
   const int n = std::max(0, list.natoms);
@@ -804,23 +793,7 @@ int fourier_main(std::span<const std::string> args) {
 
 // ============================================================ reading the map file back
 std::vector<std::vector<std::uint8_t>> read_unformatted_records(std::string_view file) {
-  std::ifstream in{std::string(file), std::ios::binary};
-  std::vector<std::vector<std::uint8_t>> records;
-  if (!in) return records;
-  const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  std::size_t pos = 0;
-  while (pos < bytes.size()) {
-    if (bytes.size() - pos < 4) return {};
-    const std::uint32_t n = fortio::le_reader(std::span<const std::uint8_t>(bytes.data() + pos, 4)).u32();
-    if (bytes.size() - pos - 4 < static_cast<std::size_t>(n) + 4) return {};
-    const std::uint32_t tail =
-        fortio::le_reader(std::span<const std::uint8_t>(bytes.data() + pos + 4 + n, 4)).u32();
-    if (tail != n) return {};
-    records.emplace_back(bytes.begin() + static_cast<std::ptrdiff_t>(pos + 4),
-                         bytes.begin() + static_cast<std::ptrdiff_t>(pos + 4 + n));
-    pos += 8 + static_cast<std::size_t>(n);
-  }
-  return records;
+  return fortio::read_sequential_records(file);
 }
 
 }  // namespace four_operations

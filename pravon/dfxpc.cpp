@@ -2,6 +2,7 @@
 #include "dfxpc.h"
 
 #include "fortio.h"
+#include "pn_cyc.h"
 #include "pravon.h"
 #include "pravon_2k.h"
 #include "pravon_inout.h"
@@ -53,7 +54,7 @@ void entry() {
     } else {
       if (is_cyc(line.substr(0, 3))) {
         io::sequential_flag = 1;
-        pn_cyc(line.substr(4, 252));
+        pn_cyc::pn_cyc(line.substr(4, 252));
         return;
       }
       std::string rest;
@@ -91,7 +92,7 @@ void entry() {
 
     if (is_cyc(fortio::trim(io::job_code))) {
       io::sequential_flag = 1;
-      pn_cyc(line);
+      pn_cyc::pn_cyc(line);
       return;
     }
 
@@ -121,12 +122,6 @@ void entry() {
   }
 }
 
-void close_all_units() {
-  for (int unit = 1; unit <= 99; ++unit)
-    if (unit != 5 && unit != 6 && fortio::is_open(unit)) fortio::close(unit);
-  fortio::flush(6);
-}
-
 }  // namespace
 
 int run(std::vector<std::string> args) {
@@ -138,7 +133,7 @@ int run(std::vector<std::string> args) {
   } catch (const io::program_stop& stop) {
     status = stop.status;
   }
-  close_all_units();
+  io::close_units();
   return status;
 }
 

@@ -15,6 +15,7 @@
 // separate global and per-pattern records).
 #pragma once
 
+#include <functional>
 #include <string_view>
 
 namespace read_pcr_mod {
@@ -44,6 +45,29 @@ void read_phprof(int iph);
 void read_constrain(int iph);
 // The special reflections of phase iph in pattern ipat.
 void read_special_refl(int iph, int ipat);
+
+// The control-file writer: writes the run's state back as a control file,
+// record by record as the readers above read it, with the two plot numbers
+// of the closing record. Pcr = 1 rewrites the file read on unit 1 (or
+// <code>.pcr); any other Pcr writes <code>.new. The file is written beside
+// its target first and renamed over it only when every record was written
+// and no value overflowed its field; otherwise the target is untouched, the
+// failure is reported and, for Pcr = 1, the state goes to <code>.new with
+// Pcr 2. When <code>.new cannot be written, findfmt_error_code is 100 with
+// one message line. The changes made to the state before writing (signs of
+// Nba, Ratio and muR, the bank value, the one layout cleared for a title
+// without "COMM", Irf 2 of profile-matching phases in the multi layout,
+// rigid-body angles back to degrees, the codes restored) stay.
+void write_pcr(int Iscale, int Idif);
+// The end of a run: nothing with Pcr = 0; otherwise write_pcr, after Pcr
+// became 2 (with three warning lines) for a run whose final chi2 is not
+// below 1.2 times the initial one, unless it is a global optimisation
+// (|Cry| >= 2), has Pcr = 2 already, a pattern in use with |Job| > 1, or
+// runs in sequential mode. The caller closes the control file afterwards.
+void update_control_file(int Iscale, int Idif);
+// Test seam: when set and true for (temporary file, record number from 1),
+// the writing of that record fails as a full disk would.
+extern std::function<bool(std::string_view path, int record)> write_failure;
 
 // Label tests of rigid-body atom groups (length: the label's length to use).
 // is_first: the number read from the label's second character on (or, when

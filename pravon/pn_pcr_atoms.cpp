@@ -142,11 +142,16 @@ bool sash_block(atom& at) {
     limit_error("terms of a SASH model", m.n_terms, pp::MAX_SASH_TERMS);
     return false;
   }
-  // The writer writes no index line for a model without terms.
+  // The writer writes no index line for a model without terms, and twelve
+  // triples or eleven pairs on a line (a twelfth pair on the next).
   if (m.n_terms > 0) {
     std::array<int, 3 * pp::MAX_SASH_TERMS> idx{};
     const std::size_t n = static_cast<std::size_t>(per_term * m.n_terms);
-    if (!fields(std::string(36, 'i'), std::span<int>(idx.data(), n))) return false;
+    const std::size_t per_line = per_term == 3 ? 36 : 22;
+    for (std::size_t from = 0; from < n; from += per_line) {
+      const std::size_t count = std::min(per_line, n - from);
+      if (!fields(std::string(count, 'i'), std::span<int>(idx.data() + from, count))) return false;
+    }
     for (int t = 0; t < m.n_terms; ++t)
       for (int j = 0; j < per_term; ++j)
         m.index[static_cast<std::size_t>(t + 1)][static_cast<std::size_t>(j)] = idx[static_cast<std::size_t>(per_term * t + j)];

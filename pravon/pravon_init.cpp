@@ -7,11 +7,12 @@
 // arrays and the count of processed files.
 #include "pravon_init.h"
 
+#include "flipr_mod.h"
+#include "fsim_anl.h"
 #include "pravon_inout.h"
 #include "pravon_params.h"
-#include "structure_factors_mod.h"
-#include "fsim_anl.h"
 #include "rigid_body.h"
+#include "structure_factors_mod.h"
 
 namespace pravon_init {
 
@@ -45,6 +46,8 @@ void init_val1() {
   rs.mag_ff_model.assign(1, pravon_params::mag_ff_model_type{});
   rs.lin_restraint.fill(pravon_params::linear_restraint{});
   rs.SPEC_REF.clear();
+  rs.beam_pol_plus = rs.beam_pol_minus = 0.0f;
+  rs.fr_nuclear_given = 0;
   rs.Nconfg = rs.Nsolu = rs.Num_Ref = rs.Nscalef = rs.ISwap = rs.Var_Real_Imag = 0;
   for (int p = 1; p <= pravon_params::NPATT; ++p) {
     pravon_params::pattern_state& pat = rs.pattern[p];
@@ -95,6 +98,7 @@ void init_val4() {
   structure_factors_mod::reset_work();
   rigid_body::reset_run();
   reset_frames();
+  flipr_mod::reset_work();
   pravon_inout::inout_error_state.flag = 0;
   pravon_inout::inout_error_state.message.clear();
 }

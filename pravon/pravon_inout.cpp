@@ -127,6 +127,12 @@ void stop_err(int channel) {
 
 void clear_string(std::string& text) { text.assign(text.size(), ' '); }
 
+void close_units() {
+  for (int unit = 1; unit <= 99; ++unit)
+    if (unit != 5 && unit != 6 && fortio::is_open(unit)) fortio::close(unit);
+  fortio::flush(6);
+}
+
 void openfile(int nopf, int pattern, int phase) {
   const bool has_pattern = pattern >= 1 && pattern <= max_patterns;
   const std::string c = fortio::trim(job_code);

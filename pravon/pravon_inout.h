@@ -65,6 +65,9 @@ void openfile(int nopf, int pattern, int phase);
 void stop_err(int channel);
 // Sets every character of text to a blank.
 void clear_string(std::string& text);
+// The program's end: every unit but the standard ones closed, standard
+// output flushed.
+void close_units();
 
 // ---------------------------------------------- message, input and stop routines
 // (one interface, two link-time variants; see the top of this header)

@@ -75,10 +75,6 @@ void message_cons(std::string_view text, int ival, float rval, int mode) {
 
 }  // namespace pravon_inout
 
-// TEMPORARY stand-in for the live plot window of the windowed build, until the
-// windowed entry and its plot are built.
-void plot_patterns(int) {}
-
 void pravon_stop(int& cycle) {
   switch (pravon_stop_file::read()) {
     case pravon_stop_file::request::stop:

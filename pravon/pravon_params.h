@@ -285,6 +285,7 @@ struct pattern_state {
   float var_ratio = 0.0f;   // mean variance-to-count ratio
   int Numor = 0;            // run number
   float Tsample = 0.0f;     // sample temperature
+  float chi2 = 0.0f;        // the pattern's chi-squared (agreement factors)
   // X window of the pattern readers, from the resolution file's TOFRG (each in
   // force only above 1).
   float tof_range_low = 0.0f, tof_range_high = 0.0f;
@@ -500,6 +501,24 @@ struct phase_state {
   // The phase's crystal cell, stored from its first pattern.
   crystal_types::crystal_cell_type phase_cell;
   int phase_cell_stored = 0;
+  // Integrated intensities or flipping ratios of the phase (its .int file or,
+  // in a Cry = 4 run, the generated single-crystal list): the number of its
+  // reflections, the wavelength (time-of-flight clusters: sin(theta) of the
+  // bank), the data kind (0 F^2, 1 F, 2 flipping ratios) and sub-kind (0
+  // single crystal, 1 powder or twinned F^2, 2 constant-wavelength clusters,
+  // -2 time-of-flight clusters), the orientation matrix (ub_given 1 when the
+  // file gave one), the observed-data sums of the observed reflections, all
+  // and split into fundamental and satellite reflections, the mean variance
+  // and the chi-squared of the last agreement pass.
+  int n_int_refl = 0, int_data_kind = 0, int_data_subkind = 0;
+  float int_lambda = 0.0f;
+  int ub_given = 0;
+  std::array<std::array<float, 3>, 3> ub_matrix{};
+  float int_sum_f = 0.0f, int_sum_f2 = 0.0f, int_sum_f2w = 0.0f;
+  float int_sum_f_fund = 0.0f, int_sum_f2_fund = 0.0f, int_sum_f2w_fund = 0.0f;
+  float int_sum_f_sat = 0.0f, int_sum_f2_sat = 0.0f, int_sum_f2w_sat = 0.0f;
+  int int_nobs = 0, int_nobs_fund = 0, int_nobs_sat = 0;
+  float int_mean_variance = 0.0f, int_chi2 = 0.0f;
   // Written by the code treatment: 1 when the phase contributes to no pattern
   // in use, and the layout of its atom block in the control file written
   // back (0 plain, 1 anisotropic or rigid body, 2 imaginary moments, 3
@@ -672,6 +691,11 @@ struct refinement_state_type {
   std::vector<mag_ff_model_type> mag_ff_model;  // entries 1.. (element 0 unused)
   spec_ref_table SPEC_REF;
   int single_layout = 0;
+  // Flipping ratios: the polarisation of the beam in the two spin states and
+  // whether the file gives the nuclear structure factors (run-wide, set by
+  // the last flipping-ratio file read).
+  float beam_pol_plus = 0.0f, beam_pol_minus = 0.0f;
+  int fr_nuclear_given = 0;
   std::string title;           // 80 characters
   float chi2_reference = 0.0f;  // read from the control file's comment line
   float chi2_current = 0.0f;    // current global chi-squared

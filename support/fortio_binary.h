@@ -8,9 +8,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <iosfwd>
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace fortio {
 
@@ -104,5 +106,15 @@ class le_reader {
   std::span<const std::uint8_t> in_;
   std::size_t pos_ = 0;
 };
+
+// Unformatted sequential files: each record is its byte count (4 bytes,
+// little-endian), the bytes and the count again; an empty record is two zero
+// counts.
+void write_sequential_record(std::ostream& out, std::span<const std::uint8_t> data);
+// A record holding one text of the given width (cut or blank-padded).
+std::vector<std::uint8_t> text_record(std::string_view s, std::size_t width);
+// The records of a file; empty when the file cannot be read or a record is
+// cut short or badly framed.
+std::vector<std::vector<std::uint8_t>> read_sequential_records(std::string_view file);
 
 }  // namespace fortio

@@ -41,7 +41,10 @@ void cell_const(int iph, int ipat, int highest);
 // The least-squares cycles: status 0 after a normal end, 1 after divergence.
 // Stand-in: returns status 0 at once.
 void iter(int& status, int n_refined);
-// End-of-run output files. Stand-in: closes the control file.
+// End-of-run output files. Stand-in: writes the control file back under the
+// rule of the end of a run (read_pcr_mod::update_control_file, with the plot
+// numbers of the line after its last record), closes it, and with Rpa = -2
+// appends the run's block to the .seq file.
 void exput(int max_phases);
 
 // The agreement factors of the integrated intensities of one phase (mode 0:
@@ -53,10 +56,6 @@ void integ_output(int pattern, int phase, int mode);
 // nuclear, -1 magnetic, -10 nuclear and magnetic). Stand-in: records the call
 // in pravon_standins::studio_calls.
 void pravon_studio(int n, int atom_offset, int unit, int studio_mode);
-
-// Sequential mode. Stand-in: says that the mode is not available yet and
-// returns.
-void pn_cyc(std::string_view text);
 
 namespace pravon_standins {
 // The failure asked for: failure_override when set, else PRAVON_STANDIN_FAIL.

@@ -3,7 +3,10 @@
 // helpers.
 #pragma once
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
 
 #include <cctype>
 #include <cstdlib>
@@ -23,9 +26,33 @@
 #include "read_intens.h"
 #include "test_fixture.h"
 
+extern "C" char** environ;
+
 namespace pravon_test {
 
 namespace fs = std::filesystem;
+
+// Runs a program (no shell) with its standard input from the file in and its
+// standard output and error written to the files out and err; the exit
+// status, -1 when it did not start or did not exit.
+inline int run_program(std::vector<std::string> argv, const std::string& in, const std::string& out,
+                       const std::string& err) {
+  std::vector<char*> args;
+  for (std::string& a : argv) args.push_back(a.data());
+  args.push_back(nullptr);
+  posix_spawn_file_actions_t files;
+  posix_spawn_file_actions_init(&files);
+  posix_spawn_file_actions_addopen(&files, 0, in.c_str(), O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&files, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addopen(&files, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  pid_t pid = 0;
+  const int started = posix_spawn(&pid, args[0], &files, nullptr, args.data(), environ);
+  posix_spawn_file_actions_destroy(&files);
+  if (started != 0) return -1;
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
 
 inline void write_file(const fs::path& path, const std::string& text) {
   std::ofstream out(path, std::ios::binary);

@@ -3,13 +3,7 @@
 // writes the golden listings (dates and times normalised) and ends normally.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-
 #include "pcr_test_support.h"
-
-extern char** environ;
 
 namespace {
 
@@ -57,21 +51,34 @@ TEST_F(Corundum, ControlFileDescribesTheModel) {
 }
 
 
+// Runs the program on the arguments, its output in console.txt and
+// errors.txt; the exit status.
+int run_program(std::vector<std::string> words) {
+  words.insert(words.begin(), PRAVON_BINARY);
+  return pravon_test::run_program(words, "/dev/null", "console.txt", "errors.txt");
+}
+
+// No cycle is run yet, so the final chi2 (0) is not below 1.2 times the
+// initial one (0): the state goes to corundum.new, which runs again.
+TEST_F(Corundum, RunWritesItsControlFileBackAndTheWrittenFileRuns) {
+  const std::string original = read_file("corundum.pcr");
+  ASSERT_EQ(run_program({"corundum"}), 0);
+  EXPECT_EQ(read_file("corundum.pcr"), original);
+  const std::vector<std::string> console = file_lines("console.txt");
+  EXPECT_NE(std::find(console.begin(), console.end(),
+                      " => Current parameters not saved to the current PCR file: final(Chi2) > 1.2*initial(Chi2)"),
+            console.end());
+  ASSERT_TRUE(fs::exists("corundum.new"));
+  fs::copy_file("corundum.new", "again.pcr");
+  ASSERT_EQ(run_program({"again", "corundum"}), 0);
+  EXPECT_EQ(read_file("errors.txt"), "");
+  EXPECT_EQ(file_lines("console.txt").back(), " => END");
+  // Pcr 2 came with the .new file: the second run writes again.new.
+  EXPECT_TRUE(fs::exists("again.new"));
+}
+
 TEST_F(Corundum, ProgramRunWritesTheGoldenListings) {
-  const std::string exe = PRAVON_BINARY;
-  std::vector<char*> args = {const_cast<char*>(exe.c_str()), const_cast<char*>("corundum"), nullptr};
-  posix_spawn_file_actions_t files;
-  posix_spawn_file_actions_init(&files);
-  posix_spawn_file_actions_addopen(&files, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&files, 1, "console.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_addopen(&files, 2, "errors.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  pid_t pid = 0;
-  ASSERT_EQ(posix_spawn(&pid, args[0], &files, nullptr, args.data(), environ), 0);
-  posix_spawn_file_actions_destroy(&files);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(run_program({"corundum"}), 0);
   EXPECT_EQ(read_file("errors.txt"), "");
   const std::vector<std::string> console = file_lines("console.txt");
   ASSERT_FALSE(console.empty());

@@ -75,9 +75,13 @@ TEST_F(Entry, CodeLosesItsExtensionDataFileIsSplit) {
   EXPECT_EQ(io::job_code, "job");
   EXPECT_EQ(io::pattern_data_file[1], "d1");
   EXPECT_EQ(io::pattern_data_ext[1], ".xy");
+  // Each run starts from the one-pattern file (a run writes it back in the
+  // multi-pattern layout, which names its data file).
+  write_file("job.pcr", minimal_pcr("Job"));
   run({"job", "d2"});
   EXPECT_EQ(io::pattern_data_file[1], "d2");
   EXPECT_TRUE(io::pattern_data_ext[1].empty());
+  write_file("job.pcr", minimal_pcr("Job"));
   run({"job", "d3.longextension"});
   EXPECT_EQ(io::pattern_data_ext[1], ".longe");
 }
@@ -97,13 +101,17 @@ TEST_F(Entry, ThirdWordAppendsTheRunToALog) {
 }
 
 TEST_F(Entry, SequentialModeByTheFirstThreeCharacters) {
-  for (const char* word : {"cyc", "CYC", "Cyc", "cycle"}) {
-    const auto lines = run({word, "job", "data", "1", "3"});
-    EXPECT_EQ(lines, (std::vector<std::string>{
-                         " => Sequential mode (cyc) is not available yet in this build of Pravon", " => END"}))
+  // No data file data1.dat .. data3.dat: the series ends before its runs.
+  for (const char* word : {"cyc", "CYC", "Cyc"}) {
+    const auto lines = run({word, "job", "data", "1", "3"}, "\n");
+    EXPECT_EQ(lines, (std::vector<std::string>{" ", "", " => Abnormal end... Illegal format of names of data files! ",
+                                               " => Press <Enter> to close this session ....", " => END"}))
         << word;
     EXPECT_EQ(io::sequential_flag, 1);
   }
+  // "cycle job ...": the words after "cyc " are "e job data 1 3".
+  EXPECT_EQ(run({"cycle", "job", "data", "1", "3"}), (std::vector<std::string>{"  ==> Error in command line! "}));
+  EXPECT_EQ(io::sequential_flag, 1);
 }
 
 TEST_F(Entry, PromptFlows) {

@@ -131,10 +131,14 @@ TEST_F(Process, PromptRunAgainThenAnotherJob) {
   EXPECT_EQ(run({}, {"job", "s", "a", "other", ""}), golden("prompt_same_another"));
 }
 
-TEST_F(Process, PromptSequentialMode) { EXPECT_EQ(run({}, {"cyc"}), golden("prompt_cyc")); }
+TEST_F(Process, PromptSequentialMode) {
+  // The series' own questions follow; no data file exists, so it ends
+  // before its runs.
+  EXPECT_EQ(run({}, {"cyc", "job", "", "1", "3", "n", "n", "n", "n", ""}), golden("prompt_cyc"));
+}
 
 TEST_F(Process, SequentialModeFromTheCommandLine) {
-  EXPECT_EQ(run({"cyc", "job", "data.xy", "3", "5", "y"}), golden("cyc"));
+  EXPECT_EQ(run({"cyc", "job", "data.xy", "3", "5", "y"}, {""}), golden("cyc"));
 }
 
 TEST_F(Process, ErrorStops) {
