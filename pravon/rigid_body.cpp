@@ -24,6 +24,8 @@ bool rgb_error = false;
 std::string rgb_error_message(132, ' ');
 
 void reset_run() {
+  for (int ph = 1; ph <= 16; ++ph)
+    if (fortio::is_open(139 + ph)) fortio::close(139 + ph);
   groups = {};
   group_count_cum = {};
   zmat_count_cum = {};

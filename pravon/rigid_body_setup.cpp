@@ -655,12 +655,14 @@ void first(int pattern, int phase, int nat, int offset) {
   else
     w.jac.clear();
 
-  // Listing.
+  // Listing (none during the global searches, |Cry| > 1, but the U
+  // conversion below).
+  const bool quiet = std::abs(rs.Cry) > 1;
   const pp::phase_state& ph = rs.phase[phase];
   const rmat3& N = ph.phase_cell.Orth_Cr_cel;
   const rmat3& C = ph.phase_cell.Cr_Orth_cel;
   bool listed = false;
-  for (const auto& g : m.groups) listed = listed || g.g.kind < 0;
+  for (const auto& g : m.groups) listed = listed || (g.g.kind < 0 && !quiet);
   if (listed) {
     pravon_inout::mess_cons(fortio::write_str("(a,i2)", std::string("==========> Phase "), phase));
     fortio::write(lst, "(a)", std::string());
@@ -668,7 +670,7 @@ void first(int pattern, int phase, int nat, int offset) {
   }
   for (std::size_t k = 0; k < m.groups.size(); ++k) {
     const group_type& g = m.groups[k].g;
-    if (std::abs(g.kind) != 3 || g.option != 1) continue;
+    if (quiet || std::abs(g.kind) != 3 || g.option != 1) continue;
     const rvec3 d = mat_vec(N, g.centre_of_mass);
     fortio::write(lst, "(a)", std::string());
     fortio::write(lst, "(a,i2,a,f8.1,a)", std::string(" => Mass of RBG no.: "), m.first_group + 1 + static_cast<int>(k),
@@ -714,7 +716,7 @@ void first(int pattern, int phase, int nat, int offset) {
         }
       }
       prm[15].value = 0.0f;
-      if (prm[6].value < 0) {
+      if (prm[6].value < 0 && !quiet) {
         both(fortio::write_str("(1x,a4,3f6.3,a,f6.3)", label4(a), rvec3{prm[1].value, prm[2].value, prm[3].value},
                                std::string("  Biso:"), prm[4].value));
         if (sum >= 1e-7) {

@@ -803,3 +803,29 @@ TEST_F(RigidBody, ListingOfListedGroups) {
   EXPECT_EQ(sum[1], " => TL-tensors of RBG defined for the refined phase(s) below:");
 }
 }  // namespace
+
+namespace {
+// During the global searches (|Cry| > 1) a set-up lists nothing but the
+// banner, whatever the codes.
+TEST_F(RigidBody, SearchesListOnlyTheBanner) {
+  rigid_phase();
+  rs.Cry = 2;
+  const int f = add_atom(1, "Fe", "Fe", {0.11f, 0.23f, 0.37f}, 0.4f, 1.0f);
+  rs.atom[f].atom_param[6].value = -1;
+  rs.atom[f].atom_param[9].value = 0.004f;
+  const int a1 = group_atom("C1", "C", 0, {0, 0, 0});
+  first_of(a1, -5.01f, 0.4f, 1.1f, 0.3f, {0.31f, 0.42f, 0.18f});
+  group_atom("C2", "O", 0, {1.43f, 1.2f, 0.5f});
+  fortio::open(7, "job.out", fortio::file_status::replace);
+  {
+    fortio::capture_output out;
+    rb::first(1, 1, rs.phase[1].Nat, 0);
+  }
+  fortio::close(7);
+  std::ifstream in("job.out");
+  std::vector<std::string> v;
+  for (std::string l; std::getline(in, l);) v.push_back(l);
+  EXPECT_EQ(v.size(), 6u);
+  EXPECT_EQ(rb::groups[1].kind, 5);
+}
+}  // namespace
