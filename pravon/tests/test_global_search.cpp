@@ -559,3 +559,48 @@ TEST_F(GlobalSearch, SolutionFilesLeaveTheStateAlone) {
   EXPECT_TRUE(irf2);
 }
 }  // namespace
+
+namespace {
+// A magnetic frame: the operator block once, one record per distinct image
+// (an atom on the centre once), moments through the magnetic matrix and the
+// time reversal of the image, phase MagPh plus the matrix's phase.
+TEST_F(GlobalSearch, MagneticFrame) {
+  fresh_run(1, 1);
+  reset_frames();
+  set_phase(1, "P -1", {5.0f, 6.0f, 7.0f, 90, 100, 90});
+  auto& ph = rs.phase[1];
+  ASSERT_EQ(ph.Cen, 2);
+  ph.Jbt = 1;
+  ph.MagMat = 1;
+  ph.mag_matrix[1][1].m = {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
+  ph.mag_matrix[1][1].Ph = 0.25f;
+  ph.time_reversal[1] = 1;
+  ph.time_reversal[2] = -1;
+  for (const rvec3& x : {rvec3{0, 0, 0}, rvec3{0.1f, 0.2f, 0.3f}}) {
+    const int a = add_atom(1, "Mn" + std::to_string(ph.Nat + 1), "MN", x, 0.3f, 1.0f, 1);
+    auto& p = rs.atom[a].atom_param;
+    p[6].value = 1.5f;
+    p[7].value = -0.5f;
+    p[8].value = 2.0f;
+    p[12].value = 0.1f;
+    rs.atom[a].Mag[0] = 1;
+  }
+  fortio::open(97, "mag.snl", fortio::file_status::replace);
+  write_xdatcarmag(1, 0, 97);
+  write_xdatcarmag(1, 0, 97);
+  fortio::close(97);
+  std::ifstream in("mag.snl");
+  std::vector<std::string> l;
+  for (std::string s; std::getline(in, s);) l.push_back(s);
+  ASSERT_EQ(l.size(), 3u + 2 * (1 + 6));
+  EXPECT_EQ(l[0], "MULT   2  2");
+  EXPECT_EQ(l[1].substr(0, 5), "SYMM ");
+  EXPECT_EQ(l[3], "     2");
+  EXPECT_EQ(l[4].substr(0, 10), "ATOM Mn1  ");
+  EXPECT_EQ(l[5], "Sk_j           1.50000    -0.50000     2.00000     0.00000     0.00000     0.00000  0.35000");
+  EXPECT_EQ(l[6], "ATOM Mn2       0.10000     0.20000     0.30000     MN");
+  EXPECT_EQ(l[8], "ATOM Mn2       0.90000     0.80000     0.70000     MN");
+  EXPECT_EQ(l[9], "Sk_j          -1.50000     0.50000    -2.00000    -0.00000    -0.00000    -0.00000  0.35000");
+  EXPECT_EQ(l[10], "     2");  // the second frame: no operator block
+}
+}  // namespace
