@@ -268,7 +268,8 @@ void simulated_annealing(int pattern, int n_params) {
           setconfg_sa_indx(pattern, ph, i, list_position, slot_count[static_cast<std::size_t>(i)], atom_list, phase_list,
                            delta);
           float c_new = 0, dr = 0;
-          calc_cost(pattern, ph, offset, last, lo, obs, c_new);
+          // A configuration without calculated intensity is no candidate.
+          if (!calc_cost(pattern, ph, offset, last, lo, obs, c_new)) c_new = empty_solution_cost;
           const bool ok = decide(c_new, dr);
           last_dr = dr;
           if (ok) {
@@ -324,7 +325,7 @@ void simulated_annealing(int pattern, int n_params) {
             const int old = sel;
             sel = draw() < 0.5f ? 0 : 1;
             float c_new = 0, dr = 0;
-            calc_cost(pattern, ph, offset, last, lo, obs, c_new);
+            if (!calc_cost(pattern, ph, offset, last, lo, obs, c_new)) c_new = empty_solution_cost;
             if (decide(c_new, dr)) {
               cost = c_new;
               if (c_new < best) {

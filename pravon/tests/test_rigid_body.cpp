@@ -583,7 +583,7 @@ pp::coded_value& slot_of(const member& m) {
 
 // Phase with every kind of group: free atom (1), standard group C (2-5),
 // satellite H of C on atom 4 (6-7), TLS group O with a satellite S (8-10,
-// 11-12), Z-matrix molecule Z (13-16).
+// 11-12), Z-matrix molecule Z (13-16), a vacant free site (17).
 void every_group(int irf) {
   rigid_phase("P 1 21 1", {7.3f, 8.1f, 9.4f, 90, 103.0f, 90});
   rs.phase_pattern[1][1].Irf = irf;
@@ -615,6 +615,8 @@ void every_group(int irf) {
                                      0.0022f, 0.0041f, -0.0006f, 0.0009f, 0.0004f, 0.0011f, 0.0f,
                                      -0.0007f, 0.0008f, -0.0013f, 0.0005f, 0.0002f, 0.0016f, -0.0009f};
   for (int k = 0; k < 21; ++k) rs.phase_pattern[1][1].prof_param[static_cast<std::size_t>(98 + k)].value = tls[static_cast<std::size_t>(k)];
+  const int w = add_atom(1, "Ow", "O", {0.71f, 0.33f, 0.08f}, 0.5f, 0.0f);  // 17: a vacant free site
+  rs.atom[w].ff_entry[1] = 2;
 }
 
 TEST_F(RigidBody, EveryRefinedSlotAgreesWithCentralDifferences) {
@@ -658,7 +660,8 @@ TEST_F(RigidBody, EveryRefinedSlotAgreesWithCentralDifferences) {
       {"Z distance", {{14, 9, 1.0f}}},
       {"Z bond angle", {{15, 10, 1.0f}}},
       {"Z torsion", {{16, 11, 1.0f}}},
-      {"constrained pair", {{10, 4, 1.0f}, {12, 5, -0.5f}}},
+      {"Occ of a vacant site", {{17, 5, 1.0f}}},
+      {"constrained pair", {{10, 4, 1.0f}, {11, 5, -0.5f}}},
   };
   const std::vector<rvec3> hs = {{1, 2, 3}, {-2, 1, 4}, {3, 1, -2}};
   for (int irf : {0, 4}) {
