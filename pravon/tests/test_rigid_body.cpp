@@ -750,11 +750,12 @@ TEST_F(RigidBody, CoordinateFileOncePerAtom) {
   ASSERT_TRUE(in.good());
   std::vector<std::string> lines;
   for (std::string l; std::getline(in, l);) lines.push_back(l);
-  // Free atom 1 and the five atoms of the TLS group and its satellite.
-  ASSERT_EQ(lines.size(), 12u);
+  // Free atoms 1 and 17 and the five atoms of the TLS group and its satellite.
+  ASSERT_EQ(lines.size(), 14u);
   EXPECT_EQ(lines[0].substr(0, 16), "ATOM      Fe   1");
   EXPECT_EQ(lines[1].substr(0, 16), "BETA      Fe   1");
   EXPECT_EQ(lines[2].substr(0, 16), "ATOM      O    8");
+  EXPECT_EQ(lines[12].substr(0, 16), "ATOM      O   17");
 }
 
 }  // namespace
