@@ -15,7 +15,7 @@
 #include "TSLB_symmetry.h"
 #include "fortio.h"
 #include "fsim_anl.h"
-#include "integ_data.h"
+#include "reflections_mod.h"
 #include "pravon_bench_support.h"
 #include "pravon_init.h"
 #include "pravon_params.h"
@@ -76,9 +76,8 @@ void atoms(int nat, int per_group, int kind) {
 }
 
 void integrated(int nref) {
-  integ_standin::reset();
-  integ_standin::phase_nref(1) = nref;
-  integ_standin::phase_lambda(1) = 1.54f;
+  rs.phase[1].n_int_refl = nref;
+  rs.phase[1].int_lambda = 1.54f;
   rs.phase_pattern[1][1].Irf = 4;
   auto& s = rs.phase_pattern[1][1].prof_param;
   const auto& G = rs.phase[1].phase_cell.GR;

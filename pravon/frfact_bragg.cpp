@@ -10,7 +10,6 @@
 #include "fcal1.h"
 #include "frfact.h"
 #include "fxtal_detail.h"
-#include "pravon_standins.h"
 #include "reflections_mod.h"
 
 namespace lsd = least_squares_detail;
@@ -210,7 +209,7 @@ void bragg(int to_listing) {
       pp::phase_pattern_state& q = rs.phase_pattern[static_cast<std::size_t>(ph)][static_cast<std::size_t>(p)];
       const pp::phase_state& phase = rs.phase[static_cast<std::size_t>(ph)];
       if (std::abs(q.Irf) == 4 || rs.Cry == 4) {
-        integ_output(p, ph, 0);
+        reflections_mod::integ_output(p, ph, 0);
         continue;
       }
       if (q.contrib == 0) continue;

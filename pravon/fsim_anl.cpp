@@ -9,7 +9,7 @@
 
 #include "fortio.h"
 #include "fout2.h"
-#include "integ_data.h"
+#include "reflections_mod.h"
 #include "pn_mag.h"
 #include "pn_mag_detail.h"
 #include "pnform.h"
@@ -74,9 +74,9 @@ void reflection_vector(int pattern, int phase, int r, const std::array<std::arra
 
 void integrated_range(int phase, int& first, int& last) {
   int before = 0;
-  for (int k = 1; k <= phase; ++k) before += integ_standin::phase_nref(k);
+  for (int k = 1; k <= phase; ++k) before += rs.phase[k].n_int_refl;
   first = std::max(1, rs.MaxREFLT - before + 1);
-  last = first + integ_standin::phase_nref(phase) - 1;
+  last = first + rs.phase[phase].n_int_refl - 1;
 }
 
 void set_formfactors(int pattern, int phase, int offset, int highest, int lowest,
@@ -90,7 +90,7 @@ void set_formfactors(int pattern, int phase, int offset, int highest, int lowest
     throw pravon_inout::program_stop{1};
   }
   const pp::pattern_state& pat = rs.pattern[pattern];
-  float lambda = integ_standin::phase_lambda(phase);
+  float lambda = rs.phase[phase].int_lambda;
   int c = 0;
   for (int r = highest; r >= lowest; --r) {
     std::array<float, 3> h{};

@@ -7,7 +7,7 @@
 #include "fortio.h"
 #include "fsim_anl.h"
 #include "fsim_anl_detail.h"
-#include "integ_data.h"
+#include "reflections_mod.h"
 #include "pn_mag.h"
 #include "pnutil.h"
 #include "pravon_inout.h"
@@ -187,7 +187,7 @@ void simulated_annealing(int pattern, int n_params) {
     integrated_range(ph, first, last);
     const auto metric = phase_metric(pattern, ph);
     set_formfactors(pattern, ph, offset, last, first, metric);
-    const int nref = integ_standin::phase_nref(ph);
+    const int nref = rs.phase[ph].n_int_refl;
     if (rs.Num_Ref == 0 || rs.Num_Ref > nref) rs.Num_Ref = nref;
     const int lo = last - rs.Num_Ref + 1;
     const float obs = observed_sum(pattern, ph, lo, last, true);
@@ -416,8 +416,8 @@ void simulated_annealing(int pattern, int n_params) {
 
     bestconfg(pattern, ph, offset, nat);
     ++rs.current_cycle;
-    const float all_obs = integ_standin::phase_obs_sum(ph) > 0 ? integ_standin::phase_obs_sum(ph)
-                                                               : observed_sum(pattern, ph, first, last, false);
+    // The phase's observed total over all its reflections.
+    const float all_obs = observed_sum(pattern, ph, first, last, true);
     float final_cost = 0;
     calc_cost(pattern, ph, offset, last, first, all_obs, final_cost);
     rs.phase_pattern[ph][pattern].R_Bragg = final_cost;

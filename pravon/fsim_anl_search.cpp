@@ -8,7 +8,7 @@
 #include "fout2.h"
 #include "fsim_anl.h"
 #include "fsim_anl_detail.h"
-#include "integ_data.h"
+#include "reflections_mod.h"
 #include "pn_mag.h"
 #include "pnform.h"
 #include "pnutil.h"
@@ -199,7 +199,7 @@ float monte_r(int p, int ph, int offset, int last, int lo, float obs_sum, float&
     }
     pp::FF(r, p) = f2;
     const float lambda =
-        rs.phase_pattern[ph][p].Jtyp == -1 ? pp::refs(r, 5, p) : integ_standin::phase_lambda(ph);
+        rs.phase_pattern[ph][p].Jtyp == -1 ? pp::refs(r, 5, p) : rs.phase[ph].int_lambda;
     reflections_mod::correct_int(p, r, ph, h, s2, lambda);
     S += pp::CORR(r, p) * scale_of(r) * f2;
   }
@@ -256,7 +256,7 @@ void monte(int pattern) {
   for (int ph = 1; ph <= rs.Nph; ++ph) {
     const int offset = pp::atom_offset(ph);
     const int nat = rs.phase[ph].Nat;
-    const int nref = integ_standin::phase_nref(ph);
+    const int nref = rs.phase[ph].n_int_refl;
     if (rs.Num_Ref == 0 || rs.Num_Ref > nref) rs.Num_Ref = nref;
     int first = 0, last = 0;
     integrated_range(ph, first, last);
@@ -302,8 +302,8 @@ void monte(int pattern) {
     solutions_report(ph, " => BEST STARTING CONFIGURATIONS FOR PHASE:", false);
     ++rs.current_cycle;
     float ratio = 1;
-    const float all_obs = integ_standin::phase_obs_sum(ph) > 0 ? integ_standin::phase_obs_sum(ph)
-                                                               : observed_sum(pattern, ph, first, last, true);
+    // The phase's observed total over all its reflections.
+    const float all_obs = observed_sum(pattern, ph, first, last, true);
     const float R = monte_r(pattern, ph, offset, last, first, all_obs, ratio);
     pravon_inout::mess_cons(" ");
     pravon_inout::mess_cons(fortio::write_str("(a,f8.3)", std::string(" => RF2-Factor for the best solution (all reflections): "), R));

@@ -11,6 +11,7 @@
 #include "fsim_anl.h"
 #include "pravon_inout.h"
 #include "pravon_params.h"
+#include "reflections_mod.h"
 #include "rigid_body.h"
 #include "structure_factors_mod.h"
 
@@ -95,6 +96,7 @@ void init_val3() {
 // those modules' own reset routines, once they exist.
 void init_val4() {
   pravon_params::cellx = pravon_params::cellx_type{};
+  reflections_mod::reset_integrated_work();
   structure_factors_mod::reset_work();
   rigid_body::reset_run();
   reset_frames();

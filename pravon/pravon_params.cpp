@@ -32,6 +32,7 @@ mat1<std::array<float, 6>> REFS;
 mat1<float> TXV, Y, VAR, YC, BK;
 mat1<int> IWW;
 mat1<std::int64_t> KR;
+mat1<float> FHASEN;
 
 std::function<bool(std::string_view name)> allocation_refused;
 
@@ -288,6 +289,12 @@ void fit_pattern_extent() {
   fit(IWW, "IWW", ext);
 }
 
+void allocate_fhasen() {
+  if (FHASEN.allocated() && FHASEN.rows() == rs.MaxREFLT && FHASEN.cols() >= per_pattern_extent()) return;
+  if (FHASEN.allocated()) rs.memory_total -= bytes_of(FHASEN);
+  alloc(FHASEN, "FHASEN", rs.MaxREFLT, per_pattern_extent());
+}
+
 void write_err(std::string_view name, long long memory) {
   pravon_inout::mess_cons(" => Error allocating " + std::string(name));
   pravon_inout::mess_cons("    Already allocated memory: " + fortio::edit("I10", memory) + " bytes");
@@ -322,6 +329,7 @@ void deallocate_all() {
                          &BSFA, &FOBS, &SIGM, &CORR, &TXV, &Y, &VAR, &YC, &BK})
     a->deallocate();
   REFS.deallocate();
+  FHASEN.deallocate();
   rs.arrays_allocated = 0;
 }
 

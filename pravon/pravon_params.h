@@ -509,7 +509,8 @@ struct phase_state {
   // -2 time-of-flight clusters), the orientation matrix (ub_given 1 when the
   // file gave one), the observed-data sums of the observed reflections, all
   // and split into fundamental and satellite reflections, the mean variance
-  // and the chi-squared of the last agreement pass.
+  // and the chi-squared of the last agreement pass. With |Irf| = 4 a data
+  // kind below 2 asks the structure factors for |F(h)|^2, not the Friedel mean.
   int n_int_refl = 0, int_data_kind = 0, int_data_subkind = 0;
   float int_lambda = 0.0f;
   int ub_given = 0;
@@ -526,9 +527,6 @@ struct phase_state {
   int phase_inactive = 0, atom_block_kind = 0;
   // Atoms of the phase whose type is a form-factor object (the look-up).
   int n_ff_objects = 0;
-  // Data kind of the phase's integrated-intensity file (its reader): |kind| < 2
-  // asks the structure factors for |F(h)|^2 instead of the Friedel mean.
-  int integ_kind = 0;
   // Soft constraints (Dis, Ang, Mom entries).
   std::vector<distance_constraint> dist_constraints;
   std::vector<angle_constraint> angle_constraints;
@@ -564,6 +562,8 @@ struct phase_pattern_state {
   std::array<float, MAX_PO_AXES + 1> po_axis_sq{};
   // Single-crystal layout: the four values read after x-Lambda/2, not used.
   std::array<coded_value, 5> sx_unused{};
+  // Integrated data: the RF2 factor of the last agreement pass.
+  float RF2 = 0.0f;
   // Set by the run set-up: the cell volume of the phase in the pattern, and
   // the command DLIM (d-spacing limit of the reflections, active above 0.001).
   float cell_volume = 0.0f;
@@ -778,6 +778,13 @@ extern mat1<float> BK_pr;
 extern std::array<int, 2> bk_pr_extent;  // points, profiles
 float& bk_pr(int i, int k, int p);
 void allocate_bk_pr(int points, int profiles);
+
+// The work column of the peak-cluster file: FHASEN(n, p) holds the
+// reflection number of entry n (an integral real). Allocated (MaxREFLT x the
+// pattern extent) by allocate_fhasen when the end of the run needs it, and
+// reported like the arrays above.
+extern mat1<float> FHASEN;
+void allocate_fhasen();
 
 // REFS(r, k, p), k = 1..6.
 inline float& refs(int r, int k, int p) { return REFS(r, p).at(static_cast<std::size_t>(k - 1)); }

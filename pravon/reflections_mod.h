@@ -115,4 +115,59 @@ void correctof(int pattern, int nref, int phase, float ss, float s2, const rvec3
 void correct_en(int pattern, int nref, int phase, float ss, float s2, const rvec3& h,
                 const metric_type& M, float& fsq, int deriv_flag);
 
+// ------------------------------------------------ integrated intensities
+// The integrated-intensity file (.int) of the phase in the pattern: its
+// reflections stored from the top of the pattern's reflection arrays down
+// (the j-th of phase ph at MaxREFLT - (n_int_refl of phases 1..ph-1) - j + 1),
+// the per-phase data kind, sums and wavelength, and the listing lines. Stops
+// the run on a file it cannot read, naming the line.
+void read_integ_hkl(int pattern, int phase);
+// The single-crystal list of the phase for a run of kind Cry = 4 (no
+// observations), generated from its cell and group in the sin(theta)/lambda
+// range of pattern 1 and placed like an integrated-intensity file of the
+// phase. ub: the orientation matrix (nullptr when none).
+void sx_genera(int capacity, int phase, const std::array<std::array<float, 3>, 3>* ub = nullptr);
+
+// The calculated values of the integrated-data phases of the pattern, their
+// corrections and the normal-equation terms of their observations (one
+// rank-one update per observation). Returns 0.
+int calc_integ_intens(int pattern, int n_refined);
+// The same without derivatives; scale_ratio(ph) receives the ratio of the
+// observed to the calculated sum of each phase (0 when nothing is calculated).
+int calc_integ_intens_nd(int pattern, std::array<float, 17>& scale_ratio);
+// Values and corrections only, through the routines without derivatives
+// (Cry = 4 runs).
+int calc_integ_intens_ndev(int pattern);
+// The calculated value of reflection r of the phase by its kind Jbt (0 for a
+// kind that has none).
+void integ_seljbt(int pattern, int r, int phase, int nsym, int nat, int offset, int cen,
+                  const std::array<int, 3>& hkl, const rvec3& h, float s2, float& value);
+// CORR(r, pattern): the time-of-flight factor, the cluster factor or the
+// extinction of the phase's model at wavelength lambda, with the extinction
+// parameters' derivatives (DERIV, times FF/CORR).
+void correct_int(int pattern, int r, int phase, const rvec3& h, float s2, float lambda);
+// The second-order (half-wavelength) companion of integrated reflection r:
+// its calculated value and correction (kept in storage of their own).
+float& half_lambda_ff(int r, int pattern);
+float& half_lambda_corr(int r, int pattern);
+
+// The agreement factors and chi-squared of the phase's integrated data;
+// mode 1 also writes the reflection listings, the profile file of the
+// phase, the bad-reflection file and the Fourier lines. Returns 0.
+int integ_output(int pattern, int phase, int mode);
+// The simulated single-crystal intensities of the phase as an .int file
+// (job name + ".int", unit 15).
+void write_hkl_sx(int phase, int pattern);
+// Merges the symmetry-equivalent reflections of the Fourier file on unit
+// (h k l Fc phi Fo sigma s lines) with the phase's group: the .mrg listing
+// and the merged Fourier file.
+void merge_reflections(int unit, int phase);
+// The work data of the integrated-intensity code kept between calls (the
+// running maxima of |delta/sigma|, the Friedel switch of the merge, the
+// half-wavelength companions), cleared with the defaults of every run.
+void reset_integrated_work();
+// The peak-cluster file of the phase (job + phase [+ "_" pattern] + ".int")
+// from the n entries the end-of-run driver prepared in FHASEN, FOBS, SIGM.
+void intensity_clusters(int n, int phase, int pattern);
+
 }  // namespace reflections_mod

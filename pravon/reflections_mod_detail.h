@@ -81,5 +81,7 @@ void limit_by_dlim(list_setup& ls, std::string_view heading, std::string_view un
 // Sets CORR of entry n by the correction routine of the pattern's X unit.
 void unit_correction(const list_setup& ls, int n, int w, const rvec3& h, float s, const entry_position& e);
 void mark_special(const list_setup& ls, int n, int h, int k, int l, int ivk);
+// Releases the half-wavelength companions of the integrated reflections.
+void reset_half_lambda();
 
 }  // namespace reflections_mod::detail

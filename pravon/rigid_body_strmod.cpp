@@ -158,7 +158,7 @@ float structure_factor(bool full, int p, int r, int ph, int nops, int nat, int o
     a1 += pp::ASFA(r, p) / phase.sym_factor;
     b1 += pp::BSFA(r, p) / phase.sym_factor;
   }
-  const bool single = std::abs(pps.Irf) == 4 && std::abs(phase.integ_kind) < 2;
+  const bool single = std::abs(pps.Irf) == 4 && std::abs(phase.int_data_kind) < 2;
   const double A = a1 - a2, B = b1 + b2, scale = fo.scale;
   auto add = [&](const pp::coded_value& slot, double d) {
     if (slot.number != 0) pp::DERIV(slot.number) += static_cast<float>(slot.multiplier * scale * d);

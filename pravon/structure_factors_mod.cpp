@@ -308,7 +308,7 @@ float finish_reflection(std::span<const atom_sums> atoms, const finish_options& 
     if (stored_phi >= static_cast<float>(twopi)) stored_phi = 0.0f;  // a phase just below 0 rounded up
     pp::PHASEN(o.reflection, o.pattern) = stored_phi;
   }
-  const bool single = std::abs(pps.Irf) == 4 && std::abs(phase.integ_kind) < 2;
+  const bool single = std::abs(pps.Irf) == 4 && std::abs(phase.int_data_kind) < 2;
   const double f2 = single ? A * A + B * B : a1 * a1 + a2 * a2 + b1 * b1 + b2 * b2;
 
   if (o.derivatives) {

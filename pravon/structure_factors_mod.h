@@ -19,7 +19,7 @@
 //    by the cells N and by Cen) and keeps the same ASFA convention.
 //  - F^2 is the Friedel mean (|F(h)|^2 + |F(-h)|^2)/2, F(-h) changing the
 //    sign of every phase but keeping f', f'' and the model factors; with
-//    |Irf| = 4 and |integ_kind| < 2 it is |F(h)|^2.
+//    |Irf| = 4 and |int_data_kind| < 2 it is |F(h)|^2.
 //  - PHASEN receives the phase of F(h) in [0, 2 pi) when the pattern's Fou is
 //    set (stfac: or Rpa = -1).
 //  - Derivatives, when n_refined != 0 and |Cry| < 2 (stfac_a: |Cry| != 2),

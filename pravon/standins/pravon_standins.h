@@ -47,11 +47,6 @@ void iter(int& status, int n_refined);
 // appends the run's block to the .seq file.
 void exput(int max_phases);
 
-// The agreement factors of the integrated intensities of one phase (mode 0:
-// called by the Bragg R factors, 2: by the cycle). Stand-in: records the call
-// in pravon_standins::integ_output_calls.
-void integ_output(int pattern, int phase, int mode);
-
 // The structure-viewer file of phase n on an open unit (studio_mode 0
 // nuclear, -1 magnetic, -10 nuclear and magnetic). Stand-in: records the call
 // in pravon_standins::studio_calls.
@@ -61,8 +56,6 @@ namespace pravon_standins {
 // The failure asked for: failure_override when set, else PRAVON_STANDIN_FAIL.
 extern std::optional<std::string> failure_override;
 bool fails(std::string_view what);
-// The calls of integ_output so far: pattern, phase, mode.
-extern std::vector<std::array<int, 3>> integ_output_calls;
 // The calls of pravon_studio so far: phase, atom offset, unit, mode.
 extern std::vector<std::array<int, 4>> studio_calls;
 }  // namespace pravon_standins

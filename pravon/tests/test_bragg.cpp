@@ -79,7 +79,6 @@ class Bragg : public pravon_test::scratch_test {
   void SetUp() override {
     pravon_test::scratch_test::SetUp();
     n_refl = 0;
-    pravon_standins::integ_output_calls.clear();
   }
 };
 
@@ -222,11 +221,14 @@ TEST_F(Bragg, IntegratedAndMagneticPhases) {
   for (int i = 1; i <= n_points; ++i) pp::Y(i, 1) = pp::BK(i, 1) + 2.0f * pp::YC(i, 1);
   report_capture cap;
   bragg(1);
-  EXPECT_EQ(pravon_standins::integ_output_calls, (std::vector<std::array<int, 3>>{{1, 2, 0}}));
+  // The integrated phase gets its own agreement block (mode 0), in place of
+  // Bragg factors.
   const auto lines = cap.out.lines();
-  ASSERT_EQ(lines.size(), 7u);
-  EXPECT_EQ(lines[5], " => Phase:  3");
-  EXPECT_EQ(lines[6].substr(0, 22), " => Magnetic R-factor:");
+  ASSERT_EQ(lines.size(), 12u);
+  EXPECT_EQ(lines[5], " => Phase:  2");
+  EXPECT_EQ(lines[6].substr(0, 21), " =>    RF2 -factor : ");
+  EXPECT_EQ(lines[10], " => Phase:  3");
+  EXPECT_EQ(lines[11].substr(0, 22), " => Magnetic R-factor:");
   EXPECT_NEAR(rs.phase_pattern[3][1].R_Bragg, 100.0f * 0.5f, 1e-3);  // |2I - I| / 2I
 }
 

@@ -10,7 +10,6 @@
 
 #include "fortio.h"
 #include "fsim_anl.h"
-#include "integ_data.h"
 #include "pravon_standins.h"
 #include "pravon_test_support.h"
 #include "refinement_support.h"
@@ -33,7 +32,6 @@ void integrated_phase(int nref = 40) {
   rs.MaxPOINT = 4000;
   pp::deallocate_all();
   pp::allocate_arrays();
-  integ_standin::reset();
   set_phase(1, "P 21 21 21", {7.1f, 8.3f, 9.5f, 90, 90, 90});
   rs.phase[1].phase_name = "Test phase for the searches";
   auto& pps = rs.phase_pattern[1][1];
@@ -51,8 +49,8 @@ void integrated_phase(int nref = 40) {
   add_atom(1, "S", "S", true_xyz, 0.6f, 1.0f);
   add_atom(1, "O", "O", {0.3517f, 0.1022f, 0.7034f}, 0.9f, 1.0f);
   for (int a = 1; a <= 3; ++a) rs.atom[a].ff_entry[1] = a == 1 ? 1 : a == 2 ? 3 : 2;
-  integ_standin::phase_nref(1) = nref;
-  integ_standin::phase_lambda(1) = 1.54f;
+  rs.phase[1].n_int_refl = nref;
+  rs.phase[1].int_lambda = 1.54f;
   int first = 0, last = 0;
   integrated_range(1, first, last);
   int r = first;
@@ -73,9 +71,6 @@ void integrated_phase(int nref = 40) {
     structure_factors_mod::stfac(1, q, 1, rs.phase[1].Nsym, 3, 0, rs.phase[1].Cen, hv, s2, f2);
     pp::FOBS(q, 1) = f2;
   }
-  float obs = 0;
-  for (int q = first; q <= last; ++q) obs += pp::FOBS(q, 1);
-  integ_standin::phase_obs_sum(1) = obs;
   rs.Nph = 1;
 }
 
@@ -102,7 +97,7 @@ TEST_F(GlobalSearch, StfacNdEqualsStfac) {
       {"plain", [] {}},
       {"unit scatterer", [] { rs.atom[3].ff_entry[1] = 0; }},
       {"betas", [] { set_betas(2, {0.007f, 0.005f, 0.004f, 0.001f, -0.001f, 0.0006f}); }},
-      {"Friedel mean", [] { rs.phase[1].integ_kind = 3; }},
+      {"Friedel mean", [] { rs.phase[1].int_data_kind = 3; }},
       {"stored contribution",
        [] {
          rs.phase_pattern[1][1].Irf = -4;
@@ -341,9 +336,8 @@ TEST_F(GlobalSearch, ViewerFileShowsTheAnnealedPhase) {
   for (int a = 1; a <= 3; ++a)
     for (auto& s : rs.atom[a].atom_param) s.number = 0;
   rs.phase_pattern[1][1].Irf = 0;
-  integ_standin::phase_nref(2) = 40;
-  integ_standin::phase_nref(1) = 0;
-  integ_standin::phase_obs_sum(2) = integ_standin::phase_obs_sum(1);
+  rs.phase[2].n_int_refl = 40;
+  rs.phase[1].n_int_refl = 0;
   rs.pattern[1].Ls2 = 5;
   pravon_standins::studio_calls.clear();
   fortio::capture_output out;

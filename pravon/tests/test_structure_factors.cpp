@@ -137,9 +137,9 @@ TEST(StructureFactor, AgreesWithDirectSummation) {
       rs.phase_pattern[1][1].Irf = 4;
       EXPECT_NEAR(call(false, r, ref.h, ref.s2), std::norm(ref.fplus), tol_f2);
       EXPECT_NEAR(call(true, r, ref.h, ref.s2), std::norm(ref.fplus), tol_f2);
-      rs.phase[1].integ_kind = 2;  // flipping-ratio data keep the Friedel mean
+      rs.phase[1].int_data_kind = 2;  // flipping-ratio data keep the Friedel mean
       EXPECT_NEAR(call(false, r, ref.h, ref.s2), friedel, tol_f2);
-      rs.phase[1].integ_kind = 0;
+      rs.phase[1].int_data_kind = 0;
       rs.phase_pattern[1][1].Irf = 0;
     }
   }
@@ -231,7 +231,7 @@ TEST_F(StructureFactorCases, StoredContributionIsAddedNotAccumulated) {
       EXPECT_EQ(pp::BSFA(3, 1), static_cast<float>(stored.imag()));
       // |F(h) + stored|^2 and |F(-h) + ...|^2 with the stored part kept or conjugated
       const cplx Fm = explicit_sum({-h[0], -h[1], -h[2]}, s2, {{1, 2, 3, 4}, {1, 2, 3, 4}}, {f0(1, s2), f0(2, s2)});
-      // Irf -4 (integ_kind 0): single-crystal data, |F(h) + stored|^2.
+      // Irf -4 (int_data_kind 0): single-crystal data, |F(h) + stored|^2.
       const double single = std::norm(F + stored);
       const double as_anomalous = irf == 3 ? 0.5 * (single + std::norm(Fm + stored)) : single;
       const double as_structure = irf == 3 ? 0.5 * (single + std::norm(Fm + std::conj(stored))) : single;

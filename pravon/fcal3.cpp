@@ -1,0 +1,702 @@
+// The time-of-flight profile procedures: calcul_tof, summat_tof, der_eta_sg,
+// and the tail of a point's sum that the energy-dispersive sum shares.
+#include "fcal3.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "TSLB_Profile_TOF.h"
+#include "fcal1.h"
+#include "fcal1_detail.h"
+#include "fcal_detail.h"
+#include "fmicro.h"
+#include "fortio.h"
+#include "fout2.h"
+#include "pn_mag.h"
+#include "pnform.h"
+#include "pravon_inout.h"
+#include "pseudo_voigt_mod.h"
+#include "rigid_body.h"
+#include "pattern_columns.h"
+#include "structure_factors_mod.h"
+
+namespace fcal_detail {
+
+namespace ps = pp::prof_slot;
+
+reflection_frame frame_of(int r, int p) {
+  reflection_frame f;
+  const reflections_mod::reflection_code c = reflections_mod::unpack_code(pp::IREFS(r, p));
+  f.phase = c.phase;
+  f.w = c.w;
+  f.hkl = {c.h, c.k, c.l};
+  const pp::phase_state& ph = phase_of(f.phase);
+  f.nsym = ph.Nsym;
+  f.nat = ph.Nat;
+  f.cen = ph.Cen;
+  for (int j = 1; j < f.phase; ++j) f.offset += phase_of(j).Nat;
+  f.h = {static_cast<float>(c.h), static_cast<float>(c.k), static_cast<float>(c.l)};
+  f.ivk = pp::IHKL(r, p);
+  if (f.ivk != 0) {
+    const auto& kv = ph.phase_kvectors.at(static_cast<std::size_t>(f.ivk));
+    for (int i = 0; i < 3; ++i) f.h[static_cast<std::size_t>(i)] += kv[static_cast<std::size_t>(i + 1)].value;
+  }
+  const auto& prm = phase_pattern_of(f.phase, p).prof_param;
+  const float A = prm[ps::Cell].value, B = prm[ps::Cell + 1].value, C = prm[ps::Cell + 2].value;
+  const float D = prm[ps::Cell + 3].value, E = prm[ps::Cell + 4].value, F = prm[ps::Cell + 5].value;
+  f.M[0][0] = A;
+  f.M[1][1] = B;
+  f.M[2][2] = C;
+  f.M[1][2] = D;
+  f.M[0][2] = E;
+  f.M[0][1] = F;
+  const float h1 = f.h[0], h2 = f.h[1], h3 = f.h[2];
+  f.Q = A * h1 * h1 + B * h2 * h2 + C * h3 * h3 + D * h2 * h3 + E * h1 * h3 + F * h1 * h2;
+  f.s2 = 0.25f * f.Q;
+  return f;
+}
+
+void seed_cell_and_vector(const reflection_frame& f, int p, float G) {
+  const int ph = f.phase;
+  const float h1 = f.h[0], h2 = f.h[1], h3 = f.h[2];
+  seed(slot(ph, p, ps::Cell), G * h1 * h1);
+  seed(slot(ph, p, ps::Cell + 1), G * h2 * h2);
+  seed(slot(ph, p, ps::Cell + 2), G * h3 * h3);
+  seed(slot(ph, p, ps::Cell + 3), G * h2 * h3);
+  seed(slot(ph, p, ps::Cell + 4), G * h1 * h3);
+  seed(slot(ph, p, ps::Cell + 5), G * h1 * h2);
+  if (f.ivk == 0) return;
+  const auto& kv = phase_of(ph).phase_kvectors.at(static_cast<std::size_t>(f.ivk));
+  const float A = f.M[0][0], B = f.M[1][1], C = f.M[2][2], D = f.M[1][2], E = f.M[0][2], F = f.M[0][1];
+  const std::array<float, 3> dq = {2.0f * A * h1 + F * h2 + E * h3, F * h1 + 2.0f * B * h2 + D * h3,
+                                   E * h1 + D * h2 + 2.0f * C * h3};
+  for (int i = 0; i < 3; ++i) {
+    const pp::coded_value& c = kv[static_cast<std::size_t>(i + 1)];
+    const float sigma = c.value < 0.0f ? -1.0f : 1.0f;
+    seed(c, G * sigma * dq[static_cast<std::size_t>(i)]);
+  }
+}
+
+int shift_slot(int phase, int i) {
+  const int mods = phase_of(phase).ModS;
+  if (mods == 1 || mods == -1 || mods == 2) return i == 1 ? ps::Shift1 : 0;
+  if (mods >= -10 && mods <= -2) return ps::Shf1 + i - 1;
+  if ((mods >= 101 && mods <= 114) || mods == -102) {
+    // The quadratic coefficients first, then the quartic ones (the counts of
+    // the phase's Laue code).
+    std::array<double, 6> q{};
+    const int nq = micro_structure_mod::quadratic_monomials(mods == -102 ? -2 : mods - 100, 1.0, 1.0, 1.0, q);
+    return i <= nq ? ps::D2_Shf + i - 1 : ps::D4_Shf + (i - nq - 1);
+  }
+  return 0;
+}
+
+void seed_shifts(int phase, int p, const micro_structure_mod::derivative_vector& w, float factor) {
+  if (phase_of(phase).ModS == 0) return;
+  for (int i = 1; i <= micro_structure_mod::n_derivatives; ++i) {
+    const float d = w[static_cast<std::size_t>(i - 1)];
+    if (d == 0.0f) continue;
+    const int s = shift_slot(phase, i);
+    if (s > 0 && s <= pp::MPAR) seed(slot(phase, p, s), factor * d);
+  }
+}
+
+void stop(std::string_view text) {
+  pravon_inout::stop_cond(text, 1);
+  throw pravon_inout::program_stop{};
+}
+
+bool tof_kind_supported(int jbt) {
+  switch (std::abs(jbt)) {
+    case 0:
+    case 1:
+    case 2:
+    case 3:
+    case 5:
+    case 10:
+      return true;
+    case 4:
+      return jbt == 4;
+    default:
+      return false;
+  }
+}
+
+bool ed_kind_supported(int jbt) {
+  const int a = std::abs(jbt);
+  return jbt == 0 || jbt == 4 || a == 2 || a == 3;
+}
+
+void refuse_kind(int phase, int p, int jbt, std::string_view unit) {
+  const std::string text = " => Phase " + std::to_string(phase) + " of pattern " + std::to_string(p) +
+                           ": the phase kind Jbt = " + std::to_string(jbt) + " has no structure factor in the " +
+                           std::string(unit) + " calculation";
+  pravon_inout::mess_cons(text);
+  fortio::write_record(listing_unit, text);
+  stop(" Phase kind not allowed for this kind of pattern ");
+}
+
+}  // namespace fcal_detail
+
+namespace {
+
+using namespace fcal_detail;
+namespace ps = pp::prof_slot;
+namespace gs = pp::glb_slot;
+
+constexpr float sqrt_8ln2 = 2.35482f;
+constexpr float inv_8ln2 = 0.18033688f;
+constexpr float lorentz_threshold = 0.001f;
+constexpr float tiny_width = 1.0e-10f;
+
+[[noreturn]] void refuse_profile(int p, int npr) {
+  const std::string text = " => Pattern " + std::to_string(p) + ": the time-of-flight profile function Npr = " +
+                           std::to_string(npr) + " is not 9, 10 or 13 (phases";
+  std::string phases;
+  const auto& rs = state();
+  for (int ph = 1; ph <= rs.Nph; ++ph)
+    if (phase_pattern_of(ph, p).contrib != 0) phases += " " + std::to_string(ph);
+  const std::string line = text + phases + ")";
+  pravon_inout::mess_cons(line);
+  fortio::write_record(listing_unit, line);
+  stop(" Illegal profile function for time-of-flight data ");
+}
+
+bool tof_profile_supported(int npr) { return npr == 9 || npr == 10 || npr == 13; }
+
+// --------------------------------------------------- per-slot work of a pass
+// The cross-over terms of a reflection of profile 10, kept in its ring slot:
+// T_epithermal - T_thermal and alpha^2, beta^2 times the differences of the
+// two branches of 1/alpha and 1/beta (the position, rise and decay depend on
+// the cross-over through n).
+struct crossover_terms {
+  float dT = 0.0f, dA = 0.0f, dB = 0.0f;
+};
+std::vector<crossover_terms> crossover;
+
+crossover_terms& crossover_at(int k) {
+  const std::size_t need = static_cast<std::size_t>(state().MaxOVERL) + 1;
+  if (crossover.size() < need) crossover.resize(need);
+  return crossover[static_cast<std::size_t>(k)];
+}
+
+// ------------------------------------------------ derivative kinds per phase
+// How a stored seed becomes a profile derivative: the kind of every refined
+// parameter for the reflections of a phase in a pattern (the first row of the
+// summation's table that names it), worked out once per pass.
+enum factor_kind : unsigned char { k_int, k_sig, k_gam, k_pos, k_alf, k_bet, k_str, k_xi, k_kap, k_cross, n_kinds };
+
+struct kind_table {
+  bool valid = false;
+  int n = 0;
+  std::vector<unsigned char> kind;  // 1..n
+  std::vector<unsigned char> row;   // 1..n: the row that named it (0 none)
+};
+std::array<std::array<kind_table, pp::NPATT + 1>, pp::NPHT + 1> kinds;
+std::array<int, pp::NPATT + 1> last_set_up{};
+
+void name_kind(kind_table& t, const pp::coded_value& c, factor_kind k, int row) {
+  const int j = c.number;
+  if (j <= 0 || j > t.n || t.row[static_cast<std::size_t>(j)] != 0) return;
+  t.kind[static_cast<std::size_t>(j)] = k;
+  t.row[static_cast<std::size_t>(j)] = static_cast<unsigned char>(row);
+}
+
+const kind_table& kinds_of(int ph, int p) {
+  kind_table& t = kinds[static_cast<std::size_t>(ph)][static_cast<std::size_t>(p)];
+  const int n = state().n_refined;
+  if (t.valid && t.n == n) return t;
+  t.n = n;
+  t.kind.assign(static_cast<std::size_t>(n) + 1, k_int);
+  t.row.assign(static_cast<std::size_t>(n) + 1, 0);
+  const int npr = pattern_of(p).Npr;
+  auto prof = [&](int s, factor_kind k, int row) { name_kind(t, slot(ph, p, s), k, row); };
+  auto glob = [&](int s, factor_kind k, int row) { name_kind(t, global(p, s), k, row); };
+  for (int s = 3; s <= 5; ++s) prof(s, k_sig, 1);
+  // Row 2 (special reflections) is applied per reflection.
+  for (int s = ps::Strain1; s < ps::Strain1 + 15; ++s) prof(s, k_str, 3);
+  prof(ps::GauSiz, k_sig, 4);
+  for (int s = 46; s <= 49; ++s) prof(s, k_gam, 5);
+  prof(ps::LorStr, k_xi, 6);
+  for (int s = ps::Size1; s < ps::Size1 + 9; ++s) prof(s, k_gam, 7);
+  for (int s = gs::Zero; s <= gs::Dtt2; ++s) glob(s, k_pos, 8);
+  for (int s = ps::Shift1; s < ps::Shift1 + 3; ++s) prof(s, k_pos, 9);
+  prof(14, k_alf, 10);
+  prof(35, k_bet, 10);
+  prof(36, k_alf, 10);
+  prof(37, npr == 13 ? k_kap : k_bet, 11);
+  if (npr == 10) {
+    prof(60, k_alf, 12);
+    prof(61, k_bet, 12);
+    prof(62, k_alf, 12);
+    prof(63, k_bet, 12);
+    for (int s = gs::Zerot; s <= gs::Zerot + 2; ++s) glob(s, k_pos, 13);
+    glob(gs::Wcross - 1, k_cross, 13);
+    glob(gs::Wcross, k_cross, 13);
+  }
+  for (int s = ps::Cell; s < ps::Cell + 6; ++s) prof(s, k_pos, 14);
+  const pp::phase_state& phase = phase_of(ph);
+  for (int v = 1; v <= std::min(phase.Nvk, pp::N_EQ); ++v)
+    for (int c = 1; c <= 3; ++c) name_kind(t, phase.phase_kvectors[static_cast<std::size_t>(v)][static_cast<std::size_t>(c)], k_pos, 15);
+  if (phase.ModS != 0) {
+    for (int s = ps::Shift1; s < ps::Shift1 + 3; ++s) prof(s, k_pos, 16);
+    for (int s = ps::D2_Shf; s <= 84; ++s) prof(s, k_pos, 16);
+  }
+  t.valid = true;
+  return t;
+}
+
+// A new pass over the reflections of a pattern (the driver starts again at a
+// lower reflection): the kinds are worked out afresh.
+void note_set_up(int r, int p) {
+  int& last = last_set_up[static_cast<std::size_t>(p)];
+  if (r <= last)
+    for (auto& per_phase : kinds) per_phase[static_cast<std::size_t>(p)].valid = false;
+  last = r;
+}
+
+// ---------------------------------------------------- F^2 by the phase kind
+// Also the magnetic part of a fundamental reflection of a kind +-10 phase.
+float structure_factor_tof(const reflection_frame& f, int r, int p) {
+  const pp::phase_state& phase = phase_of(f.phase);
+  const int jbt = phase.Jbt;
+  float f2 = 0.0f;
+  auto magnetic = [&](bool helix_allowed) {
+    float v = 0.0f;
+    if (helix_allowed && phase.Hel == 2)
+      calmag_helix(p, r, f.phase, f.nsym, f.nat, f.offset, f.cen, f.h, f.s2, v);
+    else if (phase.Isy == -2)
+      calmag_bas(p, r, f.phase, f.nsym, f.nat, f.offset, f.cen, f.h, f.s2, v);
+    else
+      calmag(p, r, f.phase, f.nsym, f.nat, f.offset, f.cen, f.h, f.s2, v);
+    return v;
+  };
+  switch (jbt) {
+    case 0:
+      structure_factors_mod::stfac(p, r, f.phase, f.nsym, f.nat, f.offset, f.cen, f.h, f.s2, f2);
+      break;
+    case 4:
+      rigid_body::strmod(p, r, f.phase, f.nsym, f.nat, f.offset, f.cen, f.h, f.s2, f2);
+      break;
+    case 1:
+    case -1:
+      f2 = magnetic(true);
+      break;
+    case 5:
+    case -5:
+      magmod(p, r, f.phase, f.nsym, f.nat, f.offset, f.cen, f.hkl, f.h, f.s2, f2);
+      break;
+    case 2:
+    case -2:
+    case 3:
+    case -3:
+      f2 = pp::FF(r, p);
+      break;
+    case 10:
+    case -10:
+      if (f.ivk != 0) {
+        f2 = magnetic(true);
+      } else {
+        structure_factors_mod::stfac(p, r, f.phase, f.nsym, f.nat, f.offset, f.cen, f.h, f.s2, f2);
+        if (phase.MagMat > 0 && phase.Nvk == 0) {
+          const float fm = magnetic(false);
+          pp::magnetic_part(r, p) = fm;
+          f2 += fm;
+        }
+      }
+      break;
+    default:
+      refuse_kind(f.phase, p, jbt, "time-of-flight");
+  }
+  return f2;
+}
+
+// --------------------------------------------- point-by-point background
+struct background_cursor {
+  int interval = 1, last_point = 0;
+};
+std::array<background_cursor, pp::NPATT + 1> cursors{};
+
+void add_global(int p, int s, float v) { seed(global(p, s), v); }
+
+}  // namespace
+
+// =====================================================================
+void check_tof_phases(int p) {
+  const auto& rs = state();
+  const pp::pattern_state& pat = pattern_of(p);
+  if (pat.Uni != 1 && pat.Uni != 2) return;
+  bool any = false;
+  for (int ph = 1; ph <= rs.Nph; ++ph) {
+    if (phase_pattern_of(ph, p).contrib == 0) continue;
+    any = true;
+    const int jbt = phase_of(ph).Jbt;
+    if (pat.Uni == 1 && !tof_kind_supported(jbt)) refuse_kind(ph, p, jbt, "time-of-flight");
+    if (pat.Uni == 2 && !ed_kind_supported(jbt)) refuse_kind(ph, p, jbt, "energy-dispersive");
+  }
+  if (any && pat.Uni == 1 && !tof_profile_supported(pat.Npr)) refuse_profile(p, pat.Npr);
+}
+
+void der_eta_sg(float sig2, float gam, float h, float& dh_dhg, float& dh_dhl, float& deta_dsig2, float& deta_dhl,
+                float& deta_dh) {
+  float hg = std::sqrt(5.545177f * sig2), hl = gam, hh = h, q = hl / h;
+  pseudo_voigt_mod::g_tch(1, hg, hl, hh, q, nullptr, &dh_dhg, &dh_dhl);
+  float etap = 0.0f;
+  pseudo_voigt_mod::g_tch(2, hg, hl, hh, q, nullptr, nullptr, nullptr, &etap);
+  deta_dh = -q * etap / h;
+  deta_dsig2 = -q * etap * 2.7725887f * dh_dhg / (h * hg);
+  deta_dhl = etap * (1.0f - q * dh_dhl) / h;
+}
+
+void calcul_tof(int r, int p, int& hg_negative, int& hl_negative) {
+  const pp::refinement_state_type& rs = state();
+  const pp::pattern_state& pat = pattern_of(p);
+  note_set_up(r, p);
+  const int n = rs.n_refined;
+  const bool want = n != 0;
+  // 1-2. The reflection, and an empty derivative vector.
+  pp::DERIV.fill(0.0f);
+  const reflection_frame f = frame_of(r, p);
+  const int ph = f.phase;
+  const pp::phase_state& phase = phase_of(ph);
+  const auto& prm = phase_pattern_of(ph, p).prof_param;
+  if (!tof_profile_supported(pat.Npr)) refuse_profile(p, pat.Npr);
+  if (!tof_kind_supported(phase.Jbt)) refuse_kind(ph, p, phase.Jbt, "time-of-flight");
+  const int k = ring_slot(r);
+  // 4. Special reflection.
+  const int sp = pp::spec_ref(r, p) != 0 ? pp::ICOD(r, p) : 0;
+  const float dG = sp > 0 ? prm[static_cast<std::size_t>(sp)].value : 0.0f;
+  const float dL = sp > 0 ? prm[static_cast<std::size_t>(sp + 1)].value : 0.0f;
+  const float dT = sp > 0 ? prm[static_cast<std::size_t>(sp + 2)].value : 0.0f;
+  // 6. d-spacing.
+  const float s = std::sqrt(f.Q), d = 1.0f / s;
+  const float lambda = d * pat.pattern_params[gs::Lambda].value;
+  const float h1 = f.h[0], h2 = f.h[1], h3 = f.h[2];
+  const float D1 = pat.total_Dtt1, D2 = pat.total_Dtt2, D1t = pat.total_Dtt1t, D2t = pat.total_Dtt2t;
+  // 7. Layer broadening.
+  float L = 0.0f;
+  const auto nint0 = [](float v) { return std::lround(v) != 0; };
+  switch (phase.layer_axis) {
+    case 1:
+      if (nint0(h2) || nint0(h3)) L = phase.phase_cell.rcell[0] * phase.phase_cell.rcell[0] * h1 / s;
+      break;
+    case 2:
+      if (nint0(h3) || nint0(h1)) L = phase.phase_cell.rcell[1] * phase.phase_cell.rcell[1] * h2 / s;
+      break;
+    case 3:
+      if (nint0(h2) || nint0(h1)) L = phase.phase_cell.rcell[2] * phase.phase_cell.rcell[2] * h3 / s;
+      break;
+    default:
+      break;
+  }
+  const float L_lay = L * D1 * d * d;
+  // 8. Microstructure.
+  micro_structure_mod::derivative_vector g{}, z{}, w{};
+  float S = 0.0f, Ls = 0.0f, delta = 0.0f;
+  micro_structure_mod::strain(p, r, h1, h2, h3, ph, S, f.Q, f.M, &g);
+  micro_structure_mod::sizef(p, r, 1, h1, h2, h3, ph, Ls, f.Q, f.M, &z);
+  micro_structure_mod::shifhkl(p, r, 1, h1, h2, h3, ph, d, delta, f.Q, f.M, &w);
+  const float hss = sqrt_8ln2 * std::sqrt(std::abs(S));
+  pp::HSS(k) = hss;
+  // 9. Position, alpha and beta.
+  const float a0 = prm[14].value + pat.Alpha0_i, b0 = prm[35].value + pat.Beta0_i;
+  const float a1 = prm[36].value + pat.Alpha1_i, b1 = prm[37].value + pat.Beta1_i;
+  float T = 0.0f, alpha = 0.0f, beta = 0.0f;
+  float nx = 0.0f, ep = 0.0f, wc = 0.0f, u = 0.0f, Delta = 0.0f;
+  if (pat.Npr == 10) {
+    const float a0t = prm[60].value + pat.Alpha0t_i, b0t = prm[61].value + pat.Beta0t_i;
+    const float a1t = prm[62].value + pat.Alpha1t_i, b1t = prm[63].value + pat.Beta1t_i;
+    const float xc = pat.pattern_params[gs::Wcross - 1].value + pat.xcross_i;
+    wc = pat.pattern_params[gs::Wcross].value + pat.wcross_i;
+    u = xc - s;
+    nx = 0.5f * tof_profiles::erfcc(wc * u);
+    const float Te = pat.pattern_params[gs::Zero].value + D1 * d;
+    const float Tt = pat.pattern_params[gs::Zerot].value + D1t * d - D2t * s;
+    T = nx * Te + (1.0f - nx) * Tt + dT;
+    const float Ae = a0 + a1 * d, At = a0t - a1t * s, Be = b0 + b1 * d, Bt = b0t - b1t * s;
+    alpha = 1.0f / (nx * Ae + (1.0f - nx) * At);
+    beta = 1.0f / (nx * Be + (1.0f - nx) * Bt);
+    ep = tof_profiles::erfccp(wc * u);
+    Delta = Te - Tt;
+    crossover_terms& ct = crossover_at(k);
+    ct.dT = Delta;
+    ct.dA = alpha * alpha * (Ae - At);
+    ct.dB = beta * beta * (Be - Bt);
+  } else if (pat.Npr == 9) {
+    alpha = a0 + a1 * s;
+    beta = b0 + b1 * s * s * s * s;
+    T = D1 * d + delta + dT;
+  } else {  // 13
+    alpha = 1.0f / (a0 + a1 * lambda);
+    beta = 1.0f / b0;
+    T = D1 * d + delta + dT;
+  }
+  pp::refs(r, 2, p) = T;
+  pp::refs(r, 4, p) = d;
+  pp::refs(r, 5, p) = alpha;
+  pp::refs(r, 6, p) = beta;
+  // 10. Widths.
+  const float xi = prm[ps::LorStr].value;
+  const float sig2t = prm[3].value + pat.Sig2_i, sig1t = prm[4].value + pat.Sig1_i, sig0t = prm[5].value + pat.Sig0_i;
+  const float gam2t = prm[46].value + pat.Gamma2_i, gam1t = prm[47].value + pat.Gamma1_i;
+  const float gam0t = prm[48].value + pat.Gamma0_i;
+  const float sig2 = dG + sig0t + d * d * ((1.0f - xi) * (1.0f - xi) * S + sig1t + d * d * (sig2t + prm[ps::GauSiz].value)) +
+                     inv_8ln2 * L_lay * L_lay;
+  const float gam = dL + gam0t + d * (gam1t + prm[49].value + xi * hss) + d * d * (gam2t + Ls);
+  // 11. Negative widths.
+  if (!(sig2 >= 0.0f)) {
+    hg_negative = 1;
+    fortio::write(listing_unit, "(a,f8.3,a,i4,a,f14.4,a)", " => Square of Gaussian-FWHM <0 :", sig2, " for phase no. ",
+                  ph, " at TOF:", T, " Fixing to HG=1.0e-10");
+    pp::HALFG(r, p) = tiny_width;
+  } else {
+    pp::HALFG(r, p) = sig2;
+  }
+  if (!(gam >= 0.0f)) {
+    hl_negative = 1;
+    fortio::write(listing_unit, "(a,f8.3,a,i4,a,f14.4,a)", " => Lorentzian-FWHM <0 :", gam, " for phase no. ", ph,
+                  " at TOF:", T, " Fixing to HL=1.0e-10");
+    pp::HALFL(r, p) = tiny_width;
+  } else {
+    pp::HALFL(r, p) = gam;
+  }
+  // 12. Total width.
+  const float HG = sqrt_8ln2 * std::sqrt(pp::HALFG(r, p));
+  float H = HG, eta = 0.0f;
+  if (gam > lorentz_threshold) pseudo_voigt_mod::tch(HG, pp::HALFL(r, p), H, eta);
+  pp::GAM(r, p) = eta;
+  pp::refs(r, 1, p) = H;
+  // 13-14. F^2 and its corrections.
+  float fsq = structure_factor_tof(f, r, p);
+  pp::FF(r, p) = fsq;
+  reflections_mod::correctof(p, r, ph, f.Q, f.s2, f.h, f.M, fsq, want ? 1 : 0);
+  if (!want) return;
+  // 15. Seeds.
+  const float I = fsq;
+  const float scale = prm[ps::Scale].value;
+  if (scale != 0.0f) seed(prm[ps::Scale], I / scale);
+  float G = 0.0f;
+  if (pat.Npr == 10) {
+    const float one_n = 1.0f - nx;
+    seed(global(p, gs::Zero), -I * nx);
+    seed(global(p, gs::Dtt1), -I * nx * d);
+    seed(global(p, gs::Zerot), -I * one_n);
+    seed(global(p, gs::Zerot + 1), -I * one_n * d);
+    seed(global(p, gs::Zerot + 2), I * one_n / d);
+    // Cross-over: I' dn/dp; the summation turns it into the derivative of the
+    // position, the rise and the decay.
+    seed(global(p, gs::Wcross - 1), I * 0.5f * ep * wc);
+    seed(global(p, gs::Wcross), I * 0.5f * ep * u);
+    const float a2 = alpha * alpha, bb2 = beta * beta;
+    seed(prm[14], -I * nx * a2);
+    seed(prm[36], -I * nx * a2 * d);
+    seed(prm[35], -I * nx * bb2);
+    seed(prm[37], -I * nx * bb2 * d);
+    seed(prm[60], -I * one_n * a2);
+    seed(prm[62], I * one_n * a2 / d);
+    seed(prm[61], -I * one_n * bb2);
+    seed(prm[63], I * one_n * bb2 / d);
+    G = 0.5f * I * d * d * d * (nx * D1 + one_n * (D1t + D2t / (d * d)) + 0.5f * wc * Delta * ep / (d * d));
+  } else {
+    seed(global(p, gs::Zero), -I);
+    seed(global(p, gs::Dtt1), -I * d);
+    seed(global(p, gs::Dtt2), -I * d * d);
+    if (pat.Npr == 9) {
+      seed(prm[14], I);
+      seed(prm[36], I / d);
+      seed(prm[35], I);
+      seed(prm[37], I / (d * d * d * d));
+    } else {
+      seed(prm[14], -I * alpha * alpha);
+      seed(prm[36], -I * alpha * alpha * lambda);
+      seed(prm[35], -I * beta * beta);
+      seed(prm[37], I);
+    }
+    G = I * d * d * d * (0.5f * D1 + D2 * d);
+  }
+  if (sp > 0) {
+    seed(prm[static_cast<std::size_t>(sp)], I);
+    seed(prm[static_cast<std::size_t>(sp + 1)], I);
+    seed(prm[static_cast<std::size_t>(sp + 2)], -I);
+  }
+  // The shift model moves the position of profiles 9 and 13 (10 ignores it).
+  if (pat.Npr != 10) seed_shifts(ph, p, w, -I);
+  seed_cell_and_vector(f, p, G);
+  const float d2 = d * d;
+  seed(prm[3], I * d2 * d2);
+  seed(prm[4], I * d2);
+  seed(prm[5], I);
+  seed(prm[ps::GauSiz], I * d2 * d2);
+  for (int i = 0; i < 15; ++i) seed(prm[static_cast<std::size_t>(ps::Strain1 + i)], I * d * g[static_cast<std::size_t>(i)]);
+  seed(prm[46], I * d2);
+  seed(prm[47], I * d);
+  seed(prm[48], I);
+  seed(prm[49], I * d);
+  seed(prm[ps::LorStr], I * d);
+  for (int i = 0; i < 9; ++i) seed(prm[static_cast<std::size_t>(ps::Size1 + i)], I * d2 * z[static_cast<std::size_t>(i)]);
+  // 16. Store.
+  float* row = pp::DERSTO.row(k);
+  for (int j = 1; j <= n; ++j) row[j - 1] = pp::DERIV(j);
+}
+
+void summat_tof(int i, int p, float x) {
+  const pp::refinement_state_type& rs = state();
+  const pp::pattern_state& pat = pattern_of(p);
+  const int n = rs.n_refined;
+  for (int j = 1; j <= n; ++j) pp::DERIV(j) = 0.0f;
+  const bool refined = std::abs(pat.Job) < 2 && n > 0;
+  float sum = 0.0f;
+  const int first = pat.point_first_refl, last = pat.point_last_refl;
+  if (first != 0) {
+    const float zero = pat.pattern_params[gs::Zero].value;
+    const float glb9 = pat.pattern_params[gs::Lambda].value;
+    std::array<float, n_kinds> fk{};
+    for (int r = first; r <= last; ++r) {
+      const int ph = reflections_mod::unpack_code(pp::IREFS(r, p)).phase;
+      const int k = ring_slot(r);
+      const auto& prm = phase_pattern_of(ph, p).prof_param;
+      const float d = pp::refs(r, 4, p), sig2 = pp::HALFG(r, p), gam = pp::HALFL(r, p), eta = pp::GAM(r, p);
+      const float H = pp::refs(r, 1, p), alpha = pp::refs(r, 5, p), beta = pp::refs(r, 6, p);
+      const bool lorentz = gam > lorentz_threshold;
+      tof_profiles::tof_lorentzian_on = lorentz;
+      float dh_dhg = 1.0f, dh_dhl = 0.0f, deta_dhl = 0.0f, deta_dh = 0.0f;
+      if (refined && lorentz) {
+        float deta_dsig2 = 0.0f;
+        der_eta_sg(sig2, gam, H, dh_dhg, dh_dhl, deta_dsig2, deta_dhl, deta_dh);
+      }
+      const float dx = pat.Npr == 10 ? x - pp::refs(r, 2, p) : x - (zero + pp::refs(r, 2, p) + pat.total_Dtt2 * d * d + pat.Zero_i);
+      float omega = 0.0f;
+      tof_profiles::deriv_tof_type dv;
+      tof_profiles::deriv_tof_type* dvp = refined ? &dv : nullptr;
+      if (pat.Npr == 13)
+        tof_profiles::tof_carpenter(dx, d, alpha, beta, H, eta, prm[37].value + pat.Beta1_i, glb9, omega, dvp);
+      else
+        tof_profiles::tof_jorgensen_vondreele(dx, alpha, beta, H, eta, omega, dvp);
+      const float scale = prm[ps::Scale].value;
+      const float V0 = pp::refs(r, 3, p) * omega;
+      const float V = V0 * scale;
+      sum += V * pp::FF(r, p) * pp::CORR(r, p);
+      if (!refined) continue;
+      // Factors that turn a stored seed into the profile derivative.
+      fk.fill(0.0f);
+      fk[k_int] = 1.0f;
+      if (omega > tiny_width) {
+        const float inv = 1.0f / omega;
+        fk[k_pos] = dv.dt * inv;
+        fk[k_alf] = dv.alfa * inv;
+        fk[k_bet] = dv.beta * inv;
+        fk[k_sig] = (dv.gamma + dv.eta * deta_dh) * 1.17741f * dh_dhg / std::sqrt(sig2) * inv;
+        fk[k_gam] = (dv.gamma * dh_dhl + dv.eta * deta_dhl) * inv;
+        fk[k_kap] = pat.Npr == 13 ? dv.kappa * inv : 0.0f;
+        const float hss = pp::HSS(k);
+        if (hss >= tiny_width) {
+          const float xi = prm[ps::LorStr].value;
+          fk[k_str] = fk[k_gam] * 2.7725887f * xi / hss + (1.0f - xi) * (1.0f - xi) * fk[k_sig] * d;
+          fk[k_xi] = fk[k_gam] * hss + (0.42466f * hss) * (0.42466f * hss) * (xi - 1.0f) * 2.0f * fk[k_sig] * d;
+        }
+        if (pat.Npr == 10) {
+          const crossover_terms& ct = crossover_at(k);
+          fk[k_cross] = -(dv.dt * ct.dT + dv.alfa * ct.dA + dv.beta * ct.dB) * inv;
+        }
+      }
+      const kind_table& t = kinds_of(ph, p);
+      const float* seeds = pp::DERSTO.row(k);
+      float* deriv = &pp::DERIV(1);
+      for (int j = 0; j < n; ++j) deriv[j] += V * fk[t.kind[static_cast<std::size_t>(j + 1)]] * seeds[j];
+      // A special reflection's own slots (the second row of the table).
+      if (pp::spec_ref(r, p) != 0) {
+        const int sp = pp::ICOD(r, p);
+        const std::array<factor_kind, 3> special = {k_sig, k_gam, k_pos};
+        std::array<int, 3> done{};
+        for (int m = 0; m < 3; ++m) {
+          const int j = prm[static_cast<std::size_t>(sp + m)].number;
+          if (j <= 0 || j > n || t.row[static_cast<std::size_t>(j)] == 1) continue;
+          if (std::find(done.begin(), done.begin() + m, j) != done.begin() + m) continue;
+          done[static_cast<std::size_t>(m)] = j;
+          deriv[j - 1] += V * (fk[special[static_cast<std::size_t>(m)]] - fk[t.kind[static_cast<std::size_t>(j)]]) * seeds[j - 1];
+        }
+      }
+      // A zero scale: the derivative of the scale is the intensity without it.
+      if (scale == 0.0f) seed(prm[ps::Scale], V0 * pp::FF(r, p) * pp::CORR(r, p));
+    }
+  }
+  const float cos_factor = pat.Thmax != 0.0f ? 180.0f / pat.Thmax : 1.0f;
+  sum_point_tail(i, p, x, sum, 6.2831855f * pat.total_Dtt1 / x, cos_factor);
+}
+
+// =====================================================================
+void sum_point_tail(int i, int p, float x, float sum, float debye_q, float cos_factor) {
+  const pp::refinement_state_type& rs = state();
+  const pp::pattern_state& pat = pattern_of(p);
+  const int n = rs.n_refined;
+  const auto& g = pat.pattern_params;
+  // Background derivatives.
+  if (pat.eval_all_points != 0 && n > 0) {
+    if (pat.bkg_refined != 0 && pat.Nba >= 2) {
+      background_cursor& c = cursors[static_cast<std::size_t>(p)];
+      if (i < c.last_point) c.interval = 1;
+      // The interval that holds x (the last one for a point beyond the nodes).
+      const int last_interval = std::max(1, pat.Nba - 1);
+      c.interval = std::clamp(c.interval, 1, last_interval);
+      while (c.interval < last_interval && x > pat.bkg_point_x[static_cast<std::size_t>(c.interval + 1)]) ++c.interval;
+      const float xlo = pat.bkg_point_x[static_cast<std::size_t>(c.interval)];
+      const float xhi = pat.bkg_point_x[static_cast<std::size_t>(c.interval + 1)];
+      const float t = xhi != xlo ? std::clamp((x - xlo) / (xhi - xlo), 0.0f, 1.0f) : 0.0f;
+      add_global(p, 12 + c.interval, 1.0f - t);
+      add_global(p, 13 + c.interval, t);
+      c.last_point = i;
+    } else {
+      add_global(p, 13, 1.0f);
+      if (pat.Nba == 4 && pat.Nba_sign < 0) {
+        for (int m = 1; m <= 11; ++m) add_global(p, 13 + m, std::cos(0.0174532925f * m * cos_factor * x));
+      } else {
+        if (pat.Bkpos != 0.0f) {
+          const float t = x / pat.Bkpos - 1.0f;
+          float tm = 1.0f;
+          for (int m = 1; m <= 8; ++m) {
+            tm *= t;
+            add_global(p, 13 + m, tm);
+          }
+        }
+        // The last three coefficients multiply 1/x, 1/x^2 and 1/x^3.
+        if (x != 0.0f) {
+          const float ix = 1.0f / x;
+          add_global(p, 22, ix);
+          add_global(p, 23, ix * ix);
+          add_global(p, 24, ix * ix * ix);
+        }
+      }
+      if (pat.Nba == 1 && pat.Nba_sign < 0) {
+        for (int m = 1; m <= 6; ++m) {
+          const float A = g[static_cast<std::size_t>(24 + m)].value, R = g[static_cast<std::size_t>(30 + m)].value;
+          const float v = debye_q * R;
+          float da = 1.0f, dr = 0.0f;
+          if (std::abs(v) >= 1.0e-4f) {
+            da = std::sin(v) / v;
+            dr = A * debye_q * (std::cos(v) - da) / v;
+          } else {
+            dr = -A * debye_q * v / 3.0f;  // the limit of A d(sin v / v)/dR at v -> 0
+          }
+          add_global(p, 24 + m, da);
+          add_global(p, 30 + m, dr);
+        }
+      }
+    }
+  }
+  if (pat.scaled_bkg_file != 0 && n > 0) {
+    // The slope of the scaled background at the point, one-sided at the last one.
+    const int a = i < pat.NPTS ? i : std::max(1, i - 1), b = i < pat.NPTS ? i + 1 : i;
+    const float dxp = pp::TXV(b, p) - pp::TXV(a, p);
+    const float slope = dxp != 0.0f ? (backa(b, p) - backa(a, p)) / dxp : 0.0f;
+    const float g13 = g[13].value, g14 = g[14].value;
+    if (g13 != 0.0f) add_global(p, 13, (backa(i, p) - g14) / g13);
+    add_global(p, 14, 1.0f);
+    add_global(p, 15, x * g13 * slope);
+    add_global(p, 16, g13 * slope);
+  }
+  if ((pat.MORE == 2 || pat.MORE == 3) && pat.n_bkg_profiles > 0 && n > 0 && pp::BK_pr.allocated())
+    for (int m = 1; m <= pat.n_bkg_profiles; ++m) add_global(p, 212 + m, pp::bk_pr(i, m, p));
+  // YC, the residual, the weights and the normal equations, as every summation.
+  profile_calc::finish_point(i, p, sum);
+}
