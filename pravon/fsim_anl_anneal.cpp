@@ -250,6 +250,28 @@ void simulated_annealing(int pattern, int n_params) {
         const float P = arg <= 88.7228f ? std::exp(-arg) : 0.0f;
         return draw() < P;
       };
+      // One cost; a configuration without calculated intensity is no
+      // candidate.
+      auto evaluate = [&] {
+        float c = 0;
+        return calc_cost(pattern, ph, offset, last, lo, obs, c) ? c : empty_solution_cost;
+      };
+      // An accepted move: the current cost, the best configuration, and the
+      // statistics of the counted cycles (true when counted).
+      auto take = [&](float c_new, float dr, int m) {
+        cost = c_new;
+        if (c_new < best) {
+          saveconfg(pattern, 1, 1, ph, offset, nat, c_new, 0);
+          best = c_new;
+        }
+        if (m <= rs.NumThCyc) return false;
+        ++n_acc;
+        s_cost += cost;
+        s_abs += std::fabs(dr);
+        s_d += dr;
+        s_d2 += static_cast<double>(dr) * dr;
+        return true;
+      };
       for (int m = 1; m <= ncycles; ++m) {
         int list_position = nre;
         for (int i = 1; i <= nre; ++i) {
@@ -267,26 +289,13 @@ void simulated_annealing(int pattern, int n_params) {
           const float delta = x - acc[k];
           setconfg_sa_indx(pattern, ph, i, list_position, slot_count[static_cast<std::size_t>(i)], atom_list, phase_list,
                            delta);
-          float c_new = 0, dr = 0;
-          // A configuration without calculated intensity is no candidate.
-          if (!calc_cost(pattern, ph, offset, last, lo, obs, c_new)) c_new = empty_solution_cost;
+          const float c_new = evaluate();
+          float dr = 0;
           const bool ok = decide(c_new, dr);
           last_dr = dr;
           if (ok) {
-            cost = c_new;
             acc[k] = x;
-            if (c_new < best) {
-              saveconfg(pattern, 1, 1, ph, offset, nat, c_new, 0);
-              best = c_new;
-            }
-            if (m > rs.NumThCyc) {
-              ++accept_count[k];
-              ++n_acc;
-              s_cost += cost;
-              s_abs += std::fabs(dr);
-              s_d += dr;
-              s_d2 += static_cast<double>(dr) * dr;
-            }
+            if (take(c_new, dr, m)) ++accept_count[k];
           } else {
             list_position -= std::abs(slot_count[static_cast<std::size_t>(i)]) - 1;
             setconfg_sa_indx(pattern, ph, i, list_position, slot_count[static_cast<std::size_t>(i)], atom_list,
@@ -324,22 +333,10 @@ void simulated_annealing(int pattern, int n_params) {
             int& sel = phase.coef_im_flag[static_cast<std::size_t>(c)];
             const int old = sel;
             sel = draw() < 0.5f ? 0 : 1;
-            float c_new = 0, dr = 0;
-            if (!calc_cost(pattern, ph, offset, last, lo, obs, c_new)) c_new = empty_solution_cost;
+            const float c_new = evaluate();
+            float dr = 0;
             if (decide(c_new, dr)) {
-              cost = c_new;
-              if (c_new < best) {
-                saveconfg(pattern, 1, 1, ph, offset, nat, c_new, 0);
-                best = c_new;
-              }
-              if (m > rs.NumThCyc) {
-                ++n_sw;
-                ++n_acc;
-                s_cost += cost;
-                s_abs += std::fabs(dr);
-                s_d += dr;
-                s_d2 += static_cast<double>(dr) * dr;
-              }
+              if (take(c_new, dr, m)) ++n_sw;
             } else {
               sel = old;
             }
