@@ -8,7 +8,6 @@
 #include "fmicro.h"
 #include "fortio.h"
 #include "fout2.h"
-#include "pattern_columns.h"
 #include "pn_mag.h"
 #include "pnform.h"
 #include "pseudo_voigt_mod.h"

@@ -7,7 +7,6 @@
 #include "TSLB_math_gen.h"
 #include "fcal1_detail.h"
 #include "fcal2.h"
-#include "pattern_columns.h"
 #include "pseudo_voigt_mod.h"
 
 namespace profile_calc {

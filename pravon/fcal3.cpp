@@ -18,7 +18,6 @@
 #include "pravon_inout.h"
 #include "pseudo_voigt_mod.h"
 #include "rigid_body.h"
-#include "pattern_columns.h"
 #include "structure_factors_mod.h"
 
 namespace fcal_detail {

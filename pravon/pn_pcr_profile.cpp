@@ -165,13 +165,7 @@ void store_cell(int iph, int ipat) {
   }
   crystal_types::crystal_cell_type cell;
   crystal_types::set_crystal_cell({cx.cell[1], cx.cell[2], cx.cell[3]}, {cx.cell[4], cx.cell[5], cx.cell[6]}, cell);
-  cx.metric = {};
-  cx.metric[0][0] = cell.GR[0][0];
-  cx.metric[1][1] = cell.GR[1][1];
-  cx.metric[2][2] = cell.GR[2][2];
-  cx.metric[0][1] = 2.0f * cell.GR[0][1];
-  cx.metric[0][2] = 2.0f * cell.GR[0][2];
-  cx.metric[1][2] = 2.0f * cell.GR[1][2];
+  cx.metric = pravon_params::metric_coefficients(cell);
   if (ph.phase_cell_stored == 0) {
     ph.phase_cell = cell;
     ph.phase_cell_stored = 1;

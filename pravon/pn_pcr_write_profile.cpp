@@ -124,7 +124,9 @@ void cell_and_asymmetry(pcr_output& out, int iph, int ipat, bool sx) {
   const auto& q = rs.phase_pattern[iph][ipat];
   const table& t = q.prof_param;
   out.rec("(A,A)", "!     a          b         c        alpha", "      beta       gamma      #Cell Info");
-  out.rec("(6F11.6,3X,A/6F11.5)", values(t, sl::Cell, 6), fortio::fixlen(ph.phase_comment, 80), codes(t, sl::Cell, 6));
+  // The direct cell: during a run the cell slots hold the reciprocal metric.
+  const std::vector<float> cell(q.cell_param.begin() + 1, q.cell_param.end());
+  out.rec("(6F11.6,3X,A/6F11.5)", cell, fortio::fixlen(ph.phase_comment, 80), codes(t, sl::Cell, 6));
   if (sx) {
     out.text("! x-Lambda/2  +          Not yet used parameters");
     std::vector<float> v{t[sl::x_Lambda_2].value}, c{t[sl::x_Lambda_2].code};

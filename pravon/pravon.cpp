@@ -8,6 +8,7 @@
 #include "extinction_correction.h"
 #include "fsim_anl.h"
 #include "fortio.h"
+#include "fwrite_out.h"
 #include "pn_pcr.h"
 #include "pnutil.h"
 #include "pravon_2k.h"

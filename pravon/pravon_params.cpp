@@ -18,6 +18,15 @@ refinement_state_type refinement_state;
 std::array<int, NPATT + 1> calc_mode_table{};
 cellx_type cellx;
 
+std::array<std::array<float, 3>, 3> metric_coefficients(const crystal_types::crystal_cell_type& cell) {
+  std::array<std::array<float, 3>, 3> m{};
+  for (int i = 0; i < 3; ++i) {
+    m[i][i] = cell.GR[i][i];
+    for (int j = i + 1; j < 3; ++j) m[i][j] = 2.0f * cell.GR[i][j];
+  }
+  return m;
+}
+
 vec1<std::string> NAMPAR;
 vec1<int> ILI, NUMPAR, JPOUT, IANA;
 vec1<float> SHF, VLIM1, VLIM2, DERIV, VX, DVX;
@@ -33,6 +42,9 @@ mat1<float> TXV, Y, VAR, YC, BK;
 mat1<int> IWW;
 mat1<std::int64_t> KR;
 mat1<float> FHASEN;
+mat1<float> BK_pr;
+std::array<int, 2> bk_pr_extent{};
+mat1<float> MAG_PART;
 
 std::function<bool(std::string_view name)> allocation_refused;
 
@@ -295,6 +307,28 @@ void allocate_fhasen() {
   alloc(FHASEN, "FHASEN", rs.MaxREFLT, per_pattern_extent());
 }
 
+float& bk_pr(int i, int k, int p) {
+  if (k < 1 || k > bk_pr_extent[1]) throw std::out_of_range("BK_pr profile index out of range");
+  return BK_pr(i, (p - 1) * bk_pr_extent[1] + k);
+}
+
+void allocate_bk_pr(int points, int profiles) {
+  if (BK_pr.allocated()) rs.memory_total -= bytes_of(BK_pr);
+  bk_pr_extent = {std::max(points, 1), std::max(profiles, 1)};
+  alloc(BK_pr, "BK_pr", bk_pr_extent[0], bk_pr_extent[1] * per_pattern_extent());
+}
+
+float& magnetic_part(int r, int p) { return MAG_PART(r, p); }
+
+void allocate_magnetic_part() {
+  if (MAG_PART.allocated() && MAG_PART.rows() == rs.MaxREFLT && MAG_PART.cols() >= per_pattern_extent()) {
+    MAG_PART.fill(0.0f);
+    return;
+  }
+  if (MAG_PART.allocated()) rs.memory_total -= bytes_of(MAG_PART);
+  alloc(MAG_PART, "MAG_PART", rs.MaxREFLT, per_pattern_extent());
+}
+
 void write_err(std::string_view name, long long memory) {
   pravon_inout::mess_cons(" => Error allocating " + std::string(name));
   pravon_inout::mess_cons("    Already allocated memory: " + fortio::edit("I10", memory) + " bytes");
@@ -330,6 +364,9 @@ void deallocate_all() {
     a->deallocate();
   REFS.deallocate();
   FHASEN.deallocate();
+  BK_pr.deallocate();
+  bk_pr_extent = {};
+  MAG_PART.deallocate();
   rs.arrays_allocated = 0;
 }
 
@@ -358,6 +395,7 @@ void delete_pattern(int ip) {
                            &BSFA, &FOBS, &SIGM, &CORR, &TXV, &Y, &VAR, &YC, &BK})
       move_column(*a, j, j - 1);
     move_column(REFS, j, j - 1);
+    move_column(MAG_PART, j, j - 1);
   }
 }
 

@@ -145,7 +145,7 @@ inline constexpr int Bov = 2;
 inline constexpr int U = 3;
 inline constexpr int V = 4;
 inline constexpr int W = 5;
-inline constexpr int Cell = 6;  // a; b .. gamma follow
+inline constexpr int Cell = 6;  // a..gamma as read; A..F of 1/d^2 after the set-up
 inline constexpr int Pref1 = 12;
 inline constexpr int Pref2 = 13;
 inline constexpr int Asy1 = 14;
@@ -527,13 +527,16 @@ struct phase_state {
   int phase_inactive = 0, atom_block_kind = 0;
   // Atoms of the phase whose type is a form-factor object (the look-up).
   int n_ff_objects = 0;
+  // Set by the run set-up: the occupation factor t_1 = occ M/m of the first
+  // atom, which normalises the cell content.
+  float occupation_factor = 0.0f;
   // Soft constraints (Dis, Ang, Mom entries).
   std::vector<distance_constraint> dist_constraints;
   std::vector<angle_constraint> angle_constraints;
   std::vector<moment_constraint> moment_constraints;
   // Magnetic phases. Set by the run set-up: per propagation vector 1..Nvk, 1
-  // when k is equivalent to -k (2k a lattice vector) and Nvk was not written
-  // negative. The set-up flag of the magnetic structure factors (0: their
+  // when k is equivalent to -k (every component of 2k an integer) and Nvk was
+  // not written negative. The set-up flag of the magnetic structure factors (0: their
   // once-per-cycle set-up runs at the next call; the least-squares cycle and
   // the annealing cost clear it), the cone axis of a conical phase and the
   // moments of a helical phase (atoms 1..Nat of the phase, element 0 unused).
@@ -591,6 +594,10 @@ struct atom_state {
   // the species (0 the unit scatterer, negative: -species of a form-factor
   // object), mag_ff_entry the magnetic species (negative for an MPOL object).
   std::array<int, NPATT + 1> ff_entry{}, mag_ff_entry{};
+  // Set by the run set-up: the site multiplicity (distinct positions of the
+  // orbit in the cell) and the covalent radius of the element.
+  int site_mult = 0;
+  float covalent_radius = 0.0f;
   // The moments of a commensurate magnetic phase (its set-up).
   mag_moment_type mag_moment_cache;
 };
@@ -650,6 +657,9 @@ struct cellx_type {
   std::array<std::array<float, 3>, 3> metric{};
 };
 extern cellx_type cellx;
+// The coefficients A..F of the cell's reciprocal metric, in that upper
+// triangle (the lower one zero).
+std::array<std::array<float, 3>, 3> metric_coefficients(const crystal_types::crystal_cell_type& cell);
 
 // ------------------------------------------------------------ the fixed part
 struct refinement_state_type {
@@ -778,6 +788,14 @@ extern mat1<float> BK_pr;
 extern std::array<int, 2> bk_pr_extent;  // points, profiles
 float& bk_pr(int i, int k, int p);
 void allocate_bk_pr(int points, int profiles);
+// The magnetic part of integrated reflection r of pattern p (the squared
+// magnetic structure factor, or |M|^2 of a flipping ratio), a column of its
+// own beside the reflection arrays: every reader and writer goes through
+// magnetic_part. Allocated (MaxREFLT x the pattern extent) when the set-up
+// finds integrated data, and reported like the arrays above.
+extern mat1<float> MAG_PART;
+float& magnetic_part(int r, int p);
+void allocate_magnetic_part();
 
 // The work column of the peak-cluster file: FHASEN(n, p) holds the
 // reflection number of entry n (an integral real). Allocated (MaxREFLT x the

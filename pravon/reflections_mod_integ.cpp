@@ -16,7 +16,6 @@
 #include "pravon_inout.h"
 #include "reflections_mod_detail.h"
 #include "rigid_body.h"
-#include "pattern_columns.h"
 #include "structure_factors_mod.h"
 
 namespace reflections_mod {

@@ -14,7 +14,6 @@
 #include "fortio.h"
 #include "pravon_inout.h"
 #include "reflections_mod_detail.h"
-#include "pattern_columns.h"
 
 namespace reflections_mod {
 

@@ -36,3 +36,28 @@ def fixed_directions(m):
             den = den * x.denominator // math.gcd(den, x.denominator)
         basis.append([int(x * den) for x in v])
     return basis
+
+
+def with_inversion(proper):
+    """The operators of x,y,z texts followed by the same operators times -1,
+    as python3-cctbx rt_mx."""
+    from cctbx import sgtbx
+    ops = [sgtbx.rt_mx(x) for x in proper]
+    return ops + [sgtbx.rt_mx(sgtbx.rot_mx([-v for v in op.r().num()]), op.t()) for op in ops]
+
+
+def element_directions(op):
+    """The rotation matrix of a cctbx rt_mx by rows, the kind of its element
+    and the directions it fixes: none for 1 and -1, the axis of a rotation or
+    rotoinversion (fixed by R^2 for the latter), the plane of a mirror."""
+    r = op.r().num()
+    m = [list(r[0:3]), list(r[3:6]), list(r[6:9])]
+    kind = op.r().info().type()
+    if kind in (1, -1):
+        dirs = []
+    elif kind in (-3, -4, -6):
+        mm = [[sum(m[i][k] * m[k][j] for k in range(3)) for j in range(3)] for i in range(3)]
+        dirs = fixed_directions(mm)
+    else:
+        dirs = fixed_directions(m)
+    return m, kind, dirs

@@ -14,9 +14,7 @@ Run: /usr/bin/python3 tools/make_symmetry_refops.py  (from the top folder)
 """
 import importlib.metadata as md
 
-from cctbx import sgtbx
-
-from make_symmetry_common import fixed_directions
+from make_symmetry_common import element_directions, with_inversion
 
 OUT = "tests/data/symmetry/refops_cctbx.txt"
 
@@ -29,20 +27,9 @@ HEXA = "x,y,z -y,x-y,z -x+y,-x,z -x,-y,z y,-x+y,z x-y,x,z y,x,-z x-y,-y,-z -x,-x
 def main():
     lines = []
     for name, proper in (("cubic", CUBIC), ("hexa", HEXA)):
-        ops = [sgtbx.rt_mx(x) for x in proper]
-        ops += [sgtbx.rt_mx(sgtbx.rot_mx([-v for v in op.r().num()]), op.t()) for op in ops]
-        for row, op in enumerate(ops, 1):
+        for row, op in enumerate(with_inversion(proper), 1):
             ri = op.r().info()
-            r = op.r().num()
-            m = [list(r[0:3]), list(r[3:6]), list(r[6:9])]
-            kind = ri.type()
-            if kind in (1, -1):
-                dirs = []
-            elif kind in (-3, -4, -6):
-                mm = [[sum(m[i][k] * m[k][j] for k in range(3)) for j in range(3)] for i in range(3)]
-                dirs = fixed_directions(mm)
-            else:
-                dirs = fixed_directions(m)
+            _, kind, dirs = element_directions(op)
             lines.append("%s|%d|%s|%d|%d|%s|%s" % (
                 name, row, op.as_xyz(), kind, ri.sense(), ",".join(str(v) for v in ri.ev()),
                 ";".join(",".join(str(v) for v in d) for d in dirs) or "-"))

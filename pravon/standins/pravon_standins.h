@@ -7,9 +7,6 @@
 // For tests of the run frame, each stand-in can be made to fail the way the
 // real routine reports a failure: the environment variable
 // PRAVON_STANDIN_FAIL (or failure_override, in process) names the failure:
-//   write_out_inout   write_out sets inout_error_state
-//   write_out_field   write_out leaves a positive findfmt_error_code
-//   write_out_eof     write_out leaves findfmt_error_code -1 (no stop)
 //   iter_diverge      iter returns status 1 (divergence)
 //   extinction        iter sets the extinction module's error flag
 #pragma once
@@ -20,11 +17,7 @@
 #include <string_view>
 #include <vector>
 
-namespace write_out_mod {
-// The set-up of the calculation. Stand-in: reads the observed data of every
-// pattern (Cry = 0, |Job| < 2) with its message line.
-void write_out();
-}  // namespace write_out_mod
+#include "pravon_params.h"
 
 namespace pravon_codes {
 // The symmetry constraints of every phase, after the phases are read (argument

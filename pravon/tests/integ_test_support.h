@@ -22,6 +22,7 @@ inline constexpr int max_refl = 200;
 // (.sum) open as job.out and job.sum, the job named "job".
 inline void start(int nph = 1, int npatt = 1, int max_param = 20) {
   start_run(npatt, nph, max_refl, 400, max_param);
+  pravon_params::allocate_magnetic_part();  // as the set-up does for integrated data
   pravon_inout::job_code = "job";
   fortio::open(7, "job.out", fortio::file_status::replace);
   fortio::open(8, "job.sum", fortio::file_status::replace);

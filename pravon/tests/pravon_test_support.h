@@ -94,6 +94,22 @@ inline std::string minimal_pcr(const std::string& title, int res = 0) {
   return s;
 }
 
+// The same job with an observed pattern (Job 1): its data file is read.
+inline std::string observed_pcr(const std::string& title) {
+  std::string s = minimal_pcr(title);
+  const std::string calc = "   2   7   1   0";
+  s.replace(s.find(calc), calc.size(), "   1   7   1   0");
+  return s;
+}
+
+// The same job with a code whose parameter number (501) is above MaxPARAM.
+inline std::string bad_code_pcr(const std::string& title) {
+  std::string s = minimal_pcr(title);
+  const std::string zero = "MORE\n 0 0 0";
+  s.replace(s.find(zero), zero.size(), "MORE\n 0 5011 0");
+  return s;
+}
+
 // The same job with n calculated patterns in the multi-pattern layout (with
 // n = 1 the data file is named in the file, so the reader asks for none).
 inline std::string minimal_multi_pcr(const std::string& title, int n) {
@@ -118,6 +134,13 @@ inline std::string minimal_multi_pcr(const std::string& title, int n) {
     s += " 1.0 0 0 0 0 0 0\n 0 0 0 0 0 0\n 0 0 0.01 0 0 0 0 0\n 0 0 0 0 0 0 0\n 5 5 5 90 90 90\n"
          " 0 0 0 0 0 0\n 0 0 0 0 0 0 0 0\n 0 0 0 0 0 0 0 0\n";
   return s;
+}
+
+// A run writes the profile-matching phase of these jobs back with Irf 2, so
+// the next run of the job reads the phase's reflections from <code>1.hkl;
+// the end of a run does not write that file yet: an empty list stands for it.
+inline void write_empty_reflection_file(const std::string& code) {
+  write_file(code + "1.hkl", "Reflections of phase 1\n! h k l mult F\n");
 }
 
 // Lines of a run (console or listing) with dates, times and elapsed times

@@ -44,19 +44,6 @@ inline void start_run(int npatt, int nph, int max_refl = 6000, int max_point = 4
   pp::allocate_arrays();
 }
 
-// The reciprocal metric coefficients A..F of a cell record, as the upper
-// triangle of the current-cell metric.
-inline micro_structure_mod::metric_type metric_of(const crystal_types::crystal_cell_type& c) {
-  micro_structure_mod::metric_type m{};
-  m[0][0] = c.GR[0][0];
-  m[1][1] = c.GR[1][1];
-  m[2][2] = c.GR[2][2];
-  m[0][1] = 2.0f * c.GR[0][1];
-  m[0][2] = 2.0f * c.GR[0][2];
-  m[1][2] = 2.0f * c.GR[1][2];
-  return m;
-}
-
 // Cell of phase ph (its record, its cell in pattern p, the volume there) and
 // the current-cell metric.
 inline void set_cell(int ph, int p, const std::array<float, 6>& c) {
@@ -65,7 +52,7 @@ inline void set_cell(int ph, int p, const std::array<float, 6>& c) {
   auto& pps = rs().phase_pattern[ph][p];
   for (int i = 0; i < 6; ++i) pps.cell_param[i + 1] = c[i];
   pps.cell_volume = phase.phase_cell.cell_vol;
-  pp::cellx.metric = metric_of(phase.phase_cell);
+  pp::cellx.metric = pp::metric_coefficients(phase.phase_cell);
   for (int i = 0; i < 6; ++i) pp::cellx.cell[i + 1] = c[i];
 }
 

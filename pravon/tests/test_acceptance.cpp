@@ -7,12 +7,13 @@
 // formulas; and the integrated intensities against python3-pyobjcryst.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <sstream>
-#include <string_view>
 
 #include "fcal1.h"
+#include "fwrite_out.h"
 #include "pcr_test_support.h"
 
 namespace {
@@ -38,20 +39,12 @@ std::vector<std::vector<double>> table(const fs::path& path) {
 
 class Acceptance : public scratch_test {
  protected:
-  // The set-up stand-in builds the reflection lists only when asked (the
-  // run set-up itself always builds them).
-  void SetUp() override {
-    scratch_test::SetUp();
-    setenv("PRAVON_STANDIN_SETUP", "lists", 1);
-  }
-  void TearDown() override {
-    unsetenv("PRAVON_STANDIN_SETUP");
-    scratch_test::TearDown();
-  }
   // Runs job name (its control file and reflection file copied here) as the
   // first cycle does: the set-up, the reflections of each point and one
   // calculation of pattern 1.
-  void calculate(const std::string& name, const std::string& hkl) {
+  // A reflection above max_position (2theta), when given, leaves the list
+  // before the calculation (its |F|^2 set to 0).
+  void calculate(const std::string& name, const std::string& hkl, float max_position = 0.0f) {
     fs::copy_file(fixtures / (name + ".pcr"), dir_ / (name + ".pcr"));
     if (!hkl.empty()) fs::copy_file(fixtures / hkl, dir_ / (name + "1.hkl"));
     pravon_inout::job_code = name;
@@ -67,6 +60,9 @@ class Acceptance : public scratch_test {
     ASSERT_EQ(string_utilities::findfmt_error_code, 0) << ::testing::PrintToString(pcr_test::message_lines());
     write_out_mod::write_out();
     ASSERT_EQ(pravon_inout::inout_error_state.flag, 0) << pravon_inout::inout_error_state.message;
+    if (max_position > 0.0f)
+      for (int r = 1; r <= rs.phase_pattern[1][1].n_refl; ++r)
+        if (pp::refs(r, 2, 1) > max_position) pp::FF(r, 1) = 0.0f;
     assignk(1, rs.pattern[1].NPTS);
     int hg = 0, hl = 0;
     calc_patterns_2theta(1, hg, hl);
@@ -133,13 +129,32 @@ TEST_F(Acceptance, NeutronIntensitiesAgreeWithAnIndependentPattern) {
 }
 
 // The same neutron job as a Rietveld phase of the two atoms: the structure
-// factors from the atoms give the profile computed from |F|.
+// factors from the atoms give the profile computed from |F| over the same
+// reflections. The generated list stops where its range rule puts the end
+// (half the angle of Thmax in the width of the margin), short of the last
+// reflections of the |F| file whose tails still reach the pattern: those are
+// left out of the |F| job for the comparison.
 TEST_F(Acceptance, RietveldNeutronJobFromTheAtoms) {
-  // The set-up stand-in builds the reflection lists but not the atom tables
-  // (scattering lengths, operators, site factors) the structure factors use.
-  if (std::string_view(PRAVON_SETUP_KIND) == "standin") GTEST_SKIP() << "needs the run set-up";
   calculate("acc_n_rietveld", "");
-  expect_profile("acc_n.expected");
+  const auto& rs = pp::refinement_state;
+  const int n = rs.phase_pattern[1][1].n_refl;
+  ASSERT_GT(n, 50);
+  float last = 0.0f;
+  for (int r = 1; r <= n; ++r) last = std::max(last, pp::refs(r, 2, 1));
+  std::vector<double> from_atoms;
+  for (int i = 1; i <= rs.pattern[1].NPTS; ++i) from_atoms.push_back(pp::YC(i, 1) + backa(i, 1));
+
+  reset_program_state();
+  calculate("acc_n", "acc_n1.hkl", last + 0.001f);
+  ASSERT_EQ(rs.pattern[1].NPTS, static_cast<int>(from_atoms.size()));
+  const double top = *std::max_element(from_atoms.begin(), from_atoms.end());
+  int bad = 0;
+  for (int i = 1; i <= rs.pattern[1].NPTS; ++i) {
+    const double want = pp::YC(i, 1) + backa(i, 1), got = from_atoms[static_cast<std::size_t>(i - 1)];
+    if (std::abs(got - want) > 1e-4 * top && ++bad <= 5)
+      ADD_FAILURE() << "2theta " << pp::TXV(i, 1) << ": " << got << " instead of " << want;
+  }
+  EXPECT_EQ(bad, 0);
 }
 
 }  // namespace

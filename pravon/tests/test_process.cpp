@@ -92,6 +92,7 @@ class Process : public scratch_test {
     if (!have_tmux()) GTEST_SKIP() << "tmux is not installed";
     write_file("job.pcr", minimal_pcr("Test job"));
     write_file("other.pcr", minimal_pcr("Other job"));
+    for (const char* code : {"job", "other"}) write_empty_reflection_file(code);
   }
   // Runs the program with the arguments, types the replies, and returns the
   // normalised standard output.
@@ -117,8 +118,13 @@ TEST_F(Process, ThreeWordsAppendToTheLog) {
   EXPECT_EQ(run({"job", "d1.xy", "runlog"}), golden("log_screen"));
   EXPECT_EQ(run({"job", "d1.xy", "runlog"}), golden("log_screen"));
   std::vector<std::string> twice = golden("log_file");
-  const std::vector<std::string> once = twice;
-  twice.insert(twice.end(), once.begin(), once.end());
+  // The first run wrote the profile-matching phase back with Irf 2: the
+  // second reads its reflections.
+  std::vector<std::string> again = twice;
+  const auto generating = std::find(again.begin(), again.end(), "    => Generating reflections for pattern:       1");
+  ASSERT_NE(generating, again.end());
+  *generating = "    => Reading reflections for pattern:       1";
+  twice.insert(twice.end(), again.begin(), again.end());
   EXPECT_EQ(normalised(file_lines(dir_ / "runlog.log")), twice);
 }
 
@@ -153,14 +159,17 @@ TEST_F(Process, ErrorStops) {
   const stop_case cases[] = {
       {"", "", {"nojob"}, {" => Error opening file: nojob.pcr Unit: 1"}},
       {"", minimal_pcr("Test job", 1), {"job"}, {" =>Error opening Instrumental Resolution File: job.irf"}},
-      {"write_out_inout",
-       "",
+      {"",
+       observed_pcr("Test job"),
        {"job"},
-       {" ==> Error opening file CODEFIL.DAT(UXD,ACQ,CSV,UDF,JCP,XRDML) with CODEFIL=job Unit: 4"}},
-      {"write_out_field",
-       "",
+       {" => Reading intensity file of pattern  1  job",
+        " ==> Error opening file CODEFIL.DAT(UXD,ACQ,CSV,UDF,JCP,XRDML) with CODEFIL=job Unit: 4"}},
+      {"",
+       bad_code_pcr("Test job"),
        {"job"},
-       {" => Error during treating the content of the PCR file:", " => Invalid JOBTYP", " => Program interrupted"}},
+       {"    => Generating reflections for pattern:       1", " => W A R N I N G : error after modifying codes!", " => Error during treating the content of the PCR file:",
+        " =>                        Error in a code:      5011.00",
+        " =>    The maximum number of parameters is:  500", " => Program interrupted"}},
   };
   for (const stop_case& c : cases) {
     std::vector<std::string> env;

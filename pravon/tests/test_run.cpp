@@ -38,6 +38,10 @@ class Run : public scratch_test {
 
 const std::string pcr = minimal_pcr("Test job");
 const std::string resolution_job = minimal_pcr("Title", 1);
+// The job with an observed pattern whose data file is missing, and with a
+// code whose parameter number is above MaxPARAM.
+const std::string observed_job = observed_pcr("Test job");
+const std::string bad_code_job = bad_code_pcr("Test job");
 
 TEST_F(Run, ListingsAndMessagesOfANormalRun) {
   write_file("job.pcr", pcr);
@@ -46,7 +50,8 @@ TEST_F(Run, ListingsAndMessagesOfANormalRun) {
   const std::string date = "    Date: 30/06/2024  Time: 12:34:56.789";
   const std::string date70 = fortio::fixlen(date, 70);
   const std::string stars = std::string(8, ' ') + std::string(58, '*');
-  const std::vector<std::string> listing = {
+  // The frame around the echo of the set-up.
+  const std::vector<std::string> head = {
       "",
       "",
       stars,
@@ -60,19 +65,27 @@ TEST_F(Run, ListingsAndMessagesOfANormalRun) {
       date70,
       "",
       " => PCR file code: job",
-      "",
+  };
+  const std::vector<std::string> tail = {
       " ",
       "              CPU Time:     0.000 seconds",
       "                            0.000 minutes",
       "",
       " => Run finished at: " + date70,
   };
-  EXPECT_EQ(file_lines("job.out"), listing);
-  EXPECT_EQ(file_lines("job.sum"), listing);
+  for (const char* name : {"job.out", "job.sum"}) {
+    SCOPED_TRACE(name);
+    const std::vector<std::string> listing = file_lines(name);
+    ASSERT_GT(listing.size(), head.size() + tail.size());
+    EXPECT_EQ(std::vector<std::string>(listing.begin(), listing.begin() + static_cast<long>(head.size())), head);
+    EXPECT_EQ(std::vector<std::string>(listing.end() - static_cast<long>(tail.size()), listing.end()), tail);
+  }
   const std::vector<std::string> console = {
       "  ",
       " => START Date:30/06/2024  Time => 12:34:56.789",
       " => Reading control file *.PCR ...",
+      "    => Generating reflections for pattern:       1",
+      " => End of preliminary calculations !",
       "  ",
       "  ",
       " =>              CPU Time:     0.000 seconds",
@@ -129,21 +142,15 @@ const stop_case stop_cases[] = {
       " => Program interrupted"}},
     {"reader fails through the file table", "", resolution_job.c_str(), false,
      {" =>Error opening Instrumental Resolution File: job.irf"}},
-    {"set-up fails through the file table", "write_out_inout", pcr.c_str(), false,
+    {"set-up fails through the file table", "", observed_job.c_str(), false,
      {" ==> Error opening file CODEFIL.DAT(UXD,ACQ,CSV,UDF,JCP,XRDML) with CODEFIL=job Unit: 4"}},
-    {"set-up finds a field error", "write_out_field", pcr.c_str(), false,
-     {" => Error during treating the content of the PCR file:", " => Invalid JOBTYP", " => Program interrupted"}},
+    {"set-up finds a code error", "", bad_code_job.c_str(), false,
+     {"    => Generating reflections for pattern:       1", " => W A R N I N G : error after modifying codes!", " => Error during treating the content of the PCR file:",
+      " =>                        Error in a code:      5011.00",
+      " =>    The maximum number of parameters is:  500", " => Program interrupted"}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Steps, RunStops, ::testing::ValuesIn(stop_cases), case_name());
-
-TEST_F(Run, EndOfFileCodeAfterTheSetUpDoesNotStop) {
-  write_file("job.pcr", pcr);
-  pravon_standins::failure_override = "write_out_eof";
-  fortio::capture_output out;
-  EXPECT_NO_THROW(pravon(0));
-  EXPECT_EQ(out.lines().back(), " => END   Date:30/06/2024  Time => 12:34:56.789");
-}
 
 TEST_F(Run, DivergenceWritesNoOutputFilesButTheTiming) {
   write_file("job.pcr", pcr);
