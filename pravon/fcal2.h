@@ -21,3 +21,8 @@ float profil_a(int pattern, int function, float t);
 
 void calcul_pv(int reflection, int pattern, int& hg_negative, int& hl_negative);
 void summat_pv(int point, int pattern, float x);
+
+// The structure-drawing file <job><phase>.sch (unit 18) of one phase: the
+// Schakal layout for Jvi = 1, the STRUPLO layout for Jvi = 2 (another Jvi
+// leaves the file empty).
+void viewdis(int phase);

@@ -22,20 +22,80 @@ constexpr float deg = 0.0174532868f;  // degrees to radians, as the profile calc
 float slot(const pp::phase_pattern_state& q, int k) { return q.prof_param[static_cast<std::size_t>(k)].value; }
 float glb(const pp::pattern_state& pat, int k) { return pat.pattern_params[static_cast<std::size_t>(k)].value; }
 
-// The peak of one reflection: its position and the half-ranges of its
-// window, and the profile record and shape values set as the profile
-// calculation sets them.
-struct peak {
-  float x0 = 0.0f, left = 0.0f, right = 0.0f;
-  float H = 0.0f, H_right = 0.0f;
-  float tan_t = 0.0f, tan_2t = 0.0f;  // of the peak (2theta data)
+// A reflection's indices and propagation vector as one key.
+std::int64_t equivalence_key(const reflections_mod::reflection_code& c, int ihkl) {
+  const std::int64_t hkl = ((c.h + 128) << 16) | ((c.k + 128) << 8) | (c.l + 128);
+  return (static_cast<std::int64_t>(ihkl) << 24) | hkl;
+}
+
+struct phase_sums {
+  double io = 0.0, fo = 0.0, ri = 0.0, rf = 0.0;
 };
 
-peak set_up_peak(int r, int p, int ph) {
+// One reflection: its observed and calculated intensities into the sums and
+// the rescaling of its FF; false when it lies in an excluded region.
+bool share_out(int r, int p, int ph, phase_sums& s, float& ratio) {
+  pp::refinement_state_type& rs = lsd::rs();
+  const pp::pattern_state& pat = rs.pattern[static_cast<std::size_t>(p)];
+  const pp::phase_pattern_state& q = rs.phase_pattern[static_cast<std::size_t>(ph)][static_cast<std::size_t>(p)];
+  const int npr = q.Npr;
+  const lsd::bragg_peak k = lsd::set_up_peak(r, p, ph);
+  for (int e = 1; e <= pat.Nex && e <= pp::IEXCL; ++e) {
+    const float lo = pat.LowT[static_cast<std::size_t>(e)] - k.left * pat.excl_margin;
+    const float hi = pat.HighT[static_cast<std::size_t>(e)] + k.right * pat.excl_margin;
+    if (k.x0 >= lo && k.x0 <= hi) return false;
+  }
+  int i1 = lsd::point_index(p, k.x0 - k.left), i2 = lsd::point_index(p, k.x0 + k.right);
+  if (i1 < 2) i1 = 1;
+  i1 = std::min(i1, pat.NPTS);
+  i2 = std::min(i2, pat.NPTS);
+  const float scale = slot(q, 1);
+  const float L = pp::refs(r, 3, p);
+  const float fcalc = scale * L * pp::FF(r, p) * pp::CORR(r, p);
+  const float wdt2 = pat.Wdt * pat.Wdt;
+  const bool asym = pat.Uni == 0 && k.x0 <= pat.AsyLim;
+  double C = 0.0, O = 0.0;
+  for (int i = i1; i <= i2; ++i) {
+    const auto kr = pp::KR(i, p);
+    if (kr == 0 || kr == rs.MaxREFLT) continue;
+    const float x = pp::TXV(i, p);
+    const float dx = x - k.x0;
+    const float h = npr == 11 && dx > 0.0f ? k.H_right : k.H;
+    if (dx * dx / (h * h) > wdt2) continue;
+    const float omega = lsd::peak_profile(p, ph, k, x, asym);
+    const float step = pat.const_step == 1 ? pat.Step : pp::TXV(i + 1, p) - x;
+    const double w = static_cast<double>(omega) * step;
+    const float ci = std::max(pp::YC(i, p), 1.0f);
+    C += w;
+    O += w * (pp::Y(i, p) - backa(i, p)) / ci;
+  }
+  float ic = static_cast<float>(fcalc * C), io = static_cast<float>(fcalc * O);
+  if (io <= 1.0e-8f) io = 1.0e-8f;
+  if (ic > 1.0e-8f) {
+    ratio = io / ic;
+  } else {
+    ratio = 1.0f;
+    ic = 1.0e-8f;
+  }
+  const float ls = L * scale;
+  const float fo = ls != 0.0f ? std::sqrt(std::fabs(io / ls)) : 0.0f;
+  const float fc = ls != 0.0f ? std::sqrt(std::fabs(ic / ls)) : 0.0f;
+  s.io += io;
+  s.ri += std::fabs(io - ic);
+  s.fo += fo;
+  s.rf += std::fabs(fo - fc);
+  return true;
+}
+
+}  // namespace
+
+namespace least_squares_detail {
+
+bragg_peak set_up_peak(int r, int p, int ph) {
   const pp::pattern_state& pat = lsd::rs().pattern[static_cast<std::size_t>(p)];
   const pp::phase_pattern_state& q = lsd::rs().phase_pattern[static_cast<std::size_t>(ph)][static_cast<std::size_t>(p)];
   const int npr = q.Npr;
-  peak k;
+  bragg_peak k;
   k.H = pp::refs(r, 1, p);
   const float pos = pp::refs(r, 2, p);
   prfx.phase = ph;
@@ -112,81 +172,28 @@ peak set_up_peak(int r, int p, int ph) {
   return k;
 }
 
-// A reflection's indices and propagation vector as one key.
-std::int64_t equivalence_key(const reflections_mod::reflection_code& c, int ihkl) {
-  const std::int64_t hkl = ((c.h + 128) << 16) | ((c.k + 128) << 8) | (c.l + 128);
-  return (static_cast<std::int64_t>(ihkl) << 24) | hkl;
-}
 
-struct phase_sums {
-  double io = 0.0, fo = 0.0, ri = 0.0, rf = 0.0;
-};
-
-// One reflection: its observed and calculated intensities into the sums and
-// the rescaling of its FF; false when it lies in an excluded region.
-bool share_out(int r, int p, int ph, phase_sums& s, float& ratio) {
-  pp::refinement_state_type& rs = lsd::rs();
-  const pp::pattern_state& pat = rs.pattern[static_cast<std::size_t>(p)];
-  const pp::phase_pattern_state& q = rs.phase_pattern[static_cast<std::size_t>(ph)][static_cast<std::size_t>(p)];
+float peak_profile(int p, int ph, const bragg_peak& k, float x, bool asym) {
+  const pp::pattern_state& pat = rs().pattern[static_cast<std::size_t>(p)];
+  const pp::phase_pattern_state& q = rs().phase_pattern[static_cast<std::size_t>(ph)][static_cast<std::size_t>(p)];
   const int npr = q.Npr;
-  const peak k = set_up_peak(r, p, ph);
-  for (int e = 1; e <= pat.Nex && e <= pp::IEXCL; ++e) {
-    const float lo = pat.LowT[static_cast<std::size_t>(e)] - k.left * pat.excl_margin;
-    const float hi = pat.HighT[static_cast<std::size_t>(e)] + k.right * pat.excl_margin;
-    if (k.x0 >= lo && k.x0 <= hi) return false;
+  const float dx = x - k.x0;
+  const float h = npr == 11 && dx > 0.0f ? k.H_right : k.H;
+  const float u = dx * dx / (h * h);
+  if (u > pat.Wdt * pat.Wdt) return 0.0f;
+  prfx.delta = dx;
+  prfx.x = x;
+  float omega = profil(p, npr, u, k.x0);
+  if (asym) {
+    float fa = 0.0f, fb = 0.0f;
+    fabzp(dx / k.H, fa, fb);
+    const float sa = (fb * slot(q, 37) + fa * slot(q, 36)) / k.tan_2t + (fb * slot(q, 35) + fa * slot(q, 14)) / k.tan_t;
+    omega *= sa < 1.0f ? 1.0f - sa : 1.0e-4f;
   }
-  int i1 = lsd::point_index(p, k.x0 - k.left), i2 = lsd::point_index(p, k.x0 + k.right);
-  if (i1 < 2) i1 = 1;
-  i1 = std::min(i1, pat.NPTS);
-  i2 = std::min(i2, pat.NPTS);
-  const float scale = slot(q, 1);
-  const float L = pp::refs(r, 3, p);
-  const float fcalc = scale * L * pp::FF(r, p) * pp::CORR(r, p);
-  const float wdt2 = pat.Wdt * pat.Wdt;
-  const bool asym = pat.Uni == 0 && k.x0 <= pat.AsyLim;
-  double C = 0.0, O = 0.0;
-  for (int i = i1; i <= i2; ++i) {
-    const auto kr = pp::KR(i, p);
-    if (kr == 0 || kr == rs.MaxREFLT) continue;
-    const float x = pp::TXV(i, p);
-    const float dx = x - k.x0;
-    const float h = npr == 11 && dx > 0.0f ? k.H_right : k.H;
-    const float u = dx * dx / (h * h);
-    if (u > wdt2) continue;
-    prfx.delta = dx;
-    prfx.x = x;
-    float omega = profil(p, npr, u, k.x0);
-    if (asym) {
-      float fa = 0.0f, fb = 0.0f;
-      fabzp(dx / k.H, fa, fb);
-      const float sa = (fb * slot(q, 37) + fa * slot(q, 36)) / k.tan_2t + (fb * slot(q, 35) + fa * slot(q, 14)) / k.tan_t;
-      omega *= sa < 1.0f ? 1.0f - sa : 1.0e-4f;
-    }
-    const float step = pat.const_step == 1 ? pat.Step : pp::TXV(i + 1, p) - x;
-    const double w = static_cast<double>(omega) * step;
-    const float ci = std::max(pp::YC(i, p), 1.0f);
-    C += w;
-    O += w * (pp::Y(i, p) - backa(i, p)) / ci;
-  }
-  float ic = static_cast<float>(fcalc * C), io = static_cast<float>(fcalc * O);
-  if (io <= 1.0e-8f) io = 1.0e-8f;
-  if (ic > 1.0e-8f) {
-    ratio = io / ic;
-  } else {
-    ratio = 1.0f;
-    ic = 1.0e-8f;
-  }
-  const float ls = L * scale;
-  const float fo = ls != 0.0f ? std::sqrt(std::fabs(io / ls)) : 0.0f;
-  const float fc = ls != 0.0f ? std::sqrt(std::fabs(ic / ls)) : 0.0f;
-  s.io += io;
-  s.ri += std::fabs(io - ic);
-  s.fo += fo;
-  s.rf += std::fabs(fo - fc);
-  return true;
+  return omega;
 }
 
-}  // namespace
+}  // namespace least_squares_detail
 
 void bragg(int to_listing) {
   pp::refinement_state_type& rs = lsd::rs();

@@ -62,6 +62,20 @@ inline float reduce_360(float x) { return x - 360.0f * std::trunc(x / 360.0f); }
 // (0 when none).
 int first_pattern_of(int phase);
 
+// The peak of reflection r of phase ph in pattern p: its position and the
+// half-ranges of its window, with the profile record (prfx) and the shape
+// values set as the profile calculation sets them, so that profil (and the
+// asymmetry of fabzp below AsyLim) give the reflection's normalised profile.
+struct bragg_peak {
+  float x0 = 0.0f, left = 0.0f, right = 0.0f;
+  float H = 0.0f, H_right = 0.0f;
+  float tan_t = 0.0f, tan_2t = 0.0f;  // of the peak (2theta data)
+};
+bragg_peak set_up_peak(int r, int p, int ph);
+// The normalised profile of the peak set up last at abscissa x, with the
+// asymmetry correction when asym; 0 outside its window.
+float peak_profile(int p, int ph, const bragg_peak& k, float x, bool asym);
+
 }  // namespace least_squares_detail
 
 // ------------------------------------------------------------------------

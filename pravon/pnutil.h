@@ -44,4 +44,14 @@ void fecha(std::string& date, std::string& time);
 std::string date_text(const std::string& date);
 std::string time_text(const std::string& time);
 
+// ------------------------------------------ structure files of phase 1
+// The SHELX instruction file <job>.ins (unit 21) of phase 1, with the
+// wavelength and scattering-factor names of pattern k. Occupancies are
+// normalised so that atom 1 has chemical occupancy 1; an atom 1 without
+// occupancy leaves them as refined (with one warning).
+void shelxf(int pattern);
+// The control-file template <job>.inp (unit 21) of the Fourier program for
+// phase 1, naming the .fou file of pattern k and its column layout.
+void fourier_template(int pattern);
+
 }  // namespace pravon_util
