@@ -118,6 +118,7 @@ void set_up() {
     const auto& e = list[static_cast<std::size_t>(r - 1)];
     pp::IREFS(r, 1) = reflections_mod::pack_code(1, 1, e.h[0], e.h[1], e.h[2]);
     pp::refs(r, 3, 1) = 1.0f;
+    pp::MLT(r, 1) = 1;
     pp::FF(r, 1) = 50.0f + static_cast<float>((r * 37) % 101);
   }
   for (int i = 1; i <= n_points; ++i) {

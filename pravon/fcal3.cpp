@@ -573,7 +573,8 @@ void summat_tof(int i, int p, float x) {
       else
         tof_profiles::tof_jorgensen_vondreele(dx, alpha, beta, H, eta, omega, dvp);
       const float scale = prm[ps::Scale].value;
-      const float V0 = pp::refs(r, 3, p) * omega;
+      // The intensity factor times the multiplicity, as the other summations take it.
+      const float V0 = pp::refs(r, 3, p) * static_cast<float>(pp::MLT(r, p)) * omega;
       const float V = V0 * scale;
       sum += V * pp::FF(r, p) * pp::CORR(r, p);
       if (!refined) continue;

@@ -281,7 +281,9 @@ void summat_en(int i, int p, float x) {
       if (u > wdt2) continue;
       const float omega = profil(p, npr, u, Ep);
       const float scale = prm[ps::Scale].value;
-      const float V0 = omega * pp::refs(r, 3, p);
+      // The intensity factor times the multiplicity, as the other summations take it.
+      const float mult = static_cast<float>(pp::MLT(r, p));
+      const float V0 = omega * pp::refs(r, 3, p) * mult;
       const float V = V0 * scale;
       const float Iprime = pp::CORR(r, p) * pp::FF(r, p);
       sum += V * Iprime;
@@ -305,7 +307,7 @@ void summat_en(int i, int p, float x) {
       for (int j = 0; j < n; ++j) deriv[j] += V * fk[t.kind[static_cast<std::size_t>(j + 1)]] * seeds[j];
       if (npr == 7 && H > 0.0f) {
         // The path through eta = f(q), q = HL/H.
-        const float vh = pp::refs(r, 3, p) * scale / H;
+        const float vh = pp::refs(r, 3, p) * mult * scale / H;
         const float lg = pseudo_voigt_mod::dpv_e(u);
         float etap = 0.0f, hg = HG, hl = pp::HALFL(r, p), hh = H;
         pseudo_voigt_mod::g_tch(2, hg, hl, hh, q, nullptr, nullptr, nullptr, &etap);

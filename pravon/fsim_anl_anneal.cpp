@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "TSLB_random.h"
+#include "fexpu.h"
 #include "fortio.h"
 #include "fsim_anl.h"
 #include "fsim_anl_detail.h"
@@ -11,7 +12,6 @@
 #include "pn_mag.h"
 #include "pnutil.h"
 #include "pravon_inout.h"
-#include "pravon_standins.h"
 
 using namespace fsim_detail;
 

@@ -10,6 +10,7 @@
 #include "TSLB_chem_scatt.h"
 #include "TSLB_cryst_types.h"
 #include "TSLB_string_util.h"
+#include "fcal3.h"
 #include "fwrite_out_detail.h"
 #include "pn_irf.h"
 #include "pravon_codes.h"
@@ -296,8 +297,10 @@ void write_out() {
   for (int p = 1; p <= rs.NPATT; ++p)
     anode_index[static_cast<std::size_t>(p)] = xray_job(pattern(p).Job) ? anode_index_of(pattern(p).lambda1) : 0;
 
-  // 18. Phases.
+  // 18. Phases; a time-of-flight or energy-dispersive pattern refuses here
+  // the profile functions and phase kinds its calculation cannot compute.
   for (int ph = 1; ph <= rs.Nph; ++ph) set_up_phase(ph);
+  for (int p = 1; p <= rs.NPATT; ++p) check_tof_phases(p);
 
   // 19. Codes for good.
   pravon_codes::mod_codes();

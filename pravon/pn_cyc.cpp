@@ -251,34 +251,4 @@ void write_seq_block(const seq_block& b) {
   fortio::close(unit);
 }
 
-seq_block seq_block_from_state() {
-  const auto& rs = pravon_params::refinement_state;
-  seq_block b;
-  b.data_file = fortio::trim(io::pattern_data_file[1]);
-  b.n_refined = rs.n_refined;
-  b.npatt = std::clamp(rs.NPATT, 0, pravon_params::NPATT);
-  b.nph = std::clamp(rs.Nph, 0, pravon_params::NPHT);
-  b.processed = io::sequential_flag == 1 ? rs.processed_files : 0;
-  for (int p = 1; p <= b.npatt; ++p) {
-    b.temperature.push_back(rs.pattern[p].Tsample);
-    b.numor.push_back(rs.pattern[p].Numor);
-  }
-  b.chi2 = rs.chi2_current;
-  for (int ph = 1; ph <= b.nph; ++ph) {
-    const auto& q = rs.phase_pattern[ph][1];
-    seq_phase s;
-    s.R_Bragg = q.R_Bragg;
-    s.R_F = q.R_F;
-    s.volume = q.cell_volume;
-    b.phases.push_back(s);
-  }
-  const int np = pravon_params::NAMPAR.allocated() ? std::min(rs.n_refined, pravon_params::NAMPAR.size()) : 0;
-  for (int p = 1; p <= np; ++p) {
-    b.names.push_back(pravon_params::NAMPAR(p));
-    b.values.push_back(static_cast<std::size_t>(p) < pravon_params::VALX.size() ? pravon_params::VALX[static_cast<std::size_t>(p)] : 0.0f);
-    b.sigmas.push_back(static_cast<std::size_t>(p) < pravon_params::SVALX.size() ? pravon_params::SVALX[static_cast<std::size_t>(p)] : 0.0f);
-  }
-  return b;
-}
-
 }  // namespace pn_cyc

@@ -115,7 +115,5 @@ struct seq_block {
 std::vector<std::string> seq_lines(const seq_block& b);
 // Appends one block to <job code>.seq (unit 35, created when missing).
 void write_seq_block(const seq_block& b);
-// The block of the run from the refinement state, with what it holds.
-seq_block seq_block_from_state();
 
 }  // namespace pn_cyc

@@ -65,6 +65,11 @@ void write_pcr(int Iscale, int Idif);
 // (|Cry| >= 2), has Pcr = 2 already, a pattern in use with |Job| > 1, or
 // runs in sequential mode. The caller closes the control file afterwards.
 void update_control_file(int Iscale, int Idif);
+// What the last write_pcr achieved: 0 its target written; 1 the control file
+// kept as it was and the state written to <code>.new (a failed rewrite or a
+// value too wide for its field); 2 <code>.new written with a value too wide
+// for its field; 3 nothing written.
+extern int write_outcome;
 // Test seam: when set and true for (temporary file, record number from 1),
 // the writing of that record fails as a full disk would.
 extern std::function<bool(std::string_view path, int record)> write_failure;

@@ -18,6 +18,7 @@
 namespace read_pcr_mod {
 
 std::function<bool(std::string_view path, int record)> write_failure;
+int write_outcome = 0;
 
 namespace write_detail {
 
@@ -550,13 +551,17 @@ void write_pcr(int Iscale, int Idif) {
   pcr_output out = build(Iscale, Idif);
   if (rs.Pcr != 1) {
     if (out.bad_record() != 0) report_bad_field(out, new_file_name());
-    write_new_file(out);
+    const bool written = write_new_file(out);
+    write_outcome = !written ? 3 : out.bad_record() != 0 ? 2 : 0;
     return;
   }
   const std::string control = control_file_name();
   std::string why;
   bool opened = false;
-  if (out.bad_record() == 0 && write_file(control, out.records(), why, opened)) return;
+  if (out.bad_record() == 0 && write_file(control, out.records(), why, opened)) {
+    write_outcome = 0;
+    return;
+  }
   // The control file stays as it was; the state goes to <code>.new.
   if (out.bad_record() != 0) {
     report_bad_field(out, control);
@@ -566,7 +571,7 @@ void write_pcr(int Iscale, int Idif) {
   io::mess_cons(" Current parameters not saved to the current PCR file: " + why);
   io::mess_cons(" Current parameters are saved in a file of extension NEW ");
   rs.Pcr = 2;
-  write_new_file(build(Iscale, Idif));
+  write_outcome = write_new_file(build(Iscale, Idif)) ? 1 : 3;
 }
 
 void update_control_file(int Iscale, int Idif) {

@@ -96,11 +96,16 @@ def structure(table):
     return cs, xs
 
 
-def modulus_list(table, lam, tt_max):
-    """(h, k, l, multiplicity, |F|) of the unique reflections up to tt_max."""
+def moduli(table, d_min, d_max=None, anomalous=True):
+    """(h, k, l, multiplicity, |F|) of the unique reflections with d_min <= d (< d_max when given),
+    without the anomalous terms when anomalous is False."""
     cs, xs = structure(table)
-    d_min = lam / (2.0 * math.sin(math.radians(min(tt_max, 179.0) / 2.0)))
     ms = miller.build_set(cs, anomalous_flag=False, d_min=d_min)
+    if d_max is not None:
+        ms = ms.select(ms.d_spacings().data() < d_max)
+    if not anomalous:
+        for sc in xs.scatterers():
+            sc.fp, sc.fdp = 0.0, 0.0
     mult = ms.multiplicities().data()
     f_plus = ms.structure_factors_from_scatterers(xs, algorithm="direct").f_calc().data()
     minus = miller.set(cs, -ms.indices(), anomalous_flag=True)
@@ -112,6 +117,21 @@ def modulus_list(table, lam, tt_max):
             f2 /= 100.0  # fm^2 -> (1e-12 cm)^2
         rows.append((hkl, m, math.sqrt(f2)))
     return rows
+
+
+def modulus_list(table, lam, tt_max):
+    """(h, k, l, multiplicity, |F|) of the unique reflections up to tt_max."""
+    return moduli(table, lam / (2.0 * math.sin(math.radians(min(tt_max, 179.0) / 2.0))))
+
+
+def atom_lines():
+    """The atom records of the control file (Jbt 0), with their codes."""
+    lines = ["!Atom Typ       X        Y        Z     Biso       Occ     In Fin N_t Spc /Codes"]
+    for label, site, b, occ, wyck in ATOMS:
+        lines.append("%-5s %-4s %9.5f %8.5f %8.5f %8.5f %9.5f   0   0   0    0  # %s"
+                     % (label, label.upper(), site[0], site[1], site[2], b, occ, wyck))
+        lines.append("                0.00     0.00     0.00     0.00     0.00")
+    return lines
 
 
 def inv_d2(hkl):
@@ -197,11 +217,7 @@ def pcr(name, j, rietveld=False):
         "R -3 c                   <--Space group symbol",
     ]
     if rietveld:
-        lines.append("!Atom Typ       X        Y        Z     Biso       Occ     In Fin N_t Spc /Codes")
-        for label, site, b, occ, wyck in ATOMS:
-            lines.append("%-5s %-4s %9.5f %8.5f %8.5f %8.5f %9.5f   0   0   0    0  # %s"
-                         % (label, label.upper(), site[0], site[1], site[2], b, occ, wyck))
-            lines.append("                0.00     0.00     0.00     0.00     0.00")
+        lines += atom_lines()
     lines += [
         "!-------> Profile Parameters for Pattern #  1",
         "!  Scale        Shape1      Bov      Str1      Str2      Str3   Strain-Model",

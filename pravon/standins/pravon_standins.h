@@ -34,21 +34,9 @@ void cell_const(int iph, int ipat, int highest);
 // The least-squares cycles: status 0 after a normal end, 1 after divergence.
 // Stand-in: returns status 0 at once.
 void iter(int& status, int n_refined);
-// End-of-run output files. Stand-in: writes the control file back under the
-// rule of the end of a run (read_pcr_mod::update_control_file, with the plot
-// numbers of the line after its last record), closes it, and with Rpa = -2
-// appends the run's block to the .seq file.
-void exput(int max_phases);
-
-// The structure-viewer file of phase n on an open unit (studio_mode 0
-// nuclear, -1 magnetic, -10 nuclear and magnetic). Stand-in: records the call
-// in pravon_standins::studio_calls.
-void pravon_studio(int n, int atom_offset, int unit, int studio_mode);
 
 namespace pravon_standins {
 // The failure asked for: failure_override when set, else PRAVON_STANDIN_FAIL.
 extern std::optional<std::string> failure_override;
 bool fails(std::string_view what);
-// The calls of pravon_studio so far: phase, atom offset, unit, mode.
-extern std::vector<std::array<int, 4>> studio_calls;
 }  // namespace pravon_standins

@@ -9,35 +9,18 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
-#include <sstream>
 
 #include "fcal1.h"
-#include "fwrite_out.h"
-#include "pcr_test_support.h"
+#include "job_test_support.h"
 
 namespace {
 
-using namespace pravon_test;
-namespace pp = pravon_params;
+using namespace job_test;
 namespace ps = pp::prof_slot;
 
 const fs::path fixtures = fs::path(TESS_DATA_DIR) / "pravon" / "acceptance";
 
-// Numbers of the fixture lines that do not start with "#".
-std::vector<std::vector<double>> table(const fs::path& path) {
-  std::vector<std::vector<double>> rows;
-  for (const std::string& line : file_lines(path)) {
-    if (line.empty() || line[0] == '#') continue;
-    std::istringstream in(line);
-    std::vector<double> row;
-    for (double v; in >> v;) row.push_back(v);
-    rows.push_back(row);
-  }
-  return rows;
-}
-
-class Acceptance : public scratch_test {
+class Acceptance : public fixture_job {
  protected:
   // Runs job name (its control file and reflection file copied here) as the
   // first cycle does: the set-up, the reflections of each point and one
@@ -45,21 +28,11 @@ class Acceptance : public scratch_test {
   // A reflection above max_position (2theta), when given, leaves the list
   // before the calculation (its |F|^2 set to 0).
   void calculate(const std::string& name, const std::string& hkl, float max_position = 0.0f) {
-    fs::copy_file(fixtures / (name + ".pcr"), dir_ / (name + ".pcr"));
-    if (!hkl.empty()) fs::copy_file(fixtures / hkl, dir_ / (name + "1.hkl"));
-    pravon_inout::job_code = name;
-    pravon_inout::pattern_data_file[1] = name;
+    std::vector<std::pair<std::string, std::string>> files;
+    if (!hkl.empty()) files.emplace_back(hkl, name + "1.hkl");
+    set_up(fixtures, name, files);
+    if (HasFatalFailure()) return;
     auto& rs = pp::refinement_state;
-    rs.MaxPOINT = 8000;
-    rs.MaxREFLT = 2000;
-    rs.MaxPARAM = 20;
-    rs.MaxOVERL = 400;
-    pp::allocate_arrays();
-    ASSERT_TRUE(fortio::open(7, name + ".out", fortio::file_status::replace).ok());
-    pcr_test::read_control_file(name + ".pcr");
-    ASSERT_EQ(string_utilities::findfmt_error_code, 0) << ::testing::PrintToString(pcr_test::message_lines());
-    write_out_mod::write_out();
-    ASSERT_EQ(pravon_inout::inout_error_state.flag, 0) << pravon_inout::inout_error_state.message;
     if (max_position > 0.0f)
       for (int r = 1; r <= rs.phase_pattern[1][1].n_refl; ++r)
         if (pp::refs(r, 2, 1) > max_position) pp::FF(r, 1) = 0.0f;
@@ -70,24 +43,7 @@ class Acceptance : public scratch_test {
     EXPECT_EQ(hl, 0);
   }
 
-  // YC + backa at every point against the expected profile, within 1e-4 of
-  // its largest value.
-  void expect_profile(const std::string& expected) {
-    const auto rows = table(fixtures / expected);
-    const auto& pat = pp::refinement_state.pattern[1];
-    ASSERT_EQ(pat.NPTS, static_cast<int>(rows.size()));
-    double top = 0.0;
-    for (const auto& r : rows) top = std::max(top, r[1] + r[2]);
-    int bad = 0;
-    for (int i = 1; i <= pat.NPTS; ++i) {
-      const auto& r = rows[static_cast<std::size_t>(i - 1)];
-      ASSERT_NEAR(pp::TXV(i, 1), r[0], 1e-4);
-      const double got = pp::YC(i, 1) + backa(i, 1), want = r[1] + r[2];
-      if (std::abs(got - want) > 1e-4 * top && ++bad <= 5)
-        ADD_FAILURE() << "2theta " << r[0] << ": " << got << " instead of " << want;
-    }
-    EXPECT_EQ(bad, 0);
-  }
+  void expect_profile(const std::string& expected) { fixture_job::expect_profile(fixtures / expected); }
 };
 
 TEST_F(Acceptance, NeutronJobWithTheTchProfile) {

@@ -141,7 +141,7 @@ TEST_F(Sequential, KeptResultFiles) {
       }
     }
     if (std::string(c.letters) == "ynyn") {
-      EXPECT_EQ(read_file("k2.prf"), "corundum.prf\n");
+      EXPECT_EQ(read_file("k2.prf"), read_file("corundum.prf"));  // the run's profile file
       EXPECT_EQ(read_file("k1_1.hkl"), "an old copy\n");
     }
   }

@@ -10,7 +10,6 @@
 
 #include "fortio.h"
 #include "fsim_anl.h"
-#include "pravon_standins.h"
 #include "pravon_test_support.h"
 #include "refinement_support.h"
 #include "structure_factors_mod.h"
@@ -325,25 +324,34 @@ TEST_F(GlobalSearch, AnnealingRefusesRunsWithoutCountedCycles) {
 }
 
 // The viewer file shows the annealed phase (here phase 2; phase 1 has no
-// integrated intensities).
+// integrated intensities), rewritten after every cycle.
 TEST_F(GlobalSearch, ViewerFileShowsTheAnnealedPhase) {
   annealing_job();
   rs.NumTemps = 1;
   rs.Nph = 2;
   rs.phase[2] = rs.phase[1];
   rs.phase_pattern[2][1] = rs.phase_pattern[1][1];
-  for (int a = 1; a <= 3; ++a) rs.atom[3 + a] = rs.atom[a];
+  for (int a = 1; a <= 3; ++a) {
+    rs.atom[3 + a] = rs.atom[a];
+    rs.atom[3 + a].label = fortio::fixlen(fortio::trim(rs.atom[a].label) + "x", 4);
+  }
   for (int a = 1; a <= 3; ++a)
     for (auto& s : rs.atom[a].atom_param) s.number = 0;
   rs.phase_pattern[1][1].Irf = 0;
   rs.phase[2].n_int_refl = 40;
   rs.phase[1].n_int_refl = 0;
   rs.pattern[1].Ls2 = 5;
-  pravon_standins::studio_calls.clear();
   fortio::capture_output out;
   simulated_annealing(1, 2);
-  ASSERT_EQ(pravon_standins::studio_calls.size(), 12u);
-  EXPECT_EQ(pravon_standins::studio_calls[0], (std::array<int, 4>{2, 3, 30, 0}));
+  std::ifstream in("simann.pst");
+  ASSERT_TRUE(in.good());
+  int mine = 0, other = 0;
+  for (std::string l; std::getline(in, l);) {
+    if (l.rfind("ATOM Sx  ", 0) == 0) ++mine;
+    if (l.rfind("ATOM S   ", 0) == 0) ++other;
+  }
+  EXPECT_EQ(mine, 1);
+  EXPECT_EQ(other, 0);
 }
 
 TEST(AnnealingFrames, CoordinatesIntoTheCell) {

@@ -2,6 +2,7 @@
 // written from.
 #include <gtest/gtest.h>
 
+#include "fexpu.h"
 #include "pcr_write_support.h"
 #include "pravon_codes.h"
 
@@ -311,7 +312,7 @@ TEST_F(EndOfRun, OverflowingValueKeepsTheControlFile) {
 
 namespace {
 
-// The end of a run (the stand-in of the output files): the plot numbers of a
+// The end of a run (exput): the plot numbers of a
 // line-printer plot (Ppl = 1) come from the line after the control file's
 // last record and go back into its closing record; Rpa -2 appends a block
 // to the .seq file.

@@ -80,6 +80,13 @@ TEST_F(Run, ListingsAndMessagesOfANormalRun) {
     EXPECT_EQ(std::vector<std::string>(listing.begin(), listing.begin() + static_cast<long>(head.size())), head);
     EXPECT_EQ(std::vector<std::string>(listing.end() - static_cast<long>(tail.size()), listing.end()), tail);
   }
+  // The listing ends its run with the end-of-run block (final values and the
+  // dimension table) before the timing.
+  const std::vector<std::string> lst = file_lines("job.out");
+  EXPECT_NE(std::find(lst.begin(), lst.end(), "      SYMBOLIC NAMES AND FINAL VALUES AND SIGMA OF REFINED PARAMETERS:"),
+            lst.end());
+  EXPECT_EQ(lst[lst.size() - tail.size() - 2],
+            "    NSOL    =       10 Max.num. of solutions to be stored in Montecarlo searchs   ");
   const std::vector<std::string> console = {
       "  ",
       " => START Date:30/06/2024  Time => 12:34:56.789",

@@ -188,6 +188,8 @@ void load(const engine_case& c) {
     const auto& e = c.refl[static_cast<std::size_t>(r - 1)];
     pp::IREFS(r, 1) = reflections_mod::pack_code(1, 1, static_cast<int>(e[0]), static_cast<int>(e[1]), static_cast<int>(e[2]));
     pp::IHKL(r, 1) = static_cast<int>(e[3]);
+    // The reference's intensity factor is the whole factor: multiplicity 1.
+    pp::MLT(r, 1) = 1;
     pp::refs(r, 3, 1) = static_cast<float>(e[4]);
     pp::FF(r, 1) = static_cast<float>(e[5]);
     pp::spec_ref(r, 1) = static_cast<int>(e[6]);
