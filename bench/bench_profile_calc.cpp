@@ -18,6 +18,7 @@
 #include "TSLB_symmetry.h"
 #include "fcal1.h"
 #include "fcal1_detail.h"
+#include "pravon_bench_support.h"
 #include "pravon_params.h"
 #include "reflections_mod.h"
 
@@ -37,12 +38,7 @@ constexpr phase_setup phases[] = {{"R -3 c", {4.7602f, 4.7602f, 12.9933f, 90, 90
                                  {"P 4/m m m", {3.905f, 3.905f, 4.15f, 90, 90, 90}}};
 
 int n_refined = 0;
-void refine(pp::coded_value& c, float value) {
-  c.value = value;
-  c.number = ++n_refined;
-  c.multiplier = 1.0f;
-  c.code = 10.0f * c.number + 1.0f;
-}
+void refine(pp::coded_value& c, float value) { pravon_bench::refine(c, value, n_refined); }
 
 // The pattern, its reflection lists and the refined parameters.
 void set_up() {
@@ -82,34 +78,7 @@ void set_up() {
   }
   int n = 0;
   for (int ph = 1; ph <= 3; ++ph) {
-    auto& phase = rs.phase[ph];
-    const auto& c = phases[ph - 1].cell;
-    crystal_types::set_crystal_cell({c[0], c[1], c[2]}, {c[3], c[4], c[5]}, phase.phase_cell);
-    crystallographic_symmetry::set_spacegroup(phases[ph - 1].symbol, phase.phase_spacegroup);
-    phase.Jbt = -3;
-    auto& q = rs.phase_pattern[ph][1];
-    q.contrib = 1;
-    q.Npr = 7;
-    q.Irf = 2;
-    q.cell_volume = phase.phase_cell.cell_vol;
-    const auto& G = phase.phase_cell.GR;
-    pp::cellx.metric = {{{G[0][0], 2 * G[0][1], 2 * G[0][2]}, {0, G[1][1], 2 * G[1][2]}, {0, 0, G[2][2]}}};
-    pat.work_U = {0, 0.01f, 0.01f};
-    pat.work_V = {0, -0.005f, -0.005f};
-    pat.work_W = {0, 0.003f, 0.003f};
-    pat.work_X = 0.005f;
-    pat.work_Y = 0.01f;
-    q.prof_param[ps::U].value = 0.01f;
-    q.prof_param[ps::V].value = -0.005f;
-    q.prof_param[ps::W].value = 0.003f;
-    q.prof_param[ps::X].value = 0.005f;
-    q.prof_param[ps::Y].value = 0.01f;
-    reflections_mod::genera(1, rs.MaxREFLT, ph);
-    for (int r = n + 1; r <= n + q.n_refl; ++r) pp::FF(r, 1) = 50.0f + static_cast<float>((r * 37) % 101);
-    n += q.n_refl;
-    // Reciprocal metric coefficients in the cell slots.
-    const float A[6] = {G[0][0], G[1][1], G[2][2], 2 * G[1][2], 2 * G[0][2], 2 * G[0][1]};
-    for (int k = 0; k < 6; ++k) q.prof_param[ps::Cell + k].value = A[k];
+    pravon_bench::profile_matching_phase(ph, phases[ph - 1].symbol, phases[ph - 1].cell, -3, n);
   }
   // About 100 refined parameters: 27 per phase and the pattern's own.
   for (int ph = 1; ph <= 3; ++ph) {

@@ -7,9 +7,11 @@
 #include <cmath>
 #include <vector>
 
+#include "TSLB_cryst_types.h"
 #include "TSLB_symmetry.h"
 #include "pravon_init.h"
 #include "pravon_params.h"
+#include "reflections_mod.h"
 
 namespace pravon_bench {
 
@@ -65,6 +67,49 @@ inline std::vector<rvec3> reflections(int count) {
     out.push_back({static_cast<float>(h[static_cast<std::size_t>(i)][0]), static_cast<float>(h[static_cast<std::size_t>(i)][1]),
                    static_cast<float>(h[static_cast<std::size_t>(i)][2])});
   return out;
+}
+
+// Refines a slot with the next parameter number (counted in next_number).
+inline void refine(pp::coded_value& c, float value, int& next_number) {
+  c.value = value;
+  c.number = ++next_number;
+  c.multiplier = 1.0f;
+  c.code = 10.0f * static_cast<float>(c.number) + 1.0f;
+}
+
+// Phase ph of pattern 1 refined by profile matching (kind jbt): its group and
+// cell, the TCH profile (Npr 7) with fixed U V W X Y, its reflections
+// generated after the n_refl of the phases before it with made-up |F|^2,
+// and the reciprocal-metric coefficients A..F in its cell slots.
+inline void profile_matching_phase(int ph, const char* symbol, const std::array<float, 6>& c, int jbt, int& n_refl) {
+  namespace ps = pp::prof_slot;
+  auto& pat = rs.pattern[1];
+  auto& phase = rs.phase[static_cast<std::size_t>(ph)];
+  crystal_types::set_crystal_cell({c[0], c[1], c[2]}, {c[3], c[4], c[5]}, phase.phase_cell);
+  cs::set_spacegroup(symbol, phase.phase_spacegroup);
+  phase.Jbt = jbt;
+  auto& q = rs.phase_pattern[static_cast<std::size_t>(ph)][1];
+  q.contrib = 1;
+  q.Npr = 7;
+  q.Irf = 2;
+  q.cell_volume = phase.phase_cell.cell_vol;
+  const auto& G = phase.phase_cell.GR;
+  pp::cellx.metric = {{{G[0][0], 2 * G[0][1], 2 * G[0][2]}, {0, G[1][1], 2 * G[1][2]}, {0, 0, G[2][2]}}};
+  pat.work_U = {0, 0.01f, 0.01f};
+  pat.work_V = {0, -0.005f, -0.005f};
+  pat.work_W = {0, 0.003f, 0.003f};
+  pat.work_X = 0.005f;
+  pat.work_Y = 0.01f;
+  q.prof_param[ps::U].value = 0.01f;
+  q.prof_param[ps::V].value = -0.005f;
+  q.prof_param[ps::W].value = 0.003f;
+  q.prof_param[ps::X].value = 0.005f;
+  q.prof_param[ps::Y].value = 0.01f;
+  reflections_mod::genera(1, rs.MaxREFLT, ph);
+  for (int r = n_refl + 1; r <= n_refl + q.n_refl; ++r) pp::FF(r, 1) = 50.0f + static_cast<float>((r * 37) % 101);
+  n_refl += q.n_refl;
+  const float A[6] = {G[0][0], G[1][1], G[2][2], 2 * G[1][2], 2 * G[0][2], 2 * G[0][1]};
+  for (int k = 0; k < 6; ++k) q.prof_param[static_cast<std::size_t>(ps::Cell + k)].value = A[k];
 }
 
 }  // namespace pravon_bench

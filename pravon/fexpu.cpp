@@ -6,10 +6,10 @@
 
 #include "TSLB_random.h"
 #include "TSLB_string_util.h"
-#include "end_of_run.h"
 #include "fcal1.h"
 #include "fcal2.h"
 #include "fexpu_lists.h"
+#include "fexpu_valenzo.h"
 #include "fout1.h"
 #include "fprf_anomalous.h"
 #include "fortio.h"
@@ -22,6 +22,7 @@
 #include "pnutil.h"
 #include "pravon_inout.h"
 #include "pravon_params.h"
+#include "pravon_to_cif.h"
 
 namespace fexpu {
 std::array<float, pravon_params::NPATT + 1> ymax{}, bgmin{};

@@ -123,3 +123,22 @@ void profile_param(int pattern, int phase, int& n_at_limit, int full_report, int
 // and their blocks of the report. Returns 0.
 int mag_write(int nat, int phase, int atom_offset, int& n_at_limit, int negative_magnetic, int full_report,
               int final_report, recorded_flags& shift_recorded);
+
+// ------------------------------------------------- cycle, shifts and report
+// The least-squares cycles of a run: up to NCY cycles over every active
+// pattern and the integrated data, ending on convergence (then a final
+// calculation with zero shifts), on the last cycle, on a finish request or on
+// pattern simulation, each returning 0 with status as the caller left it. A
+// singular normal matrix and a divergence (Dum = 2) end the program through
+// stop_cond, with a nonzero exit status.
+int iter(int& status, int& n_refined);
+// The damping of oscillating shifts for one parameter: the shift s stays and
+// becomes the stored one when |s| < 0.75 |p| or when it has the sign of p or
+// when p = 0 (no history yet); otherwise it is halved and p is kept.
+void damp_shift(float& shift, float& previous);
+// Applies the shifts of one cycle to every refined quantity and writes the
+// cycle report; status 123: convergence was reached in this cycle.
+int outptr(int& cycle, int& status);
+// The principal axes of one atom's displacement tensor in the listing: b holds
+// its six betas times 10000 (B11 B22 B33 B12 B13 B23), then their deviations.
+int rms_b(int& phase, const std::array<float, 12>& b);

@@ -13,6 +13,7 @@
 #include "pn_pcr_detail.h"
 #include "pravon_init.h"
 #include "pravon_inout.h"
+#include "pravon_codes.h"
 #include "pravon_standins.h"
 
 namespace read_pcr_mod {
@@ -661,7 +662,7 @@ void read_pcr() {
   if (!read_scattering_entries()) return;
   read_phases();
   if (failed()) return;
-  pravon_codes::set_symmetryconstraints(0);
+  pravon_codes::set_symmetryconstraints();
   if (failed()) return;
   read_output_ranges();
 }

@@ -55,3 +55,21 @@ void shelxf(int pattern);
 void fourier_template(int pattern);
 
 }  // namespace pravon_util
+
+// ------------------------------------------------------- atom coordinate file
+namespace pravon_util {
+// The cell reduction of the atom file: each coordinate into [0, 0.99999)
+// by whole cells (one in [0.99999, 1) becomes 0); shift, when given,
+// receives the whole cells added. The single-step form lowers a coordinate
+// at or above 0.99999 once, then raises a negative one once.
+std::array<float, 3> reduce_to_cell(const std::array<float, 3>& x, std::array<float, 3>* shift);
+std::array<float, 3> reduce_single_step(const std::array<float, 3>& x);
+}  // namespace pravon_util
+
+// The atom coordinate file <job><phase>.atm of a phase whose atoms follow the
+// atom_offset atoms of the phases before it: every distinct image of every
+// atom in the cell (or the multiple cell), in the layout Jdi selects. Works
+// on a copy of the phase's symmetry: the run's state is left as it was. A
+// file that cannot be opened or a singular multiple-cell matrix stops the
+// run. Returns 0.
+int atomcor(int phase, int atom_offset);

@@ -10,6 +10,7 @@
 #include "fsim_anl.h"
 #include "fortio.h"
 #include "fwrite_out.h"
+#include "fxtal.h"
 #include "pn_pcr.h"
 #include "pnutil.h"
 #include "pravon_2k.h"
@@ -102,7 +103,7 @@ void pravon(int use_new_file) {
       monte(1);
       break;
     default:
-      iter(status, rs.n_refined);
+      iter(status, rs.n_refined);  // a divergence or singular matrix ends the program
       break;
   }
   if (status == 0) exput(pravon_params::NPHT);

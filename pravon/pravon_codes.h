@@ -23,7 +23,11 @@
 // MaxPARAM, whether read from a code or given by the automatic numbering.
 #pragma once
 
+#include <array>
 #include <functional>
+#include <optional>
+#include <span>
+#include <string_view>
 
 #include "pravon_params.h"
 
@@ -80,5 +84,44 @@ bool atoms_treated(int phase);
 void restore_codes();
 // The highest number over all codes, read in control-file form.
 void get_code_max(int& maxnum);
+
+// ------------------------------------------------- symmetry constraints
+// The highest parameter number in use while the constraints are set; new
+// numbers given here start above it.
+extern int max_code_number;
+// Rewrites the codes of every phase, still in control-file form, right after
+// the phases are read: opposite propagation vectors (Nvk written negative),
+// DLIM limits, and with Aut set (and Cry != 3) the VARY and FIX commands, the
+// cell codes of the Laue class, the codes of atoms on a common site, atoms
+// made anisotropic from their Biso (N_t -2, -5) and the site constraints of
+// positions and betas. A relation that needs a multiplier of 10 or more and
+// an error of the symmetry library stop the run (stop_cond).
+void set_symmetryconstraints();
+// Ties the cell codes of phase iph in pattern ipat and the six cell values
+// of pravon_params::cellx by the phase's Laue class. With highest (the
+// constraints), an unnumbered refined a (and alpha on rhombohedral axes)
+// gets the number above it first. The profile-block reader passes none and
+// builds the metric itself.
+void cell_const(int iph, int ipat, int* highest);
+// The position codes of an atom at x (control-file form, in and out) tied by
+// its site symmetry: each coordinate fixed, free, or a multiple of a free one
+// (the shifts that keep the atom on its site, for any member of the orbit).
+// An unnumbered refined free coordinate gets the number above highest. The
+// stabiliser is computed when order is not given (ops: operator numbers of
+// the group, the identity first). label names the atom in a stop message.
+void get_atompos_ctr(const crystallographic_symmetry::rvec3& x, const crystallographic_symmetry::spacegroup_type& g,
+                     int& highest, std::array<float, 3>& codes, std::optional<int> order = std::nullopt,
+                     std::span<const int> ops = {}, std::string_view label = "");
+// The same for the six betas (beta11 beta22 beta33 beta12 beta13 beta23),
+// whose values are made to obey the relations too; a tied component whose
+// own code is 0 stays fixed. Nothing changes when every code is 0.
+void get_atombet_ctr(const crystallographic_symmetry::rvec3& x, std::array<float, 6>& betas,
+                     const crystallographic_symmetry::spacegroup_type& g, int& highest, std::array<float, 6>& codes,
+                     std::optional<int> order = std::nullopt, std::span<const int> ops = {},
+                     std::string_view label = "");
+// The betas equivalent to Biso in the stored cell of the phase, Biso/4 times
+// the reciprocal metric; beta11 takes the Biso code, the others 1.0.
+void get_betas_from_biso(int phase, float biso, float biso_code, std::array<float, 6>& betas,
+                         std::array<float, 6>& codes);
 
 }  // namespace pravon_codes

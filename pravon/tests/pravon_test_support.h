@@ -138,9 +138,10 @@ inline std::string minimal_multi_pcr(const std::string& title, int n) {
 
 // A run writes the profile-matching phase of these jobs back with Irf 2, so
 // the next run of the job reads the phase's reflections from <code>1.hkl;
-// the end of a run does not write that file yet: an empty list stands for it.
-inline void write_empty_reflection_file(const std::string& code) {
-  write_file(code + "1.hkl", "Reflections of phase 1\n! h k l mult F\n");
+// the end of a run does not write that file yet: a list of one reflection
+// (100 of the 5 A cell, in the range of the calculated pattern) stands for it.
+inline void write_reflection_file(const std::string& code) {
+  write_file(code + "1.hkl", "Reflections of phase 1\n! h k l mult F\n   1   0   0   6  100.0\n");
 }
 
 // Lines of a run (console or listing) with dates, times and elapsed times

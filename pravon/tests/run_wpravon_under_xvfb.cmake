@@ -18,6 +18,10 @@ file(SIZE "${SHOT}" size)
 if(size LESS 10000)
   message(FATAL_ERROR "the screenshot is too small to show the windows (${size} bytes)")
 endif()
-if(NOT EXISTS "${WORK}/corundum.new")
-  message(FATAL_ERROR "the run wrote no corundum.new")
+# The job refines, and its final chi2 lets the refined state replace the
+# control file.
+file(READ "${EXAMPLE}/corundum.pcr" before)
+file(READ "${WORK}/corundum.pcr" after)
+if(before STREQUAL after)
+  message(FATAL_ERROR "the run did not write the refined state back into corundum.pcr")
 endif()

@@ -58,23 +58,22 @@ int run_program(std::vector<std::string> words) {
   return pravon_test::run_program(words, "/dev/null", "console.txt", "errors.txt");
 }
 
-// No cycle is run yet, so the final chi2 (0) is not below 1.2 times the
-// initial one (0): the state goes to corundum.new, which runs again.
+// The job refines to a final chi2 below 1.2 times the initial one: the
+// refined state replaces corundum.pcr (no .new), and the file runs again.
 TEST_F(Corundum, RunWritesItsControlFileBackAndTheWrittenFileRuns) {
   const std::string original = read_file("corundum.pcr");
   ASSERT_EQ(run_program({"corundum"}), 0);
-  EXPECT_EQ(read_file("corundum.pcr"), original);
+  const std::string written = read_file("corundum.pcr");
+  EXPECT_NE(written, original);
+  EXPECT_FALSE(fs::exists("corundum.new"));
   const std::vector<std::string> console = file_lines("console.txt");
-  EXPECT_NE(std::find(console.begin(), console.end(),
-                      " => Current parameters not saved to the current PCR file: final(Chi2) > 1.2*initial(Chi2)"),
+  EXPECT_NE(std::find_if(console.begin(), console.end(),
+                         [](const std::string& l) { return l.starts_with(" => Convergence reached at this CYCLE"); }),
             console.end());
-  ASSERT_TRUE(fs::exists("corundum.new"));
-  fs::copy_file("corundum.new", "again.pcr");
+  fs::copy_file("corundum.pcr", "again.pcr");
   ASSERT_EQ(run_program({"again", "corundum"}), 0);
   EXPECT_EQ(read_file("errors.txt"), "");
   EXPECT_EQ(file_lines("console.txt").back(), " => END");
-  // Pcr 2 came with the .new file: the second run writes again.new.
-  EXPECT_TRUE(fs::exists("again.new"));
 }
 
 TEST_F(Corundum, ProgramRunWritesTheGoldenListings) {

@@ -233,7 +233,9 @@ TEST_F(Sequential, ResultsFileOfTwoSeries) {
   EXPECT_EQ(r.counts, (std::vector<int>{0, 1, 2, 0, 1, 2}));
   EXPECT_EQ(r.phases, 1);
   EXPECT_EQ(r.temperatures, std::vector<float>(6, 295.0f));  // the data files' TEMP
-  EXPECT_EQ(r.chi2, std::vector<float>(6, 0.0f));
+  // Each run refines the simulated data to a chi2 of about 1.1.
+  ASSERT_EQ(r.chi2.size(), 6u);
+  for (float c : r.chi2) EXPECT_NEAR(c, 1.10f, 0.01f);
   // One phase (three lines) and the fourteen refined parameters of the job.
   EXPECT_EQ(r.lines_per_block, 3 + 14);
   ASSERT_EQ(r.labels.size(), 6u);

@@ -532,7 +532,7 @@ class EndOfRunProcess : public scratch_test {
   }
 };
 
-// A normal rewrite reads back to the same values and the run ends with 0; a value too wide for its field (a cell length of 10^6 in F10.5)
+// A normal rewrite reads back to the same values and the run ends with 0; a value too wide for its field
 // leaves the control file byte for byte, puts the state in .new, leaves no
 // temporary file and ends with a nonzero status.
 TEST_F(EndOfRunProcess, RewriteKeepsTheControlFileSafe) {
@@ -544,8 +544,10 @@ TEST_F(EndOfRunProcess, RewriteKeepsTheControlFileSafe) {
   EXPECT_EQ(read_file(dir_ / "job.pcr"), once);  // a rewritten file rewrites to itself
 
   std::string wide = minimal_pcr("Test job");
-  const std::string cell = " 5 5 5 90 90 90\n";
-  wide.replace(wide.find(cell), cell.size(), " 1000000 5 5 90 90 90\n");
+  // (a background origin Bkpos of 10^6 degrees: the calculation goes
+  // through, the control file's F8.3 field cannot hold it)
+  const std::string bkpos = " 0.5 40 8 ";
+  wide.replace(wide.find(bkpos), bkpos.size(), " 0.5 1000000 8 ");
   write_file(dir_ / "job.pcr", wide);
   EXPECT_NE(run(), 0);
   EXPECT_EQ(read_file(dir_ / "job.pcr"), wide);

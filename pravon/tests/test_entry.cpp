@@ -17,7 +17,7 @@ class Entry : public scratch_test {
     scratch_test::SetUp();
     write_file("job.pcr", minimal_pcr("Job"));
     write_file("other.pcr", minimal_pcr("Other"));
-    for (const char* code : {"job", "other"}) write_empty_reflection_file(code);
+    for (const char* code : {"job", "other"}) write_reflection_file(code);
   }
   std::vector<std::string> run(std::vector<std::string> args, const std::string& typed = "") {
     fortio::feed_input in(typed);

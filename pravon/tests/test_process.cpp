@@ -92,7 +92,7 @@ class Process : public scratch_test {
     if (!have_tmux()) GTEST_SKIP() << "tmux is not installed";
     write_file("job.pcr", minimal_pcr("Test job"));
     write_file("other.pcr", minimal_pcr("Other job"));
-    for (const char* code : {"job", "other"}) write_empty_reflection_file(code);
+    for (const char* code : {"job", "other"}) write_reflection_file(code);
   }
   // Runs the program with the arguments, types the replies, and returns the
   // normalised standard output.
@@ -189,11 +189,6 @@ TEST_F(Process, ControlFileEndingAfterItsJobLine) {
                         " => Program interrupted"})
     expected.push_back(l);
   EXPECT_EQ(run({"job"}), expected);
-}
-
-TEST_F(Process, DivergenceStillReportsTheTime) {
-  EXPECT_EQ(run({"job"}, {}, {"PRAVON_STANDIN_FAIL=iter_diverge"}), golden("one_argument"));
-  EXPECT_EQ(normalised(file_lines(dir_ / "job.out")), golden("listing"));
 }
 
 }  // namespace

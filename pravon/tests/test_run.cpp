@@ -93,6 +93,16 @@ TEST_F(Run, ListingsAndMessagesOfANormalRun) {
       " => Reading control file *.PCR ...",
       "    => Generating reflections for pattern:       1",
       " => End of preliminary calculations !",
+      // A calculated pattern (Job 2): one calculation, no refinement.
+      "  ",
+      "    ===================>>> CYCLE:       1",
+      "  ",
+      " => Control file *.pcr: job.pcr",
+      " => Pattern: job",
+      " => Ordering reflections contributing to each point for pattern:       1",
+      " => Calculation of Yi for all points + Normal Matrix & Vector...",
+      " => Calculation for pattern:       1",
+      " => Normal end, final calculations and writing...",
       "  ",
       "  ",
       " =>              CPU Time:     0.000 seconds",
@@ -159,20 +169,12 @@ const stop_case stop_cases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Steps, RunStops, ::testing::ValuesIn(stop_cases), case_name());
 
-TEST_F(Run, DivergenceWritesNoOutputFilesButTheTiming) {
-  write_file("job.pcr", pcr);
-  pravon_standins::failure_override = "iter_diverge";
-  fortio::capture_output out;
-  pravon(0);
-  EXPECT_TRUE(fortio::is_open(1));  // the output writer never ran
-  const std::vector<std::string> listing = file_lines("job.out");
-  EXPECT_EQ(listing.back().substr(0, 21), " => Run finished at: ");
-  EXPECT_EQ(listing[listing.size() - 4], "              CPU Time:     0.000 seconds");
-}
-
+// An extinction error that the calculation left (the integrated-data
+// corrections set it) is reported after the output files.
 TEST_F(Run, ExtinctionErrorIsReportedAndTheRunGoesOn) {
   write_file("job.pcr", pcr);
-  pravon_standins::failure_override = "extinction";
+  extinction_correction::err_extinction = 1;
+  extinction_correction::err_extinction_mess = " => Extinction correction: negative argument of a square root";
   fortio::capture_output out;
   pravon(0);
   extinction_correction::err_extinction = 0;

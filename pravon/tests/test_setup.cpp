@@ -215,6 +215,8 @@ TEST_F(Job, CellVolumesMatchCctbxAndTheCellSlotsEndAsTheReciprocalMetric) {
     std::string cell;
     for (int k = 0; k < 6; ++k) cell += fortio::edit("F11.5", static_cast<float>(c[static_cast<std::size_t>(k)]));
     pcr.records_after("!     a", 1, {cell + "   #cell"});
+    // In a triclinic group, so that no Laue class ties the cell.
+    pcr.replace("R -3 c                   <--Space group symbol", "P 1                      <--Space group symbol");
     // The larger cells give up to 199 reflections: room for them beside the
     // 2801 points.
     ASSERT_TRUE(run(pcr, 70000));
