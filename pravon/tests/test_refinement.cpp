@@ -8,6 +8,7 @@
 // The Rietveld Method, 1993, ch. 1).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <regex>
@@ -141,8 +142,13 @@ TEST_F(Refinement, PerturbedStartConvergesToTheTruth) {
     EXPECT_LE(std::abs(r.value - want), 3.0 * r.sigma) << r.value << " +/- " << r.sigma << ", true " << want;
   }
 
-  // chi2 of all points and of the points with Bragg contributions.
+  // On hexagonal axes gamma stays 120 with a and b refined as one.
   const std::vector<std::string> sum = file_lines("start.sum");
+  const auto cell = std::find(sum.begin(), sum.end(), " => Cell parameters      :");
+  ASSERT_GT(sum.end() - cell, 6);
+  EXPECT_EQ(cell[6], "                            120.00000   0.00000");
+
+  // chi2 of all points and of the points with Bragg contributions.
   const auto all = printed_factors(sum, " ==> RELIABILITY FACTORS WITH ALL NON-EXCLUDED POINTS");
   const auto bragg = printed_factors(sum, " ==> RELIABILITY FACTORS FOR POINTS WITH BRAGG CONTRIBUTIONS");
   for (const std::string& chi2 : {all[3], bragg[3]}) {
@@ -183,6 +189,24 @@ TEST_F(Refinement, AgreementFactorsFollowFromTheDataAndProfileFiles) {
   const char* names[4] = {"Rp", "Rwp", "Rexp", "Chi2"};
   for (int k = 0; k < 4; ++k)
     EXPECT_NEAR(mine[k], std::stod(printed[k]), half_unit(printed[k]) * 1.02) << names[k] << " printed " << printed[k];
+}
+
+// The rewritten control file holds the refined state: a second run from it
+// starts where the first ended, and every parameter stays within a fraction
+// of its sigma (the file keeps five decimals of a coordinate).
+TEST_F(Refinement, SecondRunFromTheRewrittenFileStaysPut) {
+  ASSERT_EQ(status_, 0) << read_file("errors.txt");
+  const std::map<std::string, refined> first = refined_parameters(file_lines("start.out"));
+  fs::copy_file("start.pcr", "again.pcr");
+  ASSERT_EQ(pravon_test::run_program({PRAVON_BINARY, "again", "refine"}, "/dev/null", "console2.txt", "errors2.txt"), 0);
+  EXPECT_LE(first_int_after(file_lines("console2.txt"), " => Convergence reached at this CYCLE !!!!: CYCLE No."), 2);
+  const std::map<std::string, refined> second = refined_parameters(file_lines("again.out"));
+  ASSERT_EQ(second.size(), first.size());
+  for (const auto& [name, r] : first) {
+    SCOPED_TRACE(name);
+    ASSERT_EQ(second.count(name), 1u);
+    EXPECT_LE(std::abs(second.at(name).value - r.value), 0.3 * r.sigma);
+  }
 }
 
 }  // namespace
