@@ -132,6 +132,12 @@ void assignk(int p, int npts) {
     const float low = pat.LowT[static_cast<std::size_t>(j)], high = pat.HighT[static_cast<std::size_t>(j)];
     if (!(pat.Thmin < high)) continue;
     int i1 = point_index(pat, p, low), i2 = point_index(pat, p, high);
+    if (pat.const_step != 1) {
+      // The search gives the last point below its argument: the region
+      // starts at the next point and keeps a point that lies on its end.
+      ++i1;
+      if (i2 < npts && pp::TXV(i2 + 1, p) <= high) ++i2;
+    }
     if (i1 < 2) i1 = 1;
     if (i2 > npts) i2 = npts;
     for (int i = i1; i <= i2; ++i) range[static_cast<std::size_t>(i)] = {0, 1};

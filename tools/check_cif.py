@@ -1,13 +1,14 @@
 #!/usr/bin/python3
 """Reads a CIF file with three independent readers and reports what they see.
 
-Usage: check_cif.py FILE [TAG ...]
+Usage: check_cif.py FILE [TAG | =TAG ...]
 
 The file must parse in python3-gemmi (cif.read), python3-pycifrw (ReadCif)
 and pass the `gemmi validate` command; any refusal is printed and the exit
 status is 1. Then, for every data block, one line per finding:
   <block> tag <name> <value>        each TAG asked for that the block holds
   <block> loop <name> <count>       the length of the loop of each TAG in a loop
+  <block> values <name> <v> ...     every value of each =TAG, as written (su kept)
   <block> cell a b c alpha beta gamma     (blocks with atom sites, gemmi small structure)
   <block> spacegroup <H-M>|<Hall>
   <block> site <label> x y z u_iso occupancy
@@ -21,7 +22,9 @@ from CifFile import ReadCif
 
 
 def main():
-    path, tags = sys.argv[1], sys.argv[2:]
+    path = sys.argv[1]
+    tags = [t for t in sys.argv[2:] if not t.startswith("=")]
+    listed = [t[1:] for t in sys.argv[2:] if t.startswith("=")]
     failed = False
     try:
         doc = gemmi.cif.read(path)
@@ -47,6 +50,10 @@ def main():
                 col = block.find_values(t)
                 if col:
                     print(name, "loop", t, len(col))
+        for t in listed:
+            col = block.find_values(t)
+            if col:
+                print(name, "values", t, " ".join(gemmi.cif.as_string(v) for v in col))
         # PyCifRW keys its blocks by lower-case name.
         keys = [k for k in pyc.keys() if k.lower() == name.lower()]
         print(name, "pycifrw", len(pyc[keys[0]].keys()) if keys else 0)

@@ -32,7 +32,7 @@ The script
      printing them beside the listing's values and the refined parameters
      beside the truth.
 
-Run:  /usr/bin/python3 tools/make_refinement_acceptance.py build/pravon/pravon
+Run:  /usr/bin/python3 tools/make_refinement_acceptance.py build/pravon/pravon [xray neutron excluded]
 """
 import math
 import os
@@ -41,6 +41,7 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import time
 
 import numpy as np
 
@@ -55,6 +56,21 @@ TRUTH = dict(
 )
 
 
+# The runs: the X-ray one (Cu K-alpha1/K-alpha2, 0.02 deg steps), a neutron
+# one (one wavelength, no polarisation; the scale makes up for the scattering
+# lengths) and the X-ray counts
+# refined with a region excluded that holds the (1 1 6) reflection. Each
+# writes its fixtures to its folder; "data" names the run whose data file it
+# refines (no data file of its own).
+VARIANTS = {
+    "xray": dict(title="Cu K-alpha X-rays", folder="", job=0, wavelength=(1.540560, 1.544390, 0.5, 0.8), step=0.02, excluded=[], data=None),
+    "neutron": dict(title="neutrons 1.594 A", folder="neutron", job=1, wavelength=(1.594000, 1.594000, 0.0, 0.0), step=0.02, excluded=[],
+                    data=None, truth=dict(scale=15.0)),
+    "excluded": dict(title="Cu K-alpha X-rays, 56.5-58.5 deg excluded", folder="excluded", job=0, wavelength=(1.540560, 1.544390, 0.5, 0.8), step=0.02,
+                     excluded=[(56.5, 58.5)], data="xray"),
+}
+
+
 def perturbed(t):
     s = dict(t)
     s.update(zero=t["zero"] + 0.02, scale=t["scale"] * 1.3, U=t["U"] * 1.5, V=t["V"] * 1.5, W=t["W"] * 1.5,
@@ -64,27 +80,33 @@ def perturbed(t):
     return s
 
 
-def control_file(p, job, title, ncy, refine):
+def control_file(p, job, title, ncy, refine, v):
     """The control file of one job; refine codes every refined parameter as
     an unnumbered multiplier 1 (numbered by the automatic constraints)."""
     r = 1.0 if refine else 0.0
+    job = v["job"] + 2 if job == 2 else v["job"]
     bk = p["bkg"] + [0.0] * 3
     bkc = [r, r, r, 0.0, 0.0, 0.0]
     aut = 1 if refine else 0
     lines = [
         "COMM " + title,
         "!Job Npr Nph Nba Nex Nsc Nor Dum Iwg Ilo Ias Res Ste Nre Cry Uni Cor Opt Aut",
-        "%4d   5   1   0   0   0   0   0   0   0   0   0   0   0   0   0   0   0 %3d" % (job, aut),
+        "%4d   5   1   0 %3d   0   0   0   0   0   0   0   0   0   0   0   0   0 %3d" % (job, len(v["excluded"]), aut),
         "!",
         "!Ipr Ppl Ioc Mat Pcr Ls1 Ls2 Ls3 NLI Prf Ins Rpa Sym Hkl Fou Sho Ana",
         "   0   0   1   0   1   0   0   0   0   3  10   0   0   0   0   0   0",
         "!",
         "! lambda1 Lambda2    Ratio    Bkpos    Wdt    Cthm     muR   AsyLim   Rpolarz ->Patt# 1",
-        " 1.540560 1.544390  0.5000   70.000 10.0000  0.8000  0.0000    0.00    0.0000",
+        " %8.6f %8.6f  %6.4f   70.000 10.0000  %6.4f  0.0000    0.00    0.0000" % v["wavelength"],
         "!",
         "!NCY  Eps  R_at  R_an  R_pr  R_gl     Thmin       Step       Thmax    PSD    Sent0",
-        "%3d  0.10  1.00  1.00  1.00  1.00    10.0000   0.020000   140.0000   0.000   0.000" % ncy,
+        "%3d  0.10  1.00  1.00  1.00  1.00    10.0000   %8.6f   140.0000   0.000   0.000" % (ncy, v["step"]),
         "!",
+    ]
+    if v["excluded"]:
+        lines += ["! Excluded regions (LowT  HighT) for Pattern#  1"]
+        lines += ["%12.2f%12.2f" % e for e in v["excluded"]] + ["!"]
+    lines += [
         "       0    !Number of refined parameters",
         "!",
         "!  Zero    Code    SyCos    Code   SySin    Code  Lambda     Code MORE ->Patt# 1",
@@ -152,57 +174,79 @@ def r_factors(yo, sigma, yc, nmpc):
                 Rexp=100 * math.sqrt(nmpc / swy2), Chi2=np.sum(w * d ** 2) / nmpc)
 
 
-def main():
-    if len(sys.argv) != 2:
-        sys.exit(__doc__)
-    binary = os.path.abspath(sys.argv[1])
-    tool = "tools/make_refinement_acceptance.py (numpy %s)" % np.__version__
-    os.makedirs(OUT, exist_ok=True)
+def make(binary, v, tool):
+    out = os.path.join(OUT, v["folder"])
+    os.makedirs(out, exist_ok=True)
+    data = os.path.join(OUT, VARIANTS[v["data"]]["folder"], "refine.dat") if v["data"] else None
+    truth = dict(TRUTH, **v.get("truth", {}))
     with tempfile.TemporaryDirectory() as tmp:
-        # 1. The noise-free pattern.
-        with open(os.path.join(tmp, "sim.pcr"), "w") as f:
-            f.write(control_file(TRUTH, 2, "Corundum, X-ray pattern simulation (truth)", 1, False))
-        run(binary, tmp, "sim")
-        calc = read_prf(os.path.join(tmp, "sim.prf"))
-        x, mean = calc[:, 0], calc[:, 2]
-        # 2. Poisson counts.
-        rng = np.random.default_rng(SEED)
-        counts = rng.poisson(mean).astype(float)
-        # The sigma column is the true standard deviation of each draw: the
-        # square root of the counts themselves would weight the points that
-        # fell low more and bias the scale and the background down by about
-        # one count per point (a few sigma of the scale here).
-        sigma = np.sqrt(mean)
-        with open(os.path.join(OUT, "refine.dat"), "w") as out:
-            out.write("XYDATA\n")
-            out.write("INTER    1.00    1.00    0   0.0000\n")
-            out.write("TEMP   295.0\n")
-            out.write("! Corundum, Poisson counts drawn by %s, seed %d\n" % (tool, SEED))
-            out.write("! from the program's own simulation of the truth; columns: 2theta, counts, sqrt(mean)\n")
-            out.write("!\n")
-            for xi, yi, si in zip(x, counts, sigma):
-                out.write("%10.4f %10.1f %8.3f\n" % (xi, yi, si))
+        if data is None:
+            # 1. The noise-free pattern.
+            with open(os.path.join(tmp, "sim.pcr"), "w") as f:
+                f.write(control_file(truth, 2, "Corundum, pattern simulation (truth)", 1, False, v))
+            run(binary, tmp, "sim")
+            calc = read_prf(os.path.join(tmp, "sim.prf"))
+            x, mean = calc[:, 0], calc[:, 2]
+            # 2. Poisson counts.
+            rng = np.random.default_rng(SEED)
+            counts = rng.poisson(mean).astype(float)
+            # The sigma column is the true standard deviation of each draw: the
+            # square root of the counts themselves would weight the points that
+            # fell low more and bias the scale and the background down by about
+            # one count per point (a few sigma of the scale here).
+            sigma = np.sqrt(mean)
+            data = os.path.join(out, "refine.dat")
+            with open(data, "w") as f:
+                f.write("XYDATA\n")
+                f.write("INTER    1.00    1.00    0   0.0000\n")
+                f.write("TEMP   295.0\n")
+                f.write("! Corundum, Poisson counts drawn by %s, seed %d\n" % (tool, SEED))
+                f.write("! from the program's own simulation of the truth; columns: 2theta, counts, sqrt(mean)\n")
+                f.write("!\n")
+                for xi, yi, si in zip(x, counts, sigma):
+                    f.write("%10.4f %10.1f %8.3f\n" % (xi, yi, si))
         # 3. The two refinement jobs.
-        for name, p, title in (("truth", TRUTH, "true parameters"), ("start", perturbed(TRUTH), "perturbed start")):
-            with open(os.path.join(OUT, name + ".pcr"), "w") as f:
-                f.write(control_file(p, 0, "Corundum, Cu K-alpha X-rays, %s (%s)" % (title, tool), 30, True))
+        for name, p, title in (("truth", truth, "true parameters"), ("start", perturbed(truth), "perturbed start")):
+            with open(os.path.join(out, name + ".pcr"), "w") as f:
+                f.write(control_file(p, 0, "Corundum, %s, %s (%s)" % (v["title"], title, tool), 30, True, v))
         # 4. The report.
-        for n in ("refine.dat", "start.pcr"):
-            shutil.copy(os.path.join(OUT, n), tmp)
+        shutil.copy(data, tmp)
+        shutil.copy(os.path.join(out, "start.pcr"), tmp)
+        t0 = time.perf_counter()
         console = run(binary, tmp, "start", "refine")
-        cycles = re.findall(r"=> Convergence reached at this CYCLE", console)
+        seconds = time.perf_counter() - t0
+        cycles = re.findall(r"=> Convergence reached at this CYCLE !!!!: CYCLE No\.\s*(\d+)", console)
         summary = open(os.path.join(tmp, "start.sum")).read()
         nmpc = int(re.search(r"=> N-P\+C:\s+(\d+)", summary).group(1))
         printed = re.search(r"=> Rp:\s*(\S+)\s+Rwp:\s*(\S+)\s+Rexp:\s*(\S+)\s+Chi2:\s*(\S+)", summary).groups()
+        dat = np.loadtxt(data, comments="!", skiprows=3)
         prf = read_prf(os.path.join(tmp, "start.prf"))
-        mine = r_factors(counts, sigma, prf[:, 2], nmpc)
-        print("Poisson draw of %d points, seed %d, counts %d..%d" % (len(x), SEED, counts.min(), counts.max()))
-        print("refinement from start.pcr: %s" % ("converged" if cycles else "NOT converged"))
+        keep = np.ones(len(dat), bool)
+        for lo, hi in v["excluded"]:
+            keep &= ~((dat[:, 0] >= lo) & (dat[:, 0] <= hi))
+        # The profile file lists every point; the factors run over the kept ones.
+        mine = r_factors(dat[keep, 1], dat[keep, 2], prf[keep, 2], nmpc)
+        print("== %s: %d points (%d kept), seed %d" % (v["probe"], len(dat), keep.sum(), SEED))
+        if cycles:
+            n = int(cycles[0])
+            print("refinement from start.pcr: converged at cycle %d, %.3f s in all, %.1f ms per cycle"
+                  % (n, seconds, 1000.0 * seconds / n))
+        else:
+            print("refinement from start.pcr: NOT converged")
         print("%-6s %10s %10s" % ("", "listing", "numpy"))
-        for k, v in zip(("Rp", "Rwp", "Rexp", "Chi2"), printed):
-            print("%-6s %10s %10.4f" % (k, v, mine[k]))
+        for k, val in zip(("Rp", "Rwp", "Rexp", "Chi2"), printed):
+            print("%-6s %10s %10.4f" % (k, val, mine[k]))
         bragg = re.search(r"=> Bragg R-factor:\s*(\S+)", summary)
         print("Bragg R: %s" % (bragg.group(1) if bragg else "?"))
+
+
+def main():
+    if len(sys.argv) < 2:
+        sys.exit(__doc__)
+    binary = os.path.abspath(sys.argv[1])
+    tool = "tools/make_refinement_acceptance.py (numpy %s)" % np.__version__
+    for name in sys.argv[2:] or list(VARIANTS):
+        make(binary, dict(VARIANTS[name], probe=name), tool)
 
 
 if __name__ == "__main__":
