@@ -53,6 +53,8 @@ struct variant {
   }
 };
 
+void PrintTo(const variant& v, std::ostream* os) { *os << v.name; }
+
 const variant variants[] = {
     {"xray", "", "", 0.0125, 1.0, 0.0},
     {"neutron", "neutron", "neutron", 15.0, 1.0, 0.0},
@@ -101,6 +103,65 @@ double half_unit(const std::string& v) {
   const int decimals = dot == std::string::npos ? 0 : static_cast<int>(mantissa.size() - dot - 1);
   const int exponent = mantissa.size() < v.size() ? std::stoi(v.substr(mantissa.size() + 1)) : 0;
   return 0.5 * std::pow(10.0, exponent - decimals);
+}
+
+// value and su of a CIF number written "v(su)" (su 0 when none is given).
+refined cif_number(const std::string& text) {
+  const auto open = text.find('(');
+  const std::string v = text.substr(0, open);
+  if (open == std::string::npos) return {std::stod(v), 0.0};
+  const auto dot = v.find('.');
+  const int decimals = dot == std::string::npos ? 0 : static_cast<int>(v.size() - dot - 1);
+  return {std::stod(v), std::stod(text.substr(open + 1)) * std::pow(10.0, -decimals)};
+}
+
+// The words after "<block> <kind> <name>" of the checker's first such line.
+std::vector<std::string> finding(const std::vector<std::string>& lines, const std::string& prefix) {
+  for (const std::string& l : lines)
+    if (l.starts_with(prefix + " ")) {
+      std::istringstream s(l.substr(prefix.size()));
+      std::vector<std::string> out;
+      for (std::string w; s >> w;) out.push_back(w);
+      return out;
+    }
+  ADD_FAILURE() << "the checker found no " << prefix;
+  return {};
+}
+
+// The checker's findings on a CIF file; the test fails when a reader refuses it.
+std::vector<std::string> check_cif(const std::string& file, const std::vector<std::string>& tags) {
+  std::vector<std::string> argv{"/usr/bin/python3", checker.string(), file};
+  argv.insert(argv.end(), tags.begin(), tags.end());
+  const int rc = run_program(argv, "/dev/null", file + ".check", file + ".err");
+  const std::vector<std::string> lines = file_lines(file + ".check");
+  EXPECT_EQ(rc, 0) << file << ": " << ::testing::PrintToString(lines) << read_file(file + ".err");
+  return lines;
+}
+
+struct reflection {
+  int h, k, l;
+  double tth;
+  std::string f2;
+};
+
+// The reflection list of the listing: h k l, 2theta and StrFactor^2 of each row.
+std::vector<reflection> listed_reflections(const std::vector<std::string>& listing) {
+  std::vector<reflection> out;
+  bool in = false;
+  for (const std::string& l : listing) {
+    if (l.find("StrFactor^2") != std::string::npos) {
+      in = true;
+      continue;
+    }
+    if (!in) continue;
+    std::istringstream s(l);
+    std::vector<std::string> w;
+    for (std::string x; s >> x;) w.push_back(x);
+    if (w.empty()) continue;
+    if (w.size() != 15) break;
+    out.push_back({std::stoi(w[2]), std::stoi(w[3]), std::stoi(w[4]), std::stod(w[8]), w[12]});
+  }
+  return out;
 }
 
 struct point {
@@ -256,6 +317,97 @@ TEST_P(Refinement, SecondRunFromTheRewrittenFileStaysPut) {
     ASSERT_EQ(second.count(name), 1u);
     EXPECT_LE(std::abs(second.at(name).value - r.value), 0.3 * r.sigma);
   }
+}
+
+// Both CIF files of the run parse in gemmi and PyCifRW and hold what the
+// listing holds: the refined cell, sites and U_iso with their sigma, the space
+// group, the occupancies on the crystallographic scale, the points outside
+// the excluded region and the structure factors of the reflection list.
+TEST_P(Refinement, CifFilesHoldTheRefinedStructureAndTheRun) {
+  ASSERT_EQ(status_, 0) << read_file("errors.txt");
+  const variant& v = GetParam();
+  const std::map<std::string, refined> got = refined_parameters(file_lines("start.out"));
+  // Equal to the refined value to the written digits and to its sigma to
+  // the written su.
+  auto same = [&](const std::string& text, const std::string& name, double factor = 1.0) {
+    SCOPED_TRACE(name + " = " + text);
+    ASSERT_EQ(got.count(name), 1u);
+    const refined c = cif_number(text), r{got.at(name).value * factor, got.at(name).sigma * factor};
+    const double unit = c.sigma / std::stod(text.substr(text.find('(') + 1));
+    EXPECT_NEAR(c.value, r.value, 0.5 * unit * 1.02);
+    EXPECT_NEAR(c.sigma, r.sigma, 0.5 * unit * 1.02);
+  };
+  const std::vector<std::string> s =
+      check_cif("start.cif", {"_cell_length_a", "_cell_length_b", "_cell_length_c", "_cell_angle_gamma",
+                              "=_atom_site_label", "=_atom_site_fract_x", "=_atom_site_fract_y", "=_atom_site_fract_z",
+                              "=_atom_site_U_iso_or_equiv", "=_atom_site_occupancy"});
+  same(finding(s, "Corundum tag _cell_length_a").at(0), "Cell_A_ph1_pat1");
+  same(finding(s, "Corundum tag _cell_length_b").at(0), "Cell_A_ph1_pat1");
+  same(finding(s, "Corundum tag _cell_length_c").at(0), "Cell_C_ph1_pat1");
+  EXPECT_EQ(cif_number(finding(s, "Corundum tag _cell_angle_gamma").at(0)).value, 120.0);
+  // H-M as the control file gives it (the case of a letter aside), Hall of R -3 c on hexagonal axes.
+  const std::vector<std::string> sg = finding(s, "Corundum spacegroup");
+  const std::string joined = sg.at(0) + " " + sg.at(1) + " " + sg.at(2) + " " + sg.at(3) + " " + sg.at(4);
+  std::string lower = joined;
+  std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+  EXPECT_EQ(lower.substr(0, lower.find('|')), "r -3 c") << joined;
+  EXPECT_EQ(joined.substr(joined.find('|') + 1), "-R 3 2\"c") << joined;
+
+  // Sites: the refined coordinates, U = B / 8 pi^2, occupancy 1 for both
+  // (0.33333 and 0.5 of the control file over the site multiplicities).
+  const double b_to_u = 1.0 / (8.0 * M_PI * M_PI);
+  const auto label = finding(s, "Corundum values _atom_site_label"), x = finding(s, "Corundum values _atom_site_fract_x"),
+             y = finding(s, "Corundum values _atom_site_fract_y"), z = finding(s, "Corundum values _atom_site_fract_z"),
+             u = finding(s, "Corundum values _atom_site_U_iso_or_equiv"),
+             occ = finding(s, "Corundum values _atom_site_occupancy");
+  ASSERT_EQ(label, (std::vector<std::string>{"Al", "O"}));
+  ASSERT_TRUE(x.size() == 2 && y.size() == 2 && z.size() == 2 && u.size() == 2 && occ.size() == 2);
+  EXPECT_EQ(cif_number(x[0]).value, 0.0);
+  EXPECT_EQ(cif_number(y[0]).value, 0.0);
+  same(z[0], "Z_Al_ph1");
+  same(u[0], "Biso_Al_ph1", b_to_u);
+  same(x[1], "X_O_ph1");
+  EXPECT_EQ(cif_number(y[1]).value, 0.0);
+  EXPECT_EQ(cif_number(z[1]).value, 0.25);
+  same(u[1], "Biso_O_ph1", b_to_u);
+  for (const std::string& o : occ) EXPECT_NEAR(cif_number(o).value, 1.0, 2.0e-5) << o;
+
+  // The profile file: the points outside the excluded region, counted.
+  const std::vector<std::string> p =
+      check_cif("refine_prof.cif", {"_pd_proc_number_of_points", "=_pd_proc_2theta_corrected", "=_refln_index_h",
+                                    "=_refln_index_k", "=_refln_index_l", "=_refln_F_squared_calc"});
+  std::vector<double> kept;
+  for (const point& d : data_points("refine.dat"))
+    if (!v.excluded(d.x)) kept.push_back(d.x);
+  // The abscissa less the refined zero shift, to the written four decimals.
+  const double zero = got.at("Zero_pat1").value;
+  const auto tth = finding(p, "refine values _pd_proc_2theta_corrected");
+  ASSERT_EQ(tth.size(), kept.size());
+  for (std::size_t i = 0; i < kept.size(); ++i) ASSERT_NEAR(std::stod(tth[i]), kept[i] - zero, 0.51e-4) << i;
+  EXPECT_EQ(std::stoi(finding(p, "refine tag _pd_proc_number_of_points").at(0)), static_cast<int>(kept.size()));
+
+  // The reflection loop: every reflection of the listing outside the region
+  // with its structure factor, none inside.
+  const auto h = finding(p, "refine values _refln_index_h"), k = finding(p, "refine values _refln_index_k"),
+             l = finding(p, "refine values _refln_index_l"), f2 = finding(p, "refine values _refln_F_squared_calc");
+  ASSERT_TRUE(k.size() == h.size() && l.size() == h.size() && f2.size() == h.size());
+  std::map<std::array<int, 3>, std::vector<double>> in_cif;
+  for (std::size_t i = 0; i < h.size(); ++i)
+    in_cif[{std::stoi(h[i]), std::stoi(k[i]), std::stoi(l[i])}].push_back(std::stod(f2[i]));
+  const std::vector<reflection> listed = listed_reflections(file_lines("start.out"));
+  ASSERT_GT(listed.size(), 20u);
+  for (const reflection& r : listed) {
+    SCOPED_TRACE(std::to_string(r.h) + " " + std::to_string(r.k) + " " + std::to_string(r.l));
+    const auto c = in_cif.find({r.h, r.k, r.l});
+    if (v.excluded(r.tth)) {
+      EXPECT_EQ(c, in_cif.end());
+      continue;
+    }
+    ASSERT_NE(c, in_cif.end());
+    EXPECT_NEAR(c->second.front(), std::stod(r.f2), half_unit(r.f2) * 1.02) << r.f2;
+  }
+  // (1 1 6) lies at 57.5 deg, inside the excluded region.
+  EXPECT_EQ(in_cif.count({1, 1, 6}), v.low < v.high ? 0u : 1u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Runs, Refinement, ::testing::ValuesIn(variants),
