@@ -176,13 +176,18 @@ TEST_F(GlobalSearch, CostFollowsItsGroupRules) {
   EXPECT_FALSE(calc_cost(1, 1, 0, 200, 189, 10.0f, cost));
 }
 
-TEST_F(GlobalSearch, MonteCarloRanksTheKnownConfigurationFirst) {
+// A seeded Monte-Carlo search of the integrated phase with 40 reflections.
+void monte_carlo_job(const std::string& code, int nconfg, int nsolu, int seed) {
   integrated_phase(40);
-  pravon_inout::job_code = "mcjob";
+  pravon_inout::job_code = code;
   rs.Cry = 2;
-  rs.Nconfg = 400;
-  rs.Nsolu = 4;
-  rs.Seed_Random = 12345;
+  rs.Nconfg = nconfg;
+  rs.Nsolu = nsolu;
+  rs.Seed_Random = seed;
+}
+
+TEST_F(GlobalSearch, MonteCarloRanksTheKnownConfigurationFirst) {
+  monte_carlo_job("mcjob", 400, 4, 12345);
   limited(1, 2, 1, 0.0f, 0.5f);
   rs.atom[2].atom_param[1].value = 0.45f;  // a poor start
   fortio::capture_output out;
@@ -214,12 +219,7 @@ TEST_F(GlobalSearch, MonteCarloRanksTheKnownConfigurationFirst) {
 // first slot of a parameter its value, a further slot moved by its
 // multiplier times the shift, every other value and code as in the run.
 TEST_F(GlobalSearch, SolutionFilesReadBackAsControlFileBlocks) {
-  integrated_phase(40);
-  pravon_inout::job_code = "mcread";
-  rs.Cry = 2;
-  rs.Nconfg = 300;
-  rs.Nsolu = 9;
-  rs.Seed_Random = 4711;
+  monte_carlo_job("mcread", 300, 9, 4711);
   rs.single_layout = 1;
   rs.phase[1].spgr_symbol = fortio::fixlen("P 21 21 21", 20);
   limited(1, 2, 1, 0.0f, 0.5f);
