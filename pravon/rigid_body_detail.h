@@ -78,10 +78,10 @@ std::array<T, 3> cartesian_from_z(const std::array<T, 3>& zt, const std::array<T
   constexpr double d2r = M_PI / 180.0;
   const double d = zt[0];
   const double ct = std::cos(zt[1] * d2r), st = std::sqrt(std::fabs(1.0 - ct * ct));
-  const double cta = std::cos(zt[2] * d2r);
-  const double u1 = d * ct, u2 = d * st * cta;
-  const double sgn = zt[2] >= 0 ? 1.0 : -1.0;
-  const double u3 = sgn * d * std::sqrt(std::fabs(1.0 - ct * ct - st * st * cta * cta));
+  // The torsion is periodic: a Z-matrix may give it in [0, 360) as well as
+  // in (-180, 180], so the side comes from its sine, not from its sign.
+  const double u1 = d * ct, u2 = d * st * std::cos(zt[2] * d2r);
+  const double u3 = d * st * std::sin(zt[2] * d2r);
   const dvec3 A = {double(a[0]), double(a[1]), double(a[2])}, B = {double(b[0]), double(b[1]), double(b[2])},
               C = {double(c[0]), double(c[1]), double(c[2])};
   const dvec3 e1 = unit(sub(B, A));

@@ -10,8 +10,11 @@
 
 #include "fortio.h"
 #include "fsim_anl.h"
+#include "pn_pcr.h"
+#include "pravon_codes.h"
 #include "pravon_test_support.h"
 #include "refinement_support.h"
+#include "TSLB_string_util.h"
 #include "structure_factors_mod.h"
 
 namespace {
@@ -173,13 +176,18 @@ TEST_F(GlobalSearch, CostFollowsItsGroupRules) {
   EXPECT_FALSE(calc_cost(1, 1, 0, 200, 189, 10.0f, cost));
 }
 
-TEST_F(GlobalSearch, MonteCarloRanksTheKnownConfigurationFirst) {
+// A seeded Monte-Carlo search of the integrated phase with 40 reflections.
+void monte_carlo_job(const std::string& code, int nconfg, int nsolu, int seed) {
   integrated_phase(40);
-  pravon_inout::job_code = "mcjob";
+  pravon_inout::job_code = code;
   rs.Cry = 2;
-  rs.Nconfg = 400;
-  rs.Nsolu = 4;
-  rs.Seed_Random = 12345;
+  rs.Nconfg = nconfg;
+  rs.Nsolu = nsolu;
+  rs.Seed_Random = seed;
+}
+
+TEST_F(GlobalSearch, MonteCarloRanksTheKnownConfigurationFirst) {
+  monte_carlo_job("mcjob", 400, 4, 12345);
   limited(1, 2, 1, 0.0f, 0.5f);
   rs.atom[2].atom_param[1].value = 0.45f;  // a poor start
   fortio::capture_output out;
@@ -204,6 +212,62 @@ TEST_F(GlobalSearch, MonteCarloRanksTheKnownConfigurationFirst) {
   EXPECT_FALSE(std::ifstream("mcjob.so5").good());
   EXPECT_EQ(rs.atom[2].atom_param[1].number, 1);
   EXPECT_EQ(rs.atom[2].atom_param[1].multiplier, 1.0f);
+}
+
+// Each solution file of a seeded search, read as the phase block of a
+// control file by the control-file reader, gives the kept configuration: the
+// first slot of a parameter its value, a further slot moved by its
+// multiplier times the shift, every other value and code as in the run.
+TEST_F(GlobalSearch, SolutionFilesReadBackAsControlFileBlocks) {
+  monte_carlo_job("mcread", 300, 9, 4711);
+  rs.single_layout = 1;
+  rs.phase[1].spgr_symbol = fortio::fixlen("P 21 21 21", 20);
+  limited(1, 2, 1, 0.0f, 0.5f);
+  refine(rs.atom[3].atom_param[2], 1, -0.5f);  // O y follows S x at -1/2
+  limited(2, 1, 4, 0.1f, 1.5f);                // Fe Biso
+  rs.atom[2].atom_param[1].value = 0.45f;
+  const auto start = rs.atom;
+  const auto phase = rs.phase[1];
+  {
+    fortio::capture_output out;
+    monte(1);
+  }
+  const float shift0 = rs.atom[2].atom_param[1].value;  // the best one, now in the state
+  EXPECT_NEAR(shift0, pp::SOLUC(1, 1), 1e-6);
+  for (int k = 1; k <= 9; ++k) {
+    SCOPED_TRACE("solution " + std::to_string(k));
+    ASSERT_LT(solution_cost[static_cast<std::size_t>(k)], empty_solution_cost);
+    // What the file must hold, from the run's own state.
+    auto want = start;
+    want[2].atom_param[1].value = pp::SOLUC(1, k);
+    want[3].atom_param[2].value = start[3].atom_param[2].value - 0.5f * (pp::SOLUC(1, k) - start[2].atom_param[1].value);
+    want[1].atom_param[4].value = pp::SOLUC(2, k);
+    fortio::open(1, "mcread.so" + std::to_string(k), fortio::file_status::old);
+    string_utilities::findfmt_error_code = 0;
+    int nat = 0;
+    read_pcr_mod::read_phcond(1, nat);
+    ASSERT_EQ(string_utilities::findfmt_error_code, 0) << string_utilities::findfmt_message.txt[0];
+    ASSERT_EQ(nat, 3);
+    EXPECT_EQ(rs.phase[1].Jbt, phase.Jbt);
+    EXPECT_EQ(fortio::trim(rs.phase[1].spgr_symbol), fortio::trim(phase.spgr_symbol));
+    for (int j = 1; j <= 3; ++j) rs.atom[j] = {};
+    read_pcr_mod::read_phatom(1, nat);
+    fortio::close(1);
+    ASSERT_EQ(string_utilities::findfmt_error_code, 0) << string_utilities::findfmt_message.txt[0];
+    for (int j = 1; j <= 3; ++j) {
+      EXPECT_EQ(fortio::trim(rs.atom[j].label), fortio::trim(want[j].label)) << j;
+      for (std::size_t m = 1; m <= 5; ++m) {
+        const auto &got = rs.atom[j].atom_param[m], &exp = want[j].atom_param[m];
+        EXPECT_NEAR(got.value, exp.value, 6e-6) << j << " " << m;
+        const pravon_codes::decoded_code c = pravon_codes::decode(got.code);
+        EXPECT_EQ(c.number, exp.number) << j << " " << m;
+        if (exp.number != 0) {
+          EXPECT_FLOAT_EQ(c.multiplier, exp.multiplier) << j << " " << m;
+        }
+      }
+    }
+  }
+  EXPECT_FALSE(std::ifstream("mcread.so10").good());
 }
 
 TEST_F(GlobalSearch, MonteCarloWithOneConfigurationKeepsTheStart) {

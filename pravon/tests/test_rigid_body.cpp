@@ -4,8 +4,10 @@
 // the set-up.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <sstream>
 
 #include "TSLB_geom_calc.h"
 #include "derivative_harness.h"
@@ -13,6 +15,7 @@
 #include "pravon_test_support.h"
 #include "refinement_support.h"
 #include "rigid_body.h"
+#include "rigid_body_detail.h"
 #include "structure_factors_mod.h"
 
 namespace {
@@ -833,3 +836,268 @@ TEST_F(RigidBody, SearchesListOnlyTheBanner) {
   EXPECT_EQ(rb::groups[1].kind, 5);
 }
 }  // namespace
+
+// ------------------------------------- molecules against Open Babel
+namespace {
+
+struct obabel_molecule {
+  std::vector<std::string> symbol;
+  std::vector<dvec3> xyz;
+  std::vector<std::array<int, 3>> conn;
+  std::vector<dvec3> z;  // distance, bond angle, dihedral (degrees)
+};
+
+obabel_molecule read_obabel(const std::string& name) {
+  std::ifstream in(std::string(TESS_DATA_DIR) + "/molecules/zmatrix_obabel.txt");
+  obabel_molecule m;
+  bool inside = false;
+  for (std::string l; std::getline(in, l);) {
+    std::istringstream s(l);
+    std::string key, sym;
+    s >> key;
+    if (key == "molecule") {
+      std::string n;
+      s >> n;
+      inside = n == name;
+    } else if (inside && key == "xyz") {
+      dvec3 x{};
+      s >> sym >> x[0] >> x[1] >> x[2];
+      m.symbol.push_back(sym);
+      m.xyz.push_back(x);
+    } else if (inside && key == "z") {
+      std::array<int, 3> c{};
+      dvec3 z{};
+      s >> sym >> c[0] >> c[1] >> c[2] >> z[0] >> z[1] >> z[2];
+      m.conn.push_back(c);
+      m.z.push_back(z);
+    }
+  }
+  return m;
+}
+
+template <class A, class B>
+double dist3(const A& a, const B& b) {
+  double s = 0;
+  for (int k = 0; k < 3; ++k) s += (double(a[k]) - double(b[k])) * (double(a[k]) - double(b[k]));
+  return std::sqrt(s);
+}
+// (b - a) . ((c - a) x (d - a)): its sign is the hand of the four atoms.
+template <class V>
+double signed_volume(const V& a, const V& b, const V& c, const V& d) {
+  dvec3 u{}, v{}, w{};
+  for (int k = 0; k < 3; ++k) {
+    u[k] = double(b[k]) - double(a[k]);
+    v[k] = double(c[k]) - double(a[k]);
+    w[k] = double(d[k]) - double(a[k]);
+  }
+  return u[0] * (v[1] * w[2] - v[2] * w[1]) + u[1] * (v[2] * w[0] - v[0] * w[2]) + u[2] * (v[0] * w[1] - v[1] * w[0]);
+}
+
+}  // namespace
+
+// Open Babel's Z-matrix (angles printed to 0.01 degree, dihedrals in
+// [0, 360) with the IUPAC sign, the opposite of the library's torsion sign)
+// turned into Cartesian coordinates gives Open Babel's molecule up to a
+// proper rigid motion: the same distances and the same hand at every
+// Z-matrix quadruple; the molecule put into an oblique cell keeps its
+// distances through the metric; Open Babel's Cartesian coordinates give back
+// its Z-matrix.
+TEST(RigidMolecule, ZMatrixAgreesWithOpenBabel) {
+  crystal_types::crystal_cell_type cell;
+  crystal_types::set_crystal_cell({7.3f, 8.1f, 9.4f}, {84, 97, 102}, cell, "A");
+  for (const std::string name : {"ethanol", "L-alanine"}) {
+    const obabel_molecule ob = read_obabel(name);
+    const int n = static_cast<int>(ob.xyz.size());
+    ASSERT_GE(n, 9) << name;
+    std::vector<rvec3> z(ob.z.size());
+    for (std::size_t i = 0; i < z.size(); ++i) z[i] = {float(ob.z[i][0]), float(ob.z[i][1]), -float(ob.z[i][2])};
+    auto m = zmolecule(z, ob.conn);
+    rb::zmatrix_to_cartesian(m);
+    const auto cart = m.I_coor;
+    for (int i = 0; i < n; ++i)
+      for (int j = 0; j < i; ++j)
+        EXPECT_NEAR(dist3(cart[std::size_t(i)], cart[std::size_t(j)]), dist3(ob.xyz[std::size_t(i)], ob.xyz[std::size_t(j)]),
+                    3e-3)
+            << name << " " << i << "-" << j;
+    for (int i = 3; i < n; ++i) {
+      const auto& c = ob.conn[std::size_t(i)];
+      auto at = [&](const auto& X, int k) { return X[std::size_t(k)]; };
+      const double v_ob = signed_volume(at(ob.xyz, i), at(ob.xyz, c[0] - 1), at(ob.xyz, c[1] - 1), at(ob.xyz, c[2] - 1));
+      const double v = signed_volume(at(cart, i), at(cart, c[0] - 1), at(cart, c[1] - 1), at(cart, c[2] - 1));
+      EXPECT_NEAR(v, v_ob, 5e-3) << name << " " << i;
+    }
+    // Into the crystal: turned and moved, then read through the metric.
+    m.euler_matrix = geom_calculations::matrix_phithechi(35, 70, -20);
+    m.centre = {0.31f, -0.12f, 0.77f};
+    rb::cartesian_to_fractional(m, cell);
+    EXPECT_EQ(m.coor_type, 'F');
+    for (int i = 0; i < n; ++i)
+      for (int j = 0; j < i; ++j) {
+        double d[3], s = 0;
+        for (int k = 0; k < 3; ++k) d[k] = double(m.I_coor[std::size_t(i)][k]) - double(m.I_coor[std::size_t(j)][k]);
+        for (int p = 0; p < 3; ++p)
+          for (int q = 0; q < 3; ++q) s += d[p] * double(cell.GD[p][q]) * d[q];
+        EXPECT_NEAR(std::sqrt(s), dist3(ob.xyz[std::size_t(i)], ob.xyz[std::size_t(j)]), 3e-3) << name << " " << i << "-" << j;
+      }
+    // Open Babel's Cartesian molecule back to its Z-matrix.
+    auto c = zmolecule(z, ob.conn);
+    for (int i = 0; i < n; ++i)
+      c.I_coor[std::size_t(i)] = {float(ob.xyz[std::size_t(i)][0]), float(ob.xyz[std::size_t(i)][1]), float(ob.xyz[std::size_t(i)][2])};
+    c.coor_type = 'C';
+    c.conn_built = true;
+    rb::rgb_error = false;
+    rb::cartesian_to_zmatrix(c, cell);
+    ASSERT_FALSE(rb::rgb_error) << rb::rgb_error_message;
+    for (int i = 1; i < n; ++i) {
+      EXPECT_EQ(c.Conn[std::size_t(i)], ob.conn[std::size_t(i)]) << name << " " << i;
+      EXPECT_NEAR(c.I_coor[std::size_t(i)][0], ob.z[std::size_t(i)][0], 1e-4) << name << " " << i;
+      if (i >= 2) {
+      EXPECT_NEAR(c.I_coor[std::size_t(i)][1], ob.z[std::size_t(i)][1], 6e-3) << name << " " << i;
+    }
+      if (i >= 3) {
+        const double dt = std::remainder(c.I_coor[std::size_t(i)][2] + ob.z[std::size_t(i)][2], 360.0);
+        EXPECT_NEAR(dt, 0, 6e-3) << name << " " << i;
+      }
+    }
+  }
+}
+
+// ------------------------------------- TLS against numpy and cctbx
+namespace {
+
+struct tls_reference_group {
+  std::string name;
+  std::array<float, 6> T{}, L{};
+  std::array<float, 9> S{};
+  std::vector<std::array<double, 4>> eigT, eigL;  // value, vector
+  std::vector<dvec3> r;
+  std::vector<std::array<double, 6>> U, beta;
+};
+struct tls_reference {
+  std::array<float, 6> cell{};
+  std::vector<tls_reference_group> groups;
+};
+
+tls_reference read_tls_reference() {
+  std::ifstream in(std::string(TESS_DATA_DIR) + "/rigid_body/tls_cctbx.txt");
+  tls_reference ref;
+  for (std::string l; std::getline(in, l);) {
+    std::istringstream s(l);
+    std::string key;
+    s >> key;
+    if (key == "cell") {
+      for (float& v : ref.cell) s >> v;
+    } else if (key == "group") {
+      ref.groups.emplace_back();
+      s >> ref.groups.back().name;
+    } else if (ref.groups.empty()) {
+      continue;
+    } else if (auto& g = ref.groups.back(); key == "T" || key == "L") {
+      for (float& v : key == "T" ? g.T : g.L) s >> v;
+    } else if (key == "S") {
+      for (float& v : g.S) s >> v;
+    } else if (key == "eigT" || key == "eigL") {
+      std::array<double, 4> e{};
+      for (double& v : e) s >> v;
+      (key == "eigT" ? g.eigT : g.eigL).push_back(e);
+    } else if (key == "atom") {
+      dvec3 r{};
+      std::array<double, 6> u{}, b{};
+      for (double& v : r) s >> v;
+      for (double& v : u) s >> v;
+      for (double& v : b) s >> v;
+      g.r.push_back(r);
+      g.U.push_back(u);
+      g.beta.push_back(b);
+    }
+  }
+  return ref;
+}
+
+}  // namespace
+
+TEST(RigidBodyTls, TensorAgreesWithNumpyTranscription) {
+  const tls_reference ref = read_tls_reference();
+  ASSERT_EQ(ref.groups.size(), 3u);
+  for (const auto& g : ref.groups)
+    for (std::size_t a = 0; a < g.r.size(); ++a) {
+      const auto u = rb::tls_u(g.T, g.L, g.S, g.r[a]);
+      for (std::size_t k = 0; k < 6; ++k) EXPECT_NEAR(u[k], g.U[a][k], 1e-8) << g.name << " " << a << " " << k;
+    }
+}
+
+// A TLS group of four equal atoms (centre of mass at its origin) in an
+// oblique cell: the betas of the set-up are cctbx's U -> U* -> beta of the
+// numpy U at each atom; with T = t I and L = S = 0 they damp every
+// reflection by exp(-8 pi^2 t s^2).
+TEST_F(RigidBody, TlsBetasAgreeWithCctbx) {
+  const tls_reference ref = read_tls_reference();
+  for (const auto& g : ref.groups) {
+    rigid_phase("P 1", ref.cell);
+    std::vector<int> at;
+    for (const dvec3& r : g.r) at.push_back(group_atom("O" + std::to_string(at.size() + 1), "O", 1, {float(r[0]), float(r[1]), float(r[2])}, 0.0f));
+    first_of(at[0], 5.0f, 0, 0, 0, {0.23f, 0.41f, 0.67f});
+    auto& pr = rs.phase_pattern[1][1].prof_param;
+    for (std::size_t k = 0; k < 6; ++k) {
+      pr[98 + k].value = g.T[k];
+      pr[104 + k].value = g.L[k];
+    }
+    for (std::size_t k = 0; k < 9; ++k) pr[110 + k].value = g.S[k];
+    fortio::capture_output out;
+    rs.current_cycle = 1;
+    f2_of(1, {1, 2, 3});
+    const auto& beta = rb::detail::phase_data[1].tls_beta;
+    ASSERT_EQ(beta.size(), at.size()) << g.name;
+    for (std::size_t a = 0; a < at.size(); ++a) {
+      for (int k = 0; k < 3; ++k)
+        ASSERT_NEAR(rb::atoms[std::size_t(at[a])].xc[k] - rb::groups[1].centre_of_mass[k], g.r[a][std::size_t(k)], 1e-5)
+            << g.name << " " << a;
+      for (std::size_t k = 0; k < 6; ++k)
+        EXPECT_NEAR(beta[a][k], g.beta[a][k], 1e-6 * std::fabs(g.beta[a][k]) + 1e-9) << g.name << " " << a << " " << k;
+    }
+    if (g.name != "isotropic") continue;
+    const auto& G = rs.phase[1].phase_cell.GR;
+    for (const rvec3 h : {rvec3{1, 0, 0}, rvec3{2, -3, 1}, rvec3{-4, 5, 7}})
+      for (std::size_t a = 0; a < at.size(); ++a) {
+        const auto& b = beta[a];
+        double s2 = 0;
+        for (int i = 0; i < 3; ++i)
+          for (int j = 0; j < 3; ++j) s2 += h[i] * G[i][j] * h[j] / 4;
+        const double arg = b[0] * h[0] * h[0] + b[1] * h[1] * h[1] + b[2] * h[2] * h[2] +
+                           2 * (b[3] * h[0] * h[1] + b[4] * h[0] * h[2] + b[5] * h[1] * h[2]);
+        EXPECT_NEAR(std::exp(-arg), std::exp(-8 * pi * pi * g.T[0] * s2), 1e-6) << a;
+      }
+  }
+}
+
+// diag_tl prints the eigenvalues and eigenvectors of numpy's eigh (vectors up
+// to their sign, where the eigenvalue is single).
+TEST(RigidBodyTls, EigenAnalysesAgreeWithEigh) {
+  const tls_reference ref = read_tls_reference();
+  for (const auto& g : ref.groups) {
+    fortio::capture_output out;
+    rb::diag_tl("AB", g.T, g.L, 3, 6, 8, 1, 2);
+    const auto lines = out.lines();
+    ASSERT_EQ(lines.size(), 10u) << g.name;
+    for (int block = 0; block < 2; ++block) {
+      const auto& want = block == 0 ? g.eigT : g.eigL;
+      std::vector<std::array<double, 4>> got;
+      for (int k = 0; k < 3; ++k) {
+        const std::string& l = lines[std::size_t(5 * block + 2 + k)];
+        std::array<double, 4> e{};
+        e[0] = std::stod(l.substr(3, 10));
+        for (int c = 0; c < 3; ++c) e[std::size_t(c + 1)] = std::stod(l.substr(std::size_t(20 + 11 * c), 11));
+        got.push_back(e);
+      }
+      std::sort(got.begin(), got.end());
+      for (std::size_t k = 0; k < 3; ++k) {
+        EXPECT_NEAR(got[k][0], want[k][0], 1e-4) << g.name << " " << block << " " << k;
+        const bool single = (k == 0 || std::fabs(want[k][0] - want[k - 1][0]) > 1e-3) &&
+                            (k == 2 || std::fabs(want[k + 1][0] - want[k][0]) > 1e-3);
+        if (!single) continue;
+        const double sign = got[k][1] * want[k][1] + got[k][2] * want[k][2] + got[k][3] * want[k][3] < 0 ? -1 : 1;
+        for (std::size_t c = 1; c < 4; ++c) EXPECT_NEAR(sign * got[k][c], want[k][c], 2e-5) << g.name << " " << block << " " << k;
+      }
+    }
+  }
+}
