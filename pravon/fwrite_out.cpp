@@ -169,6 +169,15 @@ void cell_slots_to_metric() {
       const std::array<float, 6> abcdef{m[0][0], m[1][1], m[2][2], m[1][2], m[0][2], m[0][1]};
       for (int k = 0; k < 6; ++k)
         pps.prof_param[static_cast<std::size_t>(pp::prof_slot::Cell + k)].value = abcdef[static_cast<std::size_t>(k)];
+      // On hexagonal axes the hk coefficient F = 2 a* b* cos(gamma*) equals A
+      // whatever a is: it follows A's parameter (the code as read stays 0, so
+      // the rewritten control file keeps gamma fixed).
+      if (const int laue = phase(ph).Laue; laue >= 8 && laue <= 12) {
+        const pp::coded_value& a = pps.prof_param[static_cast<std::size_t>(pp::prof_slot::Cell)];
+        pp::coded_value& f = pps.prof_param[static_cast<std::size_t>(pp::prof_slot::Cell + 5)];
+        f.number = a.number;
+        f.multiplier = a.multiplier;
+      }
     }
 }
 
