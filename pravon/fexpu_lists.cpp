@@ -381,7 +381,7 @@ bool partition(int p, int ph, int r, listed_reflection& x) {
     if (hi >= pat.LowT[static_cast<std::size_t>(e)] && lo <= pat.HighT[static_cast<std::size_t>(e)]) return false;
 
   const float scale = q.prof_param[pp::prof_slot::Scale].value;
-  const float L = pp::refs(r, 3, p);
+  const float L = pp::intensity_factor(r, p);
   const float ls = L * scale;
   const float ir = std::fabs(pp::CORR(r, p) * pp::FF(r, p) * ls);
   if (std::abs(pat.Job) >= 2) {

@@ -212,7 +212,7 @@ void transform_pattern(int n, int r, std::vector<float>& out) {
         const lsd::bragg_peak pk = lsd::set_up_peak(i, n, ph);
         const bool asym = pat.Uni == 0 && pk.x0 <= pat.AsyLim;
         const float omega = lsd::peak_profile(n, ph, pk, x, asym);
-        sum += static_cast<double>(omega) * pp::refs(i, 3, n) * scale * pp::FF(map[static_cast<std::size_t>(i)], r) *
+        sum += static_cast<double>(omega) * pp::intensity_factor(i, n) * scale * pp::FF(map[static_cast<std::size_t>(i)], r) *
                pp::CORR(i, n);
       }
       out[static_cast<std::size_t>(j - 1)] += static_cast<float>(sum);

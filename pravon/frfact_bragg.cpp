@@ -50,7 +50,7 @@ bool share_out(int r, int p, int ph, phase_sums& s, float& ratio) {
   i1 = std::min(i1, pat.NPTS);
   i2 = std::min(i2, pat.NPTS);
   const float scale = slot(q, 1);
-  const float L = pp::refs(r, 3, p);
+  const float L = pp::intensity_factor(r, p);
   const float fcalc = scale * L * pp::FF(r, p) * pp::CORR(r, p);
   const float wdt2 = pat.Wdt * pat.Wdt;
   const bool asym = pat.Uni == 0 && k.x0 <= pat.AsyLim;

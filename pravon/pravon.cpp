@@ -7,6 +7,7 @@
 #include "TSLB_string_util.h"
 #include "extinction_correction.h"
 #include "fexpu.h"
+#include "fsim_anl.h"
 #include "fortio.h"
 #include "fwrite_out.h"
 #include "fxtal.h"

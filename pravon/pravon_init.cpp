@@ -8,9 +8,11 @@
 #include "pravon_init.h"
 
 #include "flipr_mod.h"
+#include "fsim_anl.h"
 #include "pravon_inout.h"
 #include "pravon_params.h"
 #include "reflections_mod.h"
+#include "rigid_body.h"
 #include "structure_factors_mod.h"
 
 namespace pravon_init {
@@ -96,6 +98,8 @@ void init_val4() {
   pravon_params::cellx = pravon_params::cellx_type{};
   reflections_mod::reset_integrated_work();
   structure_factors_mod::reset_work();
+  rigid_body::reset_run();
+  reset_frames();
   flipr_mod::reset_work();
   pravon_inout::inout_error_state.flag = 0;
   pravon_inout::inout_error_state.message.clear();

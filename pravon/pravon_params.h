@@ -806,6 +806,10 @@ void allocate_fhasen();
 
 // REFS(r, k, p), k = 1..6.
 inline float& refs(int r, int k, int p) { return REFS(r, p).at(static_cast<std::size_t>(k - 1)); }
+// The whole intensity factor of powder reflection r of pattern p: REFS
+// slot 3 (Lorentz-polarisation and geometric factors) times the
+// multiplicity, as the pattern calculation multiplies it in.
+inline float intensity_factor(int r, int p) { return refs(r, 3, p) * static_cast<float>(MLT(r, p)); }
 
 // ---------------------------------------------------------------- operations
 // Sets the four run dimensions from pravon.dim (the current folder's, else the

@@ -17,11 +17,6 @@
 
 #include "pravon_params.h"
 
-// Simulated annealing (|Cry| = 3). Stand-in: does nothing.
-void simulated_annealing(int mode, int nre);
-// Monte-Carlo search (|Cry| = 2). Stand-in: does nothing.
-void monte(int mode);
-
 namespace pravon_standins {
 // The failure asked for: failure_override when set, else PRAVON_STANDIN_FAIL.
 extern std::optional<std::string> failure_override;

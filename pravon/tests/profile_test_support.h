@@ -82,6 +82,21 @@ inline void cell(int ph, const std::array<float, 6>& c) {
   for (int k = 0; k < 6; ++k) rs().phase_pattern[ph][1].cell_param[k + 1] = c[k];
 }
 
+// One phase of a cubic cell (a = 5) with the Gaussian profile (0) of width
+// W = 0.04 and scale 0.5, on a 2theta grid of wavelength 1.5, windows of
+// four FWHM; an empty list.
+inline void cubic_gaussian_pattern(float xmin, float step, float xmax, int job) {
+  start(1);
+  grid(xmin, step, xmax);
+  pat().Wdt = 4.0f;
+  pat().Job = job;
+  pat().lambda1 = 1.5f;
+  rs().phase_pattern[1][1].Npr = 0;
+  cell(1, {5.0f, 5.0f, 5.0f, 90.0f, 90.0f, 90.0f});
+  slot(1, ps::W).value = 0.04f;
+  slot(1, ps::Scale).value = 0.5f;
+}
+
 // Entry n of the list: phase, wavelength, indices, multiplicity, |F|^2, LP
 // and a first position and width for the windows of the first cycle.
 inline void entry(int n, int ph, int w, int h, int k, int l, int mult, float f2, float lp, float tt, float H0 = 0.3f) {

@@ -13,6 +13,7 @@
 #include "fprf_anomalous.h"
 #include "least_squares_support.h"
 #include "output_files_support.h"
+#include "profile_test_support.h"
 #include "reflections_mod.h"
 
 namespace {
@@ -150,20 +151,22 @@ TEST_F(Anomalous, SimulatedDifferences) {
   // Pattern 1: three reflections; the third has no partner in the reference.
   const float pos[] = {23.0f, 25.0f, 27.0f};
   const int hkl[][3] = {{1, 0, 0}, {1, 1, 0}, {1, 1, 1}};
+  const int mult[] = {6, 12, 8};
   for (int i = 0; i < 3; ++i) {
     pp::IREFS(i + 1, 1) = reflections_mod::pack_code(1, 1, hkl[i][0], hkl[i][1], hkl[i][2]);
+    pp::MLT(i + 1, 1) = mult[i];
     pp::refs(i + 1, 1, 1) = 0.2f;
     pp::refs(i + 1, 2, 1) = pos[i];
     pp::refs(i + 1, 3, 1) = 2.0f;
-    pp::FF(i + 1, 1) = 500.0f;
+    pp::FF(i + 1, 1) = 40.0f;
     pp::CORR(i + 1, 1) = 1.0f;
   }
   rs.phase_pattern[1][1].n_refl = 3;
   // The reference holds (110) and (100), in another order, with other F^2.
   pp::IREFS(1, 2) = reflections_mod::pack_code(1, 1, 1, 1, 0);
-  pp::FF(1, 2) = 300.0f;
+  pp::FF(1, 2) = 25.0f;
   pp::IREFS(2, 2) = reflections_mod::pack_code(1, 1, 1, 0, 0);
-  pp::FF(2, 2) = 200.0f;
+  pp::FF(2, 2) = 30.0f;
   rs.phase_pattern[1][2].n_refl = 2;
 
   std::vector<float> T;
@@ -180,12 +183,13 @@ TEST_F(Anomalous, SimulatedDifferences) {
     pp::YC(j, 1) = 0.0f;
     for (int i = 0; i < 3; ++i) {
       const double d = (x - pos[i]) / 0.2;
-      pp::YC(j, 1) += static_cast<float>(2.0 * 500.0 * 0.93943727 * std::exp(-2.7725887 * d * d) / 0.2);
+      pp::YC(j, 1) += static_cast<float>(2.0 * mult[i] * 40.0 * 0.93943727 * std::exp(-2.7725887 * d * d) / 0.2);
     }
     pp::Y(j, 1) = 40.0f + pp::YC(j, 1);
   }
-  EXPECT_NEAR(area100, 2.0 * 200.0, 4.0);
-  EXPECT_NEAR(area110, 2.0 * 300.0, 6.0);
+  // Lp x multiplicity x the reference's F^2.
+  EXPECT_NEAR(area100, 2.0 * 6 * 30.0, 3.6);
+  EXPECT_NEAR(area110, 2.0 * 12 * 25.0, 6.0);
   EXPECT_EQ(area111, 0.0);
 
   seed_generator(12345);
@@ -217,6 +221,28 @@ TEST_F(Anomalous, SimulatedDifferences) {
   EXPECT_EQ(pgf[24], "# NUMBER OF PATTERNS:            4          ");
   EXPECT_EQ(curve_points(pgf, 4).size(), static_cast<std::size_t>(npts));
   compare_golden("sim_12.prf", prf);
+}
+
+// Recalculated with its own structure factors, a pattern is the calculated
+// pattern of the profile calculation, point for point: reflections of
+// different multiplicity, (1 0 0) and (1 1 1) of a cubic cell beside the
+// overlapping (2 2 1) and (3 0 0).
+TEST_F(Anomalous, RecalculationWithItsOwnStructureFactorsIsTheCalculatedPattern) {
+  namespace pt = profile_test;
+  pt::cubic_gaussian_pattern(15.0f, 0.02f, 57.0f, 2);
+  pt::entry(1, 1, 1, 1, 0, 0, 6, 80.0f, 3.0f, 17.24f);
+  pt::entry(2, 1, 1, 1, 1, 1, 8, 20.0f, 2.0f, 30.0f);
+  pt::entry(3, 1, 1, 2, 2, 1, 24, 45.0f, 1.7f, 53.5f);
+  pt::entry(4, 1, 1, 3, 0, 0, 6, 120.0f, 1.7f, 53.5f);
+  pt::cycle(true);
+  std::vector<float> T;
+  transform_pattern(1, 1, T);
+  ASSERT_EQ(T.size(), static_cast<std::size_t>(pt::pat().NPTS));
+  float top = 0.0f;
+  for (int j = 1; j <= pt::pat().NPTS; ++j) top = std::max(top, pp::YC(j, 1));
+  ASSERT_GT(top, 0.0f);
+  for (int j = 1; j <= pt::pat().NPTS; ++j)
+    EXPECT_NEAR(T[static_cast<std::size_t>(j - 1)], pp::YC(j, 1), 1e-5f * top) << "2theta " << pp::TXV(j, 1);
 }
 
 TEST_F(Anomalous, FileNamesCarryEveryDigit) {

@@ -46,14 +46,17 @@ void lorentzian_pattern(int nph) {
   }
 }
 
+// Reflection r: multiplicity mult (as the reflection generator sets it) and
+// the Lorentz-polarisation factor 0.5 in REFS slot 3.
 int n_refl = 0;
-void add_reflection(int ph, int w, int h, int k, int l, float pos, float H, float ff, int ihkl = 0) {
+void add_reflection(int ph, int w, int h, int k, int l, float pos, float H, float ff, int ihkl = 0, int mult = 6) {
   const int r = ++n_refl;
   pp::IREFS(r, 1) = reflections_mod::pack_code(ph, w, h, k, l);
   pp::IHKL(r, 1) = ihkl;
+  pp::MLT(r, 1) = mult;
   pp::refs(r, 1, 1) = H;
   pp::refs(r, 2, 1) = pos;
-  pp::refs(r, 3, 1) = 1.0f;
+  pp::refs(r, 3, 1) = 0.5f;
   pp::FF(r, 1) = ff;
   pp::CORR(r, 1) = 1.0f;
   ++rs.phase_pattern[ph][1].n_refl;
@@ -65,11 +68,20 @@ double shape(int r, double x) {
   const double H = pp::refs(r, 1, 1), d = x - pp::refs(r, 2, 1), t = d * d / (H * H);
   return t > 16.0 ? 0.0 : 0.63661975 / (4.0 * t + 1.0) / H;
 }
+// The rectangle sum of the profile of reflection r over the points.
+double profile_sum(int r) {
+  double c = 0.0;
+  for (int i = 1; i <= n_points; ++i) c += 0.02 * shape(r, pp::TXV(i, 1));
+  return c;
+}
+// The integrated intensity of reflection r per unit of the profile, as the
+// pattern calculation has it (scale 1, CORR 1): multiplicity x Lp x |F|^2.
+double intensity(int r) { return pp::MLT(r, 1) * pp::refs(r, 3, 1) * pp::FF(r, 1); }
 // YC of the current FF: the sum of the reflections' calculated counts.
 void model_yc() {
   for (int i = 1; i <= n_points; ++i) {
     double y = 0.0;
-    for (int r = 1; r <= n_refl; ++r) y += pp::FF(r, 1) * shape(r, pp::TXV(i, 1));
+    for (int r = 1; r <= n_refl; ++r) y += intensity(r) * shape(r, pp::TXV(i, 1));
     pp::YC(i, 1) = static_cast<float>(y);
   }
 }
@@ -103,16 +115,17 @@ TEST_F(Bragg, ExactlyFittedPeaksGiveNoResidual) {
   for (std::size_t i = 0; i < labels.size(); ++i) {
     EXPECT_EQ(out[i].substr(0, labels[i].size()), labels[i]);
     EXPECT_EQ(out[i].size(), i < 3 ? labels[i].size() : labels[i].size() + 10);
+    // The screen drops trailing blanks (G10.3 of an exact 0 ends in four).
     if (i > 0) {
-      EXPECT_EQ(console[i - 1], out[i]);
+      EXPECT_EQ(console[i - 1], out[i].substr(0, out[i].find_last_not_of(' ') + 1));
     }
   }
 }
 
 TEST_F(Bragg, CoincidentPeaksShareTheCountsInProportion) {
   lorentzian_pattern(2);
-  add_reflection(1, 1, 1, 0, 0, 20.0f, 0.25f, 900.0f);
-  add_reflection(2, 1, 2, 0, 0, 20.0f, 0.25f, 300.0f);
+  add_reflection(1, 1, 1, 0, 0, 20.0f, 0.25f, 900.0f, 0, 6);
+  add_reflection(2, 1, 2, 0, 0, 20.0f, 0.25f, 300.0f, 0, 12);
   model_yc();
   // The observed counts above background differ from the calculated ones by
   // a factor that varies across the peak.
@@ -122,19 +135,36 @@ TEST_F(Bragg, CoincidentPeaksShareTheCountsInProportion) {
   const double r1 = pp::FF(1, 1) / 900.0, r2 = pp::FF(2, 1) / 300.0;
   EXPECT_NEAR(r1, r2, 1e-5);
   EXPECT_GT(r1, 1.05);
-  // The two observed intensities add up to the observed counts above
-  // background in the window (the points within 4 FWHM of the peak).
+  // The two observed intensities, each with its multiplicity, add up to the
+  // observed counts above background in the window (the points within 4 FWHM
+  // of the peak).
   double observed = 0.0, io = 0.0;
   for (int i = 1; i <= n_points; ++i) {
     const double d = pp::TXV(i, 1) - 20.0;
     if (d * d / (0.25 * 0.25) <= 16.0) observed += 0.02 * (pp::Y(i, 1) - pp::BK(i, 1));
   }
-  for (int r = 1; r <= 2; ++r) {
-    double c = 0.0;
-    for (int i = 1; i <= n_points; ++i) c += 0.02 * shape(r, pp::TXV(i, 1));
-    io += pp::FF(r, 1) * c;
-  }
+  for (int r = 1; r <= 2; ++r) io += intensity(r) * profile_sum(r);
   EXPECT_TRUE(near_rel(io, observed, 2e-5));
+}
+
+// The Bragg R factor sums the whole intensities of the reflections: a
+// reflection of multiplicity 2 observed 20 % strong beside an exactly fitted
+// one of multiplicity 12 and the same |F|^2 and width.
+TEST_F(Bragg, BraggFactorWeighsReflectionsByTheirMultiplicity) {
+  lorentzian_pattern(1);
+  add_reflection(1, 1, 1, 0, 0, 17.0f, 0.25f, 500.0f, 0, 2);
+  add_reflection(1, 1, 1, 1, 1, 22.0f, 0.25f, 500.0f, 0, 12);
+  model_yc();
+  for (int i = 1; i <= n_points; ++i)
+    pp::Y(i, 1) = pp::BK(i, 1) + pp::YC(i, 1) * (pp::TXV(i, 1) < 19.5f ? 1.2f : 1.0f);
+  const double c = profile_sum(1);  // the same for both reflections
+  const double i1 = intensity(1) * c, i2 = intensity(2) * c;
+  bragg(0);
+  EXPECT_TRUE(near_rel(rs.phase_pattern[1][1].R_Bragg, 100.0 * 0.2 * i1 / (1.2 * i1 + i2), 1e-4));
+  const double f = std::sqrt(500.0 * c);
+  EXPECT_TRUE(near_rel(rs.phase_pattern[1][1].R_F, 100.0 * (std::sqrt(1.2) - 1.0) * f / ((std::sqrt(1.2) + 1.0) * f), 1e-4));
+  EXPECT_NEAR(pp::FF(1, 1), 1.2f * 500.0f, 0.05f);
+  EXPECT_NEAR(pp::FF(2, 1), 500.0f, 0.05f);
 }
 
 TEST_F(Bragg, ProfileMatchingConvergesToTheGeneratingIntensities) {

@@ -12,6 +12,7 @@
 #include "fortio.h"
 #include "least_squares_support.h"
 #include "output_files_support.h"
+#include "profile_test_support.h"
 #include "reflections_mod.h"
 
 namespace {
@@ -89,7 +90,7 @@ partition_reference load_partition_pattern() {
   auto [kb, ke] = rows.equal_range("peak");
   for (auto it = kb; it != ke; ++it, ++hkl)
     add_reflection(1, 1, hkl, 0, 0, static_cast<float>(it->second[0]), static_cast<float>(it->second[1]),
-                   static_cast<float>(it->second[2]), static_cast<float>(it->second[3]));
+                   static_cast<float>(it->second[2]), static_cast<float>(it->second[3]), static_cast<int>(it->second[4]));
   partition_reference ref;
   auto [eb, ee] = rows.equal_range("expect");
   for (auto it = eb; it != ee; ++it) ref.expect.push_back(it->second);
@@ -130,7 +131,39 @@ TEST_F(ReflectionLists, PartitionAndBraggFactorsAgreeWithNumpy) {
   ASSERT_GE(sum.size(), 8u);
   EXPECT_EQ(sum[2], "     BRAGG R-Factors and weight fractions for Pattern #  1");
   EXPECT_EQ(sum[5], " => Phase:  1");
-  EXPECT_EQ(sum[6].substr(0, 28), " => Bragg R-factor:  4.46   ");
+  EXPECT_EQ(sum[6].substr(0, 28), " => Bragg R-factor:  8.00   ");
+}
+
+// The listed intensities against the pattern calculation itself: (3 0 0)
+// and (2 2 1) of a cubic cell coincide, with multiplicities 6 and 24. Their
+// Icalc add up to the integral of the calculated profile, and their Iobs to
+// that of the observed counts, whatever the multiplicities.
+TEST_F(ReflectionLists, ListedIntensitiesAddUpToTheCalculatedProfile) {
+  namespace pt = profile_test;
+  pt::cubic_gaussian_pattern(50.0f, 0.01f, 57.0f, 0);
+  pt::entry(1, 1, 1, 3, 0, 0, 6, 120.0f, 1.7f, 53.5f);
+  pt::entry(2, 1, 1, 2, 2, 1, 24, 45.0f, 1.7f, 53.5f);
+  ASSERT_TRUE(fortio::open(7, "job.out", fortio::file_status::replace).ok());
+  pt::cycle(true);
+  const int n = pt::pat().NPTS;
+  double calc = 0.0, obs = 0.0;
+  for (int i = 1; i <= n; ++i) {
+    const float yc = pp::YC(i, 1);
+    pp::Y(i, 1) = yc * static_cast<float>(1.1 + 0.2 * std::tanh(4.0 * (pp::TXV(i, 1) - 53.5)));
+    pp::VAR(i, 1) = std::max(pp::Y(i, 1), 1.0f);
+    calc += 0.01 * yc;
+    obs += 0.01 * pp::Y(i, 1);
+  }
+  ASSERT_GT(calc, 0.0);
+  eor::listed_reflection a, b;
+  ASSERT_TRUE(eor::partition(1, 1, 1, a));
+  ASSERT_TRUE(eor::partition(1, 1, 2, b));
+  EXPECT_TRUE(near_rel(a.icalc + b.icalc, calc, 1e-4));
+  EXPECT_TRUE(near_rel(a.iobs + b.iobs, obs, 1e-4));
+  // Each its share: scale x multiplicity x Lp x |F|^2 over the same profile.
+  EXPECT_TRUE(near_rel(a.icalc / b.icalc, (6.0 * 120.0) / (24.0 * 45.0), 1e-5));
+  EXPECT_TRUE(near_rel(a.fcalc * a.fcalc, 120.0, 1e-4));
+  EXPECT_TRUE(near_rel(b.fcalc * b.fcalc, 45.0, 1e-4));
 }
 
 // The step of the last point is the one before it: a peak on the last point
@@ -148,7 +181,7 @@ TEST_F(ReflectionLists, LastPointUsesThePreviousStep) {
     pp::TXV(202, 1) = after;
     eor::listed_reflection x;
     ASSERT_TRUE(eor::partition(1, 1, 1, x));
-    EXPECT_TRUE(near_rel(x.icalc / 100.0, expected, 1e-4)) << "TXV after the pattern " << after;
+    EXPECT_TRUE(near_rel(x.icalc / (6 * 100.0), expected, 1e-4)) << "TXV after the pattern " << after;
   }
 }
 
@@ -264,7 +297,7 @@ TEST_F(ReflectionLists, HklAndFouLayouts) {
       double yc = 10.0;
       for (int r : {r1, r2}) {
         const double d = (pp::TXV(i, 1) - pp::refs(r, 2, 1)) / 0.1;
-        yc += 300.0 * 0.93943727 * std::exp(-2.7725887 * d * d) / 0.1;
+        yc += 1800.0 * 0.93943727 * std::exp(-2.7725887 * d * d) / 0.1;  // scale 2 x m 6 x L 1.5 x F^2 100
       }
       pp::YC(i, 1) = static_cast<float>(yc);
       pp::Y(i, 1) = static_cast<float>(10.0 + 0.9 * (yc - 10.0));

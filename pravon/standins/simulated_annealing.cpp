@@ -1,4 +1,0 @@
-// TEMPORARY stand-in for simulated_annealing, until the search is built.
-#include "pravon_standins.h"
-
-void simulated_annealing(int, int) {}

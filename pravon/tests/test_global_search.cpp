@@ -1,0 +1,608 @@
+// The global searches against integrated intensities: the cost without
+// derivatives against stfac and against its definition, the Monte-Carlo
+// search and the simulated annealing recovering a known configuration from
+// seeded runs, the moves through the slot lists, the solution files and the
+// animation frames.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+
+#include "fortio.h"
+#include "fsim_anl.h"
+#include "pravon_test_support.h"
+#include "refinement_support.h"
+#include "structure_factors_mod.h"
+
+namespace {
+
+using namespace refinement_test;
+using rvec3 = std::array<float, 3>;
+
+class GlobalSearch : public pravon_test::scratch_test {};
+
+const rvec3 true_xyz = {0.2013f, 0.1377f, 0.3921f};
+
+// Phase 1 of integrated intensities (|Irf| = 4) in P 21 21 21 with three
+// atoms; `nref` reflections at the top of the arrays with FOBS from the true
+// structure (CORR 1, scale 1).
+void integrated_phase(int nref = 40) {
+  fresh_run(1, 1, 100, 200);
+  rs.MaxPOINT = 4000;
+  pp::deallocate_all();
+  pp::allocate_arrays();
+  set_phase(1, "P 21 21 21", {7.1f, 8.3f, 9.5f, 90, 90, 90});
+  rs.phase[1].phase_name = "Test phase for the searches";
+  auto& pps = rs.phase_pattern[1][1];
+  pps.Irf = 4;
+  pps.Rmub = 0.0f;
+  auto& s = pps.prof_param;
+  s[1].value = 1.0f;
+  s[6].value = 1 / (7.1f * 7.1f);
+  s[7].value = 1 / (8.3f * 8.3f);
+  s[8].value = 1 / (9.5f * 9.5f);
+  set_species(1, 1, "fe", coef_fe, -1.179f, 3.204f);
+  set_species(1, 2, "o", coef_o, 0.047f, 0.032f);
+  set_species(1, 3, "s", coef_s, 0.319f, 0.557f);
+  add_atom(1, "Fe", "Fe", {0.0813f, 0.4012f, 0.1133f}, 0.5f, 1.0f);
+  add_atom(1, "S", "S", true_xyz, 0.6f, 1.0f);
+  add_atom(1, "O", "O", {0.3517f, 0.1022f, 0.7034f}, 0.9f, 1.0f);
+  for (int a = 1; a <= 3; ++a) rs.atom[a].ff_entry[1] = a == 1 ? 1 : a == 2 ? 3 : 2;
+  rs.phase[1].n_int_refl = nref;
+  rs.phase[1].int_lambda = 1.54f;
+  int first = 0, last = 0;
+  integrated_range(1, first, last);
+  int r = first;
+  for (int h = 0; h <= 4 && r <= last; ++h)
+    for (int k = 0; k <= 4 && r <= last; ++k)
+      for (int l = 1; l <= 4 && r <= last; ++l, ++r) {
+        pp::IREFS(r, 1) = 65536 * (h + 128) + 256 * (k + 128) + (l + 128);
+        pp::ICOD(r, 1) = 1;
+        pp::IHKL(r, 1) = 0;
+        pp::SIGM(r, 1) = 1.0f;
+      }
+  // Observed = calculated of the true structure.
+  const auto g = phase_metric(1, 1);
+  for (int q = first; q <= last; ++q) {
+    std::array<float, 3> hv{};
+    float s2 = 0, f2 = 0;
+    reflection_vector(1, 1, q, g, hv, s2);
+    structure_factors_mod::stfac(1, q, 1, rs.phase[1].Nsym, 3, 0, rs.phase[1].Cen, hv, s2, f2);
+    pp::FOBS(q, 1) = f2;
+  }
+  rs.Nph = 1;
+}
+
+// Parameter n drives slot k of atom a between limits.
+void limited(int n, int a, int k, float lo, float hi, float multiplier = 1.0f) {
+  refine(rs.atom[a].atom_param[static_cast<std::size_t>(k)], n, multiplier);
+  pp::NUMPAR(n) = 1;
+  pp::VLIM1(n) = lo;
+  pp::VLIM2(n) = hi;
+  pp::NAMPAR(n) = fortio::fixlen("X_S" + std::to_string(n), 20);
+  rs.Nre = std::max(rs.Nre, n);
+  pp::ILI(n) = n;
+}
+
+// stfac_nd from the tables of set_formfactors equals stfac: unit
+// scatterers, anomalous atoms, betas, centric phases, stored contributions
+// and both forms of F^2.
+TEST_F(GlobalSearch, StfacNdEqualsStfac) {
+  struct row {
+    const char* what;
+    std::function<void()> change;
+  };
+  const std::vector<row> rows = {
+      {"plain", [] {}},
+      {"unit scatterer", [] { rs.atom[3].ff_entry[1] = 0; }},
+      {"betas", [] { set_betas(2, {0.007f, 0.005f, 0.004f, 0.001f, -0.001f, 0.0006f}); }},
+      {"Friedel mean", [] { rs.phase[1].int_data_kind = 3; }},
+      {"stored contribution",
+       [] {
+         rs.phase_pattern[1][1].Irf = -4;
+         for (int r = 1; r <= 200; ++r) {
+           pp::ASFA(r, 1) = 3.0f;
+           pp::BSFA(r, 1) = -1.5f;
+         }
+       }},
+      {"centric", [] { set_phase(1, "P -1", {6.2f, 7.4f, 8.1f, 95, 104, 88}); }},
+  };
+  for (const row& rw : rows) {
+    integrated_phase(20);
+    rw.change();
+    int first = 0, last = 0;
+    integrated_range(1, first, last);
+    const auto g = phase_metric(1, 1);
+    set_formfactors(1, 1, 0, last, first, g);
+    const auto& ph = rs.phase[1];
+    for (int r = first; r <= last; ++r) {
+      std::array<float, 3> h{};
+      float s2 = 0, a = 0, b = 0;
+      reflection_vector(1, 1, r, g, h, s2);
+      stfac_nd(1, last, r, 1, ph.Nsym, ph.Nat, 0, ph.Cen, h, s2, a);
+      structure_factors_mod::stfac(1, r, 1, ph.Nsym, ph.Nat, 0, ph.Cen, h, s2, b);
+      EXPECT_NEAR(a, b, 1e-5 * std::fabs(b) + 1e-4) << rw.what << " r " << r;
+    }
+  }
+}
+
+// The cost against its definition: a group of reflections closes at its
+// member with FOBS >= 0 (going down), ICOD 0 neither counts nor closes, and
+// with Nscalef the scales make the calculated sum the observed one.
+TEST_F(GlobalSearch, CostFollowsItsGroupRules) {
+  for (int nscalef : {0, 1}) {
+    integrated_phase(12);
+    rs.Nscalef = nscalef;
+    rs.phase_pattern[1][1].prof_param[1].value = 0.7f;
+    int first = 0, last = 0;
+    integrated_range(1, first, last);
+    pp::FOBS(last - 2, 1) = -1.0f;  // overlaps with the one below it
+    pp::FOBS(last - 5, 1) = 0.0f;   // closes a group
+    pp::ICOD(last - 7, 1) = 0;      // not used
+    pp::FOBS(first, 1) = -1.0f;     // a group that never closes
+    set_formfactors(1, 1, 0, last, first, phase_metric(1, 1));
+    float obs = 0;
+    for (int r = first; r <= last; ++r) obs += std::max(0.0f, pp::FOBS(r, 1));
+    float cost = 0;
+    ASSERT_TRUE(calc_cost(1, 1, 0, last, first, obs, cost));
+    double S = 0;
+    for (int r = first; r <= last; ++r)
+      if (pp::ICOD(r, 1) != 0) S += pp::CORR(r, 1) * pp::FF(r, 1);
+    const double scale = rs.phase_pattern[1][1].prof_param[1].value;
+    if (nscalef != 0) {
+      EXPECT_NEAR(scale * S, obs, 1e-3 * obs);
+    } else {
+      EXPECT_FLOAT_EQ(static_cast<float>(scale), 0.7f);
+    }
+    double sum = 0, group = 0;
+    for (int r = last; r >= first; --r) {
+      if (pp::ICOD(r, 1) == 0) continue;
+      group += scale * pp::FF(r, 1);
+      if (pp::FOBS(r, 1) >= 0) {
+        sum += std::fabs(pp::FOBS(r, 1) - group);
+        group = 0;
+      }
+    }
+    EXPECT_NEAR(cost, 100 * sum / obs, 1e-3 * cost + 1e-4) << nscalef;
+  }
+  // Phases that cannot be searched.
+  integrated_phase(12);
+  float cost = 1;
+  EXPECT_FALSE(calc_cost(1, 1, 0, 200, 189, 0.0f, cost));
+  rs.phase[1].Jbt = 2;
+  EXPECT_FALSE(calc_cost(1, 1, 0, 200, 189, 10.0f, cost));
+}
+
+TEST_F(GlobalSearch, MonteCarloRanksTheKnownConfigurationFirst) {
+  integrated_phase(40);
+  pravon_inout::job_code = "mcjob";
+  rs.Cry = 2;
+  rs.Nconfg = 400;
+  rs.Nsolu = 4;
+  rs.Seed_Random = 12345;
+  limited(1, 2, 1, 0.0f, 0.5f);
+  rs.atom[2].atom_param[1].value = 0.45f;  // a poor start
+  fortio::capture_output out;
+  monte(1);
+  EXPECT_NEAR(rs.atom[2].atom_param[1].value, true_xyz[0], 0.01f);
+  EXPECT_LT(solution_cost[1], 5.0f);
+  for (int k = 2; k <= 4; ++k) EXPECT_LE(solution_cost[static_cast<std::size_t>(k - 1)], solution_cost[static_cast<std::size_t>(k)]);
+  EXPECT_FLOAT_EQ(pp::SOLUC(1, 1), rs.atom[2].atom_param[1].value);
+  // The solution files hold the kept values and leave the state alone.
+  for (int k = 1; k <= 4; ++k) {
+    std::ifstream in("mcjob.so" + std::to_string(k));
+    ASSERT_TRUE(in.good()) << k;
+    std::string l;
+    bool found = false;
+    while (std::getline(in, l))
+      if (l.rfind("S    S   ", 0) == 0) {
+        EXPECT_NEAR(std::stof(l.substr(11, 9)), pp::SOLUC(1, k), 1e-5) << k;
+        found = true;
+      }
+    EXPECT_TRUE(found) << k;
+  }
+  EXPECT_FALSE(std::ifstream("mcjob.so5").good());
+  EXPECT_EQ(rs.atom[2].atom_param[1].number, 1);
+  EXPECT_EQ(rs.atom[2].atom_param[1].multiplier, 1.0f);
+}
+
+TEST_F(GlobalSearch, MonteCarloWithOneConfigurationKeepsTheStart) {
+  integrated_phase(20);
+  pravon_inout::job_code = "one";
+  rs.Cry = 2;
+  rs.Nconfg = 1;
+  rs.Nsolu = 2;
+  limited(1, 2, 1, 0.0f, 0.5f);
+  fortio::capture_output out;
+  monte(1);
+  EXPECT_FLOAT_EQ(rs.atom[2].atom_param[1].value, true_xyz[0]);
+  bool said = false;
+  for (const auto& l : out.lines()) said = said || l.find("the starting values are kept") != std::string::npos;
+  EXPECT_TRUE(said);
+}
+
+// The first slot of a parameter takes exactly the annealing value; the
+// further slots follow by their multipliers; a rejected move restores them.
+TEST_F(GlobalSearch, MovesThroughTheSlotLists) {
+  integrated_phase(10);
+  limited(1, 2, 1, 0.0f, 0.5f, 2.0f);
+  refine(rs.atom[3].atom_param[2], 1, -1.0f);
+  limited(2, 1, 4, 0.0f, 2.0f);  // drives only atom slots
+  refine(rs.phase_pattern[1][1].prof_param[2], 3, 1.0f);
+  pp::ILI(3) = 3;
+  rs.Nre = 3;
+  std::vector<int> count, atoms, phases;
+  ASSERT_TRUE(get_indexes(1, 1, 3, 0, 3, count, atoms, phases));
+  EXPECT_EQ(count[1], 2);
+  EXPECT_EQ(count[2], 1);
+  EXPECT_EQ(count[3], -1);
+  const float x0 = rs.atom[2].atom_param[1].value, y0 = rs.atom[3].atom_param[2].value;
+  int pos = 3;
+  setconfg_sa_indx(1, 1, 1, pos, count[1], atoms, phases, 0.05f);
+  EXPECT_FLOAT_EQ(rs.atom[2].atom_param[1].value, x0 + 0.05f);
+  EXPECT_FLOAT_EQ(rs.atom[3].atom_param[2].value, y0 - 0.05f);
+  EXPECT_EQ(pos, 4);
+  pos -= std::abs(count[1]) - 1;
+  setconfg_sa_indx(1, 1, 1, pos, count[1], atoms, phases, -0.05f);
+  EXPECT_FLOAT_EQ(rs.atom[2].atom_param[1].value, x0);
+  EXPECT_FLOAT_EQ(rs.atom[3].atom_param[2].value, y0);
+  const float bov = rs.phase_pattern[1][1].prof_param[2].value;
+  setconfg_sa_indx(1, 1, 3, pos, count[3], atoms, phases, 0.25f);
+  EXPECT_FLOAT_EQ(rs.phase_pattern[1][1].prof_param[2].value, bov + 0.25f);
+  EXPECT_EQ(pos, 4);
+  // setconfg_sa the same way, from a value.
+  setconfg_sa(1, 1, 0, 3, 1, 0.3f);
+  EXPECT_FLOAT_EQ(rs.atom[2].atom_param[1].value, 0.3f);
+  EXPECT_NEAR(rs.atom[3].atom_param[2].value, y0 - (0.3f - x0), 1e-6);
+  // More slots than the lists hold.
+  for (int a = 1; a <= 3; ++a)
+    for (int k = 1; k <= 64; ++k) rs.atom[a].atom_param[static_cast<std::size_t>(k)].number = 1;
+  rs.phase[1].Nat = 3;
+  for (int a = 4; a <= 30; ++a) {
+    add_atom(1, "O", "O", {0, 0, 0}, 0, 1);
+    for (int k = 1; k <= 64; ++k) rs.atom[a].atom_param[static_cast<std::size_t>(k)].number = 1;
+  }
+  EXPECT_FALSE(get_indexes(1, 1, 30, 0, 1, count, atoms, phases));
+}
+
+void annealing_job() {
+  integrated_phase(40);
+  pravon_inout::job_code = "sajob";
+  rs.Cry = 3;
+  rs.T_ini = 5.0f;
+  rs.Anneal = 0.8f;
+  rs.Accept = 0.001f;
+  rs.NumTemps = 40;
+  rs.NumThCyc = 2;
+  rs.Nconfg = 12;  // NCyclM
+  rs.InitConf = 0;
+  rs.Seed_Random = 4711;
+  rs.Nsolu = 3;
+  rs.NAlgor = 0;
+  limited(1, 2, 1, 0.0f, 0.5f);
+  limited(2, 2, 2, 0.0f, 0.5f);
+  pp::JPOUT(1) = 0;
+  pp::JPOUT(2) = 1;
+}
+
+TEST_F(GlobalSearch, AnnealingRecoversTheKnownConfiguration) {
+  annealing_job();
+  fortio::capture_output out;
+  simulated_annealing(1, 2);
+  EXPECT_NEAR(rs.atom[2].atom_param[1].value, true_xyz[0], 0.002f);
+  EXPECT_NEAR(rs.atom[2].atom_param[2].value, true_xyz[1], 0.002f);
+  EXPECT_LT(rs.phase_pattern[1][1].R_Bragg, 1.0f);
+  std::ifstream anl("sajob.anl"), cfg("sajob.cfg");
+  std::vector<std::string> a, c;
+  for (std::string l; std::getline(anl, l);) a.push_back(l);
+  for (std::string l; std::getline(cfg, l);) c.push_back(l);
+  ASSERT_GE(a.size(), 4u);
+  ASSERT_GE(c.size(), 3u);
+  EXPECT_EQ(a[0], "! Simulated Anneling Run from Pravon 2000");
+  EXPECT_EQ(a[1], "! Test phase for the searches   ");
+  EXPECT_EQ(a[2], "! NT    Temp  <R-Factor>   %Accpt     <Step>     Cp     X_S1      X_S2    ");
+  EXPECT_EQ(c[0], "! Simulated Anneling Run from Pravon 2000");
+  EXPECT_EQ(c[1], "! NT    Temp   R-optimum  X_S1      X_S2    ");
+  // The first temperature is T_ini; one .cfg line per cycle.
+  EXPECT_EQ(a[3].substr(0, 14), "   1    5.0000");
+  EXPECT_EQ(c[2].substr(0, 14), "   1    5.0000");
+  EXPECT_EQ(c[2 + 12].substr(0, 4), "   2");
+  // The final steps go back to DERIV for the control file.
+  EXPECT_GT(pp::DERIV(1), 0.0f);
+  EXPECT_LE(pp::DERIV(1), 0.5f);
+}
+
+TEST_F(GlobalSearch, AnnealingRefusesRunsWithoutCountedCycles) {
+  annealing_job();
+  rs.NumThCyc = rs.Nconfg;
+  fortio::capture_output out;
+  simulated_annealing(1, 2);
+  EXPECT_FALSE(std::ifstream("sajob.anl").good());
+  bool said = false;
+  for (const auto& l : out.lines()) said = said || l.find("NumThCyc must be below NCyclM") != std::string::npos;
+  EXPECT_TRUE(said);
+}
+
+// The viewer file shows the annealed phase (here phase 2; phase 1 has no
+// integrated intensities), rewritten after every cycle.
+TEST_F(GlobalSearch, ViewerFileShowsTheAnnealedPhase) {
+  annealing_job();
+  rs.NumTemps = 1;
+  rs.Nph = 2;
+  rs.phase[2] = rs.phase[1];
+  rs.phase_pattern[2][1] = rs.phase_pattern[1][1];
+  for (int a = 1; a <= 3; ++a) {
+    rs.atom[3 + a] = rs.atom[a];
+    rs.atom[3 + a].label = fortio::fixlen(fortio::trim(rs.atom[a].label) + "x", 4);
+  }
+  for (int a = 1; a <= 3; ++a)
+    for (auto& s : rs.atom[a].atom_param) s.number = 0;
+  rs.phase_pattern[1][1].Irf = 0;
+  rs.phase[2].n_int_refl = 40;
+  rs.phase[1].n_int_refl = 0;
+  rs.pattern[1].Ls2 = 5;
+  fortio::capture_output out;
+  simulated_annealing(1, 2);
+  std::ifstream in("simann.pst");
+  ASSERT_TRUE(in.good());
+  int mine = 0, other = 0;
+  for (std::string l; std::getline(in, l);) {
+    if (l.rfind("ATOM Sx  ", 0) == 0) ++mine;
+    if (l.rfind("ATOM S   ", 0) == 0) ++other;
+  }
+  EXPECT_EQ(mine, 1);
+  EXPECT_EQ(other, 0);
+}
+
+TEST(AnnealingFrames, CoordinatesIntoTheCell) {
+  struct row {
+    float x, expect;
+    int t;
+  };
+  for (const row& r : {row{0.5f, 0.5f, 0}, row{1.25f, 0.25f, 1}, row{-0.25f, 0.75f, -1}, row{0.99999f, 0.0f, 1},
+                       row{0.999995f, 0.0f, 1}, row{-0.00001f, 0.0f, 0}, row{2.0f, 0.0f, 2}}) {
+    float x = r.x;
+    const int t = into_cell(x);
+    EXPECT_NEAR(x, r.expect, 1e-6) << r.x;
+    EXPECT_EQ(t, r.t) << r.x;
+  }
+}
+
+}  // namespace
+
+namespace {
+// A nuclear frame holds every image of each atom once, equal as a set
+// (modulo 1) to the orbit from gemmi (tests/data/global_search/orbits.txt);
+// only the first frame carries the labels.
+TEST_F(GlobalSearch, FramesHoldTheOrbits) {
+  std::ifstream in(std::string(TESS_DATA_DIR) + "/global_search/orbits.txt");
+  ASSERT_TRUE(in.good());
+  struct block {
+    std::string symbol;
+    rvec3 x{};
+    std::vector<rvec3> images;
+  };
+  std::vector<block> blocks;
+  for (std::string l; std::getline(in, l);) {
+    if (l.empty() || l[0] == '#') continue;
+    if (l.rfind("GROUP ", 0) == 0) {
+      block b;
+      const std::size_t bar = l.find('|');
+      b.symbol = l.substr(6, bar - 6);
+      std::sscanf(l.c_str() + bar + 1, "%f %f %f", &b.x[0], &b.x[1], &b.x[2]);
+      blocks.push_back(b);
+    } else {
+      rvec3 p{};
+      std::sscanf(l.c_str(), "%f %f %f", &p[0], &p[1], &p[2]);
+      blocks.back().images.push_back(p);
+    }
+  }
+  ASSERT_EQ(blocks.size(), 5u);
+  for (const block& b : blocks) {
+    fresh_run(1, 1);
+    reset_frames();
+    set_phase(1, b.symbol, {7.1f, 8.3f, 9.5f, 90, 95, 90});
+    add_atom(1, "Cu1", "Cu", b.x, 0.5f, 1.0f);
+    fortio::open(97, "frames.snl", fortio::file_status::replace);
+    write_xdatcar(1, 0, 97);
+    write_xdatcar(1, 0, 97);
+    fortio::close(97);
+    std::ifstream f("frames.snl");
+    std::vector<std::string> lines;
+    for (std::string l; std::getline(f, l);) lines.push_back(l);
+    const std::size_t n = b.images.size();
+    ASSERT_EQ(lines.size(), 2 * (n + 1)) << b.symbol;
+    EXPECT_EQ(lines[0], "   ");
+    EXPECT_EQ(lines[1].substr(52), "Cu    Cu1 ");
+    EXPECT_EQ(lines[n + 2].substr(52), std::string(10, ' '));
+    for (std::size_t i = 0; i < n; ++i) {
+      rvec3 p{};
+      std::sscanf(lines[1 + i].c_str(), "%f %f %f", &p[0], &p[1], &p[2]);
+      bool found = false;
+      for (const rvec3& q : b.images) {
+        double d = 0;
+        for (int k = 0; k < 3; ++k) {
+          const double e = std::fabs(p[k] - q[k]);
+          d += std::min(e, 1 - e);
+        }
+        found = found || d < 1e-4;
+      }
+      EXPECT_TRUE(found) << b.symbol << ": " << lines[1 + i];
+    }
+  }
+}
+}  // namespace
+
+namespace {
+// The annealing rules on costs of known shape (search_cost_override) with
+// one parameter, x of atom 2 in [0, 1].
+struct known_cost : GlobalSearch {
+  void SetUp() override {
+    GlobalSearch::SetUp();
+    annealing_job();
+    rs.Nre = 1;
+    pp::VLIM2(1) = 1.0f;
+    rs.atom[2].atom_param[2].number = 0;
+    rs.Anneal = 1.0f;  // one temperature throughout
+    rs.Accept = 0.0f;
+    rs.NumThCyc = 0;
+  }
+  void TearDown() override {
+    search_cost_override = nullptr;
+    GlobalSearch::TearDown();
+  }
+  static float x() { return rs.atom[2].atom_param[1].value; }
+  // The .anl rows: %Acc (column 4) per temperature.
+  static std::vector<float> acceptance() {
+    std::ifstream in("sajob.anl");
+    std::vector<float> v;
+    for (std::string l; std::getline(in, l);)
+      if (l[0] != '!') v.push_back(std::stof(l.substr(24, 10)));
+    return v;
+  }
+  // The accepted x after each cycle (.cfg column 4).
+  static std::vector<float> states() {
+    std::ifstream in("sajob.cfg");
+    std::vector<float> v;
+    for (std::string l; std::getline(in, l);)
+      if (l[0] != '!') v.push_back(std::stof(l.substr(24, 10)));
+    return v;
+  }
+};
+
+// The step rule (Corana et al. 1987, c = 2) brings the acceptance of a
+// smooth cost into 40-60 % whatever the starting step.
+TEST_F(known_cost, StepRuleSettlesTheAcceptance) {
+  search_cost_override = [] { return 400.0f * (x() - 0.3f) * (x() - 0.3f); };
+  rs.NAlgor = 1;
+  rs.Nconfg = 100;
+  rs.NumTemps = 20;
+  for (float start : {0.5f, 0.002f}) {
+    pp::DERIV(1) = start;
+    fortio::capture_output out;
+    simulated_annealing(1, 1);
+    const std::vector<float> acc = acceptance();
+    ASSERT_EQ(acc.size(), 20u);
+    double late = 0;
+    for (std::size_t k = 10; k < 20; ++k) late += acc[k];
+    late /= 10;
+    EXPECT_GE(late, 40.0) << start;
+    EXPECT_LE(late, 60.0) << start;
+  }
+}
+
+// Metropolis: with uniform proposals over [0, 1] and a cost of 0 below 0.5
+// and D above, the chain spends exp(-D/T)/(1 + exp(-D/T)) of its time above.
+TEST_F(known_cost, MetropolisAcceptanceFollowsTheBoltzmannFactor) {
+  search_cost_override = [] { return x() < 0.5f ? 0.0f : 1.0f; };
+  rs.NAlgor = 2;  // fixed steps of the whole range: proposals uniform
+  pp::DERIV(1) = 1.0f;
+  rs.Nconfg = 4000;
+  rs.NumTemps = 1;
+  for (float T : {2.0f, 1.0f, 0.5f}) {
+    rs.T_ini = T;
+    fortio::capture_output out;
+    simulated_annealing(1, 1);
+    const std::vector<float> s = states();
+    ASSERT_EQ(s.size(), 4000u);
+    double high = 0;
+    for (float v : s) high += v >= 0.5f;
+    const double e = std::exp(-1.0 / T), p = e / (1 + e), n = static_cast<double>(s.size());
+    // The chain's correlation (about 1 - (1 + e)/2 per step) widens the
+    // spread by sqrt((1 + l)/(1 - l)).
+    const double l = 1 - (1 + e) / 2, sigma = std::sqrt(n * p * (1 - p) * (1 + l) / (1 - l));
+    const double chi = (high - n * p) / sigma;
+    EXPECT_LT(chi * chi, 3.84 * 2.5) << "T " << T << ": " << high / n << " vs " << p;
+  }
+}
+
+// The solution files change nothing of the run: multipliers, numbers, the
+// rigid-body angles (written in degrees) and the Irf of a |Jbt| = 2 phase.
+TEST_F(GlobalSearch, SolutionFilesLeaveTheStateAlone) {
+  integrated_phase(10);
+  pravon_inout::job_code = "state";
+  rs.Nsolu = 2;
+  rs.Nph = 2;
+  rs.phase[1].Jbt = 4;
+  rs.atom[2].label = fortio::fixlen("S1", 4);
+  rs.atom[2].Vek[0] = 1;
+  rs.atom[2].atom_param[7].value = 0.7f;
+  refine(rs.atom[2].atom_param[7], 1, 0.5f);
+  pp::NUMPAR(1) = 1;
+  pp::SOLUC(1, 1) = 0.9f;
+  pp::SOLUC(1, 2) = 0.8f;
+  solution_cost[1] = 1.5f;
+  solution_cost[2] = 2.5f;
+  rs.phase[2].Jbt = 2;
+  rs.phase_pattern[2][1].Irf = 0;
+  const auto atom = rs.atom[2];
+  write_configs(1);
+  write_configs(1);
+  for (int k = 1; k <= pp::NAT_P; ++k) {
+    EXPECT_EQ(rs.atom[2].atom_param[static_cast<std::size_t>(k)].value, atom.atom_param[static_cast<std::size_t>(k)].value) << k;
+    EXPECT_EQ(rs.atom[2].atom_param[static_cast<std::size_t>(k)].multiplier, atom.atom_param[static_cast<std::size_t>(k)].multiplier) << k;
+    EXPECT_EQ(rs.atom[2].atom_param[static_cast<std::size_t>(k)].number, atom.atom_param[static_cast<std::size_t>(k)].number) << k;
+  }
+  EXPECT_EQ(rs.phase_pattern[2][1].Irf, 0);
+  std::ifstream in("state.so1");
+  std::vector<std::string> lines;
+  for (std::string l; std::getline(in, l);) lines.push_back(l);
+  bool angle = false, irf2 = false;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (lines[i].rfind("S1   S   ", 0) == 0) {
+      // Slot 7 in degrees: SOLUC 0.9 rad; its code 10 + 0.5.
+      EXPECT_NEAR(std::stof(lines[i].substr(65, 9)), 0.9 * 180 / 3.14159265, 1e-3);
+      EXPECT_NEAR(std::stof(lines[i + 1].substr(65, 9)), 10.5, 1e-3);
+      angle = true;
+    }
+    if (lines[i].rfind("!Nat Dis", 0) == 0 && i + 1 < lines.size() && lines[i + 1].substr(24, 8) == "   2   2") irf2 = true;
+  }
+  EXPECT_TRUE(angle);
+  EXPECT_TRUE(irf2);
+}
+}  // namespace
+
+namespace {
+// A magnetic frame: the operator block once, one record per distinct image
+// (an atom on the centre once), moments through the magnetic matrix and the
+// time reversal of the image, phase MagPh plus the matrix's phase.
+TEST_F(GlobalSearch, MagneticFrame) {
+  fresh_run(1, 1);
+  reset_frames();
+  set_phase(1, "P -1", {5.0f, 6.0f, 7.0f, 90, 100, 90});
+  auto& ph = rs.phase[1];
+  ASSERT_EQ(ph.Cen, 2);
+  ph.Jbt = 1;
+  ph.MagMat = 1;
+  ph.mag_matrix[1][1].m = {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
+  ph.mag_matrix[1][1].Ph = 0.25f;
+  ph.time_reversal[1] = 1;
+  ph.time_reversal[2] = -1;
+  for (const rvec3& x : {rvec3{0, 0, 0}, rvec3{0.1f, 0.2f, 0.3f}}) {
+    const int a = add_atom(1, "Mn" + std::to_string(ph.Nat + 1), "MN", x, 0.3f, 1.0f, 1);
+    auto& p = rs.atom[a].atom_param;
+    p[6].value = 1.5f;
+    p[7].value = -0.5f;
+    p[8].value = 2.0f;
+    p[12].value = 0.1f;
+    rs.atom[a].Mag[0] = 1;
+  }
+  fortio::open(97, "mag.snl", fortio::file_status::replace);
+  write_xdatcarmag(1, 0, 97);
+  write_xdatcarmag(1, 0, 97);
+  fortio::close(97);
+  std::ifstream in("mag.snl");
+  std::vector<std::string> l;
+  for (std::string s; std::getline(in, s);) l.push_back(s);
+  ASSERT_EQ(l.size(), 3u + 2 * (1 + 6));
+  EXPECT_EQ(l[0], "MULT   2  2");
+  EXPECT_EQ(l[1].substr(0, 5), "SYMM ");
+  EXPECT_EQ(l[3], "     2");
+  EXPECT_EQ(l[4].substr(0, 10), "ATOM Mn1  ");
+  EXPECT_EQ(l[5], "Sk_j           1.50000    -0.50000     2.00000     0.00000     0.00000     0.00000  0.35000");
+  EXPECT_EQ(l[6], "ATOM Mn2       0.10000     0.20000     0.30000     MN");
+  EXPECT_EQ(l[8], "ATOM Mn2       0.90000     0.80000     0.70000     MN");
+  EXPECT_EQ(l[9], "Sk_j          -1.50000     0.50000    -2.00000    -0.00000    -0.00000    -0.00000  0.35000");
+  EXPECT_EQ(l[10], "     2");  // the second frame: no operator block
+}
+}  // namespace
