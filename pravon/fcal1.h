@@ -107,6 +107,13 @@ void calc_patterns_2theta(int pattern, int& hg_negative, int& hl_negative);
 void calc_patterns_tof(int pattern, int& hg_negative, int& hl_negative);
 void calc_patterns_ed(int pattern, int& hg_negative, int& hl_negative);
 
+// Set by the least-squares cycle around its pattern calculation: the
+// Lorentz-polarisation and absorption factor of each reflection (REFS column
+// 3) then follows the angle of the current cell. Any other calculation keeps
+// the factors of the list, so that its derivatives, which leave out that
+// slow dependence on the cell, are those of the calculation itself.
+extern bool lorentz_follows_cell;
+
 // The general constant-wavelength set-up of one reflection and sum of one point.
 void calcul(int reflection, int pattern, int& hg_negative, int& hl_negative);
 void summat(int point, int pattern, float x);

@@ -15,6 +15,8 @@
 #include "rigid_body.h"
 #include "structure_factors_mod.h"
 
+bool lorentz_follows_cell = false;
+
 namespace profile_calc {
 namespace {
 
@@ -238,6 +240,16 @@ void setup_reflection(int r, int p, int& hg_negative, int& hl_negative, calc_pat
   const float two_theta = dS + rad_to_2theta * g.theta + shift;
   pp::refs(r, 2, p) = two_theta;
   pp::refs(r, 4, p) = std::sqrt(1.0f / g.Q);
+  // In a cycle the Lorentz-polarisation and absorption factor follows the
+  // angle of the current cell (the list was made with the starting cell): a
+  // refined cell would otherwise carry the factors of its starting angles
+  // into the intensities. A list read with its own factors keeps them.
+  if (lorentz_follows_cell && pat.Uni == 0 &&
+      !(pps.Irf == 2 && std::abs(phase.Jbt) != 2 && std::abs(phase.Jbt) != 3)) {
+    float lp = 0.0f;
+    reflections_mod::lpabs(ph, p, g.sin2, std::sqrt(g.sin2), g.cos_t, two_theta - dS, lp);
+    pp::refs(r, 3, p) = reflections_mod::layer_factor(ph, g.h) * lp;
+  }
   const bool asym = two_theta <= pat.AsyLim;
   // 14. Gaussian width.
   const float c2 = g.cos_t * g.cos_t;

@@ -167,16 +167,14 @@ void cell_slots_to_metric() {
       crystal_types::set_crystal_cell({c[1], c[2], c[3]}, {c[4], c[5], c[6]}, cell);
       const auto m = pp::metric_coefficients(cell);
       const std::array<float, 6> abcdef{m[0][0], m[1][1], m[2][2], m[1][2], m[0][2], m[0][1]};
-      for (int k = 0; k < 6; ++k)
-        pps.prof_param[static_cast<std::size_t>(pp::prof_slot::Cell + k)].value = abcdef[static_cast<std::size_t>(k)];
-      // On hexagonal axes the hk coefficient F = 2 a* b* cos(gamma*) equals A
-      // whatever a is: it follows A's parameter (the code as read stays 0, so
-      // the rewritten control file keeps gamma fixed).
-      if (const int laue = phase(ph).Laue; laue >= 8 && laue <= 12) {
-        const pp::coded_value& a = pps.prof_param[static_cast<std::size_t>(pp::prof_slot::Cell)];
-        pp::coded_value& f = pps.prof_param[static_cast<std::size_t>(pp::prof_slot::Cell + 5)];
-        f.number = a.number;
-        f.multiplier = a.multiplier;
+      auto* slots = &pps.prof_param[static_cast<std::size_t>(pp::prof_slot::Cell)];
+      for (int k = 0; k < 6; ++k) slots[k].value = abcdef[static_cast<std::size_t>(k)];
+      // On hexagonal axes gamma stays 120 only while the hk coefficient F
+      // moves with A (F = A): F refines on the parameter of a, whose code it
+      // takes for the run (its control-file code stays 0).
+      if (const int laue = phase(ph).Laue; laue >= 8 && laue <= 12 && slots[0].number != 0) {
+        slots[5].number = slots[0].number;
+        slots[5].multiplier = slots[0].multiplier;
       }
     }
 }

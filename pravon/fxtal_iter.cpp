@@ -209,12 +209,14 @@ int iter(int& /*status*/, int& n_refined) {
         if (!active(p)) continue;
         io::message_cons(" Calculation for pattern:", p, 0.0f, 1);
         int hg = 0, hl = 0;
+        lorentz_follows_cell = true;
         switch (rs.pattern[static_cast<std::size_t>(p)].Uni) {
           case 0: calc_patterns_2theta(p, hg, hl); break;
           case 1: calc_patterns_tof(p, hg, hl); break;
           case 2: calc_patterns_ed(p, hg, hl); break;
           default: break;
         }
+        lorentz_follows_cell = false;
         for (const auto& [flag, text] :
              {std::pair{hg, " W A R N I N G: negative GAUSSIAN FWHM somewhere in pattern:"},
               std::pair{hl, " W A R N I N G: negative LORENTZIAN FWHM somewhere in pattern:"}}) {

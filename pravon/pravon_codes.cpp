@@ -304,6 +304,14 @@ void restore_codes() {
     if (id.family == slot_family::atom && !atoms_treated(id.phase)) return;
     s.code = (s.number == 0 && rs.Aut == 0) ? 0.0f : encode(s.number, s.multiplier);
   });
+  // On hexagonal axes gamma refined on the parameter of a only for the run
+  // (the hk coefficient of the metric follows A); its code is 0.
+  for (int ph = 1; ph <= rs.Nph; ++ph)
+    if (const int laue = rs.phase[static_cast<std::size_t>(ph)].Laue; laue >= 8 && laue <= 12)
+      for (int p = 1; p <= rs.NPATT; ++p)
+        rs.phase_pattern[static_cast<std::size_t>(ph)][static_cast<std::size_t>(p)]
+            .prof_param[static_cast<std::size_t>(pp::prof_slot::Cell + 5)]
+            .code = 0.0f;
   rs.codes_treated = 0;
 }
 

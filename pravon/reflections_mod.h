@@ -85,6 +85,9 @@ entry_position position(const list_setup& ls, int n, int w, const rvec3& h, floa
 // a generated profile-matching phase, FF. Returns the Lorentz-polarisation and
 // absorption factor LPabs.
 float complete(const list_setup& ls, int n, int w, const rvec3& h, float s, const entry_position& pos);
+// The layer factor of reflection h of phase ph in REFS column 3 (the layer
+// order for a reflection on the layer axis whose index it divides, else 1).
+float layer_factor(int ph, const rvec3& h);
 // The profile point of X (1..NPTS).
 int point_of(int pattern, float x);
 

@@ -183,6 +183,16 @@ void unit_correction(const list_setup& ls, int n, int w, const rvec3& h, float s
 
 }  // namespace detail
 
+float layer_factor(int ph, const rvec3& h) {
+  const auto& phase = phase_of(ph);
+  const int axis = phase.layer_axis;
+  if (axis < 1 || axis > 3 || phase.layer_order == 0) return 1.0f;
+  const int a = axis - 1;
+  const std::array<int, 3> ih{nint(h[0]), nint(h[1]), nint(h[2])};
+  const bool axial = ih[(a + 1) % 3] == 0 && ih[(a + 2) % 3] == 0;
+  return axial && ih[a] % phase.layer_order == 0 ? static_cast<float>(phase.layer_order) : 1.0f;
+}
+
 float complete(const list_setup& ls, int n, int w, const rvec3& h, float s, const entry_position& e) {
   const int p = ls.pattern, ph = ls.phase;
   const auto& pat = pattern_of(p);
@@ -205,7 +215,8 @@ float complete(const list_setup& ls, int n, int w, const rvec3& h, float s, cons
   micro_structure_mod::sizef(p, n, w, h[0], h[1], h[2], ph, Z, sq, G);
   // 4. Layer broadening and the layer factor.
   const float d = cw ? 0.5f / s : e.d;
-  float L = 0.0f, f = 1.0f;
+  float L = 0.0f;
+  const float f = layer_factor(ph, h);
   const int axis = phase.layer_axis;
   if (axis >= 1 && axis <= 3) {
     const int a = axis - 1;
@@ -213,7 +224,6 @@ float complete(const list_setup& ls, int n, int w, const rvec3& h, float s, cons
     const bool axial = ih[(a + 1) % 3] == 0 && ih[(a + 2) % 3] == 0;
     const float rc = phase.phase_cell.rcell[static_cast<std::size_t>(a)];
     if (!axial) L = h[a] * rc * rc * d;
-    else if (phase.layer_order != 0 && ih[a] % phase.layer_order == 0) f = static_cast<float>(phase.layer_order);
   }
   // 5-9. Widths.
   const float U = pat.work_U[static_cast<std::size_t>(w)], V = pat.work_V[static_cast<std::size_t>(w)];

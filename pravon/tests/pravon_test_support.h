@@ -87,7 +87,7 @@ inline std::string minimal_pcr(const std::string& title, int res = 0) {
   s += "!Nat Dis Ang Pr1 Pr2 Pr3 Jbt Irf Isy Str Furth ATZ Nvk Npr More\n";
   s += "   0   0   0 0.0 0.0 0.0   2   0   0   0   0 0.0 0   0   0\n";
   s += "P 1                      <--Space group symbol\n";
-  s += "! Scale Shape1 Bov Str1 Str2 Str3 Strain-Model\n 1.0 0 0 0 0 0 0\n 0 0 0 0 0 0\n";
+  s += "! Scale Shape1 Bov Str1 Str2 Str3 Strain-Model\n 0.1 0 0 0 0 0 0\n 0 0 0 0 0 0\n";
   s += "! U V W X Y GauSiz LorSiz Size-Model\n 0 0 0.01 0 0 0 0 0\n 0 0 0 0 0 0 0\n";
   s += "! a b c alpha beta gamma\n 5 5 5 90 90 90\n 0 0 0 0 0 0\n";
   s += "! Pref1 Pref2 Asy1 Asy2 Asy3 Asy4 S_L D_L\n 0 0 0 0 0 0 0 0\n 0 0 0 0 0 0 0 0\n";
@@ -140,8 +140,10 @@ inline std::string minimal_multi_pcr(const std::string& title, int n) {
 // the next run of the job reads the phase's reflections from <code>1.hkl;
 // the end of a run does not write that file yet: a list of one reflection
 // (100 of the 5 A cell, in the range of the calculated pattern) stands for it.
+// Its peak stays well below 1000 counts: a job of this kind adds Poisson noise
+// from a fresh seed, and a count of 1000 or more overflows the .prf field.
 inline void write_reflection_file(const std::string& code) {
-  write_file(code + "1.hkl", "Reflections of phase 1\n! h k l mult F\n   1   0   0   6  100.0\n");
+  write_file(code + "1.hkl", "Reflections of phase 1\n! h k l mult F\n   1   0   0   6   30.0\n");
 }
 
 // Lines of a run (console or listing) with dates, times and elapsed times
