@@ -10,8 +10,11 @@
 #include <benchmark/benchmark.h>
 
 #include <array>
+#include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
+#include <new>
 
 #include "TSLB_Profile_Finger.h"
 #include "TSLB_cryst_types.h"
@@ -24,6 +27,23 @@
 #include "pravon_inout.h"
 #include "pravon_params.h"
 #include "reflections_mod.h"
+
+// Every heap allocation of the program counted, to see what one cycle asks
+// for beyond its shift history.
+namespace {
+std::atomic<long> heap_allocations{0};
+}  // namespace
+
+[[gnu::noinline]] void* take(std::size_t n) {
+  heap_allocations.fetch_add(1, std::memory_order_relaxed);
+  if (void* p = std::malloc(n == 0 ? 1 : n)) return p;
+  throw std::bad_alloc();
+}
+[[gnu::noinline]] void give_back(void* p) noexcept { std::free(p); }
+
+void* operator new(std::size_t n) { return take(n); }
+void operator delete(void* p) noexcept { give_back(p); }
+void operator delete(void* p, std::size_t) noexcept { give_back(p); }
 
 namespace {
 
@@ -145,11 +165,14 @@ void cycle(benchmark::State& state) {
   set_up();
   const std::vector<float> start = values();
   double total = 0.0, assign = 0.0, calc = 0.0, chi2 = 0.0, solve = 0.0, shifts = 0.0;
+  long cycle_allocations = 0, calc_allocations = 0;
   for (auto _ : state) {
     restore(start);
     int status = 0, n = rs.n_refined;
     try {
+      const long before = heap_allocations.load();
       total += seconds_of([&] { iter(status, n); });
+      cycle_allocations += heap_allocations.load() - before;
     } catch (const pravon_inout::program_stop&) {
       fortio::flush(6);
       state.SkipWithError("the cycle stopped: see bench_cycle.console");
@@ -163,10 +186,12 @@ void cycle(benchmark::State& state) {
       for (int j = 1; j <= m; ++j) pp::RJAC(i, j) = 0.0f;
     }
     assign += seconds_of([&] { assignk(1, rs.pattern[1].NPTS); });
+    const long before_calc = heap_allocations.load();
     calc += seconds_of([&] {
       int hg = 0, hl = 0;
       calc_patterns_2theta(1, hg, hl);
     });
+    calc_allocations += heap_allocations.load() - before_calc;
     chi2 += seconds_of([&] { chisq1(1, 1, 0); });
     for (int i = 1; i <= m; ++i) {
       pp::RJAC(i, i) += 1.0f;  // keep the copy regular whatever the data
@@ -186,6 +211,10 @@ void cycle(benchmark::State& state) {
   state.counters["reflections"] = nrefl;
   state.counters["refined"] = rs.n_refined;
   state.counters["cycle_ms"] = 1e3 * total / it;
+  // Heap allocations of one cycle (its messages and report lines included)
+  // and of the pattern calculation with its normal-matrix accumulation alone.
+  state.counters["cycle_allocations"] = static_cast<double>(cycle_allocations) / it;
+  state.counters["calc_allocations"] = static_cast<double>(calc_allocations) / it;
   state.counters["assign_share"] = assign / total;
   state.counters["calc_share"] = calc / total;
   state.counters["chi2_share"] = chi2 / total;

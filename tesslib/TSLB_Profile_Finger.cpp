@@ -71,11 +71,15 @@ struct fcj_quadrature {
   double wg[max_nodes], wg1[max_nodes], wg2[max_nodes];
   double wg_dd[max_nodes];  // w G d(delta)/dA, in degrees
   double s_g = 0.0, s_1 = 0.0, s_2 = 0.0;
+  // The reflection it was built for: the points of one reflection reuse it.
+  bool built = false;
+  float asym1 = 0.0f, asym2 = 0.0f, twoth0 = 0.0f;
 };
 fcj_quadrature quad;
 
 void build_quadrature(float asym1, float asym2, float twoth0) {
   if (!prof_val_ready) init_prof_val();
+  if (quad.built && quad.asym1 == asym1 && quad.asym2 == asym2 && quad.twoth0 == twoth0) return;
   const float sum_a = asym1 + asym2;
   const float diff_a = asym1 - asym2;
   const float cs = std::cos(twoth0 * to_rad);
@@ -172,6 +176,10 @@ void build_quadrature(float asym1, float asym2, float twoth0) {
     quad.s_2 += quad.wg2[i];
   }
   if (std::fabs(quad.s_g) <= 1.0e-8) quad.s_g = 1.0;
+  quad.built = true;
+  quad.asym1 = asym1;
+  quad.asym2 = asym2;
+  quad.twoth0 = twoth0;
 }
 
 // The profile at one point from the reflection's quadrature.

@@ -286,3 +286,26 @@ TEST_F(Outptr, FinalReportOfARigidBodyPhase) {
 }
 
 }  // namespace
+
+namespace {
+
+// The final report of a magnetic phase on crystal axes (Jbt 1): an atom whose
+// Mx and Mz are refined, its moment M = |m| in the cell metric with sigma
+// from the covariance of the refined components (reviewed golden files).
+TEST_F(Outptr, FinalReportOfAMagneticPhase) {
+  one_phase("P m m m", 1);
+  rs.Rpa = 1;
+  const int fe = add_atom(1, "Fe1", "MFE3", {0.0f, 0.0f, 0.0f}, 0.4f, 1.0f, 1);
+  auto& at = rs.atom[fe];
+  at.atom_param[6].value = 3.0f;
+  at.atom_param[8].value = 4.0f;
+  move(at.atom_param[6], 1, 0.1f, 0.02f);
+  move(at.atom_param[8], 2, -0.1f, 0.03f);
+  report_capture c;
+  call(5);
+  expect_golden("outptr_magnetic.out", c.out.lines());
+  expect_golden("outptr_magnetic.sum", c.sum.lines());
+  expect_golden("outptr_magnetic.rpa", c.rpa.lines());
+}
+
+}  // namespace
