@@ -177,12 +177,6 @@ void asymmetry_seeds(int p, int ph, double I, float tan_t, float tan_2t) {
   add_seed(slot_of(ph, p, ps::Asy2 + 2), -I / tan_2t);
 }
 
-// DERSTO of the slot = DERIV(1..n_refined).
-void store_seeds(int slot) {
-  const int n = state().n_refined;
-  if (n > 0) std::copy_n(pp::DERIV.data(), n, pp::DERSTO.row(slot));
-}
-
 }  // namespace
 
 void setup_reflection(int r, int p, int& hg_negative, int& hl_negative, calc_path path) {

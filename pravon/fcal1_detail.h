@@ -2,6 +2,7 @@
 // of their interface.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -28,6 +29,13 @@ inline const pp::coded_value& slot_of(int ph, int p, int slot) {
 }
 inline float prof(int ph, int p, int slot) { return slot_of(ph, p, slot).value; }
 inline const pp::coded_value& global_of(int p, int k) { return pattern_of(p).pattern_params[static_cast<std::size_t>(k)]; }
+
+// DERSTO of the slot = DERIV(1..n_refined): the derivative seeds of one
+// reflection, kept for the points it reaches.
+inline void store_seeds(int slot) {
+  const int n = state().n_refined;
+  if (n > 0) std::copy_n(pp::DERIV.data(), n, pp::DERSTO.row(slot));
+}
 
 // Constants as stored.
 inline constexpr float deg_to_rad = 0.0174532868f;   // degrees to radians

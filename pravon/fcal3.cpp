@@ -535,8 +535,7 @@ void calcul_tof(int r, int p, int& hg_negative, int& hl_negative) {
   seed(prm[ps::LorStr], I * d);
   for (int i = 0; i < 9; ++i) seed(prm[static_cast<std::size_t>(ps::Size1 + i)], I * d2 * z[static_cast<std::size_t>(i)]);
   // 16. Store.
-  float* row = pp::DERSTO.row(k);
-  for (int j = 1; j <= n; ++j) row[j - 1] = pp::DERIV(j);
+  profile_calc::store_seeds(k);
 }
 
 void summat_tof(int i, int p, float x) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "fcal1.h"
+#include "fcal1_detail.h"
 #include "fcal3.h"
 #include "fcal_detail.h"
 #include "fmicro.h"
@@ -234,8 +235,7 @@ void calcul_en(int r, int p, int& hg_negative, int& hl_negative) {
   seed_shifts(ph, p, w, I);
   seed_cell_and_vector(f, p, I * (0.5f * D1 / s + D2));
   // 11. Store.
-  float* row = pp::DERSTO.row(k);
-  for (int j = 1; j <= n; ++j) row[j - 1] = pp::DERIV(j);
+  profile_calc::store_seeds(k);
 }
 
 void summat_en(int i, int p, float x) {
