@@ -11,11 +11,8 @@
 // allocations of a cycle.
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
-#include <new>
 
 #include "TSLB_reflct_util.h"
 #include "atom_job_support.h"
@@ -23,26 +20,11 @@
 #include "fortio.h"
 #include "frfact.h"
 #include "fxtal.h"
+#include "heap_count_support.h"
 #include "pravon_inout.h"
 #include "pravon_params.h"
 #include "reflections_mod.h"
 #include "structure_factors_mod.h"
-
-// Every heap allocation of the program counted.
-namespace {
-std::atomic<long> heap_allocations{0};
-}  // namespace
-
-[[gnu::noinline]] void* take(std::size_t n) {
-  heap_allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(n == 0 ? 1 : n)) return p;
-  throw std::bad_alloc();
-}
-[[gnu::noinline]] void give_back(void* p) noexcept { std::free(p); }
-
-void* operator new(std::size_t n) { return take(n); }
-void operator delete(void* p) noexcept { give_back(p); }
-void operator delete(void* p, std::size_t) noexcept { give_back(p); }
 
 namespace {
 
@@ -93,9 +75,7 @@ void cycle(benchmark::State& state) {
     start.restore();
     int status = 0, n = rs.n_refined;
     try {
-      const long before = heap_allocations.load();
-      total += seconds_of([&] { iter(status, n); });
-      cycle_allocations += heap_allocations.load() - before;
+      cycle_allocations += heap_count::during([&] { total += seconds_of([&] { iter(status, n); }); });
     } catch (const pravon_inout::program_stop&) {
       fortio::flush(6);
       state.SkipWithError("the cycle stopped: see cycle.console");

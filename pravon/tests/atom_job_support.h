@@ -8,7 +8,8 @@
 // Shared by the cycle benchmark and the cycle's allocation test.
 #pragma once
 
-#include <cmath>
+#include <algorithm>
+#include <array>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "fwrite_out.h"
 #include "pravon_inout.h"
 #include "pravon_params.h"
+#include "spread_positions.h"
 #include "pn_pcr.h"
 #include "TSLB_string_util.h"
 
@@ -35,8 +37,6 @@ struct job_size {
 
 // The six refined parameters beside the atoms.
 inline constexpr int profile_refined = 6;
-
-inline double frac(double x) { return x - std::floor(x); }
 
 inline std::string f(const char* fmt, float v) { return fortio::write_str(fmt, v); }
 
@@ -73,9 +73,9 @@ inline void write_files(const std::string& name, const job_size& s) {
   for (int i = 0; i < s.atoms; ++i) {
     const std::string typ = types[i % 4];
     const std::string label = fortio::fixlen(elements[i % 4] + std::to_string(i + 1), 6);
-    const float x = static_cast<float>(frac(0.1234 + 0.61803399 * i)), y = static_cast<float>(frac(0.4321 + 0.41421356 * i)),
-                z = static_cast<float>(frac(0.7771 + 0.73205081 * i)), b = 0.4f + 0.02f * static_cast<float>(i);
-    line(label + fortio::fixlen(typ, 5) + fortio::write_str("(5f9.5,a)", x, y, z, b, 1.0f, "   0   0   0    0"));
+    const std::array<float, 3> x = spread_positions::position(i);
+    const float b = 0.4f + 0.02f * static_cast<float>(i);
+    line(label + fortio::fixlen(typ, 5) + fortio::write_str("(5f9.5,a)", x, b, 1.0f, "   0   0   0    0"));
     line(i < s.refined_atoms ? "                 1.00     1.00     1.00     1.00     0.00"
                              : "                 0.00     0.00     0.00     0.00     0.00");
   }

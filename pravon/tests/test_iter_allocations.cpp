@@ -5,40 +5,16 @@
 // lines take.
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
 #include "atom_job_support.h"
-#include "fxtal.h"
 #include "frfact.h"
+#include "fxtal.h"
+#include "heap_count_support.h"
 #include "pravon_test_support.h"
-
-namespace {
-std::atomic<long> heap_allocations{0};
-}  // namespace
-
-[[gnu::noinline]] void* take(std::size_t n) {
-  heap_allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(n == 0 ? 1 : n)) return p;
-  throw std::bad_alloc();
-}
-[[gnu::noinline]] void give_back(void* p) noexcept { std::free(p); }
-
-void* operator new(std::size_t n) { return take(n); }
-void operator delete(void* p) noexcept { give_back(p); }
-void operator delete(void* p, std::size_t) noexcept { give_back(p); }
 
 namespace {
 
 namespace pp = pravon_params;
 auto& rs = pp::refinement_state;
-
-long allocations_of(const auto& f) {
-  const long before = heap_allocations.load();
-  f();
-  return heap_allocations.load() - before;
-}
 
 class IterAllocations : public pravon_test::scratch_test {
  protected:
@@ -72,7 +48,7 @@ class IterAllocations : public pravon_test::scratch_test {
     start_.restore();
     rs.NCY = cycles;
     int status = 0, n = rs.n_refined;
-    return allocations_of([&] { iter(status, n); });
+    return heap_count::during([&] { iter(status, n); });
   }
   // What one more cycle adds to a run (neither cycle is the last one, whose
   // final report is longer).
@@ -104,11 +80,11 @@ TEST_F(IterAllocations, CalculationChiSquareAndSolutionAllocateNothing) {
     }
     pat.points_in_range = pat.points_with_peaks = 0;
     int hg = 0, hl = 0;
-    const long calc = allocations_of([&] { calc_patterns_2theta(1, hg, hl); });
-    const long chi2 = allocations_of([&] { chisq1(1, 1, 0); });
+    const long calc = heap_count::during([&] { calc_patterns_2theta(1, hg, hl); });
+    const long chi2 = heap_count::during([&] { chisq1(1, 1, 0); });
     for (int i = 1; i <= n; ++i)
       for (int j = i; j <= n; ++j) pp::RJAC(j, i) = pp::RJAC(i, j);
-    const long solve = allocations_of([&] { dp_inv(pp::RJAC, pp::VX, n, rs.condition_number); });
+    const long solve = heap_count::during([&] { dp_inv(pp::RJAC, pp::VX, n, rs.condition_number); });
     if (pass == 1) continue;
     EXPECT_EQ(calc, 0);
     EXPECT_EQ(chi2, 0);
