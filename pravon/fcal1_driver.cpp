@@ -213,6 +213,9 @@ using sum_fn = void (*)(int, int, float);
 
 // The loop of every driver: each reflection set up once, in increasing
 // order, just before the first point that needs it; then the point summed.
+// The reflections that no point reaches (generated beyond the last point)
+// are set up after the last point, so that the end-of-run lists and files
+// see their current position and F^2.
 void run_pattern(int p, int& hg_negative, int& hl_negative, setup_fn setup, sum_fn sum) {
   auto& pat = pattern_of(p);
   const std::int64_t maxr = state().MaxREFLT;
@@ -239,6 +242,9 @@ void run_pattern(int p, int& hg_negative, int& hl_negative, setup_fn setup, sum_
     }
     sum(i, p, x);
   }
+  int nr = 0;
+  for (int ph = 1; ph <= state().Nph; ++ph) nr += phase_pattern_of(ph, p).n_refl;
+  for (int r = next_refl; r <= nr; ++r) setup(r, p, hg_negative, hl_negative);
 }
 
 }  // namespace
