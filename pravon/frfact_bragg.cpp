@@ -1,8 +1,8 @@
 // The observed integrated intensity of every reflection of a powder pattern,
 // shared out of the observed counts in proportion to the calculated
 // contributions, and the Bragg R and RF factors of each phase. The stored
-// intensity of each reflection is rescaled by its observed/calculated ratio
-// (the extraction step of profile matching).
+// intensity of each reflection of a profile-matching phase is rescaled by
+// its observed/calculated ratio (the extraction step of that method).
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -242,13 +242,17 @@ void bragg(int to_listing) {
       }
       if (q.contrib == 0) continue;
       const bool matching_2theta = std::abs(phase.Jbt) == 2 && pat.Uni == 0;
+      // Only a phase without a structure model keeps its intensities in FF:
+      // the squared structure factors of a model stay as the pattern
+      // calculation gave them (the end-of-run lists and files read them).
+      const bool extracted = std::abs(phase.Jbt) == 2 || std::abs(phase.Jbt) == 3;
       if (matching_2theta) find_earlier(p, ph, n);
       phase_sums s;
       for (int r = 1; r <= n; ++r) {
         const reflections_mod::reflection_code c = reflections_mod::unpack_code(pp::IREFS(r, p));
         if (c.phase != ph) continue;
         float ratio = 1.0f;
-        if (!share_out(r, p, ph, s, ratio)) continue;
+        if (!share_out(r, p, ph, s, ratio) || !extracted) continue;
         const int e = matching_2theta && c.w > 1 ? earlier[static_cast<std::size_t>(r)] : 0;
         if (e > 0)
           pp::FF(r, p) = pp::FF(e, p);
