@@ -103,7 +103,7 @@ void seed_shifts(int phase, int p, const micro_structure_mod::derivative_vector&
 
 void stop(std::string_view text) {
   pravon_inout::stop_cond(text, 1);
-  throw pravon_inout::program_stop{};
+  throw pravon_inout::program_stop{1};
 }
 
 bool tof_kind_supported(int jbt) {
