@@ -438,13 +438,7 @@ run_result run_job(const job& j, const std::string& base) {
   while (fortio::read_record(unit_summary, rec)) res.solutions.push_back(fortio::trim(rec));
   fortio::close(unit_summary);
   windows_module::mess("");
-  windows_module::mess(std::string(125, '='));
-  windows_module::mess("");
-  windows_module::mess(std::string(20, ' ') + " D I K H O T 0 4    S O L U T I O N (S)");
-  windows_module::mess("");
-  windows_module::mess("    a(A)    b(A)    c(A)    alfa    beta    gama   symmetry  Volume(A3)   zero_shift       M(N) "
-                       "      F(N)       N     IMP");
-  windows_module::mess("");
+  windows_module::write_solutions_heading();
   for (const auto& s : res.solutions) windows_module::mess(s);
   if (res.solutions.empty()) {
     windows_module::mess("                ! N O   S O L U T I O N !");

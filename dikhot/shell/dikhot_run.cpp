@@ -316,13 +316,7 @@ bool show_solutions() {
   int n = 0;
   while (fortio::read_record(unit_ucp, rec)) {
     if (n++ == 0) {
-      windows_module::mess(std::string(125, '='));
-      windows_module::mess("");
-      windows_module::mess(std::string(20, ' ') + " D I K H O T 0 4    S O L U T I O N (S)");
-      windows_module::mess("");
-      windows_module::mess("    a(A)    b(A)    c(A)    alfa    beta    gama   symmetry  Volume(A3)   zero_shift       M(N) "
-                           "      F(N)       N     IMP");
-      windows_module::mess("");
+      windows_module::write_solutions_heading();
     }
     windows_module::mess(fortio::trim(rec));
   }
