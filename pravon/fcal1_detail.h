@@ -112,6 +112,11 @@ asymmetry asymmetry_at(int ph, int p, float z, float tan_t, float tan_2t);
 enum class calc_path { general, fast, pseudo_voigt };
 // The set-up of reflection r of pattern p on the path.
 void setup_reflection(int r, int p, int& hg_negative, int& hl_negative, calc_path path);
+
+// The points i1..i2 of the excluded region [low, high] of pattern p, clamped
+// to 1..npts: with constant steps the nearest points of the limits, else the
+// first point at or above low to the last at or below high.
+std::array<int, 2> excluded_points(int p, int npts, float low, float high);
 // Point i (X x) of pattern p on the path: its Bragg sum, derivatives,
 // background terms and normal equations.
 void sum_point(int i, int p, float x, calc_path path);

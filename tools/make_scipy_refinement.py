@@ -16,11 +16,18 @@ neutron structure factor computed from the atoms:
   F(h) = sum_j Occ_j b_j exp(-B_j s^2) sum_{all operators} exp(2 pi i h.(R x_j + t)),
 b from cctbx.eltbx.neutron (fm / 10, the program's 1e-12 cm); the operators
 of R -3 c (hexagonal axes) from cctbx.  The Bragg positions move by the zero
-point (2theta_B + Zero).  python3-scipy optimize.least_squares minimises
-sum ((y - ycalc) / sigma)^2 from the same start; the standard deviations are
-sqrt(diag((J^T J)^-1)) from the Jacobian at the solution, times
-sqrt(max(1, chi2)), chi2 = S / (N_Bragg - P), N_Bragg the points that a
-reflection's window covers, as the program scales them.
+point (2theta_B + Zero).  What the program fixes when it sets a job up is
+modelled as it does it (set_up): the reflection list generated from the
+control file's values, with the margin above Thmax of a generated list, and
+the points each reflection may reach, from the windows of the first cycle on
+the data file's abscissae; in every calculation a reflection then adds its
+peak where it may reach and within Wdt widths of its current position.  The
+data are simulated from the job set up at the generating values, the fit
+runs on the job set up at the start.  python3-scipy optimize.least_squares
+minimises sum ((y - ycalc) / sigma)^2 from the same start; the standard
+deviations are sqrt(diag((J^T J)^-1)) from the Jacobian at the solution,
+times sqrt(max(1, chi2)), chi2 = S / (N_Bragg - P), N_Bragg the points that
+some reflection may reach, as the program scales them.
 
 Writes tests/data/least_squares/scipy/: corundum.pcr (the control file with
 the perturbed start and the data file name), corundum.dat (layout 10:
@@ -86,41 +93,90 @@ def geometric(site):
     return g
 
 
-def profile(p, windows=False):
-    v = dict(zip([n for n, _, _ in PARAMS], p))
+def inverse_d2(v):
     a, c = v["a"], v["c"]
-    inv_d2 = 4.0 / 3.0 * (HKL[:, 0] ** 2 + HKL[:, 0] * HKL[:, 1] + HKL[:, 1] ** 2) / a ** 2 + HKL[:, 2] ** 2 / c ** 2
+    return 4.0 / 3.0 * (HKL[:, 0] ** 2 + HKL[:, 0] * HKL[:, 1] + HKL[:, 1] ** 2) / a ** 2 + HKL[:, 2] ** 2 / c ** 2
+
+
+def fwhm(v, th):
+    """The TCH total FWHM of a peak at the Bragg angle th (radians)."""
+    tan = math.tan(th)
+    hg = math.sqrt(max(v["U"] * tan * tan + v["V"] * tan + v["W"], 0.0))
+    return tch(hg, X_TCH * tan + v["Y"] / math.cos(th))
+
+
+def set_up(p):
+    """What the program fixes when it sets the job up from the values p of its
+    control file and keeps through the refinement:
+    - the reflection list, generated up to Thmax plus a margin of twice Wdt
+      widths of a peak at half the angle of Thmax (in sin(theta)/lambda and in
+      position with the zero), in order of position;
+    - the reflections that may reach each point: the windows of the first
+      cycle (position +- Wdt FWHM, from the values p) on the tabulated X of
+      the data file (its INTER mode is 0), from the last point below the
+      window's start to the last point below its end; each point sums the
+      reflections from the first to the last window that reaches it (and the
+      first point whose first reflection is not the first of the list sums
+      from the first of the list).
+    Returns the reflections, a mask per reflection of the points that may sum
+    it, and the mask of the points that have Bragg contributions."""
+    v = dict(zip([n for n, _, _ in PARAMS], p))
+    tm = math.pi * THMAX / 360.0
+    u = tm / 2.0
+    margin = 2.0 * WDT * fwhm(v, u)[0]
+    s_min = max(0.001, math.sin(math.pi * THMIN / 360.0) / LAMBDA)
+    s_max = math.sin(min(tm + margin * math.pi / 360.0, 1.5620697)) / LAMBDA
+    x_max = min(THMAX + margin, 179.0)
+    inv_d2 = inverse_d2(v)
+    listed = []
+    for k in range(len(HKL)):
+        s = math.sqrt(inv_d2[k]) / 2.0
+        if not s_min <= s <= s_max or (LAMBDA * s) ** 2 >= 1.0:
+            continue
+        tt = 2.0 * math.degrees(math.asin(LAMBDA * s))
+        if THMIN <= tt + v["Zero"] <= x_max:
+            listed.append((tt, k))
+    listed.sort()
+    refl = np.array([k for _, k in listed])
+    first = np.zeros(len(X), dtype=int)
+    last = np.zeros(len(X), dtype=int)
+    for r, (tt, k) in enumerate(listed, start=1):
+        w = WDT * fwhm(v, math.radians(tt / 2.0))[0]
+        i1, i2 = np.searchsorted(X, [v["Zero"] + tt - w, v["Zero"] + tt + w])
+        for i in range(max(i1, 1) - 1, i2):
+            last[i] = r
+            if first[i] == 0:
+                first[i] = r
+    later = np.nonzero(first > 1)[0]
+    if len(later):
+        first[later[0]] = 1
+    r = np.arange(1, len(refl) + 1)[:, None]
+    reach = (first[None, :] <= r) & (r <= last[None, :])
+    return refl, reach, (first > 0) & (last > 0)
+
+
+def profile(p, setup):
+    """The pattern at the values p, with the list and windows of set_up: a
+    reflection adds its peak, cut at Wdt FWHM of its current position, at the
+    points that may sum it."""
+    refl, reach, _ = setup
+    v = dict(zip([n for n, _, _ in PARAMS], p))
+    inv_d2 = inverse_d2(v)
     s2 = inv_d2 / 4.0
     f = (OCC["Al"] * B_LEN["Al"] * np.exp(-v["Al_B"] * s2) * geometric((0.0, 0.0, v["Al_z"]))
          + OCC["O"] * B_LEN["O"] * np.exp(-v["O_B"] * s2) * geometric((v["O_x"], 0.0, 0.25)))
     f2 = np.abs(f) ** 2
-    # The largest position of the list the program generates: Thmax plus half
-    # the window (Wdt FWHM, at most 10 degrees) of a peak at Thmax.
-    tm = math.pi * THMAX / 360.0
-    t = math.tan(tm)
-    delta = min(WDT * math.sqrt(abs((v["U"] * t + v["V"]) * t + v["W"])), 10.0)
-    x_max = THMAX + delta / 2.0
     y = np.zeros_like(X)
-    covered = np.zeros(len(X), dtype=bool)
-    for k in range(len(HKL)):
-        sn = LAMBDA * math.sqrt(inv_d2[k]) / 2.0
-        if sn >= 1.0:
-            continue
-        th = math.asin(sn)
-        tt = 2.0 * math.degrees(th)
-        if tt > x_max:
-            continue
-        tt += v["Zero"]
+    for j, k in enumerate(refl):
+        th = math.asin(LAMBDA * math.sqrt(inv_d2[k]) / 2.0)
+        tt = 2.0 * math.degrees(th) + v["Zero"]
         lp = 1.0 / (2.0 * math.sin(th) ** 2 * math.cos(th))
-        tan = math.tan(th)
-        hg = math.sqrt(max(v["U"] * tan * tan + v["V"] * tan + v["W"], 0.0))
-        h, eta = tch(hg, X_TCH * tan + v["Y"] / math.cos(th))
-        near = np.abs(X - tt) <= WDT * h
-        covered |= near
+        h, eta = fwhm(v, th)
+        near = reach[j] & (np.abs(X - tt) <= WDT * h)
         y[near] += v["Scale"] * MULT[k] * f2[k] * lp * pseudo_voigt(X[near] - tt, h, eta)
     tb = X / BKPOS - 1.0
     y += v["B0"] + v["B1"] * tb
-    return (y, covered) if windows else y
+    return y
 
 
 def control_file(start):
@@ -152,7 +208,7 @@ def main():
     truth = np.array([t for _, t, _ in PARAMS])
     start = np.array([s for _, _, s in PARAMS])
     rng = np.random.default_rng(SEED)
-    counts = rng.poisson(profile(truth)).astype(float)
+    counts = rng.poisson(profile(truth, set_up(truth))).astype(float)
     sigma = np.sqrt(np.maximum(counts, 1.0)) / SIGMA_FACTOR
     with open(os.path.join(OUT, "corundum.dat"), "w") as out:
         out.write("XYDATA\n")
@@ -168,12 +224,12 @@ def main():
     with open(os.path.join(OUT, "corundum.pcr"), "w") as out:
         out.write(control_file(start))
 
-    fit = least_squares(lambda p: (counts - profile(p)) / sigma, start, x_scale=np.abs(start) + 0.01,
+    job = set_up(start)
+    fit = least_squares(lambda p: (counts - profile(p, job)) / sigma, start, x_scale=np.abs(start) + 0.01,
                         xtol=1e-14, ftol=1e-14, gtol=1e-14, method="lm")
     p = fit.x
-    _, covered = profile(p, windows=True)
     s = float(np.sum(fit.fun ** 2))
-    n_bragg = int(np.sum(covered))
+    n_bragg = int(np.sum(job[2]))
     chi2 = s / (n_bragg - len(p))
     cov = np.linalg.inv(fit.jac.T @ fit.jac) * max(1.0, chi2)
     esd = np.sqrt(np.diag(cov))

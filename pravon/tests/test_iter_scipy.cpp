@@ -38,11 +38,15 @@ std::map<int, refined> refined_parameters() {
 
 class IterScipy : public fixture_job {};
 
-// The profiles of the two models agree to 2e-3 of each point and the
-// chi-squared to 1e-3; the structure-factor group (the scale, the O
-// position and the displacement parameters) agrees to 0.2 sigma (a residue
-// of the last 1e-3 of the calculated intensity at a few high-angle peaks),
-// the other parameters to 0.05 sigma.
+// The two models set the job up alike (the list, and the windows of the
+// first cycle on the data file's abscissae) and their profiles agree to about
+// 1e-4 of each point, the rounding of single-precision peak positions. The
+// refined values then agree to the noise of the single-precision normal
+// equations, a few thousandths of sigma, beyond two units in the last place
+// of the single-precision value (for the cell, refined through its metric,
+// one unit is about 0.004 sigma); the sigma to 1e-3 of themselves, the
+// chi-squared to 5e-5 of itself and the points with Bragg contributions
+// exactly.
 TEST_F(IterScipy, RefinedValuesAndSigmaAgreeWithLeastSquares) {
   set_up(fixtures, "corundum", {{"corundum.dat", "corundum.dat"}});
   if (HasFatalFailure()) return;
@@ -58,11 +62,10 @@ TEST_F(IterScipy, RefinedValuesAndSigmaAgreeWithLeastSquares) {
     EXPECT_EQ(iter(status, n), 0);
   }
   EXPECT_EQ(status, 0);
-  // The chi-squared and its divisor as scipy's side counts them (two points
-  // at a window's edge may fall either way).
+  // The chi-squared and its divisor, the points with Bragg contributions.
   const auto& last = rows.back();
-  EXPECT_NEAR(rs.pattern[1].points_with_peaks, last[1], 2.0);
-  EXPECT_NEAR(rs.chi2_current, last[2], 1e-3 * last[2]);
+  EXPECT_EQ(rs.pattern[1].points_with_peaks, static_cast<int>(last[1]));
+  EXPECT_NEAR(rs.chi2_current, last[2], 5e-5 * last[2]);
 
   const auto got = refined_parameters();
   for (int k = 1; k <= 14; ++k) {
@@ -70,15 +73,17 @@ TEST_F(IterScipy, RefinedValuesAndSigmaAgreeWithLeastSquares) {
     ASSERT_TRUE(got.count(k)) << k;
     const refined& g = got.at(k);
     double value = g.value, sigma = std::abs(g.multiplier) * std::sqrt(pp::RJAC(k, k));
+    // Two units in the last place of the refined single-precision value.
+    double ulps = 2.0 * (std::nextafter(g.value, INFINITY) - g.value);
     // The cell is refined through the reciprocal metric: a*^2 = 4 / (3 a^2), c*^2 = 1 / c^2.
     if (k == 8 || k == 9) {
-      const double q = k == 8 ? 4.0 / 3.0 : 1.0;
-      sigma *= 0.5 * std::sqrt(q) * std::pow(value, -1.5);
+      const double q = k == 8 ? 4.0 / 3.0 : 1.0, da = 0.5 * std::sqrt(q) * std::pow(value, -1.5);
+      sigma *= da;
+      ulps *= da;
       value = std::sqrt(q / value);
     }
-    const bool intensity_group = k == 4 || k == 11 || k == 12 || k == 13;
-    EXPECT_NEAR(value, r[1], (intensity_group ? 0.2 : 0.05) * r[2]) << "parameter " << k;
-    EXPECT_NEAR(sigma, r[2], 0.02 * r[2]) << "parameter " << k;
+    EXPECT_NEAR(value, r[1], 0.003 * r[2] + ulps) << "parameter " << k;
+    EXPECT_NEAR(sigma, r[2], 1e-3 * r[2]) << "parameter " << k;
   }
 }
 
