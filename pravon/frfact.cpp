@@ -128,22 +128,32 @@ void net_statistics(pp::agreement_family& f, int N, int P) {
     f.zero_sum |= pp::st_chi2_net;
 }
 
-std::string statistic_names(int bits) {
+// Appends the names of the statistics whose bits are set, each after a blank.
+void add_statistic_names(std::string& s, int bits) {
   static const std::array<const char*, 12> names = {"Rp",        "Rwp",       "Rp(net)", "Rwp(net)", "DW",     "Rexp",
                                                     "Chi2",      "Rexp(net)", "Chi2(net)", "Dev*",  "DW-exp", "N-sigma"};
-  std::string s;
   for (std::size_t k = 0; k < names.size(); ++k)
-    if (bits & (1 << k)) s += std::string(" ") + names[k];
-  return s;
+    if (bits & (1 << k)) {
+      s += ' ';
+      s += names[k];
+    }
 }
 
-// One listing line naming the statistics of a family that are set to 0.
+// One listing line naming the statistics of a family that are set to 0 (built
+// in a text kept from call to call).
 void write_undefined(const pp::agreement_family& f) {
   if (f.zero_sum == 0 && f.no_freedom == 0) return;
-  std::string line = " => Undefined, printed as 0:";
-  if (f.zero_sum != 0) line += statistic_names(f.zero_sum) + " (a sum in the denominator is 0)";
+  static std::string line;
+  line.assign(" => Undefined, printed as 0:");
+  if (f.zero_sum != 0) {
+    add_statistic_names(line, f.zero_sum);
+    line += " (a sum in the denominator is 0)";
+  }
   if (f.zero_sum != 0 && f.no_freedom != 0) line += ";";
-  if (f.no_freedom != 0) line += statistic_names(f.no_freedom) + " (N-P <= 0)";
+  if (f.no_freedom != 0) {
+    add_statistic_names(line, f.no_freedom);
+    line += " (N-P <= 0)";
+  }
   fortio::write_record(lsd::listing_unit, line);
 }
 

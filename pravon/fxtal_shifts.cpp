@@ -108,19 +108,20 @@ int limite(float& value, float shift, float multiplier, int n, int& count) {
 
 int plimite(int final, int count, int /*n_refined*/) {
   const char* heading = " => WARNING!! the following parameters have gone out of limits!";
-  auto both = [&](const std::string& line) {
-    if (final != 0) fortio::write_record(lsd::summary_unit, line);
-    fortio::write_record(lsd::listing_unit, line);
+  // Each line straight to its files: a cycle allocates nothing for them.
+  auto both = [&](const char* fmt, const auto&... a) {
+    if (final != 0) fortio::write(lsd::summary_unit, fmt, a...);
+    fortio::write(lsd::listing_unit, fmt, a...);
   };
-  both("");
-  both(heading);
-  both("");
+  both("(a)", "");
+  both("(a)", heading);
+  both("(a)", "");
   for (int i = 1; i <= count; ++i) {
     const int e = pp::JPOUT(i), n = std::abs(e);
     const float limit = e < 0 ? pp::VLIM1(n) : pp::VLIM2(n);
-    both(fortio::write_str("(a,i3,a,f10.4)", "  -> Parameter no.: ", n, " Fixed to: ", limit));
+    both("(a,i3,a,f10.4)", "  -> Parameter no.: ", n, " Fixed to: ", limit);
   }
-  both(" ");
+  both("(a)", " ");
   return 0;
 }
 
