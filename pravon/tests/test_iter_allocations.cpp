@@ -42,6 +42,26 @@ class IterAllocations : public pravon_test::scratch_test {
     // No convergence within the cycles asked: every cycle is a plain one.
     rs.Eps = 1.0e-7f;
   }
+  // A soft distance restraint between the first two atoms and an angle
+  // restraint at the second (the atoms of the phase are 1..Nat).
+  void restrain() {
+    auto& ph = rs.phase[1];
+    ph.Dis = ph.Ang = 1;
+    ph.dist_constraints.assign(1, {});
+    auto& d = ph.dist_constraints[0];
+    d.At1 = rs.atom[1].label;
+    d.At2 = rs.atom[2].label;
+    d.atom = {1, 2};
+    d.DIST = 2.0f;
+    d.SIGMA = 0.02f;
+    ph.angle_constraints.assign(1, {});
+    auto& a = ph.angle_constraints[0];
+    a.label = {rs.atom[1].label, rs.atom[2].label, rs.atom[3].label};
+    a.atom = {1, 2, 3};
+    a.angle = 109.5f;
+    a.sigma = 1.0f;
+    rs.soft_restraints_present = 1;
+  }
   // The allocations of a run of the given number of cycles from the start.
   long run(int cycles) {
     start_.restore();
@@ -104,6 +124,17 @@ TEST_F(IterAllocations, AFurtherCycleAllocatesNothing) {
   run(3);
   EXPECT_EQ(run(1), one);
   EXPECT_EQ(run(3), one);
+}
+
+// With soft restraints, the restraint sums of every cycle and the restraint
+// blocks of its listing add nothing either.
+TEST_F(IterAllocations, ACycleWithRestraintsAllocatesNothingMore) {
+  restrain();
+  run(3);
+  const long one = run(1);
+  EXPECT_EQ(run(3), one);
+  EXPECT_EQ(rs.phase[1].restraint_stats[pp::distance_restraints].count, 1);
+  EXPECT_EQ(rs.phase[1].restraint_stats[pp::angle_restraints].count, 1);
 }
 
 }  // namespace
