@@ -59,14 +59,16 @@ struct mag_case {
   std::vector<std::array<float, 2>> table;
   std::vector<atom_row> atoms;
   std::vector<refl_row> refl;
+  // Further lines of a fixture, by their first word ("solution", "start").
+  std::vector<std::pair<std::string, std::vector<double>>> more;
 };
 
 inline void PrintTo(const mag_case& c, std::ostream* os) { *os << c.what; }
 
-inline std::vector<mag_case> load_cases() {
+inline std::vector<mag_case> load_cases(const std::string& fixture = "magnetic/interaction_vector.txt") {
   std::vector<mag_case> out;
-  std::ifstream in(std::string(TESS_DATA_DIR) + "/magnetic/interaction_vector.txt");
-  EXPECT_TRUE(in.good()) << "missing fixture magnetic/interaction_vector.txt";
+  std::ifstream in(std::string(TESS_DATA_DIR) + "/" + fixture);
+  EXPECT_TRUE(in.good()) << "missing fixture " << fixture;
   std::string line;
   mag_case c;
   while (std::getline(in, line)) {
@@ -116,6 +118,10 @@ inline std::vector<mag_case> load_cases() {
       c.refl.push_back(r);
     } else if (kind == "end") {
       out.push_back(c);
+    } else {
+      std::vector<double> v;
+      for (double x; is >> x;) v.push_back(x);
+      c.more.emplace_back(kind, v);
     }
   }
   return out;
@@ -231,8 +237,8 @@ inline void to_basis(bool imaginary_mi = false) {
 }
 
 // The case of the given name.
-inline mag_case find_case(const std::string& what) {
-  for (const mag_case& c : load_cases())
+inline mag_case find_case(const std::string& what, const std::string& fixture = "magnetic/interaction_vector.txt") {
+  for (const mag_case& c : load_cases(fixture))
     if (c.what == what) return c;
   ADD_FAILURE() << "no reference case " << what;
   return {};

@@ -10,6 +10,7 @@
 
 #include "fortio.h"
 #include "fsim_anl.h"
+#include "magnetic_support.h"
 #include "pn_pcr.h"
 #include "pravon_codes.h"
 #include "pravon_test_support.h"
@@ -668,5 +669,177 @@ TEST_F(GlobalSearch, MagneticFrame) {
   EXPECT_EQ(l[8], "ATOM Mn2       0.90000     0.80000     0.70000     MN");
   EXPECT_EQ(l[9], "Sk_j          -1.50000     0.50000    -2.00000    -0.00000    -0.00000    -0.00000  0.35000");
   EXPECT_EQ(l[10], "     2");  // the second frame: no operator block
+}
+}  // namespace
+
+namespace {
+// The searches on a magnetic phase: a collinear antiferromagnet (two Ni sites
+// of opposite moments, reversed along c by k = 0 0 1/2) whose moment is the
+// unknown, with integrated intensities from the direct sums over its
+// supercell (tools/make_magnetic_search.py), described by components (Jbt 1)
+// or by a length and two angles (Jbt -1). Site 2 follows site 1 through its
+// magnetic phase 1/2; its moment slots are driven by site 1's parameters.
+const char* const magnetic_fixture = "global_search/magnetic_search.txt";
+
+magnetic_test::mag_case magnetic_phase(const std::string& what) {
+  const magnetic_test::mag_case c = magnetic_test::find_case(what, magnetic_fixture);
+  magnetic_test::set_up(c);
+  rs.MaxPOINT = 4000;
+  pp::deallocate_all();
+  pp::allocate_arrays();
+  auto& pps = rs.phase_pattern[1][1];
+  pps.Irf = 4;
+  pps.Rmub = 0.0f;
+  auto& s = pps.prof_param;
+  s[1].value = 1.0f;
+  for (std::size_t k = 0; k < 3; ++k) {
+    EXPECT_EQ(c.cell[k + 3], 90.0f) << "the metric below is that of an orthogonal cell";
+    s[6 + k].value = 1 / (c.cell[k] * c.cell[k]);
+  }
+  const int n = static_cast<int>(c.refl.size());
+  rs.phase[1].n_int_refl = n;
+  rs.phase[1].int_lambda = 2.4f;
+  int first = 0, last = 0;
+  integrated_range(1, first, last);
+  for (int i = 0; i < n; ++i) {
+    const int r = first + i;
+    const magnetic_test::refl_row& row = c.refl[static_cast<std::size_t>(i)];
+    pp::IREFS(r, 1) = 65536 * (row.hkl[0] + 128) + 256 * (row.hkl[1] + 128) + (row.hkl[2] + 128);
+    pp::IHKL(r, 1) = row.ihkl;
+    pp::ICOD(r, 1) = 1;
+    pp::SIGM(r, 1) = 1.0f;
+    pp::FOBS(r, 1) = static_cast<float>(row.value);
+  }
+  rs.Nph = 1;
+  return c;
+}
+
+std::vector<double> more_of(const magnetic_test::mag_case& c, const std::string& kind, std::size_t k = 0) {
+  std::vector<std::vector<double>> v;
+  for (const auto& [name, values] : c.more)
+    if (name == kind) v.push_back(values);
+  if (k >= v.size()) {
+    ADD_FAILURE() << c.what << ": no " << kind << " line " << k;
+    return std::vector<double>(4, 0.0);
+  }
+  return v[k];
+}
+
+// Columns 6-8 of both sites (the partner keeps its magnetic phase).
+void set_moment_columns(const std::vector<double>& v) {
+  for (int a = 1; a <= 2; ++a)
+    for (std::size_t k = 0; k < 3; ++k) rs.atom[a].atom_param[6 + k].value = static_cast<float>(v[k]);
+}
+
+// The Cartesian moment of site a (the cell is orthogonal: components along
+// the axes are Cartesian components).
+std::array<double, 3> moment_of(int a) {
+  const auto& p = rs.atom[a].atom_param;
+  if (rs.phase[1].Jbt > 0) return {p[6].value, p[7].value, p[8].value};
+  const double d = M_PI / 180, m = p[6].value, phi = p[7].value * d, th = p[8].value * d;
+  return {m * std::sin(th) * std::cos(phi), m * std::sin(th) * std::sin(phi), m * std::cos(th)};
+}
+
+// Distance (Bohr magnetons) from the moment of site a to the nearest
+// solution of the case.
+double off_solution(const magnetic_test::mag_case& c, int a) {
+  const std::array<double, 3> m = moment_of(a);
+  double best = 1e30;
+  for (const auto& [name, s] : c.more)
+    if (name == "solution")
+      best = std::min(best, std::hypot(m[0] - s[0], m[1] - s[1], m[2] - s[2]));
+  return best;
+}
+
+// The cost of the annealing (tabulated form factors, calmag_nd) against the
+// agreement factor of the direct sums: zero at the true moments, the
+// reference's value at a wrong start, for both descriptions.
+TEST_F(GlobalSearch, MagneticCostAgainstTheDirectSums) {
+  for (const char* what : {"collinear antiferromagnet, components", "collinear antiferromagnet, spherical"}) {
+    SCOPED_TRACE(what);
+    const magnetic_test::mag_case c = magnetic_phase(what);
+    int first = 0, last = 0;
+    integrated_range(1, first, last);
+    float obs = 0;
+    for (int r = first; r <= last; ++r) obs += pp::FOBS(r, 1);
+    set_formfactors(1, 1, 0, last, first, phase_metric(1, 1));
+    float cost = -1;
+    ASSERT_TRUE(calc_cost(1, 1, 0, last, first, obs, cost));
+    EXPECT_LT(cost, 2e-3f);
+    const std::vector<double> start = more_of(c, "start");
+    set_moment_columns(start);
+    ASSERT_TRUE(calc_cost(1, 1, 0, last, first, obs, cost));
+    EXPECT_NEAR(cost, start[3], 1e-4 * start[3]);
+  }
+}
+
+// A seeded search from the wrong start finds the moment, up to the
+// solutions of equal intensities (here m and -m): the Monte-Carlo search on
+// the direction, the annealing on the components and on length and
+// direction.
+TEST_F(GlobalSearch, MagneticSearchesFindTheMoment) {
+  struct parameter {
+    int slot;
+    float lo, hi;
+    int periodic;
+  };
+  struct row {
+    const char* what;
+    const char* description;
+    bool annealing;
+    std::vector<parameter> params;
+    int nconfg;
+    double tolerance;  // Bohr magnetons
+    bool known_length;  // column 6 starts at the true length
+  };
+  const std::vector<row> rows = {
+      {"Monte Carlo, direction", "collinear antiferromagnet, spherical", false, {{7, 0, 360, 0}, {8, 0, 180, 0}},
+       20000, 0.1, true},
+      {"annealing, components", "collinear antiferromagnet, components", true,
+       {{6, -3, 3, 0}, {7, -3, 3, 0}, {8, -3, 3, 0}}, 30, 0.01, false},
+      {"annealing, length and direction", "collinear antiferromagnet, spherical", true,
+       {{6, 0.5f, 3.5f, 0}, {7, 0, 360, 1}, {8, 0, 180, 0}}, 30, 0.01, false},
+  };
+  for (const row& rw : rows) {
+    SCOPED_TRACE(rw.what);
+    const magnetic_test::mag_case c = magnetic_phase(rw.description);
+    pravon_inout::job_code = "magsearch";
+    rs.Seed_Random = 2718;
+    rs.Nsolu = 3;
+    rs.Nconfg = rw.nconfg;
+    std::vector<double> start = more_of(c, "start");
+    if (rw.known_length) start[0] = c.atoms[0].cols[0];
+    set_moment_columns(start);
+    for (std::size_t i = 0; i < rw.params.size(); ++i) {
+      const parameter& q = rw.params[i];
+      const int n = static_cast<int>(i) + 1;
+      limited(n, 1, q.slot, q.lo, q.hi);
+      refine(rs.atom[2].atom_param[static_cast<std::size_t>(q.slot)], n, 1.0f);
+      pp::JPOUT(n) = q.periodic;
+    }
+    ASSERT_GT(off_solution(c, 1), 1.0);
+    fortio::capture_output out, listing(7);
+    if (rw.annealing) {
+      rs.Cry = 3;
+      rs.T_ini = 5.0f;
+      rs.Anneal = 0.8f;
+      rs.Accept = 0.001f;
+      rs.NumTemps = 40;
+      rs.NumThCyc = 2;
+      rs.InitConf = 1;
+      rs.NAlgor = 0;
+      simulated_annealing(1, static_cast<int>(rw.params.size()));
+      EXPECT_LT(rs.phase_pattern[1][1].R_Bragg, 0.5f);
+    } else {
+      rs.Cry = 2;
+      monte(1);
+      EXPECT_LT(solution_cost[1], 2.0f);
+    }
+    EXPECT_LT(off_solution(c, 1), rw.tolerance);
+    // The partner site moved with it (up to the rounding that the shifts of
+    // many configurations gather: some 1e-3 degrees after 20000).
+    for (std::size_t k = 6; k <= 8; ++k)
+      EXPECT_NEAR(rs.atom[2].atom_param[k].value, rs.atom[1].atom_param[k].value, 5e-3f) << k;
+  }
 }
 }  // namespace
