@@ -15,6 +15,7 @@
 #include "pravon_codes.h"
 #include "pravon_test_support.h"
 #include "refinement_support.h"
+#include "rigid_body.h"
 #include "TSLB_string_util.h"
 #include "structure_factors_mod.h"
 
@@ -26,6 +27,25 @@ using rvec3 = std::array<float, 3>;
 class GlobalSearch : public pravon_test::scratch_test {};
 
 const rvec3 true_xyz = {0.2013f, 0.1377f, 0.3921f};
+
+// FOBS of phase 1's integrated block: the calculated F^2 of the structure as
+// it stands (strmod for a rigid-body phase, stfac otherwise).
+void observe_current_structure() {
+  int first = 0, last = 0;
+  integrated_range(1, first, last);
+  const auto g = phase_metric(1, 1);
+  const auto& ph = rs.phase[1];
+  for (int q = first; q <= last; ++q) {
+    std::array<float, 3> hv{};
+    float s2 = 0, f2 = 0;
+    reflection_vector(1, 1, q, g, hv, s2);
+    if (ph.Jbt == 4)
+      rigid_body::strmod(1, q, 1, ph.Nsym, ph.Nat, 0, ph.Cen, hv, s2, f2);
+    else
+      structure_factors_mod::stfac(1, q, 1, ph.Nsym, ph.Nat, 0, ph.Cen, hv, s2, f2);
+    pp::FOBS(q, 1) = f2;
+  }
+}
 
 // Phase 1 of integrated intensities (|Irf| = 4) in P 21 21 21 with three
 // atoms; `nref` reflections at the top of the arrays with FOBS from the true
@@ -65,15 +85,7 @@ void integrated_phase(int nref = 40) {
         pp::IHKL(r, 1) = 0;
         pp::SIGM(r, 1) = 1.0f;
       }
-  // Observed = calculated of the true structure.
-  const auto g = phase_metric(1, 1);
-  for (int q = first; q <= last; ++q) {
-    std::array<float, 3> hv{};
-    float s2 = 0, f2 = 0;
-    reflection_vector(1, 1, q, g, hv, s2);
-    structure_factors_mod::stfac(1, q, 1, rs.phase[1].Nsym, 3, 0, rs.phase[1].Cen, hv, s2, f2);
-    pp::FOBS(q, 1) = f2;
-  }
+  observe_current_structure();
   rs.Nph = 1;
 }
 
@@ -269,6 +281,128 @@ TEST_F(GlobalSearch, SolutionFilesReadBackAsControlFileBlocks) {
     }
   }
   EXPECT_FALSE(std::ifstream("mcread.so10").good());
+}
+
+// The phase as one rigid group (Jbt 4) of three atoms: C1 opens it (kind 1,
+// orientation theta, phi, chi in radians, origin X0 Y0 Z0), C2 and C3 in
+// spherical internal coordinates (r, theta, phi); DEG as given; FOBS from
+// this true group.
+void rigid_integrated_phase(int deg) {
+  integrated_phase(40);
+  rs.phase[1].Jbt = 4;
+  rs.phase[1].Nat = 0;
+  struct member {
+    const char* label;
+    const char* typ;
+    int species;
+    rvec3 internal;
+  };
+  for (const member& m : {member{"C1", "Fe", 1, {0, 0, 0}}, member{"C2", "S", 3, {1.9f, 1.1f, 0.4f}},
+                          member{"C3", "O", 2, {2.2f, 0.7f, 2.5f}}}) {
+    const int a = add_atom(1, m.label, m.typ, {0, 0, 0}, 0.6f, 1.0f);
+    for (std::size_t k = 0; k < 3; ++k) rs.atom[a].atom_param[9 + k].value = m.internal[k];
+    rs.atom[a].ff_entry[1] = m.species;
+    rs.atom[a].Mag[0] = 0;  // KIND
+    rs.atom[a].Vek[0] = deg;
+  }
+  auto& p = rs.atom[1].atom_param;
+  p[6].value = 1.0f;
+  p[7].value = 0.6f;
+  p[8].value = 1.3f;
+  p[15].value = 0.4f;
+  p[12].value = 0.21f;
+  p[13].value = 0.33f;
+  p[14].value = 0.12f;
+  rs.current_cycle = 1;
+  fortio::capture_output banner;
+  observe_current_structure();
+}
+
+// The solution files of a seeded Monte-Carlo search of a rigid-body phase,
+// read as the phase block of a control file by the control-file reader, give
+// the kept configurations: the first holds the search's best one, as left in
+// the state, every slot and code (the group's positions as the set-up left
+// them); the k-th the k-th kept values, further slots moved by their
+// multipliers. Angles in radians with DEG 0, in degrees (to the file's three
+// decimals) with DEG 1.
+TEST_F(GlobalSearch, RigidBodySolutionFilesReadBack) {
+  constexpr double r2d = 180.0 / M_PI;
+  for (int deg : {0, 1}) {
+    SCOPED_TRACE("DEG " + std::to_string(deg));
+    rigid_integrated_phase(deg);
+    pravon_inout::job_code = "rbread";
+    rs.Cry = 2;
+    rs.Nconfg = 300;
+    rs.Nsolu = 9;
+    rs.Seed_Random = 1234;
+    rs.single_layout = 1;
+    rs.phase[1].spgr_symbol = fortio::fixlen("P 21 21 21", 20);
+    limited(1, 1, 12, 0.0f, 0.5f);                // X0
+    limited(2, 1, 7, 0.0f, 3.0f);                 // theta of the group
+    refine(rs.atom[1].atom_param[15], 2, -0.5f);  // chi follows theta at -1/2
+    limited(3, 2, 9, 1.6f, 2.2f);                 // r of C2
+    refine(rs.atom[3].atom_param[9], 3, 0.5f);    // r of C3 at 1/2
+    rs.atom[1].atom_param[12].value = 0.45f;      // a poor start
+    rs.atom[1].atom_param[7].value = 2.5f;
+    {
+      fortio::capture_output out;
+      monte(1);
+    }
+    const auto best = rs.atom;
+    EXPECT_LT(solution_cost[1], solution_cost[2]);
+    struct driven {
+      int atom, slot, parameter;
+      float multiplier;
+    };
+    const std::vector<driven> slots = {{1, 12, 1, 1}, {1, 7, 2, 1}, {1, 15, 2, -0.5f}, {2, 9, 3, 1}, {3, 9, 3, 0.5f}};
+    for (int k = 1; k <= 9; ++k) {
+      SCOPED_TRACE("solution " + std::to_string(k));
+      ASSERT_LT(solution_cost[static_cast<std::size_t>(k)], empty_solution_cost);
+      auto want = best;
+      for (const driven& d : slots) {
+        const int first_atom = d.parameter == 1 || d.parameter == 2 ? 1 : 2;
+        const int first_slot = d.parameter == 1 ? 12 : d.parameter == 2 ? 7 : 9;
+        const float shift = pp::SOLUC(d.parameter, k) - best[first_atom].atom_param[static_cast<std::size_t>(first_slot)].value;
+        want[d.atom].atom_param[static_cast<std::size_t>(d.slot)].value += d.multiplier * shift;
+      }
+      if (k == 1) {
+        for (const driven& d : slots)
+          EXPECT_NEAR(want[d.atom].atom_param[static_cast<std::size_t>(d.slot)].value,
+                      best[d.atom].atom_param[static_cast<std::size_t>(d.slot)].value, 1e-6);
+      }
+      fortio::open(1, "rbread.so" + std::to_string(k), fortio::file_status::old);
+      string_utilities::findfmt_error_code = 0;
+      int nat = 0;
+      read_pcr_mod::read_phcond(1, nat);
+      ASSERT_EQ(string_utilities::findfmt_error_code, 0) << string_utilities::findfmt_message.txt[0];
+      ASSERT_EQ(nat, 3);
+      EXPECT_EQ(rs.phase[1].Jbt, 4);
+      for (int j = 1; j <= 3; ++j) rs.atom[j] = {};
+      read_pcr_mod::read_phatom(1, nat);
+      fortio::close(1);
+      ASSERT_EQ(string_utilities::findfmt_error_code, 0) << string_utilities::findfmt_message.txt[0];
+      for (int j = 1; j <= 3; ++j) {
+        EXPECT_EQ(fortio::trim(rs.atom[j].label), fortio::trim(want[j].label)) << j;
+        EXPECT_EQ(rs.atom[j].Vek[0], deg) << j;
+        EXPECT_EQ(rs.atom[j].Mag[0], 0) << j;
+        // A group's first atom carries slots 1-16, the others 1-5 and 9-11
+        // (their slots 6-8 written as zeros).
+        for (std::size_t m = 1; m <= 16; ++m) {
+          if (j > 1 && m > 5 && (m < 9 || m > 11)) continue;
+          const bool angle = (j == 1 && (m == 7 || m == 8 || m == 15)) || m == 10 || m == 11;
+          const double factor = angle && deg == 1 ? r2d : 1.0;
+          const auto &got = rs.atom[j].atom_param[m], &exp = want[j].atom_param[m];
+          EXPECT_NEAR(got.value, exp.value * factor, angle && deg == 1 ? 6e-4 : 6e-6) << j << " " << m;
+          const pravon_codes::decoded_code c = pravon_codes::decode(got.code);
+          EXPECT_EQ(c.number, exp.number) << j << " " << m;
+          if (exp.number != 0) {
+            EXPECT_FLOAT_EQ(c.multiplier, exp.multiplier) << j << " " << m;
+          }
+        }
+      }
+      rs.atom = best;
+    }
+  }
 }
 
 TEST_F(GlobalSearch, MonteCarloWithOneConfigurationKeepsTheStart) {
