@@ -7,7 +7,9 @@
 
 #include <cmath>
 #include <fstream>
+#include <sstream>
 
+#include "fexpu.h"
 #include "fortio.h"
 #include "fsim_anl.h"
 #include "magnetic_support.h"
@@ -974,6 +976,153 @@ TEST_F(GlobalSearch, MagneticSearchesFindTheMoment) {
     // many configurations gather: some 1e-3 degrees after 20000).
     for (std::size_t k = 6; k <= 8; ++k)
       EXPECT_NEAR(rs.atom[2].atom_param[k].value, rs.atom[1].atom_param[k].value, 5e-3f) << k;
+  }
+}
+}  // namespace
+
+namespace {
+// The moments of a spherical description in the frames are the components
+// along the unit cell vectors that the structure factors use: numpy's
+// (tests/data/magnetic/crystal_components.txt) in two oblique cells.
+TEST_F(GlobalSearch, MagneticFrameOfSphericalMomentsInObliqueCells) {
+  const std::vector<magnetic_test::component_cell> cells = magnetic_test::crystal_component_cells();
+  ASSERT_EQ(cells.size(), 2u);
+  for (const auto& [cell, moments] : cells) {
+    fresh_run(1, 1);
+    reset_frames();
+    set_phase(1, "P 1", cell);
+    auto& ph = rs.phase[1];
+    // The Cartesian frame of the fixture (z along c, x along a*).
+    crystal_types::set_crystal_cell({cell[0], cell[1], cell[2]}, {cell[3], cell[4], cell[5]}, ph.phase_cell);
+    ph.Jbt = -1;
+    ph.MagMat = 1;
+    ph.mag_matrix[1][1].m = {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
+    ph.time_reversal[1] = 1;
+    for (std::size_t i = 0; i < moments.size(); ++i) {
+      const int a = add_atom(1, "Co" + std::to_string(i + 1), "CO", {0.1f * static_cast<float>(i), 0.2f, 0.3f}, 0.3f, 1.0f, 1);
+      auto& p = rs.atom[a].atom_param;
+      p[6].value = p[9].value = moments[i].m;
+      p[7].value = p[10].value = moments[i].phi;
+      p[8].value = p[11].value = moments[i].theta;
+      rs.atom[a].Mag[0] = 1;
+    }
+    fortio::open(97, "mag.snl", fortio::file_status::replace);
+    write_xdatcarmag(1, 0, 97);
+    fortio::close(97);
+    std::ifstream in("mag.snl");
+    std::size_t i = 0;
+    for (std::string l; std::getline(in, l);) {
+      if (l.rfind("Sk_j", 0) != 0) continue;
+      ASSERT_LT(i, moments.size());
+      std::istringstream is(l.substr(4));
+      std::array<double, 6> v{};
+      for (double& x : v) is >> x;
+      for (std::size_t k = 0; k < 6; ++k) EXPECT_NEAR(v[k], moments[i].u[k % 3], 2e-5) << l;
+      ++i;
+    }
+    EXPECT_EQ(i, moments.size());
+  }
+}
+}  // namespace
+
+namespace {
+std::vector<std::array<double, 6>> viewer_moments(const std::string& file) {
+  std::ifstream in(file);
+  std::vector<std::array<double, 6>> out;
+  for (std::string l; std::getline(in, l);) {
+    if (l.rfind("SKP", 0) != 0) continue;
+    std::istringstream is(l.substr(18));
+    std::array<double, 6> v{};
+    for (double& x : v) is >> x;
+    out.push_back(v);
+  }
+  return out;
+}
+
+// Components along the unit cell vectors back to a Cartesian vector.
+std::array<double, 3> cartesian(const crystal_types::crystal_cell_type& cell, const double* u) {
+  std::array<double, 3> c{};
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) c[static_cast<std::size_t>(i)] += cell.Cr_Orth_cel[i][j] / cell.cell[j] * u[j];
+  return c;
+}
+
+// The viewer file of a magnetic phase shows its moments as the structure
+// factors take them, components along the unit cell vectors, also in an
+// oblique cell: spherical moments are numpy's components
+// (tests/data/magnetic/crystal_components.txt); the rotating parts of a
+// helix and of a cone keep their lengths and stay perpendicular, a cone's
+// axial part keeps its length.
+TEST_F(GlobalSearch, ViewerMomentsInObliqueCells) {
+  const std::vector<magnetic_test::component_cell> cells = magnetic_test::crystal_component_cells();
+  ASSERT_EQ(cells.size(), 2u);
+  for (const auto& [cell, moments] : cells) {
+    SCOPED_TRACE("cell " + std::to_string(cell[4]));
+    auto new_phase = [&cell = cell](int jbt, int hel) {
+      fresh_run(1, 1);
+      set_phase(1, "P 1", cell);
+      crystal_types::set_crystal_cell({cell[0], cell[1], cell[2]}, {cell[3], cell[4], cell[5]}, rs.phase[1].phase_cell);
+      rs.phase[1].Jbt = jbt;
+      rs.phase[1].Hel = hel;
+      rs.phase[1].Isy = 1;
+      rs.phase[1].spgr_symbol = fortio::fixlen("P 1", 20);
+      rs.phase[1].Nvk = 1;
+      rs.phase[1].phase_kvectors[1][3].value = 0.2f;
+    };
+    auto view = [] {
+      fortio::open(30, "view.pst", fortio::file_status::replace);
+      pravon_studio(1, 0, 30, -1);
+      fortio::close(30);
+      return viewer_moments("view.pst");
+    };
+    // Spherical moments (Jbt -1).
+    new_phase(-1, 0);
+    for (std::size_t i = 0; i < moments.size(); ++i) {
+      auto& p = rs.atom[add_atom(1, "Co" + std::to_string(i + 1), "CO", {0.1f * static_cast<float>(i), 0.2f, 0.3f}, 0.3f, 1.0f, 1)].atom_param;
+      p[6].value = p[9].value = moments[i].m;
+      p[7].value = p[10].value = moments[i].phi;
+      p[8].value = p[11].value = moments[i].theta;
+    }
+    std::vector<std::array<double, 6>> got = view();
+    ASSERT_EQ(got.size(), moments.size());
+    for (std::size_t i = 0; i < moments.size(); ++i)
+      for (std::size_t k = 0; k < 6; ++k) EXPECT_NEAR(got[i][k], moments[i].u[k % 3], 2e-5) << i << " " << k;
+    auto length = [](const std::array<double, 3>& v) { return std::hypot(v[0], v[1], v[2]); };
+    auto dot = [](const std::array<double, 3>& a, const std::array<double, 3>& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; };
+    // A helix (Hel 2): Mr 3.1, Mi 1.9, Euler angles 25, 40, 65.
+    new_phase(1, 2);
+    auto& h = rs.atom[add_atom(1, "Mn1", "MN", {0.1f, 0.2f, 0.3f}, 0.3f, 1.0f, 1)].atom_param;
+    h[6].value = 3.1f;
+    h[7].value = 1.9f;
+    h[8].value = 25;
+    h[9].value = 40;
+    h[10].value = 65;
+    got = view();
+    ASSERT_EQ(got.size(), 1u);
+    const auto& crystal = rs.phase[1].phase_cell;
+    std::array<double, 3> re = cartesian(crystal, got[0].data()), im = cartesian(crystal, got[0].data() + 3);
+    EXPECT_NEAR(length(re), 3.1, 5e-5);
+    EXPECT_NEAR(length(im), 1.9, 5e-5);
+    EXPECT_NEAR(dot(re, im), 0.0, 1e-4);
+    // A cone (Jbt 5, Irf 0: axial and rotating parts): Mom 2.8 at Phic 40
+    // about the axis phi 20, theta 70.
+    new_phase(5, 0);
+    auto& c = rs.atom[add_atom(1, "Cr1", "CR", {0.1f, 0.2f, 0.3f}, 0.3f, 1.0f)].atom_param;
+    c[6].value = 2.8f;
+    c[7].value = 40;
+    c[9].value = 20;
+    c[10].value = 70;
+    got = view();
+    ASSERT_EQ(got.size(), 2u);
+    const double cs = std::cos(40 * M_PI / 180), sn = std::sin(40 * M_PI / 180);
+    const std::array<double, 3> axial = cartesian(crystal, got[0].data());
+    re = cartesian(crystal, got[1].data());
+    im = cartesian(crystal, got[1].data() + 3);
+    EXPECT_NEAR(length(axial), 2.8 * cs, 5e-5);
+    EXPECT_NEAR(length(re), 2.8 * sn, 5e-5);
+    EXPECT_NEAR(length(im), 2.8 * sn, 5e-5);
+    EXPECT_NEAR(dot(re, im), 0.0, 1e-4);
+    EXPECT_NEAR(dot(axial, re), 0.0, 1e-4);
   }
 }
 }  // namespace
