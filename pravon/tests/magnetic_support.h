@@ -165,7 +165,7 @@ inline void set_up(const mag_case& c) {
     }
     ph.k_equiv_minus_k[static_cast<std::size_t>(v)] = lattice && c.kminus != 'Y' ? 1 : 0;
   }
-  crystal_types::set_crystal_cell({c.cell[0], c.cell[1], c.cell[2]}, {c.cell[3], c.cell[4], c.cell[5]}, ph.phase_cell);
+  crystal_types::set_crystal_cell({c.cell[0], c.cell[1], c.cell[2]}, {c.cell[3], c.cell[4], c.cell[5]}, ph.phase_cell, "A");
   for (int k = 0; k < 6; ++k) rs.phase_pattern[1][1].cell_param[static_cast<std::size_t>(k + 1)] = c.cell[static_cast<std::size_t>(k)];
 
   pp::species_entry& sp = rs.pattern[1].species[1];

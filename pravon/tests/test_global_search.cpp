@@ -191,14 +191,47 @@ TEST_F(GlobalSearch, CostFollowsItsGroupRules) {
   EXPECT_FALSE(calc_cost(1, 1, 0, 200, 189, 10.0f, cost));
 }
 
-// A seeded Monte-Carlo search of the integrated phase with 40 reflections.
-void monte_carlo_job(const std::string& code, int nconfg, int nsolu, int seed) {
-  integrated_phase(40);
+// The run fields of a seeded Monte-Carlo search.
+void monte_carlo_run(const std::string& code, int nconfg, int nsolu, int seed) {
   pravon_inout::job_code = code;
   rs.Cry = 2;
   rs.Nconfg = nconfg;
   rs.Nsolu = nsolu;
   rs.Seed_Random = seed;
+}
+// A seeded Monte-Carlo search of the integrated phase with 40 reflections.
+void monte_carlo_job(const std::string& code, int nconfg, int nsolu, int seed) {
+  integrated_phase(40);
+  monte_carlo_run(code, nconfg, nsolu, seed);
+}
+
+// Solution file k of job `code` read as phase 1's block of a control file
+// (header records, then its atoms, which are cleared first); false with a
+// test failure when the reader reports an error.
+bool read_solution_file(const std::string& code, int k, int& nat) {
+  fortio::open(1, code + ".so" + std::to_string(k), fortio::file_status::old);
+  string_utilities::findfmt_error_code = 0;
+  nat = 0;
+  read_pcr_mod::read_phcond(1, nat);
+  if (string_utilities::findfmt_error_code == 0) {
+    for (int j = 1; j <= nat; ++j) rs.atom[j] = {};
+    read_pcr_mod::read_phatom(1, nat);
+  }
+  fortio::close(1);
+  EXPECT_EQ(string_utilities::findfmt_error_code, 0) << string_utilities::findfmt_message.txt[0];
+  return string_utilities::findfmt_error_code == 0;
+}
+
+// A slot as read back against the one written: the value within tol, the
+// code's parameter number and (when refined) its multiplier.
+void expect_slot(const pp::coded_value& got, const pp::coded_value& want, double value, double tol,
+                 const std::string& where) {
+  EXPECT_NEAR(got.value, value, tol) << where;
+  const pravon_codes::decoded_code c = pravon_codes::decode(got.code);
+  EXPECT_EQ(c.number, want.number) << where;
+  if (want.number != 0) {
+    EXPECT_FLOAT_EQ(c.multiplier, want.multiplier) << where;
+  }
 }
 
 TEST_F(GlobalSearch, MonteCarloRanksTheKnownConfigurationFirst) {
@@ -257,29 +290,16 @@ TEST_F(GlobalSearch, SolutionFilesReadBackAsControlFileBlocks) {
     want[2].atom_param[1].value = pp::SOLUC(1, k);
     want[3].atom_param[2].value = start[3].atom_param[2].value - 0.5f * (pp::SOLUC(1, k) - start[2].atom_param[1].value);
     want[1].atom_param[4].value = pp::SOLUC(2, k);
-    fortio::open(1, "mcread.so" + std::to_string(k), fortio::file_status::old);
-    string_utilities::findfmt_error_code = 0;
     int nat = 0;
-    read_pcr_mod::read_phcond(1, nat);
-    ASSERT_EQ(string_utilities::findfmt_error_code, 0) << string_utilities::findfmt_message.txt[0];
+    ASSERT_TRUE(read_solution_file("mcread", k, nat));
     ASSERT_EQ(nat, 3);
     EXPECT_EQ(rs.phase[1].Jbt, phase.Jbt);
     EXPECT_EQ(fortio::trim(rs.phase[1].spgr_symbol), fortio::trim(phase.spgr_symbol));
-    for (int j = 1; j <= 3; ++j) rs.atom[j] = {};
-    read_pcr_mod::read_phatom(1, nat);
-    fortio::close(1);
-    ASSERT_EQ(string_utilities::findfmt_error_code, 0) << string_utilities::findfmt_message.txt[0];
     for (int j = 1; j <= 3; ++j) {
       EXPECT_EQ(fortio::trim(rs.atom[j].label), fortio::trim(want[j].label)) << j;
-      for (std::size_t m = 1; m <= 5; ++m) {
-        const auto &got = rs.atom[j].atom_param[m], &exp = want[j].atom_param[m];
-        EXPECT_NEAR(got.value, exp.value, 6e-6) << j << " " << m;
-        const pravon_codes::decoded_code c = pravon_codes::decode(got.code);
-        EXPECT_EQ(c.number, exp.number) << j << " " << m;
-        if (exp.number != 0) {
-          EXPECT_FLOAT_EQ(c.multiplier, exp.multiplier) << j << " " << m;
-        }
-      }
+      for (std::size_t m = 1; m <= 5; ++m)
+        expect_slot(rs.atom[j].atom_param[m], want[j].atom_param[m], want[j].atom_param[m].value, 6e-6,
+                    std::to_string(j) + " " + std::to_string(m));
     }
   }
   EXPECT_FALSE(std::ifstream("mcread.so10").good());
@@ -332,11 +352,7 @@ TEST_F(GlobalSearch, RigidBodySolutionFilesReadBack) {
   for (int deg : {0, 1}) {
     SCOPED_TRACE("DEG " + std::to_string(deg));
     rigid_integrated_phase(deg);
-    pravon_inout::job_code = "rbread";
-    rs.Cry = 2;
-    rs.Nconfg = 300;
-    rs.Nsolu = 9;
-    rs.Seed_Random = 1234;
+    monte_carlo_run("rbread", 300, 9, 1234);
     rs.single_layout = 1;
     rs.phase[1].spgr_symbol = fortio::fixlen("P 21 21 21", 20);
     limited(1, 1, 12, 0.0f, 0.5f);                // X0
@@ -372,17 +388,10 @@ TEST_F(GlobalSearch, RigidBodySolutionFilesReadBack) {
           EXPECT_NEAR(want[d.atom].atom_param[static_cast<std::size_t>(d.slot)].value,
                       best[d.atom].atom_param[static_cast<std::size_t>(d.slot)].value, 1e-6);
       }
-      fortio::open(1, "rbread.so" + std::to_string(k), fortio::file_status::old);
-      string_utilities::findfmt_error_code = 0;
       int nat = 0;
-      read_pcr_mod::read_phcond(1, nat);
-      ASSERT_EQ(string_utilities::findfmt_error_code, 0) << string_utilities::findfmt_message.txt[0];
+      ASSERT_TRUE(read_solution_file("rbread", k, nat));
       ASSERT_EQ(nat, 3);
       EXPECT_EQ(rs.phase[1].Jbt, 4);
-      for (int j = 1; j <= 3; ++j) rs.atom[j] = {};
-      read_pcr_mod::read_phatom(1, nat);
-      fortio::close(1);
-      ASSERT_EQ(string_utilities::findfmt_error_code, 0) << string_utilities::findfmt_message.txt[0];
       for (int j = 1; j <= 3; ++j) {
         EXPECT_EQ(fortio::trim(rs.atom[j].label), fortio::trim(want[j].label)) << j;
         EXPECT_EQ(rs.atom[j].Vek[0], deg) << j;
@@ -393,13 +402,9 @@ TEST_F(GlobalSearch, RigidBodySolutionFilesReadBack) {
           if (j > 1 && m > 5 && (m < 9 || m > 11)) continue;
           const bool angle = (j == 1 && (m == 7 || m == 8 || m == 15)) || m == 10 || m == 11;
           const double factor = angle && deg == 1 ? r2d : 1.0;
-          const auto &got = rs.atom[j].atom_param[m], &exp = want[j].atom_param[m];
-          EXPECT_NEAR(got.value, exp.value * factor, angle && deg == 1 ? 6e-4 : 6e-6) << j << " " << m;
-          const pravon_codes::decoded_code c = pravon_codes::decode(got.code);
-          EXPECT_EQ(c.number, exp.number) << j << " " << m;
-          if (exp.number != 0) {
-            EXPECT_FLOAT_EQ(c.multiplier, exp.multiplier) << j << " " << m;
-          }
+          const pp::coded_value& exp = want[j].atom_param[m];
+          expect_slot(rs.atom[j].atom_param[m], exp, exp.value * factor, angle && deg == 1 ? 6e-4 : 6e-6,
+                      std::to_string(j) + " " + std::to_string(m));
         }
       }
       rs.atom = best;
@@ -466,20 +471,27 @@ TEST_F(GlobalSearch, MovesThroughTheSlotLists) {
   EXPECT_FALSE(get_indexes(1, 1, 30, 0, 1, count, atoms, phases));
 }
 
-void annealing_job() {
-  integrated_phase(40);
-  pravon_inout::job_code = "sajob";
+// The annealing schedule of the seeded runs: 40 temperatures from 5 down by
+// 0.8, NCyclM cycles each (the first two not counted), the fixed steps of
+// the limits' ranges at the start.
+void annealing_schedule(int ncyclm, int init_conf) {
   rs.Cry = 3;
   rs.T_ini = 5.0f;
   rs.Anneal = 0.8f;
   rs.Accept = 0.001f;
   rs.NumTemps = 40;
   rs.NumThCyc = 2;
-  rs.Nconfg = 12;  // NCyclM
-  rs.InitConf = 0;
+  rs.Nconfg = ncyclm;
+  rs.InitConf = init_conf;
+  rs.NAlgor = 0;
+}
+
+void annealing_job() {
+  integrated_phase(40);
+  pravon_inout::job_code = "sajob";
+  annealing_schedule(12, 0);
   rs.Seed_Random = 4711;
   rs.Nsolu = 3;
-  rs.NAlgor = 0;
   limited(1, 2, 1, 0.0f, 0.5f);
   limited(2, 2, 2, 0.0f, 0.5f);
   pp::JPOUT(1) = 0;
@@ -942,7 +954,6 @@ TEST_F(GlobalSearch, MagneticSearchesFindTheMoment) {
     pravon_inout::job_code = "magsearch";
     rs.Seed_Random = 2718;
     rs.Nsolu = 3;
-    rs.Nconfg = rw.nconfg;
     std::vector<double> start = more_of(c, "start");
     if (rw.known_length) start[0] = c.atoms[0].cols[0];
     set_moment_columns(start);
@@ -956,18 +967,12 @@ TEST_F(GlobalSearch, MagneticSearchesFindTheMoment) {
     ASSERT_GT(off_solution(c, 1), 1.0);
     fortio::capture_output out, listing(7);
     if (rw.annealing) {
-      rs.Cry = 3;
-      rs.T_ini = 5.0f;
-      rs.Anneal = 0.8f;
-      rs.Accept = 0.001f;
-      rs.NumTemps = 40;
-      rs.NumThCyc = 2;
-      rs.InitConf = 1;
-      rs.NAlgor = 0;
+      annealing_schedule(rw.nconfg, 1);  // from the wrong start
       simulated_annealing(1, static_cast<int>(rw.params.size()));
       EXPECT_LT(rs.phase_pattern[1][1].R_Bragg, 0.5f);
     } else {
       rs.Cry = 2;
+      rs.Nconfg = rw.nconfg;
       monte(1);
       EXPECT_LT(solution_cost[1], 2.0f);
     }
@@ -992,8 +997,6 @@ TEST_F(GlobalSearch, MagneticFrameOfSphericalMomentsInObliqueCells) {
     reset_frames();
     set_phase(1, "P 1", cell);
     auto& ph = rs.phase[1];
-    // The Cartesian frame of the fixture (z along c, x along a*).
-    crystal_types::set_crystal_cell({cell[0], cell[1], cell[2]}, {cell[3], cell[4], cell[5]}, ph.phase_cell);
     ph.Jbt = -1;
     ph.MagMat = 1;
     ph.mag_matrix[1][1].m = {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
@@ -1061,7 +1064,6 @@ TEST_F(GlobalSearch, ViewerMomentsInObliqueCells) {
     auto new_phase = [&cell = cell](int jbt, int hel) {
       fresh_run(1, 1);
       set_phase(1, "P 1", cell);
-      crystal_types::set_crystal_cell({cell[0], cell[1], cell[2]}, {cell[3], cell[4], cell[5]}, rs.phase[1].phase_cell);
       rs.phase[1].Jbt = jbt;
       rs.phase[1].Hel = hel;
       rs.phase[1].Isy = 1;

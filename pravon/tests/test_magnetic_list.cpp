@@ -189,7 +189,7 @@ TEST_F(MagneticList, CrystallographicComponentsInObliqueCells) {
   ASSERT_EQ(cells.size(), 2u);
   for (const auto& [cell, moments] : cells) {
     refinement_test::fresh_run(1, 1);
-    crystal_types::set_crystal_cell({cell[0], cell[1], cell[2]}, {cell[3], cell[4], cell[5]}, rs.phase[1].phase_cell);
+    crystal_types::set_crystal_cell({cell[0], cell[1], cell[2]}, {cell[3], cell[4], cell[5]}, rs.phase[1].phase_cell, "A");
     for (int k = 0; k < 6; ++k) rs.phase_pattern[1][1].cell_param[static_cast<std::size_t>(k + 1)] = cell[static_cast<std::size_t>(k)];
     for (const auto& m : moments) {
       const int j = refinement_test::add_atom(1, "Co", "MCO2", {0, 0, 0}, 0, 1, 1);
