@@ -5,7 +5,7 @@
 #include <cmath>
 #include <vector>
 
-#include "TSLB_math_gen.h"
+#include "fcal1_detail.h"
 #include "pnmath.h"
 #include "pravon_params.h"
 
@@ -47,17 +47,8 @@ void bac_filter(int p, int n) {
   for (int r = 1; r <= pat.Nex; ++r) {
     const float low = pat.LowT[static_cast<std::size_t>(r)], high = pat.HighT[static_cast<std::size_t>(r)];
     if (!(pat.Thmin < high)) continue;
-    int i1, i2;
-    if (pat.const_step == 1) {
-      i1 = static_cast<int>((low - pat.Thmin) / pat.Step + 1.5f);
-      i2 = static_cast<int>((high - pat.Thmin) / pat.Step + 1.5f);
-    } else {
-      const math_gen::vec_view<const float> xv(&pp::TXV(1, p), npts, pp::TXV.cols());
-      i1 = math_gen::locate_r(xv, npts, low);
-      i2 = math_gen::locate_r(xv, npts, high);
-    }
-    i1 = std::max(i1, 1);
-    i2 = std::min(i2, npts);
+    // The points the pattern calculation leaves out.
+    const auto [i1, i2] = profile_calc::excluded_points(p, npts, low, high);
     for (int i = i1; i <= i2; ++i) w[static_cast<std::size_t>(i - 1)] = 0.0f;
     if (i2 == npts) break;
   }

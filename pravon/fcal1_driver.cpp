@@ -77,6 +77,22 @@ bool has_code(const pp::coded_value& c) { return c.number > 0 || c.code != 0.0f;
 }  // namespace
 }  // namespace profile_calc
 
+namespace profile_calc {
+
+std::array<int, 2> excluded_points(int p, int npts, float low, float high) {
+  const auto& pat = pattern_of(p);
+  int i1 = point_index(pat, p, low), i2 = point_index(pat, p, high);
+  if (pat.const_step != 1) {
+    // The search gives the last point below its argument: the region
+    // starts at the next point and keeps a point that lies on its end.
+    ++i1;
+    if (i2 < npts && pp::TXV(i2 + 1, p) <= high) ++i2;
+  }
+  return {std::max(i1, 1), std::min(i2, npts)};
+}
+
+}  // namespace profile_calc
+
 using namespace profile_calc;
 
 void assignk(int p, int npts) {
@@ -131,15 +147,7 @@ void assignk(int p, int npts) {
   for (int j = 1; j <= std::min(pat.Nex, pp::IEXCL); ++j) {
     const float low = pat.LowT[static_cast<std::size_t>(j)], high = pat.HighT[static_cast<std::size_t>(j)];
     if (!(pat.Thmin < high)) continue;
-    int i1 = point_index(pat, p, low), i2 = point_index(pat, p, high);
-    if (pat.const_step != 1) {
-      // The search gives the last point below its argument: the region
-      // starts at the next point and keeps a point that lies on its end.
-      ++i1;
-      if (i2 < npts && pp::TXV(i2 + 1, p) <= high) ++i2;
-    }
-    if (i1 < 2) i1 = 1;
-    if (i2 > npts) i2 = npts;
+    const auto [i1, i2] = excluded_points(p, npts, low, high);
     for (int i = i1; i <= i2; ++i) range[static_cast<std::size_t>(i)] = {0, 1};
     if (i2 == npts) break;
   }
@@ -205,6 +213,9 @@ using sum_fn = void (*)(int, int, float);
 
 // The loop of every driver: each reflection set up once, in increasing
 // order, just before the first point that needs it; then the point summed.
+// The reflections that no point reaches (generated beyond the last point)
+// are set up after the last point, so that the end-of-run lists and files
+// see their current position and F^2.
 void run_pattern(int p, int& hg_negative, int& hl_negative, setup_fn setup, sum_fn sum) {
   auto& pat = pattern_of(p);
   const std::int64_t maxr = state().MaxREFLT;
@@ -231,6 +242,9 @@ void run_pattern(int p, int& hg_negative, int& hl_negative, setup_fn setup, sum_
     }
     sum(i, p, x);
   }
+  int nr = 0;
+  for (int ph = 1; ph <= state().Nph; ++ph) nr += phase_pattern_of(ph, p).n_refl;
+  for (int r = next_refl; r <= nr; ++r) setup(r, p, hg_negative, hl_negative);
 }
 
 }  // namespace

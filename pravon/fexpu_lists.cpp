@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "fcal1.h"
 #include "fexpu_micro.h"
@@ -438,6 +439,12 @@ void reflection_lists(int p) {
   const bool simulation = std::abs(pat.Job) >= 2;
   int n_total = 0;
   for (int ph = 1; ph <= s.Nph; ++ph) n_total += phase_pattern_of(ph, p).n_refl;
+  // The observed F^2 of each reflection of a profile phase, on the scale of
+  // its calculated FF: FF Iobs/Icalc of the partition below (0 for one the
+  // lists leave out). FOBS receives them once every phase is done, so the
+  // peak-cluster work of a profile-matching phase cannot overwrite them.
+  std::vector<float> observed(static_cast<std::size_t>(n_total) + 1, 0.0f);
+  std::vector<char> profiled(static_cast<std::size_t>(n_total) + 1, 0);
   for (int ph = 1; ph <= s.Nph; ++ph) {
     pp::phase_state& phase = phase_of(ph);
     pp::phase_pattern_state& q = phase_pattern_of(ph, p);
@@ -475,10 +482,20 @@ void reflection_lists(int p) {
     // phase's reflection file.
     const bool clusters = matching && std::abs(phase.Jvi) == 11;
     int entries = 0;
-    if (clusters) pp::allocate_fhasen();
+    // The cluster entries borrow FOBS and SIGM: what the other phases keep
+    // there (an integrated-intensity phase's data) comes back afterwards.
+    std::vector<float> kept_fobs, kept_sigm;
+    if (clusters) {
+      pp::allocate_fhasen();
+      for (int r = 1; r <= n_total; ++r) {
+        kept_fobs.push_back(pp::FOBS(r, p));
+        kept_sigm.push_back(pp::SIGM(r, p));
+      }
+    }
     for (int r = 1; r <= n_total; ++r) {
       const reflections_mod::reflection_code c = reflections_mod::unpack_code(pp::IREFS(r, p));
       if (c.phase != ph) continue;
+      profiled[static_cast<std::size_t>(r)] = 1;
       listed_reflection x;
       x.code = c.w;
       x.h = c.h;
@@ -496,6 +513,7 @@ void reflection_lists(int p) {
       }
       if (!partition(p, ph, r, x)) continue;
       const float ff = pp::FF(r, p);
+      if (x.icalc != 0.0f) observed[static_cast<std::size_t>(r)] = ff * (x.iobs / x.icalc);
       // The magnetic share of Icalc: the magnetic F^2 the pattern calculation
       // added for the reflection over the whole F^2.
       const bool magnetic = std::abs(phase.Jbt) == 10 && ff != 0.0f && pp::MAG_PART.allocated();
@@ -565,10 +583,18 @@ void reflection_lists(int p) {
 
     if (matching) {
       fortio::close(phase_hkl_unit);
-      if (clusters) reflections_mod::intensity_clusters(entries, ph, p);
+      if (clusters) {
+        reflections_mod::intensity_clusters(entries, ph, p);
+        for (int r = 1; r <= n_total; ++r) {
+          pp::FOBS(r, p) = kept_fobs[static_cast<std::size_t>(r - 1)];
+          pp::SIGM(r, p) = kept_sigm[static_cast<std::size_t>(r - 1)];
+        }
+      }
     }
     if (micro) micro_close(ph, p, sums_micro);
   }
+  for (int r = 1; r <= n_total; ++r)
+    if (profiled[static_cast<std::size_t>(r)] != 0) pp::FOBS(r, p) = observed[static_cast<std::size_t>(r)];
   if (s.Cry == 0) {
     r_factor_block(p);
     if (s.Rpa == 2) {

@@ -9,7 +9,9 @@
 // control file asks for: the listing (unit 7), the .hkl file (unit 10, in the
 // layout of Hkl), the .fou file (unit 9, by Fou), the per-phase .hkl file of a
 // profile-matching phase (unit 16), the .sav file (unit 11, Rpa = 2) and the
-// microstructure file (unit 29). After the last phase it writes the block of
+// microstructure file (unit 29). The observed F^2 of each reflection of those
+// phases, FF Iobs/Icalc (0 when the lists leave it out), goes into FOBS for
+// the later writers (the powder CIF). After the last phase it writes the block of
 // Bragg R factors and weight fractions to the listing, the summary (unit 8)
 // and the .rpa file (unit 2).
 //

@@ -11,8 +11,8 @@
 //   summary (unit 8), the console and the refined-parameter file (unit 2).
 // - bragg shares out the observed counts among the reflections of every
 //   active pattern, gives each phase its Bragg R and RF factors, and rescales
-//   the stored intensity of each reflection (the intensity extraction of
-//   profile matching).
+//   the stored intensity of each reflection of a phase without a structure
+//   model (the intensity extraction of profile matching).
 //
 // A statistic that is undefined for the pattern (a zero sum in a
 // denominator, or N - P <= 0) stands at 0, and its family records its name

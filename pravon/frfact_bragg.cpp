@@ -1,8 +1,8 @@
 // The observed integrated intensity of every reflection of a powder pattern,
 // shared out of the observed counts in proportion to the calculated
 // contributions, and the Bragg R and RF factors of each phase. The stored
-// intensity of each reflection is rescaled by its observed/calculated ratio
-// (the extraction step of profile matching).
+// intensity of each reflection of a profile-matching phase is rescaled by
+// its observed/calculated ratio (the extraction step of that method).
 #include <cmath>
 #include <cstdint>
 #include <unordered_map>
@@ -221,6 +221,10 @@ void bragg(int to_listing) {
       }
       if (q.contrib == 0) continue;
       const bool matching_2theta = std::abs(phase.Jbt) == 2 && pat.Uni == 0;
+      // Only a phase without a structure model keeps its intensities in FF:
+      // the squared structure factors of a model stay as the pattern
+      // calculation gave them (the end-of-run lists and files read them).
+      const bool extracted = std::abs(phase.Jbt) == 2 || std::abs(phase.Jbt) == 3;
       // The latest earlier reflection of each (h, k, l, IHKL) of the phase.
       std::unordered_map<std::int64_t, int> earlier;
       phase_sums s;
@@ -230,7 +234,7 @@ void bragg(int to_listing) {
         float ratio = 1.0f;
         const bool counted = share_out(r, p, ph, s, ratio);
         const std::int64_t key = equivalence_key(c, pp::IHKL(r, p));
-        if (counted) {
+        if (counted && extracted) {
           auto found = matching_2theta && c.w > 1 ? earlier.find(key) : earlier.end();
           if (found != earlier.end())
             pp::FF(r, p) = pp::FF(found->second, p);

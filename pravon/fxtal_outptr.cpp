@@ -64,11 +64,7 @@ std::array<float, pp::NGL + 1> slot_shift{}, slot_sigma{};
 std::string fx(const std::string& s, std::size_t n) { return fortio::fixlen(s, n); }
 std::string lab(const std::string& s) { return fortio::fixlen(s, 4); }
 
-// tr(scale x sigma) in single precision, as the report's integer fields of
-// deviations are formed.
-std::string trunc_field(const char* fmt, float scale, float sigma) {
-  return fortio::write_str(fmt, static_cast<int>(std::trunc(scale * sigma)));
-}
+using lsd::trunc_field;
 
 pp::coded_value& atom_slot(int a, int k) {
   return lsd::rs().atom[static_cast<std::size_t>(a)].atom_param[static_cast<std::size_t>(k)];

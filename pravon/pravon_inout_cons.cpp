@@ -46,7 +46,7 @@ void message_cons(std::string_view text, int ival, float rval, int mode) {
 
 void stop_cond(std::string_view text, int stop) {
   mess_cons(text);
-  if (stop != 0) throw program_stop{};
+  if (stop != 0) throw program_stop{1};
 }
 
 }  // namespace pravon_inout

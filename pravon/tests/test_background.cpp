@@ -269,6 +269,44 @@ TEST_F(Background, FourierFilteringMatchesNumpy) {
   for (int i = 1; i <= npts; ++i) EXPECT_NEAR(pp::BK(i, 1), want[static_cast<std::size_t>(i - 1)], 2e-3) << i;
 }
 
+// The region the filter leaves out is the one the pattern calculation
+// leaves out: on a tabulated abscissa it runs from the first point at or
+// above LowT to the last at or below HighT (a limit on a point included);
+// constant steps take the nearest points of the limits. An abscissa of equal
+// steps given as a table filters as the constant-step one with the same
+// region.
+TEST_F(Background, FilteringLeavesOutTheExcludedPoints) {
+  const std::vector<float> x = steps(10.0f, 0.5f, 40);  // x(11) = 15, x(16) = 17.5
+  const auto filtered = [&](bool equal_steps, float low, float high) {
+    pp::pattern_state& t = grid(1, x, equal_steps);
+    t.fourier_window = 5.0f;
+    t.Nex = 1;
+    t.LowT[1] = low;
+    t.HighT[1] = high;
+    for (int i = 1; i <= t.NPTS; ++i) {
+      pp::Y(i, 1) = 100.0f + 30.0f * std::sin(static_cast<float>(i) / 3.0f) + static_cast<float>(i % 7);
+      pp::YC(i, 1) = 0.0f;
+      pp::BK(i, 1) = 50.0f;
+    }
+    bac_filter(1, 4 * (t.NPTS + 5));
+    return bk(t.NPTS);
+  };
+  const std::vector<float> points_11_16 = filtered(true, 15.0f, 17.5f);
+  struct region {
+    bool equal_steps;
+    float low, high;
+    int first, last;  // the points left out
+  };
+  for (const region& c : {region{false, 15.0f, 17.5f, 11, 16}, region{false, 14.6f, 17.9f, 11, 16},
+                          region{true, 14.6f, 17.9f, 10, 17}, region{true, 14.5f, 17.0f, 10, 15}}) {
+    SCOPED_TRACE(std::to_string(c.low) + " .. " + std::to_string(c.high) + (c.equal_steps ? " steps" : " table"));
+    const std::vector<float> got = filtered(c.equal_steps, c.low, c.high);
+    const std::vector<float> want = filtered(true, x[static_cast<std::size_t>(c.first - 1)], x[static_cast<std::size_t>(c.last - 1)]);
+    EXPECT_EQ(got, want);
+    EXPECT_EQ(got == points_11_16, c.first == 11 && c.last == 16);
+  }
+}
+
 TEST_F(Background, NumericalProfileReadOnce) {
   pravon_inout::job_code = "job";
   write_file("job.shp", "numerical profile\n 3 2\n 0.5\n 1.5\n -0.1 1 2 3 4\n 0.0 5 6\n 7 8\n 0.1 9 10 11 12\n");

@@ -2,7 +2,8 @@
 // coincident peaks sharing the counts in proportion, profile matching
 // converging to the generating intensities, the look-back of second-
 // wavelength reflections, excluded and empty phases, integrated-intensity
-// and magnetic phases.
+// and magnetic phases; only a phase without a structure model has its
+// intensities rescaled.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -124,6 +125,7 @@ TEST_F(Bragg, ExactlyFittedPeaksGiveNoResidual) {
 
 TEST_F(Bragg, CoincidentPeaksShareTheCountsInProportion) {
   lorentzian_pattern(2);
+  rs.phase[1].Jbt = rs.phase[2].Jbt = 2;  // extracted intensities
   add_reflection(1, 1, 1, 0, 0, 20.0f, 0.25f, 900.0f, 0, 6);
   add_reflection(2, 1, 2, 0, 0, 20.0f, 0.25f, 300.0f, 0, 12);
   model_yc();
@@ -149,7 +151,8 @@ TEST_F(Bragg, CoincidentPeaksShareTheCountsInProportion) {
 
 // The Bragg R factor sums the whole intensities of the reflections: a
 // reflection of multiplicity 2 observed 20 % strong beside an exactly fitted
-// one of multiplicity 12 and the same |F|^2 and width.
+// one of multiplicity 12 and the same |F|^2 and width. The phase has a
+// structure model: its squared structure factors stay the calculated ones.
 TEST_F(Bragg, BraggFactorWeighsReflectionsByTheirMultiplicity) {
   lorentzian_pattern(1);
   add_reflection(1, 1, 1, 0, 0, 17.0f, 0.25f, 500.0f, 0, 2);
@@ -163,6 +166,11 @@ TEST_F(Bragg, BraggFactorWeighsReflectionsByTheirMultiplicity) {
   EXPECT_TRUE(near_rel(rs.phase_pattern[1][1].R_Bragg, 100.0 * 0.2 * i1 / (1.2 * i1 + i2), 1e-4));
   const double f = std::sqrt(500.0 * c);
   EXPECT_TRUE(near_rel(rs.phase_pattern[1][1].R_F, 100.0 * (std::sqrt(1.2) - 1.0) * f / ((std::sqrt(1.2) + 1.0) * f), 1e-4));
+  EXPECT_EQ(pp::FF(1, 1), 500.0f);
+  EXPECT_EQ(pp::FF(2, 1), 500.0f);
+  // The same phase in profile matching takes the observed intensities.
+  rs.phase[1].Jbt = -3;
+  bragg(0);
   EXPECT_NEAR(pp::FF(1, 1), 1.2f * 500.0f, 0.05f);
   EXPECT_NEAR(pp::FF(2, 1), 500.0f, 0.05f);
 }
@@ -196,15 +204,21 @@ TEST_F(Bragg, SecondWavelengthReflectionsTakeTheIntensityOfTheirFirst) {
   bragg(0);
   EXPECT_EQ(pp::FF(2, 1), pp::FF(1, 1));
   EXPECT_NEAR(pp::FF(3, 1), 150.0f, 0.01f);
-  // Not for a phase refined with its structure.
+  // Not for a profile-matching phase of constant scale (|Jbt| = 3), nor
+  // for one refined with its structure, which keeps FF.
   n_refl = 0;
   lorentzian_pattern(1);
+  rs.phase[1].Jbt = 3;
   add_reflection(1, 1, 1, 0, 0, 18.0f, 0.25f, 600.0f);
   add_reflection(1, 2, 1, 0, 0, 22.0f, 0.25f, 300.0f);
   model_yc();
   for (int i = 1; i <= n_points; ++i) pp::Y(i, 1) = pp::BK(i, 1) + 1.5f * pp::YC(i, 1);
   bragg(0);
   EXPECT_NEAR(pp::FF(2, 1), 450.0f, 0.01f);
+  rs.phase[1].Jbt = 0;
+  pp::FF(2, 1) = 300.0f;
+  bragg(0);
+  EXPECT_EQ(pp::FF(2, 1), 300.0f);
 }
 
 TEST_F(Bragg, ExcludedAndOutOfRangePhasesKeepTheirIntensitiesAndGiveZero) {
@@ -226,6 +240,7 @@ TEST_F(Bragg, ExcludedAndOutOfRangePhasesKeepTheirIntensitiesAndGiveZero) {
 
 TEST_F(Bragg, CountsOfCalculatedValueBelowOneDivideByOne) {
   lorentzian_pattern(1);
+  rs.phase[1].Jbt = 2;
   add_reflection(1, 1, 1, 0, 0, 20.0f, 0.25f, 0.1f);  // YC below 1 everywhere
   model_yc();
   for (int i = 1; i <= n_points; ++i) pp::Y(i, 1) = pp::BK(i, 1) + pp::YC(i, 1);

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <map>
 #include <sstream>
+#include <vector>
 
 #include "fcal1.h"
 #include "corundum_job_support.h"
@@ -245,6 +246,31 @@ TEST(CifTexts, BlockNamesAndValues) {
       {"it' s", "\"it' s\""},         {"_name", "'_name'"},          {"data_x", "'data_x'"},
       {"", "?"}};
   for (const auto& [in, want] : values) EXPECT_EQ(pravon_to_cif::cif_value(in), want) << in;
+}
+
+// A reflection that only excluded points reach (the high-angle end of the
+// pattern excluded) is still calculated: the end-of-run lists and the CIF
+// see its current F^2, not the one of the list's generation.
+TEST_F(CifFiles, ReflectionsBeyondTheLastUsedPointAreCalculated) {
+  auto& rs = pp::refinement_state;
+  auto& pat = rs.pattern[1];
+  const int n = rs.phase_pattern[1][1].n_refl;
+  std::vector<float> want;
+  for (int r = 1; r <= n; ++r) want.push_back(pp::FF(r, 1));
+  const float last = pp::TXV(pat.NPTS, 1), cut = last - 20.0f;
+  pat.Nex = 1;
+  pat.LowT[1] = cut;
+  pat.HighT[1] = last + 1.0f;
+  int beyond = 0;
+  for (int r = 1; r <= n; ++r) {
+    beyond += pp::refs(r, 2, 1) - pat.Wdt * pp::refs(r, 1, 1) > cut;
+    pp::FF(r, 1) = -1.0f;
+  }
+  ASSERT_GT(beyond, 3);
+  assignk(1, pat.NPTS);
+  int hg = 0, hl = 0;
+  calc_patterns_2theta(1, hg, hl);
+  for (int r = 1; r <= n; ++r) EXPECT_EQ(pp::FF(r, 1), want[static_cast<std::size_t>(r - 1)]) << r;
 }
 
 }  // namespace

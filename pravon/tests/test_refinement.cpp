@@ -38,14 +38,15 @@ const std::map<std::string, double> xray_truth = {
     {"Biso_Al_ph1", 0.25},       {"Biso_O_ph1", 0.30},
 };
 
-// One run: its fixture folder, the folder of its data file, its true scale
-// and its excluded region (none when low > high).
+// One run: its fixture folder, the folder of its data file, its true scale,
+// its excluded region (none when low > high) and its number of wavelengths.
 struct variant {
   const char* name;
   const char* folder;
   const char* data;
   double scale;
   double low, high;
+  std::size_t lines;
   bool excluded(double x) const { return x >= low && x <= high; }
   std::map<std::string, double> truth() const {
     std::map<std::string, double> t = xray_truth;
@@ -57,9 +58,9 @@ struct variant {
 void PrintTo(const variant& v, std::ostream* os) { *os << v.name; }
 
 const variant variants[] = {
-    {"xray", "", "", 0.0125, 1.0, 0.0},
-    {"neutron", "neutron", "neutron", 15.0, 1.0, 0.0},
-    {"excluded", "excluded", "", 0.0125, 56.5, 58.5},
+    {"xray", "", "", 0.0125, 1.0, 0.0, 2},
+    {"neutron", "neutron", "neutron", 15.0, 1.0, 0.0, 1},
+    {"excluded", "excluded", "", 0.0125, 56.5, 58.5, 2},
 };
 
 struct refined {
@@ -141,11 +142,12 @@ std::vector<std::string> check_cif(const std::string& file, const std::vector<st
 
 struct reflection {
   int h, k, l;
-  double tth;
+  double tth, icalc, iobs;
   std::string f2;
 };
 
-// The reflection list of the listing: h k l, 2theta and StrFactor^2 of each row.
+// The reflection list of the listing: h k l, 2theta, Icalc, Iobs and
+// StrFactor^2 of each row.
 std::vector<reflection> listed_reflections(const std::vector<std::string>& listing) {
   std::vector<reflection> out;
   bool in = false;
@@ -160,7 +162,8 @@ std::vector<reflection> listed_reflections(const std::vector<std::string>& listi
     for (std::string x; s >> x;) w.push_back(x);
     if (w.empty()) continue;
     if (w.size() != 15) break;
-    out.push_back({std::stoi(w[2]), std::stoi(w[3]), std::stoi(w[4]), std::stod(w[8]), w[12]});
+    out.push_back({std::stoi(w[2]), std::stoi(w[3]), std::stoi(w[4]), std::stod(w[8]), std::stod(w[9]),
+                   std::stod(w[10]), w[12]});
   }
   return out;
 }
@@ -376,7 +379,8 @@ TEST_P(Refinement, CifFilesHoldTheRefinedStructureAndTheRun) {
   // The profile file: the points outside the excluded region, counted.
   const std::vector<std::string> p =
       check_cif("refine_prof.cif", {"_pd_proc_number_of_points", "=_pd_proc_2theta_corrected", "=_refln_index_h",
-                                    "=_refln_index_k", "=_refln_index_l", "=_refln_F_squared_calc"});
+                                    "=_refln_index_k", "=_refln_index_l", "=_refln_F_squared_meas",
+                                    "=_refln_F_squared_calc"});
   std::vector<double> kept;
   for (const point& d : data_points("refine.dat"))
     if (!v.excluded(d.x)) kept.push_back(d.x);
@@ -388,13 +392,20 @@ TEST_P(Refinement, CifFilesHoldTheRefinedStructureAndTheRun) {
   EXPECT_EQ(std::stoi(finding(p, "refine tag _pd_proc_number_of_points").at(0)), static_cast<int>(kept.size()));
 
   // The reflection loop: every reflection of the listing outside the region
-  // with its structure factor, none inside.
+  // with its calculated structure factor, none inside; the K-alpha-2 entry
+  // of a reflection (the second of its indices) has the F^2 of its
+  // K-alpha-1 twin. The measured F^2 is the calculated one times the
+  // listing's Iobs/Icalc (to the digits the listing prints them with).
   const auto h = finding(p, "refine values _refln_index_h"), k = finding(p, "refine values _refln_index_k"),
-             l = finding(p, "refine values _refln_index_l"), f2 = finding(p, "refine values _refln_F_squared_calc");
-  ASSERT_TRUE(k.size() == h.size() && l.size() == h.size() && f2.size() == h.size());
-  std::map<std::array<int, 3>, std::vector<double>> in_cif;
-  for (std::size_t i = 0; i < h.size(); ++i)
-    in_cif[{std::stoi(h[i]), std::stoi(k[i]), std::stoi(l[i])}].push_back(std::stod(f2[i]));
+             l = finding(p, "refine values _refln_index_l"), f2 = finding(p, "refine values _refln_F_squared_calc"),
+             f2_meas = finding(p, "refine values _refln_F_squared_meas");
+  ASSERT_TRUE(k.size() == h.size() && l.size() == h.size() && f2.size() == h.size() && f2_meas.size() == h.size());
+  std::map<std::array<int, 3>, std::vector<double>> in_cif, measured;
+  for (std::size_t i = 0; i < h.size(); ++i) {
+    const std::array<int, 3> hkl{std::stoi(h[i]), std::stoi(k[i]), std::stoi(l[i])};
+    in_cif[hkl].push_back(std::stod(f2[i]));
+    measured[hkl].push_back(std::stod(f2_meas[i]));
+  }
   const std::vector<reflection> listed = listed_reflections(file_lines("start.out"));
   ASSERT_GT(listed.size(), 20u);
   for (const reflection& r : listed) {
@@ -405,7 +416,12 @@ TEST_P(Refinement, CifFilesHoldTheRefinedStructureAndTheRun) {
       continue;
     }
     ASSERT_NE(c, in_cif.end());
+    ASSERT_EQ(c->second.size(), v.lines);
     EXPECT_NEAR(c->second.front(), std::stod(r.f2), half_unit(r.f2) * 1.02) << r.f2;
+    EXPECT_EQ(c->second.back(), c->second.front());
+    const double ff = std::stod(r.f2), ratio = r.iobs / r.icalc;
+    const double slack = ff * (0.05 + 0.05 * std::abs(ratio)) / r.icalc + 0.5e-4;
+    EXPECT_NEAR(measured.at(c->first).front(), ff * ratio, slack * 1.02) << r.iobs << " / " << r.icalc;
   }
   // (1 1 6) lies at 57.5 deg, inside the excluded region.
   EXPECT_EQ(in_cif.count({1, 1, 6}), v.low < v.high ? 0u : 1u);

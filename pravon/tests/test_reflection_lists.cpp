@@ -126,6 +126,11 @@ TEST_F(ReflectionLists, PartitionAndBraggFactorsAgreeWithNumpy) {
   EXPECT_TRUE(near_rel(eor::rf[1][1], ref.rfactors[1], 2e-3));
   EXPECT_TRUE(near_rel(eor::sum_iobs[1][1], ref.rfactors[2], 2e-4));
   EXPECT_FLOAT_EQ(rs.phase_pattern[1][1].R_Bragg, eor::rbragg[1][1]);
+  // The observed F^2 left in FOBS for the CIF: FF Iobs/Icalc.
+  for (std::size_t j = 0; j < ref.expect.size(); ++j) {
+    const int r = static_cast<int>(j) + 1;
+    EXPECT_TRUE(near_rel(pp::FOBS(r, 1), pp::FF(r, 1) * ref.expect[j][2] / ref.expect[j][1], 3e-4)) << r;
+  }
   // The R-factor block goes to the listing and the summary alike.
   const std::vector<std::string> sum = cap.sum.lines();
   ASSERT_GE(sum.size(), 8u);
