@@ -155,28 +155,29 @@ def tail():
     ]
 
 
-def mpol_pcr():
-    return head("NiO, flipping ratios, MPOL form factor of Ni2+ (C1 refined)", 8, 0, 1) + [
-        "Ni2   MPOL   0   0   0.00000  0.00000  0.00000  %7.5f  %8.5f   4   0" % (B_NI, OCC),
+def ni_job(title, ncy, fou, model, first_row, model_lines=()):
+    """A job whose Ni is a form-factor object of the model: its two rows of
+    seven (the first given, with its first value refined; the second zero),
+    then the model's own lines."""
+    return head(title, ncy, fou, 1) + [
+        "Ni2   %s   0   0   0.00000  0.00000  0.00000  %7.5f  %8.5f   4   0" % (model, B_NI, OCC),
         "                0.00     0.00     0.00     0.00     0.00",
-        "  %8.5f  %8.5f   0.00000   0.00000   0.00000   0.00000   0.00000" % (C1_START, C2),
+        first_row,
         "     11.00      0.00      0.00      0.00      0.00      0.00      0.00",
         "   0.00000   0.00000   0.00000   0.00000   0.00000   0.00000   0.00000",
         "      0.00      0.00      0.00      0.00      0.00      0.00      0.00",
-    ] + tail()
+    ] + list(model_lines) + tail()
+
+
+def mpol_pcr():
+    return ni_job("NiO, flipping ratios, MPOL form factor of Ni2+ (C1 refined)", 8, 0, "MPOL",
+                  "  %8.5f  %8.5f   0.00000   0.00000   0.00000   0.00000   0.00000" % (C1_START, C2))
 
 
 def dipo_pcr():
-    return head("NiO, flipping ratios, DIPO orbital of Ni (population refined, spin-density map)", 8, 4, 1) + [
-        "Ni2   DIPO   0   0   0.00000  0.00000  0.00000  %7.5f  %8.5f   4   0" % (B_NI, OCC),
-        "                0.00     0.00     0.00     0.00     0.00",
-        "   %7.5f   0.00000   0.00000   0.00000   1.00000   0.00000   %7.5f" % (POP_START, ZETA),
-        "     11.00      0.00      0.00      0.00      0.00      0.00      0.00",
-        "   0.00000   0.00000   0.00000   0.00000   0.00000   0.00000   0.00000",
-        "      0.00      0.00      0.00      0.00      0.00      0.00      0.00",
-        "  %2d   0   0   0   0   0" % -POWER,
-        "   0.00000   0.00000   0.00000   1.00000",
-    ] + tail()
+    return ni_job("NiO, flipping ratios, DIPO orbital of Ni (population refined, spin-density map)", 8, 4, "DIPO",
+                  "   %7.5f   0.00000   0.00000   0.00000   1.00000   0.00000   %7.5f" % (POP_START, ZETA),
+                  ["  %2d   0   0   0   0   0" % -POWER, "   0.00000   0.00000   0.00000   1.00000"])
 
 
 def int_file(tool, rows):

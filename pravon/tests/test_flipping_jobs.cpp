@@ -15,43 +15,22 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <ostream>
 #include <sstream>
 
 #include "fortio_binary.h"
-#include "pravon_test_support.h"
+#include "job_test_support.h"
 
 namespace {
 
-using namespace pravon_test;
+using namespace job_test;
 
 const fs::path fixtures = fs::path(TESS_DATA_DIR) / "pravon" / "flipping";
 
-struct expected {
-  std::string key;  // the refined quantity
-  double truth = 0.0, integral = 0.0;
-  std::map<std::string, double> ratio;  // "h k l" -> R
-};
-
-expected load(const fs::path& path) {
-  expected e;
-  for (const std::string& line : file_lines(path)) {
-    if (line.empty() || line[0] == '#') continue;
-    std::istringstream in(line);
-    std::string key;
-    in >> key;
-    if (key == "refl") {
-      int h = 0, k = 0, l = 0;
-      double r = 0.0;
-      in >> h >> k >> l >> r;
-      e.ratio[std::to_string(h) + " " + std::to_string(k) + " " + std::to_string(l)] = r;
-    } else if (key == "integral") {
-      in >> e.integral;
-    } else {
-      e.key = key;
-      in >> e.truth;
-    }
-  }
-  return e;
+// "h k l" of a reflection, as the listing's table is keyed here.
+std::string hkl_key(double h, double k, double l) {
+  return std::to_string(static_cast<int>(h)) + " " + std::to_string(static_cast<int>(k)) + " " +
+         std::to_string(static_cast<int>(l));
 }
 
 // The last "Flipping Ratios (I+/I-):" table of the listing: "h k l" ->
@@ -66,7 +45,7 @@ std::map<std::string, double> listed_ratios(const std::vector<std::string>& list
     int h = 0, k = 0, l = 0, ivk = 0, cod = 0;
     double obs = 0.0, cal = 0.0;
     if (!(in >> h >> k >> l >> ivk >> cod >> obs >> cal)) break;
-    out[std::to_string(h) + " " + std::to_string(k) + " " + std::to_string(l)] = cal;
+    out[hkl_key(h, k, l)] = cal;
   }
   return out;
 }
@@ -83,17 +62,29 @@ bool refined_value(const std::vector<std::string>& listing, double& value, doubl
   return false;
 }
 
-class FlippingJob : public scratch_test, public ::testing::WithParamInterface<const char*> {
+// A job and the name of its refined quantity in its .expected file.
+struct flipping_job {
+  const char* job;
+  const char* refined;
+};
+
+void PrintTo(const flipping_job& j, std::ostream* os) { *os << j.job; }
+
+class FlippingJob : public scratch_test, public ::testing::WithParamInterface<flipping_job> {
  protected:
   void SetUp() override {
     scratch_test::SetUp();
-    job_ = GetParam();
+    job_ = GetParam().job;
     for (const char* ext : {".pcr", ".int"}) fs::copy_file(fixtures / (job_ + ext), dir_ / (job_ + ext));
-    want_ = load(fixtures / (job_ + ".expected"));
+    want_ = load_reference(fixtures / (job_ + ".expected"));
+    truth_ = want_.sums.at(GetParam().refined);
+    const auto integral = want_.sums.find("integral");
+    integral_ = integral == want_.sums.end() ? 0.0 : integral->second;
     status_ = run_program({PRAVON_BINARY, job_}, "/dev/null", "console.txt", "errors.txt");
   }
   std::string job_;
-  expected want_;
+  keyed_reference want_;
+  double truth_ = 0.0, integral_ = 0.0;
   int status_ = -1;
 };
 
@@ -105,13 +96,14 @@ TEST_P(FlippingJob, RefinesTheFormFactorToTheTruthAndListsTheClosedFormRatios) {
   // The data are the formula rounded to four decimals: the truth within a
   // small part of sigma.
   EXPECT_GT(sigma, 0.0);
-  EXPECT_NEAR(value, want_.truth, 0.1 * sigma) << want_.key;
+  EXPECT_NEAR(value, truth_, 0.1 * sigma) << GetParam().refined;
 
   const std::map<std::string, double> got = listed_ratios(listing);
-  ASSERT_EQ(got.size(), want_.ratio.size());
-  for (const auto& [hkl, r] : want_.ratio) {
+  ASSERT_EQ(got.size(), want_.refl.size());
+  for (const auto& r : want_.refl) {
+    const std::string hkl = hkl_key(r[0], r[1], r[2]);
     ASSERT_EQ(got.count(hkl), 1u) << hkl;
-    EXPECT_NEAR(got.at(hkl), r, 1.5e-4) << hkl;
+    EXPECT_NEAR(got.at(hkl), r[3], 1.5e-4) << hkl;
   }
 
   // The rewritten control file holds the refined value (the first
@@ -133,7 +125,8 @@ TEST_P(FlippingJob, RefinesTheFormFactorToTheTruthAndListsTheClosedFormRatios) {
   EXPECT_NEAR(again, value, 0.1 * sigma);
 }
 
-INSTANTIATE_TEST_SUITE_P(NiO, FlippingJob, ::testing::Values("flip_mpol", "flip_dipo"));
+INSTANTIATE_TEST_SUITE_P(NiO, FlippingJob,
+                         ::testing::Values(flipping_job{"flip_mpol", "c1"}, flipping_job{"flip_dipo", "pop"}));
 
 // The spin-density map of the refined DIPO orbital: the default grid fits
 // the F centring (n - 1 even), the file holds one model atom, the last
@@ -142,7 +135,7 @@ INSTANTIATE_TEST_SUITE_P(NiO, FlippingJob, ::testing::Values("flip_mpol", "flip_
 TEST_P(FlippingJob, SpinDensityMapOnlyWhenAskedAndHoldingThePopulation) {
   ASSERT_EQ(status_, 0) << read_file("errors.txt");
   const std::string file = job_ + "_dens_1.bin";
-  const bool asked = want_.integral > 0.0;
+  const bool asked = integral_ > 0.0;
   EXPECT_EQ(fs::exists(file), asked);
   EXPECT_EQ(read_file("console.txt").find(" => Generating binary file with calculated spin density ...") !=
                 std::string::npos,
@@ -192,7 +185,7 @@ TEST_P(FlippingJob, SpinDensityMapOnlyWhenAskedAndHoldingThePopulation) {
   EXPECT_NEAR(deviation, std::sqrt(sum2 / cells - (sum / cells) * (sum / cells)), 1e-4 * deviation);
   // The density is per cubic angstrom: sum x voxel volume.
   const double a = 4.1771, integral = sum * a * a * a / cells;
-  EXPECT_NEAR(integral, want_.integral, 1e-3 * want_.integral);
+  EXPECT_NEAR(integral, integral_, 1e-3 * integral_);
 }
 
 }  // namespace
