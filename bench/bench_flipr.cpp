@@ -23,12 +23,8 @@
 
 namespace {
 
-namespace pp = pravon_params;
-using pravon_bench::frac;
-using pravon_bench::reflections;
-using pravon_bench::rs;
-using pravon_bench::rvec3;
-using pravon_bench::set_run;
+// The shared set-up: pp, cs, rs, rvec3, reflections, set_run, place_atom.
+using namespace pravon_bench;
 
 constexpr int n_reflections = 1000, n_atoms = 4;
 
@@ -43,9 +39,7 @@ void model_atom(int i, const std::string& typ, const std::vector<float>& params,
   at.N_t = 4;
   at.ff_entry[1] = -1;
   auto& prm = at.atom_param;
-  prm[1].value = static_cast<float>(frac(0.1234 + 0.61803399 * i));
-  prm[2].value = static_cast<float>(frac(0.4321 + 0.41421356 * i));
-  prm[3].value = static_cast<float>(frac(0.7771 + 0.73205081 * i));
+  place_atom(at, i);
   prm[4].value = 0.3f;
   prm[5].value = 1.0f;
   for (std::size_t k = 0; k < params.size(); ++k) {

@@ -23,13 +23,8 @@
 
 namespace {
 
-namespace pp = pravon_params;
-namespace cs = crystallographic_symmetry;
-pp::refinement_state_type& rs = pp::refinement_state;
-using pravon_bench::frac;
-using pravon_bench::reflections;
-using pravon_bench::rvec3;
-using pravon_bench::set_run;
+// The shared set-up: pp, cs, rs, rvec3, reflections, set_run, place_atom.
+using namespace pravon_bench;
 
 void species() {
   rs.pattern[1].Nsc = 2;
@@ -54,9 +49,7 @@ void atoms(int nat, int per_group, int kind) {
     at.Typ = fortio::fixlen(i % 4 == 0 ? "Fe" : "O", 4);
     at.ff_entry[1] = i % 4 == 0 ? 2 : 1;
     auto& p = at.atom_param;
-    p[1].value = static_cast<float>(frac(0.1234 + 0.61803399 * i));
-    p[2].value = static_cast<float>(frac(0.4321 + 0.41421356 * i));
-    p[3].value = static_cast<float>(frac(0.7771 + 0.73205081 * i));
+    place_atom(at, i);
     p[4].value = 0.5f;
     p[5].value = 1.0f;
     if (per_group == 0) continue;

@@ -23,12 +23,8 @@
 
 namespace {
 
-namespace pp = pravon_params;
-using pravon_bench::frac;
-using pravon_bench::reflections;
-using pravon_bench::rs;
-using pravon_bench::rvec3;
-using pravon_bench::set_run;
+// The shared set-up: pp, cs, rs, rvec3, reflections, set_run, place_atom.
+using namespace pravon_bench;
 
 constexpr int n_reflections = 2000, n_atoms = 20;
 
@@ -63,9 +59,7 @@ void set_phase(bool helix, bool refined) {
     at.Mag[0] = 1;
     at.mag_ff_entry[1] = 1;
     auto& prm = at.atom_param;
-    prm[1].value = static_cast<float>(frac(0.1234 + 0.61803399 * i));
-    prm[2].value = static_cast<float>(frac(0.4321 + 0.41421356 * i));
-    prm[3].value = static_cast<float>(frac(0.7771 + 0.73205081 * i));
+    place_atom(at, i);
     prm[4].value = static_cast<float>(0.4 + 0.02 * i);
     prm[5].value = 1.0f;
     for (int k = 6; k <= 11; ++k) prm[static_cast<std::size_t>(k)].value = static_cast<float>(1.5 * std::sin(0.7 * i + k));

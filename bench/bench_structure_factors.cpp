@@ -23,13 +23,8 @@
 
 namespace {
 
-namespace pp = pravon_params;
-namespace cs = crystallographic_symmetry;
-pp::refinement_state_type& rs = pp::refinement_state;
-using pravon_bench::frac;
-using pravon_bench::reflections;
-using pravon_bench::rvec3;
-using pravon_bench::set_run;
+// The shared set-up: pp, cs, rs, rvec3, reflections, set_run, place_atom.
+using namespace pravon_bench;
 
 constexpr int n_reflections = 5000, n_atoms = 50;
 
@@ -40,9 +35,7 @@ void add_atoms(int n, bool refined) {
     pp::atom_state& at = rs.atom[static_cast<std::size_t>(i + 1)];
     at.label = fortio::fixlen(std::string(types[i % 3]) + std::to_string(i + 1), 4);
     at.Typ = fortio::fixlen(types[i % 3], 4);
-    at.atom_param[1].value = static_cast<float>(frac(0.1234 + 0.61803399 * i));
-    at.atom_param[2].value = static_cast<float>(frac(0.4321 + 0.41421356 * i));
-    at.atom_param[3].value = static_cast<float>(frac(0.7771 + 0.73205081 * i));
+    place_atom(at, i);
     at.atom_param[4].value = static_cast<float>(0.4 + 0.02 * i);
     at.atom_param[5].value = 1.0f;
     for (int k = 1; k <= 4 && refined; ++k) {

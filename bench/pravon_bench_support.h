@@ -12,6 +12,7 @@
 #include "pravon_init.h"
 #include "pravon_params.h"
 #include "reflections_mod.h"
+#include "spread_positions.h"
 
 namespace pravon_bench {
 
@@ -20,7 +21,11 @@ namespace cs = crystallographic_symmetry;
 inline pp::refinement_state_type& rs = pp::refinement_state;
 using rvec3 = std::array<float, 3>;
 
-inline double frac(double x) { return x - std::floor(x); }
+// Atom at of a made-up structure at the i-th spread position (slots 1-3).
+inline void place_atom(pp::atom_state& at, int i) {
+  const rvec3 x = spread_positions::position(i);
+  for (int k = 0; k < 3; ++k) at.atom_param[static_cast<std::size_t>(k + 1)].value = x[static_cast<std::size_t>(k)];
+}
 
 // The run: one pattern, one phase of the group with its operator table (with
 // Cen 2 the inversion-related half left out) and its cell.

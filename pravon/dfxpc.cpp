@@ -129,7 +129,9 @@ int run(std::vector<std::string> args) {
   int status = 0;
   try {
     entry();
-    io::stop_cond(" END ", 1);
+    // The normal end: the line, then status 0 (every stop on the way out of a
+    // failed run carries a nonzero status).
+    io::stop_cond(" END ", 0);
   } catch (const io::program_stop& stop) {
     status = stop.status;
   }

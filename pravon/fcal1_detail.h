@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <string_view>
 #include <vector>
 
@@ -127,6 +128,17 @@ void sum_point(int i, int p, float x, calc_path path);
 void clear_derivatives();
 // DERIV(n) += yr * row(n) for every refined n.
 void add_row(const float* row, float yr);
+// The start of every point's summation: DERIV cleared, whether the point's
+// derivatives are wanted (|Job| < 2 with refined parameters) and the range of
+// its reflections (first 0: none).
+struct point_start {
+  bool derivatives = false;
+  int first = 0, last = 0;
+};
+inline point_start start_point(const pp::pattern_state& pat) {
+  clear_derivatives();
+  return {std::abs(pat.Job) < 2 && state().n_refined > 0, pat.point_first_refl, pat.point_last_refl};
+}
 // The background terms of point i (X x) into DERIV.
 void background_derivatives(int i, int p, float x);
 // YC, the residual, the weights and the normal equations of point i with the

@@ -19,7 +19,7 @@ namespace profile_calc {
 
 void stop(std::string_view text) {
   pravon_inout::stop_cond(text, 1);
-  throw pravon_inout::program_stop{};
+  throw pravon_inout::program_stop{1};
 }
 
 namespace {

@@ -510,11 +510,9 @@ namespace profile_calc {
 void sum_point(int i, int p, float x, calc_path path) {
   const bool general = path == calc_path::general, fast = path == calc_path::fast;
   auto& pat = pattern_of(p);
-  clear_derivatives();
+  const auto [derivatives, first, last] = start_point(pat);
   float S = 0.0f;
   prfx.x = x;
-  const int first = pat.point_first_refl, last = pat.point_last_refl;
-  const bool derivatives = std::abs(pat.Job) < 2 && state().n_refined > 0;
   const float wdt2 = pat.Wdt * pat.Wdt;
   const float zero = global_of(p, gs::Zero).value, sycos = global_of(p, gs::SyCos).value;
   const float sysin = global_of(p, gs::SySin).value;

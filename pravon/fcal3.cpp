@@ -101,11 +101,6 @@ void seed_shifts(int phase, int p, const micro_structure_mod::derivative_vector&
   }
 }
 
-void stop(std::string_view text) {
-  pravon_inout::stop_cond(text, 1);
-  throw pravon_inout::program_stop{};
-}
-
 bool tof_kind_supported(int jbt) {
   switch (std::abs(jbt)) {
     case 0:
@@ -539,13 +534,10 @@ void calcul_tof(int r, int p, int& hg_negative, int& hl_negative) {
 }
 
 void summat_tof(int i, int p, float x) {
-  const pp::refinement_state_type& rs = state();
   const pp::pattern_state& pat = pattern_of(p);
-  const int n = rs.n_refined;
-  for (int j = 1; j <= n; ++j) pp::DERIV(j) = 0.0f;
-  const bool refined = std::abs(pat.Job) < 2 && n > 0;
+  const int n = state().n_refined;
+  const auto [refined, first, last] = profile_calc::start_point(pat);
   float sum = 0.0f;
-  const int first = pat.point_first_refl, last = pat.point_last_refl;
   if (first != 0) {
     const float zero = pat.pattern_params[gs::Zero].value;
     const float glb9 = pat.pattern_params[gs::Lambda].value;

@@ -239,13 +239,10 @@ void calcul_en(int r, int p, int& hg_negative, int& hl_negative) {
 }
 
 void summat_en(int i, int p, float x) {
-  const pp::refinement_state_type& rs = state();
   const pp::pattern_state& pat = pattern_of(p);
-  const int n = rs.n_refined;
-  for (int j = 1; j <= n; ++j) pp::DERIV(j) = 0.0f;
-  const bool refined = std::abs(pat.Job) < 2 && n > 0;
+  const int n = state().n_refined;
+  const auto [refined, first, last] = profile_calc::start_point(pat);
   float sum = 0.0f;
-  const int first = pat.point_first_refl, last = pat.point_last_refl;
   if (first != 0) {
     const float zero = pat.pattern_params[gs::Zero].value, D2 = pat.total_Dtt2;
     const float wdt2 = pat.Wdt * pat.Wdt;

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "fcal1_detail.h"
 #include "pravon_params.h"
 #include "reflections_mod.h"
 
@@ -15,16 +16,14 @@ namespace fcal_detail {
 namespace pp = pravon_params;
 using rvec3 = std::array<float, 3>;
 
-inline pp::refinement_state_type& state() { return pp::refinement_state; }
-inline pp::pattern_state& pattern_of(int p) { return pp::refinement_state.pattern.at(static_cast<std::size_t>(p)); }
-inline pp::phase_state& phase_of(int ph) { return pp::refinement_state.phase.at(static_cast<std::size_t>(ph)); }
-inline pp::phase_pattern_state& phase_pattern_of(int ph, int p) {
-  return pp::refinement_state.phase_pattern.at(static_cast<std::size_t>(ph)).at(static_cast<std::size_t>(p));
-}
-inline const pp::coded_value& slot(int ph, int p, int s) {
-  return phase_pattern_of(ph, p).prof_param[static_cast<std::size_t>(s)];
-}
-inline const pp::coded_value& global(int p, int s) { return pattern_of(p).pattern_params[static_cast<std::size_t>(s)]; }
+// The state accessors of the constant-wavelength calculation.
+using profile_calc::pattern_of;
+using profile_calc::phase_of;
+using profile_calc::phase_pattern_of;
+using profile_calc::ring_slot;
+using profile_calc::state;
+inline const pp::coded_value& slot(int ph, int p, int s) { return profile_calc::slot_of(ph, p, s); }
+inline const pp::coded_value& global(int p, int s) { return profile_calc::global_of(p, s); }
 
 // The listing (.out).
 inline constexpr int listing_unit = 7;
@@ -34,9 +33,6 @@ inline constexpr int listing_unit = 7;
 inline void seed(const pp::coded_value& c, float v) {
   if (c.number > 0) pp::DERIV(c.number) += c.multiplier * v;
 }
-
-// The ring slot of reflection r.
-inline int ring_slot(int r) { return r % pp::refinement_state.MaxOVERL + 1; }
 
 // What the reflection set-ups of both units share.
 struct reflection_frame {
@@ -65,7 +61,7 @@ void seed_shifts(int phase, int p, const micro_structure_mod::derivative_vector&
 int shift_slot(int phase, int i);
 
 // Stops the run with text (never returns).
-[[noreturn]] void stop(std::string_view text);
+using profile_calc::stop;
 
 // Whether a phase kind has a structure-factor step in the unit's set-up.
 bool tof_kind_supported(int jbt);

@@ -3,9 +3,11 @@
 // contributions, and the Bragg R and RF factors of each phase. The stored
 // intensity of each reflection of a profile-matching phase is rescaled by
 // its observed/calculated ratio (the extraction step of that method).
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "fcal1.h"
 #include "frfact.h"
@@ -26,6 +28,25 @@ float glb(const pp::pattern_state& pat, int k) { return pat.pattern_params[stati
 std::int64_t equivalence_key(const reflections_mod::reflection_code& c, int ihkl) {
   const std::int64_t hkl = ((c.h + 128) << 16) | ((c.k + 128) << 8) | (c.l + 128);
   return (static_cast<std::int64_t>(ihkl) << 24) | hkl;
+}
+
+// For each reflection r of phase ph among the first n of pattern p, the
+// latest earlier reflection of the phase with the same (h, k, l, IHKL), or
+// 0: earlier[r]. The work lists are kept from call to call, so that a cycle
+// finds them without a heap allocation once they have grown.
+std::vector<std::pair<std::int64_t, int>> keyed;
+std::vector<int> earlier;
+
+void find_earlier(int p, int ph, int n) {
+  keyed.clear();
+  earlier.assign(static_cast<std::size_t>(n) + 1, 0);
+  for (int r = 1; r <= n; ++r) {
+    const reflections_mod::reflection_code c = reflections_mod::unpack_code(pp::IREFS(r, p));
+    if (c.phase == ph) keyed.emplace_back(equivalence_key(c, pp::IHKL(r, p)), r);
+  }
+  std::sort(keyed.begin(), keyed.end());
+  for (std::size_t i = 1; i < keyed.size(); ++i)
+    if (keyed[i].first == keyed[i - 1].first) earlier[static_cast<std::size_t>(keyed[i].second)] = keyed[i - 1].second;
 }
 
 struct phase_sums {
@@ -225,23 +246,18 @@ void bragg(int to_listing) {
       // the squared structure factors of a model stay as the pattern
       // calculation gave them (the end-of-run lists and files read them).
       const bool extracted = std::abs(phase.Jbt) == 2 || std::abs(phase.Jbt) == 3;
-      // The latest earlier reflection of each (h, k, l, IHKL) of the phase.
-      std::unordered_map<std::int64_t, int> earlier;
+      if (matching_2theta) find_earlier(p, ph, n);
       phase_sums s;
       for (int r = 1; r <= n; ++r) {
         const reflections_mod::reflection_code c = reflections_mod::unpack_code(pp::IREFS(r, p));
         if (c.phase != ph) continue;
         float ratio = 1.0f;
-        const bool counted = share_out(r, p, ph, s, ratio);
-        const std::int64_t key = equivalence_key(c, pp::IHKL(r, p));
-        if (counted && extracted) {
-          auto found = matching_2theta && c.w > 1 ? earlier.find(key) : earlier.end();
-          if (found != earlier.end())
-            pp::FF(r, p) = pp::FF(found->second, p);
-          else
-            pp::FF(r, p) *= ratio;
-        }
-        earlier[key] = r;
+        if (!share_out(r, p, ph, s, ratio) || !extracted) continue;
+        const int e = matching_2theta && c.w > 1 ? earlier[static_cast<std::size_t>(r)] : 0;
+        if (e > 0)
+          pp::FF(r, p) = pp::FF(e, p);
+        else
+          pp::FF(r, p) *= ratio;
       }
       const float rb = static_cast<float>(100.0 * s.ri / std::max(s.io, 1.0));
       const float rf = static_cast<float>(100.0 * s.rf / std::max(s.fo, 1.0));

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cmath>
+#include <string>
 #include <string_view>
 
 #include "fortio.h"
@@ -35,6 +36,13 @@ point_range excluded_points(int pattern, int region);
 // The standard deviation |m sqrt|RJAC(n,n)||.
 inline float sigma_of(int n, float m) {
   return std::fabs(m * std::sqrt(std::fabs(pp::RJAC(n, n))));
+}
+
+// An integer deviation field of the cycle report: tr(scale x sigma) with the
+// product formed in single precision, so that a deviation such as 0.02 (the
+// single-precision root of its variance) gives 20 and not 19.
+inline std::string trunc_field(const char* fmt, float scale, float sigma) {
+  return fortio::write_str(fmt, static_cast<int>(std::trunc(scale * sigma)));
 }
 
 // Halves the multiplier of a slot (the code after the treatment holds it too).

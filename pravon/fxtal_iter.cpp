@@ -26,13 +26,8 @@ namespace {
 // Ends the program through stop_cond with a nonzero exit status, so that a
 // starter of the console build can tell the run failed.
 [[noreturn]] void fatal_stop(std::string_view text) {
-  try {
-    io::stop_cond(text, 1);
-  } catch (io::program_stop& stop) {
-    if (stop.status == 0) stop.status = 1;
-    throw;
-  }
-  throw io::program_stop{1};
+  io::stop_cond(text, 1);
+  throw io::program_stop{1};  // stop_cond with a nonzero flag does not return
 }
 
 bool active(int p) { return lsd::rs().pattern[static_cast<std::size_t>(p)].Pat_Use != 0; }

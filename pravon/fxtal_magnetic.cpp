@@ -333,12 +333,14 @@ int mag_write(int nat, int phn, int offset, int& n_at_limit, int negative_magnet
       pravon_inout::mess_cons(" => Imaginary moment of atom " + fortio::trim(w.label) +
                               " kept as it is: no perpendicular solution in this cycle");
     bool warned = false;
-    const auto i4 = [](double x) { return static_cast<int>(std::trunc(x)); };
     const auto sg = [&](int s) { return w.sigma[static_cast<std::size_t>(s)]; };
+    // The integer deviation fields, tr(1000 sigma) and tr(10000 sigma).
+    const auto d3 = [](double s) { return lsd::trunc_field("(i3)", 1000.0f, static_cast<float>(s)); };
+    const auto d4 = [](double s) { return lsd::trunc_field("(i4)", 10000.0f, static_cast<float>(s)); };
     if (negative_magnetic != 0) {
       out(fortio::write_str("(1x,a,2x,3(3f8.3,1x),3f7.4)", w.label, w.triples({6, 7, 8, 12})));
-      sum(fortio::write_str("(1x,a,1x,3(f8.3,a,f6.3,a,1x),2x,f7.4,a,i4,a)", w.label, w.value(6), "(", sg(6), ")", w.value(7),
-                            "(", sg(7), ")", w.value(8), "(", sg(8), ")", w.value(12), "(", i4(10000.0 * sg(12)), ")"));
+      sum(fortio::write_str("(1x,a,1x,3(f8.3,a,f6.3,a,1x),2x,f7.4,a,a4,a)", w.label, w.value(6), "(", sg(6), ")", w.value(7),
+                            "(", sg(7), ")", w.value(8), "(", sg(8), ")", w.value(12), "(", d4(sg(12)), ")"));
       rec(fortio::write_str("(a,a,4f10.5)", "SPHR ", w.label, w.value(6), w.value(7), w.value(8), w.value(12)));
       rec(fortio::write_str("(a,4f10.5)", "SIGM     ", sg(6), sg(7), sg(8), sg(12)));
       if (final) {
@@ -348,10 +350,9 @@ int mag_write(int nat, int phn, int offset, int& n_at_limit, int negative_magnet
       }
     } else {
       const magnitude M = moment_size(w, 6, G, warned);
-      sum(fortio::write_str("(1x,a,1x,3(f7.3,a,i3,a,1x),2x,f7.4,a,i4,a,3x,f7.4,a,i4,a)", w.label, w.value(6), "(",
-                            i4(1000.0 * sg(6)), ")", w.value(7), "(", i4(1000.0 * sg(7)), ")", w.value(8), "(",
-                            i4(1000.0 * sg(8)), ")", static_cast<float>(M.value), "(", i4(10000.0 * M.sigma), ")",
-                            w.value(12), "(", i4(10000.0 * sg(12)), ")"));
+      sum(fortio::write_str("(1x,a,1x,3(f7.3,a,a3,a,1x),2x,f7.4,a,a4,a,3x,f7.4,a,a4,a)", w.label, w.value(6), "(",
+                            d3(sg(6)), ")", w.value(7), "(", d3(sg(7)), ")", w.value(8), "(", d3(sg(8)), ")",
+                            static_cast<float>(M.value), "(", d4(M.sigma), ")", w.value(12), "(", d4(sg(12)), ")"));
       rec(fortio::write_str("(a,a,5f10.5)", "MOMR ", w.label, w.value(6), w.value(7), w.value(8), static_cast<float>(M.value),
                             w.value(12)));
       rec(fortio::write_str("(a,5f10.5)", "SIGM     ", sg(6), sg(7), sg(8), static_cast<float>(M.sigma), sg(12)));
@@ -377,9 +378,9 @@ int mag_write(int nat, int phn, int offset, int& n_at_limit, int negative_magnet
       const vec3 gi = times(G, im);
       magnitude I;
       if (im[0] * gi[0] + im[1] * gi[1] + im[2] * gi[2] >= 1.0e-12) I = moment_size(w, 9, G, warned);
-      sum(fortio::write_str("(6x,3(f7.3,a,i3,a,1x),2x,f7.4,a,i4,a,a)", w.value(9), "(", i4(1000.0 * sg(9)), ")", w.value(10),
-                            "(", i4(1000.0 * sg(10)), ")", w.value(11), "(", i4(1000.0 * sg(11)), ")",
-                            static_cast<float>(I.value), "(", i4(10000.0 * I.sigma), ")", "-> Imag. components"));
+      sum(fortio::write_str("(6x,3(f7.3,a,a3,a,1x),2x,f7.4,a,a4,a,a)", w.value(9), "(", d3(sg(9)), ")", w.value(10), "(",
+                            d3(sg(10)), ")", w.value(11), "(", d3(sg(11)), ")", static_cast<float>(I.value), "(", d4(I.sigma),
+                            ")", "-> Imag. components"));
       rec(fortio::write_str("(a,a,4f10.5)", "MOMI ", w.label, w.value(9), w.value(10), w.value(11), static_cast<float>(I.value)));
       rec(fortio::write_str("(a,4f10.5)", "SIGM     ", sg(9), sg(10), sg(11), static_cast<float>(I.sigma)));
       out(fortio::write_str("(7x,3(3f7.3,1x),2(f8.4,1x),3f7.4,a)", w.triples({9, 10, 11}), static_cast<float>(I.value),

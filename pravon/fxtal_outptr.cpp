@@ -64,11 +64,7 @@ std::array<float, pp::NGL + 1> slot_shift{}, slot_sigma{};
 std::string fx(const std::string& s, std::size_t n) { return fortio::fixlen(s, n); }
 std::string lab(const std::string& s) { return fortio::fixlen(s, 4); }
 
-// tr(scale x sigma) in single precision, as the report's integer fields of
-// deviations are formed.
-std::string trunc_field(const char* fmt, float scale, float sigma) {
-  return fortio::write_str(fmt, static_cast<int>(std::trunc(scale * sigma)));
-}
+using lsd::trunc_field;
 
 pp::coded_value& atom_slot(int a, int k) {
   return lsd::rs().atom[static_cast<std::size_t>(a)].atom_param[static_cast<std::size_t>(k)];
@@ -81,12 +77,15 @@ void apply_atom_slots(int a, int first, int last, float relaxation, recorded_fla
                 slot_sigma[static_cast<std::size_t>(k)], rec, n_at_limit, capped);
 }
 
-std::vector<float> triple(int a, int k, double f = 1.0) {
+std::array<float, 3> triple(int a, int k, double f = 1.0) {
   const std::size_t s = static_cast<std::size_t>(k);
   return {static_cast<float>(atom_slot(a, k).value * f), static_cast<float>(slot_shift[s] * f),
           static_cast<float>(slot_sigma[s] * f)};
 }
-void append(std::vector<float>& v, const std::vector<float>& w) { v.insert(v.end(), w.begin(), w.end()); }
+template <class R>
+void append(std::vector<float>& v, const R& w) {
+  v.insert(v.end(), w.begin(), w.end());
+}
 std::vector<float> triples(int a, int first, int last) {
   std::vector<float> v;
   for (int k = first; k <= last; ++k) append(v, triple(a, k));
@@ -179,21 +178,26 @@ void phase_headings(const report& r, int iph, const phase_kind& kind) {
 void atom_lines(const report& r, const pp::phase_state& ph, const phase_kind& kind, int a,
                 const std::array<float, 6>& f) {
   const pp::atom_state& at = lsd::rs().atom[static_cast<std::size_t>(a)];
+  // The fields of every atom in fixed arrays: no heap allocation per atom.
   if (kind.structure) {
-    std::vector<float> v, s;
+    std::array<float, 5> v{}, s{};
     for (int k = 1; k <= 5; ++k) {
-      v.push_back(atom_slot(a, k).value);
-      s.push_back(slot_sigma[static_cast<std::size_t>(k)]);
+      v[static_cast<std::size_t>(k - 1)] = atom_slot(a, k).value;
+      s[static_cast<std::size_t>(k - 1)] = slot_sigma[static_cast<std::size_t>(k)];
     }
     r.rec("(a,a4,5f10.5,2i3,i5)", "ATOM ", lab(at.label), v, at.In, at.Fin, at.Spc);
     r.rec("(a,5f10.5)", "SIGM     ", s);
   }
-  std::vector<float> line;
-  for (int k = 1; k <= 5; ++k) append(line, triple(a, k, f[static_cast<std::size_t>(k)]));
+  std::array<float, 15> line{};
+  for (int k = 1; k <= 5; ++k) {
+    const std::array<float, 3> t = triple(a, k, f[static_cast<std::size_t>(k)]);
+    std::copy(t.begin(), t.end(), line.begin() + 3 * (k - 1));
+  }
   r.out("(1x,a4,2x,5(3f8.5,1x))", lab(at.label), line);
   const bool degrees = at.Vek[0] >= 1;  // DEG of a rigid-body atom
   if (kind.rigid && any_pattern_active()) {
-    std::vector<float> ang = triple(a, 7, degrees ? rad_to_deg : 1.0);
+    std::vector<float> ang;
+    append(ang, triple(a, 7, degrees ? rad_to_deg : 1.0));
     append(ang, triple(a, 8, degrees ? rad_to_deg : 1.0));
     r.out(degrees ? "(7x,2(3f8.3,1x))" : "(7x,2(3f8.5,1x))", ang);
   }

@@ -19,6 +19,11 @@ namespace {
   throw pravon_inout::program_stop{1};  // stop_cond with a nonzero flag does not return
 }
 
+// The solver's double-precision work storage, kept from cycle to cycle so
+// that a cycle solves without a heap allocation once it has grown.
+std::vector<double> work_matrix, work_vector, work_scales;
+std::vector<std::size_t> work_order;
+
 }  // namespace
 
 int dp_inv(pp::mat1<float>& a, pp::vec1<float>& b, int n, float& condition) {
@@ -38,8 +43,12 @@ int dp_inv(pp::mat1<float>& a, pp::vec1<float>& b, int n, float& condition) {
   const auto N = static_cast<std::size_t>(n);
   // Work storage: the matrix (row-major, n x n), the vector, row scales and
   // the permutation (positions 0..n-1 hold row numbers 0..n-1).
-  std::vector<double> w(N * N), v(N), s(N);
-  std::vector<std::size_t> perm(N);
+  std::vector<double>& w = work_matrix, &v = work_vector, &s = work_scales;
+  std::vector<std::size_t>& perm = work_order;
+  w.assign(N * N, 0.0);
+  v.assign(N, 0.0);
+  s.assign(N, 0.0);
+  perm.assign(N, 0);
   auto W = [&](std::size_t i, std::size_t j) -> double& { return w[i * N + j]; };
   float norm = 0.0f;
   for (std::size_t k = 0; k < N; ++k) {

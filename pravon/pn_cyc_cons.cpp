@@ -34,7 +34,7 @@ void wait_for_enter() {
 
 [[noreturn]] void command_line_error() {
   say("  ==> Error in command line! ");
-  throw io::program_stop{};
+  throw io::program_stop{1};
 }
 
 }  // namespace

@@ -18,9 +18,9 @@ std::array<realwin::dialog_item, 1> stop_items;
 int stop_window = 0;
 
 void end_program_now() {
-  if (realwin::current_backend() == realwin::backend_kind::headless) throw pravon_inout::program_stop{};
+  if (realwin::current_backend() == realwin::backend_kind::headless) throw pravon_inout::program_stop{1};
   pravon_inout::close_units();
-  std::exit(0);
+  std::exit(1);
 }
 
 }  // namespace pn_wdialogs

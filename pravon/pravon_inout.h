@@ -76,7 +76,9 @@ void close_units();
 // it (blank-padded or cut); an empty one takes the line as it is.
 void read_cons(std::string& text);
 // Shows text (console: a message line; windowed: a "Stop/Warning Box"); a
-// nonzero stop then ends the program (throws program_stop), 0 returns.
+// nonzero stop then ends the program with exit status 1 (throws program_stop
+// {1}), 0 returns. The entries show their normal end with 0 and then return,
+// so that a starter can tell a run that stopped from one that finished.
 void stop_cond(std::string_view text, int stop);
 // One message line by the rule of message_line, to the window or standard
 // output when message_channel is 6, else to that channel.
@@ -86,8 +88,9 @@ void message_cons(std::string_view text, int ival, float rval, int mode);
 
 // The program's end, thrown by stop_cond with a nonzero flag and by the few
 // routines that end the program without a box. The entry catches it, closes
-// every unit and returns; it is no std::exception, so no handler of library
-// errors swallows it.
+// every unit and returns status as the exit status (1 for a stop, 0 only for
+// a window closed before any job was chosen); it is no std::exception, so no
+// handler of library errors swallows it.
 struct program_stop {
   int status = 0;
 };

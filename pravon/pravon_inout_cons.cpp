@@ -19,34 +19,32 @@ void read_cons(std::string& text) {
     fortio::assign_fixed(text, line);
 }
 
+// The lines are written field by field through the unit's formatted output,
+// which builds no text of its own per line: a least-squares cycle prints its
+// progress without heap allocations.
 void mess_cons(std::string_view text) {
-  fortio::write_record(message_channel, message_line(text));
+  const std::string_view t = fortio::trim_view(text);
+  if (t.empty())
+    fortio::write_record(message_channel, "  ");
+  else if (message_marker(t) == " =>")
+    fortio::write(message_channel, "(2a)", " =>", t);
+  else
+    fortio::write_record(message_channel, t);  // a line with its own marker
 }
 
 void message_cons(std::string_view text, int ival, float rval, int mode) {
-  std::string line(message_marker(text));
-  line += fortio::trim_view(text);
+  const std::string_view marker = message_marker(text), t = fortio::trim_view(text);
   switch (mode) {
-    case 1:
-      line += fortio::edit("I8", ival);
-      break;
-    case 2:
-      line += fortio::edit("F16.4", rval);
-      break;
-    case 3:
-      line += fortio::edit("I8", ival);
-      line += "and ";
-      line += fortio::edit("F16.4", rval);
-      break;
-    default:
-      break;
+    case 1: fortio::write(message_channel, "(2a,i8)", marker, t, ival); break;
+    case 2: fortio::write(message_channel, "(2a,f16.4)", marker, t, rval); break;
+    case 3: fortio::write(message_channel, "(2a,i8,a,f16.4)", marker, t, ival, "and ", rval); break;
+    default: fortio::write(message_channel, "(2a)", marker, t); break;
   }
-  fortio::write_record(message_channel, line);
 }
 
 void stop_cond(std::string_view text, int stop) {
   mess_cons(text);
-  if (stop != 0) throw program_stop{};
+  if (stop != 0) throw program_stop{1};
 }
 
 }  // namespace pravon_inout

@@ -43,7 +43,7 @@ void read_cons(std::string& text) {
 
 void stop_cond(std::string_view text, int stop) {
   realwin::message_box(text, "Stop/Warning Box", error_box_style);
-  if (stop != 0) throw program_stop{};
+  if (stop != 0) throw program_stop{1};
 }
 
 void mess_cons(std::string_view text) { put_line(message_line(text)); }

@@ -334,7 +334,7 @@ void write_err(std::string_view name, long long memory) {
   pravon_inout::mess_cons("    Already allocated memory: " + fortio::edit("I10", memory) + " bytes");
   pravon_inout::mess_cons("    Deallocation of memory and stop proceeds");
   deallocate_all();
-  throw pravon_inout::program_stop{};
+  throw pravon_inout::program_stop{1};
 }
 
 void deallocate_all() {

@@ -49,7 +49,7 @@ std::string columns(std::string_view line, int first, int last) {
 
 void stop(std::string_view text) {
   pravon_inout::stop_cond(text, 1);
-  throw pravon_inout::program_stop{};
+  throw pravon_inout::program_stop{1};
 }
 
 void intensity_error() { stop(" Error on Intensity file, check your instr parameter!"); }

@@ -15,7 +15,7 @@ namespace detail {
 
 void stop(std::string_view text) {
   pravon_inout::stop_cond(text, 1);
-  throw pravon_inout::program_stop{};
+  throw pravon_inout::program_stop{1};
 }
 
 void add_deriv(const pp::coded_value& c, double d) {

@@ -79,8 +79,7 @@ float structure_factor(bool full, int p, int r, int ph, int nops, int nat, int o
     const auto& prm = at.atom_param;
     atom_work& aw = work[static_cast<std::size_t>(j - 1)];
     sfd::atom_sums& as = sums[static_cast<std::size_t>(j - 1)];
-    as.clear_sums(a);
-    sfd::atom_weights(as, p, s2, true);
+    sfd::start_atom(as, a, p, s2, true);
     const bool free_atom = atoms[static_cast<std::size_t>(a)].label_number == 0;
     std::array<float, 6> beta{};
     aw.beta = false;

@@ -51,10 +51,8 @@ void nuclear(variant kind, int p, int r, int ph, int nops, int nat, int offset, 
     const pp::atom_state& at = rs.atom[a];
     const auto& prm = at.atom_param;
     atom_sums& as = work[static_cast<std::size_t>(i)];
-    as.clear_sums(a);
-
+    detail::start_atom(as, a, p, s2, kind == variant::full);
     const int species = at.ff_entry[p];
-    detail::atom_weights(as, p, s2, kind == variant::full);
 
     // Operator range.
     int first = 1, last = nops;

@@ -53,6 +53,11 @@ struct atom_sums {
 // The atom's weights w, v (and without Occ w0, v0) for the pattern: its
 // isotropic factor times its scatterer (scatterer()) times its Occ.
 void atom_weights(atom_sums& as, int pattern, float s2, bool tabulated_allowed);
+// The start of atom a in a reflection's sums: its sums cleared, its weights set.
+inline void start_atom(atom_sums& as, int a, int pattern, float s2, bool tabulated_allowed) {
+  as.clear_sums(a);
+  atom_weights(as, pattern, s2, tabulated_allowed);
+}
 
 // The anisotropic factor of an atom: exp(-(b11 H1 + b22 H2 + b33 H3 + 2(b12
 // H4 + b13 H5 + b23 H6))) of the products H of its rotated indices, rounded

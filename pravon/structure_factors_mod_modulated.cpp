@@ -244,9 +244,8 @@ void mod_stfac(int p, int r, int iph, int nops, int nat, int offset, int cen, co
     const pp::atom_state& at = rs.atom[a];
     const auto& prm = at.atom_param;
     atom_sums& as = work[static_cast<std::size_t>(i)];
-    as.clear_sums(a);
+    detail::start_atom(as, a, p, s2, true);
     const int species = at.ff_entry[p];
-    detail::atom_weights(as, p, s2, true);
     const bool model = species < 0;
     const int nki = std::clamp(at.Nki, 0, pp::MAX_WAVES);
     const int last_wave_slot = 18 + 7 * nki;

@@ -245,7 +245,8 @@ void entry(entry_state& e) {
     }
   }
   write_folder_file(e);
-  io::stop_cond("NORMAL END OF PRAVON", 1);
+  // The normal end: the box, then status 0.
+  io::stop_cond("NORMAL END OF PRAVON", 0);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // output and the input engines use.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -62,7 +63,26 @@ class format_walker {
   int pc_ = 0;
   int rep_left_ = 0;  // remaining repeats of the data node before pc_
   long idle_ = 0;     // steps since the last data descriptor
-  std::vector<frame> stack_;
+  // The open groups: the first few in place, so that a statement costs no
+  // heap allocation; deeper nesting (rare) goes on to the heap.
+  static constexpr std::size_t in_place = 8;
+  std::array<frame, in_place> near_{};
+  std::vector<frame> far_;
+  std::size_t depth_ = 0;
+  void push(frame f) {
+    if (depth_ < in_place) near_[depth_] = f;
+    else far_.push_back(f);
+    ++depth_;
+  }
+  frame& top() { return depth_ <= in_place ? near_[depth_ - 1] : far_.back(); }
+  void pop() {
+    if (depth_ > in_place) far_.pop_back();
+    --depth_;
+  }
+  void clear() {
+    far_.clear();
+    depth_ = 0;
+  }
 };
 
 inline const fnode* format_walker::next(bool items_left, bool& reverted, bool& err) {
@@ -81,15 +101,15 @@ inline const fnode* format_walker::next(bool items_left, bool& reverted, bool& e
     const fnode& n = f_.nodes[static_cast<std::size_t>(pc_)];
     switch (n.o) {
       case op::group_begin:
-        stack_.push_back(frame{pc_, n.rep});
+        push(frame{pc_, n.rep});
         ++pc_;
         break;
       case op::group_end: {
-        frame& fr = stack_.back();
+        frame& fr = top();
         if (--fr.left > 0) {
           pc_ = fr.begin + 1;
         } else {
-          stack_.pop_back();
+          pop();
           ++pc_;
         }
         break;
@@ -103,7 +123,7 @@ inline const fnode* format_walker::next(bool items_left, bool& reverted, bool& e
           return nullptr;
         }
         pc_ = f_.reversion;
-        stack_.clear();
+        clear();
         reverted = true;
         break;
       case op::colon:

@@ -42,10 +42,51 @@ struct sink {
   virtual io_status put(std::string_view rec, bool last) = 0;
 };
 
+// The work texts of one formatted statement: the record being built, the
+// field being edited and the last record held back. Each thread keeps one
+// set from statement to statement, so that once the texts have grown a
+// record costs no heap allocation; a statement begun while another runs on
+// the same thread takes a set of its own.
+struct work_texts {
+  std::string rec, field, last;
+  bool busy = false;
+};
+
+class statement_texts {
+ public:
+  statement_texts() : shared_(kept()) {
+    if (shared_.busy) {
+      t_ = &own_;
+    } else {
+      shared_.busy = true;
+      t_ = &shared_;
+    }
+    t_->rec.clear();
+    t_->field.clear();
+    t_->last.clear();
+  }
+  ~statement_texts() {
+    if (t_ == &shared_) shared_.busy = false;
+  }
+  statement_texts(const statement_texts&) = delete;
+  statement_texts& operator=(const statement_texts&) = delete;
+  work_texts& get() { return *t_; }
+
+ private:
+  static work_texts& kept() {
+    thread_local work_texts w;
+    return w;
+  }
+  work_texts& shared_;
+  work_texts own_;
+  work_texts* t_ = nullptr;
+};
+
 // Builds records from a format and an item list, handing them to a sink.
 class writer {
  public:
-  writer(const parsed_format& f, std::span<const out_item> items, sink& out) : f_(f), cur_(items), out_(out) {}
+  writer(const parsed_format& f, std::span<const out_item> items, sink& out, work_texts& t)
+      : f_(f), cur_(items), out_(out), rec_(t.rec), field_(t.field) {}
 
   io_status run(bool& advance) {
     format_walker walk(f_);
@@ -69,8 +110,8 @@ class writer {
   const parsed_format& f_;
   item_cursor<out_item> cur_;
   sink& out_;
-  std::string rec_;
-  std::string field_;
+  std::string& rec_;
+  std::string& field_;
   std::size_t pos_ = 0;
   int scale_ = 0;
   bool plus_ = false;
@@ -197,8 +238,9 @@ struct vector_sink : sink {
   }
 };
 
-io_status run_format(const parsed_format& f, std::span<const out_item> items, sink& out, bool& advance) {
-  writer w(f, items, out);
+io_status run_format(const parsed_format& f, std::span<const out_item> items, sink& out, bool& advance,
+                     work_texts& t) {
+  writer w(f, items, out, t);
   return w.run(advance);
 }
 
@@ -206,7 +248,7 @@ io_status run_format(const parsed_format& f, std::span<const out_item> items, si
 // for the last record.
 class unit_writer : public sink {
  public:
-  unit_writer(int unit, bool advance) : unit_(unit), advance_(advance) {}
+  unit_writer(int unit, bool advance, std::string& last) : unit_(unit), advance_(advance), last_(last) {}
   io_status put(std::string_view rec, bool last) override {
     if (!last) return write_record(unit_, rec);
     last_.assign(rec);
@@ -221,7 +263,7 @@ class unit_writer : public sink {
  private:
   int unit_;
   bool advance_;
-  std::string last_;
+  std::string& last_;
   bool have_last_ = false;
 };
 
@@ -230,9 +272,10 @@ class unit_writer : public sink {
 io_status write_items(int unit, const format& fmt, std::span<const out_item> items, bool advance) {
   if (!fmt.ok()) return fmt.status();
   if (!is_open(unit)) return make_status(iostat_not_open, "unit " + std::to_string(unit) + " is not connected");
-  unit_writer out(unit, advance);
+  statement_texts texts;
+  unit_writer out(unit, advance, texts.get().last);
   bool adv = true;
-  io_status s = run_format(*fmt.get(), items, out, adv);
+  io_status s = run_format(*fmt.get(), items, out, adv, texts.get());
   if (!s) return s;
   return out.finish(adv);
 }
@@ -245,7 +288,8 @@ io_status format_items(std::vector<std::string>& records, const format& fmt, std
   if (!fmt.ok()) return fmt.status();
   vector_sink out(records);
   bool adv = true;
-  return run_format(*fmt.get(), items, out, adv);
+  statement_texts texts;
+  return run_format(*fmt.get(), items, out, adv, texts.get());
 }
 
 io_status format_items(std::vector<std::string>& records, std::string_view fmt, std::span<const out_item> items) {

@@ -1,7 +1,10 @@
 #include "dikhot_blocks.h"
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 
+#include "dikhot_core.h"
 #include "dikhot_internal.h"
 
 namespace dikhot {
@@ -54,6 +57,32 @@ void reset_run_state() {
   solut.clear();
   detail::reset_refinement_state();
   detail::reset_triclinic_state();
+}
+
+void set_run_constants(float wavelength, int unit_in, int unit_out) {
+  auto& sc = search_common;
+  reset_run_state();
+  vpi.pi = 4.0f * std::atan(1.0f);
+  sc.rad_to_deg = 180.0f / vpi.pi;
+  sc.deg_to_rad = vpi.pi / 180.0f;
+  sc.q_scale = 1.0e8f;
+  sc.step(1) = 0.4f;
+  for (int l = 2; l <= 7; ++l) sc.step(l) = sc.step(l - 1) * 0.5f;
+  sc.half_lambda = wavelength / 2.0f;
+  sc.unit_in = unit_in;
+  sc.unit_out = unit_out;
+}
+
+void search_impurity_loop(search_status& status, const std::function<search_status()>& search) {
+  auto& sc = search_common;
+  const int top = i_optimiz.optimize == 1 ? i_optimiz.unindexed_top : 1;
+  for (int lim = 1; lim <= top && status != search_status::solutions_full; ++lim) {
+    if (i_optimiz.optimize == 1) sc.unindexed_limit = lim;
+    const search_status s = search();
+    if (s != search_status::done) status = s;
+    if (s == search_status::too_few_lines) break;
+    sc.vol_high = std::min(sc.vol_high, sc.vol_max);
+  }
 }
 
 int timer_hundredths() {

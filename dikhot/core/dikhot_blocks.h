@@ -227,6 +227,10 @@ enum system_code : int { cubic = 1, tetragonal = 2, hexagonal = 3, orthorhombic 
 // its saved first-pass state, the triclinic trial memory): cleared for a new
 // run. The driver calls it before it fills the blocks.
 void reset_run_state();
+// reset_run_state, then the constants every search reads (pi, the degree
+// factors, the Q scale, the seven dichotomy steps, lambda/2) and the units of
+// the job and the listing.
+void set_run_constants(float wavelength, int unit_in, int unit_out);
 
 // Timer reading in hundredths of a second (for start_time and the elapsed time).
 int timer_hundredths();

@@ -16,6 +16,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 
 #include "dikhot_blocks.h"
 
@@ -40,6 +41,12 @@ search_status monoc1(float a_start, int n_a, int n_b, float c_start, int n_c, fl
                      float b_start);
 // One volume shell [v_low, v_high]; v_high comes back lowered to vol_max.
 search_status triclini1(float v_low, float& v_high);
+
+// One search over the current volume domain, repeated with 1, 2, ...
+// tolerated unindexed lines when the job optimises on them: every outcome but
+// done goes to status; the repetition ends at solutions_full or too_few_lines,
+// and vol_high comes down to vol_max after each search.
+void search_impurity_loop(search_status& status, const std::function<search_status()>& search);
 
 // ---- lines ----------------------------------------------------------------
 // Sets line 2 aside, behind the n_search lines that bound the searches, while

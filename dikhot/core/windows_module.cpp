@@ -124,4 +124,14 @@ void write_texte_format_611(std::span<const int, 8> counts) {
   mess(fortio::write_str("(2x,'ITERATION NUMBER AT ','EACH DICHOTOMY:',8i5)", std::vector<int>(counts.begin(), counts.end())));
 }
 
+void write_solutions_heading() {
+  mess(std::string(125, '='));
+  mess("");
+  mess(std::string(20, ' ') + " D I K H O T 0 4    S O L U T I O N (S)");
+  mess("");
+  mess("    a(A)    b(A)    c(A)    alfa    beta    gama   symmetry  Volume(A3)   zero_shift       M(N) "
+       "      F(N)       N     IMP");
+  mess("");
+}
+
 }  // namespace windows_module

@@ -39,6 +39,10 @@ void write_texte_format_1055(int n, float fom);
 // shown.
 void write_cell_volume(float volume, int n, float m, float unused, float f, float mean_diff, int n_calc);
 
+// The heading of the table of solutions: a line of "=", the title and the
+// column names, each followed by an empty line.
+void write_solutions_heading();
+
 // ---- the shell's progress texts ---------------------------------------------
 
 // The text cut at every "/": one line per piece.

@@ -87,17 +87,7 @@ struct schedule {
 
   // One search over the current shell, repeated over the tolerated unindexed
   // lines when the impurity count is negative.
-  void call(const std::function<search_status()>& search) {
-    auto& sc = search_common;
-    const int top = i_optimiz.optimize == 1 ? i_optimiz.unindexed_top : 1;
-    for (int lim = 1; lim <= top && !stopped(); ++lim) {
-      if (i_optimiz.optimize == 1) sc.unindexed_limit = lim;
-      const search_status s = search();
-      if (s != search_status::done) status = s;
-      if (s == search_status::too_few_lines) break;
-      sc.vol_high = std::min(sc.vol_high, sc.vol_max);
-    }
-  }
+  void call(const std::function<search_status()>& search) { search_impurity_loop(status, search); }
 
   // The 400 A^3 shells from VOLmin up to the ceiling; body returns true when
   // the shell found a solution (which ends the block).
@@ -197,18 +187,7 @@ bool prepare_run(const job& j, std::string& message, float& v_est) {
       return false;
     }
   }
-  reset_run_state();
-
-  // Constants.
-  vpi.pi = 4.0f * std::atan(1.0f);
-  sc.rad_to_deg = 180.0f / vpi.pi;
-  sc.deg_to_rad = vpi.pi / 180.0f;
-  sc.q_scale = 1.0e8f;
-  sc.step(1) = 0.4f;
-  for (int l = 2; l <= 7; ++l) sc.step(l) = sc.step(l - 1) * 0.5f;
-  sc.half_lambda = j.wavelength / 2.0f;
-  sc.unit_in = unit_job;
-  sc.unit_out = unit_listing;
+  set_run_constants(j.wavelength, unit_job, unit_listing);
 
   // Lines: d, Q and their errors from 2-theta.
   const bool own_errors = !j.tth_err.empty();
@@ -459,13 +438,7 @@ run_result run_job(const job& j, const std::string& base) {
   while (fortio::read_record(unit_summary, rec)) res.solutions.push_back(fortio::trim(rec));
   fortio::close(unit_summary);
   windows_module::mess("");
-  windows_module::mess(std::string(125, '='));
-  windows_module::mess("");
-  windows_module::mess(std::string(20, ' ') + " D I K H O T 0 4    S O L U T I O N (S)");
-  windows_module::mess("");
-  windows_module::mess("    a(A)    b(A)    c(A)    alfa    beta    gama   symmetry  Volume(A3)   zero_shift       M(N) "
-                       "      F(N)       N     IMP");
-  windows_module::mess("");
+  windows_module::write_solutions_heading();
   for (const auto& s : res.solutions) windows_module::mess(s);
   if (res.solutions.empty()) {
     windows_module::mess("                ! N O   S O L U T I O N !");

@@ -223,16 +223,7 @@ float fill_lines(const zuz_input& in, float correction) {
 
 void set_constants(const zuz_input& in) {
   auto& sc = search_common;
-  reset_run_state();
-  vpi.pi = std::numbers::pi_v<float>;
-  sc.rad_to_deg = 180.0f / vpi.pi;
-  sc.deg_to_rad = vpi.pi / 180.0f;
-  sc.q_scale = 1.0e8f;
-  sc.step(1) = 0.4f;
-  for (int l = 2; l <= 7; ++l) sc.step(l) = sc.step(l - 1) * 0.5f;
-  sc.half_lambda = in.wavelength / 2.0f;
-  sc.unit_in = unit_in;
-  sc.unit_out = unit_listing;
+  set_run_constants(in.wavelength, unit_in, unit_listing);
   sc.mol_weight_factor = 1.6604317f * in.mol_weight;
   jcount.n_solutions = 0;
   jcount.n_fom = in.n;
@@ -325,13 +316,7 @@ bool show_solutions() {
   int n = 0;
   while (fortio::read_record(unit_ucp, rec)) {
     if (n++ == 0) {
-      windows_module::mess(std::string(125, '='));
-      windows_module::mess("");
-      windows_module::mess(std::string(20, ' ') + " D I K H O T 0 4    S O L U T I O N (S)");
-      windows_module::mess("");
-      windows_module::mess("    a(A)    b(A)    c(A)    alfa    beta    gama   symmetry  Volume(A3)   zero_shift       M(N) "
-                           "      F(N)       N     IMP");
-      windows_module::mess("");
+      windows_module::write_solutions_heading();
     }
     windows_module::mess(fortio::trim(rec));
   }

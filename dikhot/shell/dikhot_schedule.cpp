@@ -77,17 +77,7 @@ struct schedule {
   bool stopped() const { return status == search_status::solutions_full; }
 
   // One core call over the current domain, through the impurity loop.
-  void call(const std::function<search_status()>& search) {
-    auto& sc = search_common;
-    const int top = i_optimiz.optimize == 1 ? i_optimiz.unindexed_top : 1;
-    for (int lim = 1; lim <= top && !stopped(); ++lim) {
-      if (i_optimiz.optimize == 1) sc.unindexed_limit = lim;
-      const search_status s = search();
-      if (s != search_status::done) status = s;
-      if (s == search_status::too_few_lines) break;
-      sc.vol_high = std::min(sc.vol_high, sc.vol_max);
-    }
-  }
+  void call(const std::function<search_status()>& search) { search_impurity_loop(status, search); }
 
   // The domains of the current system from VOLmin up to the ceiling, each
   // announced; body returns true when the domain ends the system.

@@ -3,6 +3,8 @@
 // writes the golden listings (dates and times normalised) and ends normally.
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 #include "pcr_test_support.h"
 
 namespace {
@@ -89,6 +91,26 @@ TEST_F(Corundum, ProgramRunWritesTheGoldenListings) {
     EXPECT_EQ(normalised(file_lines(std::string("corundum") + ext)),
               file_lines((goldens / (std::string("corundum") + ext)).string()));
   }
+}
+
+// A pattern whose range holds no reflection (the data cut to 2theta below 15,
+// under the first peak's window) stops the run with a nonzero status, and the
+// control file stays as it was.
+TEST_F(Corundum, RangeWithoutReflectionsStopsWithNonZeroStatus) {
+  std::string data;
+  for (const std::string& l : file_lines("corundum.dat")) {
+    std::istringstream is(l);
+    double x = 0.0;
+    if (!(is >> x) || x < 15.0) data += l + "\n";
+  }
+  write_file("corundum.dat", data);
+  const std::string original = read_file("corundum.pcr");
+  EXPECT_EQ(run_program({"corundum"}), 1);
+  const std::vector<std::string> console = file_lines("console.txt");
+  ASSERT_FALSE(console.empty());
+  EXPECT_EQ(console.back(), " => NO REFLECTIONS FOUND -> Check your input data");
+  EXPECT_EQ(read_file("corundum.pcr"), original);
+  EXPECT_FALSE(fs::exists("corundum.new"));
 }
 
 }  // namespace

@@ -25,12 +25,13 @@ class Sequential : public scratch_test {
   void data_files(const std::vector<std::string>& names) {
     for (const std::string& n : names) fs::copy_file(example / "corundum.dat", n);
   }
-  // Runs "pravon cyc <words>" with stdin from the text; the standard output.
-  std::vector<std::string> run(std::vector<std::string> words, const std::string& typed = "\n") {
+  // Runs "pravon cyc <words>" with stdin from the text and checks its exit
+  // status; the standard output.
+  std::vector<std::string> run(std::vector<std::string> words, const std::string& typed = "\n", int status = 0) {
     write_file("typed.txt", typed);
     std::vector<std::string> argv = {PRAVON_BINARY, "cyc"};
     argv.insert(argv.end(), words.begin(), words.end());
-    EXPECT_EQ(pravon_test::run_program(argv, "typed.txt", "console.txt", "errors.txt"), 0);
+    EXPECT_EQ(pravon_test::run_program(argv, "typed.txt", "console.txt", "errors.txt"), status);
     EXPECT_EQ(read_file("errors.txt"), "");
     return file_lines("console.txt");
   }
@@ -153,20 +154,21 @@ TEST_F(Sequential, NoFileFound) {
   struct none_case {
     const char* what;
     std::vector<std::string> words, tail;
+    int status;
   };
   const none_case cases[] = {
       {"no name in either mode", {"corundum", "none", "1", "3"},
        {" => Abnormal end... Illegal format of names of data files! ", " => Press <Enter> to close this session ....",
-        " => END"}},
+        " => END"}, 0},
       {"a number of 0", {"corundum", "z", "0", "2"},
        {" => Abnormal end... Illegal format of names of data files! ", " => Press <Enter> to close this session ....",
-        " => END"}},
-      {"a command without numbers", {"corundum", "z"}, {"  ==> Error in command line! "}},
+        " => END"}, 0},
+      {"a command without numbers", {"corundum", "z"}, {"  ==> Error in command line! "}, 1},
   };
   data_files({"z1.dat", "z2.dat"});
   for (const none_case& c : cases) {
     SCOPED_TRACE(c.what);
-    const std::vector<std::string> console = run(c.words);
+    const std::vector<std::string> console = run(c.words, "\n", c.status);
     ASSERT_GE(console.size(), c.tail.size());
     EXPECT_EQ(std::vector<std::string>(console.end() - static_cast<long>(c.tail.size()), console.end()), c.tail);
   }

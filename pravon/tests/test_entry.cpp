@@ -19,10 +19,11 @@ class Entry : public scratch_test {
     write_file("other.pcr", minimal_pcr("Other"));
     for (const char* code : {"job", "other"}) write_reflection_file(code);
   }
-  std::vector<std::string> run(std::vector<std::string> args, const std::string& typed = "") {
+  // The entry's output; its status is 0 after the normal end, 1 after a stop.
+  std::vector<std::string> run(std::vector<std::string> args, const std::string& typed = "", int status = 0) {
     fortio::feed_input in(typed);
     fortio::capture_output out;
-    EXPECT_EQ(dfxpc::run(std::move(args)), 0);
+    EXPECT_EQ(dfxpc::run(std::move(args)), status);
     return out.lines();
   }
   // Jobs that name their data files, so that the reader asks for none.
@@ -111,7 +112,7 @@ TEST_F(Entry, SequentialModeByTheFirstThreeCharacters) {
     EXPECT_EQ(io::sequential_flag, 1);
   }
   // "cycle job ...": the words after "cyc " are "e job data 1 3".
-  EXPECT_EQ(run({"cycle", "job", "data", "1", "3"}), (std::vector<std::string>{"  ==> Error in command line! "}));
+  EXPECT_EQ(run({"cycle", "job", "data", "1", "3"}, "", 1), (std::vector<std::string>{"  ==> Error in command line! "}));
   EXPECT_EQ(io::sequential_flag, 1);
 }
 
@@ -121,16 +122,17 @@ TEST_F(Entry, PromptFlows) {
     const char* typed;
     long runs, banners;
     const char* last;
+    int status;
   };
   const flow flows[] = {
-      {"\n", 0, 1, "  ==> Give the code of the files (xx for xx.pcr):  =>  No input file has been provided!"},
-      {"job\n\n", 1, 1, "         (s:same, a:another problem):  => END"},
-      {"job\ns\nS\nn\n", 3, 1, "         (s:same, a:another problem):  => END"},
-      {"job\na\nother\nq\n", 2, 2, "         (s:same, a:another problem):  => END"},
-      {"cyc\n", 0, 1, " => END"},
+      {"\n", 0, 1, "  ==> Give the code of the files (xx for xx.pcr):  =>  No input file has been provided!", 1},
+      {"job\n\n", 1, 1, "         (s:same, a:another problem):  => END", 0},
+      {"job\ns\nS\nn\n", 3, 1, "         (s:same, a:another problem):  => END", 0},
+      {"job\na\nother\nq\n", 2, 2, "         (s:same, a:another problem):  => END", 0},
+      {"cyc\n", 0, 1, " => END", 0},
   };
   for (const flow& f : flows) {
-    const auto lines = run({}, f.typed);
+    const auto lines = run({}, f.typed, f.status);
     EXPECT_EQ(starts(lines, start_prefix), f.runs) << f.typed;
     EXPECT_EQ(count(lines, banner_first), f.banners) << f.typed;
     EXPECT_EQ(lines.back(), f.last) << f.typed;

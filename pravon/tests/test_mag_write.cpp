@@ -5,6 +5,7 @@
 // left out, the floors of helices, the moment-restraint block.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <sstream>
 
@@ -157,6 +158,40 @@ TEST_F(MagWrite, MomentSizeAndItsDeviationAgreeWithNumericPropagation) {
   EXPECT_NEAR(values[3], size(v), 1e-5);
   EXPECT_NEAR(sigmas[3], std::sqrt(var), 1e-5);
   EXPECT_EQ(rpa[0].substr(0, 9), "MOMR Mn1 ");
+}
+
+// The integer deviation fields of the summary's moment line, in order
+// Mx, My, Mz (1000 sigma), M and MPhas (10000 sigma): the integer part of the
+// single-precision product, so that a deviation held as the root of its
+// variance (0.02 from 0.0004) is not shown one below.
+TEST_F(MagWrite, SummaryDeviationFieldsAreNotOneBelow) {
+  struct field_case {
+    int slot;
+    float sigma;
+    std::size_t field;
+    const char* shown;
+  } cases[] = {
+      {6, 0.02f, 0, " 20"},    {6, 0.02f, 3, " 200"},  // M along a: sigma(M) = sigma(Mx)
+      {7, 0.005f, 1, "  5"},   {8, 0.0199f, 2, " 19"},  // a genuine 19.9 stays 19
+      {12, 0.0011f, 4, "  11"}, {8, 1.5f, 2, "***"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.slot) + " " + std::to_string(c.sigma));
+    const int a = magnetic_phase(1);
+    mslot(a, 6).value = 2.0f;
+    move(a, c.slot, 1, 1.0f, 0.0f, c.sigma);
+    report_capture cap;
+    cycle_work w(32);
+    mag_write(1, 1, 0, w.n_at_limit, 0, 0, 1, w.recorded);
+    const auto sum = cap.sum.lines();
+    const auto line = std::find_if(sum.begin(), sum.end(), [](const std::string& l) { return l.starts_with(" Mn1 "); });
+    ASSERT_NE(line, sum.end());
+    std::vector<std::string> fields;
+    for (std::size_t open = line->find('('); open != std::string::npos; open = line->find('(', open + 1))
+      fields.push_back(line->substr(open + 1, line->find(')', open) - open - 1));
+    ASSERT_EQ(fields.size(), 5u) << *line;
+    EXPECT_EQ(fields[c.field], c.shown) << *line;
+  }
 }
 
 TEST_F(MagWrite, SphericalComponentsAndDeviationsAgreeWithNumericPropagation) {

@@ -94,17 +94,18 @@ class Process : public scratch_test {
     write_file("other.pcr", minimal_pcr("Other job"));
     for (const char* code : {"job", "other"}) write_reflection_file(code);
   }
-  // Runs the program with the arguments, types the replies, and returns the
-  // normalised standard output.
+  // Runs the program with the arguments, types the replies, checks its exit
+  // status (0 for a normal end, 1 for a stop) and returns the normalised
+  // standard output.
   std::vector<std::string> run(std::vector<std::string> args, std::vector<std::string> replies = {},
-                               std::vector<std::string> env = {}) {
+                               std::vector<std::string> env = {}, int status = 0) {
     terminal_run t(dir_, std::move(env), std::move(args));
     for (const std::string& r : replies) {
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
       t.type(r);
     }
     EXPECT_TRUE(t.finished()) << "the program did not end";
-    EXPECT_EQ(t.exit_status(), "0\n");
+    EXPECT_EQ(t.exit_status(), std::to_string(status) + "\n");
     EXPECT_EQ(read_file(dir_ / "err.txt"), "");
     return normalised(file_lines(dir_ / "out.txt"));
   }
@@ -128,7 +129,7 @@ TEST_F(Process, ThreeWordsAppendToTheLog) {
   EXPECT_EQ(normalised(file_lines(dir_ / "runlog.log")), twice);
 }
 
-TEST_F(Process, PromptEmptyReply) { EXPECT_EQ(run({}, {""}), golden("prompt_empty")); }
+TEST_F(Process, PromptEmptyReply) { EXPECT_EQ(run({}, {""}, {}, 1), golden("prompt_empty")); }
 
 TEST_F(Process, PromptRunAgainThenAnotherJob) {
   // Jobs that name their data file: the prompt gives none.
@@ -178,7 +179,7 @@ TEST_F(Process, ErrorStops) {
     std::vector<std::string> expected(head.begin(), head.begin() + 8);
     if (*c.failure || !c.control.empty()) expected = head;
     expected.insert(expected.end(), c.tail.begin(), c.tail.end());
-    EXPECT_EQ(run(c.args, {}, env), expected) << c.failure;
+    EXPECT_EQ(run(c.args, {}, env, 1), expected) << c.failure;
   }
 }
 
@@ -188,7 +189,7 @@ TEST_F(Process, ControlFileEndingAfterItsJobLine) {
   for (const char* l : {" => Error reading the PCR file:", " => Non FATAL End of file !,  logical unit:    1",
                         " => Program interrupted"})
     expected.push_back(l);
-  EXPECT_EQ(run({"job"}), expected);
+  EXPECT_EQ(run({"job"}, {}, {}, 1), expected);
 }
 
 }  // namespace

@@ -100,7 +100,7 @@ TEST_F(WindowedEntry, SequentialMode) {
   EXPECT_TRUE(fs::exists("job.log"));
   // A command text without its numbers stops the program.
   script().message_box(realwin::id_ok);
-  const std::vector<std::string> t = run({"cyc", "job", "d"});
+  const std::vector<std::string> t = run({"cyc", "job", "d"}, 1);
   EXPECT_EQ(std::vector<std::string>(t.end() - 3, t.end()),
             (std::vector<std::string>{"write_scroll_line 2 \" =>  ==> Error in command line!\"",
                                       "message_box \"Pravon stopped!\" title=\"Stop/Warning Box\" style=16", "  -> 1"}));

@@ -118,6 +118,26 @@ TEST(Format, ListingLayouts) {
   EXPECT_EQ(edit("1PE12.4", 0.00123), "  1.2300E-03");
 }
 
+// A statement works in texts kept from the statement before: a short record
+// after a long one, a partial record continued, and groups nested deeper
+// than the walker keeps in place (with reversion out of them) come out
+// whole and alone.
+TEST(Format, StatementsStartFromCleanTexts) {
+  capture_output out;
+  write(6, "(a,40x,i3)", "long", 7);
+  write(6, "(i2)", 5);
+  write_na(6, "(a)", "ab");
+  write(6, "(a)", "cd");
+  std::string deep = "(";
+  for (int k = 0; k < 12; ++k) deep += "1(";
+  deep += "2i2" + std::string(13, ')');
+  const int v[4] = {1, 2, 3, 4};
+  write(6, deep, v);
+  EXPECT_EQ(out.lines(), (std::vector<std::string>{"long" + std::string(40, ' ') + "  7", " 5", "abcd", " 1 2", " 3 4"}));
+  EXPECT_EQ(write_str(deep, v), " 1 2\n 3 4");
+  EXPECT_EQ(write_str("(3(2(i1),'|'))", v), "12|34|");
+}
+
 // Minimum digits and exponent widths longer than any work buffer (as printed
 // by gfortran).
 TEST(Format, VeryLongDigitFields) {
