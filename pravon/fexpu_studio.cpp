@@ -85,12 +85,21 @@ vec3 times(const crystal_types::rmat3& m, const vec3& v) {
 float sind(float x) { return std::sin(x * 0.017453292f); }
 float cosd(float x) { return std::cos(x * 0.017453292f); }
 
-// The crystallographic components of a vector of modulus m and spherical
-// angles phi, theta (degrees) in the phase's cell.
+// The components along the unit cell vectors of a Cartesian vector, as the
+// structure factors take moments: its crystal coordinates times the cell
+// lengths.
+vec3 along_axes(const phase_view& v, const vec3& c) {
+  const vec3 x = times(v.orth, c);
+  return {v.abc[0] * x[0], v.abc[1] * x[1], v.abc[2] * x[2]};
+}
+
+// The same for a vector of modulus m and spherical angles phi, theta
+// (degrees) in the phase's cell.
 vec3 spherical(const phase_view& v, float m, float phi, float theta) {
+  const crystal_types::rmat3 unit = {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
   vec3 out{};
-  pn_math::spherx_mat(m, phi, theta, v.orth, v.abc, out);
-  return out;
+  pn_math::spherx_mat(m, phi, theta, unit, {1, 1, 1}, out);
+  return along_axes(v, out);
 }
 
 // The atom's display text: what follows its "#" up to BOND or CONN, with a
@@ -166,8 +175,8 @@ void moment(const phase_view& v, const pp::atom_state& a, bool spherical_form, v
     const vec3 w{-cosd(phi) * cosd(th) * sind(chi) - sind(phi) * cosd(chi),
                  -sind(phi) * cosd(th) * sind(chi) + cosd(phi) * cosd(chi), sind(th) * sind(chi)};
     const float mr = col(a, 6), mi = col(a, 7);
-    re = times(v.orth, {v.abc[0] * mr * u[0], v.abc[1] * mr * u[1], v.abc[2] * mr * u[2]});
-    im = times(v.orth, {v.abc[0] * mi * w[0], v.abc[1] * mi * w[1], v.abc[2] * mi * w[2]});
+    re = along_axes(v, {mr * u[0], mr * u[1], mr * u[2]});
+    im = along_axes(v, {mi * w[0], mi * w[1], mi * w[2]});
   } else if (spherical_form) {
     re = spherical(v, col(a, 6), col(a, 7), col(a, 8));
     im = spherical(v, col(a, 9), col(a, 10), col(a, 11));
@@ -198,20 +207,20 @@ void block_cone(const phase_view& v) {
   if (nat >= 1) {
     const pp::atom_state& a1 = atom(v, 1);
     const float phi = col(a1, 9), th = col(a1, 10);
-    const vec3 u{v.abc[0] * cosd(phi) * cosd(th), v.abc[1] * sind(phi) * cosd(th), -v.abc[2] * sind(th)};
-    const vec3 w{-v.abc[0] * sind(phi), v.abc[1] * cosd(phi), 0.0f};
-    const vec3 z{v.abc[0] * cosd(phi) * sind(th), v.abc[1] * sind(phi) * sind(th), v.abc[2] * cosd(th)};
+    const vec3 u{cosd(phi) * cosd(th), sind(phi) * cosd(th), -sind(th)};
+    const vec3 w{-sind(phi), cosd(phi), 0.0f};
+    const vec3 z{cosd(phi) * sind(th), sind(phi) * sind(th), cosd(th)};
     for (int i = 1; i <= nat; ++i) {
       const pp::atom_state& a = atom(v, i);
       const float mom = col(a, 6), phic = col(a, 7);
       const float s = mom * sind(phic), c = mom * cosd(phic);
-      const vec3 re = times(v.orth, {s * u[0], s * u[1], s * u[2]});
-      const vec3 im = times(v.orth, {s * w[0], s * w[1], s * w[2]});
+      const vec3 re = along_axes(v, {s * u[0], s * u[1], s * u[2]});
+      const vec3 im = along_axes(v, {s * w[0], s * w[1], s * w[2]});
       const vec3 r = xyz(a);
       const float phase = k1[0] * r[0] + k1[1] * r[1] + k1[2] * r[2] + col(a, 12) + col(a, 8);
       matom(v, fixlen(a.label, 4), a, r, false);
       if (v.irf == 0) {
-        skp(v, 1, 1, times(v.orth, {c * z[0], c * z[1], c * z[2]}), vec3{}, 0.0f);
+        skp(v, 1, 1, along_axes(v, {c * z[0], c * z[1], c * z[2]}), vec3{}, 0.0f);
         skp(v, 2, 1, re, im, phase);
       } else {
         skp(v, 1, 1, re, im, phase);

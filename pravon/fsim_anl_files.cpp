@@ -6,6 +6,7 @@
 #include "fortio.h"
 #include "fsim_anl.h"
 #include "fsim_anl_detail.h"
+#include "pn_mag_detail.h"
 #include "pn_pcr.h"
 #include "pravon_inout.h"
 
@@ -367,16 +368,13 @@ std::array<float, 3> kvector(const pp::phase_state& ph, int v) {
   return {c[1].value, c[2].value, c[3].value};
 }
 
-// (m sin(t) cos(p), m sin(t) sin(p), m cos(t)) scaled by the cell lengths and
-// turned into components along the cell axes.
+// The components along the unit cell vectors of the moment of length m and
+// angles phi, theta (degrees) in the Cartesian frame of the cell, as the
+// structure factors take them: the crystal coordinates of the vector times
+// the cell lengths.
 std::array<float, 3> spherx_mat(const crystal_types::crystal_cell_type& cell, float m, float phi, float theta) {
-  constexpr double d2r = M_PI / 180.0;
-  const double v[3] = {m * std::sin(theta * d2r) * std::cos(phi * d2r) * cell.cell[0],
-                       m * std::sin(theta * d2r) * std::sin(phi * d2r) * cell.cell[1], m * std::cos(theta * d2r) * cell.cell[2]};
-  std::array<float, 3> r{};
-  for (int i = 0; i < 3; ++i)
-    r[static_cast<std::size_t>(i)] = static_cast<float>(cell.Orth_Cr_cel[i][0] * v[0] + cell.Orth_Cr_cel[i][1] * v[1] + cell.Orth_Cr_cel[i][2] * v[2]);
-  return r;
+  const magnetic_detail::dvec3 len = {cell.cell[0], cell.cell[1], cell.cell[2]};
+  return magnetic_detail::crystal_components(len, cell.Orth_Cr_cel, magnetic_detail::spherical_vector(m, phi, theta));
 }
 // The moment of a cone: components along the cell axes of a monoclinic-like
 // frame of cell angle gamma.

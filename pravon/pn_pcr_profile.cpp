@@ -164,8 +164,10 @@ void store_cell(int iph, int ipat) {
     q.prof_param[static_cast<std::size_t>(sl::Cell + k - 1)].value = cx.cell[static_cast<std::size_t>(k)];
     q.cell_param[static_cast<std::size_t>(k)] = cx.cell[static_cast<std::size_t>(k)];
   }
+  // The Cartesian frame of the whole program, x along a: the one the cycles
+  // rebuild the phase's cell record in.
   crystal_types::crystal_cell_type cell;
-  crystal_types::set_crystal_cell({cx.cell[1], cx.cell[2], cx.cell[3]}, {cx.cell[4], cx.cell[5], cx.cell[6]}, cell);
+  crystal_types::set_crystal_cell({cx.cell[1], cx.cell[2], cx.cell[3]}, {cx.cell[4], cx.cell[5], cx.cell[6]}, cell, "A");
   cx.metric = pravon_params::metric_coefficients(cell);
   if (ph.phase_cell_stored == 0) {
     ph.phase_cell = cell;

@@ -3,8 +3,8 @@
 
 Each case is a physical magnetic structure, given as explicit atoms with their
 moments in every cell R of a commensurate supercell (Cartesian components in
-Bohr magnetons, in the Cartesian frame of the refinement program's cells: z
-along c, y in the bc plane, x along a*), and the description a user gives
+Bohr magnetons, in the Cartesian frame of the refinement program's cells: x
+along a, y in the ab plane, z along c*), and the description a user gives
 the refinement program for it (operators, magnetic matrices and phases,
 propagation vectors, atom columns). The reference is
 
@@ -60,16 +60,16 @@ P = 0.2696
 
 
 def direct_matrix(cell):
-    """Columns: a, b, c in the frame z // c, y in the bc plane."""
+    """Columns: a, b, c in the frame x // a, y in the ab plane (z // c*)."""
     a, b, c, al, be, ga = cell
     ca, cb, cg = (math.cos(math.radians(t)) for t in (al, be, ga))
-    sa = math.sin(math.radians(al))
-    cv = np.array([0.0, 0.0, c])
-    bv = np.array([0.0, b * sa, b * ca])
-    az = a * cb
-    ay = a * (cg - cb * ca) / sa
-    ax = math.sqrt(a * a - ay * ay - az * az)
-    return np.column_stack([np.array([ax, ay, az]), bv, cv])
+    sg = math.sin(math.radians(ga))
+    av = np.array([a, 0.0, 0.0])
+    bv = np.array([b * cg, b * sg, 0.0])
+    cx = c * cb
+    cy = c * (ca - cb * cg) / sg
+    cz = math.sqrt(c * c - cx * cx - cy * cy)
+    return np.column_stack([av, bv, np.array([cx, cy, cz])])
 
 
 def unit_axes(A):

@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -31,6 +33,31 @@ inline std::vector<std::vector<double>> table(const fs::path& path) {
     rows.push_back(row);
   }
   return rows;
+}
+
+// A reference fixture of "key value" lines and "refl h k l value" lines (one
+// per reflection, in file order); lines starting with "#" are comments.
+struct keyed_reference {
+  std::map<std::string, double> sums;
+  std::vector<std::array<double, 4>> refl;
+};
+
+inline keyed_reference load_reference(const fs::path& path) {
+  keyed_reference ref;
+  for (const std::string& line : file_lines(path)) {
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream in(line);
+    std::string key;
+    in >> key;
+    if (key == "refl") {
+      std::array<double, 4> r{};
+      for (double& v : r) in >> v;
+      ref.refl.push_back(r);
+    } else {
+      in >> ref.sums[key];
+    }
+  }
+  return ref;
 }
 
 class fixture_job : public scratch_test {

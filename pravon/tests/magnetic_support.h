@@ -59,14 +59,16 @@ struct mag_case {
   std::vector<std::array<float, 2>> table;
   std::vector<atom_row> atoms;
   std::vector<refl_row> refl;
+  // Further lines of a fixture, by their first word ("solution", "start").
+  std::vector<std::pair<std::string, std::vector<double>>> more;
 };
 
 inline void PrintTo(const mag_case& c, std::ostream* os) { *os << c.what; }
 
-inline std::vector<mag_case> load_cases() {
+inline std::vector<mag_case> load_cases(const std::string& fixture = "magnetic/interaction_vector.txt") {
   std::vector<mag_case> out;
-  std::ifstream in(std::string(TESS_DATA_DIR) + "/magnetic/interaction_vector.txt");
-  EXPECT_TRUE(in.good()) << "missing fixture magnetic/interaction_vector.txt";
+  std::ifstream in(std::string(TESS_DATA_DIR) + "/" + fixture);
+  EXPECT_TRUE(in.good()) << "missing fixture " << fixture;
   std::string line;
   mag_case c;
   while (std::getline(in, line)) {
@@ -116,6 +118,10 @@ inline std::vector<mag_case> load_cases() {
       c.refl.push_back(r);
     } else if (kind == "end") {
       out.push_back(c);
+    } else {
+      std::vector<double> v;
+      for (double x; is >> x;) v.push_back(x);
+      c.more.emplace_back(kind, v);
     }
   }
   return out;
@@ -159,7 +165,7 @@ inline void set_up(const mag_case& c) {
     }
     ph.k_equiv_minus_k[static_cast<std::size_t>(v)] = lattice && c.kminus != 'Y' ? 1 : 0;
   }
-  crystal_types::set_crystal_cell({c.cell[0], c.cell[1], c.cell[2]}, {c.cell[3], c.cell[4], c.cell[5]}, ph.phase_cell);
+  crystal_types::set_crystal_cell({c.cell[0], c.cell[1], c.cell[2]}, {c.cell[3], c.cell[4], c.cell[5]}, ph.phase_cell, "A");
   for (int k = 0; k < 6; ++k) rs.phase_pattern[1][1].cell_param[static_cast<std::size_t>(k + 1)] = c.cell[static_cast<std::size_t>(k)];
 
   pp::species_entry& sp = rs.pattern[1].species[1];
@@ -230,9 +236,40 @@ inline void to_basis(bool imaginary_mi = false) {
     }
 }
 
+// The moments of tests/data/magnetic/crystal_components.txt: per oblique
+// cell, moments by length and angles (degrees) in the Cartesian frame of the
+// cell with numpy's components along the unit cell vectors.
+struct component_moment {
+  float m = 0, phi = 0, theta = 0;
+  std::array<double, 3> u{};
+};
+struct component_cell {
+  std::array<float, 6> cell{};
+  std::vector<component_moment> moments;
+};
+inline std::vector<component_cell> crystal_component_cells() {
+  std::vector<component_cell> cells;
+  std::ifstream in(std::string(TESS_DATA_DIR) + "/magnetic/crystal_components.txt");
+  EXPECT_TRUE(in.good()) << "missing fixture magnetic/crystal_components.txt";
+  for (std::string line; std::getline(in, line);) {
+    std::istringstream is(line);
+    std::string kind;
+    is >> kind;
+    if (kind == "cell") {
+      cells.emplace_back();
+      for (float& x : cells.back().cell) is >> x;
+    } else if (kind == "moment" && !cells.empty()) {
+      component_moment m;
+      is >> m.m >> m.phi >> m.theta >> m.u[0] >> m.u[1] >> m.u[2];
+      cells.back().moments.push_back(m);
+    }
+  }
+  return cells;
+}
+
 // The case of the given name.
-inline mag_case find_case(const std::string& what) {
-  for (const mag_case& c : load_cases())
+inline mag_case find_case(const std::string& what, const std::string& fixture = "magnetic/interaction_vector.txt") {
+  for (const mag_case& c : load_cases(fixture))
     if (c.what == what) return c;
   ADD_FAILURE() << "no reference case " << what;
   return {};

@@ -7,13 +7,17 @@
 
 #include <cmath>
 #include <fstream>
+#include <sstream>
 
+#include "fexpu.h"
 #include "fortio.h"
 #include "fsim_anl.h"
+#include "magnetic_support.h"
 #include "pn_pcr.h"
 #include "pravon_codes.h"
 #include "pravon_test_support.h"
 #include "refinement_support.h"
+#include "rigid_body.h"
 #include "TSLB_string_util.h"
 #include "structure_factors_mod.h"
 
@@ -25,6 +29,25 @@ using rvec3 = std::array<float, 3>;
 class GlobalSearch : public pravon_test::scratch_test {};
 
 const rvec3 true_xyz = {0.2013f, 0.1377f, 0.3921f};
+
+// FOBS of phase 1's integrated block: the calculated F^2 of the structure as
+// it stands (strmod for a rigid-body phase, stfac otherwise).
+void observe_current_structure() {
+  int first = 0, last = 0;
+  integrated_range(1, first, last);
+  const auto g = phase_metric(1, 1);
+  const auto& ph = rs.phase[1];
+  for (int q = first; q <= last; ++q) {
+    std::array<float, 3> hv{};
+    float s2 = 0, f2 = 0;
+    reflection_vector(1, 1, q, g, hv, s2);
+    if (ph.Jbt == 4)
+      rigid_body::strmod(1, q, 1, ph.Nsym, ph.Nat, 0, ph.Cen, hv, s2, f2);
+    else
+      structure_factors_mod::stfac(1, q, 1, ph.Nsym, ph.Nat, 0, ph.Cen, hv, s2, f2);
+    pp::FOBS(q, 1) = f2;
+  }
+}
 
 // Phase 1 of integrated intensities (|Irf| = 4) in P 21 21 21 with three
 // atoms; `nref` reflections at the top of the arrays with FOBS from the true
@@ -64,15 +87,7 @@ void integrated_phase(int nref = 40) {
         pp::IHKL(r, 1) = 0;
         pp::SIGM(r, 1) = 1.0f;
       }
-  // Observed = calculated of the true structure.
-  const auto g = phase_metric(1, 1);
-  for (int q = first; q <= last; ++q) {
-    std::array<float, 3> hv{};
-    float s2 = 0, f2 = 0;
-    reflection_vector(1, 1, q, g, hv, s2);
-    structure_factors_mod::stfac(1, q, 1, rs.phase[1].Nsym, 3, 0, rs.phase[1].Cen, hv, s2, f2);
-    pp::FOBS(q, 1) = f2;
-  }
+  observe_current_structure();
   rs.Nph = 1;
 }
 
@@ -176,14 +191,47 @@ TEST_F(GlobalSearch, CostFollowsItsGroupRules) {
   EXPECT_FALSE(calc_cost(1, 1, 0, 200, 189, 10.0f, cost));
 }
 
-// A seeded Monte-Carlo search of the integrated phase with 40 reflections.
-void monte_carlo_job(const std::string& code, int nconfg, int nsolu, int seed) {
-  integrated_phase(40);
+// The run fields of a seeded Monte-Carlo search.
+void monte_carlo_run(const std::string& code, int nconfg, int nsolu, int seed) {
   pravon_inout::job_code = code;
   rs.Cry = 2;
   rs.Nconfg = nconfg;
   rs.Nsolu = nsolu;
   rs.Seed_Random = seed;
+}
+// A seeded Monte-Carlo search of the integrated phase with 40 reflections.
+void monte_carlo_job(const std::string& code, int nconfg, int nsolu, int seed) {
+  integrated_phase(40);
+  monte_carlo_run(code, nconfg, nsolu, seed);
+}
+
+// Solution file k of job `code` read as phase 1's block of a control file
+// (header records, then its atoms, which are cleared first); false with a
+// test failure when the reader reports an error.
+bool read_solution_file(const std::string& code, int k, int& nat) {
+  fortio::open(1, code + ".so" + std::to_string(k), fortio::file_status::old);
+  string_utilities::findfmt_error_code = 0;
+  nat = 0;
+  read_pcr_mod::read_phcond(1, nat);
+  if (string_utilities::findfmt_error_code == 0) {
+    for (int j = 1; j <= nat; ++j) rs.atom[j] = {};
+    read_pcr_mod::read_phatom(1, nat);
+  }
+  fortio::close(1);
+  EXPECT_EQ(string_utilities::findfmt_error_code, 0) << string_utilities::findfmt_message.txt[0];
+  return string_utilities::findfmt_error_code == 0;
+}
+
+// A slot as read back against the one written: the value within tol, the
+// code's parameter number and (when refined) its multiplier.
+void expect_slot(const pp::coded_value& got, const pp::coded_value& want, double value, double tol,
+                 const std::string& where) {
+  EXPECT_NEAR(got.value, value, tol) << where;
+  const pravon_codes::decoded_code c = pravon_codes::decode(got.code);
+  EXPECT_EQ(c.number, want.number) << where;
+  if (want.number != 0) {
+    EXPECT_FLOAT_EQ(c.multiplier, want.multiplier) << where;
+  }
 }
 
 TEST_F(GlobalSearch, MonteCarloRanksTheKnownConfigurationFirst) {
@@ -242,32 +290,126 @@ TEST_F(GlobalSearch, SolutionFilesReadBackAsControlFileBlocks) {
     want[2].atom_param[1].value = pp::SOLUC(1, k);
     want[3].atom_param[2].value = start[3].atom_param[2].value - 0.5f * (pp::SOLUC(1, k) - start[2].atom_param[1].value);
     want[1].atom_param[4].value = pp::SOLUC(2, k);
-    fortio::open(1, "mcread.so" + std::to_string(k), fortio::file_status::old);
-    string_utilities::findfmt_error_code = 0;
     int nat = 0;
-    read_pcr_mod::read_phcond(1, nat);
-    ASSERT_EQ(string_utilities::findfmt_error_code, 0) << string_utilities::findfmt_message.txt[0];
+    ASSERT_TRUE(read_solution_file("mcread", k, nat));
     ASSERT_EQ(nat, 3);
     EXPECT_EQ(rs.phase[1].Jbt, phase.Jbt);
     EXPECT_EQ(fortio::trim(rs.phase[1].spgr_symbol), fortio::trim(phase.spgr_symbol));
-    for (int j = 1; j <= 3; ++j) rs.atom[j] = {};
-    read_pcr_mod::read_phatom(1, nat);
-    fortio::close(1);
-    ASSERT_EQ(string_utilities::findfmt_error_code, 0) << string_utilities::findfmt_message.txt[0];
     for (int j = 1; j <= 3; ++j) {
       EXPECT_EQ(fortio::trim(rs.atom[j].label), fortio::trim(want[j].label)) << j;
-      for (std::size_t m = 1; m <= 5; ++m) {
-        const auto &got = rs.atom[j].atom_param[m], &exp = want[j].atom_param[m];
-        EXPECT_NEAR(got.value, exp.value, 6e-6) << j << " " << m;
-        const pravon_codes::decoded_code c = pravon_codes::decode(got.code);
-        EXPECT_EQ(c.number, exp.number) << j << " " << m;
-        if (exp.number != 0) {
-          EXPECT_FLOAT_EQ(c.multiplier, exp.multiplier) << j << " " << m;
-        }
-      }
+      for (std::size_t m = 1; m <= 5; ++m)
+        expect_slot(rs.atom[j].atom_param[m], want[j].atom_param[m], want[j].atom_param[m].value, 6e-6,
+                    std::to_string(j) + " " + std::to_string(m));
     }
   }
   EXPECT_FALSE(std::ifstream("mcread.so10").good());
+}
+
+// The phase as one rigid group (Jbt 4) of three atoms: C1 opens it (kind 1,
+// orientation theta, phi, chi in radians, origin X0 Y0 Z0), C2 and C3 in
+// spherical internal coordinates (r, theta, phi); DEG as given; FOBS from
+// this true group.
+void rigid_integrated_phase(int deg) {
+  integrated_phase(40);
+  rs.phase[1].Jbt = 4;
+  rs.phase[1].Nat = 0;
+  struct member {
+    const char* label;
+    const char* typ;
+    int species;
+    rvec3 internal;
+  };
+  for (const member& m : {member{"C1", "Fe", 1, {0, 0, 0}}, member{"C2", "S", 3, {1.9f, 1.1f, 0.4f}},
+                          member{"C3", "O", 2, {2.2f, 0.7f, 2.5f}}}) {
+    const int a = add_atom(1, m.label, m.typ, {0, 0, 0}, 0.6f, 1.0f);
+    for (std::size_t k = 0; k < 3; ++k) rs.atom[a].atom_param[9 + k].value = m.internal[k];
+    rs.atom[a].ff_entry[1] = m.species;
+    rs.atom[a].Mag[0] = 0;  // KIND
+    rs.atom[a].Vek[0] = deg;
+  }
+  auto& p = rs.atom[1].atom_param;
+  p[6].value = 1.0f;
+  p[7].value = 0.6f;
+  p[8].value = 1.3f;
+  p[15].value = 0.4f;
+  p[12].value = 0.21f;
+  p[13].value = 0.33f;
+  p[14].value = 0.12f;
+  rs.current_cycle = 1;
+  fortio::capture_output banner;
+  observe_current_structure();
+}
+
+// The solution files of a seeded Monte-Carlo search of a rigid-body phase,
+// read as the phase block of a control file by the control-file reader, give
+// the kept configurations: the first holds the search's best one, as left in
+// the state, every slot and code (the group's positions as the set-up left
+// them); the k-th the k-th kept values, further slots moved by their
+// multipliers. Angles in radians with DEG 0, in degrees (to the file's three
+// decimals) with DEG 1.
+TEST_F(GlobalSearch, RigidBodySolutionFilesReadBack) {
+  constexpr double r2d = 180.0 / M_PI;
+  for (int deg : {0, 1}) {
+    SCOPED_TRACE("DEG " + std::to_string(deg));
+    rigid_integrated_phase(deg);
+    monte_carlo_run("rbread", 300, 9, 1234);
+    rs.single_layout = 1;
+    rs.phase[1].spgr_symbol = fortio::fixlen("P 21 21 21", 20);
+    limited(1, 1, 12, 0.0f, 0.5f);                // X0
+    limited(2, 1, 7, 0.0f, 3.0f);                 // theta of the group
+    refine(rs.atom[1].atom_param[15], 2, -0.5f);  // chi follows theta at -1/2
+    limited(3, 2, 9, 1.6f, 2.2f);                 // r of C2
+    refine(rs.atom[3].atom_param[9], 3, 0.5f);    // r of C3 at 1/2
+    rs.atom[1].atom_param[12].value = 0.45f;      // a poor start
+    rs.atom[1].atom_param[7].value = 2.5f;
+    {
+      fortio::capture_output out;
+      monte(1);
+    }
+    const auto best = rs.atom;
+    EXPECT_LT(solution_cost[1], solution_cost[2]);
+    struct driven {
+      int atom, slot, parameter;
+      float multiplier;
+    };
+    const std::vector<driven> slots = {{1, 12, 1, 1}, {1, 7, 2, 1}, {1, 15, 2, -0.5f}, {2, 9, 3, 1}, {3, 9, 3, 0.5f}};
+    for (int k = 1; k <= 9; ++k) {
+      SCOPED_TRACE("solution " + std::to_string(k));
+      ASSERT_LT(solution_cost[static_cast<std::size_t>(k)], empty_solution_cost);
+      auto want = best;
+      for (const driven& d : slots) {
+        const int first_atom = d.parameter == 1 || d.parameter == 2 ? 1 : 2;
+        const int first_slot = d.parameter == 1 ? 12 : d.parameter == 2 ? 7 : 9;
+        const float shift = pp::SOLUC(d.parameter, k) - best[first_atom].atom_param[static_cast<std::size_t>(first_slot)].value;
+        want[d.atom].atom_param[static_cast<std::size_t>(d.slot)].value += d.multiplier * shift;
+      }
+      if (k == 1) {
+        for (const driven& d : slots)
+          EXPECT_NEAR(want[d.atom].atom_param[static_cast<std::size_t>(d.slot)].value,
+                      best[d.atom].atom_param[static_cast<std::size_t>(d.slot)].value, 1e-6);
+      }
+      int nat = 0;
+      ASSERT_TRUE(read_solution_file("rbread", k, nat));
+      ASSERT_EQ(nat, 3);
+      EXPECT_EQ(rs.phase[1].Jbt, 4);
+      for (int j = 1; j <= 3; ++j) {
+        EXPECT_EQ(fortio::trim(rs.atom[j].label), fortio::trim(want[j].label)) << j;
+        EXPECT_EQ(rs.atom[j].Vek[0], deg) << j;
+        EXPECT_EQ(rs.atom[j].Mag[0], 0) << j;
+        // A group's first atom carries slots 1-16, the others 1-5 and 9-11
+        // (their slots 6-8 written as zeros).
+        for (std::size_t m = 1; m <= 16; ++m) {
+          if (j > 1 && m > 5 && (m < 9 || m > 11)) continue;
+          const bool angle = (j == 1 && (m == 7 || m == 8 || m == 15)) || m == 10 || m == 11;
+          const double factor = angle && deg == 1 ? r2d : 1.0;
+          const pp::coded_value& exp = want[j].atom_param[m];
+          expect_slot(rs.atom[j].atom_param[m], exp, exp.value * factor, angle && deg == 1 ? 6e-4 : 6e-6,
+                      std::to_string(j) + " " + std::to_string(m));
+        }
+      }
+      rs.atom = best;
+    }
+  }
 }
 
 TEST_F(GlobalSearch, MonteCarloWithOneConfigurationKeepsTheStart) {
@@ -329,20 +471,27 @@ TEST_F(GlobalSearch, MovesThroughTheSlotLists) {
   EXPECT_FALSE(get_indexes(1, 1, 30, 0, 1, count, atoms, phases));
 }
 
-void annealing_job() {
-  integrated_phase(40);
-  pravon_inout::job_code = "sajob";
+// The annealing schedule of the seeded runs: 40 temperatures from 5 down by
+// 0.8, NCyclM cycles each (the first two not counted), the fixed steps of
+// the limits' ranges at the start.
+void annealing_schedule(int ncyclm, int init_conf) {
   rs.Cry = 3;
   rs.T_ini = 5.0f;
   rs.Anneal = 0.8f;
   rs.Accept = 0.001f;
   rs.NumTemps = 40;
   rs.NumThCyc = 2;
-  rs.Nconfg = 12;  // NCyclM
-  rs.InitConf = 0;
+  rs.Nconfg = ncyclm;
+  rs.InitConf = init_conf;
+  rs.NAlgor = 0;
+}
+
+void annealing_job() {
+  integrated_phase(40);
+  pravon_inout::job_code = "sajob";
+  annealing_schedule(12, 0);
   rs.Seed_Random = 4711;
   rs.Nsolu = 3;
-  rs.NAlgor = 0;
   limited(1, 2, 1, 0.0f, 0.5f);
   limited(2, 2, 2, 0.0f, 0.5f);
   pp::JPOUT(1) = 0;
@@ -668,5 +817,314 @@ TEST_F(GlobalSearch, MagneticFrame) {
   EXPECT_EQ(l[8], "ATOM Mn2       0.90000     0.80000     0.70000     MN");
   EXPECT_EQ(l[9], "Sk_j          -1.50000     0.50000    -2.00000    -0.00000    -0.00000    -0.00000  0.35000");
   EXPECT_EQ(l[10], "     2");  // the second frame: no operator block
+}
+}  // namespace
+
+namespace {
+// The searches on a magnetic phase: a collinear antiferromagnet (two Ni sites
+// of opposite moments, reversed along c by k = 0 0 1/2) whose moment is the
+// unknown, with integrated intensities from the direct sums over its
+// supercell (tools/make_magnetic_search.py), described by components (Jbt 1)
+// or by a length and two angles (Jbt -1). Site 2 follows site 1 through its
+// magnetic phase 1/2; its moment slots are driven by site 1's parameters.
+const char* const magnetic_fixture = "global_search/magnetic_search.txt";
+
+magnetic_test::mag_case magnetic_phase(const std::string& what) {
+  const magnetic_test::mag_case c = magnetic_test::find_case(what, magnetic_fixture);
+  magnetic_test::set_up(c);
+  rs.MaxPOINT = 4000;
+  pp::deallocate_all();
+  pp::allocate_arrays();
+  auto& pps = rs.phase_pattern[1][1];
+  pps.Irf = 4;
+  pps.Rmub = 0.0f;
+  auto& s = pps.prof_param;
+  s[1].value = 1.0f;
+  for (std::size_t k = 0; k < 3; ++k) {
+    EXPECT_EQ(c.cell[k + 3], 90.0f) << "the metric below is that of an orthogonal cell";
+    s[6 + k].value = 1 / (c.cell[k] * c.cell[k]);
+  }
+  const int n = static_cast<int>(c.refl.size());
+  rs.phase[1].n_int_refl = n;
+  rs.phase[1].int_lambda = 2.4f;
+  int first = 0, last = 0;
+  integrated_range(1, first, last);
+  for (int i = 0; i < n; ++i) {
+    const int r = first + i;
+    const magnetic_test::refl_row& row = c.refl[static_cast<std::size_t>(i)];
+    pp::IREFS(r, 1) = 65536 * (row.hkl[0] + 128) + 256 * (row.hkl[1] + 128) + (row.hkl[2] + 128);
+    pp::IHKL(r, 1) = row.ihkl;
+    pp::ICOD(r, 1) = 1;
+    pp::SIGM(r, 1) = 1.0f;
+    pp::FOBS(r, 1) = static_cast<float>(row.value);
+  }
+  rs.Nph = 1;
+  return c;
+}
+
+std::vector<double> more_of(const magnetic_test::mag_case& c, const std::string& kind, std::size_t k = 0) {
+  std::vector<std::vector<double>> v;
+  for (const auto& [name, values] : c.more)
+    if (name == kind) v.push_back(values);
+  if (k >= v.size()) {
+    ADD_FAILURE() << c.what << ": no " << kind << " line " << k;
+    return std::vector<double>(4, 0.0);
+  }
+  return v[k];
+}
+
+// Columns 6-8 of both sites (the partner keeps its magnetic phase).
+void set_moment_columns(const std::vector<double>& v) {
+  for (int a = 1; a <= 2; ++a)
+    for (std::size_t k = 0; k < 3; ++k) rs.atom[a].atom_param[6 + k].value = static_cast<float>(v[k]);
+}
+
+// The Cartesian moment of site a (the cell is orthogonal: components along
+// the axes are Cartesian components).
+std::array<double, 3> moment_of(int a) {
+  const auto& p = rs.atom[a].atom_param;
+  if (rs.phase[1].Jbt > 0) return {p[6].value, p[7].value, p[8].value};
+  const double d = M_PI / 180, m = p[6].value, phi = p[7].value * d, th = p[8].value * d;
+  return {m * std::sin(th) * std::cos(phi), m * std::sin(th) * std::sin(phi), m * std::cos(th)};
+}
+
+// Distance (Bohr magnetons) from the moment of site a to the nearest
+// solution of the case.
+double off_solution(const magnetic_test::mag_case& c, int a) {
+  const std::array<double, 3> m = moment_of(a);
+  double best = 1e30;
+  for (const auto& [name, s] : c.more)
+    if (name == "solution")
+      best = std::min(best, std::hypot(m[0] - s[0], m[1] - s[1], m[2] - s[2]));
+  return best;
+}
+
+// The cost of the annealing (tabulated form factors, calmag_nd) against the
+// agreement factor of the direct sums: zero at the true moments, the
+// reference's value at a wrong start, for both descriptions.
+TEST_F(GlobalSearch, MagneticCostAgainstTheDirectSums) {
+  for (const char* what : {"collinear antiferromagnet, components", "collinear antiferromagnet, spherical"}) {
+    SCOPED_TRACE(what);
+    const magnetic_test::mag_case c = magnetic_phase(what);
+    int first = 0, last = 0;
+    integrated_range(1, first, last);
+    float obs = 0;
+    for (int r = first; r <= last; ++r) obs += pp::FOBS(r, 1);
+    set_formfactors(1, 1, 0, last, first, phase_metric(1, 1));
+    float cost = -1;
+    ASSERT_TRUE(calc_cost(1, 1, 0, last, first, obs, cost));
+    EXPECT_LT(cost, 2e-3f);
+    const std::vector<double> start = more_of(c, "start");
+    set_moment_columns(start);
+    ASSERT_TRUE(calc_cost(1, 1, 0, last, first, obs, cost));
+    EXPECT_NEAR(cost, start[3], 1e-4 * start[3]);
+  }
+}
+
+// A seeded search from the wrong start finds the moment, up to the
+// solutions of equal intensities (here m and -m): the Monte-Carlo search on
+// the direction, the annealing on the components and on length and
+// direction.
+TEST_F(GlobalSearch, MagneticSearchesFindTheMoment) {
+  struct parameter {
+    int slot;
+    float lo, hi;
+    int periodic;
+  };
+  struct row {
+    const char* what;
+    const char* description;
+    bool annealing;
+    std::vector<parameter> params;
+    int nconfg;
+    double tolerance;  // Bohr magnetons
+    bool known_length;  // column 6 starts at the true length
+  };
+  const std::vector<row> rows = {
+      {"Monte Carlo, direction", "collinear antiferromagnet, spherical", false, {{7, 0, 360, 0}, {8, 0, 180, 0}},
+       20000, 0.1, true},
+      {"annealing, components", "collinear antiferromagnet, components", true,
+       {{6, -3, 3, 0}, {7, -3, 3, 0}, {8, -3, 3, 0}}, 30, 0.01, false},
+      {"annealing, length and direction", "collinear antiferromagnet, spherical", true,
+       {{6, 0.5f, 3.5f, 0}, {7, 0, 360, 1}, {8, 0, 180, 0}}, 30, 0.01, false},
+  };
+  for (const row& rw : rows) {
+    SCOPED_TRACE(rw.what);
+    const magnetic_test::mag_case c = magnetic_phase(rw.description);
+    pravon_inout::job_code = "magsearch";
+    rs.Seed_Random = 2718;
+    rs.Nsolu = 3;
+    std::vector<double> start = more_of(c, "start");
+    if (rw.known_length) start[0] = c.atoms[0].cols[0];
+    set_moment_columns(start);
+    for (std::size_t i = 0; i < rw.params.size(); ++i) {
+      const parameter& q = rw.params[i];
+      const int n = static_cast<int>(i) + 1;
+      limited(n, 1, q.slot, q.lo, q.hi);
+      refine(rs.atom[2].atom_param[static_cast<std::size_t>(q.slot)], n, 1.0f);
+      pp::JPOUT(n) = q.periodic;
+    }
+    ASSERT_GT(off_solution(c, 1), 1.0);
+    fortio::capture_output out, listing(7);
+    if (rw.annealing) {
+      annealing_schedule(rw.nconfg, 1);  // from the wrong start
+      simulated_annealing(1, static_cast<int>(rw.params.size()));
+      EXPECT_LT(rs.phase_pattern[1][1].R_Bragg, 0.5f);
+    } else {
+      rs.Cry = 2;
+      rs.Nconfg = rw.nconfg;
+      monte(1);
+      EXPECT_LT(solution_cost[1], 2.0f);
+    }
+    EXPECT_LT(off_solution(c, 1), rw.tolerance);
+    // The partner site moved with it (up to the rounding that the shifts of
+    // many configurations gather: some 1e-3 degrees after 20000).
+    for (std::size_t k = 6; k <= 8; ++k)
+      EXPECT_NEAR(rs.atom[2].atom_param[k].value, rs.atom[1].atom_param[k].value, 5e-3f) << k;
+  }
+}
+}  // namespace
+
+namespace {
+// The moments of a spherical description in the frames are the components
+// along the unit cell vectors that the structure factors use: numpy's
+// (tests/data/magnetic/crystal_components.txt) in two oblique cells.
+TEST_F(GlobalSearch, MagneticFrameOfSphericalMomentsInObliqueCells) {
+  const std::vector<magnetic_test::component_cell> cells = magnetic_test::crystal_component_cells();
+  ASSERT_EQ(cells.size(), 2u);
+  for (const auto& [cell, moments] : cells) {
+    fresh_run(1, 1);
+    reset_frames();
+    set_phase(1, "P 1", cell);
+    auto& ph = rs.phase[1];
+    ph.Jbt = -1;
+    ph.MagMat = 1;
+    ph.mag_matrix[1][1].m = {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
+    ph.time_reversal[1] = 1;
+    for (std::size_t i = 0; i < moments.size(); ++i) {
+      const int a = add_atom(1, "Co" + std::to_string(i + 1), "CO", {0.1f * static_cast<float>(i), 0.2f, 0.3f}, 0.3f, 1.0f, 1);
+      auto& p = rs.atom[a].atom_param;
+      p[6].value = p[9].value = moments[i].m;
+      p[7].value = p[10].value = moments[i].phi;
+      p[8].value = p[11].value = moments[i].theta;
+      rs.atom[a].Mag[0] = 1;
+    }
+    fortio::open(97, "mag.snl", fortio::file_status::replace);
+    write_xdatcarmag(1, 0, 97);
+    fortio::close(97);
+    std::ifstream in("mag.snl");
+    std::size_t i = 0;
+    for (std::string l; std::getline(in, l);) {
+      if (l.rfind("Sk_j", 0) != 0) continue;
+      ASSERT_LT(i, moments.size());
+      std::istringstream is(l.substr(4));
+      std::array<double, 6> v{};
+      for (double& x : v) is >> x;
+      for (std::size_t k = 0; k < 6; ++k) EXPECT_NEAR(v[k], moments[i].u[k % 3], 2e-5) << l;
+      ++i;
+    }
+    EXPECT_EQ(i, moments.size());
+  }
+}
+}  // namespace
+
+namespace {
+std::vector<std::array<double, 6>> viewer_moments(const std::string& file) {
+  std::ifstream in(file);
+  std::vector<std::array<double, 6>> out;
+  for (std::string l; std::getline(in, l);) {
+    if (l.rfind("SKP", 0) != 0) continue;
+    std::istringstream is(l.substr(18));
+    std::array<double, 6> v{};
+    for (double& x : v) is >> x;
+    out.push_back(v);
+  }
+  return out;
+}
+
+// Components along the unit cell vectors back to a Cartesian vector.
+std::array<double, 3> cartesian(const crystal_types::crystal_cell_type& cell, const double* u) {
+  std::array<double, 3> c{};
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) c[static_cast<std::size_t>(i)] += cell.Cr_Orth_cel[i][j] / cell.cell[j] * u[j];
+  return c;
+}
+
+// The viewer file of a magnetic phase shows its moments as the structure
+// factors take them, components along the unit cell vectors, also in an
+// oblique cell: spherical moments are numpy's components
+// (tests/data/magnetic/crystal_components.txt); the rotating parts of a
+// helix and of a cone keep their lengths and stay perpendicular, a cone's
+// axial part keeps its length.
+TEST_F(GlobalSearch, ViewerMomentsInObliqueCells) {
+  const std::vector<magnetic_test::component_cell> cells = magnetic_test::crystal_component_cells();
+  ASSERT_EQ(cells.size(), 2u);
+  for (const auto& [cell, moments] : cells) {
+    SCOPED_TRACE("cell " + std::to_string(cell[4]));
+    auto new_phase = [&cell = cell](int jbt, int hel) {
+      fresh_run(1, 1);
+      set_phase(1, "P 1", cell);
+      rs.phase[1].Jbt = jbt;
+      rs.phase[1].Hel = hel;
+      rs.phase[1].Isy = 1;
+      rs.phase[1].spgr_symbol = fortio::fixlen("P 1", 20);
+      rs.phase[1].Nvk = 1;
+      rs.phase[1].phase_kvectors[1][3].value = 0.2f;
+    };
+    auto view = [] {
+      fortio::open(30, "view.pst", fortio::file_status::replace);
+      pravon_studio(1, 0, 30, -1);
+      fortio::close(30);
+      return viewer_moments("view.pst");
+    };
+    // Spherical moments (Jbt -1).
+    new_phase(-1, 0);
+    for (std::size_t i = 0; i < moments.size(); ++i) {
+      auto& p = rs.atom[add_atom(1, "Co" + std::to_string(i + 1), "CO", {0.1f * static_cast<float>(i), 0.2f, 0.3f}, 0.3f, 1.0f, 1)].atom_param;
+      p[6].value = p[9].value = moments[i].m;
+      p[7].value = p[10].value = moments[i].phi;
+      p[8].value = p[11].value = moments[i].theta;
+    }
+    std::vector<std::array<double, 6>> got = view();
+    ASSERT_EQ(got.size(), moments.size());
+    for (std::size_t i = 0; i < moments.size(); ++i)
+      for (std::size_t k = 0; k < 6; ++k) EXPECT_NEAR(got[i][k], moments[i].u[k % 3], 2e-5) << i << " " << k;
+    auto length = [](const std::array<double, 3>& v) { return std::hypot(v[0], v[1], v[2]); };
+    auto dot = [](const std::array<double, 3>& a, const std::array<double, 3>& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; };
+    // A helix (Hel 2): Mr 3.1, Mi 1.9, Euler angles 25, 40, 65.
+    new_phase(1, 2);
+    auto& h = rs.atom[add_atom(1, "Mn1", "MN", {0.1f, 0.2f, 0.3f}, 0.3f, 1.0f, 1)].atom_param;
+    h[6].value = 3.1f;
+    h[7].value = 1.9f;
+    h[8].value = 25;
+    h[9].value = 40;
+    h[10].value = 65;
+    got = view();
+    ASSERT_EQ(got.size(), 1u);
+    const auto& crystal = rs.phase[1].phase_cell;
+    std::array<double, 3> re = cartesian(crystal, got[0].data()), im = cartesian(crystal, got[0].data() + 3);
+    EXPECT_NEAR(length(re), 3.1, 5e-5);
+    EXPECT_NEAR(length(im), 1.9, 5e-5);
+    EXPECT_NEAR(dot(re, im), 0.0, 1e-4);
+    // A cone (Jbt 5, Irf 0: axial and rotating parts): Mom 2.8 at Phic 40
+    // about the axis phi 20, theta 70.
+    new_phase(5, 0);
+    auto& c = rs.atom[add_atom(1, "Cr1", "CR", {0.1f, 0.2f, 0.3f}, 0.3f, 1.0f)].atom_param;
+    c[6].value = 2.8f;
+    c[7].value = 40;
+    c[9].value = 20;
+    c[10].value = 70;
+    got = view();
+    ASSERT_EQ(got.size(), 2u);
+    const double cs = std::cos(40 * M_PI / 180), sn = std::sin(40 * M_PI / 180);
+    const std::array<double, 3> axial = cartesian(crystal, got[0].data());
+    re = cartesian(crystal, got[1].data());
+    im = cartesian(crystal, got[1].data() + 3);
+    EXPECT_NEAR(length(axial), 2.8 * cs, 5e-5);
+    EXPECT_NEAR(length(re), 2.8 * sn, 5e-5);
+    EXPECT_NEAR(length(im), 2.8 * sn, 5e-5);
+    EXPECT_NEAR(dot(re, im), 0.0, 1e-4);
+    EXPECT_NEAR(dot(axial, re), 0.0, 1e-4);
+  }
 }
 }  // namespace

@@ -20,33 +20,10 @@ namespace ps = pp::prof_slot;
 
 const fs::path fixtures = fs::path(TESS_DATA_DIR) / "pravon" / "jobs";
 
-struct integ_reference {
-  std::map<std::string, double> sums;
-  std::vector<std::array<double, 4>> refl;  // h k l |F|^2
-};
-
-integ_reference load(const fs::path& path) {
-  integ_reference ref;
-  for (const std::string& line : file_lines(path)) {
-    if (line.empty() || line[0] == '#') continue;
-    std::istringstream in(line);
-    std::string key;
-    in >> key;
-    if (key == "refl") {
-      std::array<double, 4> r{};
-      for (double& v : r) in >> v;
-      ref.refl.push_back(r);
-    } else {
-      in >> ref.sums[key];
-    }
-  }
-  return ref;
-}
-
 class IntegJob : public fixture_job {};
 
 TEST_F(IntegJob, SingleCrystalF2FromTheAtomsWithTheNormalEquations) {
-  const integ_reference ref = load(fixtures / "integ_job.expected");
+  const keyed_reference ref = load_reference(fixtures / "integ_job.expected");
   set_up(fixtures, "integ_job", {{"integ_job.int", "integ_job.int"}});
   if (HasFatalFailure()) return;
   auto& rs = pp::refinement_state;
@@ -76,7 +53,7 @@ TEST_F(IntegJob, SingleCrystalF2FromTheAtomsWithTheNormalEquations) {
 }
 
 TEST_F(IntegJob, FlippingRatiosWithAnOrientationMatrix) {
-  const integ_reference ref = load(fixtures / "flip_job.expected");
+  const keyed_reference ref = load_reference(fixtures / "flip_job.expected");
   set_up(fixtures, "flip_job", {{"flip_job.int", "flip_job.int"}});
   if (HasFatalFailure()) return;
   auto& rs = pp::refinement_state;

@@ -185,32 +185,13 @@ TEST_F(MagneticList, CrystallographicComponentsInAnOrthogonalCell) {
 // Oblique cells: the printed components are those of numpy
 // (tests/data/magnetic/crystal_components.txt).
 TEST_F(MagneticList, CrystallographicComponentsInObliqueCells) {
-  std::ifstream in(std::string(TESS_DATA_DIR) + "/magnetic/crystal_components.txt");
-  ASSERT_TRUE(in.good());
-  struct moment {
-    float m, phi, theta;
-    std::array<double, 3> u;
-  };
-  std::vector<std::pair<std::array<float, 6>, std::vector<moment>>> cells;
-  for (std::string line; std::getline(in, line);) {
-    std::istringstream is(line);
-    std::string kind;
-    is >> kind;
-    if (kind == "cell") {
-      cells.emplace_back();
-      for (float& x : cells.back().first) is >> x;
-    } else if (kind == "moment") {
-      moment m;
-      is >> m.m >> m.phi >> m.theta >> m.u[0] >> m.u[1] >> m.u[2];
-      cells.back().second.push_back(m);
-    }
-  }
+  const std::vector<magnetic_test::component_cell> cells = magnetic_test::crystal_component_cells();
   ASSERT_EQ(cells.size(), 2u);
   for (const auto& [cell, moments] : cells) {
     refinement_test::fresh_run(1, 1);
-    crystal_types::set_crystal_cell({cell[0], cell[1], cell[2]}, {cell[3], cell[4], cell[5]}, rs.phase[1].phase_cell);
+    crystal_types::set_crystal_cell({cell[0], cell[1], cell[2]}, {cell[3], cell[4], cell[5]}, rs.phase[1].phase_cell, "A");
     for (int k = 0; k < 6; ++k) rs.phase_pattern[1][1].cell_param[static_cast<std::size_t>(k + 1)] = cell[static_cast<std::size_t>(k)];
-    for (const moment& m : moments) {
+    for (const auto& m : moments) {
       const int j = refinement_test::add_atom(1, "Co", "MCO2", {0, 0, 0}, 0, 1, 1);
       auto& prm = rs.atom[j].atom_param;
       prm[6].value = prm[9].value = m.m;

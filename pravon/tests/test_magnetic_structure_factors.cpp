@@ -179,7 +179,7 @@ TEST_F(Magnetic, MomentsFollowTheParametersOncePerCycle) {
   set_up(c);
   evaluate(c, 1);
   crystal_types::set_crystal_cell({stretched.cell[0], stretched.cell[1], stretched.cell[2]},
-                                  {stretched.cell[3], stretched.cell[4], stretched.cell[5]}, rs.phase[1].phase_cell);
+                                  {stretched.cell[3], stretched.cell[4], stretched.cell[5]}, rs.phase[1].phase_cell, "A");
   for (int k = 0; k < 6; ++k) rs.phase_pattern[1][1].cell_param[static_cast<std::size_t>(k + 1)] = stretched.cell[static_cast<std::size_t>(k)];
   rs.phase[1].phase_cycle_flags = 0;
   const auto moved = rs.atom[1].mag_moment_cache.Mr;

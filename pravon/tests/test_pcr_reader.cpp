@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include "pcr_test_support.h"
+#include "fxtal.h"
+#include "least_squares_support.h"
 #include "pn_irf.h"
 
 namespace {
@@ -109,4 +111,39 @@ TEST_F(PcrLongBasisLines, AreReadWhole) {
   EXPECT_TRUE(pcr_test::same_value(pcr_test::state_field("basis.1.1.2.3.re"), "0.25"));
 }
 
+}  // namespace
+
+namespace {
+// The phase's cell record as the reader leaves it is the one a cycle
+// rebuilds from the same cell (Cartesian frame x along a): a monoclinic
+// magnetic phase keeps the Cartesian meaning of its moments, rigid bodies
+// and TLS tensors from the first cycle on.
+class PcrCellFrame : public scratch_test {};
+
+TEST_F(PcrCellFrame, IsTheFrameOfTheCycles) {
+  for (const auto& e : fs::directory_iterator(fixtures))
+    if (e.path().extension() == ".irf") fs::copy_file(e.path(), dir_ / e.path().filename());
+  fortio::capture_output out;
+  io::job_code = "magnetic_text";
+  io::pattern_data_file[1] = "magnetic_text";
+  pcr_test::read_control_file((fixtures / "magnetic_text.pcr").string());
+  ASSERT_EQ(string_utilities::findfmt_error_code, 0) << ::testing::PrintToString(pcr_test::message_lines());
+  auto& rs = pravon_params::refinement_state;
+  ASSERT_EQ(rs.phase_pattern[1][1].cell_param[5], 100.0f);
+  const crystal_types::crystal_cell_type read = rs.phase[1].phase_cell;
+  // The cycle's slots 6-11: the metric coefficients of the cell; no shifts.
+  const auto& G = read.GR;
+  const std::array<float, 6> coef = {G[0][0], G[1][1], G[2][2], 2 * G[1][2], 2 * G[0][2], 2 * G[0][1]};
+  for (std::size_t i = 0; i < 6; ++i) rs.phase_pattern[1][1].prof_param[6 + i].value = coef[i];
+  for (int n = 1; n <= rs.MaxPARAM; ++n) pravon_params::VX(n) = 0.0f;
+  least_squares_test::cycle_work w(rs.MaxPARAM);
+  profile_param(1, 1, w.n_at_limit, 0, 0, w.recorded);
+  const crystal_types::crystal_cell_type& cycled = rs.phase[1].phase_cell;
+  EXPECT_EQ(read.cart_type, cycled.cart_type);
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) {
+      EXPECT_NEAR(read.Orth_Cr_cel[i][j], cycled.Orth_Cr_cel[i][j], 1e-6f) << i << j;
+      EXPECT_NEAR(read.Cr_Orth_cel[i][j], cycled.Cr_Orth_cel[i][j], 1e-5f) << i << j;
+    }
+}
 }  // namespace

@@ -399,7 +399,7 @@ TEST_F(SmallPhase, SphericalMomentsInCellComponents) {
     }
     phase("P 1", 1, -1, {{0.1f, 0.2f, 0.3f}});
     auto& ph = pp::refinement_state.phase[1];
-    crystal_types::set_crystal_cell(len, ang, ph.phase_cell);
+    crystal_types::set_crystal_cell(len, ang, ph.phase_cell, "A");
     ph.Jbt = -1;
     auto& at = pp::refinement_state.atom[1];
     at.Mag[0] = 0;
