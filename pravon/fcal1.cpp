@@ -42,7 +42,9 @@ float backa(int i, int p) {
 void bac_filter(int p, int n) {
   const pp::pattern_state& pat = pp::refinement_state.pattern[p];
   const int npts = pat.NPTS;
-  std::vector<float> w(static_cast<std::size_t>(std::max(n, 2 * npts)), 0.0f);
+  // The filter's work list, kept from cycle to cycle.
+  static std::vector<float> w;
+  w.assign(static_cast<std::size_t>(std::max(n, 2 * npts)), 0.0f);
   for (int i = 1; i <= npts; ++i) w[static_cast<std::size_t>(i - 1)] = pp::Y(i, p) - pp::YC(i, p) - pp::BK(i, p);
   for (int r = 1; r <= pat.Nex; ++r) {
     const float low = pat.LowT[static_cast<std::size_t>(r)], high = pat.HighT[static_cast<std::size_t>(r)];

@@ -24,7 +24,11 @@ void interpolated_points(int p) {
   const int npts = pat.NPTS;
   int n = pat.Nba;
   if (n < 1 || npts < 1) return;
-  std::vector<float> X(static_cast<std::size_t>(n) + 2), V(static_cast<std::size_t>(n) + 2);
+  // Kept from cycle to cycle: a refined background allocates nothing after
+  // the first.
+  static std::vector<float> X, V;
+  X.assign(static_cast<std::size_t>(n) + 2, 0.0f);
+  V.assign(static_cast<std::size_t>(n) + 2, 0.0f);
   for (int k = 1; k <= n; ++k) {
     X[static_cast<std::size_t>(k)] = pat.bkg_point_x[static_cast<std::size_t>(k)];
     V[static_cast<std::size_t>(k)] = pat.pattern_params[static_cast<std::size_t>(12 + k)].value;

@@ -13,7 +13,7 @@ using namespace detail;
 namespace {
 
 // Work storage kept between calls: the ordering of every cycle reuses it.
-std::vector<int> permutation;
+std::vector<int> permutation, merged;
 std::vector<float> keys;
 
 // Moves rows first+1 .. first+n of one column of pattern p to the order of
@@ -32,6 +32,25 @@ void move_column(pp::mat1<T>& column, int p, int first, int n) {
 bool before(float a, float b) {
   if (std::isnan(b)) return !std::isnan(a);
   return a < b;
+}
+
+// A stable merge sort of the permutation by key, bottom up through the kept
+// buffer (the library's stable sort takes a buffer of its own every call).
+void stable_order() {
+  const std::size_t n = permutation.size();
+  merged.resize(n);
+  const auto key = [](int i) { return keys[static_cast<std::size_t>(i)]; };
+  for (std::size_t width = 1; width < n; width *= 2) {
+    for (std::size_t lo = 0; lo < n; lo += 2 * width) {
+      const std::size_t mid = std::min(lo + width, n), hi = std::min(lo + 2 * width, n);
+      std::size_t a = lo, b = mid, out = lo;
+      while (a < mid && b < hi)
+        merged[out++] = before(key(permutation[b]), key(permutation[a])) ? permutation[b++] : permutation[a++];
+      while (a < mid) merged[out++] = permutation[a++];
+      while (b < hi) merged[out++] = permutation[b++];
+    }
+    permutation.swap(merged);
+  }
 }
 
 }  // namespace
@@ -53,9 +72,7 @@ void sort(int p, int capacity, int phase) {
   for (int i = 0; i < n; ++i) keys[static_cast<std::size_t>(i)] = pp::refs(first + 1 + i, 2, p);
   permutation.resize(static_cast<std::size_t>(n));
   std::iota(permutation.begin(), permutation.end(), 0);
-  std::stable_sort(permutation.begin(), permutation.end(), [](int a, int b) {
-    return before(keys[static_cast<std::size_t>(a)], keys[static_cast<std::size_t>(b)]);
-  });
+  stable_order();
   bool ordered = true;
   for (int i = 0; i < n && ordered; ++i) ordered = permutation[static_cast<std::size_t>(i)] == i;
   if (ordered) return;

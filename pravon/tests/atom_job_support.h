@@ -33,6 +33,7 @@ struct job_size {
   float thmin = 5.0f, step = 0.0075f, thmax = 80.0f;
   int cycles = 1;          // NCY
   int max_reflections = 4000, max_overlap = 1024;
+  int phases = 1;  // 2: a second P -1 phase of two fixed atoms follows
 };
 
 // The six refined parameters beside the atoms.
@@ -46,7 +47,7 @@ inline void write_files(const std::string& name, const job_size& s) {
   const auto line = [&t](const std::string& l) { t += l + "\n"; };
   line("COMM P -1 phase of " + std::to_string(s.atoms) + " atoms (benchmark and cycle checks)");
   line("!Job Npr Nph Nba Nex Nsc Nor Dum Iwg Ilo Ias Res Ste Nre Cry Uni Cor Opt Aut");
-  line("   0   7   1   0   0   0   0   0   0   0   0   0   0   0   0   0   0   0   1");
+  line(fortio::write_str("(a,i4,a)", "   0   7", s.phases, "   0   0   0   0   0   0   0   0   0   0   0   0   0   0   0   1"));
   line("!Ipr Ppl Ioc Mat Pcr Ls1 Ls2 Ls3 NLI Prf Ins Rpa Sym Hkl Fou Sho Ana");
   line("   0   0   1   0   0   0   0   0   0   0   0   0   0   0   0   0   0");
   line("! lambda1 Lambda2    Ratio    Bkpos    Wdt    Cthm     muR   AsyLim   Rpolarz ->Patt# 1");
@@ -60,38 +61,46 @@ inline void write_files(const std::string& name, const job_size& s) {
   line("!   Background coefficients/codes  for Pattern#  1");
   line("    100.0000    -10.0000      5.0000      0.0000      0.0000      0.0000");
   line("       0.000        0.000        0.000        0.000        0.000        0.000");
-  line("!-------------------------------------------------------------------------------");
-  line("!  Data for PHASE number:   1  ==> Current R_Bragg for Pattern#   1:     0.00");
-  line("!-------------------------------------------------------------------------------");
-  line("Triclinic");
-  line("!Nat Dis Ang Pr1 Pr2 Pr3 Jbt Irf Isy Str Furth           ATZ    Nvk Npr More");
-  line(fortio::write_str("(i4,a)", s.atoms, "   0   0 0.0 0.0 1.0   0   0   0   0   0          0.000   0   7   0"));
-  line("P -1                     <--Space group symbol");
-  line("!Atom Typ       X        Y        Z     Biso       Occ     In Fin N_t Spc /Codes");
-  static const char* types[] = {"O", "SI", "O", "FE"};
-  static const char* elements[] = {"O", "Si", "O", "Fe"};
-  for (int i = 0; i < s.atoms; ++i) {
-    const std::string typ = types[i % 4];
-    const std::string label = fortio::fixlen(elements[i % 4] + std::to_string(i + 1), 6);
-    const std::array<float, 3> x = spread_positions::position(i);
-    const float b = 0.4f + 0.02f * static_cast<float>(i);
-    line(label + fortio::fixlen(typ, 5) + fortio::write_str("(5f9.5,a)", x, b, 1.0f, "   0   0   0    0"));
-    line(i < s.refined_atoms ? "                 1.00     1.00     1.00     1.00     0.00"
-                             : "                 0.00     0.00     0.00     0.00     0.00");
-  }
-  line("!-------> Profile Parameters for Pattern #  1");
-  line("!  Scale        Shape1      Bov      Str1      Str2      Str3   Strain-Model");
-  line("   0.00100000       0.00000   0.00000   0.00000   0.00000   0.00000       0");
-  line("      1.00000     0.000     0.000     0.000     0.000     0.000");
-  line("!       U         V          W           X          Y        GauSiz   LorSiz Size-Model");
-  line("   0.010000  -0.005000   0.003000   0.005000   0.010000   0.000000   0.000000    0");
-  line("      1.000      1.000      1.000      0.000      1.000      0.000      0.000");
-  line("!     a          b         c        alpha      beta       gamma      #Cell Info");
-  line("   9.100000  10.200000  10.900000  92.000000  97.000000 104.000000");
-  line("    0.00000    0.00000    0.00000    0.00000    0.00000    0.00000");
-  line("!  Pref1    Pref2      Asy1     Asy2     Asy3     Asy4      S_L      D_L");
-  line("  0.00000  0.00000  0.00000  0.00000  0.00000  0.00000  0.00000  0.00000");
-  line("     0.00     0.00     0.00     0.00     0.00     0.00     0.00     0.00");
+  // Phase ph of the given atoms (the first refined ones with codes) and cell.
+  const auto phase = [&](int ph, int atoms, int refined, const char* scale, const char* cell) {
+    line("!-------------------------------------------------------------------------------");
+    line(fortio::write_str("(a,i4,a)", "!  Data for PHASE number:", ph, "  ==> Current R_Bragg for Pattern#   1:     0.00"));
+    line("!-------------------------------------------------------------------------------");
+    line("Triclinic");
+    line("!Nat Dis Ang Pr1 Pr2 Pr3 Jbt Irf Isy Str Furth           ATZ    Nvk Npr More");
+    line(fortio::write_str("(i4,a)", atoms, "   0   0 0.0 0.0 1.0   0   0   0   0   0          0.000   0   7   0"));
+    line("P -1                     <--Space group symbol");
+    line("!Atom Typ       X        Y        Z     Biso       Occ     In Fin N_t Spc /Codes");
+    static const char* types[] = {"O", "SI", "O", "FE"};
+    static const char* elements[] = {"O", "Si", "O", "Fe"};
+    for (int i = 0; i < atoms; ++i) {
+      const std::string typ = types[i % 4];
+      const std::string label = fortio::fixlen(elements[i % 4] + std::to_string(i + 1), 6);
+      const std::array<float, 3> x = spread_positions::position(i);
+      const float b = 0.4f + 0.02f * static_cast<float>(i);
+      line(label + fortio::fixlen(typ, 5) + fortio::write_str("(5f9.5,a)", x, b, 1.0f, "   0   0   0    0"));
+      line(i < refined ? "                 1.00     1.00     1.00     1.00     0.00"
+                       : "                 0.00     0.00     0.00     0.00     0.00");
+    }
+    line(fortio::write_str("(a,i3)", "!-------> Profile Parameters for Pattern #", 1));
+    line("!  Scale        Shape1      Bov      Str1      Str2      Str3   Strain-Model");
+    line(std::string(scale) + "       0.00000   0.00000   0.00000   0.00000   0.00000       0");
+    line(ph == 1 ? "      1.00000     0.000     0.000     0.000     0.000     0.000"
+                 : "      0.00000     0.000     0.000     0.000     0.000     0.000");
+    line("!       U         V          W           X          Y        GauSiz   LorSiz Size-Model");
+    line("   0.010000  -0.005000   0.003000   0.005000   0.010000   0.000000   0.000000    0");
+    line(ph == 1 ? "      1.000      1.000      1.000      0.000      1.000      0.000      0.000"
+                 : "      0.000      0.000      0.000      0.000      0.000      0.000      0.000");
+    line("!     a          b         c        alpha      beta       gamma      #Cell Info");
+    line(cell);
+    line("    0.00000    0.00000    0.00000    0.00000    0.00000    0.00000");
+    line("!  Pref1    Pref2      Asy1     Asy2     Asy3     Asy4      S_L      D_L");
+    line("  0.00000  0.00000  0.00000  0.00000  0.00000  0.00000  0.00000  0.00000");
+    line("     0.00     0.00     0.00     0.00     0.00     0.00     0.00     0.00");
+  };
+  phase(1, s.atoms, s.refined_atoms, "   0.00100000", "   9.100000  10.200000  10.900000  92.000000  97.000000 104.000000");
+  if (s.phases == 2)
+    phase(2, 2, 0, "   0.00050000", "   7.300000   8.400000   9.700000  91.000000  95.000000 101.000000");
   fortio::open(21, name + ".pcr", fortio::file_status::replace);
   for (std::size_t a = 0, b; a < t.size(); a = b + 1) {
     b = t.find('\n', a);

@@ -1,7 +1,9 @@
 // The heap allocations of the least-squares cycle, counted on a small
 // structural job read from its control file (six atoms in P -1, 18 refined
 // parameters): the calculation, chi-squared and solution of a cycle allocate
-// nothing, and a further cycle adds nothing at all to a run.
+// nothing, and a further cycle adds nothing at all to a run; nor does one of
+// a job of two phases reordered every cycle, or of a background of refined
+// points or a filtered one.
 #include <gtest/gtest.h>
 
 #include "atom_job_support.h"
@@ -27,9 +29,11 @@ class IterAllocations : public pravon_test::scratch_test {
     scratch_test::TearDown();
   }
   // A job of the given atoms (the first refined ones with x, y, z and B
-  // refined) up to 2theta thmax.
-  void set_up_job(int atoms, int refined, float thmax) {
+  // refined) up to 2theta thmax, with a second phase of two fixed atoms if
+  // asked.
+  void set_up_job(int atoms, int refined, float thmax, int phases = 1) {
     atom_job::job_size s;
+    s.phases = phases;
     s.atoms = atoms;
     s.refined_atoms = refined;
     s.thmin = 15.0f;
@@ -135,6 +139,61 @@ TEST_F(IterAllocations, ACycleWithRestraintsAllocatesNothingMore) {
   EXPECT_EQ(run(3), one);
   EXPECT_EQ(rs.phase[1].restraint_stats[pp::distance_restraints].count, 1);
   EXPECT_EQ(rs.phase[1].restraint_stats[pp::angle_restraints].count, 1);
+}
+
+// A second phase, its reflections reordered every cycle: those of both
+// phases are ordered as one list, with their columns, in kept work lists.
+TEST_F(IterAllocations, ACycleOfTwoPhasesAllocatesNothingMore) {
+  pravon_test::reset_program_state();
+  ASSERT_TRUE(fortio::open(6, "console.txt", fortio::file_status::replace).ok());
+  set_up_job(6, 3, 45.0f, 2);
+  ASSERT_EQ(rs.Nph, 2);
+  ASSERT_GT(rs.phase_pattern[2][1].n_refl, 10);
+  rs.Ias = 1;  // reordered at every cycle
+  run(3);
+  const long one = run(1);
+  EXPECT_EQ(run(2), one);
+  EXPECT_EQ(run(3), one);
+}
+
+// The backgrounds worked out again every cycle: refined interpolated points
+// (with the closing node at Thmax) and the Fourier filter of the residual.
+TEST_F(IterAllocations, ACycleWithABackgroundOfPointsOrFilterAllocatesNothingMore) {
+  struct background_case {
+    const char* name;
+    void (*set)(pp::pattern_state&);
+  };
+  const background_case cases[] = {
+      {"refined points",
+       [](pp::pattern_state& pat) {
+         pat.Nba = 3;
+         pat.Nba_sign = 1;
+         pat.bkg_refined = 1;
+         const float x[] = {20.0f, 30.0f, 40.0f}, v[] = {110.0f, 100.0f, 90.0f};
+         for (int k = 1; k <= 3; ++k) {
+           pat.bkg_point_x[static_cast<std::size_t>(k)] = x[k - 1];
+           pat.pattern_params[static_cast<std::size_t>(12 + k)].value = v[k - 1];
+         }
+       }},
+      {"Fourier filter",
+       [](pp::pattern_state& pat) {
+         pat.Nba = 2;
+         pat.Nba_sign = -1;
+         pat.fourier_window = 40.0f;
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    pravon_test::reset_program_state();
+    ASSERT_TRUE(fortio::open(6, "console.txt", fortio::file_status::replace).ok());
+    set_up_job(6, 3, 45.0f);
+    c.set(rs.pattern[1]);
+    start_.save();
+    run(3);
+    const long one = run(1);
+    EXPECT_EQ(run(2), one);
+    EXPECT_EQ(run(3), one);
+  }
 }
 
 }  // namespace
