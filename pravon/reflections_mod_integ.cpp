@@ -399,7 +399,9 @@ struct observation_sink {
 
 void calculate_phases(int p, int n, bool derivatives, observation_sink& sink) {
   const pp::refinement_state_type& rs = state();
-  std::vector<float> sum(static_cast<std::size_t>(std::max(n, 0)) + 1, 0.0f);
+  // The derivative sums of a reflection, kept from cycle to cycle.
+  static std::vector<float> sum;
+  sum.assign(static_cast<std::size_t>(std::max(n, 0)) + 1, 0.0f);
   fit_half_storage();
   for (int ph = 1; ph <= rs.Nph; ++ph) {
     if (!takes_part(ph, p)) continue;

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numeric>
-#include <set>
+#include <span>
 #include <vector>
 
 #include "TSLB_cryst_types.h"
@@ -39,18 +39,21 @@ bool friedel_merge = true;
 // The refined parameters of a phase in a pattern: the distinct numbers of
 // its profile slots, its atoms and its propagation vectors.
 int refined_of_phase(int ph, int p) {
-  std::set<int> numbers;
+  // Kept from call to call: the agreement factors of a cycle allocate nothing.
+  static std::vector<int> numbers;
+  numbers.clear();
   for (const pp::coded_value& c : phase_pattern_of(ph, p).prof_param)
-    if (c.number > 0) numbers.insert(c.number);
+    if (c.number > 0) numbers.push_back(c.number);
   int first = 1;
   for (int j = 1; j < ph; ++j) first += phase_of(j).Nat;
   for (int a = first; a < first + phase_of(ph).Nat && a <= pp::NATS; ++a)
     for (const pp::coded_value& c : state().atom[static_cast<std::size_t>(a)].atom_param)
-      if (c.number > 0) numbers.insert(c.number);
+      if (c.number > 0) numbers.push_back(c.number);
   for (const auto& v : phase_of(ph).phase_kvectors)
     for (const pp::coded_value& c : v)
-      if (c.number > 0) numbers.insert(c.number);
-  return static_cast<int>(numbers.size());
+      if (c.number > 0) numbers.push_back(c.number);
+  std::sort(numbers.begin(), numbers.end());
+  return static_cast<int>(std::unique(numbers.begin(), numbers.end()) - numbers.begin());
 }
 
 // Sums of the agreement factors of one group of reflections.
@@ -80,7 +83,15 @@ void both(std::string_view text, bool to_sum) {
   fortio::write_record(listing_unit, text);
   if (to_sum) fortio::write_record(sum_unit, text);
 }
-std::string f93(float v) { return fortio::edit("F9.3", v); }
+// A report line of a text and one value by the format fmt, built in a text
+// kept from call to call (valid until the next line is built).
+template <class T>
+std::string_view value_line(std::string_view fmt, std::string_view head, T v) {
+  static std::string text;
+  const auto it = fortio::out_items(head, v);
+  fortio::join_items(text, fmt, std::span<const fortio::out_item>(it.data(), it.size()));
+  return text;
+}
 
 // One line of the Fourier file.
 void fourier_line(int fou, const std::array<int, 3>& h, float fc, float phi, float fo, float sf, float a, float b,
@@ -318,56 +329,55 @@ int integ_output(int p, int ph, int mode) {
   }
 
   // 5. Reporting.
-  const std::string phase_line = " => Phase:" + fortio::edit("I3", ph);
   if (flipping && !clusters) {
     if (mode == 0) {
-      pravon_inout::mess_cons(phase_line);
-      pravon_inout::mess_cons(" =>    RFlip -factor : " + f93(f.rf2));
-      pravon_inout::mess_cons(" =>    RFlipW-factor : " + f93(f.rf2w));
-      pravon_inout::mess_cons(" =>    Chi2(I+/I-)   : " + f93(phase.int_chi2));
+      pravon_inout::mess_cons(value_line("(a,i3)", " => Phase:", ph));
+      pravon_inout::mess_cons(value_line("(a,f9.3)", " =>    RFlip -factor : ", f.rf2));
+      pravon_inout::mess_cons(value_line("(a,f9.3)", " =>    RFlipW-factor : ", f.rf2w));
+      pravon_inout::mess_cons(value_line("(a,f9.3)", " =>    Chi2(I+/I-)   : ", phase.int_chi2));
     }
-    both(phase_line, listing_mode);
-    both(" =>    RFlip-factor  = 100 x      Sum{|Flipobs-Flipcalc|}   /Sum{|1.0-Flipobs|} = " + f93(f.rf2), listing_mode);
-    both(" =>    RFlipW-factor = 100 x SQRT(Sum{w|Flipobs-Flipcalc|^2}/Sum{w|Flipobs|^2}) = " + f93(f.rf2w),
+    both(value_line("(a,i3)", " => Phase:", ph), listing_mode);
+    both(value_line("(a,f9.3)", " =>    RFlip-factor  = 100 x      Sum{|Flipobs-Flipcalc|}   /Sum{|1.0-Flipobs|} = ", f.rf2), listing_mode);
+    both(value_line("(a,f9.3)", " =>    RFlipW-factor = 100 x SQRT(Sum{w|Flipobs-Flipcalc|^2}/Sum{w|Flipobs|^2}) = ", f.rf2w),
          listing_mode);
-    both(" =>    Chi2(I+/I-)   =           (Sum{w|Flipobs-Flipcalc|^2})/(N-P)             = " + f93(phase.int_chi2),
+    both(value_line("(a,f9.3)", " =>    Chi2(I+/I-)   =           (Sum{w|Flipobs-Flipcalc|^2})/(N-P)             = ", phase.int_chi2),
          listing_mode);
   } else if (!clusters) {
     if (mode == 0) {
-      pravon_inout::mess_cons(phase_line);
-      pravon_inout::mess_cons(" =>    RF2 -factor : " + f93(f.rf2));
-      pravon_inout::mess_cons(" =>    RF2w-factor : " + f93(f.rf2w));
-      pravon_inout::mess_cons(" =>    RF  -factor : " + f93(f.rf));
-      pravon_inout::mess_cons(" =>    Chi2(Intens): " + f93(phase.int_chi2));
+      pravon_inout::mess_cons(value_line("(a,i3)", " => Phase:", ph));
+      pravon_inout::mess_cons(value_line("(a,f9.3)", " =>    RF2 -factor : ", f.rf2));
+      pravon_inout::mess_cons(value_line("(a,f9.3)", " =>    RF2w-factor : ", f.rf2w));
+      pravon_inout::mess_cons(value_line("(a,f9.3)", " =>    RF  -factor : ", f.rf));
+      pravon_inout::mess_cons(value_line("(a,f9.3)", " =>    Chi2(Intens): ", phase.int_chi2));
       if (has_k) {
-        pravon_inout::mess_cons(" => RF2-satellites : " + f93(fs.rf2));
-        pravon_inout::mess_cons(" => RF -satellites : " + f93(fs.rf));
+        pravon_inout::mess_cons(value_line("(a,f9.3)", " => RF2-satellites : ", fs.rf2));
+        pravon_inout::mess_cons(value_line("(a,f9.3)", " => RF -satellites : ", fs.rf));
       }
     }
-    both(phase_line, listing_mode);
-    both(" =>    RF2 -factor : " + f93(f.rf2), listing_mode);
-    both(" =>    RF2w-factor : " + f93(f.rf2w), listing_mode);
-    both(" =>    RF  -factor : " + f93(f.rf), listing_mode);
-    both(" =>    Chi2(Intens): " + f93(phase.int_chi2), listing_mode);
+    both(value_line("(a,i3)", " => Phase:", ph), listing_mode);
+    both(value_line("(a,f9.3)", " =>    RF2 -factor : ", f.rf2), listing_mode);
+    both(value_line("(a,f9.3)", " =>    RF2w-factor : ", f.rf2w), listing_mode);
+    both(value_line("(a,f9.3)", " =>    RF  -factor : ", f.rf), listing_mode);
+    both(value_line("(a,f9.3)", " =>    Chi2(Intens): ", phase.int_chi2), listing_mode);
     if (listing_mode && has_k) {
-      both(" =>    RF2 - fundamental reflections: " + f93(ff.rf2), true);
-      both(" =>    RF  - fundamental reflections: " + f93(ff.rf), true);
-      both(" =>    RF2w- fundamental reflections: " + f93(ff.rf2w), true);
-      both(" =>    RF2 - satellite   reflections: " + f93(fs.rf2), true);
-      both(" =>    RF  - satellite   reflections: " + f93(fs.rf), true);
-      both(" =>    RF2w- satellite   reflections: " + f93(fs.rf2w), true);
+      both(value_line("(a,f9.3)", " =>    RF2 - fundamental reflections: ", ff.rf2), true);
+      both(value_line("(a,f9.3)", " =>    RF  - fundamental reflections: ", ff.rf), true);
+      both(value_line("(a,f9.3)", " =>    RF2w- fundamental reflections: ", ff.rf2w), true);
+      both(value_line("(a,f9.3)", " =>    RF2 - satellite   reflections: ", fs.rf2), true);
+      both(value_line("(a,f9.3)", " =>    RF  - satellite   reflections: ", fs.rf), true);
+      both(value_line("(a,f9.3)", " =>    RF2w- satellite   reflections: ", fs.rf2w), true);
     }
   } else {
     if (mode == 0) {
-      pravon_inout::mess_cons(phase_line);
-      pravon_inout::mess_cons(" =>    RF2 -factor : " + f93(f.rf2));
-      pravon_inout::mess_cons(" =>    RF2w-factor : " + f93(f.rf2w));
-      pravon_inout::mess_cons(" =>    Chi2(Intens): " + f93(phase.int_chi2));
+      pravon_inout::mess_cons(value_line("(a,i3)", " => Phase:", ph));
+      pravon_inout::mess_cons(value_line("(a,f9.3)", " =>    RF2 -factor : ", f.rf2));
+      pravon_inout::mess_cons(value_line("(a,f9.3)", " =>    RF2w-factor : ", f.rf2w));
+      pravon_inout::mess_cons(value_line("(a,f9.3)", " =>    Chi2(Intens): ", phase.int_chi2));
     }
-    both(phase_line, true);
-    both(" =>    RF2 -factor : " + f93(f.rf2), true);
-    both(" =>    RF2w-factor : " + f93(f.rf2w), true);
-    both(" =>    Chi2(Intens): " + f93(phase.int_chi2), true);
+    both(value_line("(a,i3)", " => Phase:", ph), true);
+    both(value_line("(a,f9.3)", " =>    RF2 -factor : ", f.rf2), true);
+    both(value_line("(a,f9.3)", " =>    RF2w-factor : ", f.rf2w), true);
+    both(value_line("(a,f9.3)", " =>    Chi2(Intens): ", phase.int_chi2), true);
   }
   // 8. The simulated intensities of a calculation without observations.
   if (rs.Cry == 4) write_hkl_sx(ph, p);

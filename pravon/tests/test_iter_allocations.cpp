@@ -10,6 +10,7 @@
 #include "frfact.h"
 #include "fxtal.h"
 #include "heap_count_support.h"
+#include "job_test_support.h"
 #include "pravon_test_support.h"
 
 namespace {
@@ -194,6 +195,48 @@ TEST_F(IterAllocations, ACycleWithABackgroundOfPointsOrFilterAllocatesNothingMor
     EXPECT_EQ(run(2), one);
     EXPECT_EQ(run(3), one);
   }
+}
+
+// Integrated intensities: the single-crystal F^2 job of the fixtures with
+// the scale, z and B of Al refined, through further cycles of the integrated
+// calculation and its reflection listing.
+class IntegIterAllocations : public job_test::fixture_job {
+ protected:
+  // A run of the given cycles from the same refined values.
+  long run(int cycles) {
+    for (std::size_t k = 0; k < start_.size(); ++k) *refined_[k] = start_[k];
+    rs.NCY = cycles;
+    int status = 0, n = rs.n_refined;
+    return heap_count::during([&] { iter(status, n); });
+  }
+  std::vector<float*> refined_;
+  std::vector<float> start_;
+};
+
+TEST_F(IntegIterAllocations, AFurtherCycleOfIntegratedIntensitiesAllocatesNothing) {
+  ASSERT_TRUE(fortio::open(6, "console.txt", fortio::file_status::replace).ok());
+  ASSERT_TRUE(fortio::open(8, "integ_job.sum", fortio::file_status::replace).ok());
+  read_job(std::filesystem::path(TESS_DATA_DIR) / "pravon" / "jobs", "integ_job", {{"integ_job.int", "integ_job.int"}},
+           {{"       1    !Number", "       3    !Number"},
+            {"0.35216  0.25000   0.33333   0   0   0    0  # 12c\n                0.00     0.00     0.00     0.00",
+             "0.35316  0.35000   0.33333   0   0   0    0  # 12c\n                0.00     0.00    21.00    31.00"}});
+  if (HasFatalFailure()) return;
+  write_out_mod::write_out();
+  ASSERT_EQ(pravon_inout::inout_error_state.flag, 0) << pravon_inout::inout_error_state.message;
+  ASSERT_EQ(rs.Cry, 1);
+  ASSERT_NE(rs.has_integrated_data, 0);
+  ASSERT_EQ(rs.n_refined, 3);
+  rs.Eps = 1.0e-7f;
+  rs.shift_convergence_test = 1;
+  auto& al = rs.atom[1].atom_param;
+  refined_ = {&rs.phase_pattern[1][1].prof_param[pp::prof_slot::scale_slot(1)].value, &al[3].value, &al[4].value};
+  for (const float* v : refined_) start_.push_back(*v);
+  run(3);
+  const long one = run(1);
+  EXPECT_EQ(run(2), one);
+  EXPECT_EQ(run(3), one);
+  fortio::close(8);
+  fortio::close(6);
 }
 
 }  // namespace
