@@ -337,47 +337,45 @@ int integ_output(int p, int ph, int mode) {
       pravon_inout::mess_cons(value_line("(a,f9.3)", " =>    Chi2(I+/I-)   : ", phase.int_chi2));
     }
     both(value_line("(a,i3)", " => Phase:", ph), listing_mode);
-    both(value_line("(a,f9.3)", " =>    RFlip-factor  = 100 x      Sum{|Flipobs-Flipcalc|}   /Sum{|1.0-Flipobs|} = ", f.rf2), listing_mode);
-    both(value_line("(a,f9.3)", " =>    RFlipW-factor = 100 x SQRT(Sum{w|Flipobs-Flipcalc|^2}/Sum{w|Flipobs|^2}) = ", f.rf2w),
+    both(value_line("(a,f9.3)",
+                    " =>    RFlip-factor  = 100 x      Sum{|Flipobs-Flipcalc|}   /Sum{|1.0-Flipobs|} = ", f.rf2),
          listing_mode);
-    both(value_line("(a,f9.3)", " =>    Chi2(I+/I-)   =           (Sum{w|Flipobs-Flipcalc|^2})/(N-P)             = ", phase.int_chi2),
+    both(value_line("(a,f9.3)",
+                    " =>    RFlipW-factor = 100 x SQRT(Sum{w|Flipobs-Flipcalc|^2}/Sum{w|Flipobs|^2}) = ", f.rf2w),
          listing_mode);
-  } else if (!clusters) {
+    both(value_line("(a,f9.3)",
+                    " =>    Chi2(I+/I-)   =           (Sum{w|Flipobs-Flipcalc|^2})/(N-P)             = ",
+                    phase.int_chi2),
+         listing_mode);
+  } else {
+    // Single reflections add RF (and the satellite lines); cluster factors
+    // always go to the summary too.
+    const bool single = !clusters, to_sum = clusters || listing_mode;
+    const auto line = [&](const char* head, float v) { return value_line("(a,f9.3)", head, v); };
     if (mode == 0) {
       pravon_inout::mess_cons(value_line("(a,i3)", " => Phase:", ph));
-      pravon_inout::mess_cons(value_line("(a,f9.3)", " =>    RF2 -factor : ", f.rf2));
-      pravon_inout::mess_cons(value_line("(a,f9.3)", " =>    RF2w-factor : ", f.rf2w));
-      pravon_inout::mess_cons(value_line("(a,f9.3)", " =>    RF  -factor : ", f.rf));
-      pravon_inout::mess_cons(value_line("(a,f9.3)", " =>    Chi2(Intens): ", phase.int_chi2));
-      if (has_k) {
-        pravon_inout::mess_cons(value_line("(a,f9.3)", " => RF2-satellites : ", fs.rf2));
-        pravon_inout::mess_cons(value_line("(a,f9.3)", " => RF -satellites : ", fs.rf));
+      pravon_inout::mess_cons(line(" =>    RF2 -factor : ", f.rf2));
+      pravon_inout::mess_cons(line(" =>    RF2w-factor : ", f.rf2w));
+      if (single) pravon_inout::mess_cons(line(" =>    RF  -factor : ", f.rf));
+      pravon_inout::mess_cons(line(" =>    Chi2(Intens): ", phase.int_chi2));
+      if (single && has_k) {
+        pravon_inout::mess_cons(line(" => RF2-satellites : ", fs.rf2));
+        pravon_inout::mess_cons(line(" => RF -satellites : ", fs.rf));
       }
     }
-    both(value_line("(a,i3)", " => Phase:", ph), listing_mode);
-    both(value_line("(a,f9.3)", " =>    RF2 -factor : ", f.rf2), listing_mode);
-    both(value_line("(a,f9.3)", " =>    RF2w-factor : ", f.rf2w), listing_mode);
-    both(value_line("(a,f9.3)", " =>    RF  -factor : ", f.rf), listing_mode);
-    both(value_line("(a,f9.3)", " =>    Chi2(Intens): ", phase.int_chi2), listing_mode);
-    if (listing_mode && has_k) {
-      both(value_line("(a,f9.3)", " =>    RF2 - fundamental reflections: ", ff.rf2), true);
-      both(value_line("(a,f9.3)", " =>    RF  - fundamental reflections: ", ff.rf), true);
-      both(value_line("(a,f9.3)", " =>    RF2w- fundamental reflections: ", ff.rf2w), true);
-      both(value_line("(a,f9.3)", " =>    RF2 - satellite   reflections: ", fs.rf2), true);
-      both(value_line("(a,f9.3)", " =>    RF  - satellite   reflections: ", fs.rf), true);
-      both(value_line("(a,f9.3)", " =>    RF2w- satellite   reflections: ", fs.rf2w), true);
+    both(value_line("(a,i3)", " => Phase:", ph), to_sum);
+    both(line(" =>    RF2 -factor : ", f.rf2), to_sum);
+    both(line(" =>    RF2w-factor : ", f.rf2w), to_sum);
+    if (single) both(line(" =>    RF  -factor : ", f.rf), to_sum);
+    both(line(" =>    Chi2(Intens): ", phase.int_chi2), to_sum);
+    if (single && listing_mode && has_k) {
+      both(line(" =>    RF2 - fundamental reflections: ", ff.rf2), true);
+      both(line(" =>    RF  - fundamental reflections: ", ff.rf), true);
+      both(line(" =>    RF2w- fundamental reflections: ", ff.rf2w), true);
+      both(line(" =>    RF2 - satellite   reflections: ", fs.rf2), true);
+      both(line(" =>    RF  - satellite   reflections: ", fs.rf), true);
+      both(line(" =>    RF2w- satellite   reflections: ", fs.rf2w), true);
     }
-  } else {
-    if (mode == 0) {
-      pravon_inout::mess_cons(value_line("(a,i3)", " => Phase:", ph));
-      pravon_inout::mess_cons(value_line("(a,f9.3)", " =>    RF2 -factor : ", f.rf2));
-      pravon_inout::mess_cons(value_line("(a,f9.3)", " =>    RF2w-factor : ", f.rf2w));
-      pravon_inout::mess_cons(value_line("(a,f9.3)", " =>    Chi2(Intens): ", phase.int_chi2));
-    }
-    both(value_line("(a,i3)", " => Phase:", ph), true);
-    both(value_line("(a,f9.3)", " =>    RF2 -factor : ", f.rf2), true);
-    both(value_line("(a,f9.3)", " =>    RF2w-factor : ", f.rf2w), true);
-    both(value_line("(a,f9.3)", " =>    Chi2(Intens): ", phase.int_chi2), true);
   }
   // 8. The simulated intensities of a calculation without observations.
   if (rs.Cry == 4) write_hkl_sx(ph, p);
