@@ -99,7 +99,10 @@ void assignk(int p, int npts) {
   auto& rs = state();
   auto& pat = pattern_of(p);
   npts = std::min(npts, pat.NPTS);
-  std::vector<std::array<int, 2>> range(static_cast<std::size_t>(std::max(npts, 0)) + 1, {0, 0});
+  // The windows of the points, kept from call to call: a job that orders
+  // its reflections every cycle allocates nothing for them after the first.
+  static std::vector<std::array<int, 2>> range;
+  range.assign(static_cast<std::size_t>(std::max(npts, 0)) + 1, {0, 0});
   int nr = 0;
   for (int ph = 1; ph <= rs.Nph; ++ph) nr += phase_pattern_of(ph, p).n_refl;
   if (rs.Nph > 1) reflections_mod::sort(p, rs.MaxREFLT, 1000);

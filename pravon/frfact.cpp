@@ -128,22 +128,32 @@ void net_statistics(pp::agreement_family& f, int N, int P) {
     f.zero_sum |= pp::st_chi2_net;
 }
 
-std::string statistic_names(int bits) {
+// Appends the names of the statistics whose bits are set, each after a blank.
+void add_statistic_names(std::string& s, int bits) {
   static const std::array<const char*, 12> names = {"Rp",        "Rwp",       "Rp(net)", "Rwp(net)", "DW",     "Rexp",
                                                     "Chi2",      "Rexp(net)", "Chi2(net)", "Dev*",  "DW-exp", "N-sigma"};
-  std::string s;
   for (std::size_t k = 0; k < names.size(); ++k)
-    if (bits & (1 << k)) s += std::string(" ") + names[k];
-  return s;
+    if (bits & (1 << k)) {
+      s += ' ';
+      s += names[k];
+    }
 }
 
-// One listing line naming the statistics of a family that are set to 0.
+// One listing line naming the statistics of a family that are set to 0 (built
+// in a text kept from call to call).
 void write_undefined(const pp::agreement_family& f) {
   if (f.zero_sum == 0 && f.no_freedom == 0) return;
-  std::string line = " => Undefined, printed as 0:";
-  if (f.zero_sum != 0) line += statistic_names(f.zero_sum) + " (a sum in the denominator is 0)";
+  static std::string line;
+  line.assign(" => Undefined, printed as 0:");
+  if (f.zero_sum != 0) {
+    add_statistic_names(line, f.zero_sum);
+    line += " (a sum in the denominator is 0)";
+  }
   if (f.zero_sum != 0 && f.no_freedom != 0) line += ";";
-  if (f.no_freedom != 0) line += statistic_names(f.no_freedom) + " (N-P <= 0)";
+  if (f.no_freedom != 0) {
+    add_statistic_names(line, f.no_freedom);
+    line += " (N-P <= 0)";
+  }
   fortio::write_record(lsd::listing_unit, line);
 }
 
@@ -244,7 +254,8 @@ void calc_rfac(int p) {
 namespace {
 
 // The lines of one family (conventional: all points, else the points with
-// Bragg contributions).
+// Bragg contributions), each written straight to its files; the lines that
+// also go to the console are formatted into texts kept from call to call.
 void write_family(int p, bool conventional, int to_listing, int to_summary, int cycle, const std::string& label) {
   pp::refinement_state_type& rs = lsd::rs();
   pp::pattern_state& pat = rs.pattern[static_cast<std::size_t>(p)];
@@ -254,61 +265,70 @@ void write_family(int p, bool conventional, int to_listing, int to_summary, int 
   net_statistics(f, N, P);
   const char* heading = conventional ? " ==> RELIABILITY FACTORS WITH ALL NON-EXCLUDED POINTS FOR PATTERN:"
                                      : " ==> RELIABILITY FACTORS FOR POINTS WITH BRAGG CONTRIBUTIONS FOR PATTERN:";
-  auto out = [&](const std::string& l) { fortio::write_record(lsd::listing_unit, l); };
-  auto sum = [&](const std::string& l) { fortio::write_record(lsd::summary_unit, l); };
-  std::string rfac = fortio::write_str("(a,2g10.3,a,g10.3,a,f7.4)", " => R-Factors: ", f.rp, f.rwp, " Chi2:", f.chi2,
-                                       " DW-Stat.:", f.dw);
-  if (conventional) rfac += fortio::write_str("(a,i3)", "   Patt#:", p);
-  const std::string expected = fortio::write_str("(a,f7.2,30x,f7.4)", " => Expected :          ", f.rexp, f.dw_exp);
+  const bool listing = to_listing != 0, summary = to_summary != 0;
+  const auto out = [listing](const char* fmt, const auto&... a) {
+    if (listing) fortio::write(lsd::listing_unit, fmt, a...);
+  };
+  const auto sum = [summary](const char* fmt, const auto&... a) {
+    if (summary) fortio::write(lsd::summary_unit, fmt, a...);
+  };
+  const auto both = [&](const char* fmt, const auto&... a) {
+    out(fmt, a...);
+    sum(fmt, a...);
+  };
+  static std::string rfac, expected, rietveld;
+  if (conventional)
+    lsd::line_into(rfac, "(a,2g10.3,a,g10.3,a,f7.4,a,i3)", " => R-Factors: ", f.rp, f.rwp, " Chi2:", f.chi2,
+                   " DW-Stat.:", f.dw, "   Patt#:", p);
+  else
+    lsd::line_into(rfac, "(a,2g10.3,a,g10.3,a,f7.4)", " => R-Factors: ", f.rp, f.rwp, " Chi2:", f.chi2, " DW-Stat.:",
+                   f.dw);
+  lsd::line_into(expected, "(a,f7.2,30x,f7.4)", " => Expected :          ", f.rexp, f.dw_exp);
   const float gof = N > 0 ? std::sqrt(f.sum_w_diff2 / static_cast<float>(N)) : 0.0f;
-  if (to_listing != 0) {
-    out("");
-    out(fortio::write_str("(a,i3)", heading, p));
-    out("");
+  if (listing) {
+    out("(a)", "");
+    out("(a,i3)", heading, p);
+    out("(a)", "");
     write_undefined(f);
-    out(rfac);
-    out(expected);
-    out(fortio::write_str("(a,g12.4,a,g12.4)", " => Deviance :", f.deviance, "     Dev*: ", f.dev_star));
-    out(fortio::write_str("(a,f10.4,a)", " => GoF-index:", gof, "     Sqrt(Residual/N)"));
+    out("(a)", rfac);
+    out("(a)", expected);
+    out("(a,g12.4,a,g12.4)", " => Deviance :", f.deviance, "     Dev*: ", f.dev_star);
+    out("(a,f10.4,a)", " => GoF-index:", gof, "     Sqrt(Residual/N)");
   }
   if (conventional) {
     pravon_inout::mess_cons(rfac);
     pravon_inout::mess_cons(expected);
   }
-  if (to_summary != 0) {
-    sum("");
-    sum(fortio::write_str("(a,i3)", heading, p));
-    sum("");
-    sum(fortio::write_str("(a,i4,a,i4)", " => Cycle:", cycle, " => MaxCycle:", rs.NCY));
-  }
-  const std::string npc = fortio::write_str("(a,i8)", " => N-P+C: ", N - P);
-  if (to_listing != 0) out(npc);
-  if (to_summary != 0) sum(npc);
-  if (to_listing != 0) {
-    out("");
-    out(" =>  SumYdif       SumYobs      SumYcal      SumwYobsSQ  Residual      Condition");
-    out(fortio::write_str("(6g13.4)", f.sum_abs_diff, f.sum_yobs, f.sum_ycalc, f.sum_w_yobs2, f.sum_w_diff2,
-                          rs.condition_number));
-    out("");
-    out(fortio::write_str("(a,2g10.3,f8.2,g10.3)", " => Conventional Rietveld Rp,Rwp,Re and Chi2: ", f.rp_net,
-                          f.rwp_net, f.rexp_net, f.chi2_net));
-    out(" => (Values obtained using Ynet, but true sigma(y))");
-    out(fortio::write_str("(a,2g14.4)", " =>  SumYnet, Sum(w Ynet**2): ", f.sum_ynet, f.sum_w_ynet2));
+  sum("(a)", "");
+  sum("(a,i3)", heading, p);
+  sum("(a)", "");
+  sum("(a,i4,a,i4)", " => Cycle:", cycle, " => MaxCycle:", rs.NCY);
+  both("(a,i8)", " => N-P+C: ", N - P);
+  if (listing) {
+    out("(a)", "");
+    out("(a)", " =>  SumYdif       SumYobs      SumYcal      SumwYobsSQ  Residual      Condition");
+    out("(6g13.4)", f.sum_abs_diff, f.sum_yobs, f.sum_ycalc, f.sum_w_yobs2, f.sum_w_diff2, rs.condition_number);
+    out("(a)", "");
+    out("(a,2g10.3,f8.2,g10.3)", " => Conventional Rietveld Rp,Rwp,Re and Chi2: ", f.rp_net, f.rwp_net, f.rexp_net,
+        f.chi2_net);
+    out("(a)", " => (Values obtained using Ynet, but true sigma(y))");
+    out("(a,2g14.4)", " =>  SumYnet, Sum(w Ynet**2): ", f.sum_ynet, f.sum_w_ynet2);
   }
   if (conventional) {
     pravon_inout::message_cons(" Conventional Rietveld R-factors for Pattern:", p, 0.0f, 1);
-    pravon_inout::mess_cons(fortio::write_str("(a,g10.3,a,g10.3,a,f8.2,a,g10.3)", " => Rp:", f.rp_net, " Rwp:", f.rwp_net,
-                                              " Rexp:", f.rexp_net, "                        Chi2:", f.chi2_net));
+    pravon_inout::mess_cons(lsd::line_into(rietveld, "(a,g10.3,a,g10.3,a,f8.2,a,g10.3)", " => Rp:", f.rp_net,
+                                           " Rwp:", f.rwp_net, " Rexp:", f.rexp_net,
+                                           "                        Chi2:", f.chi2_net));
   }
-  if (to_summary != 0) {
-    sum(fortio::write_str("(a,i3)", " =>  R-factors (not corrected for background) for Pattern:", p));
-    sum(fortio::write_str("(a,g10.3,a,g10.3,a,f8.2,a,g10.3,2x,a,a)", " => Rp:", f.rp, " Rwp:", f.rwp, " Rexp:", f.rexp,
-                          " Chi2:", f.chi2, label, " refinement"));
-    sum(fortio::write_str("(a,i3)", " => Conventional Rietveld R-factors for Pattern:", p));
-    sum(fortio::write_str("(a,g10.3,a,g10.3,a,f8.2,a,g10.3)", " => Rp:", f.rp_net, " Rwp:", f.rwp_net, " Rexp:",
-                          f.rexp_net, " Chi2:", f.chi2_net));
-    sum(fortio::write_str("(a,g12.4,a,g12.4)", " => Deviance: ", f.deviance, "     Dev*  : ", f.dev_star));
-    sum(fortio::write_str("(a,f8.4,a,f8.4)", " => DW-Stat.: ", f.dw, "     DW-exp: ", f.dw_exp));
+  if (summary) {
+    sum("(a,i3)", " =>  R-factors (not corrected for background) for Pattern:", p);
+    sum("(a,g10.3,a,g10.3,a,f8.2,a,g10.3,2x,a,a)", " => Rp:", f.rp, " Rwp:", f.rwp, " Rexp:", f.rexp, " Chi2:", f.chi2,
+        label, " refinement");
+    sum("(a,i3)", " => Conventional Rietveld R-factors for Pattern:", p);
+    sum("(a,g10.3,a,g10.3,a,f8.2,a,g10.3)", " => Rp:", f.rp_net, " Rwp:", f.rwp_net, " Rexp:", f.rexp_net, " Chi2:",
+        f.chi2_net);
+    sum("(a,g12.4,a,g12.4)", " => Deviance: ", f.deviance, "     Dev*  : ", f.dev_star);
+    sum("(a,f8.4,a,f8.4)", " => DW-Stat.: ", f.dw, "     DW-exp: ", f.dw_exp);
     if (rs.Rpa > 0) {
       const char* k1 = conventional ? "RFAR " : "RFBR ";
       const char* k2 = conventional ? "RFAC " : "RFBC ";
@@ -317,9 +337,7 @@ void write_family(int p, bool conventional, int to_listing, int to_summary, int 
       fortio::write(lsd::rpa_unit, "(a,4g10.4,i8)", k2, f.rp_net, f.rwp_net, f.rexp_net, f.chi2_net, N - P);
       fortio::write(lsd::rpa_unit, "(a,4g10.4)", k3, f.deviance, f.dev_star, f.dw, f.dw_exp);
     }
-    const std::string ns = fortio::write_str("(a,f12.3)", " => N-sigma of the GoF: ", f.gof_nsigma);
-    if (to_listing != 0) out(ns);
-    sum(ns);
+    both("(a,f12.3)", " => N-sigma of the GoF: ", f.gof_nsigma);
   }
 }
 

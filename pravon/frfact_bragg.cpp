@@ -218,19 +218,19 @@ float peak_profile(int p, int ph, const bragg_peak& k, float x, bool asym) {
 
 void bragg(int to_listing) {
   pp::refinement_state_type& rs = lsd::rs();
-  auto line = [&](const std::string& l) {
-    if (to_listing != 0) fortio::write_record(lsd::listing_unit, l);
-    pravon_inout::mess_cons(l);
+  // Each line to the listing and the console, formatted into a text kept
+  // from call to call.
+  static std::string text;
+  auto line = [&](const char* fmt, const auto& a, const auto& b) {
+    lsd::line_into(text, fmt, a, b);
+    if (to_listing != 0) fortio::write_record(lsd::listing_unit, text);
+    pravon_inout::mess_cons(text);
   };
   for (int p = 1; p <= rs.NPATT; ++p) {
     const pp::pattern_state& pat = rs.pattern[static_cast<std::size_t>(p)];
     if (pat.Pat_Use == 0) continue;
-    const std::string head = fortio::write_str("(a,i3)", " => ---------> Pattern#", p);
-    if (to_listing != 0) {
-      fortio::write_record(lsd::listing_unit, "");
-      fortio::write_record(lsd::listing_unit, head);
-    }
-    pravon_inout::mess_cons(head);
+    if (to_listing != 0) fortio::write_record(lsd::listing_unit, "");
+    line("(a,i3)", " => ---------> Pattern#", p);
     int n = 0;
     for (int ph = 1; ph <= rs.Nph; ++ph) n += rs.phase_pattern[static_cast<std::size_t>(ph)][static_cast<std::size_t>(p)].n_refl;
     for (int ph = 1; ph <= rs.Nph; ++ph) {
@@ -263,12 +263,12 @@ void bragg(int to_listing) {
       const float rf = static_cast<float>(100.0 * s.rf / std::max(s.fo, 1.0));
       q.R_Bragg = rb;
       q.R_F = rf;
-      line(fortio::write_str("(a,i3)", " => Phase:", ph));
+      line("(a,i3)", " => Phase:", ph);
       if (std::abs(phase.Jbt) == 1 || std::abs(phase.Jbt) == 5) {
-        line(fortio::write_str("(a,g10.3)", " => Magnetic R-factor:", rb));
+        line("(a,g10.3)", " => Magnetic R-factor:", rb);
       } else {
-        line(fortio::write_str("(a,g10.3)", " =>    Bragg R-factor:", rb));
-        line(fortio::write_str("(a,g10.3)", " =>    RF-factor     :", rf));
+        line("(a,g10.3)", " =>    Bragg R-factor:", rb);
+        line("(a,g10.3)", " =>    RF-factor     :", rf);
       }
     }
   }

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "fortio.h"
 #include "pravon_inout.h"
@@ -45,6 +46,26 @@ inline std::string trunc_field(const char* fmt, float scale, float sigma) {
   return fortio::write_str(fmt, static_cast<int>(std::trunc(scale * sigma)));
 }
 
+// A line written to more than one place (or handed to the console), formatted
+// into the caller's text, which keeps its room from call to call: once it has
+// grown, a line costs no heap allocation.
+template <class... A>
+const std::string& line_into(std::string& text, const char* fmt, const A&... a) {
+  text.clear();
+  fortio::write_internal(text, fmt, a...);
+  return text;
+}
+
+// Lists of reals for the statements of the cycle report (i < 4 of them),
+// kept from call to call and handed out cleared, not freed: once they have
+// grown, a cycle costs no heap allocation for them.
+inline std::vector<float>& list(std::size_t i) {
+  static std::array<std::vector<float>, 4> lists;
+  std::vector<float>& v = lists[i];
+  v.clear();
+  return v;
+}
+
 // Halves the multiplier of a slot (the code after the treatment holds it too).
 inline void halve_multiplier(pp::coded_value& slot) {
   slot.multiplier *= 0.5f;
@@ -54,7 +75,7 @@ inline void halve_multiplier(pp::coded_value& slot) {
 // One message line on the console and the same line in the listing.
 inline void warn_both(std::string_view text) {
   pravon_inout::mess_cons(text);
-  fortio::write(listing_unit, "(a)", std::string(text));
+  fortio::write(listing_unit, "(a)", text);
 }
 
 // The pivot search of dp_inv: a later candidate replaces the current pivot

@@ -32,7 +32,7 @@ namespace {
 
 bool active(int p) { return lsd::rs().pattern[static_cast<std::size_t>(p)].Pat_Use != 0; }
 
-void out(const std::string& l) { fortio::write_record(lsd::listing_unit, l); }
+void out(std::string_view l) { fortio::write_record(lsd::listing_unit, l); }
 
 // The divisor of a pattern's term of the global chi-squared: its points with
 // Bragg contributions minus the refined parameters, never below 1 (one
@@ -42,8 +42,8 @@ float chi2_divisor(int p, int n_refined, std::vector<int>& warned) {
   if (d >= 1) return static_cast<float>(d);
   if (warned[static_cast<std::size_t>(p)] == 0) {
     warned[static_cast<std::size_t>(p)] = 1;
-    out(fortio::write_str("(a,i3,a)", " => W A R N I N G: pattern#", p,
-                          " has no more points with Bragg contributions than refined parameters:"));
+    fortio::write(lsd::listing_unit, "(a,i3,a)", " => W A R N I N G: pattern#", p,
+                  " has no more points with Bragg contributions than refined parameters:");
     out("    its term of the global Chi2 is divided by 1");
   }
   return 1.0f;
@@ -93,10 +93,15 @@ float cycle_chi2(int cycle, int n_refined, std::vector<int>& warned) {
 }
 
 // One record per parameter: RJAC(i, 1..n) and VX(i), g10.3 each, the vector
-// g14.3: a format for any n.
+// g14.3: a format for any n. The format and the row are kept from call to
+// call.
 void matrix_rows(int n) {
-  const std::string fmt = "(" + std::to_string(std::max(n, 1)) + "g10.3,g14.3)";
-  std::vector<float> row(static_cast<std::size_t>(n));
+  static std::string fmt;
+  static std::vector<float> row;
+  fmt.assign("(");
+  fmt += fortio::write_str("(i0)", std::max(n, 1));
+  fmt += "g10.3,g14.3)";
+  row.resize(static_cast<std::size_t>(n));
   for (int i = 1; i <= n; ++i) {
     for (int j = 1; j <= n; ++j) row[static_cast<std::size_t>(j - 1)] = pp::RJAC(i, j);
     fortio::write(lsd::listing_unit, fmt, row, pp::VX(i));
@@ -105,7 +110,7 @@ void matrix_rows(int n) {
 
 void matrix_heading(const char* text, int cycle) {
   out("");
-  out(fortio::write_str("(a,i5)", text, cycle));
+  fortio::write(lsd::listing_unit, "(a,i5)", text, cycle);
   out("");
 }
 
@@ -295,8 +300,14 @@ int iter(int& /*status*/, int& n_refined) {
         }
       }
       if (std::fabs(r_max) > 1.0f) {
-        io::mess_cons(" Conv. not yet reached -> [Max] Shift(" + fortio::trim(pp::NAMPAR(i_max)) +
-                      ")/(eps*Sigma)=" + fortio::trim(fortio::write_str("(f12.2)", r_max)) + " abs> 1");
+        // Built in a text kept from cycle to cycle.
+        static std::string text;
+        text.assign(" Conv. not yet reached -> [Max] Shift(");
+        text += fortio::trim_view(pp::NAMPAR(i_max));
+        text += ")/(eps*Sigma)=";
+        text += fortio::trim_view(fortio::write_str("(f12.2)", r_max));
+        text += " abs> 1";
+        io::mess_cons(text);
         continue;
       }
       converged = true;

@@ -3,7 +3,10 @@
 // imaginary moment kept perpendicular to the real one where the phase asks
 // for it, the moment's size or crystal-axis components with propagated
 // standard deviations, and the phase's magnetic blocks of the cycle report.
+#include <algorithm>
 #include <cmath>
+#include <initializer_list>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -27,58 +30,69 @@ description description_of(const pp::phase_state& ph) {
 
 // Heading lines of the user-defined and basis-function descriptions: the
 // labels of the slots, value/shift/deviation per slot in the listing.
-std::string right10(const std::string& l) { return std::string(10 - std::min<std::size_t>(10, l.size()), ' ') + l; }
-std::string triple_labels(const char* lead, const std::vector<std::string>& names) {
-  std::string s = lead;
-  for (const std::string& n : names) s += right10(n) + right10("d" + n) + right10("s" + n);
+// The lines are built in a text kept from call to call, and the labels
+// (such as "sP12") are short enough to be made in place: a cycle allocates
+// nothing for them.
+void put_right10(std::string& s, std::string_view l) {
+  s.append(10 - std::min<std::size_t>(10, l.size()), ' ');
+  s.append(l);
+}
+// The labels stem+first .. stem+last, each with its shift and deviation.
+const std::string& triple_labels(const char* lead, const char* stem, int first, int last) {
+  static std::string s;
+  s.assign(lead);
+  for (int k = first; k <= last; ++k) {
+    const std::string n = stem + std::to_string(k);
+    put_right10(s, n);
+    put_right10(s, "d" + n);
+    put_right10(s, "s" + n);
+  }
   return s;
 }
-std::string value_labels(const char* lead, const std::vector<std::string>& names) {
-  std::string s = lead;
-  for (const std::string& n : names) s += right10(n);
+const std::string& value_labels(const char* lead, const char* stem, int first, int last) {
+  static std::string s;
+  s.assign(lead);
+  for (int k = first; k <= last; ++k) put_right10(s, stem + std::to_string(k));
   return s;
-}
-std::vector<std::string> numbered(const char* stem, int first, int last) {
-  std::vector<std::string> v;
-  for (int k = first; k <= last; ++k) v.push_back(stem + std::to_string(k));
-  return v;
 }
 
 void headings(const pp::phase_state& ph, bool full, bool final) {
-  auto out = [&](const std::string& l) {
+  auto out = [&](std::string_view l) {
     if (full) fortio::write_record(lsd::listing_unit, l);
   };
-  auto sum = [&](const std::string& l) {
+  auto sum = [&](std::string_view l) {
     if (final) fortio::write_record(lsd::summary_unit, l);
   };
   switch (description_of(ph)) {
     case description::user:
       out(" =>   User-defined Magnetic Parameters :");
-      out(triple_labels(" Atom", numbered("P", 6, 8)));
-      out(triple_labels("     ", numbered("P", 9, 11)));
-      out(triple_labels("     ", numbered("P", 12, 14)));
-      out(triple_labels("     ", numbered("P", 15, 15)));
+      out(triple_labels(" Atom", "P", 6, 8));
+      out(triple_labels("     ", "P", 9, 11));
+      out(triple_labels("     ", "P", 12, 14));
+      out(triple_labels("     ", "P", 15, 15));
       sum(" ==>  USER-DEFINED MAGNETIC PARAMETERS");
-      sum(value_labels(" Name", numbered("P", 6, 11)));
-      sum(value_labels("     ", numbered("sP", 6, 11)));
-      sum(value_labels("     ", numbered("P", 12, 15)));
-      sum(value_labels("     ", numbered("sP", 12, 15)));
+      sum(value_labels(" Name", "P", 6, 11));
+      sum(value_labels("     ", "sP", 6, 11));
+      sum(value_labels("     ", "P", 12, 15));
+      sum(value_labels("     ", "sP", 12, 15));
       break;
     case description::basis: {
       out(" =>   Coefficients of basis vectors, shifts, and standard deviations:");
-      out(triple_labels(" Atom", numbered("C", 1, 3)));
-      out(triple_labels("     ", numbered("C", 4, 6)));
-      out(triple_labels("     ", numbered("C", 7, 9)));
+      out(triple_labels(" Atom", "C", 1, 3));
+      out(triple_labels("     ", "C", 4, 6));
+      out(triple_labels("     ", "C", 7, 9));
       out("        MPhas     dMPhas   sMPhas");
       sum("");
       sum("");
       sum(" ==>  COEFFICIENTS OF BASIS VECTORS: ");
       sum("");
       sum("  =>  Real(0)-Imaginary(1) indicators of basis functions coefficients");
-      std::string l(6, ' ');
-      for (int i = 1; i <= std::min(ph.N_Bas, pp::NBASIS); ++i)
-        l += fortio::write_str("(a,i1,a,i1,a)", "  C", i, ":", ph.coef_im_flag[static_cast<std::size_t>(i)], "  ");
-      sum(l);
+      if (final) {
+        std::string l(6, ' ');
+        for (int i = 1; i <= std::min(ph.N_Bas, pp::NBASIS); ++i)
+          l += fortio::write_str("(a,i1,a,i1,a)", "  C", i, ":", ph.coef_im_flag[static_cast<std::size_t>(i)], "  ");
+        sum(l);
+      }
       sum(" ");
       break;
     }
@@ -127,10 +141,14 @@ struct atom_work {
   std::array<float, 16> shift{}, sigma{};  // slots 6..15
   float value(int k) const { return at->atom_param[static_cast<std::size_t>(k)].value; }
   float& value_ref(int k) { return at->atom_param[static_cast<std::size_t>(k)].value; }
-  std::vector<float> triples(const std::vector<int>& slots) const {
-    std::vector<float> v;
+  // Value, shift and deviation of the slots, in the report list `into`.
+  const std::vector<float>& triples(std::span<const int> slots, std::size_t into = 0) const {
+    std::vector<float>& v = lsd::list(into);
     for (int k : slots) v.insert(v.end(), {value(k), shift[static_cast<std::size_t>(k)], sigma[static_cast<std::size_t>(k)]});
     return v;
+  }
+  const std::vector<float>& triples(std::initializer_list<int> slots, std::size_t into = 0) const {
+    return triples(std::span<const int>(slots.begin(), slots.size()), into);
   }
   // The 3 x 3 covariance block of three slots (0 where a slot is not refined).
   std::array<std::array<double, 3>, 3> covariance(int first) const {
@@ -252,14 +270,18 @@ int mag_write(int nat, int phn, int offset, int& n_at_limit, int negative_magnet
       angles[k] = rs.phase_pattern[static_cast<std::size_t>(phn)][static_cast<std::size_t>(pat)].cell_param[4 + k];
   const double ca = math_gen::cosd_dp(angles[0]), cb = math_gen::cosd_dp(angles[1]), cg = math_gen::cosd_dp(angles[2]);
   const mat3 G = {{{1.0, cg, cb}, {cg, 1.0, ca}, {cb, ca, 1.0}}};
-  auto out = [&](const std::string& l) {
-    if (full) fortio::write_record(lsd::listing_unit, l);
-  };
-  auto sum = [&](const std::string& l) {
+  // Each line straight to its file: a text, or a format and its values.
+  auto sum = [&](std::string_view l) {
     if (final) fortio::write_record(lsd::summary_unit, l);
   };
-  auto rec = [&](const std::string& l) {
-    if (rpa) fortio::write_record(lsd::rpa_unit, l);
+  auto outf = [&](const char* fmt, const auto&... a) {
+    if (full) fortio::write(lsd::listing_unit, fmt, a...);
+  };
+  auto sumf = [&](const char* fmt, const auto&... a) {
+    if (final) fortio::write(lsd::summary_unit, fmt, a...);
+  };
+  auto recf = [&](const char* fmt, const auto&... a) {
+    if (rpa) fortio::write(lsd::rpa_unit, fmt, a...);
   };
   for (int i = 1; i <= nat; ++i) {
     atom_work w;
@@ -291,10 +313,11 @@ int mag_write(int nat, int phn, int offset, int& n_at_limit, int negative_magnet
     }
     // 3. The user-defined, helix and basis-function descriptions.
     if (kind == description::user || kind == description::helix || kind == description::basis) {
-      std::vector<int> slots;
-      if (kind == description::user) slots = {6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
-      if (kind == description::helix) slots = {6, 7, 8, 9, 10, 12};
-      if (kind == description::basis) slots = {6, 7, 8, 9, 10, 11, 13, 14, 15, 12};
+      static constexpr int user_slots[] = {6, 7, 8, 9, 10, 11, 12, 13, 14, 15}, helix_slots[] = {6, 7, 8, 9, 10, 12},
+                           basis_slots[] = {6, 7, 8, 9, 10, 11, 13, 14, 15, 12};
+      const std::span<const int> slots = kind == description::user    ? std::span<const int>(user_slots)
+                                         : kind == description::helix ? std::span<const int>(helix_slots)
+                                                                      : std::span<const int>(basis_slots);
       if (full) fortio::write(lsd::listing_unit, "(1x,a,9f10.6/(5x,9f10.6))", w.label, w.triples(slots));
       if (kind == description::user && final) {
         std::vector<float> v;
@@ -323,8 +346,8 @@ int mag_write(int nat, int phn, int offset, int& n_at_limit, int negative_magnet
             l = "     ";
           }
         }
-        sum(fortio::write_str("(6x,a,f9.4,a,i4,a)", "Phase/2pi=", w.value(12), "(",
-                              static_cast<int>(std::lround(10000.0f * w.sigma[12])), ")"));
+        sumf("(6x,a,f9.4,a,i4,a)", "Phase/2pi=", w.value(12), "(",
+             static_cast<int>(std::lround(10000.0f * w.sigma[12])), ")");
       }
       continue;
     }
@@ -338,39 +361,39 @@ int mag_write(int nat, int phn, int offset, int& n_at_limit, int negative_magnet
     const auto d3 = [](double s) { return lsd::trunc_field("(i3)", 1000.0f, static_cast<float>(s)); };
     const auto d4 = [](double s) { return lsd::trunc_field("(i4)", 10000.0f, static_cast<float>(s)); };
     if (negative_magnetic != 0) {
-      out(fortio::write_str("(1x,a,2x,3(3f8.3,1x),3f7.4)", w.label, w.triples({6, 7, 8, 12})));
-      sum(fortio::write_str("(1x,a,1x,3(f8.3,a,f6.3,a,1x),2x,f7.4,a,a4,a)", w.label, w.value(6), "(", sg(6), ")", w.value(7),
-                            "(", sg(7), ")", w.value(8), "(", sg(8), ")", w.value(12), "(", d4(sg(12)), ")"));
-      rec(fortio::write_str("(a,a,4f10.5)", "SPHR ", w.label, w.value(6), w.value(7), w.value(8), w.value(12)));
-      rec(fortio::write_str("(a,4f10.5)", "SIGM     ", sg(6), sg(7), sg(8), sg(12)));
+      outf("(1x,a,2x,3(3f8.3,1x),3f7.4)", w.label, w.triples({6, 7, 8, 12}));
+      sumf("(1x,a,1x,3(f8.3,a,f6.3,a,1x),2x,f7.4,a,a4,a)", w.label, w.value(6), "(", sg(6), ")", w.value(7), "(", sg(7),
+           ")", w.value(8), "(", sg(8), ")", w.value(12), "(", d4(sg(12)), ")");
+      recf("(a,a,4f10.5)", "SPHR ", w.label, w.value(6), w.value(7), w.value(8), w.value(12));
+      recf("(a,4f10.5)", "SIGM     ", sg(6), sg(7), sg(8), sg(12));
       if (final) {
         const components c = crystal_components(w, 6, cell);
-        sum(fortio::write_str("(1x,4x,1x,3(f8.3,a,f6.3,a,1x))", c.m[0], "(", c.sigma[0], ")", c.m[1], "(", c.sigma[1], ")",
-                              c.m[2], "(", c.sigma[2], ")"));
+        sumf("(1x,4x,1x,3(f8.3,a,f6.3,a,1x))", c.m[0], "(", c.sigma[0], ")", c.m[1], "(", c.sigma[1], ")", c.m[2], "(",
+             c.sigma[2], ")");
       }
     } else {
       const magnitude M = moment_size(w, 6, G, warned);
-      sum(fortio::write_str("(1x,a,1x,3(f7.3,a,a3,a,1x),2x,f7.4,a,a4,a,3x,f7.4,a,a4,a)", w.label, w.value(6), "(",
-                            d3(sg(6)), ")", w.value(7), "(", d3(sg(7)), ")", w.value(8), "(", d3(sg(8)), ")",
-                            static_cast<float>(M.value), "(", d4(M.sigma), ")", w.value(12), "(", d4(sg(12)), ")"));
-      rec(fortio::write_str("(a,a,5f10.5)", "MOMR ", w.label, w.value(6), w.value(7), w.value(8), static_cast<float>(M.value),
-                            w.value(12)));
-      rec(fortio::write_str("(a,5f10.5)", "SIGM     ", sg(6), sg(7), sg(8), static_cast<float>(M.sigma), sg(12)));
-      out(fortio::write_str("(1x,a,2x,3(3f7.3,1x),2(f8.4,1x),3f7.4)", w.label, w.triples({6, 7, 8}),
-                            static_cast<float>(M.value), static_cast<float>(M.sigma), w.triples({12})));
+      sumf("(1x,a,1x,3(f7.3,a,a3,a,1x),2x,f7.4,a,a4,a,3x,f7.4,a,a4,a)", w.label, w.value(6), "(", d3(sg(6)), ")",
+           w.value(7), "(", d3(sg(7)), ")", w.value(8), "(", d3(sg(8)), ")", static_cast<float>(M.value), "(",
+           d4(M.sigma), ")", w.value(12), "(", d4(sg(12)), ")");
+      recf("(a,a,5f10.5)", "MOMR ", w.label, w.value(6), w.value(7), w.value(8), static_cast<float>(M.value),
+           w.value(12));
+      recf("(a,5f10.5)", "SIGM     ", sg(6), sg(7), sg(8), static_cast<float>(M.sigma), sg(12));
+      outf("(1x,a,2x,3(3f7.3,1x),2(f8.4,1x),3f7.4)", w.label, w.triples({6, 7, 8}), static_cast<float>(M.value),
+           static_cast<float>(M.sigma), w.triples({12}, 1));
     }
     // 5. The imaginary part.
     if (!imaginary_shown || ph.atom_block_kind != 2) continue;
     if (negative_magnetic != 0) {
-      out(fortio::write_str("(7x,3(3f8.3,1x))", w.triples({9, 10, 11})));
-      sum(fortio::write_str("(6x,3(f8.3,a,f6.3,a,1x),a)", w.value(9), "(", sg(9), ")", w.value(10), "(", sg(10), ")",
-                            w.value(11), "(", sg(11), ")", "-> Imag. components"));
-      rec(fortio::write_str("(a,a,3f10.5)", "SPHI ", w.label, w.value(9), w.value(10), w.value(11)));
-      rec(fortio::write_str("(a,3f10.5)", "SIGM     ", sg(9), sg(10), sg(11)));
+      outf("(7x,3(3f8.3,1x))", w.triples({9, 10, 11}));
+      sumf("(6x,3(f8.3,a,f6.3,a,1x),a)", w.value(9), "(", sg(9), ")", w.value(10), "(", sg(10), ")", w.value(11), "(",
+           sg(11), ")", "-> Imag. components");
+      recf("(a,a,3f10.5)", "SPHI ", w.label, w.value(9), w.value(10), w.value(11));
+      recf("(a,3f10.5)", "SIGM     ", sg(9), sg(10), sg(11));
       if (final) {
         const components c = crystal_components(w, 9, cell);
-        sum(fortio::write_str("(6x,3(f8.3,a,f6.3,a,1x),a)", c.m[0], "(", c.sigma[0], ")", c.m[1], "(", c.sigma[1], ")",
-                              c.m[2], "(", c.sigma[2], ")", "-> Imag. components"));
+        sumf("(6x,3(f8.3,a,f6.3,a,1x),a)", c.m[0], "(", c.sigma[0], ")", c.m[1], "(", c.sigma[1], ")", c.m[2], "(",
+             c.sigma[2], ")", "-> Imag. components");
         sum("");
       }
     } else {
@@ -378,13 +401,13 @@ int mag_write(int nat, int phn, int offset, int& n_at_limit, int negative_magnet
       const vec3 gi = times(G, im);
       magnitude I;
       if (im[0] * gi[0] + im[1] * gi[1] + im[2] * gi[2] >= 1.0e-12) I = moment_size(w, 9, G, warned);
-      sum(fortio::write_str("(6x,3(f7.3,a,a3,a,1x),2x,f7.4,a,a4,a,a)", w.value(9), "(", d3(sg(9)), ")", w.value(10), "(",
-                            d3(sg(10)), ")", w.value(11), "(", d3(sg(11)), ")", static_cast<float>(I.value), "(", d4(I.sigma),
-                            ")", "-> Imag. components"));
-      rec(fortio::write_str("(a,a,4f10.5)", "MOMI ", w.label, w.value(9), w.value(10), w.value(11), static_cast<float>(I.value)));
-      rec(fortio::write_str("(a,4f10.5)", "SIGM     ", sg(9), sg(10), sg(11), static_cast<float>(I.sigma)));
-      out(fortio::write_str("(7x,3(3f7.3,1x),2(f8.4,1x),3f7.4,a)", w.triples({9, 10, 11}), static_cast<float>(I.value),
-                            static_cast<float>(I.sigma), w.triples({12}), "-> Imag. components"));
+      sumf("(6x,3(f7.3,a,a3,a,1x),2x,f7.4,a,a4,a,a)", w.value(9), "(", d3(sg(9)), ")", w.value(10), "(", d3(sg(10)),
+           ")", w.value(11), "(", d3(sg(11)), ")", static_cast<float>(I.value), "(", d4(I.sigma), ")",
+           "-> Imag. components");
+      recf("(a,a,4f10.5)", "MOMI ", w.label, w.value(9), w.value(10), w.value(11), static_cast<float>(I.value));
+      recf("(a,4f10.5)", "SIGM     ", sg(9), sg(10), sg(11), static_cast<float>(I.sigma));
+      outf("(7x,3(3f7.3,1x),2(f8.4,1x),3f7.4,a)", w.triples({9, 10, 11}), static_cast<float>(I.value),
+           static_cast<float>(I.sigma), w.triples({12}, 1), "-> Imag. components");
     }
   }
   if (!ph.moment_constraints.empty())

@@ -24,22 +24,29 @@ namespace {
 constexpr double rad_to_deg = 57.29577951308232;
 constexpr double two_pi2 = 2.0 * 3.14159265358979323846 * 3.14159265358979323846;
 
-// The texts of the cycle report, by file and report level.
+// The texts of the cycle report, by file and report level. Every line goes
+// straight to its files (texts, or a format and its values): a cycle builds
+// no text on the heap for them.
 struct report {
   bool full = false, final = false, rpa = false;
 
-  void out(const std::string& l) const {
+  void out(std::string_view l) const {
     if (full) fortio::write_record(lsd::listing_unit, l);
   }
-  void sum(const std::string& l) const {
+  void sum(std::string_view l) const {
     if (final) fortio::write_record(lsd::summary_unit, l);
   }
-  void rec(const std::string& l) const {
+  void rec(std::string_view l) const {
     if (rpa) fortio::write_record(lsd::rpa_unit, l);
   }
-  void both(const std::string& l) const {
+  void both(std::string_view l) const {
     out(l);
     sum(l);
+  }
+  template <class A0, class... A>
+  void both(const char* fmt, const A0& a0, const A&... a) const {
+    out(fmt, a0, a...);
+    sum(fmt, a0, a...);
   }
   template <class A0, class... A>
   void out(const char* fmt, const A0& a0, const A&... a) const {
@@ -60,9 +67,20 @@ struct report {
 std::array<float, pp::NGL + 1> slot_shift{}, slot_sigma{};
 
 // Texts for A edit descriptors as fixed-length fields (blank-padded on the
-// right, so that a shorter text is left-adjusted as in the stored records).
-std::string fx(const std::string& s, std::size_t n) { return fortio::fixlen(s, n); }
+// right, so that a shorter text is left-adjusted as in the stored records),
+// made in the caller's text, which keeps its room from call to call.
+const std::string& fx(std::string& into, const std::string& s, std::size_t n) {
+  into.assign(s, 0, std::min(s.size(), n));
+  fortio::set_length(into, n);
+  return into;
+}
 std::string lab(const std::string& s) { return fortio::fixlen(s, 4); }
+// The texts fx makes for the phase name and space-group symbol.
+std::string name_text, group_text;
+
+const std::string rule_87 = " " + std::string(87, '-'), rule_78(78, '-'), rule_120 = " " + std::string(120, '+');
+
+using lsd::list;
 
 using lsd::trunc_field;
 
@@ -86,14 +104,13 @@ template <class R>
 void append(std::vector<float>& v, const R& w) {
   v.insert(v.end(), w.begin(), w.end());
 }
-std::vector<float> triples(int a, int first, int last) {
-  std::vector<float> v;
+const std::vector<float>& triples(int a, int first, int last) {
+  std::vector<float>& v = list(0);
   for (int k = first; k <= last; ++k) append(v, triple(a, k));
   return v;
 }
-// Values of slots first..last, then their deviations.
-std::vector<float> values_then_sigmas(int a, int first, int last) {
-  std::vector<float> v;
+// Values of slots first..last, then their deviations, after what v holds.
+std::vector<float>& add_values_then_sigmas(std::vector<float>& v, int a, int first, int last) {
   for (int k = first; k <= last; ++k) v.push_back(atom_slot(a, k).value);
   for (int k = first; k <= last; ++k) v.push_back(slot_sigma[static_cast<std::size_t>(k)]);
   return v;
@@ -124,32 +141,35 @@ phase_kind classify(const pp::phase_state& ph) {
 void phase_headings(const report& r, int iph, const phase_kind& kind) {
   const pp::refinement_state_type& rs = lsd::rs();
   const pp::phase_state& ph = rs.phase[static_cast<std::size_t>(iph)];
-  r.out(" " + std::string(87, '-'));
-  r.out("(a,i2,a,a70)", " => Phase ", iph, " Name: ", fx(ph.phase_name, 164));
-  r.out(" " + std::string(87, '-'));
+  r.out(rule_87);
+  r.out("(a,i2,a,a70)", " => Phase ", iph, " Name: ", fx(name_text, ph.phase_name, 164));
+  r.out(rule_87);
   if (kind.structure) {
     r.out(" => New parameters, shifts, and standard deviations");
     r.out("");
     if (kind.rigid) {
-      r.out(std::string(" Atom      x1     dx1     sx1       y2     dy2     sy2       ") +
+      r.out(" Atom      x1     dx1     sx1       y2     dy2     sy2       "
             "z3     dz3     sz3       b4     db4     sb4     o5     do5     so5");
       r.out("          Thet7     dP7     sT7     Phi8     dP8     sP8");
     } else {
-      r.out(std::string(" Atom      x       dx      sx       y       dy      sy       ") +
-            "z       dz      sz       B       dB      sB" + "      occ.    docc.   socc.");
+      r.out(" Atom      x       dx      sx       y       dy      sy       "
+            "z       dz      sz       B       dB      sB"
+            "      occ.    docc.   socc.");
       r.out("");
     }
   }
   r.sum("");
-  r.sum(std::string(78, '-'));
-  r.sum("(a,i2,1x,a40,a20)", " => Phase No. ", iph, fx(ph.phase_name, 164), fx(ph.spgr_symbol, 20));
-  r.sum(std::string(78, '-'));
+  r.sum(rule_78);
+  if (r.final)
+    r.sum("(a,i2,1x,a40,a20)", " => Phase No. ", iph, fx(name_text, ph.phase_name, 164),
+          fx(group_text, ph.spgr_symbol, 20));
+  r.sum(rule_78);
   r.sum("");
   for (int p = 1; p <= rs.NPATT; ++p) {
     const pp::phase_pattern_state& q = rs.phase_pattern[static_cast<std::size_t>(iph)][static_cast<std::size_t>(p)];
     if (!pattern_active(p) || q.contrib == 0) continue;
     const pp::pattern_state& pat = rs.pattern[static_cast<std::size_t>(p)];
-    const std::string two = std::fabs(pat.lambda1 - pat.Lambda2) > 0.000001f ? "/2" : "  ";
+    const char* two = std::fabs(pat.lambda1 - pat.Lambda2) > 0.000001f ? "/2" : "  ";
     // Integrated-data phases count the reflections of their intensity list,
     // which the phase-pattern reflection count holds until that reader lands.
     r.sum("(a,i3,a,i6,a2)", " =>  No. of reflections for pattern#: ", p, ":", q.n_refl, two);
@@ -168,8 +188,9 @@ void phase_headings(const report& r, int iph, const phase_kind& kind) {
       r.sum("  Name    x     sx       y     sy       z      sz      B   sB  occ.  socc.  Mult");
     }
   }
-  r.rec("(a,i1,1x,a30)", "PHAS", iph, fx(ph.phase_name, 164));
-  r.rec("(a,a20)", "SPGR ", fx(ph.spgr_symbol, 20));
+  if (!r.rpa) return;
+  r.rec("(a,i1,1x,a30)", "PHAS", iph, fx(name_text, ph.phase_name, 164));
+  r.rec("(a,a20)", "SPGR ", fx(group_text, ph.spgr_symbol, 20));
   r.rec("(a,i4)", "NATM ", ph.Nat);
   r.rec("(a,4i4)", "COND ", ph.Jbt, ph.atom_block_kind, ph.Str, ph.Furth);
 }
@@ -196,33 +217,43 @@ void atom_lines(const report& r, const pp::phase_state& ph, const phase_kind& ki
   r.out("(1x,a4,2x,5(3f8.5,1x))", lab(at.label), line);
   const bool degrees = at.Vek[0] >= 1;  // DEG of a rigid-body atom
   if (kind.rigid && any_pattern_active()) {
-    std::vector<float> ang;
-    append(ang, triple(a, 7, degrees ? rad_to_deg : 1.0));
-    append(ang, triple(a, 8, degrees ? rad_to_deg : 1.0));
+    const std::array<float, 3> t7 = triple(a, 7, degrees ? rad_to_deg : 1.0), t8 = triple(a, 8, degrees ? rad_to_deg : 1.0);
+    const std::array<float, 6> ang{t7[0], t7[1], t7[2], t8[0], t8[1], t8[2]};
     r.out(degrees ? "(7x,2(3f8.3,1x))" : "(7x,2(3f8.5,1x))", ang);
   }
   if (!kind.structure || !r.final) return;
-  std::string s = " " + fortio::fixlen(at.label, 4) + " ";
+  // The summary lines are built in texts kept from call to call, field by
+  // field (each short enough to be made in place).
+  static std::string s, t;
+  const auto value_and_sigma = [](std::string& into, const char* value_fmt, float v, const char* sigma_fmt,
+                                  float scale, float sigma) {
+    into += fortio::write_str(value_fmt, v);
+    into += '(';
+    into += trunc_field(sigma_fmt, scale, sigma);
+    into += ") ";
+  };
+  s.assign(" ");
+  s += lab(at.label);
+  s += ' ';
   for (int k = 1; k <= 3; ++k) {
     const double fk = f[static_cast<std::size_t>(k)];
-    s += fortio::write_str("(f8.5)", static_cast<float>(atom_slot(a, k).value * fk)) + "(" +
-         trunc_field("(i4)", 1e5f, slot_sigma[static_cast<std::size_t>(k)] * static_cast<float>(fk)) + ") ";
+    value_and_sigma(s, "(f8.5)", static_cast<float>(atom_slot(a, k).value * fk), "(i4)", 1e5f,
+                    slot_sigma[static_cast<std::size_t>(k)] * static_cast<float>(fk));
   }
   for (int k = 4; k <= 5; ++k)
-    s += fortio::write_str("(f6.3)", atom_slot(a, k).value) + "(" +
-         trunc_field("(i3)", 1000.0f, slot_sigma[static_cast<std::size_t>(k)]) + ") ";
+    value_and_sigma(s, "(f6.3)", atom_slot(a, k).value, "(i3)", 1000.0f, slot_sigma[static_cast<std::size_t>(k)]);
   const crystallographic_symmetry::rvec3 x{atom_slot(a, 1).value, atom_slot(a, 2).value, atom_slot(a, 3).value};
   s += fortio::write_str("(i4)", crystallographic_symmetry::get_multip_pos(x, ph.phase_spacegroup));
   r.sum(s);
   if (kind.rigid) {
-    std::string t = "      ";
+    t.assign("      ");
     for (int k = 7; k <= 8; ++k) {
       const double v = atom_slot(a, k).value, sg = slot_sigma[static_cast<std::size_t>(k)];
       if (degrees)
-        t += fortio::write_str("(f8.3)", static_cast<float>(v * rad_to_deg)) + "(" +
-             trunc_field("(i4)", 1000.0f, static_cast<float>(sg * rad_to_deg)) + ") ";
+        value_and_sigma(t, "(f8.3)", static_cast<float>(v * rad_to_deg), "(i4)", 1000.0f,
+                        static_cast<float>(sg * rad_to_deg));
       else
-        t += fortio::write_str("(f8.5)", static_cast<float>(v)) + "(" + trunc_field("(i4)", 1e5f, static_cast<float>(sg)) + ") ";
+        value_and_sigma(t, "(f8.5)", static_cast<float>(v), "(i4)", 1e5f, static_cast<float>(sg));
     }
     r.sum(t);
   }
@@ -251,6 +282,7 @@ void displacement_waves(const report& r, const pp::phase_state& ph, int offset, 
       const std::string label = w == 1 ? fortio::fixlen(at.label, 4) : std::string(4, ' ');
       r.out("(1x,a4,2x,3(3f8.5,1x))", label, triples(a, k0, k0 + 2));
       r.out("(1x,4x,2x,4(3f8.5,1x),a)", triples(a, k0 + 3, k0 + 6), "  <-- imaginary component+phase");
+      if (!r.final) continue;
       auto pairs = [&](int first, int last) {
         std::string s;
         for (int k = first; k <= last; ++k)
@@ -283,8 +315,10 @@ void anisotropic_block(const report& r, int iph, const pp::phase_state& ph, cons
     r.sum("");
   } else {
     r.out("");
-    r.out(std::string(" Atom       B11      DB11      SB11       B22      DB22") + "      SB22       B33      DB33      SB33");
-    r.out(std::string("            B12      DB12      ") + "SB12       B13      DB13      SB13       B23      DB23      SB23");
+    r.out(" Atom       B11      DB11      SB11       B22      DB22"
+          "      SB22       B33      DB33      SB33");
+    r.out("            B12      DB12      "
+          "SB12       B13      DB13      SB13       B23      DB23      SB23");
     r.sum("");
     r.sum(" =>   Anisotropic Betas*1E04");
     r.sum("");
@@ -306,7 +340,7 @@ void anisotropic_block(const report& r, int iph, const pp::phase_state& ph, cons
         if (kind_rb == 0 || kind_rb == 3) unit[1] = unit[2] = rad_to_deg;
         if (kind_rb == 2) unit[1] = rad_to_deg;
       }
-      std::vector<float> t, pairs, vals, sigs;
+      std::vector<float>&t = list(0), &pairs = list(1), &vals = list(2), &sigs = list(3);
       for (int k = 9; k <= 15; ++k) {
         const double u = unit[static_cast<std::size_t>(k - 9)];
         append(t, triple(a, k, u));
@@ -346,7 +380,7 @@ void form_factor_block(const report& r, const pp::phase_state& ph, int offset, r
   const pp::refinement_state_type& rs = lsd::rs();
   for (const char* t : {"=>", "Form-Factor Parameters and ADPs:"}) {
     r.out("");
-    r.out(std::string(" ") + t);
+    r.out("(1x,a)", t);
     r.out("");
   }
   r.out("");
@@ -369,20 +403,20 @@ void form_factor_block(const report& r, const pp::phase_state& ph, int offset, r
     if (at.N_t <= 3) continue;
     apply_atom_slots(a, 13, 50, rs.R_an, rec, n_at_limit, false);
     r.out("(1x,a4,6f12.6/(5x,6f12.6))", lab(at.label), triples(a, 13, 32));
-    std::vector<float> s = values_then_sigmas(a, 19, 25);
-    append(s, values_then_sigmas(a, 26, 32));
-    r.sum("(1x,a4,7(1x,f9.5)/(5x,7(1x,f9.5)))", lab(at.label), s);
+    if (r.final)
+      r.sum("(1x,a4,7(1x,f9.5)/(5x,7(1x,f9.5)))", lab(at.label),
+            add_values_then_sigmas(add_values_then_sigmas(list(1), a, 19, 25), a, 26, 32));
     const std::string typ = fortio::trim(at.Typ);
     if (typ == "MULT") {
       r.out("(5x,6f12.6)", triples(a, 33, 50));
-      std::vector<float> m = values_then_sigmas(a, 33, 39);
-      append(m, values_then_sigmas(a, 40, 46));
-      r.sum("(5x,7(1x,f9.5))", m);
-      r.sum("(5x,4(1x,f9.5))", values_then_sigmas(a, 47, 50));
+      if (r.final) {
+        r.sum("(5x,7(1x,f9.5))", add_values_then_sigmas(add_values_then_sigmas(list(1), a, 33, 39), a, 40, 46));
+        r.sum("(5x,4(1x,f9.5))", add_values_then_sigmas(list(1), a, 47, 50));
+      }
     }
     if (at.N_t == 5) {
       r.out("(1x,a4,6f12.6/(5x,6f12.6))", lab(at.label), triples(a, 13, 18));
-      r.sum("(1x,a4,6(1x,f9.5)/(5x,6(1x,f9.5)))", lab(at.label), values_then_sigmas(a, 13, 18));
+      if (r.final) r.sum("(1x,a4,6(1x,f9.5)/(5x,6(1x,f9.5)))", lab(at.label), add_values_then_sigmas(list(1), a, 13, 18));
     }
     float moment = 0.0f, moment_sigma = 0.0f;
     bool derived = true;
@@ -447,23 +481,25 @@ struct global_writer {
   pp::coded_value& slot(int k) const { return pat.pattern_params[static_cast<std::size_t>(k)]; }
   float value(int k) const { return slot(k).value; }
   float sigma(int k) const { return slot_sigma[static_cast<std::size_t>(k)]; }
-  std::vector<float> triples(int first, int last) const {
-    std::vector<float> v;
+  // Value, shift and deviation of slots first..last (after what v holds).
+  std::vector<float>& add_triples(std::vector<float>& v, int first, int last) const {
     for (int k = first; k <= last; ++k) v.insert(v.end(), {value(k), slot_shift[static_cast<std::size_t>(k)], sigma(k)});
     return v;
   }
-  std::vector<float> pairs(int first, int last) const {
-    std::vector<float> v;
+  // Value and deviation.
+  std::vector<float>& add_pairs(std::vector<float>& v, int first, int last) const {
     for (int k = first; k <= last; ++k) v.insert(v.end(), {value(k), sigma(k)});
     return v;
   }
-  std::vector<float> values(int first, int last) const {
-    std::vector<float> v;
+  const std::vector<float>& triples(int first, int last) const { return add_triples(list(0), first, last); }
+  const std::vector<float>& pairs(int first, int last) const { return add_pairs(list(1), first, last); }
+  const std::vector<float>& values(int first, int last) const {
+    std::vector<float>& v = list(2);
     for (int k = first; k <= last; ++k) v.push_back(value(k));
     return v;
   }
-  std::vector<float> sigmas(int first, int last) const {
-    std::vector<float> v;
+  const std::vector<float>& sigmas(int first, int last) const {
+    std::vector<float>& v = list(3);
     for (int k = first; k <= last; ++k) v.push_back(sigma(k));
     return v;
   }
@@ -519,28 +555,36 @@ void linear_restraints(const report& r) {
   for (int i = 1; i <= rs.NLI && i <= pp::N_LINC; ++i) {
     const pp::linear_restraint& lr = rs.lin_restraint[static_cast<std::size_t>(i)];
     const float q = lr.sigma != 0.0f ? (lr.value - lr.current) / lr.sigma : 0.0f;
-    r.out("(a,a8,a,f10.5,f10.5,f12.5)", "    Indentifier: ", fx(lr.name, 8), "      ", lr.value, lr.current, q);
-    // The whole equation, however many terms: no fixed-length buffer.
-    std::string eq = "    - Equation#" + fortio::write_str("(i2)", i) + " -> ";
+    r.out("(a,a8,a,f10.5,f10.5,f12.5)", "    Indentifier: ", fortio::fixlen(lr.name, 8), "      ", lr.value, lr.current, q);
+    // The whole equation, however many terms: no fixed-length buffer (a text
+    // kept from call to call, its fields short enough to be built in place).
+    static std::string eq;
+    eq.assign("    - Equation#");
+    eq += fortio::write_str("(i2)", i);
+    eq += " -> ";
     for (int j = 1; j <= lr.n_coef && j <= pp::MAX_LIN_COEF; ++j) {
       const int n = lr.param[static_cast<std::size_t>(j)];
       const float before = n >= 1 && n <= rs.MaxPARAM ? pp::VALX[static_cast<std::size_t>(n)] - pp::DVX(n) : 0.0f;
-      eq += fortio::write_str("(f10.5)", lr.coef[static_cast<std::size_t>(j)]) + "*" +
-            fortio::write_str("(f10.5)", before) + "+";
+      eq += fortio::write_str("(f10.5)", lr.coef[static_cast<std::size_t>(j)]);
+      eq += '*';
+      eq += fortio::write_str("(f10.5)", before);
+      eq += '+';
     }
     if (eq.back() == '+') eq.pop_back();
-    eq += " = " + fortio::write_str("(f10.5)", lr.current) + "        Obs:" + fortio::write_str("(f10.5)", lr.value);
-    r.out(fortio::trim(eq));
+    eq += " = ";
+    eq += fortio::write_str("(f10.5)", lr.current);
+    eq += "        Obs:";
+    eq += fortio::write_str("(f10.5)", lr.value);
+    r.out(fortio::trim_view(eq));
   }
   const float L = rs.linear_restraint_penalty;
   const float mean = rs.NLI > 0 && rs.chi2_current != 0.0f ? L / static_cast<float>(rs.NLI) / rs.chi2_current : 0.0f;
   const float lr_s2 = rs.chi2_weighted_sum != 0.0f ? L / rs.chi2_weighted_sum : 0.0f;
   r.both("");
   r.both(" => Sum Restraints(linear):");
-  r.both(fortio::write_str("(a,i3,a,g12.3,4x,a,f12.5)", "         Sum{W(Vobs-Vcal)**2}/", rs.NLI, " =", mean,
-                           " LR/S2 =", lr_s2));
-  r.both(fortio::write_str("(a,g12.3)", "    LR= Chi2*Sum{W(Vobs-Vcal)**2} =", L));
-  r.both(fortio::write_str("(a,g12.3)", "    S2=      Sum{w(yobs-ycal)**2} =", rs.chi2_weighted_sum));
+  r.both("(a,i3,a,g12.3,4x,a,f12.5)", "         Sum{W(Vobs-Vcal)**2}/", rs.NLI, " =", mean, " LR/S2 =", lr_s2);
+  r.both("(a,g12.3)", "    LR= Chi2*Sum{W(Vobs-Vcal)**2} =", L);
+  r.both("(a,g12.3)", "    S2=      Sum{w(yobs-ycal)**2} =", rs.chi2_weighted_sum);
 }
 
 void global_block(const report& r, int p, int cycle, recorded_flags& rec, int& n_at_limit,
@@ -610,11 +654,8 @@ void global_block(const report& r, int p, int cycle, recorded_flags& rec, int& n
     r.sum("      Bc        SBc            d       Sd");
     r.both("");
     for (int i = 25; i <= 30; ++i) {
-      std::vector<float> t = g.triples(i, i), s = g.pairs(i, i);
-      append(t, g.triples(i + 6, i + 6));
-      append(s, g.pairs(i + 6, i + 6));
-      r.out("(3f10.4,2x,3f10.4)", t);
-      r.sum("(2f10.4,2x,2f10.4)", s);
+      r.out("(3f10.4,2x,3f10.4)", g.add_triples(g.add_triples(list(0), i, i), i + 6, i + 6));
+      r.sum("(2f10.4,2x,2f10.4)", g.add_pairs(g.add_pairs(list(1), i, i), i + 6, i + 6));
     }
     r.sum(" ");
     g.back_records("BACQ ", 25, 30);
@@ -665,12 +706,13 @@ void global_block(const report& r, int p, int cycle, recorded_flags& rec, int& n
       pat.total_Dtt2t = pat.Dtt2t_i + g.value(6);
     }
   }
-  auto constants = [&](const std::vector<const char*>& texts, int first, const char* out_num, const char* sum_num) {
+  auto constants = [&](std::initializer_list<const char*> texts, int first, const char* out_num, const char* sum_num) {
     const std::string of = std::string("(a,") + out_num + ")", sf = std::string("(a,") + sum_num + ")";
-    for (std::size_t i = 0; i < texts.size(); ++i) {
-      const int k = first + static_cast<int>(i);
-      r.out(of.c_str(), texts[i], g.triples(k, k));
-      r.sum(sf.c_str(), texts[i], g.pairs(k, k));
+    int k = first;
+    for (const char* text : texts) {
+      r.out(of.c_str(), text, g.triples(k, k));
+      r.sum(sf.c_str(), text, g.pairs(k, k));
+      ++k;
     }
   };
   r.both("");
@@ -713,7 +755,7 @@ int outptr(int& cycle, int& status) {
   r.final = status == 123 || cycle == rs.NCY;
   r.full = rs.Sho == 0 || r.final;
   r.rpa = r.final && rs.Rpa > 0;
-  r.out(" " + std::string(120, '+'));
+  r.out(rule_120);
   r.out("");
   r.out("(a,i4)", " => CYCLE No.: ", cycle);
   if (status == 123) {
@@ -780,10 +822,8 @@ int outptr(int& cycle, int& status) {
     for (int p = 1; p <= rs.NPATT; ++p)
       if (pattern_active(p)) global_block(r, p, cycle, shift_recorded, n_at_limit, method_tag);
 
-  const std::string chi2 =
-      fortio::write_str("(a,g9.3)", " => Global user-weigthed Chi2 (Bragg contrib.): ", rs.chi2_current);
   r.both("");
-  r.both(chi2);
+  r.both("(a,g9.3)", " => Global user-weigthed Chi2 (Bragg contrib.): ", rs.chi2_current);
   pravon_inout::message_cons(" => Global user-weigthed Chi2 (Bragg contrib.): ", 0, rs.chi2_current, 2);
   // Intensity extraction for every profile-matching phase, not only when the
   // last phase treated is one.

@@ -2,7 +2,11 @@
 // one pattern: values, shifts and standard deviations of the phase-and-
 // pattern slots in the listing (.out), values and standard deviations in the
 // summary (.sum) and keyed records in the refined-parameter file (.rpa).
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <initializer_list>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -15,6 +19,12 @@ namespace pp = pravon_params;
 namespace {
 
 using lsd::profile_work;
+
+// Slot numbers: a braced list, the vector of a table or a run from range.
+using slot_list = std::span<const int>;
+slot_list slots_of(std::initializer_list<int> l) { return {l.begin(), l.size()}; }
+
+using lsd::list;
 
 struct writer {
   int p, ph;
@@ -37,30 +47,34 @@ struct writer {
   float value(int k) const { return q.prof_param[static_cast<std::size_t>(k)].value; }
   float shift(int k) const { return profile_work.shift[static_cast<std::size_t>(k)]; }
   float sigma(int k) const { return profile_work.sigma[static_cast<std::size_t>(k)]; }
-  std::vector<float> triples(const std::vector<int>& slots) const {
-    std::vector<float> v;
+  const std::vector<float>& triples(slot_list slots) const {
+    std::vector<float>& v = list(0);
     for (int k : slots) v.insert(v.end(), {value(k), shift(k), sigma(k)});
     return v;
   }
-  std::vector<float> pairs(const std::vector<int>& slots) const {
-    std::vector<float> v;
+  const std::vector<float>& pairs(slot_list slots) const {
+    std::vector<float>& v = list(1);
     for (int k : slots) v.insert(v.end(), {value(k), sigma(k)});
     return v;
   }
-  std::vector<float> values(const std::vector<int>& slots) const {
-    std::vector<float> v;
+  const std::vector<float>& values(slot_list slots) const {
+    std::vector<float>& v = list(2);
     for (int k : slots) v.push_back(value(k));
     return v;
   }
-  std::vector<float> sigmas(const std::vector<int>& slots) const {
-    std::vector<float> v;
+  const std::vector<float>& sigmas(slot_list slots) const {
+    std::vector<float>& v = list(3);
     for (int k : slots) v.push_back(sigma(k));
     return v;
   }
+  const std::vector<float>& triples(std::initializer_list<int> l) const { return triples(slots_of(l)); }
+  const std::vector<float>& pairs(std::initializer_list<int> l) const { return pairs(slots_of(l)); }
+  const std::vector<float>& values(std::initializer_list<int> l) const { return values(slots_of(l)); }
+  const std::vector<float>& sigmas(std::initializer_list<int> l) const { return sigmas(slots_of(l)); }
 
-  void out(const std::string& l) const { fortio::write_record(lsd::listing_unit, l); }
-  void sum(const std::string& l) const { fortio::write_record(lsd::summary_unit, l); }
-  void rec(const std::string& l) const { fortio::write_record(lsd::rpa_unit, l); }
+  void out(std::string_view l) const { fortio::write_record(lsd::listing_unit, l); }
+  void sum(std::string_view l) const { fortio::write_record(lsd::summary_unit, l); }
+  void rec(std::string_view l) const { fortio::write_record(lsd::rpa_unit, l); }
   template <class A0, class... A>
   void out(const char* fmt, const A0& a0, const A&... a) const {
     fortio::write(lsd::listing_unit, fmt, a0, a...);
@@ -75,13 +89,16 @@ struct writer {
   }
 
   // A listing group: its label line, then one line per slot.
-  void group(const char* label, const std::vector<int>& slots, const char* line = "(5x,3f10.6)") const {
+  void group(const char* label, slot_list slots, const char* line = "(5x,3f10.6)") const {
     out(label);
     for (int k : slots) out(line, value(k), shift(k), sigma(k));
   }
+  void group(const char* label, std::initializer_list<int> l, const char* line = "(5x,3f10.6)") const {
+    group(label, slots_of(l), line);
+  }
   // A summary group: the label and the first pair, then lines of 27 blanks
   // and a pair.
-  void sgroup(const char* label, const std::vector<int>& slots) const {
+  void sgroup(const char* label, slot_list slots) const {
     for (std::size_t i = 0; i < slots.size(); ++i) {
       if (i == 0)
         sum("(a,2f10.5)", label, value(slots[i]), sigma(slots[i]));
@@ -89,6 +106,7 @@ struct writer {
         sum("(27x,2f10.5)", value(slots[i]), sigma(slots[i]));
     }
   }
+  void sgroup(const char* label, std::initializer_list<int> l) const { sgroup(label, slots_of(l)); }
 };
 
 const char* note_of(const pp::phase_state& phase, int v, bool summary) {
@@ -97,10 +115,14 @@ const char* note_of(const pp::phase_state& phase, int v, bool summary) {
   return summary ? " K equivalent to -K                     " : "K equivalent to -K                      ";
 }
 
-std::vector<int> range(int first, int last) {
-  std::vector<int> v;
-  for (int k = first; k <= last; ++k) v.push_back(k);
-  return v;
+// The slots first..last (1 <= first, last <= MPAR), from a table of them all.
+slot_list range(int first, int last) {
+  static const std::array<int, pp::MPAR> all = [] {
+    std::array<int, pp::MPAR> a{};
+    for (int k = 1; k <= pp::MPAR; ++k) a[static_cast<std::size_t>(k - 1)] = k;
+    return a;
+  }();
+  return slot_list(all).subspan(static_cast<std::size_t>(first - 1), static_cast<std::size_t>(std::max(last - first + 1, 0)));
 }
 
 // ----------------------------------------------------- the main blocks
@@ -139,8 +161,8 @@ struct scale_group {
 };
 const std::vector<scale_group>& scale_groups() {
   static const std::vector<scale_group> g = {{" => Scale factors ( 1: 6): ", -1, {1, 2, 3, 4, 5, 12}},
-                                             {" => Scale factors ( 7:12): ", 6, range(20, 25)},
-                                             {" => Scale factors (13:18): ", 12, range(26, 31)},
+                                             {" => Scale factors ( 7:12): ", 6, {20, 21, 22, 23, 24, 25}},
+                                             {" => Scale factors (13:18): ", 12, {26, 27, 28, 29, 30, 31}},
                                              {" => Scale factors (19:24): ", 18, {32, 33, 34, 36, 37, 38}}};
   return g;
 }
@@ -156,13 +178,14 @@ void listing_integrated(const writer& w) {
 
 void listing_vectors(const writer& w) {
   for (int v = 1; v <= std::min(w.phase.Nvk, pp::N_EQ); ++v) {
-    std::vector<float> t;
-    for (std::size_t c = 1; c <= 3; ++c)
-      t.insert(t.end(), {w.phase.phase_kvectors[static_cast<std::size_t>(v)][c].value,
-                         profile_work.vk_shift[static_cast<std::size_t>(v)][c],
-                         profile_work.vk_sigma[static_cast<std::size_t>(v)][c]});
+    std::array<float, 9> t{};
+    for (std::size_t c = 1; c <= 3; ++c) {
+      t[3 * c - 3] = w.phase.phase_kvectors[static_cast<std::size_t>(v)][c].value;
+      t[3 * c - 2] = profile_work.vk_shift[static_cast<std::size_t>(v)][c];
+      t[3 * c - 1] = profile_work.vk_sigma[static_cast<std::size_t>(v)][c];
+    }
     w.out("(a,i3,a,3(3f8.4,1x))", " => Propagation Vector", v, " [K]=", t);
-    w.out(std::string(" -> ") + note_of(w.phase, v, false));
+    w.out("(2a)", " -> ", note_of(w.phase, v, false));
   }
 }
 
@@ -317,21 +340,39 @@ const std::vector<std::vector<const char*>>* strain_labels(int model) {
 
 // A label row over a row of triples: the prefix, then each label in a field
 // as wide as one triple.
-std::string label_row(const char* prefix, const std::vector<const char*>& labels, std::size_t width) {
-  std::string s = prefix;
-  for (const char* l : labels) s += fortio::fixlen(l, width);
-  return fortio::trim(s);
+// The row is built in a text kept from call to call.
+std::string_view label_row(const char* prefix, const std::vector<const char*>& labels, std::size_t width) {
+  static std::string s;
+  s.assign(prefix);
+  for (const char* l : labels) {
+    const std::size_t at = s.size();
+    s += l;
+    fortio::set_length(s, at + width);
+  }
+  return fortio::trim_view(s);
+}
+
+// "(<head><n><tail>)": a format for n fields, built in a text kept from call
+// to call.
+const char* format_for(int n, const char* head, const char* tail) {
+  static std::string f;
+  f.assign("(");
+  f += head;
+  f += fortio::write_str("(i0)", n);
+  f += tail;
+  f += ')';
+  return f.c_str();
 }
 
 // Rows of triples of consecutive slots from first, one row per label row.
 void triple_rows(const writer& w, const char* prefix, const std::vector<std::vector<const char*>>& rows, int& slot,
                  int width, int decimals) {
-  const std::string one = "3f" + std::to_string(width) + "." + std::to_string(decimals);
+  const char* one = width == 7 && decimals == 3 ? "(3f7.3,1x)" : "(3f8.4,1x)";
   for (const auto& labels : rows) {
     w.out(label_row(prefix, labels, static_cast<std::size_t>(3 * width + 1)));
-    const std::vector<int> slots = range(slot, slot + static_cast<int>(labels.size()) - 1);
-    w.out(("(1x," + std::to_string(labels.size()) + "(" + one + ",1x))").c_str(), w.triples(slots));
-    slot += static_cast<int>(labels.size());
+    const int n = static_cast<int>(labels.size());
+    w.out(format_for(n, "1x,", one), w.triples(range(slot, slot + n - 1)));
+    slot += n;
   }
 }
 
@@ -347,7 +388,7 @@ void condition_lines(const writer& w, const std::array<int, 5>& n, int slot, con
 void shift_block(const writer& w) {
   for (const bool listing : {true, false}) {
     if (listing ? !w.full : !w.final) continue;
-    auto put = [&](const std::string& l) { listing ? w.out(l) : w.sum(l); };
+    auto put = [&](std::string_view l) { listing ? w.out(l) : w.sum(l); };
     put("");
     put("");
     put(" => Additional Shift Parameters");
@@ -377,9 +418,13 @@ void shift_block(const writer& w) {
 
 // A header in both files; the summary's ends in "==>" in place of ":" when
 // arrow is set.
-void both_headers(const writer& w, const std::string& text, bool arrow = false) {
+void both_headers(const writer& w, std::string_view text, bool arrow = false) {
   if (w.full) w.out(text);
-  if (w.final) w.sum(arrow && !text.empty() && text.back() == ':' ? text.substr(0, text.size() - 1) + "==>" : text);
+  if (!w.final) return;
+  if (arrow && !text.empty() && text.back() == ':')
+    w.sum("(2a)", text.substr(0, text.size() - 1), "==>");
+  else
+    w.sum(text);
 }
 
 void strain_size_blocks(const writer& w) {
@@ -402,7 +447,7 @@ void strain_size_blocks(const writer& w) {
   if (phase.Size_Model > 14) {
     both_headers(w, " => Spherical Harmonics coeff.(size):");
     for (int row = 0; row < 3; ++row) {
-      const std::vector<int> s = range(51 + 3 * row, 53 + 3 * row);
+      const slot_list s = range(51 + 3 * row, 53 + 3 * row);
       if (w.full) w.out("(3(3f14.6))", w.triples(s));
       if (w.final) w.sum("(3(2f11.5))", w.pairs(s));
     }
@@ -411,7 +456,7 @@ void strain_size_blocks(const writer& w) {
     if (phase.Strain_Model == 0) {
       both_headers(w, " => Generalized strain parameters:", true);
       for (int row = 0; row < 2; ++row) {
-        const std::vector<int> s = range(18 + 5 * row, 22 + 5 * row);
+        const slot_list s = range(18 + 5 * row, 22 + 5 * row);
         if (w.full) w.out("(5(3f8.2))", w.triples(s));
         if (w.final) {
           w.sum("(5f10.5)", w.values(s));
@@ -427,20 +472,20 @@ void strain_size_blocks(const writer& w) {
       both_headers(w, " => Generalized S_HKL strain parameters:", true);
       int slot = 18;
       for (const auto& labels : *rows) {
-        const std::vector<int> s = range(slot, slot + static_cast<int>(labels.size()) - 1);
-        const std::string n = std::to_string(labels.size());
+        const slot_list s = range(slot, slot + static_cast<int>(labels.size()) - 1);
+        const int n = static_cast<int>(labels.size());
         if (w.full) {
           w.out(label_row(" =>         ", labels, 25));
-          w.out(("(1x," + n + "(3f8.4,1x))").c_str(), w.triples(s));
+          w.out(format_for(n, "1x,", "(3f8.4,1x)"), w.triples(s));
         }
         if (w.final) {
           w.sum(label_row(" =>  ", labels, 10));
-          w.sum(("(5x," + n + "f10.5)").c_str(), w.values(s));
-          w.sum(("(5x," + n + "f10.5)").c_str(), w.sigmas(s));
+          w.sum(format_for(n, "5x,", "f10.5"), w.values(s));
+          w.sum(format_for(n, "5x,", "f10.5"), w.sigmas(s));
         }
         if (w.rpa) {
-          w.rec(("(a," + n + "f10.5)").c_str(), "GSTR ", w.values(s));
-          w.rec(("(a," + n + "f10.5)").c_str(), "SIGM ", w.sigmas(s));
+          w.rec(format_for(n, "a,", "f10.5"), "GSTR ", w.values(s));
+          w.rec(format_for(n, "a,", "f10.5"), "SIGM ", w.sigmas(s));
         }
         slot += static_cast<int>(labels.size());
       }

@@ -27,6 +27,14 @@ struct term {
   double derivative = 0.0;
 };
 
+// The terms of one restraint, kept from restraint to restraint and handed
+// out cleared, not freed: once grown, a cycle allocates nothing for them.
+std::vector<term>& work_terms() {
+  static std::vector<term> t;
+  t.clear();
+  return t;
+}
+
 // Adds w dv/dp_a dv/dp_b (scale^2 applied) and w delta dv/dp_a for the terms
 // with refined numbers 1..n_refined.
 void add_to_equations(const std::vector<term>& terms, double w, double delta, double scale) {
@@ -211,7 +219,7 @@ void slack(float chi2) {
       squares += delta * delta;
       ++sd.count;
       if (d > 0.0f) {
-        std::vector<term> terms;
+        std::vector<term>& terms = work_terms();
         coordinate_terms(r.atom[0], D1, terms);
         coordinate_terms(r.atom[1], D2, terms);
         add_to_equations(terms, w, delta, 1.0 / d);
@@ -236,7 +244,7 @@ void slack(float chi2) {
       penalty += w * delta * delta;
       squares += delta * delta;
       ++sa.count;
-      std::vector<term> terms;
+      std::vector<term>& terms = work_terms();
       coordinate_terms(r.atom[0], D1, terms);
       coordinate_terms(r.atom[1], D2, terms);
       coordinate_terms(r.atom[2], D3, terms);
@@ -256,7 +264,7 @@ void slack(float chi2) {
         for (const pp::moment_constraint& r : ph.moment_constraints) {
           if (!label_matches(at.label, r.label)) continue;
           const double w = chi2 / (static_cast<double>(r.sigma) * r.sigma);
-          std::vector<term> terms;
+          std::vector<term>& terms = work_terms();
           double mu = 0.0;
           if (components) {
             const std::array<double, 3> M = {at.atom_param[6].value, at.atom_param[7].value, at.atom_param[8].value};

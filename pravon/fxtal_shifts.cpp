@@ -108,19 +108,20 @@ int limite(float& value, float shift, float multiplier, int n, int& count) {
 
 int plimite(int final, int count, int /*n_refined*/) {
   const char* heading = " => WARNING!! the following parameters have gone out of limits!";
-  auto both = [&](const std::string& line) {
-    if (final != 0) fortio::write_record(lsd::summary_unit, line);
-    fortio::write_record(lsd::listing_unit, line);
+  // Each line straight to its files: a cycle allocates nothing for them.
+  auto both = [&](const char* fmt, const auto&... a) {
+    if (final != 0) fortio::write(lsd::summary_unit, fmt, a...);
+    fortio::write(lsd::listing_unit, fmt, a...);
   };
-  both("");
-  both(heading);
-  both("");
+  both("(a)", "");
+  both("(a)", heading);
+  both("(a)", "");
   for (int i = 1; i <= count; ++i) {
     const int e = pp::JPOUT(i), n = std::abs(e);
     const float limit = e < 0 ? pp::VLIM1(n) : pp::VLIM2(n);
-    both(fortio::write_str("(a,i3,a,f10.4)", "  -> Parameter no.: ", n, " Fixed to: ", limit));
+    both("(a,i3,a,f10.4)", "  -> Parameter no.: ", n, " Fixed to: ", limit);
   }
-  both(" ");
+  both("(a)", " ");
   return 0;
 }
 
@@ -130,17 +131,17 @@ void write_restraint_statistics(const restraint_block_texts& t, const pp::restra
   const float s2 = rs.chi2_weighted_sum;
   const float sm = rs.chi2_current * st.mean_weighted * static_cast<float>(st.count);
   const float ratio = s2 != 0.0f ? sm / s2 : 0.0f;
-  const std::string count_fmt = "i" + std::to_string(count_width);
-  const std::vector<std::string> lines = {
-      "",
-      std::string(t.heading),
-      fortio::write_str("(a," + count_fmt + ",a,g12.3,4x,a,f12.5)", t.mean, st.count, " =", st.mean_weighted,
-                        " SM/S2 =", ratio),
-      fortio::write_str("(a,g12.3)", t.sm, sm),
-      fortio::write_str("(a,g12.3)", t.s2, s2),
-      fortio::write_str("(a," + count_fmt + ",a,f10.4)", t.rms, st.count, "}=", st.rms)};
-  for (const std::string& l : lines) {
-    if (full_report != 0) fortio::write_record(lsd::listing_unit, l);
-    if (final_report != 0) fortio::write_record(lsd::summary_unit, l);
-  }
+  // Each line straight to its files: a cycle allocates nothing for them.
+  const auto each = [&](const char* fmt, const auto&... a) {
+    if (full_report != 0) fortio::write(lsd::listing_unit, fmt, a...);
+    if (final_report != 0) fortio::write(lsd::summary_unit, fmt, a...);
+  };
+  const bool wide = count_width != 2;
+  each("(a)", "");
+  each("(a)", t.heading);
+  each(wide ? "(a,i3,a,g12.3,4x,a,f12.5)" : "(a,i2,a,g12.3,4x,a,f12.5)", t.mean, st.count, " =", st.mean_weighted,
+       " SM/S2 =", ratio);
+  each("(a,g12.3)", t.sm, sm);
+  each("(a,g12.3)", t.s2, s2);
+  each(wide ? "(a,i3,a,f10.4)" : "(a,i2,a,f10.4)", t.rms, st.count, "}=", st.rms);
 }

@@ -79,17 +79,15 @@ io_status write_na(int unit, const F& fmt, const A&... a) {
   const auto it = out_items(a...);
   return write_items(unit, fmt, std::span<const out_item>(it.data(), it.size()), false);
 }
-// Internal write to a text: the records joined by '\n'.
+// Internal write to a text: the records joined by '\n'. A text that fits in
+// the string itself costs no heap allocation.
+io_status join_items(std::string& text, const format& fmt, std::span<const out_item> items);
+io_status join_items(std::string& text, std::string_view fmt, std::span<const out_item> items);
 template <class F, class... A>
 std::string write_str(const F& fmt, const A&... a) {
   const auto it = out_items(a...);
-  std::vector<std::string> recs;
-  format_items(recs, fmt, std::span<const out_item>(it.data(), it.size()));
   std::string r;
-  for (std::size_t i = 0; i < recs.size(); ++i) {
-    if (i) r += '\n';
-    r += recs[i];
-  }
+  join_items(r, fmt, std::span<const out_item>(it.data(), it.size()));
   return r;
 }
 // Internal write to a list of records (a character array).

@@ -238,6 +238,30 @@ struct vector_sink : sink {
   }
 };
 
+// Keeps the first record of a statement and counts them all.
+struct first_record_sink : sink {
+  std::string& first;
+  int records = 0;
+  explicit first_record_sink(std::string& f) : first(f) { first.clear(); }
+  io_status put(std::string_view rec, bool) override {
+    if (records++ == 0) first.assign(rec);
+    return {};
+  }
+};
+
+// Appends the records of a statement to a text, '\n' between two.
+struct joining_sink : sink {
+  std::string& text;
+  bool first = true;
+  explicit joining_sink(std::string& t) : text(t) {}
+  io_status put(std::string_view rec, bool) override {
+    if (!first) text += '\n';
+    first = false;
+    text.append(rec);
+    return {};
+  }
+};
+
 io_status run_format(const parsed_format& f, std::span<const out_item> items, sink& out, bool& advance,
                      work_texts& t) {
   writer w(f, items, out, t);
@@ -296,29 +320,43 @@ io_status format_items(std::vector<std::string>& records, std::string_view fmt, 
   return format_items(records, format(fmt), items);
 }
 
+io_status join_items(std::string& text, const format& fmt, std::span<const out_item> items) {
+  text.clear();
+  if (!fmt.ok()) return fmt.status();
+  joining_sink out(text);
+  bool adv = true;
+  statement_texts texts;
+  return run_format(*fmt.get(), items, out, adv, texts.get());
+}
+
+io_status join_items(std::string& text, std::string_view fmt, std::span<const out_item> items) {
+  return join_items(text, format(fmt), items);
+}
+
 io_status write_internal_items(std::string& var, const format& fmt, std::span<const out_item> items) {
-  thread_local std::vector<std::string> recs;
-  recs.clear();
-  io_status s = format_items(recs, fmt, items);
+  if (!fmt.ok()) return fmt.status();
+  // The first record into a text the thread keeps, the others only counted:
+  // a variable that has room costs no heap allocation.
+  thread_local std::string first;
+  first_record_sink out(first);
+  bool adv = true;
+  statement_texts texts;
+  io_status s = run_format(*fmt.get(), items, out, adv, texts.get());
   if (!s) return s;
   const std::size_t n = var.size();
-  const std::string& r = recs.empty() ? std::string() : recs[0];
+  const std::string& r = first;
   if (n == 0) {
-    var = r;
-    return recs.size() > 1 ? make_status(iostat_end, "internal write of more than one record into one text")
+    var.assign(r);
+    return out.records > 1 ? make_status(iostat_end, "internal write of more than one record into one text")
                            : io_status{};
   }
   if (r.size() > n) {
     var.assign(r, 0, n);
     return make_status(iostat_eor, "internal write past the end of the record");
   }
-  if (recs.size() > 1) {
-    var.assign(r);
-    var.resize(n, ' ');
-    return make_status(iostat_end, "internal write of more than one record into one text");
-  }
   var.assign(r);
   var.resize(n, ' ');
+  if (out.records > 1) return make_status(iostat_end, "internal write of more than one record into one text");
   return {};
 }
 

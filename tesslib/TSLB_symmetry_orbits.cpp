@@ -1,6 +1,7 @@
 // crystallographic_symmetry: orbits, multiplicities, site symmetry, suborbits,
 // Wyckoff orbits and their listing, and the relations that a site-symmetry
 // operator imposes on the anisotropic displacement coefficients.
+#include <array>
 #include <cmath>
 
 #include "TSLB_math_gen.h"
@@ -105,7 +106,9 @@ void get_orbit(const rvec3& x, const spacegroup_type& group, int& count, std::sp
 }
 
 int get_multip_pos(const rvec3& x, const spacegroup_type& group) {
-  std::vector<rvec3> work(static_cast<std::size_t>(std::max(operator_count(group), 1)));
+  // The orbit on the stack: a look-up costs no heap allocation.
+  std::array<rvec3, max_operators> orbit;
+  const std::span<rvec3> work(orbit.data(), static_cast<std::size_t>(std::max(operator_count(group), 1)));
   int count = 0, nsite = 0;
   build_orbit(x, group, false, count, work, nullptr, 0, nullptr, nsite, "GET_MULTIP_POS");
   return count * group.num_lattice_points;

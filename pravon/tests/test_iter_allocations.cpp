@@ -1,8 +1,7 @@
 // The heap allocations of the least-squares cycle, counted on a small
 // structural job read from its control file (six atoms in P -1, 18 refined
 // parameters): the calculation, chi-squared and solution of a cycle allocate
-// nothing, and a further cycle adds nothing to a run but what its report
-// lines take.
+// nothing, and a further cycle adds nothing at all to a run.
 #include <gtest/gtest.h>
 
 #include "atom_job_support.h"
@@ -43,19 +42,32 @@ class IterAllocations : public pravon_test::scratch_test {
     // No convergence within the cycles asked: every cycle is a plain one.
     rs.Eps = 1.0e-7f;
   }
+  // A soft distance restraint between the first two atoms and an angle
+  // restraint at the second (the atoms of the phase are 1..Nat).
+  void restrain() {
+    auto& ph = rs.phase[1];
+    ph.Dis = ph.Ang = 1;
+    ph.dist_constraints.assign(1, {});
+    auto& d = ph.dist_constraints[0];
+    d.At1 = rs.atom[1].label;
+    d.At2 = rs.atom[2].label;
+    d.atom = {1, 2};
+    d.DIST = 2.0f;
+    d.SIGMA = 0.02f;
+    ph.angle_constraints.assign(1, {});
+    auto& a = ph.angle_constraints[0];
+    a.label = {rs.atom[1].label, rs.atom[2].label, rs.atom[3].label};
+    a.atom = {1, 2, 3};
+    a.angle = 109.5f;
+    a.sigma = 1.0f;
+    rs.soft_restraints_present = 1;
+  }
   // The allocations of a run of the given number of cycles from the start.
   long run(int cycles) {
     start_.restore();
     rs.NCY = cycles;
     int status = 0, n = rs.n_refined;
     return heap_count::during([&] { iter(status, n); });
-  }
-  // What one more cycle adds to a run (neither cycle is the last one, whose
-  // final report is longer).
-  long per_cycle() {
-    run(1);  // the first use of every format and file buffer
-    const long one = run(1), three = run(3);
-    return (three - one) / 2;
   }
   atom_job::saved_values start_;
 };
@@ -92,19 +104,37 @@ TEST_F(IterAllocations, CalculationChiSquareAndSolutionAllocateNothing) {
   }
 }
 
-// A further cycle allocates only for the fixed lines of its report (the
-// texts of the agreement factors, headings and profile block built before
-// they are written): nothing per atom, reflection or point, and no more for
-// a job of twice the atoms and three times the reflections.
-TEST_F(IterAllocations, AFurtherCycleAllocatesNothingPerAtomReflectionOrPoint) {
+// A further cycle, neither the first nor the last, allocates nothing: its
+// report lines go straight to their files and every work list keeps its room.
+// So a run of any length costs what a run of one cycle does (iter's set-up,
+// previous_shift among it, and the first cycle's work lists), and a job of
+// twice the atoms and three times the reflections costs the same again: the
+// final report allocates nothing per atom either.
+TEST_F(IterAllocations, AFurtherCycleAllocatesNothing) {
   const int refl = rs.phase_pattern[1][1].n_refl;
-  const long small = per_cycle();
-  EXPECT_LT(small, 200) << small;
+  run(3);  // the first use of every format, file buffer and work list
+  const long one = run(1);
+  EXPECT_GT(one, 0);  // the count sees iter's set-up
+  EXPECT_EQ(run(2), one);
+  EXPECT_EQ(run(3), one);
   pravon_test::reset_program_state();
   ASSERT_TRUE(fortio::open(6, "console.txt", fortio::file_status::replace).ok());
   set_up_job(12, 6, 65.0f);
   ASSERT_GT(rs.phase_pattern[1][1].n_refl, 2 * refl);
-  EXPECT_EQ(per_cycle(), small);
+  run(3);
+  EXPECT_EQ(run(1), one);
+  EXPECT_EQ(run(3), one);
+}
+
+// With soft restraints, the restraint sums of every cycle and the restraint
+// blocks of its listing add nothing either.
+TEST_F(IterAllocations, ACycleWithRestraintsAllocatesNothingMore) {
+  restrain();
+  run(3);
+  const long one = run(1);
+  EXPECT_EQ(run(3), one);
+  EXPECT_EQ(rs.phase[1].restraint_stats[pp::distance_restraints].count, 1);
+  EXPECT_EQ(rs.phase[1].restraint_stats[pp::angle_restraints].count, 1);
 }
 
 }  // namespace

@@ -6,8 +6,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
 
 #include "fxtal.h"
+#include "fxtal_detail.h"
+#include "heap_count_support.h"
 #include "least_squares_support.h"
 
 namespace {
@@ -20,6 +23,21 @@ pp::coded_value& global(int k) { return rs.pattern[1].pattern_params[static_cast
 
 bool has(const std::vector<std::string>& lines, const std::string& l) {
   return std::find(lines.begin(), lines.end(), l) != lines.end();
+}
+
+// The heap allocations of a further cycle (1 of 5, not the last) of the state
+// set up, its report and messages written to files: the second of two such
+// calls.
+long further_cycle_allocations() {
+  namespace lsd = least_squares_detail;
+  std::ofstream files("/dev/null");
+  const std::array<int, 4> units = {lsd::listing_unit, lsd::summary_unit, lsd::rpa_unit, fortio::unit_stdout};
+  for (int u : units) fortio::redirect_unit(u, files);
+  int cycle = 1, status = 0;
+  outptr(cycle, status);
+  const long n = heap_count::during([&] { outptr(cycle, status); });
+  for (int u : units) fortio::restore_unit(u);
+  return n;
 }
 
 class Outptr : public ::testing::Test {
@@ -219,7 +237,8 @@ TEST_F(Outptr, RmsBDividesTheBetasOnce) {
 namespace {
 
 // The final report of a powder phase with an anisotropic atom, a distance
-// restraint and a linear restraint (reviewed golden files).
+// restraint and a linear restraint (reviewed golden files); a further cycle
+// of it allocates nothing.
 TEST_F(Outptr, FinalReportOfAnAnisotropicPhaseWithRestraints) {
   one_phase("P 1 21/c 1", 0);
   rs.phase[1].atom_block_kind = 1;
@@ -258,6 +277,7 @@ TEST_F(Outptr, FinalReportOfAnAnisotropicPhaseWithRestraints) {
   expect_golden("outptr_anisotropic.out", c.out.lines());
   expect_golden("outptr_anisotropic.sum", c.sum.lines());
   expect_golden("outptr_anisotropic.rpa", c.rpa.lines());
+  EXPECT_EQ(further_cycle_allocations(), 0);
 }
 
 }  // namespace
@@ -265,7 +285,8 @@ TEST_F(Outptr, FinalReportOfAnAnisotropicPhaseWithRestraints) {
 namespace {
 
 // The final report of a rigid-body phase: a body in degrees (DEG 1) of KIND 1
-// shows only chi in degrees among its internal slots (reviewed golden files).
+// shows only chi in degrees among its internal slots (reviewed golden files);
+// a further cycle of it allocates nothing.
 TEST_F(Outptr, FinalReportOfARigidBodyPhase) {
   one_phase("P 1", 4);
   rs.phase[1].atom_block_kind = 1;
@@ -283,6 +304,7 @@ TEST_F(Outptr, FinalReportOfARigidBodyPhase) {
   call(5);
   expect_golden("outptr_rigid_body.out", c.out.lines());
   expect_golden("outptr_rigid_body.sum", c.sum.lines());
+  EXPECT_EQ(further_cycle_allocations(), 0);
 }
 
 }  // namespace
@@ -291,7 +313,8 @@ namespace {
 
 // The final report of a magnetic phase on crystal axes (Jbt 1): an atom whose
 // Mx and Mz are refined, its moment M = |m| in the cell metric with sigma
-// from the covariance of the refined components (reviewed golden files).
+// from the covariance of the refined components (reviewed golden files); a
+// further cycle of it allocates nothing.
 TEST_F(Outptr, FinalReportOfAMagneticPhase) {
   one_phase("P m m m", 1);
   rs.Rpa = 1;
@@ -306,6 +329,7 @@ TEST_F(Outptr, FinalReportOfAMagneticPhase) {
   expect_golden("outptr_magnetic.out", c.out.lines());
   expect_golden("outptr_magnetic.sum", c.sum.lines());
   expect_golden("outptr_magnetic.rpa", c.rpa.lines());
+  EXPECT_EQ(further_cycle_allocations(), 0);
 }
 
 }  // namespace
