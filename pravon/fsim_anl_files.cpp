@@ -376,15 +376,6 @@ std::array<float, 3> spherx_mat(const crystal_types::crystal_cell_type& cell, fl
   const magnetic_detail::dvec3 len = {cell.cell[0], cell.cell[1], cell.cell[2]};
   return magnetic_detail::crystal_components(len, cell.Orth_Cr_cel, magnetic_detail::spherical_vector(m, phi, theta));
 }
-// The moment of a cone: components along the cell axes of a monoclinic-like
-// frame of cell angle gamma.
-std::array<float, 3> spherx_gam(float m, float phi, float theta, float gamma) {
-  constexpr double d2r = M_PI / 180.0;
-  const double st = std::sin(theta * d2r), ct = std::cos(theta * d2r), sp = std::sin(phi * d2r), cp = std::cos(phi * d2r);
-  const double sg = std::sin(gamma * d2r), cg = std::cos(gamma * d2r);
-  return {static_cast<float>(m * st * cp - m * st * sp * cg / sg), static_cast<float>(m * st * sp / sg), static_cast<float>(m * ct)};
-}
-
 float dot3(const std::array<float, 3>& a, const std::array<float, 3>& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
 
 }  // namespace
@@ -446,9 +437,10 @@ void write_xdatcarmag(int phase, int offset, int unit) {
       mr = spherx_mat(cell, p[6].value, p[7].value, p[8].value);
       mi = spherx_mat(cell, p[9].value, p[10].value, p[11].value);
     } else if (ajbt == 5) {
-      const float gamma = cell.ang[2];
-      mr = spherx_gam(p[6].value, cone_phi + 180.0f, 90.0f - cone_theta, gamma);
-      mi = spherx_gam(p[6].value, cone_phi - 90.0f, 90.0f, gamma);
+      // The rotating part of the cone, perpendicular to its axis (cone_phi,
+      // cone_theta), in the same components as a spherical moment.
+      mr = spherx_mat(cell, p[6].value, cone_phi + 180.0f, 90.0f - cone_theta);
+      mi = spherx_mat(cell, p[6].value, cone_phi - 90.0f, 90.0f);
     } else {
       mr = {p[6].value, p[7].value, p[8].value};
       mi = {p[9].value, p[10].value, p[11].value};

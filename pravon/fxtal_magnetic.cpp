@@ -13,13 +13,12 @@
 #include "TSLB_math_gen.h"
 #include "fxtal.h"
 #include "fxtal_detail.h"
+#include "pn_mag_detail.h"
 
 namespace lsd = least_squares_detail;
 namespace pp = pravon_params;
 
 namespace {
-
-constexpr double deg = 3.14159265358979323846 / 180.0;
 
 enum class description { user, basis, axes, helix, spherical };
 
@@ -181,24 +180,25 @@ double quad(const vec3& a, const mat3& c, const vec3& b) {
 }
 
 // The crystal-axis components of a spherical moment (slots first .. first+2:
-// M, phi, theta) and their deviations.
+// M, phi, theta) and their deviations: components along the unit cell
+// vectors, as the structure factors take the moment.
 struct components {
   vec3 m{}, sigma{};
 };
 components crystal_components(const atom_work& w, int first, const crystal_types::crystal_cell_type& cell) {
-  mat3 T{};
-  for (std::size_t i = 0; i < 3; ++i)
-    for (std::size_t j = 0; j < 3; ++j) T[i][j] = cell.Orth_Cr_cel[i][j];
-  const double a = cell.cell[0], b = cell.cell[1], c = cell.cell[2];
-  const double M = w.value(first), phi = w.value(first + 1) * deg, theta = w.value(first + 2) * deg;
-  const double st = std::sin(theta), ct = std::cos(theta), sp = std::sin(phi), cp = std::cos(phi);
+  namespace md = magnetic_detail;
+  const md::dvec3 len = {cell.cell[0], cell.cell[1], cell.cell[2]};
+  const double M = w.value(first), phi = w.value(first + 1), theta = w.value(first + 2);
+  auto along_axes = [&](const md::dvec3& v) {
+    const md::rvec3 u = md::crystal_components(len, cell.Orth_Cr_cel, v);
+    return vec3{u[0], u[1], u[2]};
+  };
   components r;
-  r.m = times(T, {a * M * st * cp, b * M * st * sp, c * M * ct});
-  const double Mp = M * deg;
-  std::array<vec3, 3> d{};  // d[slot][component]
-  for (std::size_t k = 0; k < 3; ++k) d[0][k] = std::fabs(M) < 1.0e-12 ? 0.0 : r.m[k] / M;
-  d[1] = times(T, {-a * Mp * st * sp, b * Mp * st * cp, 0.0});
-  d[2] = times(T, {a * Mp * ct * cp, b * Mp * ct * sp, -c * Mp * st});
+  r.m = along_axes(md::spherical_vector(M, phi, theta));
+  std::array<vec3, 3> d{};  // d[slot][component], per unit of M and per degree
+  d[0] = along_axes(md::spherical_vector(1.0, phi, theta));
+  d[1] = along_axes(md::spherical_dphi(M, phi, theta));
+  d[2] = along_axes(md::spherical_dtheta(M, phi, theta));
   const mat3 C = w.covariance(first);
   for (std::size_t k = 0; k < 3; ++k) {
     const vec3 g = {d[0][k], d[1][k], d[2][k]};

@@ -128,6 +128,29 @@ dvec3 spherical_dtheta(double m, double phi_deg, double theta_deg) {
   return {m * std::cos(p) * std::cos(t) * to_radians, m * std::sin(p) * std::cos(t) * to_radians,
           -m * std::sin(t) * to_radians};
 }
+euler_pair euler_vectors(double chi_deg, double phi_deg, double theta_deg) {
+  const double x = to_radians * chi_deg, p = to_radians * phi_deg, t = to_radians * theta_deg;
+  const double cx = std::cos(x), sx = std::sin(x), cp = std::cos(p), sp = std::sin(p), ct = std::cos(t),
+               st = std::sin(t);
+  const double d = to_radians;
+  euler_pair e;
+  e.e1[0] = {cx * cp * ct - sx * sp, cx * ct * sp + sx * cp, -cx * st};
+  e.e2[0] = {-sx * cp * ct - cx * sp, -sx * ct * sp + cx * cp, sx * st};
+  for (int k = 0; k < 3; ++k) {
+    e.e1[1][static_cast<std::size_t>(k)] = d * e.e2[0][static_cast<std::size_t>(k)];
+    e.e2[1][static_cast<std::size_t>(k)] = -d * e.e1[0][static_cast<std::size_t>(k)];
+  }
+  e.e1[2] = {d * (-cx * ct * sp - sx * cp), d * (cx * ct * cp - sx * sp), 0.0};
+  e.e2[2] = {d * (sx * ct * sp - cx * cp), d * (-sx * ct * cp - cx * sp), 0.0};
+  e.e1[3] = {-d * cx * cp * st, -d * cx * sp * st, -d * cx * ct};
+  e.e2[3] = {d * sx * cp * st, d * sx * sp * st, d * sx * ct};
+  return e;
+}
+
+cone_frame_type cone_frame(double phi_deg, double theta_deg) {
+  return {spherical_vector(1.0, phi_deg, theta_deg + 90.0), spherical_vector(1.0, phi_deg + 90.0, 90.0),
+          spherical_vector(1.0, phi_deg, theta_deg)};
+}
 
 void check_magnetic_matrices(int ph, int nat, int offset) {
   const pp::phase_state& phase = rs.phase[ph];

@@ -90,6 +90,22 @@ rvec3 crystal_components(const dvec3& len, const rmat3& orth_cr, const dvec3& v)
 dvec3 spherical_vector(double m, double phi_deg, double theta_deg);
 dvec3 spherical_dphi(double m, double phi_deg, double theta_deg);
 dvec3 spherical_dtheta(double m, double phi_deg, double theta_deg);
+// The helix axes e1, e2 of Euler angles (chi, phi, theta) in degrees: the
+// first two columns of Rz(phi) Ry(theta) Rz(chi), and their derivatives per
+// degree of each angle: e[0] the vector, e[1..3] d/d(chi, phi, theta).
+struct euler_pair {
+  std::array<dvec3, 4> e1{}, e2{};
+};
+euler_pair euler_vectors(double chi_deg, double phi_deg, double theta_deg);
+// The frame of a cone of axis angles phi, theta (degrees) in the files that
+// show its moments: the polar unit vectors e_theta (u) and e_phi (v) at the
+// axis, and the axis w.
+struct cone_frame_type {
+  dvec3 u{}, v{}, w{};
+};
+cone_frame_type cone_frame(double phi_deg, double theta_deg);
+// s v, component by component.
+inline dvec3 scaled(const dvec3& v, double s) { return {s * v[0], s * v[1], s * v[2]}; }
 
 // Stops the run (stop_cond) when a contributing atom of the phase names a
 // magnetic-matrix set outside 1..MagMat, or when a matrix of operators

@@ -11,33 +11,6 @@ namespace pp = pravon_params;
 namespace md = magnetic_detail;
 pp::refinement_state_type& rs = pp::refinement_state;
 
-// The Euler vectors e1, e2 of (chi, phi, theta) in degrees and their
-// derivatives per degree of each angle: e[0] the vector, e[1..3] d/d(chi,
-// phi, theta).
-struct euler_pair {
-  std::array<md::dvec3, 4> e1{}, e2{};
-};
-euler_pair euler_vectors(double chi_deg, double phi_deg, double theta_deg) {
-  const double x = md::to_radians * chi_deg, p = md::to_radians * phi_deg, t = md::to_radians * theta_deg;
-  const double cx = std::cos(x), sx = std::sin(x), cp = std::cos(p), sp = std::sin(p), ct = std::cos(t),
-               st = std::sin(t);
-  const double d = md::to_radians;
-  euler_pair e;
-  e.e1[0] = {cx * cp * ct - sx * sp, cx * ct * sp + sx * cp, -cx * st};
-  e.e2[0] = {-sx * cp * ct - cx * sp, -sx * ct * sp + cx * cp, sx * st};
-  for (int k = 0; k < 3; ++k) {
-    e.e1[1][static_cast<std::size_t>(k)] = d * e.e2[0][static_cast<std::size_t>(k)];
-    e.e2[1][static_cast<std::size_t>(k)] = -d * e.e1[0][static_cast<std::size_t>(k)];
-  }
-  e.e1[2] = {d * (-cx * ct * sp - sx * cp), d * (cx * ct * cp - sx * sp), 0.0};
-  e.e2[2] = {d * (sx * ct * sp - cx * cp), d * (-sx * ct * cp - cx * sp), 0.0};
-  e.e1[3] = {-d * cx * cp * st, -d * cx * sp * st, -d * cx * ct};
-  e.e2[3] = {d * sx * cp * st, d * sx * sp * st, d * sx * ct};
-  return e;
-}
-
-md::dvec3 scaled(const md::dvec3& v, double f) { return {f * v[0], f * v[1], f * v[2]}; }
-
 void helix_setup(int p, int ph, int nat, int offset) {
   pp::phase_state& phase = rs.phase[ph];
   md::check_magnetic_matrices(ph, nat, offset);
@@ -50,15 +23,15 @@ void helix_setup(int p, int ph, int nat, int offset) {
     auto& prm = rs.atom[offset + i].atom_param;
     md::reduce_refined_phase(prm[12]);
     const double mr = prm[6].value, mi = prm[7].value;
-    const euler_pair e = euler_vectors(prm[8].value, prm[9].value, prm[10].value);
+    const md::euler_pair e = md::euler_vectors(prm[8].value, prm[9].value, prm[10].value);
     pp::helix_moment_type& h = phase.helix_moment_cache[static_cast<std::size_t>(i)];
-    h.mR = md::crystal_components(len, O, scaled(e.e1[0], mr));
-    h.mI = md::crystal_components(len, O, scaled(e.e2[0], mi));
+    h.mR = md::crystal_components(len, O, md::scaled(e.e1[0], mr));
+    h.mI = md::crystal_components(len, O, md::scaled(e.e2[0], mi));
     h.dR[0] = md::crystal_components(len, O, e.e1[0]);
     h.dI[0] = md::crystal_components(len, O, e.e2[0]);
     for (int k = 1; k <= 3; ++k) {
-      h.dR[static_cast<std::size_t>(k)] = md::crystal_components(len, O, scaled(e.e1[static_cast<std::size_t>(k)], mr));
-      h.dI[static_cast<std::size_t>(k)] = md::crystal_components(len, O, scaled(e.e2[static_cast<std::size_t>(k)], mi));
+      h.dR[static_cast<std::size_t>(k)] = md::crystal_components(len, O, md::scaled(e.e1[static_cast<std::size_t>(k)], mr));
+      h.dI[static_cast<std::size_t>(k)] = md::crystal_components(len, O, md::scaled(e.e2[static_cast<std::size_t>(k)], mi));
     }
   }
   phase.phase_cycle_flags = 1;

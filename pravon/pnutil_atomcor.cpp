@@ -8,6 +8,7 @@
 #include "TSLB_math_gen.h"
 #include "TSLB_symmetry.h"
 #include "fortio.h"
+#include "pn_mag_detail.h"
 #include "pnmath.h"
 #include "pnutil.h"
 #include "pravon_inout.h"
@@ -194,8 +195,14 @@ int atomcor(int n, int atom_offset) {
     centring.push_back({static_cast<float>(c[0]), static_cast<float>(c[1]), static_cast<float>(c[2])});
   }
 
-  const float ca = cell.cell[0], cb = cell.cell[1], cc = cell.cell[2];
-  rvec3 cone_u{}, cone_v{}, cone_w{};
+  // Moments as the structure factors take them: components along the unit
+  // cell vectors of Cartesian vectors of the cell's frame.
+  namespace md = magnetic_detail;
+  const md::dvec3 len = {cell.cell[0], cell.cell[1], cell.cell[2]};
+  auto along_axes = [&](const md::dvec3& v, double f) {
+    return md::crystal_components(len, cell.Orth_Cr_cel, md::scaled(v, f));
+  };
+  md::cone_frame_type cone{};
   std::vector<rvec3> store;
   auto short_record = [&](const pp::atom_state& at, int index, const rvec3& pos) {
     std::string lab(10, ' ');
@@ -216,30 +223,22 @@ int atomcor(int n, int atom_offset) {
     rvec3 re{}, im{}, r0{};
     if (has_moments) {
       if (ajbt == 5) {
-        if (i == 1) {
-          const float cphi = math_gen::cosd(col(9)), sphi = math_gen::sind(col(9));
-          const float cth = math_gen::cosd(col(10)), sth = math_gen::sind(col(10));
-          cone_u = {ca * cphi * cth, cb * sphi * cth, -cc * sth};
-          cone_v = {-ca * sphi, cb * cphi, 0.0f};
-          cone_w = {ca * cphi * sth, cb * sphi * sth, cc * cth};
-        }
-        const float s = col(6) * math_gen::sind(col(7)), c0 = col(6) * math_gen::cosd(col(7));
-        auto scaled = [](const rvec3& v, float f) { return rvec3{v[0] * f, v[1] * f, v[2] * f}; };
-        re = mat_vec(cell.Orth_Cr_cel, scaled(cone_u, s));
-        im = mat_vec(cell.Orth_Cr_cel, scaled(cone_v, s));
-        if (irf == 0) r0 = mat_vec(cell.Orth_Cr_cel, scaled(cone_w, c0));
+        if (i == 1) cone = md::cone_frame(col(9), col(10));
+        const double s = col(6) * math_gen::sind(col(7)), c0 = col(6) * math_gen::cosd(col(7));
+        re = along_axes(cone.u, s);
+        im = along_axes(cone.v, s);
+        if (irf == 0) r0 = along_axes(cone.w, c0);
+      } else if (ph.Hel == 2 && (ajbt == 1 || ajbt == 10)) {
+        // Helix: Mr e1 and Mi e2 of the Euler angles Chi, Phi, Theta.
+        const md::euler_pair e = md::euler_vectors(col(8), col(9), col(10));
+        re = along_axes(e.e1[0], col(6));
+        im = along_axes(e.e2[0], col(7));
+      } else if (jbt == -1 || jbt == -10 || jbt == -15) {
+        re = along_axes(md::spherical_vector(col(6), col(7), col(8)), 1.0);
+        im = along_axes(md::spherical_vector(col(9), col(10), col(11)), 1.0);
       } else {
         re = {col(6), col(7), col(8)};
         im = {col(9), col(10), col(11)};
-        if (jbt == -1 || jbt == -10 || jbt == -15) {
-          // Spherical components to components along the unit cell vectors.
-          rmat3 mcr = cell.Orth_Cr_cel;
-          for (std::size_t r = 0; r < 3; ++r)
-            for (float& v : mcr[r]) v *= cell.cell[r];
-          const rvec3 one{1.0f, 1.0f, 1.0f};
-          pn_math::spherx_mat(col(6), col(7), col(8), mcr, one, re);
-          pn_math::spherx_mat(col(9), col(10), col(11), mcr, one, im);
-        }
       }
     }
     const int vek = at.Vek[0];

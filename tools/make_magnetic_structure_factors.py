@@ -29,7 +29,11 @@ the images of an atom on a special position add up to the atom).
 
 Writes tests/data/magnetic/crystal_components.txt (components along the unit
 cell vectors of moments given by a length and two angles, in two oblique
-cells: "cell ...", then "moment Rm Rphi Rtheta u1 u2 u3") and
+cells: "cell ...", then "moment Rm Rphi Rtheta u1 u2 u3"; of the frame of a
+cone, "cone phi theta" and the unit vectors e_theta, e_phi at its axis and
+the axis, nine components; of the axes of a helix, "helix chi phi theta" and
+e1, e2, the first two columns of Rz(phi) Ry(theta) Rz(chi), six components)
+and
 tests/data/magnetic/interaction_vector.txt:
   case <name> <routine>             routine: calmag, calmag_helix or magmod
   cell a b c alpha beta gamma
@@ -503,6 +507,12 @@ def write_case(out, case):
     out.append("end")
 
 
+# Cone axes (phi, theta) and helix Euler angles (chi, phi, theta) of the
+# component table, in degrees.
+CONE_AXES = [(0.0, 0.0), (20.0, 70.0), (-35.0, 125.0), (150.0, 40.0)]
+HELIX_ANGLES = [(0.0, 0.0, 0.0), (25.0, 40.0, 65.0), (-70.0, 135.0, 100.0)]
+
+
 def crystal_components():
     """Components along the unit cell vectors of moments given by length and
     angles in the Cartesian frame of two oblique cells."""
@@ -515,6 +525,19 @@ def crystal_components():
         for m in moments:
             u = components_from_cart(A, spherical(*m))
             out.append("moment " + " ".join(fmt(x) for x in m) + " " + " ".join(fmt(x) for x in u))
+        for phi, theta in CONE_AXES:
+            # The polar unit vectors at the cone axis r: e_theta = dr/dtheta,
+            # e_phi = r x e_theta.
+            r = spherical(1.0, phi, theta)
+            p, t = math.radians(phi), math.radians(theta)
+            e_theta = np.array([math.cos(t) * math.cos(p), math.cos(t) * math.sin(p), -math.sin(t)])
+            e_phi = np.cross(r, e_theta)
+            parts = [components_from_cart(A, v) for v in (e_theta, e_phi, r)]
+            out.append("cone %s %s " % (fmt(phi), fmt(theta)) + " ".join(fmt(x) for v in parts for x in v))
+        for chi, phi, theta in HELIX_ANGLES:
+            E = euler(chi, phi, theta)
+            parts = [components_from_cart(A, E[:, 0]), components_from_cart(A, E[:, 1])]
+            out.append("helix %s %s %s " % (fmt(chi), fmt(phi), fmt(theta)) + " ".join(fmt(x) for v in parts for x in v))
     return out
 
 

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "crystal_components_fixture.h"
 #include "fout2.h"
 #include "pn_mag.h"
 #include "pnform.h"
@@ -234,37 +235,6 @@ inline void to_basis(bool imaginary_mi = false) {
                            : std::complex<float>(static_cast<float>(r * sn), static_cast<float>(r * c));
         }
     }
-}
-
-// The moments of tests/data/magnetic/crystal_components.txt: per oblique
-// cell, moments by length and angles (degrees) in the Cartesian frame of the
-// cell with numpy's components along the unit cell vectors.
-struct component_moment {
-  float m = 0, phi = 0, theta = 0;
-  std::array<double, 3> u{};
-};
-struct component_cell {
-  std::array<float, 6> cell{};
-  std::vector<component_moment> moments;
-};
-inline std::vector<component_cell> crystal_component_cells() {
-  std::vector<component_cell> cells;
-  std::ifstream in(std::string(TESS_DATA_DIR) + "/magnetic/crystal_components.txt");
-  EXPECT_TRUE(in.good()) << "missing fixture magnetic/crystal_components.txt";
-  for (std::string line; std::getline(in, line);) {
-    std::istringstream is(line);
-    std::string kind;
-    is >> kind;
-    if (kind == "cell") {
-      cells.emplace_back();
-      for (float& x : cells.back().cell) is >> x;
-    } else if (kind == "moment" && !cells.empty()) {
-      component_moment m;
-      is >> m.m >> m.phi >> m.theta >> m.u[0] >> m.u[1] >> m.u[2];
-      cells.back().moments.push_back(m);
-    }
-  }
-  return cells;
 }
 
 // The case of the given name.

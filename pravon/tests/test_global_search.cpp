@@ -992,7 +992,9 @@ namespace {
 TEST_F(GlobalSearch, MagneticFrameOfSphericalMomentsInObliqueCells) {
   const std::vector<magnetic_test::component_cell> cells = magnetic_test::crystal_component_cells();
   ASSERT_EQ(cells.size(), 2u);
-  for (const auto& [cell, moments] : cells) {
+  for (const auto& one : cells) {
+    const auto& cell = one.cell;
+    const auto& moments = one.moments;
     fresh_run(1, 1);
     reset_frames();
     set_phase(1, "P 1", cell);
@@ -1025,6 +1027,45 @@ TEST_F(GlobalSearch, MagneticFrameOfSphericalMomentsInObliqueCells) {
     }
     EXPECT_EQ(i, moments.size());
   }
+}
+
+// The moments of a cone (Jbt 5) in the frames: of length Mom, opposite to
+// numpy's polar unit vectors e_theta, e_phi at the cone axis, in the
+// components along the unit cell vectors of the structure factors.
+TEST_F(GlobalSearch, MagneticFrameOfConeMomentsInObliqueCells) {
+  const std::vector<magnetic_test::component_cell> cells = magnetic_test::crystal_component_cells();
+  ASSERT_EQ(cells.size(), 2u);
+  for (const auto& c : cells)
+    for (const auto& cone : c.cones) {
+      SCOPED_TRACE("cell beta " + std::to_string(c.cell[4]) + ", cone " + std::to_string(cone.phi) + " " +
+                   std::to_string(cone.theta));
+      fresh_run(1, 1);
+      reset_frames();
+      set_phase(1, "P 1", c.cell);
+      rs.phase[1].Jbt = 5;
+      auto& p = rs.atom[add_atom(1, "Cr1", "CR", {0.1f, 0.2f, 0.3f}, 0.3f, 1.0f, 1)].atom_param;
+      p[6].value = 2.8f;
+      p[7].value = 40;
+      p[9].value = cone.phi;
+      p[10].value = cone.theta;
+      fortio::open(97, "mag.snl", fortio::file_status::replace);
+      write_xdatcarmag(1, 0, 97);
+      fortio::close(97);
+      std::ifstream in("mag.snl");
+      int records = 0;
+      for (std::string l; std::getline(in, l);) {
+        if (l.rfind("Sk_j", 0) != 0) continue;
+        ++records;
+        std::istringstream is(l.substr(4));
+        std::array<double, 6> v{};
+        for (double& x : v) is >> x;
+        for (std::size_t k = 0; k < 3; ++k) {
+          EXPECT_NEAR(v[k], -2.8 * cone.u[k], 2e-5) << l;
+          EXPECT_NEAR(v[k + 3], -2.8 * cone.v[k], 2e-5) << l;
+        }
+      }
+      EXPECT_EQ(records, 1);
+    }
 }
 }  // namespace
 
@@ -1059,7 +1100,9 @@ std::array<double, 3> cartesian(const crystal_types::crystal_cell_type& cell, co
 TEST_F(GlobalSearch, ViewerMomentsInObliqueCells) {
   const std::vector<magnetic_test::component_cell> cells = magnetic_test::crystal_component_cells();
   ASSERT_EQ(cells.size(), 2u);
-  for (const auto& [cell, moments] : cells) {
+  for (const auto& one : cells) {
+    const auto& cell = one.cell;
+    const auto& moments = one.moments;
     SCOPED_TRACE("cell " + std::to_string(cell[4]));
     auto new_phase = [&cell = cell](int jbt, int hel) {
       fresh_run(1, 1);

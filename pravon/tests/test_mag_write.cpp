@@ -205,13 +205,23 @@ TEST_F(MagWrite, SphericalComponentsAndDeviationsAgreeWithNumericPropagation) {
   cycle_work w(32);
   mag_write(1, 1, 0, w.n_at_limit, 1, 0, 1, w.recorded);
   const crystal_types::crystal_cell_type& cell = rs.phase[1].phase_cell;
+  // Components along the unit cell vectors of the Cartesian moment: the
+  // Cartesian vector solved for them on the unit cell vectors (the columns of
+  // Cr_Orth_cel over the cell lengths).
   auto components = [&](const std::array<double, 3>& s) {
     const double M = s[0], phi = s[1] * M_PI / 180, th = s[2] * M_PI / 180;
-    const std::array<double, 3> v = {cell.cell[0] * M * std::sin(th) * std::cos(phi),
-                                     cell.cell[1] * M * std::sin(th) * std::sin(phi), cell.cell[2] * M * std::cos(th)};
-    std::array<double, 3> r{};
+    const std::array<double, 3> v = {M * std::sin(th) * std::cos(phi), M * std::sin(th) * std::sin(phi), M * std::cos(th)};
+    // The unit axes are upper triangular in this frame (x along a): back
+    // substitution.
+    std::array<std::array<double, 3>, 3> E{};
     for (std::size_t i = 0; i < 3; ++i)
-      for (std::size_t j = 0; j < 3; ++j) r[i] += cell.Orth_Cr_cel[i][j] * v[j];
+      for (std::size_t j = 0; j < 3; ++j) E[i][j] = cell.Cr_Orth_cel[i][j] / cell.cell[j];
+    std::array<double, 3> r{};
+    for (int i = 2; i >= 0; --i) {
+      double t = v[static_cast<std::size_t>(i)];
+      for (std::size_t j = static_cast<std::size_t>(i) + 1; j < 3; ++j) t -= E[static_cast<std::size_t>(i)][j] * r[j];
+      r[static_cast<std::size_t>(i)] = t / E[static_cast<std::size_t>(i)][static_cast<std::size_t>(i)];
+    }
     return r;
   };
   const std::array<double, 3> s = {m[0], m[1], m[2]}, sig = {0.2, 5.0, 3.0};

@@ -187,7 +187,9 @@ TEST_F(MagneticList, CrystallographicComponentsInAnOrthogonalCell) {
 TEST_F(MagneticList, CrystallographicComponentsInObliqueCells) {
   const std::vector<magnetic_test::component_cell> cells = magnetic_test::crystal_component_cells();
   ASSERT_EQ(cells.size(), 2u);
-  for (const auto& [cell, moments] : cells) {
+  for (const auto& one : cells) {
+    const auto& cell = one.cell;
+    const auto& moments = one.moments;
     refinement_test::fresh_run(1, 1);
     crystal_types::set_crystal_cell({cell[0], cell[1], cell[2]}, {cell[3], cell[4], cell[5]}, rs.phase[1].phase_cell, "A");
     for (int k = 0; k < 6; ++k) rs.phase_pattern[1][1].cell_param[static_cast<std::size_t>(k + 1)] = cell[static_cast<std::size_t>(k)];

@@ -12,6 +12,7 @@
 #include "TSLB_form_cif.h"
 #include "fexpu_valenzo.h"
 #include "corundum_job_support.h"
+#include "crystal_components_fixture.h"
 #include "pnutil.h"
 
 namespace {
@@ -382,39 +383,81 @@ TEST_F(SmallPhase, MagneticKeywordLayoutOnACopyOfTheOperators) {
   EXPECT_EQ(std::vector<std::string>(l.begin() + 3, l.end()), want);
 }
 
-// Spherical moments (Jbt -1) become components along the unit cell vectors,
-// as numpy solves the Cartesian vector for them (the moment table of the
-// magnetic structure-factor reference).
-TEST_F(SmallPhase, SphericalMomentsInCellComponents) {
-  const auto table = rows(fs::path(TESS_DATA_DIR) / "magnetic" / "crystal_components.txt");
-  int checked = 0;
-  std::array<float, 3> len{}, ang{};
-  for (const auto& r : table) {
-    if (r[0] == "cell") {
-      for (int i = 0; i < 3; ++i) {
-        len[i] = std::stof(r[1 + i]);
-        ang[i] = std::stof(r[4 + i]);
-      }
-      continue;
-    }
-    phase("P 1", 1, -1, {{0.1f, 0.2f, 0.3f}});
-    auto& ph = pp::refinement_state.phase[1];
-    crystal_types::set_crystal_cell(len, ang, ph.phase_cell, "A");
-    ph.Jbt = -1;
-    auto& at = pp::refinement_state.atom[1];
-    at.Mag[0] = 0;
-    for (int c = 0; c < 3; ++c) at.atom_param[6 + c].value = std::stof(r[1 + c]);
-    atomcor(1, 0);
-    const auto l = file_lines("sp1.atm");
-    ASSERT_GE(l.size(), 7u);
-    std::istringstream mk(l.back().substr(5));
+// The vectors of the MK_P records of the keyword layout.
+std::vector<std::array<double, 6>> mk_p_records(const std::string& file) {
+  std::vector<std::array<double, 6>> out;
+  for (const auto& l : file_lines(file)) {
+    if (l.rfind("MK_P ", 0) != 0) continue;
+    std::istringstream is(l.substr(5));
     int vec = 0;
-    rvec3 m{};
-    mk >> vec >> m[0] >> m[1] >> m[2];
-    for (int c = 0; c < 3; ++c) EXPECT_NEAR(m[c], std::stof(r[4 + c]), 0.0015f) << l.back() << " / " << r[1];
-    ++checked;
+    std::array<double, 6> v{};
+    is >> vec;
+    for (double& x : v) is >> x;
+    out.push_back(v);
   }
-  EXPECT_EQ(checked, 10);
+  return out;
+}
+
+// Moments are written as the structure factors take them, components along
+// the unit cell vectors of the Cartesian moment, also in oblique cells:
+// numpy's components (tests/data/magnetic/crystal_components.txt) of
+// spherical moments (Jbt -1), of a cone's axial part and rotating frame
+// (Jbt 5: Mom cos(Phic) along the axis, Mom sin(Phic) along e_theta and
+// e_phi) and of the axes of a helix (Hel 2: Mr e1, Mi e2).
+TEST_F(SmallPhase, MomentsInCellComponentsOfObliqueCells) {
+  const std::vector<magnetic_test::component_cell> cells = magnetic_test::crystal_component_cells();
+  ASSERT_EQ(cells.size(), 2u);
+  using vec6 = std::array<double, 6>;
+  auto join = [](const magnetic_test::component_vector& a, const magnetic_test::component_vector& b, double fa,
+                 double fb) { return vec6{fa * a[0], fa * a[1], fa * a[2], fb * b[0], fb * b[1], fb * b[2]}; };
+  for (const auto& c : cells) {
+    SCOPED_TRACE("cell beta " + std::to_string(c.cell[4]));
+    auto magnetic_phase = [&](int jbt, int hel) -> pp::atom_state& {
+      phase("P 1", 1, -1, {{0.1f, 0.2f, 0.3f}});
+      auto& ph = pp::refinement_state.phase[1];
+      crystal_types::set_crystal_cell({c.cell[0], c.cell[1], c.cell[2]}, {c.cell[3], c.cell[4], c.cell[5]},
+                                      ph.phase_cell, "A");
+      ph.Jbt = jbt;
+      ph.Hel = hel;
+      pp::refinement_state.phase_pattern[1][1].Irf = 0;
+      auto& at = pp::refinement_state.atom[1];
+      at.Mag[0] = 0;
+      return at;
+    };
+    auto expect_records = [](const std::vector<vec6>& want) {
+      const std::vector<vec6> got = mk_p_records("sp1.atm");
+      ASSERT_EQ(got.size(), want.size());
+      for (std::size_t r = 0; r < want.size(); ++r)
+        for (std::size_t k = 0; k < 6; ++k) EXPECT_NEAR(got[r][k], want[r][k], 0.0015) << "record " << r << " value " << k;
+    };
+    for (const auto& m : c.moments) {
+      SCOPED_TRACE("moment " + std::to_string(m.m) + " " + std::to_string(m.phi) + " " + std::to_string(m.theta));
+      auto& at = magnetic_phase(-1, 0);
+      const float angles[6] = {m.m, m.phi, m.theta, 0.5f * m.m, m.phi, m.theta};
+      for (int k = 0; k < 6; ++k) at.atom_param[6 + k].value = angles[k];
+      atomcor(1, 0);
+      expect_records({join(m.u, m.u, 1.0, 0.5)});
+    }
+    const double mom = 2.8, phic = 40.0, cs = mom * std::cos(phic * M_PI / 180), sn = mom * std::sin(phic * M_PI / 180);
+    for (const auto& cone : c.cones) {
+      SCOPED_TRACE("cone " + std::to_string(cone.phi) + " " + std::to_string(cone.theta));
+      auto& at = magnetic_phase(5, 0);
+      at.atom_param[6].value = static_cast<float>(mom);
+      at.atom_param[7].value = static_cast<float>(phic);
+      at.atom_param[9].value = cone.phi;
+      at.atom_param[10].value = cone.theta;
+      atomcor(1, 0);
+      expect_records({join(cone.w, {}, cs, 0.0), join(cone.u, cone.v, sn, sn)});
+    }
+    for (const auto& h : c.helices) {
+      SCOPED_TRACE("helix " + std::to_string(h.chi) + " " + std::to_string(h.phi) + " " + std::to_string(h.theta));
+      auto& at = magnetic_phase(1, 2);
+      const float cols[5] = {3.1f, 1.9f, h.chi, h.phi, h.theta};
+      for (int k = 0; k < 5; ++k) at.atom_param[6 + k].value = cols[k];
+      atomcor(1, 0);
+      expect_records({join(h.e1, h.e2, 3.1, 1.9)});
+    }
+  }
 }
 
 TEST(AtomFileReduction, CellRuleAndSingleStep) {
