@@ -20,6 +20,7 @@
 #include "TSLB_chem_scatt.h"
 #include "TSLB_cryst_types.h"
 #include "TSLB_io_mess.h"
+#include "TSLB_maps.h"
 #include "TSLB_math_gen.h"
 #include "TSLB_reflct_util.h"
 #include "TSLB_string_util.h"
@@ -492,18 +493,6 @@ using record = std::vector<std::uint8_t>;
 
 void put_record(std::ofstream& out, const record& data) { fortio::write_sequential_record(out, data); }
 
-using fortio::text_record;
-
-record atoms_record(const atom_module::atom_list_type& list) {
-  const int n = std::max(0, list.natoms);
-  record r(static_cast<std::size_t>(n) * atom_module::atom_image_size);
-  for (int i = 1; i <= n; ++i)
-    atom_module::write_image(list.atom(i), std::span<std::uint8_t, atom_module::atom_image_size>(
-                                               r.data() + static_cast<std::size_t>(i - 1) * atom_module::atom_image_size,
-                                               atom_module::atom_image_size));
-  return r;
-}
-
 record count_record(int n) {
   record r(4);
   fortio::le_writer(r).i32(n);
@@ -665,64 +654,19 @@ void generate_filebin() {
   std::ofstream out(temp, std::ios::binary | std::ios::trunc);
   if (!out) return fail("Opening the Binary File");
 
-  put_record(out, text_record(fs.title, title_len));
-  put_record(out, text_record(release, release.size()));
-  {
-    const auto img = crystal_types::write_image(fs.cell);
-    put_record(out, record(img.begin(), img.end()));
-  }
-  {
-    record r(20 + crystallographic_symmetry::spacegroup_image_size);
-    fortio::le_writer(std::span<std::uint8_t>(r.data(), 20)).text(fs.spacegroup_symbol, 20);
-    crystallographic_symmetry::write_image(
-        fs.spacegroup, std::span<std::uint8_t, crystallographic_symmetry::spacegroup_image_size>(
-                           r.data() + 20, crystallographic_symmetry::spacegroup_image_size));
-    put_record(out, r);
-  }
-  put_record(out, count_record(fs.atoms.natoms));
-  put_record(out, atoms_record(fs.atoms));
-  {
-    record r(4 * name_len + 9 * 4 + 4 + 8);
-    fortio::le_writer w(r);
-    w.text(fs.input_file, name_len);
-    w.text(fs.binary_file, name_len);
-    w.text(fs.reflection_file, name_len);
-    w.text(fs.atom_file, name_len);
-    w.ints(fs.columns);
-    w.i32(fs.list_option);
-    w.f32(fs.dmin);
-    w.f32(fs.dmax);
-    put_record(out, r);
-  }
-  {
-    record r(28);
-    fortio::le_writer w(r);
-    w.f32(fs.f000);
-    w.f32(fs.scale);
-    w.i32(fs.synthesis_type);
-    w.f32(fs.smin);
-    w.f32(fs.smax);
-    w.f32(fs.nsig);
-    w.i32(fs.npeaks_found);
-    put_record(out, r);
-  }
-  {
-    record r(56);
-    fortio::le_writer w(r);
-    w.ints(fs.grid);
-    w.f32(fs.rho_min);
-    w.f32(fs.rho_max);
-    w.reals(fs.map_box);
-    w.reals(fs.map_step);
-    put_record(out, r);
-  }
-  {
-    record r(8);
-    fortio::le_writer w(r);
-    w.f32(fs.rho_average);
-    w.f32(fs.rho_sigma);
-    put_record(out, r);
-  }
+  const record atoms = maps_calculations::atom_images(fs.atoms);
+  maps_calculations::map_file_names names;
+  names.files = {fs.input_file, fs.binary_file, fs.reflection_file, fs.atom_file};
+  names.columns = fs.columns;
+  names.list_option = fs.list_option;
+  names.dmin = fs.dmin;
+  names.dmax = fs.dmax;
+  const maps_calculations::map_file_synthesis synthesis{fs.f000, fs.scale, fs.synthesis_type, fs.smin,
+                                                        fs.smax, fs.nsig,  fs.npeaks_found};
+  const maps_calculations::map_file_grid grid{fs.grid, fs.rho_min, fs.rho_max, fs.map_box, fs.map_step,
+                                              fs.rho_average, fs.rho_sigma};
+  maps_calculations::write_map_head(out, fs.title, title_len, release, fs.cell, fs.spacegroup_symbol, fs.spacegroup,
+                                    fs.atoms.natoms, atoms, names, synthesis, grid);
   const std::size_t nx = static_cast<std::size_t>(fs.grid[0]), ny = static_cast<std::size_t>(fs.grid[1]),
                     nz = static_cast<std::size_t>(fs.grid[2]);
   record column(4 * nz);
@@ -736,7 +680,7 @@ void generate_filebin() {
     atom_module::atom_list_type merged;
     four_info::merged_atoms_peaks(merged);
     put_record(out, count_record(merged.natoms));
-    put_record(out, atoms_record(merged));
+    put_record(out, maps_calculations::atom_images(merged));
     atom_module::deallocate_atom_list(merged);
   }
   out.close();

@@ -9,6 +9,7 @@
 
 #include "TSLB_atom_mod.h"
 #include "TSLB_cryst_types.h"
+#include "TSLB_maps.h"
 #include "TSLB_math_3D.h"
 #include "TSLB_symmetry.h"
 #include "fortio_binary.h"
@@ -474,87 +475,32 @@ void crea_filebin(int ph, const surface_type& S, const std::string& base_name, i
   }
   using bytes = std::vector<std::uint8_t>;
   const auto put = [&](const bytes& b) { fortio::write_sequential_record(out, std::span<const std::uint8_t>(b)); };
-  put(fortio::text_record(" Micro-Strain Diagram", 80));
-  put(fortio::text_record("03.20", 5));
   crystal_types::crystal_cell_type cube;
   crystal_types::set_crystal_cell({5.0f, 5.0f, 5.0f}, {90.0f, 90.0f, 90.0f}, cube, "A");
-  {
-    const auto img = crystal_types::write_image(cube);
-    put(bytes(img.begin(), img.end()));
-  }
-  {
-    const pp::phase_state& phase = rs().phase[static_cast<std::size_t>(ph)];
-    bytes b(20 + crystallographic_symmetry::spacegroup_image_size);
-    fortio::le_writer(std::span<std::uint8_t>(b.data(), 20)).text(phase.phase_spacegroup.hm_symbol, 20);
-    crystallographic_symmetry::write_image(
-        phase.phase_spacegroup, std::span<std::uint8_t, crystallographic_symmetry::spacegroup_image_size>(
-                                    b.data() + 20, crystallographic_symmetry::spacegroup_image_size));
-    put(b);
-  }
-  {
-    bytes b(4);
-    fortio::le_writer(b).i32(0);
-    put(b);
-  }
-  {
-    // A dummy atom, written although the count is 0 (the reader reads none).
-    atom_module::atom_type a;
-    a.lab = fortio::fixlen("Fedum", 10);
-    a.chem_symb = "Fe";
-    a.z = 26;
-    a.mult = 1;
-    a.occ = 1.0f;
-    a.biso = 0.45f;
-    a.utype = "beta";
-    a.thtype = "aniso";
-    a.ueq = 3.0f;
-    a.charge = 5.0f;
-    const auto img = atom_module::write_image(a);
-    put(bytes(img.begin(), img.end()));
-  }
-  {
-    bytes b(4 * 150 + 9 * 4 + 4 + 8);
-    fortio::le_writer w(b);
-    for (int k = 0; k < 4; ++k) w.text("", 150);
-    for (int k = 0; k < 9; ++k) w.i32(0);
-    w.i32(0);
-    w.f32(2.0f);
-    w.f32(2.0f);
-    put(b);
-  }
-  {
-    bytes b(28);
-    fortio::le_writer w(b);
-    w.f32(0.0f);
-    w.f32(0.0f);
-    w.i32(1);
-    w.f32(0.0f);
-    w.f32(1.0f);
-    w.f32(2.0f);
-    w.i32(0);
-    put(b);
-  }
+  // A dummy atom, written although the count is 0 (the reader reads none).
+  atom_module::atom_type a;
+  a.lab = fortio::fixlen("Fedum", 10);
+  a.chem_symb = "Fe";
+  a.z = 26;
+  a.mult = 1;
+  a.occ = 1.0f;
+  a.biso = 0.45f;
+  a.utype = "beta";
+  a.thtype = "aniso";
+  a.ueq = 3.0f;
+  a.charge = 5.0f;
+  const auto dummy = atom_module::write_image(a);
   constexpr int ng = 61;
-  {
-    bytes b(56);
-    fortio::le_writer w(b);
-    for (int k = 0; k < 3; ++k) w.i32(ng);
-    w.f32(1.0f);
-    w.f32(5.0f);
-    for (int k = 0; k < 3; ++k) {
-      w.f32(0.0f);
-      w.f32(1.0f);
-    }
-    for (int k = 0; k < 3; ++k) w.f32(1.0f / 60.0f);
-    put(b);
-  }
-  {
-    bytes b(8);
-    fortio::le_writer w(b);
-    w.f32(5.0f);
-    w.f32(0.0f);
-    put(b);
-  }
+  maps_calculations::map_file_grid grid;
+  grid.grid = {ng, ng, ng};
+  grid.rho_min = 1.0f;
+  grid.rho_max = 5.0f;
+  grid.step = {1.0f / 60.0f, 1.0f / 60.0f, 1.0f / 60.0f};
+  grid.average = 5.0f;
+  grid.sigma = 0.0f;
+  const pp::phase_state& phase = rs().phase[static_cast<std::size_t>(ph)];
+  maps_calculations::write_map_head(out, " Micro-Strain Diagram", 80, "03.20", cube, phase.phase_spacegroup.hm_symbol,
+                                    phase.phase_spacegroup, 0, dummy, {}, {}, grid);
   bytes column(4 * ng);
   for (int i = 1; i <= ng; ++i) {
     const float x = -1.0f + static_cast<float>(i - 1) * 2.0f / 60.0f;

@@ -368,8 +368,6 @@ using record = std::vector<std::uint8_t>;
 
 void put(std::ofstream& out, const record& r) { fortio::write_sequential_record(out, r); }
 
-using fortio::text_record;
-
 }  // namespace
 
 void densmap(int phase, int atoms_before, int n_atoms, std::optional<grid3> divisions) {
@@ -428,76 +426,16 @@ void densmap(int phase, int atoms_before, int n_atoms, std::optional<grid3> divi
   const std::string name = fortio::trim(pravon_inout::job_code) + "_dens_" + std::to_string(phase) + ".bin";
   std::ofstream out(name, std::ios::binary | std::ios::trunc);
   if (!out) pravon_inout::stop_cond(" => Error opening file: " + name, 1);
-  put(out, text_record(" Magnetization Density map", 80));
-  put(out, text_record("03.20", 5));
-  {
-    const auto img = crystal_types::write_image(ph.phase_cell);
-    put(out, record(img.begin(), img.end()));
-  }
-  {
-    record r(20 + crystallographic_symmetry::spacegroup_image_size);
-    fortio::le_writer(std::span<std::uint8_t>(r.data(), 20)).text(ph.phase_spacegroup.hm_symbol, 20);
-    crystallographic_symmetry::write_image(
-        ph.phase_spacegroup, std::span<std::uint8_t, crystallographic_symmetry::spacegroup_image_size>(
-                                 r.data() + 20, crystallographic_symmetry::spacegroup_image_size));
-    put(out, r);
-  }
-  {
-    record r(4);
-    fortio::le_writer(r).i32(count);
-    put(out, r);
-  }
-  {
-    record r(static_cast<std::size_t>(count) * atom_module::atom_image_size);
-    for (int i = 1; i <= count; ++i)
-      atom_module::write_image(atomos.atom(i), std::span<std::uint8_t, atom_module::atom_image_size>(
-                                                   r.data() + static_cast<std::size_t>(i - 1) * atom_module::atom_image_size,
-                                                   atom_module::atom_image_size));
-    put(out, r);
-  }
+  maps_calculations::map_file_grid head_grid;
+  head_grid.grid = n;
+  head_grid.rho_min = rmin;
+  head_grid.rho_max = rmax;
+  for (int a = 0; a < 3; ++a) head_grid.step[static_cast<std::size_t>(a)] = 1.0f / static_cast<float>(n[static_cast<std::size_t>(a)] - 1);
+  head_grid.average = average;
+  head_grid.sigma = sigma;
+  maps_calculations::write_map_head(out, " Magnetization Density map", 80, "03.20", ph.phase_cell, ph.phase_spacegroup.hm_symbol,
+                                    ph.phase_spacegroup, count, maps_calculations::atom_images(atomos), {}, {}, head_grid);
   atom_module::deallocate_atom_list(atomos);
-  {
-    record r(4 * 150 + 9 * 4 + 4 + 8);
-    fortio::le_writer w(r);
-    for (int f = 0; f < 4; ++f) w.text("", 150);
-    for (int c = 0; c < 9; ++c) w.i32(0);
-    w.i32(0);
-    w.f32(2.0f);
-    w.f32(2.0f);
-    put(out, r);
-  }
-  {
-    record r(28);
-    fortio::le_writer w(r);
-    w.f32(0.0f);
-    w.f32(0.0f);
-    w.i32(1);
-    w.f32(0.0f);
-    w.f32(1.0f);
-    w.f32(2.0f);
-    w.i32(0);
-    put(out, r);
-  }
-  {
-    record r(56);
-    fortio::le_writer w(r);
-    w.ints(n);
-    w.f32(rmin);
-    w.f32(rmax);
-    for (int a = 0; a < 3; ++a) {
-      w.f32(0.0f);
-      w.f32(1.0f);
-    }
-    for (int a = 0; a < 3; ++a) w.f32(1.0f / static_cast<float>(n[static_cast<std::size_t>(a)] - 1));
-    put(out, r);
-  }
-  {
-    record r(8);
-    fortio::le_writer w(r);
-    w.f32(average);
-    w.f32(sigma);
-    put(out, r);
-  }
   record column(4 * static_cast<std::size_t>(n[2]));
   for (int i = 1; i <= n[0]; ++i)
     for (int j = 1; j <= n[1]; ++j) {

@@ -19,9 +19,13 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
+#include <iosfwd>
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "TSLB_atom_mod.h"
 #include "TSLB_cryst_types.h"
@@ -93,5 +97,49 @@ void load_extendedmap(std::span<const float> rho, const grid3& grid,
 void load_section(std::span<const float> rho, const grid3& grid, int plane, int layer,
                   const std::array<float, 4>& limits, int np1, int np2,
                   std::span<float> section);
+
+// ---------------------------------------------------------- binary map file
+// A binary map file is a sequence of unformatted sequential records: the
+// title (title_width characters), the release text, the cell image, the
+// group's symbol (20 characters) with the group image, the atom count, the
+// atom images, the names record (four file names of 150 characters, nine
+// column numbers, the list option, dmin, dmax), the synthesis record (F000,
+// scale, kind, smin, smax, nsig, peaks found), the grid record (grid, map
+// minimum and maximum, box, steps) and the statistics (average, sigma), then
+// one record per (i, j) column of the map. The defaults are those of a map
+// that no Fourier synthesis made.
+struct map_file_names {
+  std::array<std::string_view, 4> files{};  // input, binary, reflections, atoms
+  std::array<int, 9> columns{};
+  int list_option = 0;
+  float dmin = 2.0f, dmax = 2.0f;
+};
+
+struct map_file_synthesis {
+  float f000 = 0.0f, scale = 0.0f;
+  int kind = 1;
+  float smin = 0.0f, smax = 1.0f, nsig = 2.0f;
+  int peaks_found = 0;
+};
+
+struct map_file_grid {
+  grid3 grid{};
+  float rho_min = 0.0f, rho_max = 0.0f;
+  std::array<float, 6> box{0.0f, 1.0f, 0.0f, 1.0f, 0.0f, 1.0f};  // x lower, x upper, y lower, ...
+  std::array<float, 3> step{};
+  float average = 0.0f, sigma = 0.0f;
+};
+
+// The images of atoms 1..natoms of a list, one after the other.
+std::vector<std::uint8_t> atom_images(const atom_module::atom_list_type& list);
+
+// Writes the records of a binary map file up to its columns; the atom record
+// holds atom_images as given (its count need not be atom_count).
+void write_map_head(std::ostream& out, std::string_view title, std::size_t title_width,
+                    std::string_view release, const crystal_types::crystal_cell_type& cell,
+                    std::string_view group_symbol,
+                    const crystallographic_symmetry::spacegroup_type& group, int atom_count,
+                    std::span<const std::uint8_t> atom_images, const map_file_names& names,
+                    const map_file_synthesis& synthesis, const map_file_grid& grid);
 
 }  // namespace maps_calculations
