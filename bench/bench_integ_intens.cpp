@@ -12,6 +12,7 @@
 
 #include "TSLB_cryst_types.h"
 #include "TSLB_symmetry.h"
+#include "pravon_bench_support.h"
 #include "pravon_params.h"
 #include "reflections_mod.h"
 
@@ -23,12 +24,7 @@ auto& rs = pp::refinement_state;
 
 constexpr int n_refl = 10000, n_atoms = 40;
 
-void refine(pp::coded_value& c, float value) {
-  c.value = value;
-  c.number = ++rs.n_refined;
-  c.multiplier = 1.0f;
-  c.code = 10.0f * c.number + 1.0f;
-}
+void refine(pp::coded_value& c, float value) { pravon_bench::refine(c, value, rs.n_refined); }
 
 void set_up() {
   static bool done = false;

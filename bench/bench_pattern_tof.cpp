@@ -14,6 +14,7 @@
 
 #include "fcal1.h"
 #include "fcal3.h"
+#include "pravon_bench_support.h"
 #include "pravon_params.h"
 #include "reflections_mod.h"
 
@@ -28,12 +29,7 @@ constexpr float t_min = 2000.0f, t_max = 30000.0f;
 // Reciprocal metric A B C D E F (1/d^2 = A h^2 + B k^2 + C l^2 + D kl + E hl + F hk).
 constexpr std::array<float, 6> metric = {1.0f / 64, 1.0f / 81, 1.0f / 121, 0, 0, 0};
 
-void refine(pp::coded_value& c, float value) {
-  c.value = value;
-  c.number = ++rs.n_refined;
-  c.multiplier = 1.0f;
-  c.code = 10.0f * c.number + 1.0f;
-}
+void refine(pp::coded_value& c, float value) { pravon_bench::refine(c, value, rs.n_refined); }
 
 void set_up() {
   static bool done = false;
