@@ -5,15 +5,12 @@
 // out-of-bounds access, a hang) is a fault.
 #include <cstddef>
 #include <cstdint>
-#include <filesystem>
-#include <fstream>
 #include <string>
-
-#include <unistd.h>
 
 #include "TSLB_cryst_types.h"
 #include "TSLB_symmetry.h"
 #include "fortio.h"
+#include "fuzz_pravon.h"
 #include "pravon_inout.h"
 #include "pravon_params.h"
 #include "reflections_mod.h"
@@ -23,11 +20,7 @@ namespace {
 namespace pp = pravon_params;
 
 const std::string& folder() {
-  static const std::string dir = [] {
-    const auto d = std::filesystem::temp_directory_path() / ("fuzz_hkl_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(d);
-    return d.string() + "/";
-  }();
+  static const std::string dir = fuzz_pravon::scratch_folder("fuzz_hkl");
   return dir;
 }
 
@@ -35,14 +28,10 @@ void prepare() {
   static bool ready = false;
   if (ready) return;
   ready = true;
-  static std::ofstream quiet(folder() + "messages.txt");
-  fortio::redirect_unit(6, quiet);
+  fuzz_pravon::quiet_engine(folder(), 1, 3000);
   auto& rs = pp::refinement_state;
-  rs.MaxPOINT = 3000;
   rs.MaxREFLT = 200;
   rs.MaxPARAM = 10;
-  rs.MaxOVERL = 10;
-  rs.NPATT = 1;
   rs.Nph = 1;
   pp::allocate_arrays();
   auto& pat = rs.pattern[1];
@@ -75,10 +64,7 @@ void prepare() {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 1) return 0;
   prepare();
-  {
-    std::ofstream out(folder() + "job1.hkl", std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(data + 1), static_cast<std::streamsize>(size - 1));
-  }
+  fuzz_pravon::write_input(folder() + "job1.hkl", data, size);
   fortio::open(7, folder() + "job.out", fortio::file_status::replace);
   auto& rs = pp::refinement_state;
   auto& phase = rs.phase[1];

@@ -5,7 +5,6 @@
 // anything else (a crash, an out-of-bounds access, a hang) is a fault.
 #include <cstddef>
 #include <cstdint>
-#include <fstream>
 #include <string>
 
 #include "TSLB_cryst_types.h"
@@ -54,10 +53,7 @@ void prepare() {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 1) return 0;
   prepare();
-  {
-    std::ofstream out(folder() + "job1.int", std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(data + 1), static_cast<std::streamsize>(size - 1));
-  }
+  fuzz_pravon::write_input(folder() + "job1.int", data, size);
   fortio::open(7, folder() + "job.out", fortio::file_status::replace);
   auto& rs = pp::refinement_state;
   auto& phase = rs.phase[1];

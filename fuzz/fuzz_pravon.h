@@ -4,6 +4,8 @@
 // sized small once.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -20,6 +22,12 @@ inline std::string scratch_folder(const std::string& name) {
   const auto d = std::filesystem::temp_directory_path() / (name + "_" + std::to_string(::getpid()));
   std::filesystem::create_directories(d);
   return d.string() + "/";
+}
+
+// The input after its first (mode) byte as the file path.
+inline void write_input(const std::string& path, const std::uint8_t* data, std::size_t size) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(data + 1), static_cast<std::streamsize>(size - 1));
 }
 
 // Messages (unit 6) to folder/messages.txt; the work arrays sized for npatt
