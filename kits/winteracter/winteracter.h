@@ -152,7 +152,7 @@ struct grid_column {
 struct field_resource {
   int id = 0;
   field_kind kind = field_kind::label;
-  std::string text{};                  // caption, label or initial contents
+  std::string text{};                  // caption or label
   double lo = 0, hi = 0;               // range; lo == hi: none
   std::string format{};                // reals
   int max_length = 0;                  // text fields (0: none)
@@ -161,6 +161,7 @@ struct field_resource {
   std::vector<grid_column> columns{};  // grid
   int max_rows = 0;                    // grid
   std::vector<int> tabs{};             // tabs: the page dialogs' ids
+  std::string initial{};               // text, real and spin fields: the initial contents
 };
 struct dialog_resource {
   int id = 0;
@@ -184,6 +185,9 @@ enum class show_mode { modal, semi_modeless, modeless };
 // messages (type 3), its close box as button 2.
 void show_dialog(show_mode mode = show_mode::modal);
 void hide_dialog(int dialog_id = 0);
+// The loaded dialog becomes the main window's client area (shown modeless, its buttons
+// arriving as push-button messages).
+void show_dialog_in_main(int dialog_id);
 // The button that closed the last modal dialog or message box.
 int exit_button();
 

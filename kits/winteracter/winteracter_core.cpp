@@ -314,6 +314,10 @@ dialog_state* shown_dialog() {
   auto& s = kit().shown;
   return s.empty() ? nullptr : find_dialog(s.back());
 }
+const dialog_resource* registered_dialog(int id) {
+  auto it = kit().registered.find(id);
+  return it == kit().registered.end() ? nullptr : &it->second;
+}
 const display_list* list_of(int window) {
   if (window == 0) return &kit().main.list;
   auto* w = find_child(window);
@@ -633,9 +637,9 @@ void load_dialog(const dialog_resource& resource) {
       f.res = fr;
       f.page = page;
       f.items = fr.items;
-      if (fr.kind == field_kind::text || fr.kind == field_kind::real ||
-          fr.kind == field_kind::spin || fr.kind == field_kind::label)
-        f.text = fr.text;
+      if (fr.kind == field_kind::label) f.text = fr.text;
+      if (fr.kind == field_kind::text || fr.kind == field_kind::real || fr.kind == field_kind::spin)
+        f.text = fr.initial;
       if (fr.kind == field_kind::progress) {
         f.progress_lo = static_cast<int>(fr.lo);
         f.progress_hi = fr.hi > fr.lo ? static_cast<int>(fr.hi) : 100;
@@ -725,6 +729,23 @@ void show_dialog(show_mode mode) {
     k.shown.push_back(d->id);
   }
   current().dialog_shown(*d);
+}
+
+void show_dialog_in_main(int dialog_id) {
+  auto& k = kit();
+  dialog_state* d = find_dialog(dialog_id);
+  if (!d || !k.main.open) {
+    note("show_dialog_in_main " + std::to_string(dialog_id) + " refused");
+    return;
+  }
+  d->mode = show_mode::modeless;
+  if (!d->shown) {
+    d->shown = true;
+    k.shown.push_back(d->id);
+  }
+  k.main.client_dialog = d->id;
+  note("show_dialog_in_main " + std::to_string(d->id));
+  current().main_changed(k.main);
 }
 
 void hide_dialog(int dialog_id) {

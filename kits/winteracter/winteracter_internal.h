@@ -189,7 +189,8 @@ window_state* find_child(int id);
 const std::map<int, std::unique_ptr<window_state>>& children();
 bitmap_state* find_bitmap(int id);
 dialog_state* find_dialog(int id);
-dialog_state* shown_dialog();  // the innermost shown dialog (nullptr: none)
+dialog_state* shown_dialog();
+const dialog_resource* registered_dialog(int id);  // the innermost shown dialog (nullptr: none)
 const display_list* list_of(int window);
 
 // Events from a backend: the user changed a field of a dialog (the core's state is the

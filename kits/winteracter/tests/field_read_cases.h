@@ -10,7 +10,7 @@
 
 namespace field_cases {
 
-enum : int { dlg = 300, real_free = 1, real_cell = 2, integer_free = 3, spin_atoms = 4 };
+enum : int { dlg = 300, real_free = 1101, real_cell = 1102, integer_free = 1103, spin_atoms = 1104 };
 
 inline winteracter::dialog_resource dialog() {
   using fk = winteracter::field_kind;
