@@ -4,6 +4,7 @@
 
 #include "plotvue_params.h"
 #include "pvu_ini.h"
+#include "pvu_log.h"
 #include "realwin.h"
 
 using plotvue_params::pv;
@@ -78,7 +79,10 @@ void ligne_commande(int argc, char** argv) {
   note_shell_call("ligne_commande " + arguments);
 }
 
-void rw_main() { note_shell_call("rw_main"); }
+void rw_main() {
+  note_shell_call("rw_main");
+  if (pv.log_file) write_log_file("> Plotvue started: main window not built yet");
+}
 
 int run_plotvue(int argc, char** argv) {
   static realwin_host host;

@@ -184,8 +184,11 @@ void format_ecriture(float x, int nd, std::string& form) {
     form = "(I" + std::to_string(digits.size()) + ")";
     return;
   }
+  // A whole number beyond the 32-bit integers is written in the fixed-point form, in a
+  // field wide enough for any 32-bit real.
   const int d = std::clamp(nd, 0, 9);
-  const std::string shown = fortio::trim(fortio::adjustl(fortio::edit("F16." + std::to_string(d), x)));
+  const std::string field = nd <= 0 ? "F48." : "F16.";
+  const std::string shown = fortio::trim(fortio::adjustl(fortio::edit(field + std::to_string(d), x)));
   form = "(F" + std::to_string(shown.size()) + "." + std::to_string(d) + ")";
 }
 

@@ -156,6 +156,8 @@ void init_param() {
   pv.nb_iter = 1;
   pv.peak_search_jobtyp = 1;
   pv.common_pen_width = 1;
+  // The colour of the settings' EXCLUDED REGION COLOR section when there is no file.
+  pv.excluded_region_color = 192 + 256 * 192 + 65536 * 192;
   for (float* f : {&pv.Xmini, &pv.Ymini, &pv.zoom_Xmin, &pv.zoom_Ymin, &pv.user_zoom_xmin,
                    &pv.user_zoom_ymin, &pv.Yobs_mini})
     *f = 1.0E9f;
