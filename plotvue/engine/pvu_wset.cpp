@@ -93,6 +93,14 @@ std::vector<std::string> plotvue_set_lines() {
           fortio::trim(pv.user_file_type(k)));
     add("");
   }
+  // The graduations come before the profile options: the reader takes the first line
+  // that mentions a keyword, and "write_Y_negative_graduations" mentions this one.
+  add("");
+  add("[GRID]");
+  add(" " + I("I3", pv.grille_X ? 1 : 0) + I("I3", pv.grille_Y ? 1 : 0));
+  add("");
+  add("[GRADUATIONS]");
+  add(" " + I("I3", pv.grad_auto_X ? 0 : pv.grad_X.nb) + I("I3", pv.grad_auto_Y ? 0 : pv.grad_Y.nb));
   if (pv.Npat != 0) {
     add("");
     add("[PATTERNS PLOT OPTIONS]");
@@ -109,12 +117,6 @@ std::vector<std::string> plotvue_set_lines() {
   add("[XRF PLOT OPTIONS]");
   add("! n     color             marker    size    style   pen_width");
   style_lines(out, pv.XRF_pattern, 5);
-  add("");
-  add("[GRID]");
-  add(" " + I("I3", pv.grille_X ? 1 : 0) + I("I3", pv.grille_Y ? 1 : 0));
-  add("");
-  add("[GRADUATIONS]");
-  add(" " + I("I3", pv.grad_auto_X ? 0 : pv.grad_X.nb) + I("I3", pv.grad_auto_Y ? 0 : pv.grad_Y.nb));
   add("");
   add("[TEXT COLORS]");
   add("  main title:      " + colour_text(pv.legend_main.color));
