@@ -57,7 +57,10 @@ bool realwin_host::choose_existing_file(std::string& file, std::string_view titl
                                      realwin::ofn_file_must_exist) != 0;
 }
 
-void realwin_host::release_mouse_events() { note_shell_call("release_mouse_events"); }
+void realwin_host::release_mouse_events() {
+  note_shell_call("release_mouse_events");
+  if (realwin::main_window() != 0) realwin::release_mouse_events(realwin::main_window());
+}
 void realwin_host::effacer_ecran() { note_shell_call("effacer_ecran"); }
 void realwin_host::general_status_bar() { note_shell_call("general_status_bar"); }
 void realwin_host::redefinition_menus() { note_shell_call("redefinition_menus"); }
