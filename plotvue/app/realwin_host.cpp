@@ -84,7 +84,9 @@ void ligne_commande(int argc, char** argv) {
 
 void rw_main() {
   note_shell_call("rw_main");
-  if (pv.log_file) write_log_file("> Plotvue started: main window not built yet");
+  if (pv.log_file)
+    write_log_file("> Plotvue started with the settings file " + pv.plotvue_file_setup +
+                   " (main window not built yet)");
 }
 
 int run_plotvue(int argc, char** argv) {

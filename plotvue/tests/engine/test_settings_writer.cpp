@@ -148,3 +148,32 @@ TEST_F(SettingsWriter, FailedWriteKeepsTheOldFile) {
   EXPECT_EQ(plotvue_test::transcript_lines_with("could not be written").size(), 1u);
   EXPECT_TRUE(plotvue_test::transcript_lines_with("has been saved").empty());
 }
+
+// The bundled example: the defaults with the log on, two programs of the suite as user
+// programs and the system applications.  Read and written again, it comes back whole.
+TEST_F(SettingsWriter, BundledExampleReadsBackWhole) {
+  const std::string example = std::string(EXAMPLES_DIR) + "/plotvue.set";
+  if (std::getenv("PLOTVUE_WRITE_GOLDEN")) {
+    start_plotvue();
+    pv.log_file = true;
+    pv.nb_user_progr = 2;
+    pv.user_programs(1) = {"FOURIER", "fourier", "Fourier maps of the refinement program's files",
+                           {"", "DOS version (1)", 1}, false};
+    pv.user_programs(2) = {"KOVREP", "kovrep", "Representation analysis",
+                           {"", "DOS version (1)", 1}, false};
+    pv.system_browser = "xdg-open";
+    pv.system_PS_viewer = "xdg-open";
+    pv.system_PDF_reader = "xdg-open";
+    pv.system_BMP_viewer = "xdg-open";
+    pv.system_HGL_viewer = "xdg-open";
+    pv.system_CIF_viewer = "xdg-open";
+    write_file(example, joined(plotvue_set_lines()));
+    pv = plotvue_params::state_type{};
+  }
+  write_file("plotvue.set", read_file(example));
+  start_plotvue();
+  EXPECT_TRUE(pv.log_file);
+  EXPECT_EQ(pv.user_programs(2).path, "kovrep");
+  EXPECT_EQ(pv.user_programs(1).run.nb_dos_arg, 1);
+  EXPECT_EQ(joined(plotvue_set_lines()), read_file(example));
+}
