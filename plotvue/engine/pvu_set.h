@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "macros.h"
@@ -30,5 +31,8 @@ void open_settings_file();
 
 // Program lists of the settings (RUN PROGRAMS, SYSTEM APPLICATIONS, WEB SITES, AFTER
 // PRAVON RUN): reader and writer.
+// The writer's Aw field: the text right-justified in w columns, or its first w characters.
+std::string a_field(std::string_view text, std::size_t w);
+
 void read_program_sections(macros::text_lines& file, bool settings_exist);
 void write_program_sections(std::vector<std::string>& out);

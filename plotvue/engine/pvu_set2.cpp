@@ -206,12 +206,6 @@ void after_run_section(macros::text_lines& file) {
   }
 }
 
-// Aw: the text right-justified in w columns, or its first w characters.
-std::string a_field(std::string_view text, std::size_t w) {
-  if (text.size() >= w) return std::string(text.substr(0, w));
-  return std::string(w - text.size(), ' ') + std::string(text);
-}
-
 }  // namespace
 
 void read_program_sections(macros::text_lines& file, bool) {

@@ -20,12 +20,6 @@ std::string F(std::string_view descriptor, float x) { return fortio::edit(descri
 std::string I(std::string_view descriptor, int i) { return fortio::edit(descriptor, i); }
 std::string yn(bool flag) { return flag ? "Y" : "N"; }
 
-// Aw: the text right-justified in w columns, or its first w characters.
-std::string a_field(std::string_view text, std::size_t w) {
-  if (text.size() >= w) return std::string(text.substr(0, w));
-  return std::string(w - text.size(), ' ') + std::string(text);
-}
-
 std::string colour_text(int colour) {
   std::string t;
   macros::get_rgb_color(colour, t);
@@ -50,6 +44,11 @@ std::string backup_name(const std::string& name) {
 }
 
 }  // namespace
+
+std::string a_field(std::string_view text, std::size_t w) {
+  if (text.size() >= w) return std::string(text.substr(0, w));
+  return std::string(w - text.size(), ' ') + std::string(text);
+}
 
 std::vector<std::string> plotvue_set_lines() {
   std::vector<std::string> out;
