@@ -948,7 +948,7 @@ class qt_backend final : public backend {
       dlg.resize(min_width, dlg.height());
     }
     const pixel_rect r = box_frame(d.owner, dlg.width() + g.frame_left + g.frame_right,
-                                   dlg.height() + g.frame_top + g.frame_bottom);
+                                   dlg.height() + g.frame_top + g.frame_bottom, d.modeless ? d.id : 0);
     dlg.move(r.x0, r.y0);
   }
 
