@@ -177,3 +177,22 @@ TEST_F(SettingsWriter, BundledExampleReadsBackWhole) {
   EXPECT_EQ(pv.user_programs(1).run.nb_dos_arg, 1);
   EXPECT_EQ(joined(plotvue_set_lines()), read_file(example));
 }
+
+// What the program sections' layout cannot hold is cut or chosen when written.
+TEST_F(SettingsWriter, ProgramSectionsKeepWhatTheirLayoutHolds) {
+  start_plotvue();
+  pv.nb_web_sites = 1;
+  pv.web_site_name(1) = "Twenty characters!!x";
+  pv.web_site_address(1) = "https://example.org";
+  pv.edit_pcr = pv.edit_new = true;
+  pv.nb_user_progr = 1;
+  pv.user_programs(1) = {"AVERYLONGPROGNAME", "/bin/p", "help", {"", "Windows version", 0}, false};
+  write_file("plotvue.set", joined(plotvue_set_lines()));
+  pv = plotvue_params::state_type{};
+  start_plotvue();
+  EXPECT_EQ(pv.web_site_name(1), "Twenty character");
+  EXPECT_TRUE(pv.edit_pcr);
+  EXPECT_FALSE(pv.edit_new);
+  EXPECT_EQ(pv.user_programs(1).name, "AVERYLONGPROG");
+  EXPECT_EQ(pv.user_programs(1).path, "/bin/p");
+}
