@@ -236,3 +236,37 @@ TEST_F(Macros, ReadErrorsAreReportedByStatus) {
   EXPECT_EQ(read_file("plotvue.log"),
             "  => ERROR in file data.xy : ! Wrong number of points !\n \n  => ! Problem !\n \n");
 }
+
+// The settings reader's list-directed reads of value lines, against gfortran.
+TEST_F(Macros, ValueLinesReadAsFortranReadsThem) {
+  const auto lines = fixture_lines("fortran_values.txt");
+  ASSERT_EQ(lines.size(), 14u);
+  for (const auto& line : lines) {
+    const std::size_t bar = line.rfind('|');
+    const std::string text = line.substr(0, bar);
+    std::istringstream in(line.substr(bar + 1));
+    int status = 0;
+    float expected[4];
+    in >> status >> expected[0] >> expected[1] >> expected[2] >> expected[3];
+    float v[4] = {-9, -9, -9, -9};
+    const fortio::io_status st = fortio::read_list_str(text, std::span<float>(v, 4));
+    EXPECT_EQ(st.error() ? 1 : st.end() ? -1 : 0, status) << "[" << text << "]";
+    for (int k = 0; k < 4; ++k) EXPECT_FLOAT_EQ(v[k], expected[k]) << "[" << text << "] value " << k + 1;
+  }
+}
+
+// The settings writer's edit descriptors, against gfortran.
+TEST_F(Macros, WriterFieldsMatchFortran) {
+  const auto lines = fixture_lines("fortran_edits.txt");
+  ASSERT_EQ(lines.size(), 72u);
+  for (const auto& line : lines) {
+    std::istringstream in(line);
+    std::string descriptor;
+    long long value = 0;
+    in >> descriptor >> value;
+    const std::string expected = line.substr(line.find('[') + 1, line.rfind(']') - line.find('[') - 1);
+    const std::string shown = descriptor[0] == 'F' ? fortio::edit(descriptor, from_bits(value))
+                                                   : fortio::edit(descriptor, static_cast<int>(value));
+    EXPECT_EQ(shown, expected) << descriptor << " " << value;
+  }
+}
