@@ -2,6 +2,7 @@
 #include "realwin_qt_render.h"
 
 #include <QFontDatabase>
+#include <QFontInfo>
 #include <QFontMetricsF>
 #include <QPolygonF>
 #include <QStringList>
@@ -18,9 +19,10 @@ QStringList desktop_families(const font_spec& spec) {
   const QString mapped = QString::fromLatin1(mapped_face(spec.face).c_str());
   if (!mapped.startsWith(QStringLiteral("Liberation"))) return {mapped};
   const bool fixed = mapped == QStringLiteral("Liberation Mono");
-  static const QString sans = QFontDatabase::systemFont(QFontDatabase::GeneralFont).family();
-  static const QString mono = QFontDatabase::systemFont(QFontDatabase::FixedFont).family();
-  return {fixed ? mono : sans, mapped};
+  // The families the desktop's fonts resolve to (its font names may be aliases).
+  static const QString sans = QFontInfo(QFontDatabase::systemFont(QFontDatabase::GeneralFont)).family();
+  static const QString mono = QFontInfo(QFontDatabase::systemFont(QFontDatabase::FixedFont)).family();
+  return {fixed ? mono : sans, fixed ? mapped : QStringLiteral("Liberation Sans")};
 }
 
 QFont to_qfont(const font_spec& spec) {
