@@ -62,6 +62,7 @@
 #include <QPrinter>
 #endif
 
+#include "qt/kit_common_qt.h"
 #include "realwin_qt_layout.h"
 #include "realwin_qt_render.h"
 
@@ -82,16 +83,8 @@ QIcon application_icon();
 
 void ensure_application() {
   if (QCoreApplication::instance()) return;
-  const bool display = (std::getenv("DISPLAY") && *std::getenv("DISPLAY")) ||
-                       (std::getenv("WAYLAND_DISPLAY") && *std::getenv("WAYLAND_DISPLAY"));
-  if (!display && !(std::getenv("QT_QPA_PLATFORM") && *std::getenv("QT_QPA_PLATFORM")))
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  static int argc = 1;
-  static char name[] = "realwin";
-  static char* argv[] = {name, nullptr};
-  auto* app = new QApplication(argc, argv);
-  app->setQuitOnLastWindowClosed(false);
-  app->setWindowIcon(application_icon());  // for windows given no icon of their own
+  kits_common::qt::ensure_application("realwin");
+  qApp->setWindowIcon(application_icon());  // for windows given no icon of their own
   // At exit Qt's own statics may be gone before the kit's: the kit then lets go of its
   // widgets without deleting them (the process ends anyway).
   std::atexit([] {
