@@ -1335,12 +1335,9 @@ class qt_backend final : public backend {
   void shoot_question(QWidget& box, const std::string& title) {
     if (!shoot_at_question_ || screenshot_.empty()) return;
     shoot_at_question_ = false;
-    const char* delay = std::getenv("REALWIN_SCREENSHOT_DELAY");
-    const int ms = delay && *delay ? std::atoi(delay) : 1500;
     QPointer<QWidget> shown = &box;
-    QTimer::singleShot(ms, [this, shown, title] {
-      QScreen* s = QGuiApplication::primaryScreen();
-      if (s) s->grabWindow(0).save(QString::fromLocal8Bit(screenshot_.c_str()), "PNG");
+    QTimer::singleShot(screenshot_delay(), [this, shown, title] {
+      grab_screen();
       QFile list(QString::fromLocal8Bit((screenshot_ + ".windows").c_str()));
       if (list.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
         auto line = [&](const std::string& name, QWidget* top, bool content) {
@@ -1362,12 +1359,19 @@ class qt_backend final : public backend {
     });
   }
 
-  void schedule_screenshot() {
+  // The wait before a screenshot (REALWIN_SCREENSHOT_DELAY, milliseconds), and the shot.
+  static int screenshot_delay() {
     const char* delay = std::getenv("REALWIN_SCREENSHOT_DELAY");
-    const int ms = delay && *delay ? std::atoi(delay) : 1500;
-    QTimer::singleShot(ms, [this] {
-      QScreen* s = QGuiApplication::primaryScreen();
-      if (s) s->grabWindow(0).save(QString::fromLocal8Bit(screenshot_.c_str()), "PNG");
+    return delay && *delay ? std::atoi(delay) : 1500;
+  }
+  void grab_screen() const {
+    if (QScreen* s = QGuiApplication::primaryScreen())
+      s->grabWindow(0).save(QString::fromLocal8Bit(screenshot_.c_str()), "PNG");
+  }
+
+  void schedule_screenshot() {
+    QTimer::singleShot(screenshot_delay(), [this] {
+      grab_screen();
       screenshot_.clear();
       if (main_id_) destroy_window(main_id_);
     });
