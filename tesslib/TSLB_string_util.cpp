@@ -356,23 +356,35 @@ void cutst(std::string& line, int* rest_len, std::string* word, int* word_len) {
   if (rest_len) *rest_len = static_cast<int>(significant_length(line));
 }
 
-void getword(std::string_view line, std::span<std::string> words, int& count) {
-  init_err_string();
-  count = 0;
-  std::string rest(line);
+namespace {
+
+// take(word) for the words of rest one after the other, as cutst cuts them,
+// until there is none or take returns false.
+template <class Take>
+void for_each_word(std::string rest, Take take) {
   std::string word;
   int wlen = 0;
   for (;;) {
     word.clear();
     cutst(rest, nullptr, &word, &wlen);
-    if (wlen == 0) return;
+    if (wlen == 0 || !take(word)) return;
+  }
+}
+
+}  // namespace
+
+void getword(std::string_view line, std::span<std::string> words, int& count) {
+  init_err_string();
+  count = 0;
+  for_each_word(std::string(line), [&](const std::string& word) {
     if (static_cast<std::size_t>(count) >= words.size()) {
       set_error(mess_dire);
-      return;
+      return false;
     }
     fortio::assign_out(words[count], word);
     ++count;
-  }
+    return true;
+  });
 }
 
 void getnum(std::string_view line, std::span<float> values, std::span<int> integers, int& count) {
@@ -382,24 +394,19 @@ void getnum(std::string_view line, std::span<float> values, std::span<int> integ
   std::fill(integers.begin(), integers.end(), 0);
   const std::size_t capacity = std::min(values.size(), integers.size());
 
-  std::string rest = u_case(line);
-  std::string word;
-  int wlen = 0;
-  for (;;) {
-    word.clear();
-    cutst(rest, nullptr, &word, &wlen);
-    if (wlen == 0) return;
+  for_each_word(u_case(line), [&](const std::string& word) {
     float v = 0.0f;
     int iv = 0;
-    if (!parse_number_word(word, v, iv)) return;
+    if (!parse_number_word(word, v, iv)) return false;
     if (static_cast<std::size_t>(count) >= capacity) {
       set_error(mess_getnum_full);
-      return;
+      return false;
     }
     values[count] = v;
     integers[count] = iv;
     ++count;
-  }
+    return true;
+  });
 }
 
 void getnum_std(std::string_view line, std::span<float> values, std::span<float> sigmas,
@@ -456,16 +463,7 @@ void getnum_std(std::string_view line, std::span<float> values, std::span<float>
     take(line);
     return;
   }
-  std::string rest(line);
-  adjust_left(rest);
-  std::string word;
-  int wlen = 0;
-  for (;;) {
-    word.clear();
-    cutst(rest, nullptr, &word, &wlen);
-    if (wlen == 0) return;
-    if (!take(word)) return;
-  }
+  for_each_word(std::string(line), take);
 }
 
 // ----------------------------------------------------------- keyword lines
