@@ -1289,16 +1289,17 @@ namespace {
 // of buttons, margins, the window frame, and room for the whole title.
 constexpr int box_margin = 12, box_line = 16, box_button = 80, box_button_row = 40;
 
-std::string note_box(int owner, const std::string& title, int content_width, int content_height) {
+pixel_rect nominal_box(int owner, const std::string& title, int content_width, int content_height) {
   const screen_geometry s = current().screen();
   int title_width = 0;
   const std::string shown = box_title(title, s, title_width);
   const int width = std::max(content_width + 2 * box_margin, title_width) + s.frame_left + s.frame_right;
   const int height = content_height + 2 * box_margin + s.frame_top + s.frame_bottom;
   const pixel_rect r = box_frame(owner, width, height);
-  note("  box over window=" + std::to_string(owner) + " frame " + frame_text(r) +
-       (shown == title ? "" : " title " + quote(shown)));
-  return shown;
+  if (recording_geometry())
+    note("  box over window=" + std::to_string(owner) + " frame " + frame_text(r) +
+         (shown == title ? "" : " title " + quote(shown)));
+  return r;
 }
 
 double dialog_text_width(std::string_view text) {
@@ -1331,7 +1332,7 @@ int message_box(std::string_view text, std::optional<std::string_view> title, in
     }
     const int icon = (style & 0xF0) ? 48 : 0;
     const int width = std::max(static_cast<int>(std::ceil(widest)) + icon, button_count(style) * box_button);
-    note_box(over, t, width, std::max(lines * box_line, icon) + box_button_row);
+    nominal_box(over, t, width, std::max(lines * box_line, icon) + box_button_row);
   }
   int r = current().message_box(std::string(text), t, style | mb_set_foreground, over);
   note("  -> " + std::to_string(r));
@@ -1430,23 +1431,23 @@ int dialog_box(std::span<dialog_item> items, std::string_view title, int x, int 
         for (size_t k = 0; k < items[i].list.size(); ++k)
           note("    entry " + std::to_string(k + 1) + " " + quote(items[i].list[k]));
     }
-    double widest = 0;
-    int rows = 0;
-    bool buttons = false;
-    for (const dialog_item& it : items) {
-      if (is_button_kind(it.kind) && !it.callback) {
-        buttons = true;
-        continue;
-      }
-      ++rows;
-      const bool field = it.kind == item_edit || it.kind == item_edit_integer ||
-                         it.kind == item_edit_real || it.kind == item_hscroll || it.kind == item_list;
-      widest = std::max(widest, dialog_text_width(it.text.empty() ? it.label : it.text) + (field ? 120 : 0));
-    }
-    const int content = std::max(static_cast<int>(std::ceil(widest)), width * 3 / 2);
-    if (recording_geometry())
-      note_box(ref.owner, ref.title, content, rows * 2 * box_line + (buttons ? box_button_row : 0));
   }
+  double widest = 0;
+  int rows = 0;
+  bool buttons = false;
+  for (const dialog_item& it : items) {
+    if (is_button_kind(it.kind) && !it.callback) {
+      buttons = true;
+      continue;
+    }
+    ++rows;
+    const bool field = it.kind == item_edit || it.kind == item_edit_integer ||
+                       it.kind == item_edit_real || it.kind == item_hscroll || it.kind == item_list;
+    widest = std::max(widest, dialog_text_width(it.text.empty() ? it.label : it.text) + (field ? 120 : 0));
+  }
+  const pixel_rect frame =
+      nominal_box(ref.owner, ref.title, std::max(static_cast<int>(std::ceil(widest)), width * 3 / 2),
+                  rows * 2 * box_line + (buttons ? box_button_row : 0));
   if (ref.modeless) {
     auto w = std::make_unique<window_state>();
     w->id = id;
@@ -1454,6 +1455,7 @@ int dialog_box(std::span<dialog_item> items, std::string_view title, int x, int 
     w->title = ref.title;
     w->dialog = id;
     w->parent = parent;
+    w->frame = frame;
     window_state& wref = *w;
     kit().windows[id] = std::move(w);
     current().dialog_open_modeless(ref, wref);

@@ -3,6 +3,8 @@
 // titles whole where the screen allows.
 #include <algorithm>
 #include <cmath>
+#include <span>
+#include <vector>
 
 #include "realwin_internal.h"
 
@@ -46,8 +48,31 @@ pixel_rect fit_frame(int x, int y, int width, int height, const screen_geometry&
   return inside(x, y, w, h, a);
 }
 
+namespace {
+
+bool overlaps(const pixel_rect& a, const pixel_rect& b) {
+  return a.x0 < b.x1 && b.x0 < a.x1 && a.y0 < b.y1 && b.y0 < a.y1;
+}
+
+// The box moved down past the boxes already open that it would cover.
+pixel_rect clear_of(pixel_rect r, std::span<const pixel_rect> taken) {
+  for (bool moved = true; moved;) {
+    moved = false;
+    for (const pixel_rect& t : taken)
+      if (overlaps(r, t)) {
+        const int dy = t.y1 + box_gap - r.y0;
+        r.y0 += dy;
+        r.y1 += dy;
+        moved = true;
+      }
+  }
+  return r;
+}
+
+}  // namespace
+
 pixel_rect place_box(const screen_geometry& s, const pixel_rect* owner, bool owner_has_content,
-                     int width, int height) {
+                     int width, int height, std::span<const pixel_rect> taken) {
   const pixel_rect& a = s.available;
   width = std::min(width, a.x1 - a.x0);
   height = std::min(height, a.y1 - a.y0);
@@ -57,10 +82,12 @@ pixel_rect place_box(const screen_geometry& s, const pixel_rect* owner, bool own
   const int cx = (o.x0 + o.x1 - width) / 2, cy = (o.y0 + o.y1 - height) / 2;
   if (owner_has_content) {
     const pixel_rect beside[] = {
-        inside(o.x1 + box_gap, cy, width, height, {o.x1 + box_gap, a.y0, a.x1 + width, a.y1}),
-        inside(o.x0 - box_gap - width, cy, width, height, {a.x0 - width, a.y0, o.x0 - box_gap, a.y1}),
+        inside(o.x1 + box_gap, o.y0, width, height, {o.x1 + box_gap, a.y0, a.x1 + width, a.y1}),
+        inside(o.x0 - box_gap - width, o.y0, width, height, {a.x0 - width, a.y0, o.x0 - box_gap, a.y1}),
         inside(cx, o.y1 + box_gap, width, height, {a.x0, o.y1 + box_gap, a.x1, a.y1 + height}),
         inside(cx, o.y0 - box_gap - height, width, height, {a.x0, a.y0 - height, a.x1, o.y0 - box_gap})};
+    for (const pixel_rect& r : beside)
+      if (const pixel_rect c = clear_of(r, taken); within(r, a) && within(c, a)) return c;
     for (const pixel_rect& r : beside)
       if (within(r, a)) return r;
   }
@@ -100,13 +127,21 @@ int box_owner(int requested) {
   return 0;
 }
 
-pixel_rect box_frame(int owner, int width, int height) {
+pixel_rect box_frame(int owner, int width, int height, int self) {
   const screen_geometry s = current().screen();
+  // The modeless boxes open now (a stop button) stay in sight.
+  std::vector<pixel_rect> taken;
+  for (const auto& [id, b] : windows())
+    if (b->is_dialog && id != owner && id != self) {
+      pixel_rect f = b->frame;
+      current().window_frame(*b, f);
+      if (f.x1 > f.x0) taken.push_back(f);
+    }
   const window_state* w = find_window(owner);
-  if (!w) return place_box(s, nullptr, false, width, height);
+  if (!w) return place_box(s, nullptr, false, width, height, taken);
   pixel_rect frame = w->frame;
   current().window_frame(*w, frame);
-  return place_box(s, &frame, shows_content(*w), width, height);
+  return place_box(s, &frame, shows_content(*w), width, height, taken);
 }
 
 }  // namespace realwin::detail

@@ -5,6 +5,7 @@
 #include <ctime>
 #include <map>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -108,10 +109,11 @@ struct screen_geometry {
 // holds it, else scaled down keeping its proportions; moved only as far as it must.
 pixel_rect fit_frame(int x, int y, int width, int height, const screen_geometry& s);
 // Where a box of this frame size goes over its owner's frame: centred on it; beside it
-// (right, left, below, above, the first that the screen holds) when the owner shows
-// something the box may ask about; centred on the screen without an owner.
+// when the owner shows something the box may ask about (at its right or left, level with
+// its top, or centred below or above it: the first place the screen holds, below the
+// boxes already open there, taken); centred on the screen without an owner.
 pixel_rect place_box(const screen_geometry& s, const pixel_rect* owner, bool owner_has_content,
-                     int width, int height);
+                     int width, int height, std::span<const pixel_rect> taken = {});
 // The title a box shows and the frame width it needs to show it whole: the title is
 // elided in the middle only when the available width cannot hold it.
 std::string box_title(const std::string& title, const screen_geometry& s, int& width);
@@ -270,8 +272,9 @@ void choose_radio(std::span<dialog_item> items, int index);
 // The window a box asked for over `requested` stands over: that window when it is on
 // the screen, else the main window when it is, else none (0).
 int box_owner(int requested);
-// Where a box of this frame size goes over its owner (box_owner's result).
-pixel_rect box_frame(int owner, int width, int height);
+// Where a box of this frame size goes over its owner (box_owner's result); self: the
+// window of the modeless box being placed.
+pixel_rect box_frame(int owner, int width, int height, int self = 0);
 // True when a window shows something (text lines or drawing).
 bool shows_content(const window_state& w);
 // Makes the kit's error report.

@@ -62,6 +62,7 @@
 #include <QPrinter>
 #endif
 
+#include "qt/kit_common_qt.h"
 #include "realwin_qt_layout.h"
 #include "realwin_qt_render.h"
 
@@ -82,16 +83,8 @@ QIcon application_icon();
 
 void ensure_application() {
   if (QCoreApplication::instance()) return;
-  const bool display = (std::getenv("DISPLAY") && *std::getenv("DISPLAY")) ||
-                       (std::getenv("WAYLAND_DISPLAY") && *std::getenv("WAYLAND_DISPLAY"));
-  if (!display && !(std::getenv("QT_QPA_PLATFORM") && *std::getenv("QT_QPA_PLATFORM")))
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  static int argc = 1;
-  static char name[] = "realwin";
-  static char* argv[] = {name, nullptr};
-  auto* app = new QApplication(argc, argv);
-  app->setQuitOnLastWindowClosed(false);
-  app->setWindowIcon(application_icon());  // for windows given no icon of their own
+  kits_common::qt::ensure_application("realwin");
+  qApp->setWindowIcon(application_icon());  // for windows given no icon of their own
   // At exit Qt's own statics may be gone before the kit's: the kit then lets go of its
   // widgets without deleting them (the process ends anyway).
   std::atexit([] {
@@ -379,6 +372,8 @@ class qt_backend final : public backend {
     status_timer_->setInterval(1000);
     QObject::connect(status_timer_, &QTimer::timeout, [this] { refresh_status_kinds(); });
     if (const char* shot = std::getenv("REALWIN_SCREENSHOT"); shot && *shot) screenshot_ = shot;
+    if (const char* at = std::getenv("REALWIN_SCREENSHOT_AT"); at && std::string(at) == "question")
+      shoot_at_question_ = true;
   }
   ~qt_backend() override {
     if (exiting()) return;
@@ -484,7 +479,7 @@ class qt_backend final : public backend {
     }
     apply_icon_and_cursor(w);
     if (w.shown) show_now(*top);
-    if (w.is_main && !screenshot_.empty()) schedule_screenshot();
+    if (w.is_main && !screenshot_.empty() && !shoot_at_question_) schedule_screenshot();
   }
 
   void window_shown(window_state& w) override {
@@ -663,6 +658,7 @@ class qt_backend final : public backend {
                                      box.height() + g.frame_top + g.frame_bottom);
       box.move(r.x0, r.y0);
     });
+    shoot_question(box, title);
     box.exec();
     QAbstractButton* clicked = box.clickedButton();
     for (const button& b : buttons)
@@ -678,6 +674,7 @@ class qt_backend final : public backend {
       dlg.done(result);
     });
     place_dialog(d, dlg);
+    shoot_question(dlg, d.title);
     const int r = dlg.exec();
     if (dialog_state* still = find_dialog(id)) read_back(*still);
     dialogs_.erase(id);
@@ -948,7 +945,7 @@ class qt_backend final : public backend {
       dlg.resize(min_width, dlg.height());
     }
     const pixel_rect r = box_frame(d.owner, dlg.width() + g.frame_left + g.frame_right,
-                                   dlg.height() + g.frame_top + g.frame_bottom);
+                                   dlg.height() + g.frame_top + g.frame_bottom, d.modeless ? d.id : 0);
     dlg.move(r.x0, r.y0);
   }
 
@@ -1331,12 +1328,50 @@ class qt_backend final : public backend {
     }
   }
 
-  void schedule_screenshot() {
+  // A run that checks its windows (REALWIN_SCREENSHOT with REALWIN_SCREENSHOT_AT=question):
+  // once the first question is on the screen, the screen goes to the PNG and the kit's
+  // list of what is shown to the PNG's name + ".windows" (one line a window: its title,
+  // the title shown, its frame, whether it shows something), then the program ends.
+  void shoot_question(QWidget& box, const std::string& title) {
+    if (!shoot_at_question_ || screenshot_.empty()) return;
+    shoot_at_question_ = false;
+    QPointer<QWidget> shown = &box;
+    QTimer::singleShot(screenshot_delay(), [this, shown, title] {
+      grab_screen();
+      QFile list(QString::fromLocal8Bit((screenshot_ + ".windows").c_str()));
+      if (list.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        auto line = [&](const std::string& name, QWidget* top, bool content) {
+          const QRect f = top->frameGeometry();
+          const QString text = qs(name) + "\t" + top->windowTitle() + "\t" + QString::number(f.left()) + " " +
+                               QString::number(f.top()) + " " + QString::number(f.width()) + " " +
+                               QString::number(f.height()) + "\t" + (content ? "content" : "empty") + "\n";
+          list.write(text.toUtf8());
+        };
+        for (const auto& [id, ww] : widgets_) {
+          const window_state* w = find_window(id);
+          if (w && ww.top && ww.top->isVisible()) line(w->title, ww.top, w->is_dialog || shows_content(*w));
+        }
+        if (shown && shown->isVisible()) line(title, shown, true);
+        list.close();
+      }
+      std::fflush(nullptr);
+      std::_Exit(0);
+    });
+  }
+
+  // The wait before a screenshot (REALWIN_SCREENSHOT_DELAY, milliseconds), and the shot.
+  static int screenshot_delay() {
     const char* delay = std::getenv("REALWIN_SCREENSHOT_DELAY");
-    const int ms = delay && *delay ? std::atoi(delay) : 1500;
-    QTimer::singleShot(ms, [this] {
-      QScreen* s = QGuiApplication::primaryScreen();
-      if (s) s->grabWindow(0).save(QString::fromLocal8Bit(screenshot_.c_str()), "PNG");
+    return delay && *delay ? std::atoi(delay) : 1500;
+  }
+  void grab_screen() const {
+    if (QScreen* s = QGuiApplication::primaryScreen())
+      s->grabWindow(0).save(QString::fromLocal8Bit(screenshot_.c_str()), "PNG");
+  }
+
+  void schedule_screenshot() {
+    QTimer::singleShot(screenshot_delay(), [this] {
+      grab_screen();
       screenshot_.clear();
       if (main_id_) destroy_window(main_id_);
     });
@@ -1353,6 +1388,7 @@ class qt_backend final : public backend {
   bool frame_known_ = false;
   int main_id_ = 0;
   std::string screenshot_;
+  bool shoot_at_question_ = false;
 #ifdef REALWIN_HAVE_PRINT
   std::unique_ptr<QPrinter> printer_;
 #endif

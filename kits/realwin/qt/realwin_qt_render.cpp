@@ -1,7 +1,10 @@
 // Display lists replayed by QPainter.
 #include "realwin_qt_render.h"
 
+#include "qt/kit_common_qt.h"
+
 #include <QFontDatabase>
+#include <QFontInfo>
 #include <QFontMetricsF>
 #include <QPolygonF>
 #include <QStringList>
@@ -18,9 +21,10 @@ QStringList desktop_families(const font_spec& spec) {
   const QString mapped = QString::fromLatin1(mapped_face(spec.face).c_str());
   if (!mapped.startsWith(QStringLiteral("Liberation"))) return {mapped};
   const bool fixed = mapped == QStringLiteral("Liberation Mono");
-  static const QString sans = QFontDatabase::systemFont(QFontDatabase::GeneralFont).family();
-  static const QString mono = QFontDatabase::systemFont(QFontDatabase::FixedFont).family();
-  return {fixed ? mono : sans, mapped};
+  // The families the desktop's fonts resolve to (its font names may be aliases).
+  static const QString sans = QFontInfo(QFontDatabase::systemFont(QFontDatabase::GeneralFont)).family();
+  static const QString mono = QFontInfo(QFontDatabase::systemFont(QFontDatabase::FixedFont)).family();
+  return {fixed ? mono : sans, fixed ? mapped : QStringLiteral("Liberation Sans")};
 }
 
 QFont to_qfont(const font_spec& spec) {
@@ -37,20 +41,15 @@ QFont to_qfont(const font_spec& spec) {
 }
 
 QString to_qstring(const std::string& text, bool symbol_face) {
-  if (!symbol_face) return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
+  if (!symbol_face) return kits_common::qt::from_latin1(text);
   QString s;
   for (unsigned char c : text) s += QChar(static_cast<char16_t>(symbol_to_unicode(c)));
   return s;
 }
 
-std::string to_latin1(const QString& text) {
-  const QByteArray b = text.toLatin1();
-  return std::string(b.constData(), static_cast<size_t>(b.size()));
-}
+std::string to_latin1(const QString& text) { return kits_common::qt::to_latin1(text); }
 
-QColor to_qcolor(int colour) {
-  return QColor(colour & 255, (colour >> 8) & 255, (colour >> 16) & 255);
-}
+QColor to_qcolor(int colour) { return kits_common::qt::to_qcolor(colour); }
 
 namespace {
 

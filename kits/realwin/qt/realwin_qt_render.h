@@ -9,8 +9,8 @@
 
 namespace realwin::qt_detail {
 
-// The QFont of a kit font: the desktop's sans or monospaced family for the face (its free
-// metric-compatible font behind it), antialiased, the size in points at 96 pixels per
+// The QFont of a kit font: the desktop's monospaced family for the fixed-pitch faces, its
+// sans family for the others (free fonts behind them), antialiased, the size in points at 96 pixels per
 // inch of Qt's device-independent pixels (scaled on high-DPI screens).
 QFont to_qfont(const detail::font_spec& spec);
 // A Latin-1 text as Qt text; in the Symbol face its Latin letters become Greek ones.

@@ -160,6 +160,15 @@ TEST(Geometry, BoxesStandOverTheirOwnerOnEveryScreen) {
     const rect beside = box_of([] { message_box("Create PCR input files for Pravon ?", "WDIKHOT04", mb_yes_no); });
     EXPECT_FALSE(beside.overlaps(l)) << s.width;
     EXPECT_TRUE(beside.inside(free)) << s.width;
+    // A stop box open there stays in sight of the questions asked meanwhile.
+    std::vector<dialog_item> stop(1);
+    set_dialog_item(stop[0], item_button_3, "Stop refinement", {}, 0, -1, -1, 0,
+                    [](std::span<dialog_item>, int) { return 0; });
+    const rect stop_box = box_of([&] { dialog_box(stop, "Pravon refinement", 0, 0, 0, 0, listing, dialog_modeless); });
+    const rect question = box_of([] { message_box("Continue refinement ?", "Pravon Refinement", mb_yes_no); });
+    EXPECT_FALSE(question.overlaps(stop_box)) << s.width;
+    EXPECT_FALSE(question.overlaps(l)) << s.width;
+    EXPECT_TRUE(question.inside(free)) << s.width;
   }
 }
 

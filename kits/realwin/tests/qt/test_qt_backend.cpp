@@ -7,7 +7,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
+#include <QFontDatabase>
 #include <QFontInfo>
+#include <QFontMetrics>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -133,22 +135,26 @@ TEST(QtRender, TheDemoGridShowsOnThePlotRows) {
   EXPECT_EQ(grid_pixels(0.30), 0);  // between two lines: the white fill
 }
 
-TEST(QtRender, FacesMapToMetricCompatibleFreeFonts) {
+TEST(QtRender, FacesShowInTheDesktopsSansAndMonospacedFamilies) {
   ASSERT_TRUE(offscreen);
   headless::reset();
   qt::save_png(create_bitmap(4, 4), "tiny.png");  // makes the Qt application
+  const QString sans = QFontInfo(QFontDatabase::systemFont(QFontDatabase::GeneralFont)).family();
+  const QString mono = QFontInfo(QFontDatabase::systemFont(QFontDatabase::FixedFont)).family();
+  ASSERT_NE(sans, mono);
   struct row {
     const char* face;
-    const char* family;
+    bool fixed;
   };
-  const row rows[] = {{"Times New Roman", "Liberation Serif"}, {"Courier New", "Liberation Mono"},
-                      {"courier", "Liberation Mono"},          {"Arial", "Liberation Sans"},
-                      {"Times Roman", "Liberation Serif"},     {"Symbol", "Liberation Serif"}};
+  const row rows[] = {{"Times New Roman", false}, {"Courier New", true}, {"courier", true},
+                      {"Arial", false},           {"Times Roman", false}, {"Symbol", false}};
   for (const row& r : rows) {
     detail::font_spec f;
     f.face = r.face;
     f.size = 12;
-    EXPECT_EQ(QFontInfo(qt_detail::to_qfont(f)).family().toStdString(), r.family) << r.face;
+    const QFont q = qt_detail::to_qfont(f);
+    EXPECT_EQ(QFontInfo(q).family(), r.fixed ? mono : sans) << r.face;
+    EXPECT_NE(q.styleStrategy() & QFont::PreferAntialias, 0) << r.face;
   }
   // The Symbol face's letters, and Latin-1 bytes as their characters.
   EXPECT_EQ(qt_detail::to_qstring("2q (\xB0)", true), QString::fromUtf8("2\u03B8 (\u00B0)"));
@@ -353,6 +359,43 @@ TEST(QtBackend, DialogsAndMessageBoxesAreRealWidgets) {
   temporary_yield();
 }
 
+// A question over a window made only to own it: that window never comes onto the screen,
+// the box stands centred on the (empty) main window and is wide enough for its title.
+TEST(QtBackend, QuestionsStandOverTheMainWindowWithTheirWholeTitle) {
+  ASSERT_TRUE(offscreen);
+  use_qt_backend();
+  const int main = create_main_window("Main", {}, {}, {}, 0.1, 0.1, 0.6, 0.6);
+  const int holder = create_window("Continue refinement ?", 0.4, 0.4, 0.2, 0.1);
+  QWidget* main_widget = nullptr;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->windowTitle() == "Main") main_widget = w;
+  ASSERT_NE(main_widget, nullptr);
+  const std::string title = "Pravon Refinement of the patterns of the whole series";
+  std::vector<dialog_item> items(2);
+  set_dialog_item(items[0], item_text, "Continue refinement ?");
+  set_dialog_item(items[1], item_no, "No");
+  QTimer::singleShot(50, [&] {
+    auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->parentWidget(), main_widget);
+    const QFont bar = [] {
+      QFont f = QApplication::font();
+      f.setBold(true);
+      return f;
+    }();
+    EXPECT_GE(d->width(), QFontMetrics(bar).horizontalAdvance(QString::fromStdString(title)));
+    const QRect m = main_widget->frameGeometry(), b = d->frameGeometry();
+    EXPECT_NEAR(b.center().x(), m.center().x(), 2);
+    EXPECT_NEAR(b.center().y(), m.center().y(), 2);
+    for (QWidget* w : QApplication::topLevelWidgets())
+      EXPECT_FALSE(w->isVisible() && w->windowTitle() == "Continue refinement ?");
+    d->reject();
+  });
+  EXPECT_EQ(dialog_box(items, title, 0, 0, 0, 0, holder), id_cancel);
+  destroy_window(holder);
+  destroy_window(main);
+}
+
 TEST(QtBackend, TextWindowsBitmapsAndMetricsUseQt) {
   ASSERT_TRUE(offscreen);
   use_qt_backend();
@@ -375,7 +418,7 @@ TEST(QtBackend, TextWindowsBitmapsAndMetricsUseQt) {
   EXPECT_EQ(image.pixelColor(40, 20), QColor(0, 128, 0));
   EXPECT_EQ(image.pixelColor(5, 5), QColor(Qt::white));
 
-  // Liberation Mono has the advance of Courier New: 0.6 em, 9.6 pixels at 12 points.
+  // The monospaced family has the advance of Courier New: 0.6 em, 9.6 pixels at 12 points.
   const int g = create_window("metrics", 0, 0, 0.5, 0.5);
   int width = 0, height = 0;
   get_window_size(g, width, height);

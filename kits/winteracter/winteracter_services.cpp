@@ -1,0 +1,143 @@
+// The kit's services: command start (an argument vector, never a shell), help pages, and
+// the display-list form shared by the backends.
+#include "fortio.h"
+#include "kit_common.h"
+#include "winteracter_internal.h"
+
+namespace winteracter {
+namespace detail {
+void set_kit_error(int code);
+const std::string& browser_command();
+
+std::string number(double v) {
+  std::string s = fortio::edit("F16.4", v);
+  size_t i = 0;
+  while (i < s.size() && s[i] == ' ') ++i;
+  s = s.substr(i);
+  if (s == "-0.0000") s = "0.0000";
+  return s;
+}
+
+std::string quote(std::string_view text) { return kits_common::quote(text); }
+
+family_face face_of(int family) {
+  // the kit's families: 101..105 sans, serif, sans bold, mono, serif bold
+  switch (family) {
+    case 102: return {"Liberation Serif", true, false};
+    case 103: return {"Liberation Sans", false, true};
+    case 104: return {"Liberation Mono", false, false};
+    case 105: return {"Liberation Serif", true, true};
+    default: return {"Liberation Sans", false, false};
+  }
+}
+
+std::string dump_op(const draw_op& op) {
+  std::string s;
+  auto pts = [&] {
+    for (double v : op.xy) s += " " + number(v);
+  };
+  auto pen = [&] {
+    s += " rgb " + std::to_string(op.rgb) + " type " + std::to_string(op.line_type) + " width " +
+         std::to_string(op.line_width);
+  };
+  switch (op.kind) {
+    case op_kind::clear:
+      s = "clear";
+      pts();
+      s += " rgb " + std::to_string(op.rgb);
+      break;
+    case op_kind::line:
+      s = "line";
+      pts();
+      pen();
+      break;
+    case op_kind::polygon:
+      s = "polygon";
+      pts();
+      pen();
+      s += op.fill == fill_solid ? " solid" : " hollow";
+      break;
+    case op_kind::circle:
+      s = "circle";
+      pts();
+      s += " r " + number(op.rx) + " " + number(op.ry);
+      pen();
+      s += op.fill == fill_solid ? " solid" : " hollow";
+      break;
+    case op_kind::text:
+      s = "text";
+      pts();
+      s += " " + quote(op.text) + " rgb " + std::to_string(op.rgb) + " font " +
+           std::to_string(op.family) + " " + std::to_string(op.style) + " " +
+           number(op.char_width) + " " + number(op.char_height) + " angle " + number(op.angle) +
+           " justify " + std::to_string(op.justify);
+      break;
+  }
+  return s;
+}
+
+std::string dump_list(const display_list& list) {
+  std::string out;
+  for (const auto& op : list.ops) out += dump_op(op) + "\n";
+  return out;
+}
+
+}  // namespace detail
+
+using namespace detail;
+
+std::vector<std::string> split_command(std::string_view command) {
+  return kits_common::split_command_line(command);
+}
+
+start_result start_command(std::string_view command, int flags) {
+  start_result r;
+  const auto words = split_command(command);
+  const bool wait_end = (flags & 1) != 0;
+  note("start_command " + quote(command) + " flags " + std::to_string(flags));
+  if (words.empty()) {
+    set_kit_error(err_start_failed);
+    note("start failed");
+    return r;
+  }
+  if (!current().start_allowed()) {
+    r.started = true;
+    r.exit_status = 0;
+    note("start recorded only");
+    return r;
+  }
+  const std::vector<std::string> args(words.begin() + 1, words.end());
+  const kits_common::start_outcome o =
+      kits_common::start_program(words.front(), args, wait_end, {}, [] { current().pump_while_busy(); });
+  r.started = o.started;
+  const int status = o.exit_status;
+  r.exit_status = r.started ? status : -1;
+  if (!r.started || (wait_end && status < 0)) {
+    // not started, or ended by a signal
+    set_kit_error(err_start_failed);
+    note(r.started ? "child killed" : "start failed");
+  } else if (wait_end) {
+    note("child ended " + std::to_string(status));
+  }
+  return r;
+}
+
+bool show_help(std::string_view page) {
+  note("show_help " + quote(shown_path(std::string(page))));
+  bool ok = false;
+  if (!browser_command().empty()) {
+    auto words = split_command(browser_command());
+    if (!words.empty()) {
+      words.emplace_back(page);
+      const std::vector<std::string> args(words.begin() + 1, words.end());
+      ok = !current().start_allowed() || kits_common::start_program(words.front(), args, false).started;
+    }
+  } else {
+    ok = current().open_page(std::string(page));
+  }
+  if (!ok) message_box("Cannot show the help page " + std::string(page), "Help", box_buttons::ok,
+                       box_icon::exclamation);
+  return ok;
+}
+
+}  // namespace winteracter
