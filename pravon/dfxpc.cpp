@@ -18,6 +18,12 @@ namespace io = pravon_inout;
 
 bool is_cyc(std::string_view word) { return word == "cyc" || word == "CYC" || word == "Cyc"; }
 
+// Whether the command line's first word is exactly the word of sequential
+// mode (a job code that merely begins with it is a job code).
+bool starts_sequential(const std::string& line) {
+  return is_cyc(std::string_view(line).substr(0, 3)) && (line.size() == 3 || line[3] == ' ');
+}
+
 // Splits text at its first blank: the part before it is returned, the rest
 // (left-adjusted, without trailing blanks) goes to rest.
 std::string split_at_blank(const std::string& text, std::string& rest) {
@@ -52,7 +58,7 @@ void entry() {
       io::pattern_data_file[1].clear();
       io::pattern_data_ext[1].clear();
     } else {
-      if (is_cyc(line.substr(0, 3))) {
+      if (starts_sequential(line)) {
         io::sequential_flag = 1;
         pn_cyc::pn_cyc(line.substr(4, 252));
         return;
@@ -90,7 +96,8 @@ void entry() {
       }
     }
 
-    if (is_cyc(fortio::trim(io::job_code))) {
+    // A code typed at the prompt may ask for sequential mode too.
+    if (length == 0 && is_cyc(fortio::trim(io::job_code))) {
       io::sequential_flag = 1;
       pn_cyc::pn_cyc(line);
       return;

@@ -37,6 +37,12 @@ struct entry_state {
 
 bool is_cyc(std::string_view word) { return word == "cyc" || word == "CYC" || word == "Cyc"; }
 
+// Whether the command's first word is exactly the word of sequential mode
+// (a job code that merely begins with it is a job code).
+bool starts_sequential(const std::string& command) {
+  return is_cyc(std::string_view(command).substr(0, 3)) && (command.size() == 3 || command[3] == ' ');
+}
+
 // Splits at the first dot: the name before it, the extension (6 characters
 // at most) from it.
 void split_at_dot(const std::string& text, std::string& name, std::string& ext) {
@@ -206,7 +212,7 @@ void banner() {
 // The entry from the command text to the end (the end's box included).
 void entry(entry_state& e) {
   bool banner_shown = false;
-  if (!e.command.empty() && is_cyc(e.command.substr(0, 3))) {
+  if (starts_sequential(e.command)) {
     io::sequential_flag = 1;
     pn_cyc::pn_cyc(e.command.size() > 4 ? std::string_view(e.command).substr(4) : std::string_view());
   } else {

@@ -15,9 +15,10 @@ namespace {
 // sin(theta)/lambda of integer indices (hs_i), for the generators to inline.
 inline float sin_theta_lambda(const ivec3& h, const crystal_cell_type& cell) {
   const auto& g = cell.GR;
-  const float squares = static_cast<float>(h[0] * h[0]) * g[0][0] +
-                        static_cast<float>(h[1] * h[1]) * g[1][1] +
-                        static_cast<float>(h[2] * h[2]) * g[2][2];
+  // The squares in floating point: an index past 46340 would overflow 32-bit
+  // integers (the single rounding gives the same value below that).
+  const float h0 = static_cast<float>(h[0]), h1 = static_cast<float>(h[1]), h2 = static_cast<float>(h[2]);
+  const float squares = (h0 * h0) * g[0][0] + (h1 * h1) * g[1][1] + (h2 * h2) * g[2][2];
   const float cross = 2.0f * static_cast<float>(h[0]) * static_cast<float>(h[1]) * g[0][1] +
                       2.0f * static_cast<float>(h[0]) * static_cast<float>(h[2]) * g[0][2] +
                       2.0f * static_cast<float>(h[1]) * static_cast<float>(h[2]) * g[1][2];
@@ -68,6 +69,15 @@ template <class Store>
 void enumerate(const crystal_cell_type& cell, const spacegroup_type& sg, bool friedel,
                float smin, float smax, bool margin, Store store) {
   if (!std::isfinite(smax) || !std::isfinite(smin)) return;
+  // A metric that is not one of a cell (lengths past what single precision
+  // holds, a reciprocal metric that underflowed) bounds nothing: no indices.
+  const auto& g = cell.GR;
+  for (int i = 0; i < 3; ++i)
+    if (!(g[i][i] > 0.0f) || !std::isfinite(g[i][i]) || !std::isfinite(cell.cell[i]) || !(cell.cell[i] > 0.0f))
+      return;
+  for (int i = 0; i < 3; ++i)
+    for (int j = i + 1; j < 3; ++j)
+      if (!std::isfinite(g[i][j])) return;
   const double add = margin ? 1.0 : 0.0;
   const ivec3 hi{bound(2.0 * cell.cell[0] * smax + add), bound(2.0 * cell.cell[1] * smax + add),
                  bound(2.0 * cell.cell[2] * smax + add)};
@@ -87,14 +97,28 @@ void enumerate(const crystal_cell_type& cell, const spacegroup_type& sg, bool fr
     default: break;
   }
   const detail::absence_test absent(sg);
-  // For each h and k, the l that can lie within smax: the roots of the
-  // quadratic in l of (2 smax)^2 = h.GR.h, in double precision and widened
-  // by one, the test of each l being that of hs_i.
-  const auto& g = cell.GR;
+  // For each h, the k whose row of l can reach the sphere (the quadratic in
+  // k of the form minimised over l), and for each h and k the l that can lie
+  // within smax (the roots of the quadratic in l of (2 smax)^2 = h.GR.h); in
+  // double precision and widened by one, the test of each l being that of
+  // hs_i. The indices visited are then about those of the sphere, however
+  // long the cell.
   const double q_max = 4.0 * static_cast<double>(smax) * smax * (1.0 + 1.0e-4) + 1.0e-6;
   const double a = g[2][2];
-  for (int h = lo[0]; h <= hi[0]; ++h)
-    for (int k = lo[1]; k <= hi[1]; ++k) {
+  const double g01 = g[0][1], g02 = g[0][2], g12 = g[1][2];
+  const double ak = g[1][1] - g12 * g12 / a;  // positive for a metric
+  for (int h = lo[0]; h <= hi[0]; ++h) {
+    int k_from = lo[1], k_to = hi[1];
+    if (ak > 0.0) {
+      const double bk = 2.0 * h * (g01 - g02 * g12 / a);
+      const double ck = static_cast<double>(h) * h * (g[0][0] - g02 * g02 / a);
+      const double disc = bk * bk - 4.0 * ak * (ck - q_max);
+      if (disc < 0.0) continue;
+      const double r = std::sqrt(disc);
+      k_from = std::max(k_from, static_cast<int>(std::max(std::floor((-bk - r) / (2.0 * ak)), -1.0e9)) - 1);
+      k_to = std::min(k_to, static_cast<int>(std::min(std::ceil((-bk + r) / (2.0 * ak)), 1.0e9)) + 1);
+    }
+    for (int k = k_from; k <= k_to; ++k) {
       int l_from = lo[2], l_to = hi[2];
       if (a > 0.0) {
         const double b = 2.0 * (h * static_cast<double>(g[0][2]) + k * static_cast<double>(g[1][2]));
@@ -117,6 +141,7 @@ void enumerate(const crystal_cell_type& cell, const spacegroup_type& sg, bool fr
         if (!store(v, hkl_multi(v, sg, friedel), s)) return;
       }
     }
+  }
 }
 
 void range_of(float value1, float value2, char code, float& smin, float& smax) {
