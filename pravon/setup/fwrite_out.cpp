@@ -15,7 +15,6 @@
 #include "pn_irf.h"
 #include "pravon_codes.h"
 #include "pravon_names_mod.h"
-#include "pravon_standins.h"
 #include "read_intens.h"
 #include "reflections_mod.h"
 
