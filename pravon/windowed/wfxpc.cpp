@@ -275,6 +275,11 @@ int run(std::vector<std::string> args) {
     status = stop.status;
   }
   io::close_units();
+  // A file whose last records or close failed only now still fails the run.
+  if (const std::string failed = io::write_failure_line(); status == 0 && !failed.empty()) {
+    fortio::write_record(fortio::unit_stderr, failed);
+    status = 1;
+  }
   return status;
 }
 
