@@ -81,17 +81,12 @@ void write_job(std::string_view text) {
   }
 }
 
-// Every unit but the standard ones closed and the run's module state as at
-// the start of a job (what the program's loop over jobs relies on).
+// What the program's end closes, and the error states and readers' memory
+// that a stopped job leaves behind (the next job starts as the program's
+// loop over jobs starts one).
 void end_job() {
-  for (int unit = 1; unit <= 99; ++unit)
-    if (unit != 5 && unit != 6 && fortio::is_open(unit)) fortio::close(unit);
-  namespace io = pravon_inout;
-  io::inout_error_state = io::error_state_type{};
-  io::hkl_alt_name = 0;
-  io::message_channel = 6;
-  io::sequential_flag = 0;
-  io::pattern_suffix_mode = 0;
+  pravon_inout::close_units();
+  pravon_inout::inout_error_state = pravon_inout::error_state_type{};
   read_intens::reset_reader_state();
   string_utilities::findfmt_error_code = 0;
   string_utilities::init_findfmt(0);

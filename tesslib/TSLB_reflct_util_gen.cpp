@@ -107,29 +107,28 @@ void enumerate(const crystal_cell_type& cell, const spacegroup_type& sg, bool fr
   const double a = g[2][2];
   const double g01 = g[0][1], g02 = g[0][2], g12 = g[1][2];
   const double ak = g[1][1] - g12 * g12 / a;  // positive for a metric
+  // The whole x with q2 x^2 + q1 x + q0 <= q_max, widened by one, within
+  // [from, to]; false when there is none.
+  auto roots = [q_max](double q2, double q1, double q0, int& from, int& to) {
+    if (!(q2 > 0.0)) return true;
+    const double disc = q1 * q1 - 4.0 * q2 * (q0 - q_max);
+    if (disc < 0.0) return false;
+    const double r = std::sqrt(disc);
+    from = std::max(from, static_cast<int>(std::max(std::floor((-q1 - r) / (2.0 * q2)), -1.0e9)) - 1);
+    to = std::min(to, static_cast<int>(std::min(std::ceil((-q1 + r) / (2.0 * q2)), 1.0e9)) + 1);
+    return true;
+  };
   for (int h = lo[0]; h <= hi[0]; ++h) {
     int k_from = lo[1], k_to = hi[1];
-    if (ak > 0.0) {
-      const double bk = 2.0 * h * (g01 - g02 * g12 / a);
-      const double ck = static_cast<double>(h) * h * (g[0][0] - g02 * g02 / a);
-      const double disc = bk * bk - 4.0 * ak * (ck - q_max);
-      if (disc < 0.0) continue;
-      const double r = std::sqrt(disc);
-      k_from = std::max(k_from, static_cast<int>(std::max(std::floor((-bk - r) / (2.0 * ak)), -1.0e9)) - 1);
-      k_to = std::min(k_to, static_cast<int>(std::min(std::ceil((-bk + r) / (2.0 * ak)), 1.0e9)) + 1);
-    }
+    if (!roots(ak, 2.0 * h * (g01 - g02 * g12 / a), static_cast<double>(h) * h * (g[0][0] - g02 * g02 / a), k_from,
+               k_to))
+      continue;
     for (int k = k_from; k <= k_to; ++k) {
       int l_from = lo[2], l_to = hi[2];
-      if (a > 0.0) {
-        const double b = 2.0 * (h * static_cast<double>(g[0][2]) + k * static_cast<double>(g[1][2]));
-        const double c0 = static_cast<double>(h) * h * g[0][0] + static_cast<double>(k) * k * g[1][1] +
-                          2.0 * h * static_cast<double>(k) * g[0][1];
-        const double disc = b * b - 4.0 * a * (c0 - q_max);
-        if (disc < 0.0) continue;
-        const double r = std::sqrt(disc);
-        l_from = std::max(l_from, static_cast<int>(std::max(std::floor((-b - r) / (2.0 * a)), -1.0e9)) - 1);
-        l_to = std::min(l_to, static_cast<int>(std::min(std::ceil((-b + r) / (2.0 * a)), 1.0e9)) + 1);
-      }
+      const double b = 2.0 * (h * static_cast<double>(g[0][2]) + k * static_cast<double>(g[1][2]));
+      const double c0 = static_cast<double>(h) * h * g[0][0] + static_cast<double>(k) * k * g[1][1] +
+                        2.0 * h * static_cast<double>(k) * g[0][1];
+      if (!roots(a, b, c0, l_from, l_to)) continue;
       for (int l = l_from; l <= l_to; ++l) {
         if (h == 0 && k == 0 && l == 0) continue;
         const ivec3 v{h, k, l};
