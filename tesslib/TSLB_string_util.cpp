@@ -198,12 +198,16 @@ constexpr std::string_view mess_getnum_std_full =
 constexpr std::string_view mess_dire = "Dimension of DIRE exceeded";
 
 // One word of getnum, upper-cased. Returns false with the error pair set.
-bool parse_number_word(std::string_view w, float& value, int& integer) {
-  for (char c : w)
-    if (!((c >= '0' && c <= '9') || c == '.' || c == '-' || c == 'E')) {
-      set_error(mess_not_number);
-      return false;
-    }
+// With check_characters a word holding anything but digits, ".", "-" and "E"
+// is refused before it is decoded; without it, decoding stops at the first
+// character out of place (a "+" after the exponent letter is then taken).
+bool parse_number_word(std::string_view w, float& value, int& integer, bool check_characters) {
+  if (check_characters)
+    for (char c : w)
+      if (!((c >= '0' && c <= '9') || c == '.' || c == '-' || c == 'E')) {
+        set_error(mess_not_number);
+        return false;
+      }
   const bool negative = !w.empty() && w[0] == '-';
   const std::size_t start = negative ? 1 : 0;
   const std::size_t epos = w.find('E', start);
@@ -232,8 +236,8 @@ bool parse_number_word(std::string_view w, float& value, int& integer) {
   if (epos != std::string_view::npos) {
     std::string_view ex = w.substr(epos + 1);
     bool exp_negative = false;
-    if (!ex.empty() && ex[0] == '-') {
-      exp_negative = true;
+    if (!ex.empty() && (ex[0] == '-' || ex[0] == '+')) {
+      exp_negative = ex[0] == '-';
       ex.remove_prefix(1);
     }
     for (char c : ex) {
@@ -323,7 +327,10 @@ void getword(std::string_view line, std::span<std::string> words, int& count) {
   }
 }
 
-void getnum(std::string_view line, std::span<float> values, std::span<int> integers, int& count) {
+namespace detail {
+
+void getnum_words(std::string_view line, std::span<float> values, std::span<int> integers, int& count,
+                  bool check_characters) {
   init_err_string();
   count = 0;
   std::fill(values.begin(), values.end(), 0.0f);
@@ -339,7 +346,7 @@ void getnum(std::string_view line, std::span<float> values, std::span<int> integ
     if (wlen == 0) return;
     float v = 0.0f;
     int iv = 0;
-    if (!parse_number_word(word, v, iv)) return;
+    if (!parse_number_word(word, v, iv, check_characters)) return;
     if (static_cast<std::size_t>(count) >= capacity) {
       set_error(mess_getnum_full);
       return;
@@ -349,6 +356,8 @@ void getnum(std::string_view line, std::span<float> values, std::span<int> integ
     ++count;
   }
 }
+
+}  // namespace detail
 
 void getnum_std(std::string_view line, std::span<float> values, std::span<float> sigmas,
                 int& count) {
