@@ -20,7 +20,8 @@ namespace valenzo {
 // (restraints), BVPARM (one parameter line: the rest of the line, upper-
 // cased), DMAX (distance and angle limits: one number is the distance with
 // 0.0 for angles; none, 3.2 and 0.0) and TOL (tolerance in per cent; none,
-// 20.0). A later line overrides an earlier one.
+// 20.0). A later line overrides an earlier one. Restraints asked for leave
+// restraints_unit set (to 0): the run gives it a free unit.
 configuration_calculations::bond_valence_job read_instructions(const std::vector<std::string>& lines);
 
 // The whole run on <code>.tsf in the current folder. <code>.bvs is written
