@@ -95,6 +95,10 @@ void getword(std::string_view line, std::span<std::string> words, int& count);
 // "Limits of digit variable exceeded in GETNUM".
 void getnum(std::string_view line, std::span<float> values, std::span<int> integers, int& count);
 namespace detail {
+// True when getnum checks a word's characters before decoding it (the
+// standard build), false in the bond-valence front end's build; defined
+// beside getnum.
+bool getnum_checks_characters();
 // getnum's words, each checked first (check_characters) or only decoded.
 void getnum_words(std::string_view line, std::span<float> values, std::span<int> integers, int& count,
                   bool check_characters);

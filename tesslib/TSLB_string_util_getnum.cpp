@@ -4,8 +4,10 @@
 
 namespace string_utilities {
 
+bool detail::getnum_checks_characters() { return true; }
+
 void getnum(std::string_view line, std::span<float> values, std::span<int> integers, int& count) {
-  detail::getnum_words(line, values, integers, count, true);
+  detail::getnum_words(line, values, integers, count, detail::getnum_checks_characters());
 }
 
 }  // namespace string_utilities

@@ -76,8 +76,22 @@ TEST(LibraryBuilds, GetnumChecksWordsOnlyInTheStandardBuild) {
   }
 }
 
-// The values of a number with a standard deviation, as the structure readers
-// take them, and the writer's text of a large deviation.
+// The structure readers' values with standard deviations are decoded as
+// getnum decodes a word, in each build.
+TEST(LibraryBuilds, ValuesWithDeviationsFollowGetnum) {
+  std::array<float, 3> v{}, sigmas{};
+  int n = 0;
+  su::getnum_std("2E+1 0.25(3)", v, sigmas, n);
+  EXPECT_EQ(su::err_string, !front_end_build) << su::err_string_mess;
+  if (front_end_build) {
+    ASSERT_EQ(n, 2);
+    EXPECT_FLOAT_EQ(v[0], 20.0f);
+    EXPECT_FLOAT_EQ(v[1], 0.25f);
+    EXPECT_FLOAT_EQ(sigmas[1], 0.03f);
+  }
+}
+
+// The writer's text of a large deviation.
 TEST(LibraryBuilds, ValuesWithDeviationsAlike) {
   std::string text;
   su::setnum_std(1234.0f, 150.0f, text);
