@@ -76,7 +76,31 @@ struct fourier_input_type {
   float d_max = 0.0f;
 };
 
+// The view values that the settings file keeps; the viewer owns the rest of
+// its settings.
+struct level_style_type {
+  int colour = 0;  // palette entry, 197 + k - 1 for level k
+  int line_type = 0;
+  int line_width = 1;
+};
+inline constexpr int n_level_colours = 20;
+inline constexpr int first_level_entry = 197;
+inline constexpr int foreground_entry = 120;
+
+struct view_settings_type {
+  int background_rgb = 0;
+  int foreground_rgb = 0;
+  int colour_set = 1;  // 1 Set #1, 2 Set #2, 3 the user's
+  std::array<level_style_type, n_level_colours> level_style{};
+  std::array<std::array<int, 3>, n_level_colours> user_rgb{};
+};
+
+// The level colour sets, red, green, blue, level 1 first.
+extern const std::array<std::array<int, 3>, n_level_colours> colour_set_1;
+extern const std::array<std::array<int, 3>, n_level_colours> colour_set_2;
+
 extern gmapsyn_state_type gmapsyn_state;
+extern view_settings_type view_settings;
 extern fourier_input_type fourier_input;
 // The viewer's flag that the cell's atoms are built (reset with the state).
 extern bool cell_atoms_ready;
