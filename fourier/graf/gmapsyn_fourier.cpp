@@ -14,11 +14,15 @@
 #include "TSLB_string_util.h"
 #include "fortio_format.h"
 #include "gmapsyn_parametros.h"
+#include "gmapsyn_text.h"
 #include "winteracter.h"
 
 namespace gmapsyn_fourier {
 
 using namespace gmapsyn_parametros;
+using gmapsyn_text::numbers;
+using gmapsyn_text::read_numbers;
+using gmapsyn_text::trim;
 
 namespace {
 
@@ -29,11 +33,6 @@ std::string lower(std::string s) {
 std::string upper(std::string s) {
   for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   return s;
-}
-std::string trim(const std::string& s) {
-  const auto b = s.find_first_not_of(" \t\r");
-  if (b == std::string::npos) return {};
-  return s.substr(b, s.find_last_not_of(" \t\r") - b + 1);
 }
 bool blank(const std::string& s) { return trim(s).empty(); }
 
@@ -48,16 +47,6 @@ std::string cut(const std::string& s) {
   return p == std::string::npos ? std::string() : trim(t.substr(p));
 }
 
-struct numbers {
-  std::array<float, 40> v{};
-  std::array<int, 40> i{};
-  int n = 0;
-};
-numbers read_numbers(const std::string& text) {
-  numbers r;
-  string_utilities::getnum(text, r.v, r.i, r.n);
-  return r;
-}
 
 std::string with_default_ext(std::string name, const char* ext) {
   name = trim(name);

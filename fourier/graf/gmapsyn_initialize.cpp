@@ -8,6 +8,7 @@
 #include "TSLB_string_util.h"
 #include "fortio_format.h"
 #include "gmapsyn_parametros.h"
+#include "gmapsyn_text.h"
 #include "winteracter.h"
 
 namespace gmapsyn_initialize {
@@ -43,31 +44,16 @@ namespace gmapsyn_initialize {
 
 namespace {
 
-std::string ltrim(const std::string& s) {
-  const auto b = s.find_first_not_of(' ');
-  return b == std::string::npos ? std::string() : s.substr(b);
-}
-std::string trim(const std::string& s) {
-  std::string t = ltrim(s);
-  while (!t.empty() && (t.back() == ' ' || t.back() == '\r')) t.pop_back();
-  return t;
-}
+using gmapsyn_text::ltrim;
+using gmapsyn_text::trim;
 // Paths are built the portable way; dir_separator stays what the kit reports
 // for the program's own texts.
 std::string in_folder(const std::string& folder, const char* name) {
   return (std::filesystem::path(trim(folder)) / name).string();
 }
 
-struct ints {
-  std::array<float, 30> v{};
-  std::array<int, 30> i{};
-  int n = 0;
-};
-ints numbers_of(const std::string& line) {
-  ints r;
-  string_utilities::getnum(line, r.v, r.i, r.n);
-  return r;
-}
+using ints = gmapsyn_text::numbers;
+ints numbers_of(const std::string& line) { return gmapsyn_text::read_numbers(line); }
 
 // The next line, leading blanks removed; false at the end of the file.
 bool next_line(std::istream& in, std::string& line) {
