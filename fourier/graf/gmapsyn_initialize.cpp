@@ -1,0 +1,201 @@
+#include "gmapsyn_initialize.h"
+
+#include <array>
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+
+#include "TSLB_string_util.h"
+#include "fortio_format.h"
+#include "gmapsyn_parametros.h"
+#include "gmapsyn_text.h"
+#include "winteracter.h"
+
+namespace gmapsyn_initialize {
+
+using namespace gmapsyn_parametros;
+
+void init_var_prog() {
+  auto& s = gmapsyn_state;
+  auto& f = fourier_input;
+  for (std::string* t : {&s.work_folder, &s.codefile, &s.input_file, &f.atom_file, &f.reflection_file,
+                         &s.output_file, &s.binary_file, &s.wmf_file, &s.ps_file, &s.ascii_file,
+                         &s.dir_file_folder, &s.settings_folder})
+    t->clear();
+  s.os_name = winteracter::os_code() == winteracter::os_windows ? "WIND" : "UNIX";
+  s.dir_separator = winteracter::separator();
+  s.error_flag = s.settings_changed = s.cancelled = s.input_changed = s.fourier_done = false;
+  s.map_written = false;
+  s.file_kind = 0;
+  cell_atoms_ready = false;
+  f.title = default_title;
+  f.n_peaks = 0;
+  f.grid = {0, 0, 0};
+  f.f000 = 0.0f;
+  f.scale = 1.0f;
+  f.list_option = 0;
+  f.columns.fill(0);
+  f.d_min = f.d_max = 0.0f;
+}
+
+}  // namespace gmapsyn_initialize
+
+namespace gmapsyn_initialize {
+
+namespace {
+
+using gmapsyn_text::ltrim;
+using gmapsyn_text::trim;
+// Paths are built the portable way; dir_separator stays what the kit reports
+// for the program's own texts.
+std::string in_folder(const std::string& folder, const char* name) {
+  return (std::filesystem::path(trim(folder)) / name).string();
+}
+
+using ints = gmapsyn_text::numbers;
+ints numbers_of(const std::string& line) { return gmapsyn_text::read_numbers(line); }
+
+// The next line, leading blanks removed; false at the end of the file.
+bool next_line(std::istream& in, std::string& line) {
+  std::string raw;
+  if (!std::getline(in, raw)) return false;
+  line = ltrim(raw);
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  return true;
+}
+bool next_value_line(std::istream& in, std::string& line) {
+  while (next_line(in, line))
+    if (!line.empty() && line[0] != '!') return true;
+  return false;
+}
+
+void load_palette(int entry, int packed) {
+  winteracter::set_palette(entry, packed % 256, (packed / 256) % 256, (packed / 65536) % 256);
+}
+
+}  // namespace
+
+std::string settings_file_name(const std::string& section) {
+  auto& s = gmapsyn_state;
+  if (s.os_name == "WIND") {
+    const std::string folder = ltrim(winteracter::environment(section));
+    return folder.empty() ? std::string("gmapsyn.set") : in_folder(folder, "gmapsyn.set");
+  }
+  const std::string home = trim(winteracter::environment("HOME"));
+  return home.empty() ? std::string() : in_folder(home, ".gmapsyn_set");
+}
+
+std::string dir_file_name() {
+  if (gmapsyn_state.os_name == "WIND") {
+    std::string folder = trim(winteracter::environment("PRAVON"));
+    if (folder.empty()) folder = trim(winteracter::environment("GMAPSYN"));
+    return folder.empty() ? std::string() : in_folder(folder, "gmapsyn.dir");
+  }
+  const std::string home = trim(winteracter::environment("HOME"));
+  return home.empty() ? std::string() : in_folder(home, ".gmapsyn_dir");
+}
+
+void load_settings_file(const std::string& section) {
+  auto& s = gmapsyn_state;
+  auto& v = view_settings;
+  const bool unix_kind = s.os_name != "WIND";
+  s.program_folder = unix_kind ? winteracter::environment(section) : ltrim(winteracter::environment(section));
+  const std::string file = settings_file_name(section);
+  if (file.empty() || !std::filesystem::is_regular_file(file)) return;
+  std::ifstream in(file);
+  std::string line;
+  bool more = next_value_line(in, line);
+  if (more) {
+    const ints n = numbers_of(line);
+    v.background_rgb = n.i[0];
+    v.foreground_rgb = n.i[1];
+    more = next_value_line(in, line);
+    if (more) {
+      const ints c = numbers_of(line);
+      if (c.n == 1) v.colour_set = c.i[0];
+    }
+  }
+  if (more && (v.colour_set >= 1 && v.colour_set <= 3)) {
+    for (int k = 0; k < n_level_colours && next_line(in, line); ++k) {
+      const ints n = numbers_of(line);
+      auto& st = v.level_style[k];
+      if (v.colour_set == 3) {
+        const int packed = n.i[0];
+        v.user_rgb[k] = {packed % 256, (packed / 256) % 256, (packed / 65536) % 256};
+        st.line_type = n.i[1];
+        st.line_width = n.i[2];
+      } else {
+        st.line_type = n.i[0];
+        st.line_width = n.i[1];
+      }
+    }
+  }
+  if (unix_kind) {
+    while (next_value_line(in, line)) {
+      if (line.rfind("Brow", 0) != 0) continue;
+      const auto eq = line.find('=');
+      s.browser_command = eq == std::string::npos ? std::string() : trim(line.substr(eq + 1));
+      break;
+    }
+  }
+  in.close();
+  load_palette(0, v.background_rgb);
+  load_palette(foreground_entry, v.foreground_rgb);
+  if (v.colour_set == 2 || v.colour_set == 3) {
+    const auto& set = v.colour_set == 2 ? colour_set_2 : v.user_rgb;
+    for (int k = 0; k < n_level_colours; ++k)
+      winteracter::set_palette(first_level_entry + k, set[k][0], set[k][1], set[k][2]);
+  }
+  if (unix_kind) winteracter::set_browser(trim(s.browser_command));
+}
+
+void save_settings_file(const std::string& section) {
+  const auto& v = view_settings;
+  const bool unix_kind = gmapsyn_state.os_name != "WIND";
+  const std::string file = settings_file_name(section);
+  if (file.empty()) return;
+  std::ofstream out(file, std::ios::trunc);
+  if (!out) return;
+  out << "!---- Background /Foreground ----!\n";
+  out << fortio::edit("I20", v.background_rgb) << fortio::edit("I20", v.foreground_rgb) << "\n";
+  out << "!---- Levels ----!\n";
+  out << fortio::edit("I3", v.colour_set) << "\n";
+  if (v.colour_set >= 1 && v.colour_set <= 3) {
+    for (int k = 0; k < n_level_colours; ++k) {
+      const auto& st = v.level_style[k];
+      if (v.colour_set == 3) {
+        const auto& c = v.user_rgb[k];
+        out << fortio::edit("I15", winteracter::rgb(c[0], c[1], c[2]));
+      }
+      out << fortio::edit("I5", st.line_type) << fortio::edit("I5", st.line_width) << "\n";
+    }
+  }
+  if (unix_kind) {
+    std::string browser = gmapsyn_state.browser_command;
+    if (browser.size() < 150) browser.resize(150, ' ');
+    out << "!---- Browser for Linux version ----!\n";
+    out << "  Browser = " << browser << "\n";
+    out << " \n";
+  }
+}
+
+void directory_update(const std::string& mode) {
+  auto& s = gmapsyn_state;
+  const std::string file = dir_file_name();
+  if (file.empty()) return;
+  const bool write = !mode.empty() && std::tolower(static_cast<unsigned char>(mode[0])) == 'w';
+  if (write) {
+    std::ofstream out(file, std::ios::trunc);
+    if (out) out << trim(winteracter::current_folder()) << "\n";
+    return;
+  }
+  std::ifstream in(file);
+  if (!in) return;
+  std::string line;
+  if (std::getline(in, line)) {
+    s.work_folder = trim(line);
+    if (!s.work_folder.empty()) winteracter::change_folder(s.work_folder);
+  }
+}
+
+}  // namespace gmapsyn_initialize
