@@ -174,10 +174,11 @@ void line_arguments(const std::vector<std::string>& args) {
   kp::file_root.clear();
   kp::code.clear();
   if (args.empty()) return;
-  const std::string arg = args.front().substr(0, 250);
-  const auto dot = arg.rfind('.');
-  if (dot == std::string::npos) return;
-  kp::file_root = fortio::trim(arg.substr(0, std::min<std::size_t>(dot, 150)));
+  // A name without an extension loads nothing (a "." of a folder is not one).
+  const std::string arg = fortio::trim(args.front().substr(0, 250));
+  const std::string root = before_extension(arg);
+  if (root == arg) return;
+  kp::file_root = fortio::trim(root.substr(0, 150));
   kp::code = after_folder(kp::file_root);
 }
 
