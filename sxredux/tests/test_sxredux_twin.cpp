@@ -66,7 +66,7 @@ TEST(TwinBlock, ItemsCompletionAndErrors) {
   }
   // After an error the rest of the block goes back to the keyword loop.
   const auto r = read_job("HKL_T 4\nTWIN\nTWIN_typ x\nWAVE 2.0\nTWIN_end\n", three);
-  EXPECT_FLOAT_EQ(sxredux::rs.set.wave, 2.0f);
+  EXPECT_FLOAT_EQ(sxredux_test::rs.set.wave, 2.0f);
   // A second TWIN line starts the domain count again.
   read_job("HKL_T 4\nTWIN\n" + mats(3) + "TWIN_end\nTWIN\n" + mats(1) + "TWIN_end\n", three);
   EXPECT_EQ(twin_mod::twin.n_domains, 1);
