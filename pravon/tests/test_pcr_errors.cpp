@@ -136,7 +136,9 @@ std::vector<error_case> error_cases() {
            phase(nuclear, "P 1", atom + profile + "   6   0\n")),
        -2, {"  Maximum 5 preferred orientation directions"}},
       {"unknown space-group symbol", job(std_job, phase(nuclear, "Q 4/x", atom)), 100,
-       {" IBRAVL is Equal Zero", "  Error reading the space group symbol of phase 1"}},
+       {" IBRAVL is Equal Zero: \"Q 4/X\" is no space-group number, H-M or Hall symbol (Q is no lattice letter: P A B C "
+        "I R F)",
+        "  Error reading the space group symbol of phase 1"}},
   };
 }
 
