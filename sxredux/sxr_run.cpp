@@ -75,6 +75,15 @@ void read_and_sort() {
 void reduce() {
   write_listing_header();
   write_layout_description();
+  if (rs.zero_observations > 0) {
+    // The layout gives them a small sigma: their weight then outweighs every
+    // other observation of their reflection.
+    const std::string w = " => Warning: " + std::to_string(rs.zero_observations) +
+                          " observation(s) with I = 0 and sigma = 0 were given the layout's small intensity and sigma:"
+                          " they dominate the weighted mean of their reflections!";
+    fortio::write(6, "(a)", w);
+    fortio::write(lun_out, "(a)", w);
+  }
   prepare_merge();
   merge_reflections();
   write_intensity_file();
