@@ -1,0 +1,73 @@
+// libFuzzer target of a whole Fourier job: the input is cut at the first two
+// lines "%%" into a control file, a reflection file and an atom file (as the
+// readers' target cuts it), and the program runs on them as from its command
+// line: the checks, the map, its statistics and peaks, the listing, the
+// peaks file and the binary map file, in a scratch folder of its own. Jobs
+// whose grid passes the checks but would take more than a moment (above
+// 2^18 points) are read and checked only. Every input must end in a refusal
+// with a message or in a finished run, never crash, hang or read out of
+// bounds.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "fortio.h"
+#include "four_operations.h"
+#include "four_parametros.h"
+
+namespace {
+
+void put(const char* name, std::string_view text) {
+  std::ofstream(name, std::ios::binary).write(text.data(), static_cast<std::streamsize>(text.size()));
+}
+
+std::filesystem::path scratch_folder() {
+  static const std::filesystem::path dir = [] {
+    char name[] = "/tmp/fuzz_fourier_job_XXXXXX";
+    return std::filesystem::path(mkdtemp(name) ? name : "/tmp");
+  }();
+  return dir;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size > 16384) return 0;
+  const std::string_view in(reinterpret_cast<const char*>(data), size);
+  std::string_view parts[3];
+  std::string_view rest = in;
+  int n = 0;
+  for (; n < 2; ++n) {
+    const std::size_t cut = rest.find("\n%%\n");
+    if (cut == std::string_view::npos) break;
+    parts[n] = rest.substr(0, cut);
+    rest = rest.substr(cut + 4);
+  }
+  parts[n] = rest;
+  const std::filesystem::path home = std::filesystem::current_path();
+  std::filesystem::current_path(scratch_folder());
+  put("job.inp", parts[0]);
+  put("job.fou", parts[1]);
+  put("job.atm", parts[2]);
+  {
+    fortio::capture_output out;  // the console messages
+    const std::vector<std::string> args{"job"};
+    namespace fo = four_operations;
+    using four_parametros::fs;
+    fo::init_var();
+    fo::getinfo_command(args);
+    fo::open_files();
+    if (!fs.err) fo::load_data();
+    if (!fs.err) fo::testing_data();
+    const bool small = !fs.err && static_cast<long long>(fs.grid[0]) * fs.grid[1] * fs.grid[2] <= (1LL << 18);
+    fo::close_files();
+    if (small) fo::fourier_main(args);
+  }
+  std::filesystem::current_path(home);
+  return 0;
+}
