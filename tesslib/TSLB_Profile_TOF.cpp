@@ -1,6 +1,10 @@
 // tof_profiles: time-of-flight peak shapes.
 #include "TSLB_Profile_TOF.h"
 
+#include <algorithm>
+#include <array>
+#include <vector>
+
 namespace tof_profiles {
 
 bool tof_lorentzian_on = false;
@@ -90,28 +94,156 @@ inline jorgensen_gauss jorgensen_core(double dt, double alfa, double beta, doubl
   return g;
 }
 
+// e^z E1(z) by the power series of E1, -gamma - ln z - sum_k (-z)^k / (k k!):
+// used where its terms cancel by no more than a factor of about e^2 (|z| <= 2,
+// and close to the negative axis), at most about 35 terms there.
+cplx expi_e1_series(cplx z) {
+  static constexpr auto inverse = [] {
+    std::array<double, 201> v{};
+    for (std::size_t k = 1; k < v.size(); ++k) v[k] = 1.0 / static_cast<double>(k);
+    return v;
+  }();
+  const cplx mz = -z;
+  cplx t(1.0, 0.0), s(0.0, 0.0);
+  for (std::size_t k = 1; k < inverse.size(); ++k) {
+    t = t * mz * inverse[k];
+    const cplx term = t * inverse[k];
+    s += term;
+    if (std::norm(term) <= std::norm(s) * 1.0e-34) break;
+  }
+  return std::exp(z) * (-euler_gamma - std::log(z) - s);
+}
+
+// Between |z| = 3.5 and the edges Re z = -50, Re z = 20 and Im z = 20 the
+// series needs up to 130 terms and the continued fraction up to hundreds of
+// steps: there f(z) = e^z E1(z) is summed as its Taylor series about the
+// nearest point z0 of a unit lattice (|z - z0| <= 0.71, 8 to 30 terms).
+// With f' = f - 1/z the coefficients follow from f(z0) alone:
+//   (n + 1) c(n+1) = c(n) - (-1)^n / z0^(n+1).
+// The lattice values (from the series where it loses little, elsewhere from
+// the continued fraction) are made on first use.
+constexpr int lattice_x_min = -50, lattice_x_max = 20, lattice_y_max = 20;
+constexpr double lattice_left = lattice_x_min - 0.5, lattice_right = lattice_x_max + 0.5,
+                 lattice_top = lattice_y_max + 0.5, lattice_inner2 = 3.5 * 3.5;
+
+// Where the series loses no more than a factor of about e^2 to cancellation.
+inline bool series_region(double x, double y) {
+  return x * x + y * y <= 4.0 || (x < 0.0 && x > lattice_left && y * y <= -4.0 * x);
+}
+
+cplx expi_e1_fraction(double x, double y);
+
+cplx expi_e1_lattice(double x, double y) {
+  constexpr int nx = lattice_x_max - lattice_x_min + 1, ny = lattice_y_max + 1;
+  static const std::vector<cplx> nodes = [] {
+    std::vector<cplx> v(static_cast<std::size_t>(nx * ny));
+    for (int i = 0; i < nx; ++i)
+      for (int j = 0; j < ny; ++j)
+      {
+        const double x0 = lattice_x_min + i, y0 = j;
+        v[static_cast<std::size_t>(i * ny + j)] =
+            series_region(x0, y0) ? expi_e1_series(cplx(x0, y0)) : expi_e1_fraction(x0, y0);
+      }
+    return v;
+  }();
+  const int i = std::clamp(static_cast<int>(std::lround(x)), lattice_x_min, lattice_x_max);
+  const int j = std::clamp(static_cast<int>(std::lround(y)), 0, lattice_y_max);
+  const cplx z0(i, j);
+  const cplx h(x - i, y - j);
+  const double r2 = std::norm(z0);
+  const cplx w(-z0.real() / r2, z0.imag() / r2);  // -1/z0; the coefficients of 1/z about z0 are -w^(n+1)
+  cplx c = nodes[static_cast<std::size_t>((i - lattice_x_min) * ny + j)];
+  cplx d = -w, hn(1.0, 0.0), sum = c;
+  const double floor2 = std::norm(c) * 1.0e-34;
+  for (int n = 0; n < 60; ++n) {
+    c = (c - d) * (1.0 / (n + 1.0));
+    d *= w;
+    hn *= h;
+    const cplx term = c * hn;
+    sum += term;
+    if (std::norm(term) <= floor2) break;
+  }
+  return sum;
+}
+
+// e^z E1(z) in the closed upper half plane (Im z >= 0): the lattice in its
+// box, the series for |z| <= 2 and just left of it, and elsewhere the
+// continued fraction
+//   e^z E1(z) = 1/(z+1 - 1/(z+3 - 4/(z+5 - 9/(z+7 - ...)))),
+// evaluated forwards (modified Lentz) until the last factor is 1 to within
+// the rounding: 5 to 60 steps outside the other two regions (near the edge
+// of the series region below |z| = 3.5 up to about 300). Beyond
+// Re z = -50 along the negative axis the fraction leaves out the term
+// -i pi e^z (below 1e-21 of the result there); on the axis itself it is
+// added, so that the value is the one approached from above the cut.
+cplx expi_e1_fraction(double x, double y) {
+  const cplx z(x, y);
+  // f = b0 - 1^2/(b1 - 2^2/(b2 - ...)), b_k = z + 2k + 1; the result is 1/f.
+  const auto inv = [](cplx w) {
+    const double n = 1.0 / std::norm(w);
+    return cplx(w.real() * n, -w.imag() * n);
+  };
+  constexpr double tiny = 1.0e-300;
+  cplx f(x + 1.0, y), c = f, d(0.0, 0.0);
+  for (int k = 1; k <= 5000; ++k) {
+    const double a = -static_cast<double>(k) * k;
+    const cplx b(x + 2.0 * k + 1.0, y);
+    d = b + a * d;
+    if (d == cplx(0.0, 0.0)) d = tiny;
+    c = b + a * inv(c);
+    if (c == cplx(0.0, 0.0)) c = tiny;
+    d = inv(d);
+    const cplx delta = c * d;
+    f *= delta;
+    if (std::norm(delta - 1.0) <= 1.0e-33) break;
+  }
+  cplx res = inv(f);
+  if (x < 0.0 && y <= 1.0e-9) res -= cplx(0.0, pi) * std::exp(z);
+  return res;
+}
+
+// On the right (Re z >= 0, |z| > 2) the fraction is taken to a depth that
+// suffices there, 3 + 180/|z| levels (the forward evaluation reaches the
+// rounding by 2 + 160/|z|), through the three-term recurrences of its
+// numerators and denominators: no division but the last (they grow like
+// 2^k k!, and are scaled down together by 1e-150 when A passes 1e150).
+cplx expi_e1_fraction_right(double x, double y) {
+  const double r = std::sqrt(x * x + y * y);
+  const int depth = 3 + static_cast<int>(std::ceil(180.0 / r));
+  // K = b0 + a1/(b1 + a2/(b2 + ...)), b_k = z + 2k + 1, a_k = -k^2; e^z E1(z) = 1/K.
+  double ar0 = 1.0, ai0 = 0.0, br0 = 0.0, bi0 = 0.0;    // A(k-2), B(k-2)
+  double ar1 = x + 1.0, ai1 = y, br1 = 1.0, bi1 = 0.0;  // A(k-1), B(k-1)
+  for (int k = 1; k <= depth; ++k) {
+    const double bre = x + 2.0 * k + 1.0, a = -static_cast<double>(k) * k;
+    const double ar = bre * ar1 - y * ai1 + a * ar0, ai = bre * ai1 + y * ar1 + a * ai0;
+    const double br = bre * br1 - y * bi1 + a * br0, bi = bre * bi1 + y * br1 + a * bi0;
+    ar0 = ar1, ai0 = ai1, br0 = br1, bi0 = bi1;
+    ar1 = ar, ai1 = ai, br1 = br, bi1 = bi;
+    if (std::fabs(ar1) + std::fabs(ai1) > 1.0e150) {
+      constexpr double down = 1.0e-150;
+      ar0 *= down, ai0 *= down, br0 *= down, bi0 *= down;
+      ar1 *= down, ai1 *= down, br1 *= down, bi1 *= down;
+    }
+  }
+  const double n = 1.0 / (ar1 * ar1 + ai1 * ai1);  // B / A
+  return {(br1 * ar1 + bi1 * ai1) * n, (bi1 * ar1 - br1 * ai1) * n};
+}
+
+cplx expi_e1_upper(double x, double y) {
+  if (x > lattice_left && x < lattice_right && y < lattice_top && x * x + y * y >= lattice_inner2)
+    return expi_e1_lattice(x, y);
+  if (series_region(x, y)) return expi_e1_series(cplx(x, y));
+  if (x >= 0.0) return expi_e1_fraction_right(x, y);
+  return expi_e1_fraction(x, y);
+}
+
 }  // namespace
 
 cplx expi_e1(cplx z) {
-  const double a0 = std::abs(z);
-  const double x = z.real();
-  if (a0 == 0.0) return {1.0e300, 0.0};
-  if (a0 <= 10.0 || (x <= 0.0 && a0 < 20.0)) {
-    cplx s(1.0, 0.0), r(1.0, 0.0);
-    for (int k = 1; k <= 150; ++k) {
-      const double kp1 = k + 1.0;
-      r = -r * static_cast<double>(k) * z / (kp1 * kp1);
-      s += r;
-      if (std::abs(r) <= std::abs(s) * 1.0e-15) break;
-    }
-    const cplx e1 = -euler_gamma - std::log(z) + z * s;
-    return std::exp(z) * e1;
-  }
-  cplx t(0.0, 0.0);
-  for (int k = 120; k >= 1; --k) t = static_cast<double>(k) / (1.0 + static_cast<double>(k) / (z + t));
-  cplx res = 1.0 / (z + t);
-  if (x <= 0.0 && std::fabs(z.imag()) <= 1.0e-9) res -= cplx(0.0, pi) * std::exp(z);
-  return res;
+  if (z == cplx(0.0, 0.0)) return {1.0e300, 0.0};
+  // E1(conj z) = conj E1(z); a negative zero imaginary part is the lower side of the cut.
+  if (std::signbit(z.imag())) return std::conj(expi_e1_upper(z.real(), -z.imag()));
+  return expi_e1_upper(z.real(), z.imag());
 }
 
 void tof_jorgensen(float dt, float alfa, float beta, float sigma2, float& value,

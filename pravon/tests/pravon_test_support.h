@@ -22,7 +22,6 @@
 #include "pnutil.h"
 #include "pravon_inout.h"
 #include "pravon_params.h"
-#include "pravon_standins.h"
 #include "read_intens.h"
 #include "test_fixture.h"
 
@@ -204,7 +203,6 @@ inline void reset_program_state() {
   string_utilities::findfmt_error_code = 0;
   string_utilities::init_findfmt(0);
   pravon_util::set_clock({});
-  pravon_standins::failure_override.reset();
   unsetenv("PRAVON");
 }
 

@@ -10,7 +10,6 @@
 
 #include "frfact.h"
 #include "least_squares_support.h"
-#include "pravon_standins.h"
 #include "reflections_mod.h"
 
 namespace {

@@ -150,7 +150,6 @@ TEST_F(Process, SequentialModeFromTheCommandLine) {
 
 TEST_F(Process, ErrorStops) {
   struct stop_case {
-    const char* failure;
     std::string control;  // the control file job.pcr, or empty for the standard one
     std::vector<std::string> args;
     std::vector<std::string> tail;
@@ -158,28 +157,24 @@ TEST_F(Process, ErrorStops) {
   const std::vector<std::string> head = golden("stop_head");
   ASSERT_EQ(head.size(), 11u);
   const stop_case cases[] = {
-      {"", "", {"nojob"}, {" => Error opening file: nojob.pcr Unit: 1"}},
-      {"", minimal_pcr("Test job", 1), {"job"}, {" =>Error opening Instrumental Resolution File: job.irf"}},
-      {"",
-       observed_pcr("Test job"),
+      {"", {"nojob"}, {" => Error opening file: nojob.pcr Unit: 1"}},
+      {minimal_pcr("Test job", 1), {"job"}, {" =>Error opening Instrumental Resolution File: job.irf"}},
+      {observed_pcr("Test job"),
        {"job"},
        {" => Reading intensity file of pattern  1  job",
         " ==> Error opening file CODEFIL.DAT(UXD,ACQ,CSV,UDF,JCP,XRDML) with CODEFIL=job Unit: 4"}},
-      {"",
-       bad_code_pcr("Test job"),
+      {bad_code_pcr("Test job"),
        {"job"},
        {"    => Generating reflections for pattern:       1", " => W A R N I N G : error after modifying codes!", " => Error during treating the content of the PCR file:",
         " =>                        Error in a code:      5011.00",
         " =>    The maximum number of parameters is:  500", " => Program interrupted"}},
   };
   for (const stop_case& c : cases) {
-    std::vector<std::string> env;
-    if (*c.failure) env.push_back(std::string("PRAVON_STANDIN_FAIL=") + c.failure);
     write_file("job.pcr", c.control.empty() ? minimal_pcr("Test job") : c.control);
     std::vector<std::string> expected(head.begin(), head.begin() + 8);
-    if (*c.failure || !c.control.empty()) expected = head;
+    if (!c.control.empty()) expected = head;
     expected.insert(expected.end(), c.tail.begin(), c.tail.end());
-    EXPECT_EQ(run(c.args, {}, env, 1), expected) << c.failure;
+    EXPECT_EQ(run(c.args, {}, {}, 1), expected) << c.args[0];
   }
 }
 

@@ -1,4 +1,4 @@
-// One run of a job through the temporary stand-ins: the listing headers, the
+// One run of a job: the listing headers, the
 // start and end lines and the timing, and every error stop of the run.
 #include <gtest/gtest.h>
 
@@ -127,7 +127,6 @@ TEST_F(Run, GeneratedControlFileKeepsTheListingNames) {
 
 struct stop_case {
   const char* what;
-  const char* failure;  // stand-in failure, "" none
   const char* control;  // control file text, nullptr: none
   bool listing_dir;     // job.out is a folder
   std::vector<std::string> tail;  // last console lines
@@ -139,7 +138,6 @@ TEST_P(RunStops, EndTheProgramWithTheirMessages) {
   const stop_case& c = GetParam();
   if (c.control) write_file("job.pcr", c.control);
   if (c.listing_dir) fs::create_directory("job.out");
-  if (*c.failure) pravon_standins::failure_override = c.failure;
   fortio::capture_output out;
   EXPECT_THROW(pravon(0), io::program_stop);
   const std::vector<std::string> lines = out.lines();
@@ -150,18 +148,18 @@ TEST_P(RunStops, EndTheProgramWithTheirMessages) {
 }
 
 const stop_case stop_cases[] = {
-    {"no control file", "", nullptr, false, {" => Error opening file: job.pcr Unit: 1"}},
-    {"listing cannot be created", "", "x\n", true, {" => Error opening file: job.out Unit: 7"}},
-    {"empty control file", "", "", false,
+    {"no control file", nullptr, false, {" => Error opening file: job.pcr Unit: 1"}},
+    {"listing cannot be created", "x\n", true, {" => Error opening file: job.out Unit: 7"}},
+    {"empty control file", "", false,
      {" => Error reading the PCR file:", " =>  Error reading the *.PCR at the first line", " => Program interrupted"}},
-    {"control file ends before its data lines", "", "Title\n! comment only\n   2   7\n", false,
+    {"control file ends before its data lines", "Title\n! comment only\n   2   7\n", false,
      {" => Error reading the PCR file:", " => Non FATAL End of file !,  logical unit:    1",
       " => Program interrupted"}},
-    {"reader fails through the file table", "", resolution_job.c_str(), false,
+    {"reader fails through the file table", resolution_job.c_str(), false,
      {" =>Error opening Instrumental Resolution File: job.irf"}},
-    {"set-up fails through the file table", "", observed_job.c_str(), false,
+    {"set-up fails through the file table", observed_job.c_str(), false,
      {" ==> Error opening file CODEFIL.DAT(UXD,ACQ,CSV,UDF,JCP,XRDML) with CODEFIL=job Unit: 4"}},
-    {"set-up finds a code error", "", bad_code_job.c_str(), false,
+    {"set-up finds a code error", bad_code_job.c_str(), false,
      {"    => Generating reflections for pattern:       1", " => W A R N I N G : error after modifying codes!", " => Error during treating the content of the PCR file:",
       " =>                        Error in a code:      5011.00",
       " =>    The maximum number of parameters is:  500", " => Program interrupted"}},

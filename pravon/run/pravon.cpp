@@ -16,7 +16,6 @@
 #include "pravon_2k.h"
 #include "pravon_inout.h"
 #include "pravon_params.h"
-#include "pravon_standins.h"
 
 namespace {
 

@@ -8,7 +8,6 @@
 #include "fwrite_out_detail.h"
 #include "look_scatt.h"
 #include "pnutil.h"
-#include "pravon_standins.h"
 
 namespace write_out_mod::detail {
 

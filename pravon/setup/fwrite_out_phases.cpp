@@ -16,7 +16,6 @@
 #include "look_scatt.h"
 #include "pn_pcr.h"
 #include "pravon_names_mod.h"
-#include "pravon_standins.h"
 #include "reflections_mod.h"
 #include "tof_absorption.h"
 

@@ -12,7 +12,6 @@
 #include "pn_pcr_detail.h"
 #include "pravon_params.h"
 #include "pravon_codes.h"
-#include "pravon_standins.h"
 
 namespace read_pcr_mod {
 

@@ -14,7 +14,6 @@
 #include "pravon_init.h"
 #include "pravon_inout.h"
 #include "pravon_codes.h"
-#include "pravon_standins.h"
 
 namespace read_pcr_mod {
 

@@ -14,7 +14,6 @@
 #include "fxtal_detail.h"
 #include "pravon_hooks.h"
 #include "pravon_inout.h"
-#include "pravon_standins.h"
 #include "reflections_mod.h"
 
 namespace lsd = least_squares_detail;

@@ -14,7 +14,6 @@
 #include "fwrite_out_detail.h"
 #include "pn_irf.h"
 #include "pravon_codes.h"
-#include "pravon_standins.h"
 #include "read_intens.h"
 #include "reflections_mod.h"
 
