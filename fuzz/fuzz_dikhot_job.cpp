@@ -7,48 +7,29 @@
 // search that ends, never crash, hang or read out of bounds.
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <string>
+#include <string_view>
 
 #include "dikhot_driver.h"
 #include "fortio.h"
-
-namespace {
-
-std::filesystem::path scratch_folder() {
-  static const std::filesystem::path dir = [] {
-    char name[] = "/tmp/fuzz_dikhot_job_XXXXXX";
-    return std::filesystem::path(mkdtemp(name) ? name : "/tmp");
-  }();
-  return dir;
-}
-
-}  // namespace
+#include "fuzz_job.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size > 4096) return 0;  // a job of a few dozen lines
-  const std::filesystem::path home = std::filesystem::current_path();
-  std::filesystem::current_path(scratch_folder());
-  std::ofstream("job.job", std::ios::binary | std::ios::trunc)
-      .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-  {
-    fortio::capture_output window;  // the progress lines
-    dikhot::job j;
-    std::string message;
-    if (dikhot::read_job("job.job", j, message)) {
-      auto hold = [](float& v, float top) {
-        if (!(v <= top)) v = top;
-      };
-      hold(j.a_max, 12.0f);
-      hold(j.b_max, 12.0f);
-      hold(j.c_max, 12.0f);
-      hold(j.vol_max, 600.0f);
-      j.systems[5] = false;
-      dikhot::run_job(j, "job");
-    }
-  }
-  std::filesystem::current_path(home);
+  fuzz_job::in_scratch here("fuzz_dikhot_job");
+  fuzz_job::put("job.job", std::string_view(reinterpret_cast<const char*>(data), size));
+  fortio::capture_output window;  // the progress lines
+  dikhot::job j;
+  std::string message;
+  if (!dikhot::read_job("job.job", j, message)) return 0;
+  auto hold = [](float& v, float top) {
+    if (!(v <= top)) v = top;
+  };
+  hold(j.a_max, 12.0f);
+  hold(j.b_max, 12.0f);
+  hold(j.c_max, 12.0f);
+  hold(j.vol_max, 600.0f);
+  j.systems[5] = false;
+  dikhot::run_job(j, "job");
   return 0;
 }

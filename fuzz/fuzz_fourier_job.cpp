@@ -9,9 +9,6 @@
 // bounds.
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,55 +16,26 @@
 #include "fortio.h"
 #include "four_operations.h"
 #include "four_parametros.h"
-
-namespace {
-
-void put(const char* name, std::string_view text) {
-  std::ofstream(name, std::ios::binary).write(text.data(), static_cast<std::streamsize>(text.size()));
-}
-
-std::filesystem::path scratch_folder() {
-  static const std::filesystem::path dir = [] {
-    char name[] = "/tmp/fuzz_fourier_job_XXXXXX";
-    return std::filesystem::path(mkdtemp(name) ? name : "/tmp");
-  }();
-  return dir;
-}
-
-}  // namespace
+#include "fuzz_job.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size > 16384) return 0;
-  const std::string_view in(reinterpret_cast<const char*>(data), size);
-  std::string_view parts[3];
-  std::string_view rest = in;
-  int n = 0;
-  for (; n < 2; ++n) {
-    const std::size_t cut = rest.find("\n%%\n");
-    if (cut == std::string_view::npos) break;
-    parts[n] = rest.substr(0, cut);
-    rest = rest.substr(cut + 4);
-  }
-  parts[n] = rest;
-  const std::filesystem::path home = std::filesystem::current_path();
-  std::filesystem::current_path(scratch_folder());
-  put("job.inp", parts[0]);
-  put("job.fou", parts[1]);
-  put("job.atm", parts[2]);
-  {
-    fortio::capture_output out;  // the console messages
-    const std::vector<std::string> args{"job"};
-    namespace fo = four_operations;
-    using four_parametros::fs;
-    fo::init_var();
-    fo::getinfo_command(args);
-    fo::open_files();
-    if (!fs.err) fo::load_data();
-    if (!fs.err) fo::testing_data();
-    const bool small = !fs.err && static_cast<long long>(fs.grid[0]) * fs.grid[1] * fs.grid[2] <= (1LL << 18);
-    fo::close_files();
-    if (small) fo::fourier_main(args);
-  }
-  std::filesystem::current_path(home);
+  const auto parts = fuzz_job::parts_of<3>(std::string_view(reinterpret_cast<const char*>(data), size));
+  fuzz_job::in_scratch here("fuzz_fourier_job");
+  fuzz_job::put("job.inp", parts[0]);
+  fuzz_job::put("job.fou", parts[1]);
+  fuzz_job::put("job.atm", parts[2]);
+  fortio::capture_output out;  // the console messages
+  const std::vector<std::string> args{"job"};
+  namespace fo = four_operations;
+  using four_parametros::fs;
+  fo::init_var();
+  fo::getinfo_command(args);
+  fo::open_files();
+  if (!fs.err) fo::load_data();
+  if (!fs.err) fo::testing_data();
+  const bool small = !fs.err && static_cast<long long>(fs.grid[0]) * fs.grid[1] * fs.grid[2] <= (1LL << 18);
+  fo::close_files();
+  if (small) fo::fourier_main(args);
   return 0;
 }
