@@ -1,11 +1,14 @@
 // The least-squares pieces of a refinement cycle: the solution of the normal
 // equations (dp_inv, O(n^3)) at n = 100, 300 and 500 refined parameters, on
-// a symmetric positive definite matrix; and the Bragg intensities (bragg) of
+// a symmetric positive definite matrix, beside LAPACK's Cholesky inverse
+// (dpotrf + dpotri, the reference library of liblapack-dev) of the same
+// matrix when the build found it; and the Bragg intensities (bragg) of
 // a profile-matching phase of 10^4 reflections, half of them second-
 // wavelength reflections that take their intensity from their first through
 // the look-back. Each prints the time per call.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -35,19 +38,24 @@ void set_run(int maxparam, int maxreflt, int maxpoint) {
   rs.phase_pattern[1][1].contrib = 1;
 }
 
-void BM_dp_inv(benchmark::State& state) {
-  const int n = static_cast<int>(state.range(0));
-  set_run(n, 16, 16);
-  // A = M M^T + n I with M(i, j) = ((7 i + 13 j) mod 17) - 8.
-  std::vector<float> a(static_cast<std::size_t>(n) * static_cast<std::size_t>(n)), b(static_cast<std::size_t>(n));
-  for (int i = 1; i <= n; ++i) {
+// A = M M^T + n I with M(i, j) = ((7 i + 13 j) mod 17) - 8, row by row.
+std::vector<float> test_matrix(int n) {
+  std::vector<float> a(static_cast<std::size_t>(n) * static_cast<std::size_t>(n));
+  for (int i = 1; i <= n; ++i)
     for (int j = 1; j <= n; ++j) {
       long s = i == j ? n : 0;
       for (int m = 1; m <= n; ++m) s += (((7 * i + 13 * m) % 17) - 8) * (((7 * j + 13 * m) % 17) - 8);
       a[static_cast<std::size_t>((i - 1) * n + j - 1)] = static_cast<float>(s);
     }
-    b[static_cast<std::size_t>(i - 1)] = static_cast<float>((i % 5) - 2);
-  }
+  return a;
+}
+
+void BM_dp_inv(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  set_run(n, 16, 16);
+  const std::vector<float> a = test_matrix(n);
+  std::vector<float> b(static_cast<std::size_t>(n));
+  for (int i = 1; i <= n; ++i) b[static_cast<std::size_t>(i - 1)] = static_cast<float>((i % 5) - 2);
   float cond = 0.0f;
   for (auto _ : state) {
     state.PauseTiming();
@@ -62,6 +70,31 @@ void BM_dp_inv(benchmark::State& state) {
   state.counters["condition"] = cond;
 }
 BENCHMARK(BM_dp_inv)->Arg(100)->Arg(300)->Arg(500)->Unit(benchmark::kMillisecond);
+
+#ifdef TESS_BENCH_LAPACK
+extern "C" {
+void dpotrf_(const char* uplo, const int* n, double* a, const int* lda, int* info, std::size_t uplo_len);
+void dpotri_(const char* uplo, const int* n, double* a, const int* lda, int* info, std::size_t uplo_len);
+}
+
+// The peer: the Cholesky factor and the inverse from it, in double precision.
+void BM_lapack_potrf_potri(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  const std::vector<float> a = test_matrix(n);
+  std::vector<double> work(a.size());
+  int info = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::copy(a.begin(), a.end(), work.begin());
+    state.ResumeTiming();
+    dpotrf_("L", &n, work.data(), &n, &info, 1);
+    dpotri_("L", &n, work.data(), &n, &info, 1);
+    benchmark::DoNotOptimize(work[0]);
+  }
+  state.counters["info"] = info;
+}
+BENCHMARK(BM_lapack_potrf_potri)->Arg(100)->Arg(300)->Arg(500)->Unit(benchmark::kMillisecond);
+#endif
 
 void BM_bragg(benchmark::State& state) {
   constexpr int n_refl = 10000, n_points = 40000;

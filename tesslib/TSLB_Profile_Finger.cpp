@@ -62,6 +62,18 @@ void init_prof_val() {
 
 namespace {
 
+// Rule k on first use: its weights are positive once it is built (the
+// largest rules cost milliseconds, and a job needs one or two of them).
+void need_rule(int32_t k) {
+  if (gl_weights[static_cast<std::size_t>(rule_offset[k])] > 0.0f) return;
+  gauss_legendre_half(rule_size[k], gl_nodes.data() + rule_offset[k], gl_weights.data() + rule_offset[k]);
+  prof_val_ready = true;
+}
+
+}  // namespace
+
+namespace {
+
 // The quadrature of one reflection: per node, the angle and the weight
 // function times the rule's weight, none of which depends on the point.
 constexpr int32_t max_nodes = 500;
@@ -78,7 +90,6 @@ struct fcj_quadrature {
 fcj_quadrature quad;
 
 void build_quadrature(float asym1, float asym2, float twoth0) {
-  if (!prof_val_ready) init_prof_val();
   if (quad.built && quad.asym1 == asym1 && quad.asym2 == asym2 && quad.twoth0 == twoth0) return;
   const float sum_a = asym1 + asym2;
   const float diff_a = asym1 - asym2;
@@ -119,6 +130,7 @@ void build_quadrature(float asym1, float asym2, float twoth0) {
       break;
     }
   }
+  need_rule(k);
   const int32_t nhalf = rule_size[k] / 2;
   const float* xs = gl_nodes.data() + rule_offset[k];
   const float* ws = gl_weights.data() + rule_offset[k];

@@ -13,7 +13,8 @@
 
 namespace prof_finger {
 
-// True once init_prof_val has filled the quadrature tables.
+// True once init_prof_val has filled the quadrature tables, or the profile
+// has built the rule it needed (each rule is built on its first use).
 extern bool prof_val_ready;
 
 // The fourteen Gauss-Legendre rules: point counts, and the offset of each
@@ -104,7 +105,7 @@ void psvoigtian_points(std::span<const float> twoth, float twoth0, float eta, fl
 // The asymmetric profile at twoth of a peak at twoth0 and its derivatives
 // with respect to twoth0, gamma, eta, asym1 and asym2.  With use_asym false
 // (or asym1 + asym2 below 1e-5) it is the symmetric pseudo-Voigt.  The
-// tables are built on first use when init_prof_val has not been called.
+// rule it uses is built on first use when init_prof_val has not been called.
 // The quadrature rule is chosen from the angular extent |2theta0 - 2phi_min|
 // of the weight function, on either side of 90 degrees.
 void prof_val(float eta, float gamma, float asym1, float asym2, float twoth, float twoth0,

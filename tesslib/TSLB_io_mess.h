@@ -87,4 +87,33 @@ extern int info_unit;
 extern int scroll_win;
 extern bool scroll_win_open;
 
+// ---------------------------------------------------- Winteracter variant only
+// What the common routines do in the Winteracter variant (TSLB_io_messwin.cpp,
+// static library tesslib_io_messwin): every box is modal, its first button the
+// default; the unit copy follows the box, each line one blank and the item.
+// - error_message: box "Error Message", OK, exclamation icon, the text; with a
+//   unit: " ****", " **** ERROR: " and the text, " ****", two blanks.
+// - info_message: box "Information Message", OK, information icon; not shown
+//   when the third argument is given (its value does not matter).  With a
+//   unit: two blanks, two blanks and the text, two blanks (also when the box is
+//   not shown).
+// - write_scroll_text: the trimmed text and CR LF appended to the "Info
+//   Window", a child window half the screen wide with an empty editor, which
+//   the first call opens; the main window gets the focus back.
+// A unit copy to a unit that is not open is the caller's error: the lines are
+// not written, and the routines do not report it.
+
+// Box "Warning Message", OK, exclamation icon; with a unit: " ****",
+// " **** WARNING: " and the text, " ****".
+void warning_message(std::string_view text, std::optional<int> unit = std::nullopt);
+// Box "Question", Yes and No, question icon.  The answer is the kit's last
+// answer: winteracter::exit_button() gives 1 for Yes, 2 for No.
+void question_message(std::string_view text);
+// Closes the "Info Window" when it is open; the next write_scroll_text opens a
+// new one.
+void close_scroll_window();
+// The "Info Window": whether it is open, and its handle.
+extern bool info_window_open;
+extern int info_window;
+
 }  // namespace io_messages

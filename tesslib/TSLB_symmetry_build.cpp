@@ -4,6 +4,7 @@
 // The settings and Wyckoff tables are constants: they are built when absent
 // and searched through indices made once from them, so that a call costs the
 // building of the group itself (the subgroup search builds thousands).
+#include <cstring>
 #include <unordered_map>
 
 #include "TSLB_string_util.h"
@@ -264,7 +265,7 @@ const spacegroup_type& fresh_record() {
 // writes; only those within the counts are looked at (all of them when a
 // count is out of its range).
 void assign_text(std::string& dst, const std::string& src) {
-  if (dst != src) dst = src;
+  if (dst.size() != src.size() || std::memcmp(dst.data(), src.data(), src.size()) != 0) dst = src;
 }
 
 void reset_record(spacegroup_type& g) {

@@ -3,6 +3,8 @@
 // operator imposes on the anisotropic displacement coefficients.
 #include <array>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 #include "TSLB_math_gen.h"
 #include "TSLB_symmetry.h"
@@ -171,11 +173,17 @@ void wyckoff_orbit(const spacegroup_type& group, std::string_view representative
                    std::span<std::string> texts) {
   constexpr std::size_t width = 40;
   static const std::string blank(width, ' ');
-  for (auto& t : texts)
-    if (t != blank) t = blank;
+  const auto blank_from = [&](std::size_t first) {
+    for (std::size_t k = first; k < texts.size(); ++k) {
+      std::string& t = texts[k];
+      if (t.size() != width || std::memcmp(t.data(), blank.data(), width) != 0) t = blank;
+    }
+  };
   count = 0;
-  if (detail::len_trim(representative) == 0) return;
-  if (detail::count_exceeds(1, texts.size(), "WYCKOFF_ORBIT")) return;
+  if (detail::len_trim(representative) == 0 || detail::count_exceeds(1, texts.size(), "WYCKOFF_ORBIT")) {
+    blank_from(0);
+    return;
+  }
 
   imat3 W{};
   rvec3 w{};
@@ -184,32 +192,42 @@ void wyckoff_orbit(const spacegroup_type& group, std::string_view representative
 
   // The points found so far as (matrix, translation modulo 1): compared as
   // numbers, and written as text only once found. The first is the
-  // representative, written as given.
+  // representative, written as given. Each matrix also has a code (of its
+  // bits: its entries are whole numbers, never -0), so that most points are
+  // told apart by one comparison.
   struct point {
     rmat3 M;
     rvec3 t;
   };
-  std::array<point, max_orbit_points> found{};
+  std::array<point, max_orbit_points> found;
+  std::array<std::uint64_t, max_orbit_points> codes;
   std::size_t nfound = 0;
+  const auto code_of = [](const rmat3& M) {
+    std::uint64_t h = 1469598103934665603ull;
+    for (const auto& row : M)
+      for (const float e : row) {
+        std::uint32_t b;
+        std::memcpy(&b, &e, sizeof b);
+        h = (h ^ b) * 1099511628211ull;
+      }
+    return h;
+  };
   rmat3 W_real{};
   for (std::size_t a = 0; a < 3; ++a)
     for (std::size_t b = 0; b < 3; ++b) W_real[a][b] = static_cast<float>(W[a][b]);
-  found[nfound++] = point{W_real, frac10(w)};
+  found[nfound] = point{W_real, frac10(w)};
+  codes[nfound++] = code_of(W_real);
   const int L = std::max(group.num_lattice_points, 1);
   const int m = operator_count(group) / L;
-  auto same_point = [](const point& p, const rmat3& M, const rvec3& t) {
-    if (p.M != M) return false;
-    for (std::size_t a = 0; a < 3; ++a) {
-      const float d = p.t[a] - t[a];
+  auto same_translation = [](const rvec3& a, const rvec3& t) {
+    for (std::size_t k = 0; k < 3; ++k) {
+      const float d = a[k] - t[k];
       if (std::fabs(d - std::round(d)) > 1.0e-4f) return false;
     }
     return true;
   };
-  auto known = [&](const rmat3& M, const rvec3& t) {
-    for (std::size_t k = 0; k < nfound; ++k)
-      if (same_point(found[k], M, t)) return true;
-    return false;
-  };
+  // The points of matrix M (code h) found so far, by index.
+  std::array<std::size_t, max_orbit_points> same_matrix;
   bool full = false;
   for (int j = 2; j <= m && !full; ++j) {
     const symop_type& op = group.operators[static_cast<std::size_t>(j - 1)];
@@ -222,19 +240,31 @@ void wyckoff_orbit(const spacegroup_type& group, std::string_view representative
           s += static_cast<float>(op.rot[a][c]) * static_cast<float>(W[c][b]);
         M[a][b] = s;
       }
-    if (known(M, t)) continue;
-    bool centred_copy = false;
-    for (int k = 1; k < std::min(L, max_lattice_points) && !centred_copy; ++k) {
-      const rvec3& c = group.centring_vectors[static_cast<std::size_t>(k)];
-      centred_copy = known(M, frac10(rvec3{c[0] + t[0], c[1] + t[1], c[2] + t[2]}));
+    const std::uint64_t h = code_of(M);
+    std::size_t nsame = 0;
+    for (std::size_t k = 0; k < nfound; ++k)
+      if (codes[k] == h && found[k].M == M) same_matrix[nsame++] = k;
+    const auto known = [&](const rvec3& u) {
+      for (std::size_t q = 0; q < nsame; ++q)
+        if (same_translation(found[same_matrix[q]].t, u)) return true;
+      return false;
+    };
+    if (nsame > 0) {
+      if (known(t)) continue;
+      bool centred_copy = false;
+      for (int k = 1; k < std::min(L, max_lattice_points) && !centred_copy; ++k) {
+        const rvec3& c = group.centring_vectors[static_cast<std::size_t>(k)];
+        centred_copy = known(frac10(rvec3{c[0] + t[0], c[1] + t[1], c[2] + t[2]}));
+      }
+      if (centred_copy) continue;
     }
-    if (centred_copy) continue;
     if (nfound >= found.size() ||
         detail::count_exceeds(static_cast<long>(nfound) + 1, texts.size(), "WYCKOFF_ORBIT")) {
       full = true;
       break;
     }
-    found[nfound++] = point{M, t};
+    found[nfound] = point{M, t};
+    codes[nfound++] = h;
   }
   count = static_cast<int>(nfound);
   texts[0] = detail::fixlen(detail::trim_view(detail::adjustl(representative)), width);
@@ -244,6 +274,7 @@ void wyckoff_orbit(const spacegroup_type& group, std::string_view representative
     detail::symsymbr_text(found[k].M, found[k].t, text, true);
     text.resize(width, ' ');
   }
+  blank_from(nfound);
 }
 
 void write_wyckoff(const wyckoff_type& wyckoff, std::string_view symbol, int unit,

@@ -1,5 +1,9 @@
 // crystallographic_symmetry: operator texts (x,y,z forms), magnetic operator
 // texts, symmetry codes and products of operator texts.
+#include <cstring>
+#include <string_view>
+#include <unordered_map>
+
 #include "TSLB_string_util.h"
 #include "TSLB_symmetry.h"
 #include "TSLB_symmetry_support.h"
@@ -17,6 +21,38 @@ constexpr std::string_view digits = "1234567890";
 std::string invalid_character(char c) {
   return std::string(" Invalid character... ") + c + " in Sym. Op.";
 }
+
+// The texts of operators already written, by the bytes of the operator: the
+// same few hundred operators recur in group after group (every group built
+// writes its operators and its Wyckoff orbits). Per thread; emptied when it
+// passes a bound, so that unusual inputs cannot make it grow without end.
+template <class Rot>
+class operator_texts_made {
+ public:
+  // The text of (rot, tr, flag), made by make() on first use.
+  template <class Make>
+  const std::string& get(const Rot& rot, const rvec3& tr, bool flag, Make make) {
+    key k{};
+    std::memcpy(k.bytes.data(), &rot, sizeof rot);
+    std::memcpy(k.bytes.data() + sizeof rot, &tr, sizeof tr);
+    k.bytes.back() = flag ? 1 : 0;
+    if (const auto it = made_.find(k); it != made_.end()) return it->second;
+    if (made_.size() >= 1u << 14) made_.clear();
+    return made_.emplace(k, make()).first->second;
+  }
+
+ private:
+  struct key {
+    std::array<char, sizeof(Rot) + sizeof(rvec3) + 1> bytes;
+    bool operator==(const key&) const = default;
+  };
+  struct key_hash {
+    std::size_t operator()(const key& k) const noexcept {
+      return std::hash<std::string_view>{}(std::string_view(k.bytes.data(), k.bytes.size()));
+    }
+  };
+  std::unordered_map<key, std::string, key_hash> made_;
+};
 
 }  // namespace
 
@@ -131,6 +167,8 @@ std::string translation_text(float t) {
 }  // namespace
 
 void get_symsymbi(const imat3& rot, const rvec3& tr, std::string& text) {
+  thread_local operator_texts_made<imat3> made;
+  detail::put_text(text, made.get(rot, tr, false, [&] {
   static constexpr char letter[3] = {'x', 'y', 'z'};
   std::string out;
   for (int i = 0; i < 3; ++i) {
@@ -157,7 +195,8 @@ void get_symsymbi(const imat3& rot, const rvec3& tr, std::string& text) {
     out += row;
     if (i < 2) out += ',';
   }
-  detail::put_text(text, detail::trim_view(string_utilities::pack_string(out)));
+  return std::string(detail::trim_view(string_utilities::pack_string(out)));
+  }));
 }
 
 void get_symsymbr(const rmat3& rot, const rvec3& tr, std::string& text) {
@@ -165,6 +204,8 @@ void get_symsymbr(const rmat3& rot, const rvec3& tr, std::string& text) {
 }
 
 void detail::symsymbr_text(const rmat3& rot, const rvec3& tr, std::string& text, bool two_digits) {
+  thread_local operator_texts_made<rmat3> made;
+  detail::put_text(text, made.get(rot, tr, two_digits, [&] {
   // Two-digit fractions of multiples of 1/24 come from the kept texts.
   const auto fraction = [two_digits](float v, std::string& f) {
     if (two_digits)
@@ -214,7 +255,8 @@ void detail::symsymbr_text(const rmat3& rot, const rvec3& tr, std::string& text,
     }
     if (i < 2) out += ", ";
   }
-  detail::put_text(text, detail::trim_view(string_utilities::pack_string(out)));
+  return std::string(detail::trim_view(string_utilities::pack_string(out)));
+  }));
 }
 
 void read_msymm(std::string_view text, imat3& rot, int& phase) {

@@ -245,7 +245,13 @@ int create_main_window(std::string_view title, std::span<menu_item> menu_bar,
 int main_window();
 
 // Creates a secondary window: a graphics window, or a scroll-text window (style with
-// style_text_bit, or a file_to_show given, whose lines it then shows).  A mouse callback
+// style_text_bit, or a file_to_show given, whose lines it then shows).  A graphics
+// window comes onto the screen when it first has something to show (a recording, direct
+// drawing, a paint callback, a repaint, the foreground, a mouse capture): one made only
+// to own a dialog never stands empty behind it.  Windows of every kind keep inside the
+// part of the screen panels leave free (their sizes are those of the frame, fractions of
+// that part): their own size where it holds them, else scaled down keeping their
+// proportions, moved only as far as they must.  A mouse callback
 // given here gets every mouse event of the window; on a text window a finished drag
 // selection comes as mouse_rubber_band with the selection's offsets.
 int create_window(std::string_view title, double x, double y, double width, double height,
@@ -418,7 +424,10 @@ inline constexpr int id_yes = 6;
 inline constexpr int id_no = 7;
 
 // A modal box showing the text; the title is blank when absent.  The owner defaults to
-// the main window.  Returns the code of the button pressed; a box closed without a
+// the main window.  Boxes and dialogs stand over their owner when it is on the screen
+// (else over the main window, else in the middle of the screen): centred on it, or
+// beside it when it shows text or drawing the box may ask about; they are wide enough
+// for their whole title where the screen allows.  Returns the code of the button pressed; a box closed without a
 // button gives the code of its Cancel (or No, or its only OK) button.
 int message_box(std::string_view text, std::optional<std::string_view> title = std::nullopt,
                 int style = mb_ok, int owner = 0);
@@ -489,6 +498,10 @@ inline constexpr int dialog_modeless = 1;
 // must then live as long as the dialog is open.
 int dialog_box(std::span<dialog_item> items, std::string_view title, int x = 0, int y = 0,
                int width = 0, int font = 0, int parent = 0, int options = 0);
+// A modeless dialog the program opens in the course of its own work (not from a menu
+// command or toolbar button: a stop button beside a long computation) belongs to that
+// work; run_finished closes every such dialog still open, as the work it stops is over.
+void run_finished();
 // Changes an item of the open dialog (its text, or its integer value).
 void update_dialog_item_s(dialog_item& item, std::string_view text);
 void update_dialog_item_s(dialog_item& item, int value);

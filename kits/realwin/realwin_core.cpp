@@ -84,6 +84,8 @@ bool has_backend() { return static_cast<bool>(kit().impl); }
 
 bool recording_transcript() { return has_backend() && kit().impl->records(); }
 
+bool recording_geometry() { return recording_transcript() && kit().impl->records_geometry(); }
+
 void note(const std::string& line) {
   if (recording_transcript()) kit().impl->note(line);
 }
@@ -555,20 +557,45 @@ std::string status_item_text(const status_item& item) {
 namespace {
 
 void place(window_state& w, double x, double y, double width, double height) {
-  int dw = 0, dh = 0;
-  current().desktop_size(dw, dh);
+  const screen_geometry s = current().screen();
+  const int aw = s.available.x1 - s.available.x0, ah = s.available.y1 - s.available.y0;
   auto px = [](double f, int extent) {
-    long v = std::lround(std::max(0.0, f) * extent);
-    return static_cast<int>(std::min<long>(v, extent));
+    return static_cast<int>(std::lround(std::clamp(f, 0.0, 100.0) * extent));
   };
   w.fx = x;
   w.fy = y;
   w.fw = width;
   w.fh = height;
-  w.px = px(x, dw);
-  w.py = px(y, dh);
-  w.pw = std::max(1, px(width, dw));
-  w.ph = std::max(1, px(height, dh));
+  // Positions and sizes are those of the window with its frame, as fractions of the area
+  // windows may take; the client area is what the frame leaves.
+  w.frame = fit_frame(s.available.x0 + px(x, aw), s.available.y0 + px(y, ah), std::max(1, px(width, aw)),
+                      std::max(1, px(height, ah)), s);
+  w.px = w.frame.x0 + s.frame_left;
+  w.py = w.frame.y0 + s.frame_top;
+  w.pw = std::max(1, w.frame.x1 - w.frame.x0 - s.frame_left - s.frame_right);
+  w.ph = std::max(1, w.frame.y1 - w.frame.y0 - s.frame_top - s.frame_bottom);
+}
+
+std::string frame_text(const pixel_rect& r) {
+  return std::to_string(r.x0) + " " + std::to_string(r.y0) + " " + std::to_string(r.x1 - r.x0) + "x" +
+         std::to_string(r.y1 - r.y0);
+}
+
+void note_placed(const window_state& w) {
+  if (!recording_geometry()) return;
+  const screen_geometry s = current().screen();
+  note("  placed window=" + std::to_string(w.id) + " frame " + frame_text(w.frame) + " client " +
+       std::to_string(w.pw) + "x" + std::to_string(w.ph) + " screen " + std::to_string(s.width) + "x" +
+       std::to_string(s.height));
+}
+
+// A window kept off the screen is shown once it has something to show.
+void reveal(window_state& w) {
+  if (w.shown) return;
+  w.shown = true;
+  if (recording_geometry()) note("show window=" + std::to_string(w.id));
+  note_placed(w);
+  current().window_shown(w);
 }
 
 std::string geometry(const window_state& w) {
@@ -628,6 +655,7 @@ int create_main_window(std::string_view title, std::span<menu_item> menu_bar,
   if (recording_transcript()) {
     note("create_main_window " + std::to_string(id) + " " + quote(title) + " " + geometry(ref) +
          " style=" + std::to_string(style) + window_font(ref));
+    note_placed(ref);
     for (const menu_item& m : menu_bar) note_menu(m, 1);
     for (const status_item& s : status_bar)
       note("  status kind=" + std::to_string(s.kind) + " width=" + num(s.width) + " " +
@@ -668,6 +696,7 @@ int create_window(std::string_view title, double x, double y, double width, doub
     w->mouse = std::move(mouse);
     w->mouse_mask = mouse_left | mouse_right | mouse_move | mouse_rubber_band;
   }
+  w->shown = w->is_text || w->mouse;
   const int id = w->id;
   window_state& ref = *w;
   kit().windows[id] = std::move(w);
@@ -675,6 +704,8 @@ int create_window(std::string_view title, double x, double y, double width, doub
        " style=" + std::to_string(style) + window_font(ref) +
        (shown.empty() ? "" : " file=" + quote(shown)) +
        " lines=" + std::to_string(ref.lines.size()));
+  if (ref.shown) note_placed(ref);
+  else if (recording_geometry()) note("  held back until it shows something");
   current().window_created(ref);
   current().window_repaint(ref, false);
   return id;
@@ -703,6 +734,7 @@ void redefine_window(int window, const window_definition& changes) {
     line += " paint";
   }
   note(line);
+  if (changes.paint) reveal(*w);
   current().window_changed(*w);
   if (changes.paint || changes.background_brush) {
     deliver_paint(*w);
@@ -714,6 +746,7 @@ void update_window(int window) {
   window_state* w = find_window(window);
   if (!w) return;
   note("update_window " + std::to_string(window));
+  reveal(*w);
   deliver_paint(*w);
   current().window_repaint(*w, true);
 }
@@ -757,6 +790,7 @@ void destroy_window(int window) {
 void set_foreground(int window) {
   if (window_state* w = find_window(window)) {
     note("set_foreground " + std::to_string(window));
+    reveal(*w);
     current().window_to_front(*w);
   }
 }
@@ -855,6 +889,7 @@ void capture_mouse_events(int window, mouse_callback callback, int event_mask) {
   w->mouse_mask = event_mask;
   note("capture_mouse_events window=" + std::to_string(window) + " mask=" +
        std::to_string(event_mask));
+  reveal(*w);
   current().mouse_capture_changed(*w);
 }
 
@@ -906,6 +941,7 @@ context_state* drawing_context(int id) {
   auto it = kit().direct_contexts.find(id);
   if (it != kit().direct_contexts.end())
     if (context_state* c = find_context(it->second)) return c;
+  reveal(*w);
   auto ctx = std::make_unique<context_state>();
   ctx->id = new_handle();
   ctx->kind = context_kind::window;
@@ -940,6 +976,7 @@ int open_recording(int window, bool clear) {
   kit().contexts[id] = std::move(ctx);
   note(std::string(clear ? "start_autopaint" : "restart_autopaint") + " window=" +
        std::to_string(window) + " context=" + std::to_string(id));
+  reveal(*w);
   return id;
 }
 
@@ -1245,12 +1282,59 @@ int message_box_cancel_code(int style) {
   }
 }
 
+namespace {
+
+// The frame size of a box as the kit's nominal metrics make it (the transcript's; a
+// backend with real widgets measures its own): content lines in the dialog face, a row
+// of buttons, margins, the window frame, and room for the whole title.
+constexpr int box_margin = 12, box_line = 16, box_button = 80, box_button_row = 40;
+
+pixel_rect nominal_box(int owner, const std::string& title, int content_width, int content_height) {
+  const screen_geometry s = current().screen();
+  int title_width = 0;
+  const std::string shown = box_title(title, s, title_width);
+  const int width = std::max(content_width + 2 * box_margin, title_width) + s.frame_left + s.frame_right;
+  const int height = content_height + 2 * box_margin + s.frame_top + s.frame_bottom;
+  const pixel_rect r = box_frame(owner, width, height);
+  if (recording_geometry())
+    note("  box over window=" + std::to_string(owner) + " frame " + frame_text(r) +
+         (shown == title ? "" : " title " + quote(shown)));
+  return r;
+}
+
+double dialog_text_width(std::string_view text) {
+  return current().text_width(font_spec{"Arial", 10}, std::string(text));
+}
+
+int button_count(int style) {
+  switch (style & 0xF) {
+    case mb_ok: return 1;
+    case mb_abort_retry_ignore:
+    case mb_yes_no_cancel: return 3;
+    default: return 2;
+  }
+}
+
+}  // namespace
+
 int message_box(std::string_view text, std::optional<std::string_view> title, int style,
                 int owner) {
   const std::string t = title ? std::string(*title) : std::string();
   note("message_box " + quote(text) + " title=" + quote(t) + " style=" + std::to_string(style));
-  int r = current().message_box(std::string(text), t, style | mb_set_foreground,
-                                owner ? owner : kit().main_id);
+  const int over = box_owner(owner ? owner : kit().main_id);
+  if (recording_geometry()) {
+    double widest = 0;
+    int lines = 0;
+    for (size_t at = 0; at <= text.size(); ++lines) {
+      const size_t end = std::min(text.find('\n', at), text.size());
+      widest = std::max(widest, dialog_text_width(text.substr(at, end - at)));
+      at = end + 1;
+    }
+    const int icon = (style & 0xF0) ? 48 : 0;
+    const int width = std::max(static_cast<int>(std::ceil(widest)) + icon, button_count(style) * box_button);
+    nominal_box(over, t, width, std::max(lines * box_line, icon) + box_button_row);
+  }
+  int r = current().message_box(std::string(text), t, style | mb_set_foreground, over);
   note("  -> " + std::to_string(r));
   return r;
 }
@@ -1328,6 +1412,8 @@ int dialog_box(std::span<dialog_item> items, std::string_view title, int x, int 
   d->parent = parent;
   d->modeless = (options & dialog_modeless) != 0;
   d->open = true;
+  d->owner = box_owner(parent ? parent : kit().main_id);
+  d->run_box = d->modeless && dispatch_depth() == 0;
   for (dialog_item& it : items) {
     if (!it.defined) it.kind = item_text;  // an undefined record shows as an empty text
     it.dialog = d->id;
@@ -1346,6 +1432,22 @@ int dialog_box(std::span<dialog_item> items, std::string_view title, int x, int 
           note("    entry " + std::to_string(k + 1) + " " + quote(items[i].list[k]));
     }
   }
+  double widest = 0;
+  int rows = 0;
+  bool buttons = false;
+  for (const dialog_item& it : items) {
+    if (is_button_kind(it.kind) && !it.callback) {
+      buttons = true;
+      continue;
+    }
+    ++rows;
+    const bool field = it.kind == item_edit || it.kind == item_edit_integer ||
+                       it.kind == item_edit_real || it.kind == item_hscroll || it.kind == item_list;
+    widest = std::max(widest, dialog_text_width(it.text.empty() ? it.label : it.text) + (field ? 120 : 0));
+  }
+  const pixel_rect frame =
+      nominal_box(ref.owner, ref.title, std::max(static_cast<int>(std::ceil(widest)), width * 3 / 2),
+                  rows * 2 * box_line + (buttons ? box_button_row : 0));
   if (ref.modeless) {
     auto w = std::make_unique<window_state>();
     w->id = id;
@@ -1353,6 +1455,7 @@ int dialog_box(std::span<dialog_item> items, std::string_view title, int x, int 
     w->title = ref.title;
     w->dialog = id;
     w->parent = parent;
+    w->frame = frame;
     window_state& wref = *w;
     kit().windows[id] = std::move(w);
     current().dialog_open_modeless(ref, wref);
@@ -1372,6 +1475,15 @@ int dialog_box(std::span<dialog_item> items, std::string_view title, int x, int 
     }
   }
   return result;
+}
+
+void run_finished() {
+  std::vector<int> boxes;
+  for (const auto& [id, d] : kit().dialogs)
+    if (d->run_box && find_window(id)) boxes.push_back(id);
+  if (boxes.empty()) return;
+  note("run_finished boxes=" + std::to_string(boxes.size()));
+  for (int id : boxes) destroy_window(id);
 }
 
 void update_dialog_item_s(dialog_item& item, std::string_view text) {

@@ -61,6 +61,7 @@ struct headless_data {
   // A run scripted from outside (REALWIN_SCRIPT): a script error ends it.
   bool strict = false;
   bool failing = false;
+  int unscripted = 0;  // questions answered Cancel for an empty queue
 };
 
 headless_data& data() {
@@ -327,6 +328,16 @@ std::optional<entry> take_answer(entry_kind wanted) {
   auto& q = data().queue;
   if (q.empty()) {
     note("  script empty: cancel");
+    headless_data& d = data();
+    if (++d.unscripted > d.settings.unscripted_question_limit) {
+      ++d.errors;
+      const std::string text = "script error: " + std::to_string(d.unscripted) +
+                               " questions asked with the script empty: the run ends";
+      hnote(text);
+      d.failing = true;
+      std::cerr << "realwin: " << text << "\n";
+      std::exit(script_error_exit_status);
+    }
     return std::nullopt;
   }
   entry e = q.front();
@@ -438,6 +449,7 @@ class headless_backend final : public backend {
     if (const char* t = std::getenv("REALWIN_TRANSCRIPT"); t && *t) {
       d.transcript_file.open(t, std::ios::trunc);
       d.settings.dump_recordings = true;
+      d.settings.record_geometry = true;
     }
     if (const char* s = std::getenv(script_variable); s && *s) {
       d.strict = true;
@@ -448,10 +460,22 @@ class headless_backend final : public backend {
   }
   backend_kind kind() const override { return backend_kind::headless; }
   bool records() const override { return true; }
+  bool records_geometry() const override { return data().settings.record_geometry; }
   void note(const std::string& line) override { hnote(line); }
   void desktop_size(int& width, int& height) override {
     width = data().settings.desktop_width;
     height = data().settings.desktop_height;
+  }
+  screen_geometry screen() override {
+    const settings_type& t = data().settings;
+    screen_geometry s;
+    s.width = t.desktop_width;
+    s.height = t.desktop_height;
+    s.available = {t.panel_left, t.panel_top, t.desktop_width - t.panel_right,
+                   t.desktop_height - t.panel_bottom};
+    s.frame_left = s.frame_right = s.frame_bottom = t.frame_side;
+    s.frame_top = t.frame_top;
+    return s;
   }
   void window_created(window_state&) override {}
   void window_destroyed(int) override {}
@@ -581,10 +605,12 @@ class headless_backend final : public backend {
   double text_width(const font_spec& font, const std::string& text) override {
     // Nominal metrics: an average character of half the em (0.6 em for fixed pitch), at
     // 96 pixels per inch.
+    // The text is measured as the transcript writes it (paths inside the starting folder
+    // relative to it), so that what depends on it is the same wherever the run happens.
     const std::string face = mapped_face(font.face);
     const double em = font.size * 96.0 / 72.0;
     const double per = face == "Liberation Mono" ? 0.6 : 0.5;
-    return static_cast<double>(text.size()) * per * em;
+    return static_cast<double>(relative_to_start(text, data().start_folder).size()) * per * em;
   }
   bool save_bitmap(const bitmap_state& b, const std::string& file) override {
     canvas c(b.width, b.height);
@@ -978,6 +1004,7 @@ void reset() {
   d.queue.clear();
   d.transcript.clear();
   d.errors = 0;
+  d.unscripted = 0;
   d.strict = false;
   d.settings = settings_type();
   d.clipboard.clear();

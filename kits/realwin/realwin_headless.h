@@ -10,7 +10,9 @@
 // the queue empty is answered Cancel, and the loop ends when the queue holds no more
 // events, so no run can hang.  A modal call whose answer is not next in the queue is
 // answered Cancel too, the entry is left in place and the mismatch counts as a script
-// error (script_errors()).
+// error (script_errors()).  A program that keeps asking with the queue empty is ended
+// after a bounded number of such questions (settings().unscripted_question_limit), with
+// a script error, so that no unscripted run can go on for ever.
 //
 // A program run can be scripted from outside: REALWIN_SCRIPT names a script file (the
 // text format of script_queue::load), REALWIN_TRANSCRIPT a file that receives the
@@ -113,8 +115,20 @@ struct clock_type {
 // Settings of the headless backend.
 struct settings_type {
   int desktop_width = 1280, desktop_height = 1024;
+  // The room panels take at the desktop's edges, and the frame a window manager puts
+  // round a window (the title bar in frame_top): none by default, so that windows get
+  // the requested fractions of the desktop.
+  int panel_left = 0, panel_top = 0, panel_right = 0, panel_bottom = 0;
+  int frame_side = 0, frame_top = 0;
+  // A run whose script is empty answers Cancel to what it asks; one that goes on asking
+  // past this many such questions has lost its way: a script error ends it (status
+  // script_error_exit_status), in process too.
+  int unscripted_question_limit = 100;
   bool spawn_processes = true;       // false: spawn only records
   bool dump_recordings = false;      // the transcript also gets the dump of each recording
+  // The transcript also gets where the kit put each window and box ("placed", "box over",
+  // "show window", "held back" lines); on for runs with REALWIN_TRANSCRIPT.
+  bool record_geometry = false;
   clock_type clock{};
 };
 settings_type& settings();

@@ -5,6 +5,7 @@
 #include <ctime>
 #include <map>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -87,7 +88,35 @@ struct window_state {
   std::span<toolbar_item> toolbar;
   int dialog = 0;  // the modeless dialog this window shows
   int parent = 0;
+  // A secondary graphics window stays off the screen until it has something to show (a
+  // window made only to own a question would stand empty behind it).
+  bool shown = true;
+  pixel_rect frame{};  // where the kit put the window, frame included (screen pixels)
 };
+
+// The screen as the kit places windows on it: the part panels leave to windows, and the
+// frame the window manager puts round a window's client area.
+struct screen_geometry {
+  int width = 0, height = 0;
+  pixel_rect available{};
+  int frame_left = 0, frame_top = 0, frame_right = 0, frame_bottom = 0;
+  // The width a title bar takes beside its title (icon and buttons).
+  int title_reserve = 120;
+};
+
+// Where a window goes: the frame rectangle of the requested one (x, y, width, height in
+// screen pixels, frame included) inside the available area: its own size where the area
+// holds it, else scaled down keeping its proportions; moved only as far as it must.
+pixel_rect fit_frame(int x, int y, int width, int height, const screen_geometry& s);
+// Where a box of this frame size goes over its owner's frame: centred on it; beside it
+// when the owner shows something the box may ask about (at its right or left, level with
+// its top, or centred below or above it: the first place the screen holds, below the
+// boxes already open there, taken); centred on the screen without an owner.
+pixel_rect place_box(const screen_geometry& s, const pixel_rect* owner, bool owner_has_content,
+                     int width, int height, std::span<const pixel_rect> taken = {});
+// The title a box shows and the frame width it needs to show it whole: the title is
+// elided in the middle only when the available width cannot hold it.
+std::string box_title(const std::string& title, const screen_geometry& s, int& width);
 
 enum class context_kind { window, recording, paint, bitmap, print };
 
@@ -116,6 +145,8 @@ struct dialog_state {
   std::span<dialog_item> items;
   std::string title;
   int x = 0, y = 0, width = 0, font = 0, parent = 0;
+  int owner = 0;          // the shown window the dialog stands over (0: none)
+  bool run_box = false;   // modeless, opened by the program's own work: closes at its end
   bool modeless = false;
   bool open = false;
   int result = 0;
@@ -129,10 +160,18 @@ class backend {
   virtual backend_kind kind() const = 0;
   // A transcript is wanted: the core then describes every call with an effect.
   virtual bool records() const { return false; }
+  // The transcript also describes where windows and boxes go.
+  virtual bool records_geometry() const { return false; }
   virtual void note(const std::string& line) { (void)line; }
 
   virtual void desktop_size(int& width, int& height) = 0;
+  // The screen windows are placed on (by default the desktop, without panels or frames).
+  virtual screen_geometry screen();
+  // Where a window stands now, frame included; false: where the kit put it.
+  virtual bool window_frame(const window_state& w, pixel_rect& frame) { (void)w; (void)frame; return false; }
   virtual void window_created(window_state& w) = 0;
+  // A window kept off the screen gets something to show.
+  virtual void window_shown(window_state& w) { (void)w; }
   virtual void window_destroyed(int id) = 0;
   virtual void window_changed(window_state& w) { (void)w; }
   // The painting changed: show it (immediate: now, without waiting for the loop).
@@ -195,6 +234,7 @@ bool has_backend();
 // Describes a call in the transcript (when the backend keeps one).
 void note(const std::string& line);
 bool recording_transcript();
+bool recording_geometry();
 
 window_state* find_window(int id);
 const std::map<int, std::unique_ptr<window_state>>& windows();
@@ -229,6 +269,14 @@ void window_closed_by_user(int id);
 void set_selection(int window, int start, int end);
 // Radio buttons: choose item index (1-based) of its group.
 void choose_radio(std::span<dialog_item> items, int index);
+// The window a box asked for over `requested` stands over: that window when it is on
+// the screen, else the main window when it is, else none (0).
+int box_owner(int requested);
+// Where a box of this frame size goes over its owner (box_owner's result); self: the
+// window of the modeless box being placed.
+pixel_rect box_frame(int owner, int width, int height, int self = 0);
+// True when a window shows something (text lines or drawing).
+bool shows_content(const window_state& w);
 // Makes the kit's error report.
 void kit_error(const std::string& text);
 // Forgets everything (windows, handles, records of the kit) and the backend.

@@ -2,6 +2,7 @@
 // deviations from the refined reciprocal-metric coefficients (direct, esd,
 // errorp).
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "fxtal.h"
@@ -21,8 +22,80 @@ namespace {
 
 // The solver's double-precision work storage, kept from cycle to cycle so
 // that a cycle solves without a heap allocation once it has grown.
-std::vector<double> work_matrix, work_vector, work_scales;
-std::vector<std::size_t> work_order;
+std::vector<double> work_matrix, work_vector, work_scales, work_multipliers;
+std::vector<std::size_t> work_order, work_done;
+
+// Columns per panel of the elimination.
+constexpr std::size_t panel_width = 32;
+
+// Pairs of doubles: the same IEEE operations as on single elements, two at
+// a time (the compiler's own vectorisation is off at -O2).
+using double2 = double __attribute__((vector_size(16)));
+inline double2 load2(const double* p) {
+  double2 v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+inline void store2(double* p, double2 v) { std::memcpy(p, &v, sizeof v); }
+
+// target[j] -= c[0] p[0][j], then -= c[1] p[1][j], ... (count of them, 1-4),
+// for j in [lo, hi): each element takes the steps in order.
+void subtract_rows(double* target, const double* const* p, const double* c, std::size_t count,
+                   std::size_t lo, std::size_t hi) {
+  std::size_t j = lo;
+  switch (count) {
+    case 1:
+      for (; j + 2 <= hi; j += 2) store2(target + j, load2(target + j) - c[0] * load2(p[0] + j));
+      for (; j < hi; ++j) target[j] -= c[0] * p[0][j];
+      break;
+    case 2:
+      for (; j + 2 <= hi; j += 2)
+        store2(target + j, (load2(target + j) - c[0] * load2(p[0] + j)) - c[1] * load2(p[1] + j));
+      for (; j < hi; ++j) target[j] = (target[j] - c[0] * p[0][j]) - c[1] * p[1][j];
+      break;
+    case 3:
+      for (; j + 2 <= hi; j += 2)
+        store2(target + j, ((load2(target + j) - c[0] * load2(p[0] + j)) - c[1] * load2(p[1] + j)) -
+                               c[2] * load2(p[2] + j));
+      for (; j < hi; ++j) target[j] = ((target[j] - c[0] * p[0][j]) - c[1] * p[1][j]) - c[2] * p[2][j];
+      break;
+    case 4:
+      for (; j + 2 <= hi; j += 2)
+        store2(target + j, (((load2(target + j) - c[0] * load2(p[0] + j)) - c[1] * load2(p[1] + j)) -
+                            c[2] * load2(p[2] + j)) -
+                               c[3] * load2(p[3] + j));
+      for (; j < hi; ++j)
+        target[j] = (((target[j] - c[0] * p[0][j]) - c[1] * p[1][j]) - c[2] * p[2][j]) - c[3] * p[3][j];
+      break;
+    default:
+      break;
+  }
+}
+
+// Steps from..to-1 of the panel [k0, k1) applied to the columns of a row
+// outside the panel: row -= c(k) * (pivot row of step k), with the
+// multipliers c of the row (zero: step skipped). The pivot row of step k is
+// w's row perm[k], as it was at its step.
+void apply_panel_steps(double* target, const double* c, std::size_t from, std::size_t to,
+                       std::size_t k0, std::size_t k1, std::size_t n, const std::vector<double>& w,
+                       const std::vector<std::size_t>& perm) {
+  const double* p[4];
+  double m[4];
+  std::size_t count = 0;
+  const auto flush = [&] {
+    subtract_rows(target, p, m, count, 0, k0);
+    subtract_rows(target, p, m, count, k1, n);
+    count = 0;
+  };
+  for (std::size_t k = from; k < to; ++k) {
+    const double ck = c[k - k0];
+    if (ck == 0.0) continue;
+    p[count] = &w[perm[k] * n];
+    m[count] = ck;
+    if (++count == 4) flush();
+  }
+  flush();
+}
 
 }  // namespace
 
@@ -71,33 +144,67 @@ int dp_inv(pp::mat1<float>& a, pp::vec1<float>& b, int n, float& condition) {
     for (std::size_t j = 0; j < N; ++j) W(k, j) *= r;
   }
   // Gauss-Jordan elimination; the rows stay in place and perm says which row
-  // holds the pivot of each column.
-  for (std::size_t k = 0; k < N; ++k) {
-    if (k + 1 < N) {
-      std::size_t best = k;
-      for (std::size_t i = k + 1; i < N; ++i)
-        if (lsd::replaces_pivot(W(perm[i], k), W(perm[best], k))) best = i;
-      std::swap(perm[k], perm[best]);
+  // holds the pivot of each column. The columns are taken in panels of
+  // panel_width: inside the panel every step is applied at once (the pivot
+  // search and the multipliers need it), to the rest of each row the steps of
+  // the panel are applied at its end, row by row, while the pivot rows stay
+  // in cache. Every element sees the same operations in the same order as
+  // in the step-by-step form, so the results are the same to the last bit.
+  std::vector<double>& mult = work_multipliers;
+  std::vector<std::size_t>& done = work_done;
+  mult.assign(N * panel_width, 0.0);
+  done.assign(N, 0);
+  for (std::size_t k0 = 0; k0 < N; k0 += panel_width) {
+    const std::size_t k1 = std::min(N, k0 + panel_width);
+    // done[row]: the steps of this panel already applied outside it (k0 for none).
+    for (std::size_t row = 0; row < N; ++row) done[row] = k0;
+    for (std::size_t k = k0; k < k1; ++k) {
+      if (k + 1 < N) {
+        std::size_t best = k;
+        for (std::size_t i = k + 1; i < N; ++i)
+          if (lsd::replaces_pivot(W(perm[i], k), W(perm[best], k))) best = i;
+        std::swap(perm[k], perm[best]);
+      }
+      const std::size_t e = perm[k];
+      const double pivot = W(e, k);
+      if (!(std::fabs(pivot) >= 1.0e-37)) singular_matrix();
+      const double r = 1.0 / pivot;
+      double* pivot_row = &w[e * N];
+      // The pivot row outside the panel: its earlier steps of the panel, then
+      // the scaling.
+      apply_panel_steps(pivot_row, &mult[e * panel_width], done[e], k, k0, k1, N, w, perm);
+      for (std::size_t j = 0; j < k0; ++j) pivot_row[j] *= r;
+      for (std::size_t j = k1; j < N; ++j) pivot_row[j] *= r;
+      done[e] = k + 1;
+      pivot_row[k] = r;
+      v[e] *= r;
+      for (std::size_t j = k0; j < k1; ++j)
+        if (j != k) pivot_row[j] *= r;
+      for (std::size_t i = 0; i < N; ++i) {
+        if (i == k) continue;
+        const std::size_t row = perm[i];
+        double* target = &w[row * N];
+        const double c = target[k];
+        mult[row * panel_width + (k - k0)] = c;
+        if (c == 0.0) continue;
+        v[row] -= c * v[e];
+        const double* prow = pivot_row;
+        subtract_rows(target, &prow, &c, 1, k0, k);
+        subtract_rows(target, &prow, &c, 1, k + 1, k1);
+        target[k] = -c * pivot_row[k];
+      }
     }
-    const std::size_t e = perm[k];
-    const double pivot = W(e, k);
-    if (!(std::fabs(pivot) >= 1.0e-37)) singular_matrix();
-    const double r = 1.0 / pivot;
-    W(e, k) = r;
-    v[e] *= r;
-    for (std::size_t j = 0; j < N; ++j)
-      if (j != k) W(e, j) *= r;
-    const double* pivot_row = &w[e * N];
+    // The rest of every row: first the rows that were no pivot of this panel,
+    // then the pivot rows in the order of their steps (each needs only the
+    // later pivot rows, still as they were at their own step).
     for (std::size_t i = 0; i < N; ++i) {
-      if (i == k) continue;
+      if (i >= k0 && i < k1) continue;
       const std::size_t row = perm[i];
-      double* target = &w[row * N];
-      const double c = target[k];
-      if (c == 0.0) continue;
-      v[row] -= c * v[e];
-      for (std::size_t j = 0; j < N; ++j)
-        if (j != k) target[j] -= c * pivot_row[j];
-      target[k] = -c * pivot_row[k];
+      apply_panel_steps(&w[row * N], &mult[row * panel_width], done[row], k1, k0, k1, N, w, perm);
+    }
+    for (std::size_t k = k0; k < k1; ++k) {
+      const std::size_t row = perm[k];
+      apply_panel_steps(&w[row * N], &mult[row * panel_width], done[row], k1, k0, k1, N, w, perm);
     }
   }
   // Unscramble: x(k) = v(p(k)); inverse(k, p(j)) = W(p(k), j) / s(p(j)).

@@ -42,10 +42,8 @@ void npr_description(int npr) {
                             "                 X-parameter correspond to: ETA=ETA0+X*2theta",
                             "                       pV(x)= ETA*L(x)+(1-ETA)*G(x)"})
         out(l);
-      if (npr == 12) {
+      if (npr == 12)
         for (const char* l : axial_divergence_lines) out(l);
-        init_asymmetry_tables();
-      }
       break;
     case 6:
       for (const char* l : {" => Normalized Pearson VII (m exponent variable)", "                 X and Y parameters correspond to:",
@@ -55,7 +53,6 @@ void npr_description(int npr) {
     case 7:
       out(" => T-C-H Pseudo-Voigt function ");
       for (const char* l : axial_divergence_lines) out(l);
-      init_asymmetry_tables();
       break;
     case 8:
       out(" => Numerical profile provided by user in file GLOBAL.SHP");

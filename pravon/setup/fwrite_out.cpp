@@ -6,7 +6,6 @@
 #include <cstdlib>
 #include <string>
 
-#include "TSLB_Profile_Finger.h"
 #include "TSLB_chem_scatt.h"
 #include "TSLB_cryst_types.h"
 #include "TSLB_string_util.h"
@@ -42,10 +41,6 @@ std::string data_file_text(int p) {
   const std::string& ext = pravon_inout::pattern_data_ext[static_cast<std::size_t>(p)];
   if (fortio::len_trim(ext) > 0) name += fortio::trim(ext);
   return name;
-}
-
-void init_asymmetry_tables() {
-  if (!prof_finger::prof_val_ready) prof_finger::init_prof_val();
 }
 
 }  // namespace detail

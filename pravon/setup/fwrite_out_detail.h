@@ -61,8 +61,6 @@ inline int signed_nba(int p) { return pattern(p).Nba * (pattern(p).Nba_sign < 0 
 inline bool xray_job(int job) { return job == 0 || job == 2; }
 // BK_pr for the largest NPTS and n_bkg_profiles of the run.
 void allocate_background_profiles();
-// Initialises the axial-divergence tables once.
-void init_asymmetry_tables();
 
 // --- echo of the run and the patterns (fwrite_out_echo.cpp)
 void echo_file_header();               // step 3

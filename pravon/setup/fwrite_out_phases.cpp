@@ -141,10 +141,8 @@ void phase_in_patterns(int ph) {
       console("  If ABS(JBT)=3 then IRF must be = 2");
       stop(" Illegal JBT and IRF ");
     }
-    if (pps.Npr != pattern(p).Npr && std::abs(pps.Irf) != 4 && rs.Cry != 4) {
+    if (pps.Npr != pattern(p).Npr && std::abs(pps.Irf) != 4 && rs.Cry != 4)
       wboth("(a,i4,a,i2)", " => The ", pps.Npr, "th profile function was selected for phase no. ", ph);
-      if (pps.Npr == 7 || pps.Npr == 12) init_asymmetry_tables();
-    }
   }
 }
 

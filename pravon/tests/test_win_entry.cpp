@@ -82,6 +82,26 @@ TEST_F(WindowedEntry, QuotedPaths) {
   EXPECT_EQ(file_lines("pravon.dir"), (std::vector<std::string>{"sub/", "job"}));
 }
 
+// With the live plot and its stop box (Ls2 = -4), the stop box closes when its run
+// ends: it is gone before the questions after the run.
+TEST_F(WindowedEntry, TheStopBoxClosesWithItsRun) {
+  std::string pcr = minimal_pcr("COMM Job");
+  const std::string flags = "\n   0   0   1   0   1   0   0   0   0   1";
+  pcr.replace(pcr.find(flags), flags.size(), "\n   0   0   1   0   1   0  -4   0   0   1");
+  write_file("job.pcr", pcr);
+  // "Refinement finished!", then No to both questions after the run; the end box.
+  script().dialog(realwin::id_ok).dialog(realwin::id_no).dialog(realwin::id_no).message_box(realwin::id_ok);
+  const std::vector<std::string> t = run({"job"});
+  static const std::regex stop_box(R"(dialog_box modeless "Pravon refinement" .* window=([0-9]+))");
+  std::smatch m;
+  const auto opened = std::find_if(t.begin(), t.end(), [&](const std::string& l) { return std::regex_match(l, m, stop_box); });
+  ASSERT_NE(opened, t.end());
+  const auto closed = std::find(opened, t.end(), "destroy_window " + m[1].str());
+  const auto asked = std::find(opened, t.end(), "  1 text \"Continue with the same PCR file?\"");
+  ASSERT_NE(asked, t.end());
+  EXPECT_LT(closed, asked);
+}
+
 TEST_F(WindowedEntry, TwoWordsAndTheSameJobAgain) {
   // OK runs the job again; No then OK takes another job (the file dialog,
   // cancelled here, then the data-file dialog, cancelled: the end without a

@@ -228,6 +228,7 @@ void entry(entry_state& e) {
       banner_shown = true;
       while (e.continue_answer == 's' || e.continue_answer == 'S') {
         pravon(e.use_new_file);
+        realwin::run_finished();  // the stop box goes with the run it stops
         mess_cons("");
         mess_cons(" => Data Files :");
         for (int p = 1; p <= pravon_params::refinement_state.NPATT && p <= io::max_patterns; ++p)

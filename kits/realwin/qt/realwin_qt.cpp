@@ -51,6 +51,7 @@
 #include <QToolBar>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <QWindow>
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -396,6 +397,46 @@ class qt_backend final : public backend {
     height = r.height();
   }
 
+  // The screen in Qt's device-independent pixels (high-DPI screens are scaled), with the
+  // frame the window manager put round the first window shown (until then a usual one;
+  // none on the invisible platforms).
+  screen_geometry screen() override {
+    screen_geometry g;
+    const QScreen* s = QGuiApplication::primaryScreen();
+    const QRect whole = s ? s->geometry() : QRect(0, 0, 1280, 1024);
+    const QRect free = s ? s->availableGeometry() : whole;
+    g.width = whole.width();
+    g.height = whole.height();
+    g.available = {free.left(), free.top(), free.left() + free.width(), free.top() + free.height()};
+    if (!frame_known_ && windowed_platform()) {
+      for (const auto& [id, ww] : widgets_) {
+        QWidget* top = ww.top;
+        if (!top || !top->isVisible()) continue;
+        const QRect f = top->frameGeometry(), c = top->geometry();
+        if (f.height() <= c.height()) continue;  // not framed yet
+        frame_ = {c.left() - f.left(), c.top() - f.top(), f.right() - c.right(), f.bottom() - c.bottom()};
+        frame_known_ = true;
+        break;
+      }
+    }
+    if (windowed_platform()) {
+      g.frame_left = frame_.x0;
+      g.frame_top = frame_.y0;
+      g.frame_right = frame_.x1;
+      g.frame_bottom = frame_.y1;
+    }
+    g.title_reserve = 3 * QApplication::style()->pixelMetric(QStyle::PM_TitleBarHeight) + 40;
+    return g;
+  }
+
+  bool window_frame(const window_state& w, pixel_rect& frame) override {
+    auto it = widgets_.find(w.id);
+    if (it == widgets_.end() || !it->second.top || !it->second.top->isVisible()) return false;
+    const QRect f = it->second.top->frameGeometry();
+    frame = {f.left(), f.top(), f.left() + f.width(), f.top() + f.height()};
+    return true;
+  }
+
   void window_created(window_state& w) override {
     window_widgets ww;
     QWidget* top = nullptr;
@@ -436,13 +477,21 @@ class qt_backend final : public backend {
     stored.top = top;
     top->setWindowTitle(qs(w.title));
     top->setGeometry(w.px, w.py, w.pw, w.ph);
+    top->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
     if (stored.text) {
       if (const font_spec* f = find_font(w.font)) stored.text->view->setFont(to_qfont(*f));
       else stored.text->view->setFont(to_qfont(font_spec{"Courier New", 10}));
     }
     apply_icon_and_cursor(w);
-    top->show();
+    if (w.shown) show_now(*top);
     if (w.is_main && !screenshot_.empty()) schedule_screenshot();
+  }
+
+  void window_shown(window_state& w) override {
+    auto it = widgets_.find(w.id);
+    if (it == widgets_.end() || !it->second.top) return;
+    it->second.top->setGeometry(w.px, w.py, w.pw, w.ph);
+    show_now(*it->second.top);
   }
 
   void window_destroyed(int id) override {
@@ -573,7 +622,9 @@ class qt_backend final : public backend {
 
   int message_box(const std::string& text, const std::string& title, int style, int owner) override {
     QMessageBox box(parent_of(owner));
-    box.setWindowTitle(qs(title));
+    const screen_geometry g = screen();
+    int title_width = 0;
+    box.setWindowTitle(qs(box_title(title, g, title_width)));
     box.setText(qs(text));
     switch (style & 0xF0) {
       case mb_icon_error: box.setIcon(QMessageBox::Critical); break;
@@ -603,6 +654,15 @@ class qt_backend final : public backend {
     for (const button& b : buttons)
       if (b.code == cancel) box.setEscapeButton(b.b);
     if (style & mb_set_foreground) box.setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    // The box sizes itself as it is shown: it then gets the width of its title and its
+    // place over its owner.
+    const int min_width = title_width - g.frame_left - g.frame_right;
+    QTimer::singleShot(0, &box, [&box, owner, min_width, g] {
+      if (box.width() < min_width) box.setFixedWidth(min_width);
+      const pixel_rect r = box_frame(owner, box.width() + g.frame_left + g.frame_right,
+                                     box.height() + g.frame_top + g.frame_bottom);
+      box.move(r.x0, r.y0);
+    });
     box.exec();
     QAbstractButton* clicked = box.clickedButton();
     for (const button& b : buttons)
@@ -611,12 +671,13 @@ class qt_backend final : public backend {
   }
 
   int dialog_run(dialog_state& d) override {
-    QDialog dlg(parent_of(d.parent ? d.parent : main_id_));
+    QDialog dlg(parent_of(d.owner));
     const int id = d.id;
     build_dialog(d, dlg, [&dlg, id](int result) {
       (void)id;
       dlg.done(result);
     });
+    place_dialog(d, dlg);
     const int r = dlg.exec();
     if (dialog_state* still = find_dialog(id)) read_back(*still);
     dialogs_.erase(id);
@@ -624,7 +685,7 @@ class qt_backend final : public backend {
   }
 
   void dialog_open_modeless(dialog_state& d, window_state& w) override {
-    auto* dlg = new modeless_dialog(d.id, parent_of(d.parent));
+    auto* dlg = new modeless_dialog(d.id, parent_of(d.owner));
     dlg->setAttribute(Qt::WA_DeleteOnClose, false);
     const int id = d.id;
     build_dialog(d, *dlg, [id](int) {
@@ -637,8 +698,8 @@ class qt_backend final : public backend {
     window_widgets ww;
     ww.top = dlg;
     widgets_[w.id] = ww;
-    dlg->show();
-    pump(false);
+    place_dialog(d, *dlg);
+    show_now(*dlg);
   }
 
   void dialog_item_changed(dialog_state& d, int index) override {
@@ -847,12 +908,48 @@ class qt_backend final : public backend {
     return it == widgets_.end() ? nullptr : it->second.top.data();
   }
 
-  // Lets the window system show what changed, at most ten times a second while a long
-  // computation writes lines (input events wait for the loop).
+  // Lets the window system show what changed and answer exposures and resizes while a
+  // long computation writes lines (input events wait for the loop).  A burst of lines is
+  // shown at most every 20 ms; its last line shows with the next, or with the next call
+  // of the kit that shows something.
   void pump(bool throttled) {
-    if (throttled && pump_clock_.isValid() && pump_clock_.elapsed() < 100) return;
+    if (throttled && pump_clock_.isValid() && pump_clock_.elapsed() < 20) return;
     pump_clock_.start();
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+  }
+
+  static bool windowed_platform() {
+    const QString p = QGuiApplication::platformName();
+    return p != QStringLiteral("offscreen") && p != QStringLiteral("minimal");
+  }
+
+  // Shows a window and waits (a little) until the window system has it on the screen, so
+  // that it is drawn before the program's next long stretch of work.
+  void show_now(QWidget& top) {
+    top.show();
+    if (!windowed_platform()) return;
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 300 && (!top.windowHandle() || !top.windowHandle()->isExposed()))
+      QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 20);
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    pump_clock_.start();
+  }
+
+  // A dialog's whole title and its place over its owner.
+  void place_dialog(const dialog_state& d, QDialog& dlg) {
+    const screen_geometry g = screen();
+    int title_width = 0;
+    dlg.setWindowTitle(qs(box_title(d.title, g, title_width)));
+    dlg.adjustSize();
+    const int min_width = title_width - g.frame_left - g.frame_right;
+    if (dlg.width() < min_width) {
+      dlg.setMinimumWidth(min_width);
+      dlg.resize(min_width, dlg.height());
+    }
+    const pixel_rect r = box_frame(d.owner, dlg.width() + g.frame_left + g.frame_right,
+                                   dlg.height() + g.frame_top + g.frame_bottom, d.modeless ? d.id : 0);
+    dlg.move(r.x0, r.y0);
   }
 
   void apply_icon_and_cursor(const window_state& w) {
@@ -1252,6 +1349,8 @@ class qt_backend final : public backend {
   QTimer* status_timer_ = nullptr;
   QEventLoop* main_loop_ = nullptr;
   QElapsedTimer pump_clock_;
+  pixel_rect frame_{4, 30, 4, 4};  // left, top, right, bottom
+  bool frame_known_ = false;
   int main_id_ = 0;
   std::string screenshot_;
 #ifdef REALWIN_HAVE_PRINT

@@ -1,6 +1,8 @@
 // Display lists replayed by QPainter.
 #include "realwin_qt_render.h"
 
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QFontMetricsF>
 #include <QPolygonF>
 #include <QStringList>
@@ -10,8 +12,24 @@ namespace realwin::qt_detail {
 
 using namespace realwin::detail;
 
+// The desktop's own families for the faces the programs name: its monospaced family for
+// the fixed-pitch faces, its sans family for the others (the free font of the face's
+// metrics behind each, for a desktop without the family).
+QStringList desktop_families(const font_spec& spec) {
+  const QString mapped = QString::fromLatin1(mapped_face(spec.face).c_str());
+  if (!mapped.startsWith(QStringLiteral("Liberation"))) return {mapped};
+  const bool fixed = mapped == QStringLiteral("Liberation Mono");
+  // The families the desktop's fonts resolve to (its font names may be aliases).
+  static const QString sans = QFontInfo(QFontDatabase::systemFont(QFontDatabase::GeneralFont)).family();
+  static const QString mono = QFontInfo(QFontDatabase::systemFont(QFontDatabase::FixedFont)).family();
+  return {fixed ? mono : sans, fixed ? mapped : QStringLiteral("Liberation Sans")};
+}
+
 QFont to_qfont(const font_spec& spec) {
-  QFont f(QString::fromLatin1(mapped_face(spec.face).c_str()));
+  QFont f;
+  f.setFamilies(desktop_families(spec));
+  f.setStyleHint(mapped_face(spec.face) == "Liberation Mono" ? QFont::Monospace : QFont::SansSerif,
+                 QFont::PreferAntialias);
   f.setPixelSize(std::max(1, static_cast<int>(std::lround(spec.size * 96.0 / 72.0))));
   f.setBold(spec.bold);
   f.setItalic(spec.italic);

@@ -43,10 +43,10 @@ TEST_F(TextWindows, TheLibrarysScrollWindowGetsItsTitlePlaceFontAndLines) {
   EXPECT_EQ(d.face, "courier");
   EXPECT_EQ(d.size, 8);
 
-  // Fractions above 1 give a window as large as the desktop, not larger.
+  // Fractions above 1 give a window no larger than the desktop, of the proportions asked.
   const int big = create_window("wide", 0.5, 0.5, 1.5, 2.0);
   EXPECT_TRUE(has_line("create_window " + std::to_string(big) +
-                       " \"wide\" at 0.5000 0.5000 1.5000 2.0000 size 1280x1024 style=0 lines=0"));
+                       " \"wide\" at 0.5000 0.5000 1.5000 2.0000 size 960x1024 style=0 lines=0"));
   const int plot = create_window("plot", 0, 0, 0.5, 0.5);  // a graphics window takes no lines
   EXPECT_FALSE(write_scroll_line(plot, "x"));
   EXPECT_FALSE(write_scroll_line(12345, "x"));

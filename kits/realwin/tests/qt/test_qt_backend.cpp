@@ -7,6 +7,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
+#include <QFontDatabase>
 #include <QFontInfo>
 #include <QImage>
 #include <QLabel>
@@ -133,22 +134,26 @@ TEST(QtRender, TheDemoGridShowsOnThePlotRows) {
   EXPECT_EQ(grid_pixels(0.30), 0);  // between two lines: the white fill
 }
 
-TEST(QtRender, FacesMapToMetricCompatibleFreeFonts) {
+TEST(QtRender, FacesShowInTheDesktopsSansAndMonospacedFamilies) {
   ASSERT_TRUE(offscreen);
   headless::reset();
   qt::save_png(create_bitmap(4, 4), "tiny.png");  // makes the Qt application
+  const QString sans = QFontInfo(QFontDatabase::systemFont(QFontDatabase::GeneralFont)).family();
+  const QString mono = QFontInfo(QFontDatabase::systemFont(QFontDatabase::FixedFont)).family();
+  ASSERT_NE(sans, mono);
   struct row {
     const char* face;
-    const char* family;
+    bool fixed;
   };
-  const row rows[] = {{"Times New Roman", "Liberation Serif"}, {"Courier New", "Liberation Mono"},
-                      {"courier", "Liberation Mono"},          {"Arial", "Liberation Sans"},
-                      {"Times Roman", "Liberation Serif"},     {"Symbol", "Liberation Serif"}};
+  const row rows[] = {{"Times New Roman", false}, {"Courier New", true}, {"courier", true},
+                      {"Arial", false},           {"Times Roman", false}, {"Symbol", false}};
   for (const row& r : rows) {
     detail::font_spec f;
     f.face = r.face;
     f.size = 12;
-    EXPECT_EQ(QFontInfo(qt_detail::to_qfont(f)).family().toStdString(), r.family) << r.face;
+    const QFont q = qt_detail::to_qfont(f);
+    EXPECT_EQ(QFontInfo(q).family(), r.fixed ? mono : sans) << r.face;
+    EXPECT_NE(q.styleStrategy() & QFont::PreferAntialias, 0) << r.face;
   }
   // The Symbol face's letters, and Latin-1 bytes as their characters.
   EXPECT_EQ(qt_detail::to_qstring("2q (\xB0)", true), QString::fromUtf8("2\u03B8 (\u00B0)"));
@@ -375,7 +380,7 @@ TEST(QtBackend, TextWindowsBitmapsAndMetricsUseQt) {
   EXPECT_EQ(image.pixelColor(40, 20), QColor(0, 128, 0));
   EXPECT_EQ(image.pixelColor(5, 5), QColor(Qt::white));
 
-  // Liberation Mono has the advance of Courier New: 0.6 em, 9.6 pixels at 12 points.
+  // The monospaced family has the advance of Courier New: 0.6 em, 9.6 pixels at 12 points.
   const int g = create_window("metrics", 0, 0, 0.5, 0.5);
   int width = 0, height = 0;
   get_window_size(g, width, height);

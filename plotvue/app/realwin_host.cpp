@@ -1,0 +1,107 @@
+#include "realwin_host.h"
+
+#include <iostream>
+
+#include "plotvue_params.h"
+#include "pvu_ini.h"
+#include "pvu_log.h"
+#include "realwin.h"
+
+using plotvue_params::pv;
+
+namespace plotvue_app {
+
+int realwin_host::message_box(std::string_view text, std::string_view title, int style) {
+  return realwin::message_box(text, title, style);
+}
+
+int realwin_host::question(std::string_view text, int font) {
+  std::vector<realwin::dialog_item> items(3);
+  realwin::set_dialog_item(items[0], realwin::item_text, text);
+  realwin::set_dialog_item(items[1], realwin::item_yes, "Yes");
+  realwin::set_dialog_item(items[2], realwin::item_no, "No");
+  const int result = realwin::dialog_box(items, "", 0, 0, 0, font);
+  return result == realwin::id_yes ? plotvue_host::answer_yes : plotvue_host::answer_no;
+}
+
+int realwin_host::select_font(std::string_view face, int size, bool italic, bool underline,
+                              bool strikeout, bool bold, double angle) {
+  return realwin::select_font(face, size, italic, underline, strikeout, bold, angle);
+}
+
+bool realwin_host::get_font_data(int font, plotvue_host::font_info& data) {
+  realwin::font_data d;
+  if (!realwin::get_font_data(font, d)) return false;
+  data = {d.face, d.size, d.italic, d.underline, d.strikeout, d.bold};
+  return true;
+}
+
+bool realwin_host::window_exists(int window) { return realwin::window_exists(window); }
+void realwin_host::destroy_window(int window) { realwin::destroy_window(window); }
+void realwin_host::set_foreground(int window) { realwin::set_foreground(window); }
+
+int realwin_host::create_log_window() {
+  const int font = realwin::select_font("courier", 8);
+  return realwin::create_window("Log file:", 0.55, 0.05, 0.40, 0.35, realwin::style_scroll_text,
+                                font);
+}
+
+void realwin_host::write_scroll_line(int window, std::string_view line) {
+  realwin::write_scroll_line(window, line);
+}
+
+bool realwin_host::choose_existing_file(std::string& file, std::string_view title,
+                                        std::string_view description, std::string_view pattern) {
+  const realwin::file_filter filters[] = {{std::string(description), std::string(pattern)}};
+  return realwin::get_open_file_name(file, title, pv.data_directory, filters,
+                                     realwin::ofn_file_must_exist) != 0;
+}
+
+void realwin_host::release_mouse_events() {
+  note_shell_call("release_mouse_events");
+  if (realwin::main_window() != 0) realwin::release_mouse_events(realwin::main_window());
+}
+void realwin_host::effacer_ecran() { note_shell_call("effacer_ecran"); }
+void realwin_host::general_status_bar() { note_shell_call("general_status_bar"); }
+void realwin_host::redefinition_menus() { note_shell_call("redefinition_menus"); }
+void realwin_host::redefine_main_window_introduction() {
+  note_shell_call("redefine_window introduction_proc");
+}
+void realwin_host::set_powder_toolbar() { note_shell_call("set_powder_toolbar"); }
+
+std::vector<std::string>& shell_calls() {
+  static std::vector<std::string> calls;
+  return calls;
+}
+
+void note_shell_call(const std::string& name) { shell_calls().push_back(name); }
+
+void ligne_commande(int argc, char** argv) {
+  std::string arguments;
+  for (int k = 1; k < argc; ++k) arguments += (k > 1 ? " " : "") + std::string(argv[k]);
+  note_shell_call("ligne_commande " + arguments);
+}
+
+void rw_main() {
+  note_shell_call("rw_main");
+  if (pv.log_file)
+    write_log_file("> Plotvue started with the settings file " + pv.plotvue_file_setup +
+                   " (main window not built yet)");
+}
+
+int run_plotvue(int argc, char** argv) {
+  static realwin_host host;
+  plotvue_host::set_host(&host);
+  try {
+    realwin::initialize_realwin();
+    start_plotvue();
+    ligne_commande(argc, argv);
+    if (!pv.run_Plotvue_by_command_line) rw_main();
+  } catch (const plotvue_params::program_stop& stop) {
+    return stop.status;
+  }
+  for (const auto& call : shell_calls()) std::cout << "plotvue: " << call << " (not built yet)\n";
+  return 0;
+}
+
+}  // namespace plotvue_app

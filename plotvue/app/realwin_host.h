@@ -1,0 +1,49 @@
+// The plotting program's host over the RealWin kit.  The main window, its menus, toolbars
+// and status bar are not built yet: the shell steps that Reset re-runs on them, the
+// command line and the main window are stand-ins that note their call in shell_calls()
+// (and on standard output for the program's run).
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "host.h"
+
+namespace plotvue_app {
+
+class realwin_host : public plotvue_host::host {
+ public:
+  int message_box(std::string_view text, std::string_view title, int style) override;
+  int question(std::string_view text, int font) override;
+  int select_font(std::string_view face, int size, bool italic, bool underline, bool strikeout,
+                  bool bold, double angle) override;
+  bool get_font_data(int font, plotvue_host::font_info& data) override;
+  bool window_exists(int window) override;
+  void destroy_window(int window) override;
+  void set_foreground(int window) override;
+  int create_log_window() override;
+  void write_scroll_line(int window, std::string_view line) override;
+  bool choose_existing_file(std::string& file, std::string_view title, std::string_view description,
+                            std::string_view pattern) override;
+  void release_mouse_events() override;
+  void effacer_ecran() override;
+  void general_status_bar() override;
+  void redefinition_menus() override;
+  void redefine_main_window_introduction() override;
+  void set_powder_toolbar() override;
+};
+
+// The stand-ins' calls, in order.
+std::vector<std::string>& shell_calls();
+// Notes a stand-in's call.
+void note_shell_call(const std::string& name);
+
+// The command line of the program (stand-in: noted, nothing is opened).
+void ligne_commande(int argc, char** argv);
+// The main window and its message loop (stand-in: noted).
+void rw_main();
+
+// The whole program: start-up, command line, main window.  Returns the exit status.
+int run_plotvue(int argc, char** argv);
+
+}  // namespace plotvue_app

@@ -1,0 +1,61 @@
+#include "plotvue_test_support.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "plotvue_params.h"
+#include "realwin_headless.h"
+#include "realwin_host.h"
+
+namespace plotvue_test {
+
+namespace {
+plotvue_app::realwin_host test_host;
+}
+
+void scratch_test::SetUp() {
+  previous_ = std::filesystem::current_path();
+  const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+  dir_ = previous_ / (std::string(info->test_suite_name()) + "." + info->name());
+  std::filesystem::remove_all(dir_);
+  std::filesystem::create_directories(dir_);
+  std::filesystem::current_path(dir_);
+  unsetenv("PLOTVUE");
+  unsetenv("PRAVON");
+  realwin::headless::reset();
+  realwin::initialize_realwin();
+  plotvue_params::pv = plotvue_params::state_type{};
+  plotvue_app::shell_calls().clear();
+  plotvue_host::set_host(&test_host);
+}
+
+void scratch_test::TearDown() {
+  std::filesystem::current_path(previous_);
+  unsetenv("PLOTVUE");
+  unsetenv("PRAVON");
+}
+
+std::string scratch_test::write_file(const std::string& name, const std::string& text) {
+  const std::filesystem::path p = std::filesystem::path(name).is_absolute() ? std::filesystem::path(name) : dir_ / name;
+  std::filesystem::create_directories(p.parent_path());
+  std::ofstream(p, std::ios::binary) << text;
+  return p.string();
+}
+
+std::string scratch_test::read_file(const std::string& name) const {
+  const std::filesystem::path p = std::filesystem::path(name).is_absolute() ? std::filesystem::path(name) : dir_ / name;
+  std::ifstream in(p, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+std::vector<std::string> transcript_lines_with(const std::string& text) {
+  std::vector<std::string> out;
+  for (const auto& line : realwin::headless::transcript())
+    if (line.find(text) != std::string::npos) out.push_back(line);
+  return out;
+}
+
+}  // namespace plotvue_test

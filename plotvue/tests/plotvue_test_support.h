@@ -1,0 +1,30 @@
+// Test support of the plotting program: a scratch folder as the current folder, the
+// environment without PLOTVUE and PRAVON, a fresh state and the headless kit behind the
+// program's host.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace plotvue_test {
+
+class scratch_test : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+  // Writes a file (relative to the scratch folder unless absolute); returns its path.
+  std::string write_file(const std::string& name, const std::string& text);
+  std::string read_file(const std::string& name) const;
+  std::filesystem::path dir_;
+
+ private:
+  std::filesystem::path previous_;
+};
+
+// The transcript lines of the headless kit that contain the text.
+std::vector<std::string> transcript_lines_with(const std::string& text);
+
+}  // namespace plotvue_test
