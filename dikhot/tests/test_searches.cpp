@@ -378,6 +378,15 @@ TEST(solutions, AreWrittenThroughAsTheyAreFound) {
   EXPECT_TRUE(listing_had_merit);
 }
 
+// An interval edge so short that scale / x^2 leaves the integers (found by
+// the whole-job fuzz target: an edge of 0.125 A gives 6.4E9) is held above
+// every line's integer Q instead of overflowing.
+TEST(integer_q, ShortEdgesStayAboveEveryLine) {
+  EXPECT_EQ(detail::iq_of(1.0e8f, 10.0f), 1000000);
+  for (const float x : {0.125f, 1.0e-6f, 0.0f, -0.0f})
+    EXPECT_EQ(detail::iq_of(1.0e8f, x), 2000000000) << x;
+}
+
 // A list with every line written twice is said to repeat, in the listing and
 // the window, naming the first repeats.
 TEST(line_lists, RepeatedLinesAreSaid) {
