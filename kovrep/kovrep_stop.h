@@ -3,14 +3,13 @@
 // (kovrep_run) turns into the program's exit status.
 #pragma once
 
+#include "fortio_stop.h"
+
 namespace kovrep {
 
-// Thrown by stop_program; caught only by the run.
-struct program_stop {
-  int status;
-};
-
+// The suite's one stop type; thrown by stop_program, caught only by the run.
+using fortio::program_stop;
 // Ends the run with the status (0 for a normal end).
-[[noreturn]] inline void stop_program(int status) { throw program_stop{status}; }
+using fortio::stop_program;
 
 }  // namespace kovrep

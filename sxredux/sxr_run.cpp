@@ -2,6 +2,7 @@
 #include "sxr_run.h"
 
 #include "fortio.h"
+#include "fortio_stop.h"
 #include "sxr_control.h"
 #include "sxr_layouts.h"
 #include "sxr_merge.h"
@@ -102,7 +103,7 @@ int sxredux_main(std::span<const std::string> args) {
     setup_run(args);
     read_and_sort();
     reduce();
-  } catch (const run_stopped& stop) {
+  } catch (const fortio::program_stop& stop) {
     status = stop.status;
   }
   finish_run();

@@ -21,7 +21,7 @@ int sxredux_main(std::span<const std::string> args);
 // after any). setup_run: the command line, banner, settings, tolerance and
 // the opening of the files; read_and_sort: the observation table, read and
 // sorted; reduce: listing, merge, intensity file and report. Each may end
-// the run by throwing run_stopped. finish_run closes the run's units and
+// the run by throwing fortio::program_stop. finish_run closes the run's units and
 // restores the library tolerances.
 void setup_run(std::span<const std::string> args);
 void read_and_sort();

@@ -2,6 +2,7 @@
 #include "sxr_state.h"
 
 #include "fortio.h"
+#include "fortio_stop.h"
 
 namespace sxredux {
 
@@ -11,7 +12,7 @@ void reset_state() { rs = reduction_state{}; }
 
 void stop_run(std::string_view message) {
   if (!message.empty()) fortio::write(6, "(a)", message);
-  throw run_stopped{1};
+  fortio::stop_program(1);
 }
 
 }  // namespace sxredux

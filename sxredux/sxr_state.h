@@ -136,11 +136,8 @@ extern reduction_state rs;
 void reset_state();
 
 // A run ends through stop_run: the message (when not empty) goes to the
-// console and the run unwinds to the program's entry, which closes the
-// files and returns the exit status (1).
-struct run_stopped {
-  int status = 1;
-};
+// console and the run unwinds (fortio::program_stop with status 1) to the
+// program's entry, which closes the files and returns the exit status.
 [[noreturn]] void stop_run(std::string_view message);
 
 // Helpers.

@@ -11,6 +11,7 @@
 #include "dikhot_schedule.h"
 #include "dikhot_settings.h"
 #include "fortio.h"
+#include "fortio_stop.h"
 #include "realwin.h"
 #include "windows_module.h"
 
@@ -465,7 +466,7 @@ int run_wdikhot04_with(const std::vector<std::string>& args, core_searches& core
   int status = 0;
   try {
     run(args, core);
-  } catch (const program_end& e) {
+  } catch (const fortio::program_stop& e) {
     status = e.status;
   }
   for (int u : {unit_in, unit_listing, unit_ucp}) fortio::close(u);

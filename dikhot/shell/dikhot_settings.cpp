@@ -6,6 +6,7 @@
 
 #include "dikhot_macros.h"
 #include "fortio.h"
+#include "fortio_stop.h"
 #include "realwin.h"
 
 namespace dikhot {
@@ -207,7 +208,7 @@ void stop_box(int status) {
   realwin::destroy_window(w);
   // Closed by its frame: the program ends as with the button.
   if (result != bye_code) click_on_bye();
-  throw dikhot::program_end{status};
+  fortio::stop_program(status);
 }
 
 void reading_error(std::string_view path, int line) {

@@ -1,8 +1,8 @@
 // The settings of the indexing program (wdikhot04.ini) and the program's end:
 // the stop dialog, whose button rewrites the settings and ends the program.
 //
-// The program ends by throwing program_end from windows_module::stop_box; the
-// program's entry catches it and returns its status. Nothing else is thrown.
+// The program ends by throwing fortio::program_stop from windows_module::stop_box;
+// the program's entry catches it and returns its status. Nothing else is thrown.
 #pragma once
 
 #include <string>
@@ -37,11 +37,6 @@ void get_create_answer(std::string_view key_line, int& flag);
 // Writes the record to settings_path; false when the file cannot be written.
 bool write_settings_file();
 
-// The end of the program, with its exit status.
-struct program_end {
-  int status = 0;
-};
-
 }  // namespace dikhot
 
 namespace windows_module {
@@ -49,7 +44,7 @@ namespace windows_module {
 // The stop dialog "DIKHOT program": its button "Kenavo !" (click_on_bye)
 // writes the settings and ends the program; closing the dialog by its frame
 // ends it too. status is the program's exit status (1 after a fatal
-// complaint). Never returns: throws dikhot::program_end.
+// complaint). Never returns: throws fortio::program_stop.
 [[noreturn]] void stop_box(int status = 0);
 // The handler of the stop dialog's button: writes the settings file (a failed
 // write is reported in a message box). Returns the dialog's closing code.

@@ -297,19 +297,17 @@ bool recording() { return kit().impl && kit().impl->records(); }
 void set_backend(std::unique_ptr<backend> b) { kit().impl = std::move(b); }
 
 menu_state& main_state() { return kit().main; }
-window_state* find_child(int id) {
-  auto it = kit().children.find(id);
-  return it == kit().children.end() ? nullptr : it->second.get();
+namespace {
+template <class Map>
+auto* find_in(Map& map, int id) {
+  auto it = map.find(id);
+  return it == map.end() ? nullptr : it->second.get();
 }
+}  // namespace
+window_state* find_child(int id) { return find_in(kit().children, id); }
 const std::map<int, std::unique_ptr<window_state>>& children() { return kit().children; }
-bitmap_state* find_bitmap(int id) {
-  auto it = kit().bitmaps.find(id);
-  return it == kit().bitmaps.end() ? nullptr : it->second.get();
-}
-dialog_state* find_dialog(int id) {
-  auto it = kit().dialogs.find(id);
-  return it == kit().dialogs.end() ? nullptr : it->second.get();
-}
+bitmap_state* find_bitmap(int id) { return find_in(kit().bitmaps, id); }
+dialog_state* find_dialog(int id) { return find_in(kit().dialogs, id); }
 dialog_state* shown_dialog() {
   auto& s = kit().shown;
   return s.empty() ? nullptr : find_dialog(s.back());

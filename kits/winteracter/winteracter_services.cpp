@@ -1,18 +1,8 @@
 // The kit's services: command start (an argument vector, never a shell), help pages, and
 // the display-list form shared by the backends.
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <chrono>
-#include <filesystem>
-#include <thread>
-
 #include "fortio.h"
+#include "kit_common.h"
 #include "winteracter_internal.h"
-
-extern char** environ;
 
 namespace winteracter {
 namespace detail {
@@ -28,23 +18,7 @@ std::string number(double v) {
   return s;
 }
 
-std::string quote(std::string_view text) {
-  static const char* hex = "0123456789ABCDEF";
-  std::string out = "\"";
-  for (unsigned char c : text) {
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += static_cast<char>(c);
-    } else if (c < 32 || c > 126) {
-      out += "\\x";
-      out += hex[c >> 4];
-      out += hex[c & 15];
-    } else {
-      out += static_cast<char>(c);
-    }
-  }
-  return out + "\"";
-}
+std::string quote(std::string_view text) { return kits_common::quote(text); }
 
 family_face face_of(int family) {
   // the kit's families: 101..105 sans, serif, sans bold, mono, serif bold
@@ -108,81 +82,12 @@ std::string dump_list(const display_list& list) {
   return out;
 }
 
-namespace {
-
-std::filesystem::path executable_folder() {
-  std::error_code ec;
-  const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-  return ec ? std::filesystem::path() : exe.parent_path();
-}
-
-bool runnable(const std::filesystem::path& p) {
-  std::error_code ec;
-  return std::filesystem::is_regular_file(p, ec) && ::access(p.c_str(), X_OK) == 0;
-}
-
-// A bare name: beside the running executable, then the absolute entries of PATH (never
-// the current folder, which an empty or relative entry would name).  A name with a
-// folder: as named.
-std::string find_program(const std::string& name) {
-  if (name.find('/') != std::string::npos) return runnable(name) ? name : std::string();
-  const auto beside = executable_folder() / name;
-  if (!executable_folder().empty() && runnable(beside)) return beside.string();
-  const std::string path = environment("PATH");
-  for (const auto& entry : fortio::words(path, ":")) {
-    if (entry.empty() || entry.front() != '/') continue;
-    const auto p = std::filesystem::path(entry) / name;
-    if (runnable(p)) return p.string();
-  }
-  return {};
-}
-
-int spawn(const std::vector<std::string>& words, bool wait_end, bool& started) {
-  started = false;
-  const std::string program = find_program(words.front());
-  if (program.empty()) return -1;
-  std::vector<char*> argv;
-  for (const auto& w : words) argv.push_back(const_cast<char*>(w.c_str()));
-  argv.push_back(nullptr);
-  pid_t pid = 0;
-  if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ) != 0) return -1;
-  started = true;
-  if (!wait_end) return 0;
-  int status = 0;
-  for (;;) {
-    const pid_t r = ::waitpid(pid, &status, WNOHANG);
-    if (r == pid) break;
-    if (r < 0 && errno != EINTR) return -1;
-    current().pump_while_busy();
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-}  // namespace
 }  // namespace detail
 
 using namespace detail;
 
 std::vector<std::string> split_command(std::string_view command) {
-  std::vector<std::string> words;
-  std::string w;
-  bool quoted = false, have = false;
-  for (char c : command) {
-    if (c == '"') {
-      quoted = !quoted;
-      have = true;
-    } else if (c == ' ' && !quoted) {
-      if (have) words.push_back(w);
-      w.clear();
-      have = false;
-    } else {
-      w += c;
-      have = true;
-    }
-  }
-  if (have) words.push_back(w);
-  return words;
+  return kits_common::split_command_line(command);
 }
 
 start_result start_command(std::string_view command, int flags) {
@@ -201,7 +106,11 @@ start_result start_command(std::string_view command, int flags) {
     note("start recorded only");
     return r;
   }
-  const int status = spawn(words, wait_end, r.started);
+  const std::vector<std::string> args(words.begin() + 1, words.end());
+  const kits_common::start_outcome o =
+      kits_common::start_program(words.front(), args, wait_end, {}, [] { current().pump_while_busy(); });
+  r.started = o.started;
+  const int status = o.exit_status;
   r.exit_status = r.started ? status : -1;
   if (!r.started || (wait_end && status < 0)) {
     // not started, or ended by a signal
@@ -220,10 +129,8 @@ bool show_help(std::string_view page) {
     auto words = split_command(browser_command());
     if (!words.empty()) {
       words.emplace_back(page);
-      bool started = false;
-      if (current().start_allowed()) spawn(words, false, started);
-      else started = true;
-      ok = started;
+      const std::vector<std::string> args(words.begin() + 1, words.end());
+      ok = !current().start_allowed() || kits_common::start_program(words.front(), args, false).started;
     }
   } else {
     ok = current().open_page(std::string(page));

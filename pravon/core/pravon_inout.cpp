@@ -32,8 +32,11 @@
 //     24  29    C N S.mic                            new, write
 #include "pravon_inout.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <initializer_list>
 #include <string>
+#include <utility>
 
 #include "fortio.h"
 
@@ -263,6 +266,29 @@ std::string message_line(std::string_view text) {
   std::string line = " =>";
   line += t;
   return line;
+}
+
+// ---------------------------------------------- the host
+
+namespace {
+host* installed_host = nullptr;
+}  // namespace
+
+host* set_host(host* h) { return std::exchange(installed_host, h); }
+
+host& current_host() {
+  if (installed_host == nullptr) {
+    std::fputs("pravon: no host installed for the engine's messages\n", stderr);
+    std::abort();
+  }
+  return *installed_host;
+}
+
+void read_cons(std::string& text) { current_host().read_cons(text); }
+void stop_cond(std::string_view text, int stop) { current_host().stop_cond(text, stop); }
+void mess_cons(std::string_view text) { current_host().mess_cons(text); }
+void message_cons(std::string_view text, int ival, float rval, int mode) {
+  current_host().message_cons(text, ival, rval, mode);
 }
 
 }  // namespace pravon_inout

@@ -2,14 +2,13 @@
 // its contact with the user.
 //
 // Two groups of routines live behind this one header:
-// - the file opener and the file table (openfile, stop_err, clear_string), the
-//   same in both builds (pravon_inout.cpp, in the engine library);
+// - the file opener and the file table (openfile, stop_err, clear_string);
 // - the message, input and stop routines (read_cons, stop_cond, mess_cons,
-//   message_cons), which exist in two variants chosen when the program is
-//   linked: the console variant (pravon_inout_cons.cpp, library
-//   pravon_console) and the windowed variant on the RealWin kit
-//   (pravon_inout_win.cpp, library pravon_windowed). The engine calls them
-//   unchanged; an executable links exactly one variant.
+//   message_cons), which pass to the host: whoever runs the engine. The
+//   console build's host (console/pravon_inout_cons.cpp) writes to standard
+//   output and reads standard input; the windowed build's host
+//   (windowed/pravon_inout_win.cpp) uses the RealWin kit. Each build installs
+//   its own host; the engine includes no front-end or kit header.
 //
 // Texts: the file names are std::string values; a name is "blank" when it is
 // empty or all blanks. Names are cut at 511 characters and extensions at 6
@@ -26,6 +25,8 @@
 #include <array>
 #include <string>
 #include <string_view>
+
+#include "fortio_stop.h"
 
 namespace pravon_inout {
 
@@ -69,8 +70,30 @@ void clear_string(std::string& text);
 // output flushed.
 void close_units();
 
+// ---------------------------------------------- the host
+// What the engine needs of whoever runs it: the message, input and stop
+// routines below and the two cycle hooks of pravon_hooks.h, each passed to the
+// host installed now.
+class host {
+ public:
+  virtual ~host() = default;
+  virtual void read_cons(std::string& text) = 0;
+  virtual void stop_cond(std::string_view text, int stop) = 0;
+  virtual void mess_cons(std::string_view text) = 0;
+  virtual void message_cons(std::string_view text, int ival, float rval, int mode) = 0;
+  // The live plot after a cycle, and the poll of the stop request.
+  virtual void plot_patterns(int cycle) = 0;
+  virtual void pravon_stop(int& cycle) = 0;
+};
+// Installs h (not owned; it outlives its use) and returns the host it
+// replaces. Each build's front-end library installs its host when the program
+// starts (console/pravon_host_default.cpp, windowed/pravon_host_default.cpp).
+host* set_host(host* h);
+// The host installed now; a program without one ends at once with a message
+// on standard error.
+host& current_host();
+
 // ---------------------------------------------- message, input and stop routines
-// (one interface, two link-time variants; see the top of this header)
 
 // Waits for one typed line and returns it in text: a text with a length keeps
 // it (blank-padded or cut); an empty one takes the line as it is.
@@ -86,14 +109,11 @@ void mess_cons(std::string_view text);
 // A message line of text and a number (mode 1 integer, 2 real, 3 both).
 void message_cons(std::string_view text, int ival, float rval, int mode);
 
-// The program's end, thrown by stop_cond with a nonzero flag and by the few
-// routines that end the program without a box. The entry catches it, closes
-// every unit and returns status as the exit status (1 for a stop, 0 only for
-// a window closed before any job was chosen); it is no std::exception, so no
-// handler of library errors swallows it.
-struct program_stop {
-  int status = 0;
-};
+// The program's end (the suite's one stop type), thrown by stop_cond with a
+// nonzero flag and by the few routines that end the program without a box.
+// The entry catches it, closes every unit and returns status as the exit
+// status (1 for a stop, 0 only for a window closed before any job was chosen).
+using fortio::program_stop;
 
 // The message line rule of both variants: a blank text gives two blanks; a text
 // whose first or second character is "=" is kept; any other gets " =>" in

@@ -1,8 +1,8 @@
 // The two hooks the least-squares cycle calls after each cycle, by the output
 // switch Ls2 of the first pattern: the live plot (Ls2 = 4 or -4) and the poll
-// of the stop-request file (Ls2 = -4). Both have a console variant
-// (pravon_inout_cons.cpp: one message line, and nothing) and a windowed one
-// (pravon_inout_win.cpp), chosen when the program is linked.
+// of the stop-request file (Ls2 = -4). Both pass to the host (pravon_inout.h):
+// the console build's writes one message line and polls nothing, the windowed
+// build's draws the plot and reads the file.
 //
 // The stop-request file itself (pravon.tmp) is shared by both builds: its
 // name, its one-line requests and the engine's writer.

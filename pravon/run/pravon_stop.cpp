@@ -7,6 +7,7 @@
 
 #include "fortio.h"
 #include "pravon_hooks.h"
+#include "pravon_inout.h"
 
 namespace pravon_stop_file {
 
@@ -35,3 +36,7 @@ void write_pravon_tmp(std::string_view text) {
   std::ofstream out(pravon_stop_file::name(), std::ios::trunc);
   out << fortio::trim_view(text) << '\n';
 }
+
+// The two cycle hooks pass to the host.
+void plot_patterns(int cycle) { pravon_inout::current_host().plot_patterns(cycle); }
+void pravon_stop(int& cycle) { pravon_inout::current_host().pravon_stop(cycle); }

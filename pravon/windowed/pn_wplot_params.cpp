@@ -323,8 +323,6 @@ void display_legendes(int context, int n) {
                       realwin::text_centre);
 }
 
-}  // namespace pn_wplot_params
-
 void plot_patterns(int cycle) {
   namespace wp = pn_wplot_params;
   auto& rs = pravon_params::refinement_state;
@@ -356,3 +354,5 @@ void plot_patterns(int cycle) {
     dialog_box_continue(cycle);
   }
 }
+
+}  // namespace pn_wplot_params

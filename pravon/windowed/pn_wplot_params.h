@@ -1,8 +1,9 @@
 // pn_wplot_params: the live plot of the windowed build. After a cycle the
-// least-squares loop calls plot_patterns (pravon_hooks.h), which redraws, for
-// each pattern, a window of the RealWin kit with the observed points, the
-// calculated and difference curves, the reflection marks, the frame with its
-// graduations, the legends, the job title and a progress bar of the cycles.
+// least-squares loop calls plot_patterns (pravon_hooks.h, through the windowed
+// host), which redraws, for each pattern, a window of the RealWin kit with the
+// observed points, the calculated and difference curves, the reflection marks,
+// the frame with its graduations, the legends, the job title and a progress
+// bar of the cycles.
 // Positions are window fractions: x from 0 (left) to 1 (right), y from 0
 // (top) to 1 (bottom). The drawing of a redraw is recorded by the window,
 // which repaints it by itself.
@@ -82,5 +83,9 @@ std::string tick_label(float v, int decimals);
 // The phase of a packed reflection code: the code divided by 2^27
 // (truncated), a negative quotient q standing for phase 8 - q.
 int phase_of_code(int code);
+
+// The redraw after a cycle (the windowed host's plot_patterns): one window per
+// pattern, the dialogs between patterns and, for Ls2 = -4, the continue box.
+void plot_patterns(int cycle);
 
 }  // namespace pn_wplot_params

@@ -1,15 +1,17 @@
-// Windowed variant of the message, input and stop routines of pravon_inout
-// and of the stop-request poll, on the RealWin kit: message lines go to the
+// The windowed build's host, on the RealWin kit: message lines go to the
 // scrolling text window of the program (or to the unit in message_channel),
-// replies are typed in that window and stops show a "Stop/Warning Box".
-// Library pravon_windowed.
+// replies are typed in that window, stops show a "Stop/Warning Box", the live
+// plot is drawn after a cycle and the stop-request file is polled. Library
+// pravon_windowed.
 #include <string>
 
 #include "fortio.h"
+#include "pravon_inout_win.h"
+
 #include "pravon_hooks.h"
 #include "pravon_inout.h"
-#include "pravon_inout_win.h"
 #include "pravon_params.h"
+#include "pn_wplot_params.h"
 #include "realwin.h"
 
 namespace pravon_inout {
@@ -32,7 +34,7 @@ void put_line(const std::string& line) {
 
 }  // namespace
 
-void read_cons(std::string& text) {
+void windowed_host::read_cons(std::string& text) {
   std::string line;
   realwin::read_scroll_line(window(), line, 512);
   if (text.empty())
@@ -41,14 +43,14 @@ void read_cons(std::string& text) {
     fortio::assign_fixed(text, line);
 }
 
-void stop_cond(std::string_view text, int stop) {
+void windowed_host::stop_cond(std::string_view text, int stop) {
   realwin::message_box(text, "Stop/Warning Box", error_box_style);
   if (stop != 0) throw program_stop{1};
 }
 
-void mess_cons(std::string_view text) { put_line(message_line(text)); }
+void windowed_host::mess_cons(std::string_view text) { put_line(message_line(text)); }
 
-void message_cons(std::string_view text, int ival, float rval, int mode) {
+void windowed_host::message_cons(std::string_view text, int ival, float rval, int mode) {
   std::string line(message_marker(text));
   switch (mode) {
     case 1:
@@ -73,12 +75,12 @@ void message_cons(std::string_view text, int ival, float rval, int mode) {
   put_line(fortio::trim(line));
 }
 
-}  // namespace pravon_inout
+void windowed_host::plot_patterns(int cycle) { pn_wplot_params::plot_patterns(cycle); }
 
-void pravon_stop(int& cycle) {
+void windowed_host::pravon_stop(int& cycle) {
   switch (pravon_stop_file::read()) {
     case pravon_stop_file::request::stop:
-      pravon_inout::stop_cond("PRAVON INTERRUPTED", 1);
+      stop_cond("PRAVON INTERRUPTED", 1);
       break;
     case pravon_stop_file::request::finish:
       cycle = pravon_params::refinement_state.NCY + 1;
@@ -87,3 +89,10 @@ void pravon_stop(int& cycle) {
       break;
   }
 }
+
+windowed_host& the_windowed_host() {
+  static windowed_host h;
+  return h;
+}
+
+}  // namespace pravon_inout

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "fortio.h"
+#include "fortio_stop.h"
 #include "sxr_run.h"
 #include "sxr_state.h"
 #include "test_fixture.h"
@@ -52,7 +53,7 @@ inline read_result read_written_job() {
     const std::vector<std::string> args{"job"};
     sxredux::setup_run(args);
     sxredux::read_and_sort();
-  } catch (const sxredux::run_stopped&) {
+  } catch (const fortio::program_stop&) {
     r.stopped = true;
   }
   sxredux::finish_run();

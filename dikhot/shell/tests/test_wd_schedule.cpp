@@ -13,6 +13,7 @@
 #include "dikhot_schedule.h"
 #include "dikhot_settings.h"
 #include "fortio.h"
+#include "fortio_stop.h"
 #include "wd_test_util.h"
 #include "windows_module.h"
 
@@ -162,7 +163,7 @@ TEST_F(Schedule, ImpurityLoopRepeatsEachCall) {
 TEST_F(Schedule, TooManyToleratedLinesEndsInTheStopDialog) {
   auto in = input({1, 0, 0, 0, 0, 0}, 0, 1000);
   in.impurities = 10;
-  EXPECT_THROW(run(in), dikhot::program_end);
+  EXPECT_THROW(run(in), fortio::program_stop);
   EXPECT_TRUE(core.calls.empty());
 }
 

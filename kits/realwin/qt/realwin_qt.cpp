@@ -379,6 +379,8 @@ class qt_backend final : public backend {
     status_timer_->setInterval(1000);
     QObject::connect(status_timer_, &QTimer::timeout, [this] { refresh_status_kinds(); });
     if (const char* shot = std::getenv("REALWIN_SCREENSHOT"); shot && *shot) screenshot_ = shot;
+    if (const char* at = std::getenv("REALWIN_SCREENSHOT_AT"); at && std::string(at) == "question")
+      shoot_at_question_ = true;
   }
   ~qt_backend() override {
     if (exiting()) return;
@@ -484,7 +486,7 @@ class qt_backend final : public backend {
     }
     apply_icon_and_cursor(w);
     if (w.shown) show_now(*top);
-    if (w.is_main && !screenshot_.empty()) schedule_screenshot();
+    if (w.is_main && !screenshot_.empty() && !shoot_at_question_) schedule_screenshot();
   }
 
   void window_shown(window_state& w) override {
@@ -663,6 +665,7 @@ class qt_backend final : public backend {
                                      box.height() + g.frame_top + g.frame_bottom);
       box.move(r.x0, r.y0);
     });
+    shoot_question(box, title);
     box.exec();
     QAbstractButton* clicked = box.clickedButton();
     for (const button& b : buttons)
@@ -678,6 +681,7 @@ class qt_backend final : public backend {
       dlg.done(result);
     });
     place_dialog(d, dlg);
+    shoot_question(dlg, d.title);
     const int r = dlg.exec();
     if (dialog_state* still = find_dialog(id)) read_back(*still);
     dialogs_.erase(id);
@@ -1331,6 +1335,40 @@ class qt_backend final : public backend {
     }
   }
 
+  // A run that checks its windows (REALWIN_SCREENSHOT with REALWIN_SCREENSHOT_AT=question):
+  // once the first question is on the screen, the screen goes to the PNG and the kit's
+  // list of what is shown to the PNG's name + ".windows" (one line a window: its title,
+  // the title shown, its frame, whether it shows something), then the program ends.
+  void shoot_question(QWidget& box, const std::string& title) {
+    if (!shoot_at_question_ || screenshot_.empty()) return;
+    shoot_at_question_ = false;
+    const char* delay = std::getenv("REALWIN_SCREENSHOT_DELAY");
+    const int ms = delay && *delay ? std::atoi(delay) : 1500;
+    QPointer<QWidget> shown = &box;
+    QTimer::singleShot(ms, [this, shown, title] {
+      QScreen* s = QGuiApplication::primaryScreen();
+      if (s) s->grabWindow(0).save(QString::fromLocal8Bit(screenshot_.c_str()), "PNG");
+      QFile list(QString::fromLocal8Bit((screenshot_ + ".windows").c_str()));
+      if (list.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        auto line = [&](const std::string& name, QWidget* top, bool content) {
+          const QRect f = top->frameGeometry();
+          const QString text = qs(name) + "\t" + top->windowTitle() + "\t" + QString::number(f.left()) + " " +
+                               QString::number(f.top()) + " " + QString::number(f.width()) + " " +
+                               QString::number(f.height()) + "\t" + (content ? "content" : "empty") + "\n";
+          list.write(text.toUtf8());
+        };
+        for (const auto& [id, ww] : widgets_) {
+          const window_state* w = find_window(id);
+          if (w && ww.top && ww.top->isVisible()) line(w->title, ww.top, w->is_dialog || shows_content(*w));
+        }
+        if (shown && shown->isVisible()) line(title, shown, true);
+        list.close();
+      }
+      std::fflush(nullptr);
+      std::_Exit(0);
+    });
+  }
+
   void schedule_screenshot() {
     const char* delay = std::getenv("REALWIN_SCREENSHOT_DELAY");
     const int ms = delay && *delay ? std::atoi(delay) : 1500;
@@ -1353,6 +1391,7 @@ class qt_backend final : public backend {
   bool frame_known_ = false;
   int main_id_ = 0;
   std::string screenshot_;
+  bool shoot_at_question_ = false;
 #ifdef REALWIN_HAVE_PRINT
   std::unique_ptr<QPrinter> printer_;
 #endif

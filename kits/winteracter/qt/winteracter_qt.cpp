@@ -49,6 +49,7 @@
 #include <QPrinter>
 #endif
 
+#include "qt/kit_common_qt.h"
 #include "winteracter_qt_render.h"
 
 namespace winteracter::qt_detail {
@@ -811,15 +812,9 @@ class qt_backend final : public backend {
   }
 
   void schedule_screenshot() {
-    const char* delay = std::getenv("WINTERACTER_SCREENSHOT_DELAY");
-    const int ms = delay && *delay ? std::atoi(delay) : 1500;
-    QTimer::singleShot(ms, [this] {
-      if (main_) {
-        const QPixmap shot = main_->grab();
-        const bool ok = shot.save(QString::fromLocal8Bit(screenshot_.c_str()), "PNG");
-        std::fflush(nullptr);
-        std::_Exit(ok ? 0 : 1);  // the run ends with the picture
-      }
+    kits_common::qt::screenshot_later(main_, screenshot_, "WINTERACTER_SCREENSHOT_DELAY", 1500, [](bool ok) {
+      std::fflush(nullptr);
+      std::_Exit(ok ? 0 : 1);  // the run ends with the picture
     });
   }
 

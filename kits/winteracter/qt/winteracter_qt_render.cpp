@@ -1,39 +1,21 @@
 // Display lists replayed by QPainter.
 #include "winteracter_qt_render.h"
 
+#include "qt/kit_common_qt.h"
+
 #include <QApplication>
 #include <QFontMetricsF>
 #include <QPolygonF>
 #include <cmath>
-#include <cstdlib>
 
 namespace winteracter::qt_detail {
 
 using namespace winteracter::detail;
 
-QString to_qstring(const std::string& s) {
-  return QString::fromLatin1(s.data(), static_cast<qsizetype>(s.size()));
-}
-
-std::string to_latin1(const QString& text) {
-  const QByteArray b = text.toLatin1();
-  return std::string(b.constData(), static_cast<size_t>(b.size()));
-}
-
-QColor to_qcolor(int rgb) { return QColor(rgb & 255, (rgb >> 8) & 255, (rgb >> 16) & 255); }
-
-void ensure_application() {
-  if (QCoreApplication::instance()) return;
-  const bool display = (std::getenv("DISPLAY") && *std::getenv("DISPLAY")) ||
-                       (std::getenv("WAYLAND_DISPLAY") && *std::getenv("WAYLAND_DISPLAY"));
-  if (!display && !(std::getenv("QT_QPA_PLATFORM") && *std::getenv("QT_QPA_PLATFORM")))
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  static int argc = 1;
-  static char name[] = "winteracter";
-  static char* argv[] = {name, nullptr};
-  auto* app = new QApplication(argc, argv);
-  app->setQuitOnLastWindowClosed(false);
-}
+QString to_qstring(const std::string& s) { return kits_common::qt::from_latin1(s); }
+std::string to_latin1(const QString& text) { return kits_common::qt::to_latin1(text); }
+QColor to_qcolor(int rgb) { return kits_common::qt::to_qcolor(rgb); }
+void ensure_application() { kits_common::qt::ensure_application("winteracter"); }
 
 namespace {
 
