@@ -2,6 +2,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "kit_common.h"
 #include "realwin_internal.h"
 
 namespace realwin::detail {
@@ -14,23 +15,7 @@ std::string fixed4(double v) {
   return buf;
 }
 
-std::string quote(std::string_view text) {
-  std::string out = "\"";
-  for (unsigned char c : text) {
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += static_cast<char>(c);
-    } else if (c >= 32 && c < 127) {
-      out += static_cast<char>(c);
-    } else {
-      char buf[8];
-      std::snprintf(buf, sizeof buf, "\\x%02X", c);
-      out += buf;
-    }
-  }
-  out += '"';
-  return out;
-}
+std::string quote(std::string_view text) { return kits_common::quote(text); }
 
 namespace {
 

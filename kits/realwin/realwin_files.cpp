@@ -1,7 +1,5 @@
 // Text case, files, folders, paths and process start.
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -10,9 +8,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "kit_common.h"
 #include "realwin_internal.h"
-
-extern char** environ;
 
 namespace realwin {
 
@@ -37,22 +34,6 @@ std::string command_text(std::string_view program, const std::vector<std::string
   std::string line = word(program);
   for (const std::string& a : args) line += " " + word(a);
   return line;
-}
-
-// Children started without wait are reaped on later starts, so that none stays a zombie.
-std::vector<pid_t>& background_children() {
-  static std::vector<pid_t> pids;
-  return pids;
-}
-
-void reap_background_children() {
-  auto& pids = background_children();
-  pids.erase(std::remove_if(pids.begin(), pids.end(),
-                            [](pid_t p) {
-                              int status = 0;
-                              return ::waitpid(p, &status, WNOHANG) != 0;
-                            }),
-             pids.end());
 }
 
 }  // namespace
@@ -175,24 +156,7 @@ int list_files(std::string_view pattern, std::vector<std::string>& names) {
 }
 
 std::vector<std::string> split_command_line(std::string_view command_line) {
-  std::vector<std::string> words;
-  std::string word;
-  bool quoted = false, started = false;
-  for (char c : command_line) {
-    if (c == '"') {
-      quoted = !quoted;
-      started = true;
-    } else if (c == ' ' && !quoted) {
-      if (started) words.push_back(word);
-      word.clear();
-      started = false;
-    } else {
-      word += c;
-      started = true;
-    }
-  }
-  if (started) words.push_back(word);
-  return words;
+  return kits_common::split_command_line(command_line);
 }
 
 spawn_result spawn(std::string_view program, const std::vector<std::string>& arguments, bool wait,
@@ -211,34 +175,18 @@ spawn_result spawn(std::string_view program, const std::vector<std::string>& arg
     kit_error("Unable to spawn process: " + line);
     return result;
   }
-  std::vector<std::string> argv_text;
-  argv_text.push_back(prog);
-  argv_text.insert(argv_text.end(), arguments.begin(), arguments.end());
-  std::vector<char*> argv;
-  for (std::string& a : argv_text) argv.push_back(a.data());
-  argv.push_back(nullptr);
-
-  reap_background_children();
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  if (!folder.empty()) posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
-  pid_t pid = 0;
-  const int rc = posix_spawnp(&pid, prog.c_str(), &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (rc != 0) {
+  // the suite's program start: an argument vector, never the current folder's programs
+  const kits_common::start_outcome o = kits_common::start_program(prog, arguments, wait, folder);
+  if (!o.started) {
     kit_error("Unable to spawn process: " + line);
     return result;
   }
   result.started = true;
-  result.pid = pid;
+  result.pid = o.pid;
   if (wait) {
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    result.exit_status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    result.exit_status = o.exit_status;
     note("  -> ended " + std::to_string(result.exit_status));
   } else {
-    background_children().push_back(pid);
     note("  -> started");
   }
   return result;

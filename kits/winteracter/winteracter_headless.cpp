@@ -378,7 +378,9 @@ class headless_backend final : public detail::backend {
       throw std::runtime_error("winteracter: the program does not end");
     }
     m = pending_message{};
-    if (dialog_state* dlg = detail::shown_dialog(); dlg && dlg->mode != show_mode::modal) {
+    // a dialog of its own (not the main window's client area) closes as Cancel
+    if (dialog_state* dlg = detail::shown_dialog();
+        dlg && dlg->mode != show_mode::modal && dlg->id != detail::main_state().client_dialog) {
       m.type = msg_push_button;
       m.record.window = dlg->id;
       m.record.value1 = 2;

@@ -268,6 +268,21 @@ std::string message_line(std::string_view text) {
   return line;
 }
 
+void reset_file_table() {
+  inout_error_state = error_state_type{};
+  job_code.clear();
+  work_file_name.clear();
+  for (int p = 0; p <= max_patterns; ++p) {
+    pattern_data_file[p].clear();
+    pattern_data_ext[p].clear();
+    resolution_file[p].clear();
+  }
+  hkl_alt_name = 0;
+  message_channel = 6;
+  sequential_flag = 0;
+  pattern_suffix_mode = 0;
+}
+
 // ---------------------------------------------- the host
 
 namespace {

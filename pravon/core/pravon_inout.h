@@ -64,6 +64,9 @@ void set_ext(std::string& field, std::string_view value);
 void openfile(int nopf, int pattern, int phase);
 // Sets the flag and the message " => Error opening file: <name> Unit:<nn>".
 void stop_err(int channel);
+// The file table as at the program's start: no job code, no names, no error,
+// messages on standard output, no sequential mode, no per-pattern naming.
+void reset_file_table();
 // Sets every character of text to a blank.
 void clear_string(std::string& text);
 // The program's end: every unit but the standard ones closed, standard

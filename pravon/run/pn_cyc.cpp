@@ -165,6 +165,7 @@ void run_series(const series& s, int width, int log_unit, const std::function<vo
   for (int n = s.first;; n += s.step()) {
     const std::string name = data_name(s, n, width);
     if (existing_extension(name, s.extension)) {
+      pravon_run::new_run(pravon_run::run_start::series);
       io::set_name(io::pattern_data_file[1], name);
       // A blank extension lets the file opener try its list.
       io::set_ext(io::pattern_data_ext[1], fortio::trim(s.extension));

@@ -16,6 +16,7 @@
 #include "pravon_2k.h"
 #include "pravon_inout.h"
 #include "pravon_params.h"
+#include "read_intens.h"
 
 namespace {
 
@@ -119,3 +120,27 @@ void pravon(int use_new_file) {
   fortio::close(7);
   fortio::close(8);
 }
+
+namespace pravon_run {
+
+void new_run(run_start from) {
+  const bool series = from == run_start::series;
+  for (int unit = 1; unit <= 99; ++unit) {
+    if (unit == fortio::unit_stdin || unit == fortio::unit_stdout) continue;
+    if (series && (unit == 33 || unit == 34)) continue;
+    if (fortio::is_open(unit)) fortio::close(unit);
+  }
+  pravon_params::deallocate_all();
+  pravon_params::refinement_state.memory_total = pravon_params::fixed_part_bytes;
+  pravon_params::refinement_state.NPATT = 0;
+  pravon_inout::inout_error_state = pravon_inout::error_state_type{};
+  read_intens::reset_reader_state();
+  string_utilities::findfmt_error_code = 0;
+  string_utilities::init_findfmt(0);
+  if (series) return;
+  pravon_params::allocation_refused = nullptr;
+  pravon_inout::reset_file_table();
+  pravon_util::set_clock({});
+}
+
+}  // namespace pravon_run

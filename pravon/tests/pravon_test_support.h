@@ -20,6 +20,7 @@
 #include "TSLB_string_util.h"
 #include "fortio.h"
 #include "pnutil.h"
+#include "pravon.h"
 #include "pravon_inout.h"
 #include "pravon_params.h"
 #include "read_intens.h"
@@ -178,31 +179,9 @@ struct case_name {
 };
 
 // Every module state of the program as at its start, every unit but the
-// standard ones closed.
+// standard ones closed, no stop-request folder.
 inline void reset_program_state() {
-  for (int unit = 1; unit <= 99; ++unit)
-    if (unit != 5 && unit != 6 && fortio::is_open(unit)) fortio::close(unit);
-  pravon_params::deallocate_all();
-  pravon_params::refinement_state.memory_total = pravon_params::fixed_part_bytes;
-  pravon_params::refinement_state.NPATT = 0;
-  pravon_params::allocation_refused = nullptr;
-  namespace io = pravon_inout;
-  io::inout_error_state = io::error_state_type{};
-  io::job_code.clear();
-  io::work_file_name.clear();
-  for (int p = 0; p <= io::max_patterns; ++p) {
-    io::pattern_data_file[p].clear();
-    io::pattern_data_ext[p].clear();
-    io::resolution_file[p].clear();
-  }
-  io::hkl_alt_name = 0;
-  io::message_channel = 6;
-  io::sequential_flag = 0;
-  io::pattern_suffix_mode = 0;
-  read_intens::reset_reader_state();
-  string_utilities::findfmt_error_code = 0;
-  string_utilities::init_findfmt(0);
-  pravon_util::set_clock({});
+  pravon_run::new_run();
   unsetenv("PRAVON");
 }
 

@@ -62,6 +62,7 @@
 #include <QPrinter>
 #endif
 
+#include "qt/kit_common_qt.h"
 #include "realwin_qt_layout.h"
 #include "realwin_qt_render.h"
 
@@ -82,16 +83,8 @@ QIcon application_icon();
 
 void ensure_application() {
   if (QCoreApplication::instance()) return;
-  const bool display = (std::getenv("DISPLAY") && *std::getenv("DISPLAY")) ||
-                       (std::getenv("WAYLAND_DISPLAY") && *std::getenv("WAYLAND_DISPLAY"));
-  if (!display && !(std::getenv("QT_QPA_PLATFORM") && *std::getenv("QT_QPA_PLATFORM")))
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  static int argc = 1;
-  static char name[] = "realwin";
-  static char* argv[] = {name, nullptr};
-  auto* app = new QApplication(argc, argv);
-  app->setQuitOnLastWindowClosed(false);
-  app->setWindowIcon(application_icon());  // for windows given no icon of their own
+  kits_common::qt::ensure_application("realwin");
+  qApp->setWindowIcon(application_icon());  // for windows given no icon of their own
   // At exit Qt's own statics may be gone before the kit's: the kit then lets go of its
   // widgets without deleting them (the process ends anyway).
   std::atexit([] {
@@ -1342,12 +1335,9 @@ class qt_backend final : public backend {
   void shoot_question(QWidget& box, const std::string& title) {
     if (!shoot_at_question_ || screenshot_.empty()) return;
     shoot_at_question_ = false;
-    const char* delay = std::getenv("REALWIN_SCREENSHOT_DELAY");
-    const int ms = delay && *delay ? std::atoi(delay) : 1500;
     QPointer<QWidget> shown = &box;
-    QTimer::singleShot(ms, [this, shown, title] {
-      QScreen* s = QGuiApplication::primaryScreen();
-      if (s) s->grabWindow(0).save(QString::fromLocal8Bit(screenshot_.c_str()), "PNG");
+    QTimer::singleShot(screenshot_delay(), [this, shown, title] {
+      grab_screen();
       QFile list(QString::fromLocal8Bit((screenshot_ + ".windows").c_str()));
       if (list.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
         auto line = [&](const std::string& name, QWidget* top, bool content) {
@@ -1369,12 +1359,19 @@ class qt_backend final : public backend {
     });
   }
 
-  void schedule_screenshot() {
+  // The wait before a screenshot (REALWIN_SCREENSHOT_DELAY, milliseconds), and the shot.
+  static int screenshot_delay() {
     const char* delay = std::getenv("REALWIN_SCREENSHOT_DELAY");
-    const int ms = delay && *delay ? std::atoi(delay) : 1500;
-    QTimer::singleShot(ms, [this] {
-      QScreen* s = QGuiApplication::primaryScreen();
-      if (s) s->grabWindow(0).save(QString::fromLocal8Bit(screenshot_.c_str()), "PNG");
+    return delay && *delay ? std::atoi(delay) : 1500;
+  }
+  void grab_screen() const {
+    if (QScreen* s = QGuiApplication::primaryScreen())
+      s->grabWindow(0).save(QString::fromLocal8Bit(screenshot_.c_str()), "PNG");
+  }
+
+  void schedule_screenshot() {
+    QTimer::singleShot(screenshot_delay(), [this] {
+      grab_screen();
       screenshot_.clear();
       if (main_id_) destroy_window(main_id_);
     });

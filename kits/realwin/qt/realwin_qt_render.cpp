@@ -1,6 +1,8 @@
 // Display lists replayed by QPainter.
 #include "realwin_qt_render.h"
 
+#include "qt/kit_common_qt.h"
+
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QFontMetricsF>
@@ -39,20 +41,15 @@ QFont to_qfont(const font_spec& spec) {
 }
 
 QString to_qstring(const std::string& text, bool symbol_face) {
-  if (!symbol_face) return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
+  if (!symbol_face) return kits_common::qt::from_latin1(text);
   QString s;
   for (unsigned char c : text) s += QChar(static_cast<char16_t>(symbol_to_unicode(c)));
   return s;
 }
 
-std::string to_latin1(const QString& text) {
-  const QByteArray b = text.toLatin1();
-  return std::string(b.constData(), static_cast<size_t>(b.size()));
-}
+std::string to_latin1(const QString& text) { return kits_common::qt::to_latin1(text); }
 
-QColor to_qcolor(int colour) {
-  return QColor(colour & 255, (colour >> 8) & 255, (colour >> 16) & 255);
-}
+QColor to_qcolor(int colour) { return kits_common::qt::to_qcolor(colour); }
 
 namespace {
 

@@ -60,12 +60,23 @@ namespace {
 
 QString qs(const std::string& s) { return to_qstring(s); }
 
-// "&Open" keeps its mnemonic; the kit's toolbar pictures are drawn: a tile with the
-// picture's first letter.
+#include "winteracter_pictures.inc"
+
+// A picture of the kit's set (tools/make_winteracter_pictures.py); a name the set lacks
+// gets a tile with its first letter.
 QIcon picture_icon(const std::string& name) {
   QPixmap pm(16, 16);
   pm.fill(Qt::transparent);
   QPainter p(&pm);
+  for (const auto& pic : picture_table) {
+    if (name != pic.name) continue;
+    for (int y = 0; y < 16; ++y)
+      for (int x = 0; x < 16; ++x)
+        for (const auto& c : picture_palette)
+          if (pic.rows[y][x] == c.key) p.fillRect(x, y, 1, 1, QColor(c.r, c.g, c.b));
+    p.end();
+    return QIcon(pm);
+  }
   p.setRenderHint(QPainter::Antialiasing);
   p.setBrush(QColor(40, 90, 170));
   p.setPen(Qt::NoPen);
@@ -363,7 +374,7 @@ class qt_backend final : public backend {
     if (it->second.dialog) {
       it->second.dialog->pressed = nullptr;
       it->second.dialog->hide();
-      it->second.dialog->deleteLater();
+      delete it->second.dialog.data();
     }
     dialogs_.erase(it);
   }
@@ -525,6 +536,7 @@ class qt_backend final : public backend {
     auto& dw = dialogs_[d.id];
     if (dw.dialog) return dw;
     dw.dialog = new kit_dialog;
+    dw.updating = true;  // what the widgets say while they are made is not the user's
     dw.dialog->setWindowTitle(qs(d.caption));
     auto* outer = new QVBoxLayout(dw.dialog);
     auto* main_form = new QFormLayout;
@@ -542,9 +554,8 @@ class qt_backend final : public backend {
           // a page of the tab control: the tab shows the page's caption
           auto* page = new QWidget;
           pages[f.page] = new QFormLayout(page);
-          std::string caption = "Page " + std::to_string(f.page);
-          if (tabs) tabs->addTab(page, qs(caption));
           page->setProperty("page", f.page);
+          if (tabs) tabs->addTab(page, qs(page_caption(f.page)));
         }
         form = pages[f.page];
       }
@@ -702,16 +713,8 @@ class qt_backend final : public backend {
       dw.fields[fid] = w;
       dw.ids[w] = fid;
     }
-    // the tab texts: the captions of the registered pages
-    if (tabs) {
-      for (int i = 0; i < tabs->count(); ++i) {
-        const int page = tabs->widget(i)->property("page").toInt();
-        tabs->setTabText(i, qs(page_caption(page)));
-      }
-      outer->addWidget(tabs);
-    }
+    if (tabs) outer->addWidget(tabs);
     if (buttons) outer->addWidget(buttons);
-    dw.updating = true;
     for (auto& f : d.fields) show_field(dw, d, f);
     dw.updating = false;
     return dw;

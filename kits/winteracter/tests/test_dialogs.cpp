@@ -215,6 +215,24 @@ TEST_F(Dialogs, ASemiModelessDialogSendsButtonsAndFieldChangesWhenEnabled) {
   EXPECT_EQ(m.value1, 2);
 }
 
+TEST_F(Dialogs, ADialogAsTheMainWindowsClientAreaTakesEditsAndSendsItsButtons) {
+  w::open_main_window(w::main_window_options{"Kovrep Gui Interface"});
+  w::load_dialog(choice_dialog());
+  w::show_dialog_in_main(104);
+  ASSERT_TRUE(hl::load_script("tick 1063 1\npress 1271\n"));
+  int type = 0;
+  w::message_record m;
+  w::get_message(type, m);
+  EXPECT_EQ(type, w::msg_push_button);
+  EXPECT_EQ(m.value1, 1271);
+  EXPECT_EQ(m.window, 104);
+  EXPECT_TRUE(w::get_check(1063));
+  // used up: the client area is no window of its own, the main window is asked to close
+  w::get_message(type, m);
+  EXPECT_EQ(type, w::msg_close_request);
+  EXPECT_EQ(m.window, 0);
+}
+
 TEST_F(Dialogs, AProgressValueWhoseShownPercentageIsUnchangedCostsNothing) {
   w::load_dialog(choice_dialog());
   w::show_dialog(w::show_mode::semi_modeless);

@@ -9,6 +9,7 @@
 #include <QDialog>
 #include <QFontDatabase>
 #include <QFontInfo>
+#include <QFontMetrics>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -356,6 +357,43 @@ TEST(QtBackend, DialogsAndMessageBoxesAreRealWidgets) {
   EXPECT_FALSE(window_exists(box));
   destroy_window(owner);
   temporary_yield();
+}
+
+// A question over a window made only to own it: that window never comes onto the screen,
+// the box stands centred on the (empty) main window and is wide enough for its title.
+TEST(QtBackend, QuestionsStandOverTheMainWindowWithTheirWholeTitle) {
+  ASSERT_TRUE(offscreen);
+  use_qt_backend();
+  const int main = create_main_window("Main", {}, {}, {}, 0.1, 0.1, 0.6, 0.6);
+  const int holder = create_window("Continue refinement ?", 0.4, 0.4, 0.2, 0.1);
+  QWidget* main_widget = nullptr;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->windowTitle() == "Main") main_widget = w;
+  ASSERT_NE(main_widget, nullptr);
+  const std::string title = "Pravon Refinement of the patterns of the whole series";
+  std::vector<dialog_item> items(2);
+  set_dialog_item(items[0], item_text, "Continue refinement ?");
+  set_dialog_item(items[1], item_no, "No");
+  QTimer::singleShot(50, [&] {
+    auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->parentWidget(), main_widget);
+    const QFont bar = [] {
+      QFont f = QApplication::font();
+      f.setBold(true);
+      return f;
+    }();
+    EXPECT_GE(d->width(), QFontMetrics(bar).horizontalAdvance(QString::fromStdString(title)));
+    const QRect m = main_widget->frameGeometry(), b = d->frameGeometry();
+    EXPECT_NEAR(b.center().x(), m.center().x(), 2);
+    EXPECT_NEAR(b.center().y(), m.center().y(), 2);
+    for (QWidget* w : QApplication::topLevelWidgets())
+      EXPECT_FALSE(w->isVisible() && w->windowTitle() == "Continue refinement ?");
+    d->reject();
+  });
+  EXPECT_EQ(dialog_box(items, title, 0, 0, 0, 0, holder), id_cancel);
+  destroy_window(holder);
+  destroy_window(main);
 }
 
 TEST(QtBackend, TextWindowsBitmapsAndMetricsUseQt) {

@@ -5,7 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTableWidget>
 #include <QTest>
 #include <cstdlib>
 
@@ -29,11 +36,22 @@ class QtBackend : public ::testing::Test {
   }
 };
 
-QLineEdit* line_edit(int field) {
+template <class W>
+W* widget_of(int field) {
   for (QWidget* wd : QApplication::allWidgets())
     if (wd->objectName() == QString("field%1").arg(field))
-      if (auto* e = qobject_cast<QLineEdit*>(wd)) return e;
+      if (auto* e = qobject_cast<W*>(wd)) return e;
   return nullptr;
+}
+QLineEdit* line_edit(int field) { return widget_of<QLineEdit>(field); }
+
+// The messages the backend has queued now.
+std::vector<std::pair<int, w::message_record>> pending() {
+  QApplication::processEvents();
+  std::vector<std::pair<int, w::message_record>> out;
+  winteracter::detail::pending_message m;
+  while (winteracter::detail::ready_message(m)) out.emplace_back(m.type, m.record);
+  return out;
 }
 
 TEST_F(QtBackend, TypedFieldsAreReadAsOnTheHeadlessBackend) {
@@ -70,6 +88,74 @@ TEST_F(QtBackend, TypedFieldsAreReadAsOnTheHeadlessBackend) {
   w::put_real(field_cases::real_cell, 5.43071);
   EXPECT_EQ(line_edit(field_cases::real_cell)->text().toStdString(), "5.4307");
   w::unload_dialog(field_cases::dlg);
+}
+
+TEST_F(QtBackend, ATabbedDialogIsLaidOutFromItsTablesAndTalksThroughMessages) {
+  using fk = w::field_kind;
+  w::dialog_resource cell{103, "Cell Parameters", {{1008, fk::real, "a:", 0, 200, "(F8.4)"}}};
+  w::dialog_resource atoms{118, "Atoms List", {}};
+  w::field_resource grid{1007, fk::grid, "Atoms"};
+  grid.columns = {{"Label", w::column_kind::text, 4}, {"x/a", w::column_kind::real, 8, "(F8.4)", true}};
+  atoms.fields = {{1003, fk::radio, "Not using atoms"}, {1005, fk::radio, "Atoms list"},
+                  {1063, fk::check, "Binary file"}, grid};
+  w::field_resource tabs{1002, fk::tabs, ""};
+  tabs.tabs = {103, 118};
+  w::field_resource combo{1016, fk::combo, "Synthesis:"};
+  combo.items = {"Fobs Synthesis", "Fcal Synthesis"};
+  w::register_dialog(cell);
+  w::register_dialog(atoms);
+  w::load_dialog({116, "Input Data", {combo, tabs, {1, fk::button, "OK"}, {2, fk::button, "Cancel"}}});
+  w::set_grid_rows(1007, 2);
+  w::set_row_label(1007, 2, "Atom 2");
+  w::put_cell_real(1007, 2, 2, 0.25);
+  w::put_combo_choice(1016, 2);
+  w::set_tab(1002, 118);
+  w::enable_message(w::msg_field_changed, true);
+  w::show_dialog(w::show_mode::semi_modeless);
+
+  auto* tw = widget_of<QTabWidget>(1002);
+  ASSERT_NE(tw, nullptr);
+  ASSERT_EQ(tw->count(), 2);
+  EXPECT_EQ(tw->tabText(0).toStdString(), "Cell Parameters");
+  EXPECT_EQ(tw->tabText(1).toStdString(), "Atoms List");
+  EXPECT_EQ(tw->currentIndex(), 1);
+  auto* table = widget_of<QTableWidget>(1007);
+  ASSERT_NE(table, nullptr);
+  EXPECT_EQ(table->rowCount(), 2);
+  EXPECT_EQ(table->verticalHeaderItem(1)->text().toStdString(), "Atom 2");
+  EXPECT_EQ(table->item(1, 1)->text().toStdString(), "0.2500");
+  EXPECT_FALSE(table->item(1, 1)->flags() & Qt::ItemIsEditable);  // a read-only column
+  EXPECT_TRUE(table->item(1, 0)->flags() & Qt::ItemIsEditable);
+  EXPECT_EQ(widget_of<QComboBox>(1016)->currentIndex(), 1);
+  pending();
+
+  // the user's edits reach the core, each with its field-changed message
+  widget_of<QRadioButton>(1005)->click();
+  widget_of<QCheckBox>(1063)->click();
+  table->item(1, 0)->setText("O1");
+  tw->setCurrentIndex(0);
+  const auto got = pending();
+  EXPECT_EQ(w::get_radio(1003), 1005);
+  EXPECT_TRUE(w::get_check(1063));
+  std::string label;
+  w::get_cell(1007, 1, 2, label);
+  EXPECT_EQ(label, "O1");
+  EXPECT_EQ(w::get_tab(1002), 103);
+  std::vector<int> changed;
+  for (const auto& [type, r] : got)
+    if (type == w::msg_field_changed && r.value1 == r.value2) changed.push_back(r.value1);
+  EXPECT_EQ(changed, (std::vector<int>{1005, 1063, 1007, 1002}));
+
+  // OK is a push button message; the close box is button 2
+  widget_of<QPushButton>(1)->click();
+  qobject_cast<QDialog*>(tw->window())->close();
+  std::vector<int> buttons;
+  for (const auto& [type, r] : pending())
+    if (type == w::msg_push_button && r.window == 116) buttons.push_back(r.value1);
+  EXPECT_EQ(buttons, (std::vector<int>{1, 2}));
+  w::enable_message(w::msg_field_changed, false);
+  w::unload_dialog(116);
+  EXPECT_EQ(widget_of<QTabWidget>(1002), nullptr);
 }
 
 TEST_F(QtBackend, RenderedPrimitivesLieWhereTheDumpSays) {
