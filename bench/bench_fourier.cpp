@@ -10,8 +10,11 @@
 #include <cmath>
 #include <complex>
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
 #include <vector>
 
+#include "fortio.h"
 #include "four_fft.h"
 #include "four_operations.h"
 #include "four_parametros.h"
@@ -100,6 +103,44 @@ void BM_hfft_vs_fftw_128(benchmark::State& state) {
   state.SetLabel("hfft time / FFTW time on 128^3, run side by side");
 }
 BENCHMARK(BM_hfft_vs_fftw_128)->Unit(benchmark::kMillisecond);
+
+// The binary map file of a 256^3 map (its 65,536 density records, about 64
+// MB) beside one write of as many bytes to a file in the same folder: the
+// disk's own speed, the file cache's on most machines.
+void BM_binary_file_256(benchmark::State& state) {
+  load_state("P 21 21 21", 40.0f);
+  fs.grid = {256, 256, 256};
+  fs.rho = [] {
+    std::vector<float> rho(256u * 256u * 256u);
+    for (std::size_t k = 0; k < rho.size(); ++k) rho[k] = static_cast<float>(k % 1013) * 0.01f - 5.0f;
+    return rho;
+  }();
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / "tess_bench_fourier_bin";
+  std::filesystem::create_directories(dir);
+  fs.binary_file = fortio::fixlen((dir / "map.bin").string(), fs.binary_file.size());
+  const std::filesystem::path plain = dir / "plain.bin";
+  const std::vector<char> bytes(fs.rho.size() * 4 + 256u * 256u * 8u, 'x');
+  double t_map = 0.0, t_plain = 0.0;
+  for (auto _ : state) {
+    auto t0 = std::chrono::steady_clock::now();
+    four_operations::generate_filebin();
+    auto t1 = std::chrono::steady_clock::now();
+    {
+      std::ofstream out(plain, std::ios::binary | std::ios::trunc);
+      out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    }
+    auto t2 = std::chrono::steady_clock::now();
+    t_map += std::chrono::duration<double, std::milli>(t1 - t0).count();
+    t_plain += std::chrono::duration<double, std::milli>(t2 - t1).count();
+  }
+  std::filesystem::remove_all(dir);
+  const double n = static_cast<double>(state.iterations());
+  state.counters["map_file_ms"] = t_map / n;
+  state.counters["plain_write_ms"] = t_plain / n;
+  state.counters["ratio"] = t_map / t_plain;
+  state.SetLabel(fs.err ? "the map file failed" : "map file time / one write of as many bytes");
+}
+BENCHMARK(BM_binary_file_256)->Unit(benchmark::kMillisecond);
 
 void BM_peak_search_128(benchmark::State& state) {
   load_state("F m -3 m", 40.0f);

@@ -1,4 +1,5 @@
-// Driver of tools/time_set_spacegroup_cctbx.py: builds the 530 Hall settings
+// Driver of tools/time_set_spacegroup_cctbx.py and
+// tools/time_set_spacegroup_spglib.py: builds the 530 Hall settings
 // with set_spacegroup (operators, texts and Wyckoff positions) once per line
 // "run" read from standard input and answers each with the seconds the pass
 // took, timed inside the process; "quit" or the end of the input ends it.

@@ -3,12 +3,15 @@
 #include "four_operations.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <vector>
 
 #include "fortio.h"
 #include "fortio_binary.h"
@@ -707,13 +710,42 @@ void generate_filebin() {
                                     fs.atoms.natoms, atoms, names, synthesis, grid);
   const std::size_t nx = static_cast<std::size_t>(fs.grid[0]), ny = static_cast<std::size_t>(fs.grid[1]),
                     nz = static_cast<std::size_t>(fs.grid[2]);
-  record column(4 * nz);
-  for (std::size_t i = 0; i < nx; ++i)
-    for (std::size_t j = 0; j < ny; ++j) {
-      fortio::le_writer w(column);
-      for (std::size_t k = 0; k < nz; ++k) w.f32(fs.rho[i + nx * (j + ny * k)]);
-      put_record(out, column);
+  // The records of the density, one per (i, j) with its nz values along z,
+  // in the file i outer, j inner, all of one length. They are made a block of
+  // j at a time for every i, reading the map in its own order (whole runs of
+  // x), into one buffer; the block's records of each i, neighbours in the
+  // file, then go out in one write at their place (the length marks framing
+  // each record as write_sequential_record frames it).
+  const std::size_t record_bytes = 4 * nz + 8;
+  // Blocks of j small enough that the buffer lines a plane of z writes to
+  // (nx times the block's j) stay in cache until their lines are full.
+  const std::size_t block_j = std::clamp<std::size_t>(4096 / std::max<std::size_t>(nx, 1), 1, std::max<std::size_t>(ny, 1));
+  std::vector<std::uint8_t> block(nx * block_j * record_bytes);
+  const auto put_u32 = [](std::uint8_t* p, std::uint32_t v) {
+    for (int b = 0; b < 4; ++b) p[b] = static_cast<std::uint8_t>(v >> (8 * b));
+  };
+  const std::streamoff first_record = out.tellp();
+  for (std::size_t j0 = 0; j0 < ny; j0 += block_j) {
+    const std::size_t nj = std::min(block_j, ny - j0);
+    for (std::size_t r = 0; r < nx * nj; ++r) {
+      std::uint8_t* rec = block.data() + r * record_bytes;
+      put_u32(rec, static_cast<std::uint32_t>(4 * nz));
+      put_u32(rec + record_bytes - 4, static_cast<std::uint32_t>(4 * nz));
     }
+    for (std::size_t k = 0; k < nz; ++k)
+      for (std::size_t jj = 0; jj < nj; ++jj) {
+        const float* run = fs.rho.data() + nx * (j0 + jj + ny * k);
+        std::uint8_t* values = block.data() + jj * record_bytes + 4 + 4 * k;
+        for (std::size_t i = 0; i < nx; ++i)
+          put_u32(values + i * nj * record_bytes, std::bit_cast<std::uint32_t>(run[i]));
+      }
+    for (std::size_t i = 0; i < nx; ++i) {
+      out.seekp(first_record + static_cast<std::streamoff>((i * ny + j0) * record_bytes));
+      out.write(reinterpret_cast<const char*>(block.data() + i * nj * record_bytes),
+                static_cast<std::streamsize>(nj * record_bytes));
+    }
+  }
+  out.seekp(first_record + static_cast<std::streamoff>(nx * ny * record_bytes));
   if (fs.npeaks_found > 0) {
     atom_module::atom_list_type merged;
     four_info::merged_atoms_peaks(merged);

@@ -130,7 +130,10 @@ struct cif_token {
 };
 
 bool is_reserved(const cif_token& t) {
-  if (t.quoted) return false;
+  if (t.quoted || t.text.empty()) return false;
+  // Every reserved word starts with one of these letters.
+  const int c0 = std::tolower(static_cast<unsigned char>(t.text[0]));
+  if (c0 != 'l' && c0 != 'd' && c0 != 's' && c0 != 'g') return false;
   return iequal(t.text, "loop_") || istarts(t.text, "data_") || istarts(t.text, "save_") ||
          iequal(t.text, "global_") || iequal(t.text, "stop_");
 }
@@ -240,13 +243,25 @@ struct cif_loop {
   }
 };
 
-// The first loop of lines first..last whose names satisfy the test.
-template <class Test>
-bool find_loop(std::span<const std::string> lines, int first, int last, Test test, cif_loop& loop) {
+// The first loop of lines first..last whose names satisfy each test, all
+// found in one pass over the range; only the values of the loops found are
+// kept. A test is asked about every loop with names, in order, until it
+// accepts one. found[k] tells whether test k found its loop.
+template <class... Tests>
+void find_loops(std::span<const std::string> lines, int first, int last,
+                std::array<cif_loop*, sizeof...(Tests)> loops, std::array<bool, sizeof...(Tests)>& found,
+                Tests... tests) {
+  constexpr std::size_t n = sizeof...(Tests);
+  for (std::size_t k = 0; k < n; ++k) {
+    *loops[k] = cif_loop{};
+    found[k] = false;
+  }
+  std::size_t remaining = n;
   cif_lexer lex(lines, first, last);
   cif_token tok;
+  cif_loop loop;
   bool have = lex.next(tok);
-  while (have) {
+  while (have && remaining > 0) {
     if (tok.quoted || !iequal(tok.text, "loop_")) {
       have = lex.next(tok);
       continue;
@@ -259,15 +274,34 @@ bool find_loop(std::span<const std::string> lines, int first, int last, Test tes
       loop.end_line = tok.line;
       have = lex.next(tok);
     }
+    std::array<bool, n> takes{};
+    bool keep = false;
+    if (!loop.names.empty()) {
+      std::size_t k = 0;
+      ((takes[k] = !found[k] && tests(loop.names), ++k), ...);
+      for (const bool t : takes) keep = keep || t;
+    }
     while (have && !is_name(tok) && !is_reserved(tok)) {
-      loop.values.push_back(tok);
+      if (keep) loop.values.push_back(std::move(tok));
       loop.end_line = tok.line;
       have = lex.next(tok);
     }
-    if (!loop.names.empty() && test(loop.names)) return true;
+    if (!keep) continue;
+    for (std::size_t k = 0; k < n; ++k)
+      if (takes[k]) {
+        *loops[k] = loop;
+        found[k] = true;
+        --remaining;
+      }
   }
-  loop = cif_loop{};
-  return false;
+}
+
+// The first loop of lines first..last whose names satisfy the test.
+template <class Test>
+bool find_loop(std::span<const std::string> lines, int first, int last, Test test, cif_loop& loop) {
+  std::array<bool, 1> found{};
+  find_loops(lines, first, last, std::array<cif_loop*, 1>{&loop}, found, test);
+  return found[0];
 }
 
 // A loop whose values do not fill whole rows (a row one value short, a
@@ -716,17 +750,48 @@ void read_cif_atom(std::span<const std::string> lines, int& line_first, int line
                    int& n_atoms, atom_module::atom_list_type& atoms) {
   n_atoms = 0;
   atom_module::allocate_atom_list(0, atoms);
-  const int range_first = line_first;
 
-  cif_loop loop;
-  const bool found = find_loop(
-      lines, line_first, line_last,
+  // The anisotropic loop, wherever it stands in the range: U_ij, B_ij
+  // (turned into U_ij) or beta_ij (kept, the atom's tensor kind "beta").
+  struct tensor_names {
+    std::array<std::string_view, 6> names;
+    float scale;        // to U, or 1 for beta
+    const char* kind;   // the atom's tensor kind
+  };
+  static const std::array<tensor_names, 3> forms{{
+      {{"_atom_site_aniso_u_11", "_atom_site_aniso_u_22", "_atom_site_aniso_u_33",
+        "_atom_site_aniso_u_12", "_atom_site_aniso_u_13", "_atom_site_aniso_u_23"},
+       1.0f, "u_ij"},
+      {{"_atom_site_aniso_b_11", "_atom_site_aniso_b_22", "_atom_site_aniso_b_33",
+        "_atom_site_aniso_b_12", "_atom_site_aniso_b_13", "_atom_site_aniso_b_23"},
+       1.0f / eight_pi2, "u_ij"},
+      {{"_atom_site_aniso_beta_11", "_atom_site_aniso_beta_22", "_atom_site_aniso_beta_33",
+        "_atom_site_aniso_beta_12", "_atom_site_aniso_beta_13", "_atom_site_aniso_beta_23"},
+       1.0f, "beta"},
+  }};
+  // The atom-site loop and the anisotropic loop, in one pass over the range.
+  cif_loop loop, aniso;
+  const tensor_names* form = nullptr;
+  std::array<bool, 2> found{};
+  find_loops(
+      lines, line_first, line_last, {&loop, &aniso}, found,
       [](const std::vector<std::string>& names) {
         for (const std::string& n : names)
           if (n.starts_with("_atom_site_") && !n.starts_with("_atom_site_aniso_")) return true;
         return false;
       },
-      loop);
+      [&](const std::vector<std::string>& names) {
+        if (!has_name(names, "_atom_site_aniso_label")) return false;
+        for (const tensor_names& f : forms) {
+          bool all = true;
+          for (const std::string_view n : f.names) all = all && has_name(names, n);
+          if (all) {
+            form = &f;
+            return true;
+          }
+        }
+        return false;
+      });
   const int c_label = loop.column("_atom_site_label");
   const int c_type = loop.column("_atom_site_type_symbol");
   const int c_x = loop.column("_atom_site_fract_x");
@@ -735,7 +800,7 @@ void read_cif_atom(std::span<const std::string> lines, int& line_first, int line
   const int c_occ = loop.column("_atom_site_occupancy");
   const int c_u = loop.column("_atom_site_u_iso_or_equiv");
   const int c_b = loop.column("_atom_site_b_iso_or_equiv");
-  if (!found || c_x < 0 || c_y < 0 || c_z < 0) {
+  if (!found[0] || c_x < 0 || c_y < 0 || c_z < 0) {
     detail::set_form_error(" Error reading atoms");
     return;
   }
@@ -787,40 +852,7 @@ void read_cif_atom(std::span<const std::string> lines, int& line_first, int line
   }
   line_first = loop.end_line;
 
-  // The anisotropic loop, wherever it stands in the range: U_ij, B_ij
-  // (turned into U_ij) or beta_ij (kept, the atom's tensor kind "beta").
-  struct tensor_names {
-    std::array<std::string_view, 6> names;
-    float scale;        // to U, or 1 for beta
-    const char* kind;   // the atom's tensor kind
-  };
-  static const std::array<tensor_names, 3> forms{{
-      {{"_atom_site_aniso_u_11", "_atom_site_aniso_u_22", "_atom_site_aniso_u_33",
-        "_atom_site_aniso_u_12", "_atom_site_aniso_u_13", "_atom_site_aniso_u_23"},
-       1.0f, "u_ij"},
-      {{"_atom_site_aniso_b_11", "_atom_site_aniso_b_22", "_atom_site_aniso_b_33",
-        "_atom_site_aniso_b_12", "_atom_site_aniso_b_13", "_atom_site_aniso_b_23"},
-       1.0f / eight_pi2, "u_ij"},
-      {{"_atom_site_aniso_beta_11", "_atom_site_aniso_beta_22", "_atom_site_aniso_beta_33",
-        "_atom_site_aniso_beta_12", "_atom_site_aniso_beta_13", "_atom_site_aniso_beta_23"},
-       1.0f, "beta"},
-  }};
-  cif_loop aniso;
-  const tensor_names* form = nullptr;
-  if (find_loop(lines, range_first, line_last,
-                [&](const std::vector<std::string>& names) {
-                  if (!has_name(names, "_atom_site_aniso_label")) return false;
-                  for (const tensor_names& f : forms) {
-                    bool all = true;
-                    for (const std::string_view n : f.names) all = all && has_name(names, n);
-                    if (all) {
-                      form = &f;
-                      return true;
-                    }
-                  }
-                  return false;
-                },
-                aniso)) {
+  if (found[1]) {
     if (!whole_rows(aniso)) return;
     std::array<int, 7> col{};
     col[0] = aniso.column("_atom_site_aniso_label");

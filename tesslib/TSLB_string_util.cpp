@@ -9,6 +9,8 @@
 #include "fortio_units.h"
 
 #include <algorithm>
+#include <array>
+#include <charconv>
 #include <climits>
 #include <cmath>
 #include <cstddef>
@@ -213,8 +215,22 @@ bool parse_number_word(std::string_view w, float& value, int& integer) {
   // weighs 10^(p-1-first column), p being the column of the first point.
   const std::size_t dot = mant.find('.');
   const long long int_digits = static_cast<long long>(dot == std::string_view::npos ? mant.size() : dot);
-  std::string digits;
-  digits.reserve(mant.size() + 24);
+  // The digits, then "e" and the power of the last one: in place for the
+  // usual lengths.
+  std::string long_digits;
+  std::array<char, 96> buffer;
+  const bool in_place = mant.size() + 24 <= buffer.size();
+  if (!in_place) long_digits.reserve(mant.size() + 24);
+  std::size_t ndigits = 0;
+  bool nonzero = false;
+  std::uint64_t digit_value = 0;  // the digits as an integer, while below 2^24
+  const auto put = [&](char c) {
+    if (in_place)
+      buffer[ndigits] = c;
+    else
+      long_digits.push_back(c);
+    ++ndigits;
+  };
   long long integer_part = 0;
   for (std::size_t k = 0; k < mant.size(); ++k) {
     const char c = mant[k];
@@ -223,10 +239,13 @@ bool parse_number_word(std::string_view w, float& value, int& integer) {
       set_error(mess_digit_limits);
       return false;
     }
-    digits.push_back(c);
+    put(c);
+    nonzero = nonzero || c != '0';
+    if (digit_value < (UINT64_C(1) << 24)) digit_value = 10 * digit_value + static_cast<std::uint64_t>(c - '0');
     if (dot == std::string_view::npos || k < dot)
       integer_part = std::min<long long>(10 * integer_part + (c - '0'), INT64_C(1) << 40);
   }
+  const std::size_t digit_count = ndigits;
 
   long long exponent = 0;
   if (epos != std::string_view::npos) {
@@ -247,13 +266,31 @@ bool parse_number_word(std::string_view w, float& value, int& integer) {
   }
 
   // The digit string read as an integer times 10^(power of the last digit):
-  // one correctly rounded conversion to a 32-bit real.
+  // one correctly rounded conversion to a 32-bit real (from_chars rounds as
+  // strtof does; strtof where the value leaves the range of a float).
   float magnitude = 0.0f;
-  if (digits.find_first_not_of('0') != std::string::npos) {
-    const long long last_power = int_digits - static_cast<long long>(digits.size()) + exponent;
-    digits += 'e';
-    digits += std::to_string(last_power);
-    magnitude = std::strtof(digits.c_str(), nullptr);
+  const long long last_power = int_digits - static_cast<long long>(digit_count) + exponent;
+  static constexpr std::array<float, 11> powers = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f,
+                                                   1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
+  if (nonzero && digit_value < (UINT64_C(1) << 24) && last_power >= -10 && last_power <= 10) {
+    // Both operands exact in a float (an integer below 2^24, a power of ten
+    // up to 10^10): one rounded operation, the correctly rounded value.
+    const float d = static_cast<float>(digit_value);
+    magnitude = last_power < 0 ? d / powers[static_cast<std::size_t>(-last_power)]
+                               : d * powers[static_cast<std::size_t>(last_power)];
+  } else if (nonzero) {
+    char power[24];
+    const auto [end, ec] = std::to_chars(power, power + sizeof power, last_power);
+    (void)ec;
+    put('e');
+    for (const char* c = power; c != end; ++c) put(*c);
+    const char* text = in_place ? buffer.data() : long_digits.data();
+    const auto [stop, err] = std::from_chars(text, text + ndigits, magnitude);
+    (void)stop;
+    if (err != std::errc{}) {
+      const std::string terminated(text, ndigits);
+      magnitude = std::strtof(terminated.c_str(), nullptr);
+    }
   }
   value = (negative && magnitude != 0.0f) ? -magnitude : magnitude;
   const long long signed_int = negative ? -integer_part : integer_part;
@@ -263,6 +300,21 @@ bool parse_number_word(std::string_view w, float& value, int& integer) {
 
 // getnum of a text that holds at most one word; true for exactly one number.
 bool one_number(std::string_view text, float& value) {
+  // One word (no blank in it) is read as getnum reads it (upper case), without
+  // its scan.
+  if (!text.empty() && text.size() <= 64 && text.find(' ') == std::string_view::npos) {
+    init_err_string();
+    std::array<char, 64> upper;
+    for (std::size_t k = 0; k < text.size(); ++k) {
+      const char c = text[k];
+      upper[k] = c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c;  // as ucase
+    }
+    float v = 0.0f;
+    int iv = 0;
+    const bool ok = parse_number_word(std::string_view(upper.data(), text.size()), v, iv);
+    value = ok ? v : 0.0f;
+    return ok && !err_string;
+  }
   std::array<float, 1> v{};
   std::array<int, 1> iv{};
   int n = 0;
@@ -304,23 +356,35 @@ void cutst(std::string& line, int* rest_len, std::string* word, int* word_len) {
   if (rest_len) *rest_len = static_cast<int>(significant_length(line));
 }
 
-void getword(std::string_view line, std::span<std::string> words, int& count) {
-  init_err_string();
-  count = 0;
-  std::string rest(line);
+namespace {
+
+// take(word) for the words of rest one after the other, as cutst cuts them,
+// until there is none or take returns false.
+template <class Take>
+void for_each_word(std::string rest, Take take) {
   std::string word;
   int wlen = 0;
   for (;;) {
     word.clear();
     cutst(rest, nullptr, &word, &wlen);
-    if (wlen == 0) return;
+    if (wlen == 0 || !take(word)) return;
+  }
+}
+
+}  // namespace
+
+void getword(std::string_view line, std::span<std::string> words, int& count) {
+  init_err_string();
+  count = 0;
+  for_each_word(std::string(line), [&](const std::string& word) {
     if (static_cast<std::size_t>(count) >= words.size()) {
       set_error(mess_dire);
-      return;
+      return false;
     }
     fortio::assign_out(words[count], word);
     ++count;
-  }
+    return true;
+  });
 }
 
 void getnum(std::string_view line, std::span<float> values, std::span<int> integers, int& count) {
@@ -330,24 +394,19 @@ void getnum(std::string_view line, std::span<float> values, std::span<int> integ
   std::fill(integers.begin(), integers.end(), 0);
   const std::size_t capacity = std::min(values.size(), integers.size());
 
-  std::string rest = u_case(line);
-  std::string word;
-  int wlen = 0;
-  for (;;) {
-    word.clear();
-    cutst(rest, nullptr, &word, &wlen);
-    if (wlen == 0) return;
+  for_each_word(u_case(line), [&](const std::string& word) {
     float v = 0.0f;
     int iv = 0;
-    if (!parse_number_word(word, v, iv)) return;
+    if (!parse_number_word(word, v, iv)) return false;
     if (static_cast<std::size_t>(count) >= capacity) {
       set_error(mess_getnum_full);
-      return;
+      return false;
     }
     values[count] = v;
     integers[count] = iv;
     ++count;
-  }
+    return true;
+  });
 }
 
 void getnum_std(std::string_view line, std::span<float> values, std::span<float> sigmas,
@@ -362,39 +421,34 @@ void getnum_std(std::string_view line, std::span<float> values, std::span<float>
   }
   const std::size_t capacity = std::min(values.size(), sigmas.size());
 
-  std::string rest(line);
-  adjust_left(rest);
-  std::string word;
-  int wlen = 0;
-  for (;;) {
-    word.clear();
-    cutst(rest, nullptr, &word, &wlen);
-    if (wlen == 0) return;
+  // One word: its value, and the uncertainty in brackets after it (in
+  // units of the value's last digit); false when the scan stops.
+  const auto take = [&](std::string_view word) {
     const std::size_t o = word.find('(');
     const std::size_t c = word.find(')');
-    const bool has_o = o != std::string::npos, has_c = c != std::string::npos;
+    const bool has_o = o != std::string_view::npos, has_c = c != std::string_view::npos;
     if (has_o != has_c || (has_o && c < o)) {
       set_error(mess_wrong_std);
-      return;
+      return false;
     }
-    const std::string_view value_text = std::string_view(word).substr(0, has_o ? o : word.size());
+    const std::string_view value_text = word.substr(0, has_o ? o : word.size());
     float v = 0.0f;
     if (!one_number(value_text, v)) {
       set_error(mess_bad_format);
-      return;
+      return false;
     }
     if (static_cast<std::size_t>(count) >= capacity) {
       set_error(mess_getnum_std_full);
-      return;
+      return false;
     }
     values[count] = v;
     ++count;
-    if (!has_o) continue;
+    if (!has_o) return true;
 
     float s = 0.0f;
-    if (!one_number(std::string_view(word).substr(o + 1, c - o - 1), s)) {
+    if (!one_number(word.substr(o + 1, c - o - 1), s)) {
       set_error(mess_bad_format);
-      return;
+      return false;
     }
     const std::size_t dot = value_text.find('.');
     if (dot != std::string_view::npos) {
@@ -402,7 +456,14 @@ void getnum_std(std::string_view line, std::span<float> values, std::span<float>
       s = static_cast<float>(static_cast<double>(s) / scale);
     }
     sigmas[count - 1] = s;
+    return true;
+  };
+  // A text without blanks is one word (a value of a CIF loop): read as is.
+  if (line.find(' ') == std::string_view::npos) {
+    take(line);
+    return;
   }
+  for_each_word(std::string(line), take);
 }
 
 // ----------------------------------------------------------- keyword lines

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <memory>
+#include <regex>
 
 #include "pravon_test_support.h"
 #include "reflections_mod.h"
