@@ -1,7 +1,9 @@
 #include "fortio_units.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -32,6 +34,7 @@ struct channel {
   bool reading = false;   // last transfer was a read (files switch direction by a seek)
   bool mid_file = false;  // a write here must cut the file after it
   bool at_end = false;    // the last read met the end of the file
+  bool write_failed = false;  // a write, flush or sync of the file failed
   char* buf = nullptr;    // getline buffer
   std::size_t cap = 0;
 
@@ -96,8 +99,32 @@ io_status not_open(int unit) {
 }
 
 io_status sys_error(const char* what, const channel& c) {
+  const int err = errno;
   return make_status(iostat_io_error, std::string(what) + " failed on " +
-                                          (c.name.empty() ? std::string("a standard stream") : c.name));
+                                          (c.name.empty() ? std::string("a standard stream") : c.name) +
+                                          (err != 0 ? " (" + std::string(std::strerror(err)) + ")" : std::string()));
+}
+
+// The first failed write, flush, sync or close of a file since the last clear.
+struct failure_record {
+  bool set = false;
+  std::string file, message;
+};
+failure_record& first_failure() {
+  static failure_record f;
+  return f;
+}
+
+// A failure on a file channel: remembered on the channel and, when it is the
+// first since the last clear, for the program.
+io_status file_failure(const char* what, channel& c) {
+  io_status st = sys_error(what, c);
+  if (c.k == kind::file) {
+    c.write_failed = true;
+    failure_record& f = first_failure();
+    if (!f.set) f = {true, c.name, st.message};
+  }
+  return st;
 }
 
 FILE* out_file(const channel& c) {
@@ -137,10 +164,11 @@ io_status raw_write(channel& c, std::string_view text, bool end) {
   }
   FILE* f = out_file(c);
   if (!f) return make_status(iostat_bad_unit, "unit not open for writing");
-  if (!prepare_write(c)) return sys_error("seek", c);
+  if (!prepare_write(c)) return file_failure("seek", c);
   c.at_end = false;
-  if (!text.empty() && std::fwrite(text.data(), 1, text.size(), f) != text.size()) return sys_error("write", c);
-  if (end && std::fputc('\n', f) == EOF) return sys_error("write", c);
+  errno = 0;
+  if (!text.empty() && std::fwrite(text.data(), 1, text.size(), f) != text.size()) return file_failure("write", c);
+  if (end && std::fputc('\n', f) == EOF) return file_failure("write", c);
   c.pending = !end;
   // A partial record is usually a prompt: let it show before the reply is read.
   if (!end && c.k != kind::file) std::fflush(f);
@@ -301,7 +329,10 @@ io_status open(int unit, std::string_view file, const open_options& opt) {
   if (opt.position == file_position::append) {
     if (std::fseek(c->fp, 0, SEEK_END) != 0) return make_status(iostat_open_failed, "cannot position file " + path);
   } else {
-    c->mid_file = true;  // a first write replaces what follows
+    // A first write replaces what follows; a device or a pipe has no
+    // position to cut at.
+    struct stat st {};
+    c->mid_file = ::fstat(::fileno(c->fp), &st) == 0 && S_ISREG(st.st_mode);
   }
   stack& s = registry()[unit];
   if (s.empty()) {
@@ -320,7 +351,13 @@ io_status close(int unit, close_status st) {
   io_status res = finish_pending(c);
   if (c.k == kind::out_stream) c.os->flush();
   if (c.k == kind::file) {
-    if (std::fclose(c.fp) != 0 && res) res = sys_error("close", c);
+    // A write that failed earlier (the stream's error flag: a buffer flushed
+    // in between onto a full disk) fails the close as well.
+    errno = 0;
+    const bool flushed = !c.can_write || (std::fflush(c.fp) == 0 && !std::ferror(c.fp));
+    if (!flushed && res) res = file_failure("write", c);
+    if (std::fclose(c.fp) != 0 && res) res = file_failure("close", c);
+    if (c.write_failed && res) res = sys_error("write", c);
     c.fp = nullptr;
     if (st == close_status::del && !c.scratch) std::remove(c.name.c_str());
   } else if (c.k == kind::std_out || c.k == kind::std_err) {
@@ -432,9 +469,32 @@ io_status flush(int unit) {
   channel* c = find_active(unit);
   if (!c || c->k == kind::none) return not_open(unit);
   if (c->k == kind::out_stream) c->os->flush();
-  if (FILE* f = out_file(*c)) std::fflush(f);
+  errno = 0;
+  if (!c->can_write) return {};  // nothing to send, and an input buffer stays
+  if (FILE* f = out_file(*c); f && std::fflush(f) != 0) return file_failure("write", *c);
   return {};
 }
+
+io_status sync(int unit) {
+  channel* c = find_active(unit);
+  if (!c || c->k == kind::none) return not_open(unit);
+  if (io_status st = finish_pending(*c); !st) return st;
+  if (c->k != kind::file) return flush(unit);
+  errno = 0;
+  if (std::fflush(c->fp) != 0 || std::ferror(c->fp)) return file_failure("write", *c);
+  if (::fsync(::fileno(c->fp)) != 0) return file_failure("sync", *c);
+  return {};
+}
+
+bool write_failure(std::string& file, std::string& message) {
+  const failure_record& f = first_failure();
+  if (!f.set) return false;
+  file = f.file;
+  message = f.message;
+  return true;
+}
+
+void clear_write_failure() { first_failure() = {}; }
 
 io_status read_record(int unit, std::string& line) {
   channel* c = find_active(unit);

@@ -67,7 +67,19 @@ int find_free_unit(int lo = 1, int hi = 499);
 // Positioning.
 io_status rewind(int unit);
 io_status backspace(int unit);
-io_status flush(int unit);
+io_status flush(int unit);  // a unit open for reading only is left as it is
+// Flushes the unit's file through to the disk (fsync), so that a file renamed
+// afterwards holds every record written.
+io_status sync(int unit);
+
+// Failed output. Every failed write, flush, sync or close of a file unit is
+// remembered: the file's name and what failed of the first one since
+// clear_write_failure (or since the start) are given by write_failure, which
+// returns false when none failed. A close after any failed write of its
+// file reports the failure as well, so that a file cut short (a full disk)
+// is never taken as written.
+bool write_failure(std::string& file, std::string& message);
+void clear_write_failure();
 
 // One record. read_record returns iostat_end at end of file and leaves line
 // empty. write_record ends the record (continuing a partial one);

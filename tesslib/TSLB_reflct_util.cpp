@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <cmath>
 
 #include "fortio.h"
@@ -120,9 +121,16 @@ namespace {
 
 // The image h rot and the equality of two triples, as hr and hkl_equal
 // define them, for the loops below to inline.
+// Integer images are summed in 64 bits and held to the range of int, so that
+// indices near the limits of int (never physical) cannot overflow.
+inline int held(std::int64_t v) {
+  return static_cast<int>(std::clamp<std::int64_t>(v, INT_MIN + 1, INT_MAX));
+}
 inline ivec3 image(const ivec3& h, const imat3& rot) {
   ivec3 k{};
-  for (int j = 0; j < 3; ++j) k[j] = h[0] * rot[0][j] + h[1] * rot[1][j] + h[2] * rot[2][j];
+  for (int j = 0; j < 3; ++j)
+    k[j] = held(static_cast<std::int64_t>(h[0]) * rot[0][j] + static_cast<std::int64_t>(h[1]) * rot[1][j] +
+                static_cast<std::int64_t>(h[2]) * rot[2][j]);
   return k;
 }
 inline rvec3 image(const rvec3& h, const imat3& rot) {
@@ -150,6 +158,11 @@ namespace {
 template <class V>
 V negated(const V& v) {
   return V{-v[0], -v[1], -v[2]};
+}
+template <>
+ivec3 negated(const ivec3& v) {
+  return ivec3{held(-static_cast<std::int64_t>(v[0])), held(-static_cast<std::int64_t>(v[1])),
+               held(-static_cast<std::int64_t>(v[2]))};
 }
 
 template <class V>

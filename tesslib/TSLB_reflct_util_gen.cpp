@@ -15,9 +15,10 @@ namespace {
 // sin(theta)/lambda of integer indices (hs_i), for the generators to inline.
 inline float sin_theta_lambda(const ivec3& h, const crystal_cell_type& cell) {
   const auto& g = cell.GR;
-  const float squares = static_cast<float>(h[0] * h[0]) * g[0][0] +
-                        static_cast<float>(h[1] * h[1]) * g[1][1] +
-                        static_cast<float>(h[2] * h[2]) * g[2][2];
+  // The squares in floating point: an index past 46340 would overflow 32-bit
+  // integers (the single rounding gives the same value below that).
+  const float h0 = static_cast<float>(h[0]), h1 = static_cast<float>(h[1]), h2 = static_cast<float>(h[2]);
+  const float squares = (h0 * h0) * g[0][0] + (h1 * h1) * g[1][1] + (h2 * h2) * g[2][2];
   const float cross = 2.0f * static_cast<float>(h[0]) * static_cast<float>(h[1]) * g[0][1] +
                       2.0f * static_cast<float>(h[0]) * static_cast<float>(h[2]) * g[0][2] +
                       2.0f * static_cast<float>(h[1]) * static_cast<float>(h[2]) * g[1][2];
@@ -68,6 +69,15 @@ template <class Store>
 void enumerate(const crystal_cell_type& cell, const spacegroup_type& sg, bool friedel,
                float smin, float smax, bool margin, Store store) {
   if (!std::isfinite(smax) || !std::isfinite(smin)) return;
+  // A metric that is not one of a cell (lengths past what single precision
+  // holds, a reciprocal metric that underflowed) bounds nothing: no indices.
+  const auto& g = cell.GR;
+  for (int i = 0; i < 3; ++i)
+    if (!(g[i][i] > 0.0f) || !std::isfinite(g[i][i]) || !std::isfinite(cell.cell[i]) || !(cell.cell[i] > 0.0f))
+      return;
+  for (int i = 0; i < 3; ++i)
+    for (int j = i + 1; j < 3; ++j)
+      if (!std::isfinite(g[i][j])) return;
   const double add = margin ? 1.0 : 0.0;
   const ivec3 hi{bound(2.0 * cell.cell[0] * smax + add), bound(2.0 * cell.cell[1] * smax + add),
                  bound(2.0 * cell.cell[2] * smax + add)};
@@ -87,25 +97,38 @@ void enumerate(const crystal_cell_type& cell, const spacegroup_type& sg, bool fr
     default: break;
   }
   const detail::absence_test absent(sg);
-  // For each h and k, the l that can lie within smax: the roots of the
-  // quadratic in l of (2 smax)^2 = h.GR.h, in double precision and widened
-  // by one, the test of each l being that of hs_i.
-  const auto& g = cell.GR;
+  // For each h, the k whose row of l can reach the sphere (the quadratic in
+  // k of the form minimised over l), and for each h and k the l that can lie
+  // within smax (the roots of the quadratic in l of (2 smax)^2 = h.GR.h); in
+  // double precision and widened by one, the test of each l being that of
+  // hs_i. The indices visited are then about those of the sphere, however
+  // long the cell.
   const double q_max = 4.0 * static_cast<double>(smax) * smax * (1.0 + 1.0e-4) + 1.0e-6;
   const double a = g[2][2];
-  for (int h = lo[0]; h <= hi[0]; ++h)
-    for (int k = lo[1]; k <= hi[1]; ++k) {
+  const double g01 = g[0][1], g02 = g[0][2], g12 = g[1][2];
+  const double ak = g[1][1] - g12 * g12 / a;  // positive for a metric
+  // The whole x with q2 x^2 + q1 x + q0 <= q_max, widened by one, within
+  // [from, to]; false when there is none.
+  auto roots = [q_max](double q2, double q1, double q0, int& from, int& to) {
+    if (!(q2 > 0.0)) return true;
+    const double disc = q1 * q1 - 4.0 * q2 * (q0 - q_max);
+    if (disc < 0.0) return false;
+    const double r = std::sqrt(disc);
+    from = std::max(from, static_cast<int>(std::max(std::floor((-q1 - r) / (2.0 * q2)), -1.0e9)) - 1);
+    to = std::min(to, static_cast<int>(std::min(std::ceil((-q1 + r) / (2.0 * q2)), 1.0e9)) + 1);
+    return true;
+  };
+  for (int h = lo[0]; h <= hi[0]; ++h) {
+    int k_from = lo[1], k_to = hi[1];
+    if (!roots(ak, 2.0 * h * (g01 - g02 * g12 / a), static_cast<double>(h) * h * (g[0][0] - g02 * g02 / a), k_from,
+               k_to))
+      continue;
+    for (int k = k_from; k <= k_to; ++k) {
       int l_from = lo[2], l_to = hi[2];
-      if (a > 0.0) {
-        const double b = 2.0 * (h * static_cast<double>(g[0][2]) + k * static_cast<double>(g[1][2]));
-        const double c0 = static_cast<double>(h) * h * g[0][0] + static_cast<double>(k) * k * g[1][1] +
-                          2.0 * h * static_cast<double>(k) * g[0][1];
-        const double disc = b * b - 4.0 * a * (c0 - q_max);
-        if (disc < 0.0) continue;
-        const double r = std::sqrt(disc);
-        l_from = std::max(l_from, static_cast<int>(std::max(std::floor((-b - r) / (2.0 * a)), -1.0e9)) - 1);
-        l_to = std::min(l_to, static_cast<int>(std::min(std::ceil((-b + r) / (2.0 * a)), 1.0e9)) + 1);
-      }
+      const double b = 2.0 * (h * static_cast<double>(g[0][2]) + k * static_cast<double>(g[1][2]));
+      const double c0 = static_cast<double>(h) * h * g[0][0] + static_cast<double>(k) * k * g[1][1] +
+                        2.0 * h * static_cast<double>(k) * g[0][1];
+      if (!roots(a, b, c0, l_from, l_to)) continue;
       for (int l = l_from; l <= l_to; ++l) {
         if (h == 0 && k == 0 && l == 0) continue;
         const ivec3 v{h, k, l};
@@ -117,6 +140,7 @@ void enumerate(const crystal_cell_type& cell, const spacegroup_type& sg, bool fr
         if (!store(v, hkl_multi(v, sg, friedel), s)) return;
       }
     }
+  }
 }
 
 void range_of(float value1, float value2, char code, float& smin, float& smax) {

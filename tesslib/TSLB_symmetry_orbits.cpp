@@ -41,7 +41,9 @@ rvec3 frac10(const rvec3& v) {
   rvec3 r;
   for (std::size_t i = 0; i < 3; ++i) {
     const float s = v[i] + 10.0f;
-    r[i] = s - std::trunc(s);
+    // trunc(s), through an integer below 2^23 (beyond it s is whole).
+    const float whole = std::fabs(s) < 8388608.0f ? static_cast<float>(static_cast<int>(s)) : std::trunc(s);
+    r[i] = s - whole;
   }
   return r;
 }
@@ -192,37 +194,37 @@ void wyckoff_orbit(const spacegroup_type& group, std::string_view representative
 
   // The points found so far as (matrix, translation modulo 1): compared as
   // numbers, and written as text only once found. The first is the
-  // representative, written as given. Each matrix also has a code (of its
-  // bits: its entries are whole numbers, never -0), so that most points are
-  // told apart by one comparison.
+  // representative, written as given. The matrices are products of whole
+  // numbers, formed exactly in integers (the same values as in single
+  // precision); each also has a code, so that most points are told apart by
+  // one comparison.
   struct point {
-    rmat3 M;
+    imat3 M;
     rvec3 t;
   };
   std::array<point, max_orbit_points> found;
   std::array<std::uint64_t, max_orbit_points> codes;
   std::size_t nfound = 0;
-  const auto code_of = [](const rmat3& M) {
+  const auto code_of = [](const imat3& M) {
     std::uint64_t h = 1469598103934665603ull;
     for (const auto& row : M)
-      for (const float e : row) {
-        std::uint32_t b;
-        std::memcpy(&b, &e, sizeof b);
-        h = (h ^ b) * 1099511628211ull;
-      }
+      for (const int e : row) h = (h ^ static_cast<std::uint32_t>(e)) * 1099511628211ull;
     return h;
   };
-  rmat3 W_real{};
-  for (std::size_t a = 0; a < 3; ++a)
-    for (std::size_t b = 0; b < 3; ++b) W_real[a][b] = static_cast<float>(W[a][b]);
-  found[nfound] = point{W_real, frac10(w)};
-  codes[nfound++] = code_of(W_real);
+  found[nfound] = point{W, frac10(w)};
+  codes[nfound++] = code_of(W);
   const int L = std::max(group.num_lattice_points, 1);
   const int m = operator_count(group) / L;
+  // Translations equal modulo whole numbers to within 1e-4. Where d lies
+  // that close to a whole number any rounding finds it, and elsewhere every
+  // candidate is farther: for |d| < 2 (always, for fractions in [0, 1)) the
+  // nearest whole number by adding a half and cutting decides as round().
   auto same_translation = [](const rvec3& a, const rvec3& t) {
     for (std::size_t k = 0; k < 3; ++k) {
       const float d = a[k] - t[k];
-      if (std::fabs(d - std::round(d)) > 1.0e-4f) return false;
+      const float n = std::fabs(d) < 2.0f ? static_cast<float>(static_cast<int>(d + (d < 0.0f ? -0.5f : 0.5f)))
+                                          : std::round(d);
+      if (std::fabs(d - n) > 1.0e-4f) return false;
     }
     return true;
   };
@@ -232,14 +234,10 @@ void wyckoff_orbit(const spacegroup_type& group, std::string_view representative
   for (int j = 2; j <= m && !full; ++j) {
     const symop_type& op = group.operators[static_cast<std::size_t>(j - 1)];
     const rvec3 t = frac10(applyso(op, w));
-    rmat3 M{};
+    imat3 M;
     for (std::size_t a = 0; a < 3; ++a)
-      for (std::size_t b = 0; b < 3; ++b) {
-        float s = 0.0f;
-        for (std::size_t c = 0; c < 3; ++c)
-          s += static_cast<float>(op.rot[a][c]) * static_cast<float>(W[c][b]);
-        M[a][b] = s;
-      }
+      for (std::size_t b = 0; b < 3; ++b)
+        M[a][b] = op.rot[a][0] * W[0][b] + op.rot[a][1] * W[1][b] + op.rot[a][2] * W[2][b];
     const std::uint64_t h = code_of(M);
     std::size_t nsame = 0;
     for (std::size_t k = 0; k < nfound; ++k)
@@ -271,7 +269,10 @@ void wyckoff_orbit(const spacegroup_type& group, std::string_view representative
   for (std::size_t k = 1; k < nfound; ++k) {
     std::string& text = texts[k];
     text.clear();
-    detail::symsymbr_text(found[k].M, found[k].t, text, true);
+    rmat3 M;
+    for (std::size_t a = 0; a < 3; ++a)
+      for (std::size_t b = 0; b < 3; ++b) M[a][b] = static_cast<float>(found[k].M[a][b]);
+    detail::symsymbr_text(M, found[k].t, text, true);
     text.resize(width, ' ');
   }
   blank_from(nfound);

@@ -817,8 +817,6 @@ void put_radio(int field) {
   dialog_state* d = find_dialog(kit().current_dialog);
   field_state* f = need_field(field, "put_radio");
   if (!d || !f) return;
-  const bool was = recording();
-  (void)was;
   auto it = std::find_if(d->fields.begin(), d->fields.end(), [&](auto& g) { return &g == f; });
   auto first = it, last = it;
   while (first != d->fields.begin() && std::prev(first)->res.kind == field_kind::radio) --first;

@@ -207,6 +207,10 @@ bool ready_message(pending_message& m);  // a message queued by the core itself
 void queue_message(int type, const message_record& r);
 // Percentage shown by a progress bar.
 int progress_percent(const field_state& f);
+// Sets the kit's error state (error_code()).
+void set_kit_error(int code);
+// The browser command set_browser registered (blank: none).
+const std::string& browser_command();
 // Forgets everything.
 void reset_kit();
 // Path shown in transcripts: relative to the run's start folder.

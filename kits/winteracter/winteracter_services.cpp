@@ -6,8 +6,6 @@
 
 namespace winteracter {
 namespace detail {
-void set_kit_error(int code);
-const std::string& browser_command();
 
 std::string number(double v) {
   std::string s = fortio::edit("F16.4", v);

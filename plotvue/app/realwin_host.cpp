@@ -1,8 +1,12 @@
 #include "realwin_host.h"
 
-#include <iostream>
+#include <algorithm>
 
+#include "menu_module.h"
 #include "plotvue_params.h"
+#include "plotvue_services.h"
+#include "pvu_cmd.h"
+#include "pvu_cont.h"
 #include "pvu_ini.h"
 #include "pvu_log.h"
 #include "realwin.h"
@@ -61,13 +65,45 @@ void realwin_host::release_mouse_events() {
   note_shell_call("release_mouse_events");
   if (realwin::main_window() != 0) realwin::release_mouse_events(realwin::main_window());
 }
-void realwin_host::effacer_ecran() { note_shell_call("effacer_ecran"); }
-void realwin_host::general_status_bar() { note_shell_call("general_status_bar"); }
-void realwin_host::redefinition_menus() { note_shell_call("redefinition_menus"); }
+// The shell steps work on the main window; before it exists (start-up, engine tests)
+// they only set the flags the window would get.
+namespace {
+bool have_main_window() {
+  return menu_module::fenetre_principale != 0 && realwin::window_exists(menu_module::fenetre_principale);
+}
+}  // namespace
+
+void realwin_host::effacer_ecran() {
+  note_shell_call("effacer_ecran");
+  if (have_main_window())
+    ::effacer_ecran();
+  else
+    pv.powder_toolbar_enabled = pv.hkl_buttons = pv.PRF_buttons = false;
+}
+void realwin_host::general_status_bar() {
+  note_shell_call("general_status_bar");
+  ::general_status_bar();
+  if (have_main_window())
+    realwin::set_status_bar(std::span(menu_module::status_bar.data(),
+                                      static_cast<std::size_t>(menu_module::nb_status_in_status_bar)));
+}
+void realwin_host::redefinition_menus() {
+  note_shell_call("redefinition_menus");
+  if (have_main_window()) ::redefinition_menus();
+}
 void realwin_host::redefine_main_window_introduction() {
   note_shell_call("redefine_window introduction_proc");
+  if (!have_main_window()) return;
+  realwin::window_definition d;
+  d.background_brush = menu_module::introduction_brush;
+  d.paint = introduction_proc;
+  realwin::redefine_window(menu_module::fenetre_principale, d);
+  realwin::update_window(menu_module::fenetre_principale);
 }
-void realwin_host::set_powder_toolbar() { note_shell_call("set_powder_toolbar"); }
+void realwin_host::set_powder_toolbar() {
+  note_shell_call("set_powder_toolbar");
+  if (have_main_window()) ::set_powder_toolbar();
+}
 
 std::vector<std::string>& shell_calls() {
   static std::vector<std::string> calls;
@@ -76,31 +112,18 @@ std::vector<std::string>& shell_calls() {
 
 void note_shell_call(const std::string& name) { shell_calls().push_back(name); }
 
-void ligne_commande(int argc, char** argv) {
-  std::string arguments;
-  for (int k = 1; k < argc; ++k) arguments += (k > 1 ? " " : "") + std::string(argv[k]);
-  note_shell_call("ligne_commande " + arguments);
-}
-
-void rw_main() {
-  note_shell_call("rw_main");
-  if (pv.log_file)
-    write_log_file("> Plotvue started with the settings file " + pv.plotvue_file_setup +
-                   " (main window not built yet)");
-}
-
 int run_plotvue(int argc, char** argv) {
   static realwin_host host;
   plotvue_host::set_host(&host);
   try {
     realwin::initialize_realwin();
     start_plotvue();
-    ligne_commande(argc, argv);
-    if (!pv.run_Plotvue_by_command_line) rw_main();
+    plotvue_standins::echo = true;
+    ::ligne_commande(std::vector<std::string>(argv + std::min(argc, 1), argv + argc));
+    if (!pv.run_Plotvue_by_command_line) ::rw_main();
   } catch (const plotvue_params::program_stop& stop) {
     return stop.status;
   }
-  for (const auto& call : shell_calls()) std::cout << "plotvue: " << call << " (not built yet)\n";
   return 0;
 }
 

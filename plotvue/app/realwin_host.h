@@ -1,7 +1,6 @@
-// The plotting program's host over the RealWin kit.  The main window, its menus, toolbars
-// and status bar are not built yet: the shell steps that Reset re-runs on them, the
-// command line and the main window are stand-ins that note their call in shell_calls()
-// (and on standard output for the program's run).
+// The plotting program's host over the RealWin kit: the engine's boxes, fonts, log window
+// and file dialog, and the shell steps Reset re-runs on the main window (shell_calls()
+// notes them, in order).
 #pragma once
 
 #include <string>
@@ -33,15 +32,11 @@ class realwin_host : public plotvue_host::host {
   void set_powder_toolbar() override;
 };
 
-// The stand-ins' calls, in order.
+// The shell steps run, in order.
 std::vector<std::string>& shell_calls();
-// Notes a stand-in's call.
+// Notes a shell step.
 void note_shell_call(const std::string& name);
 
-// The command line of the program (stand-in: noted, nothing is opened).
-void ligne_commande(int argc, char** argv);
-// The main window and its message loop (stand-in: noted).
-void rw_main();
 
 // The whole program: start-up, command line, main window.  Returns the exit status.
 int run_plotvue(int argc, char** argv);

@@ -4,7 +4,9 @@
 #include <fstream>
 #include <sstream>
 
+#include "menu_module.h"
 #include "plotvue_params.h"
+#include "plotvue_services.h"
 #include "realwin_headless.h"
 #include "realwin_host.h"
 
@@ -27,6 +29,8 @@ void scratch_test::SetUp() {
   realwin::initialize_realwin();
   plotvue_params::pv = plotvue_params::state_type{};
   plotvue_app::shell_calls().clear();
+  plotvue_standins::standin_calls().clear();
+  menu_module::clear();
   plotvue_host::set_host(&test_host);
 }
 
@@ -49,6 +53,15 @@ std::string scratch_test::read_file(const std::string& name) const {
   std::ostringstream s;
   s << in.rdbuf();
   return s.str();
+}
+
+void expect_golden(const std::string& name, const std::string& text) {
+  const std::string golden = std::string(PLOTVUE_DATA) + "/" + name;
+  if (std::getenv("PLOTVUE_WRITE_GOLDEN")) std::ofstream(golden, std::ios::binary) << text;
+  std::ifstream in(golden, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  EXPECT_EQ(text, s.str()) << "golden " << name;
 }
 
 std::vector<std::string> transcript_lines_with(const std::string& text) {

@@ -24,6 +24,10 @@ class scratch_test : public ::testing::Test {
   std::filesystem::path previous_;
 };
 
+// Compares the text with the golden file of tests/data (rewritten instead when
+// PLOTVUE_WRITE_GOLDEN is set).
+void expect_golden(const std::string& name, const std::string& text);
+
 // The transcript lines of the headless kit that contain the text.
 std::vector<std::string> transcript_lines_with(const std::string& text);
 

@@ -17,6 +17,12 @@ namespace io = pravon_inout;
 
 bool is_cyc(std::string_view word) { return word == "cyc" || word == "CYC" || word == "Cyc"; }
 
+// Whether the command line's first word is exactly the word of sequential
+// mode (a job code that merely begins with it is a job code).
+bool starts_sequential(const std::string& line) {
+  return is_cyc(std::string_view(line).substr(0, 3)) && (line.size() == 3 || line[3] == ' ');
+}
+
 // Splits text at its first blank: the part before it is returned, the rest
 // (left-adjusted, without trailing blanks) goes to rest.
 std::string split_at_blank(const std::string& text, std::string& rest) {
@@ -51,7 +57,7 @@ void entry() {
       io::pattern_data_file[1].clear();
       io::pattern_data_ext[1].clear();
     } else {
-      if (is_cyc(line.substr(0, 3))) {
+      if (starts_sequential(line)) {
         io::sequential_flag = 1;
         pn_cyc::pn_cyc(line.substr(4, 252));
         return;
@@ -89,7 +95,8 @@ void entry() {
       }
     }
 
-    if (is_cyc(fortio::trim(io::job_code))) {
+    // A code typed at the prompt may ask for sequential mode too.
+    if (length == 0 && is_cyc(fortio::trim(io::job_code))) {
       io::sequential_flag = 1;
       pn_cyc::pn_cyc(line);
       return;
@@ -135,6 +142,11 @@ int run(std::vector<std::string> args) {
     status = stop.status;
   }
   io::close_units();
+  // A file whose last records or close failed only now still fails the run.
+  if (const std::string failed = io::write_failure_line(); status == 0 && !failed.empty()) {
+    fortio::write_record(fortio::unit_stderr, failed);
+    status = 1;
+  }
   return status;
 }
 

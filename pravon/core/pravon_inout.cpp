@@ -130,6 +130,23 @@ void stop_err(int channel) {
 
 void clear_string(std::string& text) { text.assign(text.size(), ' '); }
 
+std::string write_failure_line() {
+  std::string file, what;
+  if (!fortio::write_failure(file, what)) return {};
+  return " => Error writing file: " + file + " (" + what + ")";
+}
+
+void stop_on_write_failure() {
+  // What the open files still hold in their buffers is sent first, so that
+  // a full disk shows now.
+  for (int unit = 1; unit <= 99; ++unit)
+    if (unit != 5 && unit != 6 && fortio::is_open(unit)) fortio::flush(unit);
+  const std::string line = write_failure_line();
+  if (line.empty()) return;
+  mess_cons(line);
+  stop_cond(" Output files incomplete: program interrupted", 1);
+}
+
 void close_units() {
   for (int unit = 1; unit <= 99; ++unit)
     if (unit != 5 && unit != 6 && fortio::is_open(unit)) fortio::close(unit);
@@ -153,7 +170,17 @@ void openfile(int nopf, int pattern, int phase) {
       open_single(1, c + ".new", existing_rw);
       return;
     case 1:
-      open_single(1, c + ".pcr", existing_rw);
+      if (!try_open(1, c + ".pcr", existing_rw)) {
+        // A control file that can be read but not written is said as such:
+        // the run would end by rewriting it.
+        if (try_open(1, c + ".pcr", existing_read)) {
+          fortio::close(1);
+          fail(" => The control file " + c + ".pcr can be read but not written: make it writable (Unit: 1)");
+          return;
+        }
+        set_name(work_file_name, c + ".pcr");
+        stop_err(1);
+      }
       return;
     case 2:
       if (!try_open(7, c + ".out", new_write)) {

@@ -72,6 +72,13 @@ void clear_string(std::string& text);
 // The program's end: every unit but the standard ones closed, standard
 // output flushed.
 void close_units();
+// The line that names the first file whose writing or closing failed since
+// the run began (" => Error writing file: <name> (<what failed>)"), or ""
+// when every write went through.
+std::string write_failure_line();
+// Stops the run (status 1) with that line when some write failed: output
+// cut short is never taken for a finished run.
+void stop_on_write_failure();
 
 // ---------------------------------------------- the host
 // What the engine needs of whoever runs it: the message, input and stop

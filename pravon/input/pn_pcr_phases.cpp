@@ -211,6 +211,17 @@ void read_linear_restraints() {
 void read_phases() {
   auto& rs = state();
   if (!fields("i", rs.n_refined)) return;
+  if (rs.n_refined < 0 || rs.n_refined > rs.MaxPARAM) {
+    const std::string at = " at line " + std::to_string(string_utilities::findfmt_lines_read) + " of the PCR file";
+    if (rs.n_refined < 0)
+      error({" Number of refined parameters: " + std::to_string(rs.n_refined) + at,
+             " The number of refined parameters cannot be negative"});
+    else
+      error({" Number of refined parameters: " + std::to_string(rs.n_refined) + at,
+             " Maximum number of refined parameters (MaxPARAM): " + std::to_string(rs.MaxPARAM),
+             " Too many refined parameters"});
+    return;
+  }
   for (int p = 1; p <= rs.NPATT; ++p)
     if (std::abs(rs.pattern[p].Job) >= 2) rs.n_refined = 0;
   if (rs.Cry != 0) {

@@ -150,6 +150,32 @@ float metric_length(const crystal_types::crystal_cell_type& c, const std::array<
   return s;
 }
 
+// What keeps six numbers from being a cell, or "" for a cell: lengths and
+// angles finite and positive, angles below 180 degrees that close a volume,
+// and a metric that single precision holds.
+std::string shown(std::string_view fmt, float v) { return fortio::trim(fortio::adjustl(fortio::edit(fmt, v))); }
+
+std::string cell_fault(const float (&cv)[6]) {
+  static const char* const names[6] = {"a", "b", "c", "alpha", "beta", "gamma"};
+  for (int k = 0; k < 6; ++k) {
+    const std::string given = std::string(names[k]) + " = " + shown("G14.6", cv[k]);
+    if (!std::isfinite(cv[k])) return given + " is not a finite number";
+    if (k < 3 && !(cv[k] > 0.0f)) return given + " is not a positive length";
+    if (k >= 3 && !(cv[k] > 0.0f && cv[k] < 180.0f)) return given + " is not an angle between 0 and 180 degrees";
+  }
+  const double d2r = 3.14159265358979323846 / 180.0;
+  const double ca = std::cos(cv[3] * d2r), cb = std::cos(cv[4] * d2r), cg = std::cos(cv[5] * d2r);
+  if (!(1.0 - ca * ca - cb * cb - cg * cg + 2.0 * ca * cb * cg > 1.0e-6))
+    return "the angles " + shown("F9.3", cv[3]) + ", " + shown("F9.3", cv[4]) +
+           ", " + shown("F9.3", cv[5]) + " enclose no volume";
+  crystal_types::crystal_cell_type cell;
+  crystal_types::set_crystal_cell({cv[0], cv[1], cv[2]}, {cv[3], cv[4], cv[5]}, cell, "A");
+  bool usable = std::isfinite(cell.cell_vol) && cell.cell_vol > 0.0f;
+  for (int i = 0; i < 3; ++i) usable = usable && std::isfinite(cell.GR[i][i]) && cell.GR[i][i] > 0.0f;
+  if (!usable) return "the volume " + shown("G14.6", cell.cell_vol) + " is out of range";
+  return {};
+}
+
 // Step 19: the cell through the cell constraints, the phase's cell and the
 // metric quantities of the pattern.
 void store_cell(int iph, int ipat) {
@@ -245,6 +271,12 @@ bool read_block(int iph, int ipat, bool first_pattern) {
   }
   float cv[6]{};
   if (!fields_in_hand(line, "ffffff", cv[0], cv[1], cv[2], cv[3], cv[4], cv[5])) return false;
+  if (const std::string fault = cell_fault(cv); !fault.empty()) {
+    error({" Impossible cell of phase" + fortio::edit("I3", iph) + " at line " +
+               std::to_string(string_utilities::findfmt_lines_read) + " of the PCR file:",
+           "   " + fault});
+    return false;
+  }
   float cc[6]{};
   if (!reals(6, std::span<float>(cc, 6))) return false;
   for (int k = 0; k < 6; ++k) slot(t, sl::Cell + k) = {cv[k], cc[k], 0, 0.0f};

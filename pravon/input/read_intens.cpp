@@ -20,6 +20,8 @@ int ralf_mode = 0;
 
 namespace detail {
 
+int zero_sigma_points = 0;
+
 namespace {
 pravon_params::refinement_state_type& rs = pravon_params::refinement_state;
 }
@@ -279,7 +281,10 @@ void layout_10(int p) {
     y *= fy;
     float v = (fy * s) * (fy * s);
     sum_var += v;
-    if (v < 1.0e-5f) v = 1.0f;
+    if (v < 1.0e-5f) {
+      v = 1.0f;
+      ++zero_sigma_points;
+    }
     if (y < 1.0e-5f) {
       y = 1.0e-5f;
       v = 1.0f;
@@ -295,8 +300,10 @@ void layout_10(int p) {
   pt.Thmax = xs.back();
   pt.var_ratio = ratio / static_cast<float>(n);
   if (sum_var < 1.0e-5f) {
+    // No sigma at all: counting statistics, no substitute to warn of.
     vs = ys;
     pt.var_ratio = 1.0f;
+    zero_sigma_points = 0;
   }
   if (mode != 1 && mode != 2) {
     pt.NPTS = n;
@@ -351,6 +358,58 @@ void vendor_by_extension(int p) {
     stop(" Extension " + e + " is none of the vendor formats (.csv, .udf, .jcp, .xrdml) of INSTR=13");
 }
 
+// The name of pattern p's data file as opened.
+std::string data_file_name(int p) {
+  return fortio::trim(pravon_inout::pattern_data_file[p]) + fortio::trim(pravon_inout::pattern_data_ext[p]);
+}
+
+// The abscissae of pattern p as read: finite, not negative, within what the
+// unit allows (2theta up to 180 degrees; time of flight and energy up to
+// 1E7), and strictly increasing. A pattern given wholly in descending order
+// is turned round (said in the listing); any other disorder is refused with
+// the point named.
+void check_abscissae(int p) {
+  auto& pt = pattern(p);
+  using pravon_params::TXV;
+  const int n = pt.NPTS;
+  const bool angles = pt.Uni == 0;
+  const char* what = angles ? "2theta" : pt.Uni == 1 ? "TOF" : "energy";
+  const float limit = angles ? 180.0f : 1.0e7f;
+  auto refuse = [&](int i, const std::string& why) {
+    interrupted(" => Data file " + data_file_name(p) + ", point" + fortio::edit("I7", i) + ": " + what + " = " +
+                fortio::trim(fortio::adjustl(fortio::edit("G14.6", TXV(i, p)))) + " " + why);
+  };
+  for (int i = 1; i <= n; ++i) {
+    const float x = TXV(i, p);
+    if (!std::isfinite(x)) refuse(i, "is not a finite number");
+    if (x < 0.0f) refuse(i, "is negative");
+    if (x > limit) refuse(i, "is beyond " + fortio::trim(fortio::adjustl(fortio::edit("G10.3", limit))));
+  }
+  if (n < 2) return;
+  bool descending = true;
+  for (int i = 2; i <= n && descending; ++i) descending = TXV(i, p) < TXV(i - 1, p);
+  if (descending) {
+    for (int i = 1, j = n; i < j; ++i, --j) {
+      std::swap(TXV(i, p), TXV(j, p));
+      std::swap(pravon_params::Y(i, p), pravon_params::Y(j, p));
+      std::swap(pravon_params::VAR(i, p), pravon_params::VAR(j, p));
+      std::swap(pravon_params::IWW(i, p), pravon_params::IWW(j, p));
+    }
+    pt.Thmin = TXV(1, p);
+    pt.Thmax = TXV(n, p);
+    pt.Step = std::fabs(pt.Step);
+    const std::string said = " => Data file " + data_file_name(p) + " is in descending order of " + what +
+                             ": its points are taken in ascending order";
+    listing(said);
+    pravon_inout::mess_cons(said);
+    return;
+  }
+  for (int i = 2; i <= n; ++i)
+    if (!(TXV(i, p) > TXV(i - 1, p)))
+      refuse(i, "does not follow " + fortio::trim(fortio::adjustl(fortio::edit("G14.6", TXV(i - 1, p)))) + " of point" +
+                    fortio::edit("I7", i - 1) + " in increasing order");
+}
+
 // After every layout: keep the file open for the next pattern of the same
 // data file, reduce the points by Ste and extrapolate one X past the last.
 void common_ending(int p) {
@@ -364,6 +423,13 @@ void common_ending(int p) {
     keep_data_open = 0;
   }
   check_points(pt.NPTS);
+  check_abscissae(p);
+  if (zero_sigma_points > 0) {
+    const std::string said = " => W A R N I N G : " + std::to_string(zero_sigma_points) + " point(s) of " +
+                             data_file_name(p) + " have sigma = 0: their variance is set to 1";
+    listing(said);
+    pravon_inout::mess_cons(said);
+  }
   if (pt.Ste > 1) {
     pt.NPTS /= pt.Ste;
     pt.Step *= static_cast<float>(pt.Ste);
@@ -392,6 +458,7 @@ void readint(int p) {
     pravon_inout::openfile(5, p, 1);
     if (pravon_inout::inout_error_state.flag != 0) stop(pravon_inout::inout_error_state.message);
   }
+  zero_sigma_points = 0;
   listing("");
   listing(" => Reading Intensity data  =>>");
   listing("");

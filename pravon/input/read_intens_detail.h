@@ -46,6 +46,9 @@ std::string columns(std::string_view line, int first, int last);
 [[noreturn]] void too_many_points(long long npts);
 // Stops unless 2 <= npts <= MaxPOINT.
 void check_points(long long npts);
+// Points of the pattern being read whose sigma, given by the file, was zero
+// and whose variance the reader set to a substitute; warned once per pattern.
+extern int zero_sigma_points;
 
 // trunc(v) as a count: a value beyond the integers gives a huge count (refused
 // as too many points); one that is no finite number (a zero step) gives -1.

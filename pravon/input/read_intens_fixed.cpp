@@ -180,7 +180,10 @@ void layout_4(int p) {
       float count = counts[static_cast<std::size_t>(k)];
       float sigma = sigmas[static_cast<std::size_t>(k)];
       if (i > 1 && count < 1.0e-5f) count = Y(i - 1, p);
-      if (sigma < 1.0e-5f) sigma = 1.0f;
+      if (sigma < 1.0e-5f) {
+        sigma = 1.0f;
+        ++zero_sigma_points;
+      }
       Y(i, p) = count;
       VAR(i, p) = sigma * sigma;
       ratio += VAR(i, p) / std::max(count, 0.001f);
@@ -214,6 +217,9 @@ void layout_minus_4(int p) {
     if (npts + n > max_point()) too_many_points(npts + n);
     if (!early && !late) {
       listing("     When was this data taken. OCT85,FEB86 or AUG86 ?");
+      // The points stay unread; their abscissae are those of the scan.
+      for (long long j = npts + 1; j <= npts + n; ++j)
+        TXV(static_cast<int>(j), p) = pt.Thmin + static_cast<float>(j - 1) * pt.Step;
     } else {
       for (long long j = npts + 1; j <= npts + n; ++j) {
         float count = 0.0f, second = 0.0f;
@@ -289,6 +295,7 @@ void layout_5(int p) {
       const float v = sigmas[at(i)] * sigmas[at(i)];
       Y(i, p) = y;
       VAR(i, p) = v < 1.0e-6f ? 1.0f : v;
+      if (v < 1.0e-6f) ++zero_sigma_points;
       ratio += VAR(i, p) / y;
     }
     pt.var_ratio = ratio / static_cast<float>(n);

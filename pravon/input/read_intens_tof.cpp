@@ -96,6 +96,7 @@ void layout_14(int p, bool heading) {
     const float v = (fac_y * sigma) * (fac_y * sigma);
     sum_var += v;
     float var = v < 1.0e-5f ? fac_y : v;
+    if (v < 1.0e-5f) ++zero_sigma_points;
     if (y < 1.0e-5f) {
       y = 1.0e-5f;
       var = fac_y;
@@ -129,6 +130,7 @@ void layout_14(int p, bool heading) {
   } else {
     for (int i = 1; i <= n; ++i) VAR(i, p) = Y(i, p);
     pt.var_ratio = 1.0f;
+    zero_sigma_points = 0;
     listing("    Warning! Problem reading variances! => Variance assumed to be equal to Intensity ");
   }
 }

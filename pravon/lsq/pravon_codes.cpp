@@ -108,7 +108,9 @@ decoded_code decode(float code) {
   const float a = std::fabs(code);
   decoded_code d;
   d.number = code_number(code);
-  const float m = a - static_cast<float>(10 * d.number);
+  // The tens in double: ten times a number of 2^31 / 10 or more would
+  // overflow int (the single rounding to float is that of the int product).
+  const float m = a - static_cast<float>(10.0 * d.number);
   d.multiplier = code >= 0.0f ? m : -m;  // NaN compares unordered: negative
   return d;
 }
@@ -120,7 +122,7 @@ int code_number(float code) {
 }
 
 float encode(int number, float multiplier) {
-  const float c = std::fabs(multiplier) + static_cast<float>(10 * number);
+  const float c = std::fabs(multiplier) + static_cast<float>(10.0 * number);
   return multiplier >= 0.0f ? c : -c;
 }
 

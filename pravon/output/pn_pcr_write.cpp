@@ -471,12 +471,25 @@ std::string error_opening(const std::string& name) {
 // over the target only when every record was written. On failure the target
 // is untouched, the temporary file removed and why says what failed; opened
 // is false when the file could not be created at all.
-bool write_file(const std::string& target, const std::vector<std::string>& records, std::string& why,
+bool write_file(const std::string& named, const std::vector<std::string>& records, std::string& why,
                 bool& opened) {
   constexpr int unit = 19;
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  // A symbolic link is written through: the file it leads to is replaced,
+  // the link stays.
+  std::string target = named;
+  if (fs::is_symlink(named, ec)) {
+    const fs::path resolved = fs::canonical(named, ec);
+    if (!ec) target = resolved.string();
+  }
   const std::string temp = target + ".tmp";
   opened = false;
-  fortio::io_status st = fortio::open(unit, temp, fortio::file_status::replace, fortio::file_position::asis,
+  // A temporary file left by a killed run (or anything else of its name, a
+  // link included) is removed, never read nor written through; the new one
+  // is created afresh.
+  if (!fs::is_directory(fs::symlink_status(temp, ec))) fs::remove(temp, ec);
+  fortio::io_status st = fortio::open(unit, temp, fortio::file_status::new_file, fortio::file_position::asis,
                                       fortio::file_action::write);
   if (!st.ok()) {
     why = "cannot create " + temp;
@@ -492,17 +505,23 @@ bool write_file(const std::string& target, const std::vector<std::string>& recor
       st = fortio::write_record(unit, r);
     if (!st.ok()) break;
   }
+  // On the disk before the rename, so that a crash cannot leave a control
+  // file cut short in place of the old one.
+  if (st.ok()) st = fortio::sync(unit);
   const fortio::io_status closed = fortio::close(unit);
   if (st.ok() && !closed.ok()) {
     st = closed;
     k = static_cast<int>(records.size());
   }
-  std::error_code ec;
   if (!st.ok()) {
     std::filesystem::remove(temp, ec);
     why = "error writing record " + std::to_string(k) + (st.message.empty() ? "" : " (" + st.message + ")");
     return false;
   }
+  // The file keeps the access rights it had.
+  if (const fs::file_status was = fs::status(target, ec); !ec && fs::exists(was))
+    fs::permissions(temp, was.permissions(), ec);
+  ec.clear();
   std::filesystem::rename(temp, target, ec);
   if (ec) {
     std::filesystem::remove(temp, ec);
@@ -547,6 +566,9 @@ bool write_new_file(const pcr_output& out) {
 
 void write_pcr(int Iscale, int Idif) {
   auto& rs = state();
+  // Output already lost (a full disk) ends the run before the control file
+  // is touched: it stays as it was.
+  io::stop_on_write_failure();
   prepare();
   pcr_output out = build(Iscale, Idif);
   if (rs.Pcr != 1) {

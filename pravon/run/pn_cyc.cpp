@@ -171,7 +171,7 @@ void run_series(const series& s, int width, int log_unit, const std::function<vo
       io::set_ext(io::pattern_data_ext[1], fortio::trim(s.extension));
       pravon(0);
       ++rs.processed_files;
-      report(progress_line(name + fortio::trim(io::pattern_data_ext[1]), rs.pattern[1].chi2));
+      report(progress_line(name + fortio::trim(io::pattern_data_ext[1]), rs.pattern[1].pattern_statistics.all.chi2));
       keep_result_files(s, name);
       fortio::write_record(log_unit, std::string(80, '-'));
     }

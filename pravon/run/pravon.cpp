@@ -60,6 +60,7 @@ void pravon(int use_new_file) {
   pravon_inout::pattern_suffix_mode = 0;
 
   pravon_util::ggtim(1);
+  fortio::clear_write_failure();
   pravon_inout::openfile(use_new_file == 1 ? -1 : 1, 1, 1);
   stop_on_file_error();
   pravon_inout::openfile(2, 1, 1);
@@ -119,6 +120,7 @@ void pravon(int use_new_file) {
             pravon_util::time_text(time));
   fortio::close(7);
   fortio::close(8);
+  pravon_inout::stop_on_write_failure();
 }
 
 namespace pravon_run {

@@ -13,6 +13,7 @@
 #include "fwrite_out_detail.h"
 #include "pn_irf.h"
 #include "pravon_codes.h"
+#include "pravon_names_mod.h"
 #include "read_intens.h"
 #include "reflections_mod.h"
 
@@ -72,7 +73,21 @@ void observed_data(int p) {
     }
     echo_range(p);
   } else {
-    pat.NPTS = static_cast<int>((pat.Thmax - pat.Thmin) / pat.Step + 1.5f);
+    // The range of a calculated pattern comes from the control file: a step
+    // that is not positive or a range that is not increasing is said as such.
+    auto shown = [](float v) { return fortio::trim(fortio::adjustl(fortio::edit("F14.5", v))); };
+    const std::string range =
+        "Thmin = " + shown(pat.Thmin) + ", Step = " + shown(pat.Step) + ", Thmax = " + shown(pat.Thmax);
+    if (!std::isfinite(pat.Thmin) || !std::isfinite(pat.Thmax) || !std::isfinite(pat.Step) || !(pat.Step > 0.0f)) {
+      console(" => Calculated pattern" + fortio::edit("I3", p) + ": " + range);
+      stop(" The step of a calculated pattern must be a positive number");
+    }
+    if (pat.Thmin > pat.Thmax) {
+      console(" => Calculated pattern" + fortio::edit("I3", p) + ": " + range);
+      stop(" Thmin must be below Thmax for a calculated pattern");
+    }
+    const float points = (pat.Thmax - pat.Thmin) / pat.Step + 1.5f;
+    pat.NPTS = points < 2.0e9f ? static_cast<int>(points) : 2000000000;
     pat.const_step = 1;
     if (pat.NPTS <= rs.MaxPOINT) {
       // A calculated pattern needs two points, as an observed one does.
@@ -122,6 +137,64 @@ bool parameter_found(int k) {
         if (phase(ph).phase_kvectors[static_cast<std::size_t>(v)][static_cast<std::size_t>(c)].number == k)
           return true;
   return false;
+}
+
+// The name of the parameter held in a slot.
+std::string slot_name(const pravon_codes::slot_id& id) {
+  std::string name;
+  switch (id.family) {
+    case pravon_codes::slot_family::global: pravon_names_mod::get_namepar_glb(id.slot, id.pattern, name); break;
+    case pravon_codes::slot_family::phase_pattern:
+      pravon_names_mod::get_namepar_par(id.phase, id.slot, id.pattern, name);
+      break;
+    case pravon_codes::slot_family::atom: pravon_names_mod::get_namepar_xl(id.atom, id.slot, id.phase, name); break;
+    case pravon_codes::slot_family::kvector:
+      pravon_names_mod::get_namepar_propg(id.phase, id.vector, id.slot, name);
+      break;
+  }
+  return fortio::trim(name);
+}
+
+// Codes numbered beyond the declared number of refined parameters are not
+// refined: when the numbering is the user's (Aut = 0), say which.
+void warn_codes_beyond_count() {
+  const pp::refinement_state_type& rs = state();
+  if (rs.Aut != 0 || std::abs(rs.Cry) >= 2 || calculation_only()) return;
+  std::vector<std::string> beyond;
+  pravon_codes::for_each_slot([&](const pravon_codes::slot_id& id, pp::coded_value& v) {
+    if (v.number > rs.n_refined)
+      beyond.push_back("    " + fortio::fixlen(slot_name(id), 20) + " code number" + fortio::edit("I6", v.number));
+  });
+  if (beyond.empty()) return;
+  const std::string head = " => W A R N I N G : " + std::to_string(beyond.size()) +
+                           " parameter(s) coded beyond the number of refined parameters (" +
+                           std::to_string(rs.n_refined) + ") are not refined:";
+  out(head);
+  console(head);
+  for (const std::string& b : beyond) {
+    out(b);
+    console(b);
+  }
+}
+
+// A phase whose kind needs structure factors and which has no atom gives
+// no intensity; refining any of its parameters makes the normal matrix
+// singular, so the run stops here saying so; otherwise a warning.
+void check_phases_without_atoms() {
+  const pp::refinement_state_type& rs = state();
+  for (int ph = 1; ph <= rs.Nph; ++ph) {
+    const int jbt = std::abs(phase(ph).Jbt);
+    if (jbt == 2 || jbt == 3 || phase(ph).Nat >= 1 || phase(ph).phase_inactive == 1) continue;
+    const std::string text = " => Phase" + fortio::edit("I3", ph) + " (" + fortio::trim(phase(ph).phase_name).substr(0, 40) +
+                             ") has no atoms: its structure factors, and so its intensities, are zero";
+    bool refined = false;
+    for (int p = 1; p <= rs.NPATT; ++p)
+      for (int k = 1; k <= pp::MPAR; ++k)
+        refined = refined || phase_pattern(ph, p).prof_param[static_cast<std::size_t>(k)].number > 0;
+    out(text);
+    console(text);
+    if (refined) stop(" Parameters of a phase without atoms are refined: give its atoms or fix them");
+  }
 }
 
 void check_normal_matrix() {
@@ -310,6 +383,8 @@ void write_out() {
     return;
   }
 
+  warn_codes_beyond_count();
+
   // 20-22. Limits and searches, names, end of the preliminaries.
   echo_limits_and_search();
   echo_parameter_names();
@@ -321,6 +396,7 @@ void write_out() {
 
   // 23. Checks.
   if (std::abs(rs.Cry) < 2) {
+    check_phases_without_atoms();
     check_normal_matrix();
     repair_zero_counts();
   }

@@ -104,6 +104,12 @@ class reader_test : public scratch_test {
     pravon_inout::pattern_data_ext[p] = ext;
     pp::refinement_state.pattern[p].Ins = ins;
   }
+  // Pattern p reads a file already written in the scratch folder.
+  void use_written(int p, const std::string& data, const std::string& ext, int ins) {
+    pravon_inout::pattern_data_file[p] = data;
+    pravon_inout::pattern_data_ext[p] = ext;
+    pp::refinement_state.pattern[p].Ins = ins;
+  }
   pattern_result read(int p) {
     fortio::capture_output out;
     read_intens::readint(p);

@@ -83,8 +83,9 @@ TEST_F(Sequential, ConsoleLinesAndTheLog) {
       fortio::fixlen("    -- Running Pravon.2k, Version 3.40 (March 2025), in sequential mode ... ", 80),
       hyphens,
       " ",
-      "      ## Pravon processing s1.dat                          : Chi2 =     0.00    ",
-      "      ## Pravon processing s2.dat                          : Chi2 =     0.00    ",
+      // The chi2 of each run's pattern, that of its summary.
+      "      ## Pravon processing s1.dat                          : Chi2 =    0.986    ",
+      "      ## Pravon processing s2.dat                          : Chi2 =    0.986    ",
       "",
       "",
       "    ",

@@ -2,6 +2,11 @@
 // correlations, weight fractions, background and simulated-pattern files,
 // final values, dimension table, the sequential block, the viewer files and
 // the renormalisation file.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cmath>
 #include <limits>
 
@@ -524,6 +529,11 @@ class EndOfRunProcess : public scratch_test {
  protected:
   // Runs the console program on job; its exit status.
   int run() { return test_fixture::run_process(PRAVON_BINARY, {"job"}, "", (dir_ / "console.txt").string()); }
+  std::vector<std::string> console() { return file_lines(dir_ / "console.txt"); }
+  bool console_has(const std::string& text) {
+    const auto c = console();
+    return std::any_of(c.begin(), c.end(), [&](const std::string& l) { return l.find(text) != std::string::npos; });
+  }
   std::vector<std::string> leftovers() {
     std::vector<std::string> v;
     for (const auto& e : fs::directory_iterator(dir_))
@@ -556,6 +566,90 @@ TEST_F(EndOfRunProcess, RewriteKeepsTheControlFileSafe) {
   const auto console = file_lines(dir_ / "console.txt");
   EXPECT_TRUE(std::any_of(console.begin(), console.end(),
                           [](const std::string& l) { return l.find("too wide for its field") != std::string::npos; }));
+}
+
+// A full disk under any output file (the full device behind a link of its
+// name): the run ends with a nonzero status and the file named, and the
+// control file is not rewritten.
+TEST_F(EndOfRunProcess, FailedOutputEndsTheRunNamingTheFile) {
+  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no full device";
+  for (const char* name : {"job.out", "job.sum"}) {
+    SCOPED_TRACE(name);
+    const std::string pcr = minimal_pcr("Test job");
+    write_file(dir_ / "job.pcr", pcr);
+    fs::remove(dir_ / "job.out");
+    fs::remove(dir_ / "job.sum");
+    fs::create_symlink("/dev/full", dir_ / name);
+    EXPECT_EQ(run(), 1);
+    EXPECT_TRUE(console_has(std::string(" => Error writing file: ") + name + " (write failed on " + name +
+                            " (No space left on device))"));
+    EXPECT_EQ(read_file(dir_ / "job.pcr"), pcr);
+    EXPECT_TRUE(leftovers().empty());
+    fs::remove(dir_ / name);
+  }
+}
+
+// A control file that is a symbolic link is rewritten through it: the link
+// stays, the file it leads to takes the new records. A temporary file of a
+// killed run, even a link to another file, is neither read nor written
+// through: it is replaced and goes.
+TEST_F(EndOfRunProcess, LinksAndStaleTemporaryFiles) {
+  write_file(dir_ / "job.pcr", minimal_pcr("Test job"));
+  ASSERT_EQ(run(), 0);
+  const std::string rewritten = read_file(dir_ / "job.pcr");
+
+  fs::create_directory(dir_ / "kept");
+  fs::rename(dir_ / "job.pcr", dir_ / "kept" / "real.pcr");
+  write_file(dir_ / "kept" / "real.pcr", minimal_pcr("Test job"));
+  fs::create_symlink("kept/real.pcr", dir_ / "job.pcr");
+  ASSERT_EQ(run(), 0);
+  EXPECT_TRUE(fs::is_symlink(dir_ / "job.pcr"));
+  EXPECT_EQ(read_file(dir_ / "kept" / "real.pcr"), rewritten);
+  EXPECT_FALSE(fs::exists(dir_ / "kept" / "real.pcr.tmp"));
+  fs::remove(dir_ / "job.pcr");
+
+  write_file(dir_ / "job.pcr", minimal_pcr("Test job"));
+  write_file(dir_ / "victim.txt", "not a control file\n");
+  fs::create_symlink("victim.txt", dir_ / "job.pcr.tmp");
+  ASSERT_EQ(run(), 0);
+  EXPECT_EQ(read_file(dir_ / "victim.txt"), "not a control file\n");
+  EXPECT_FALSE(fs::is_symlink(dir_ / "job.pcr"));
+  EXPECT_EQ(read_file(dir_ / "job.pcr"), rewritten);
+  EXPECT_TRUE(leftovers().empty());
+
+  write_file(dir_ / "job.pcr", minimal_pcr("Test job"));
+  write_file(dir_ / "job.pcr.tmp", "half a control file of a killed run\n");
+  ASSERT_EQ(run(), 0);
+  EXPECT_EQ(read_file(dir_ / "job.pcr"), rewritten);
+  EXPECT_TRUE(leftovers().empty());
+}
+
+// A control file that can be read but not written is said to be so (run as
+// an unprivileged user when the tests run as root, who may write anything).
+TEST_F(EndOfRunProcess, ReadOnlyControlFileIsSaidToBeSo) {
+  write_file(dir_ / "job.pcr", minimal_pcr("Test job"));
+  fs::permissions(dir_ / "job.pcr", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  fs::permissions(dir_, fs::perms::all);
+  const std::string out = (dir_ / "console.txt").string();
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    const int fd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+    const int none = ::open("/dev/null", O_RDONLY);
+    if (fd < 0 || none < 0 || ::dup2(none, 0) < 0 || ::dup2(fd, 1) < 0 || ::dup2(fd, 2) < 0) _exit(120);
+    if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) _exit(121);
+    if (::chdir(dir_.c_str()) != 0) _exit(122);
+    char* argv[] = {const_cast<char*>(PRAVON_BINARY), const_cast<char*>("job"), nullptr};
+    ::execv(PRAVON_BINARY, argv);
+    _exit(123);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  EXPECT_TRUE(console_has(" => The control file job.pcr can be read but not written: make it writable (Unit: 1)"));
+  EXPECT_FALSE(console_has("Error opening file"));
+  EXPECT_EQ(read_file(dir_ / "job.pcr"), minimal_pcr("Test job"));
 }
 
 }  // namespace

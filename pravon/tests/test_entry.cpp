@@ -102,7 +102,7 @@ TEST_F(Entry, ThirdWordAppendsTheRunToALog) {
   EXPECT_EQ(log.back(), " => END");
 }
 
-TEST_F(Entry, SequentialModeByTheFirstThreeCharacters) {
+TEST_F(Entry, SequentialModeByItsWordAlone) {
   // No data file data1.dat .. data3.dat: the series ends before its runs.
   for (const char* word : {"cyc", "CYC", "Cyc"}) {
     const auto lines = run({word, "job", "data", "1", "3"}, "\n");
@@ -111,9 +111,20 @@ TEST_F(Entry, SequentialModeByTheFirstThreeCharacters) {
         << word;
     EXPECT_EQ(io::sequential_flag, 1);
   }
-  // "cycle job ...": the words after "cyc " are "e job data 1 3".
-  EXPECT_EQ(run({"cycle", "job", "data", "1", "3"}, "", 1), (std::vector<std::string>{"  ==> Error in command line! "}));
-  EXPECT_EQ(io::sequential_flag, 1);
+  // Job codes that begin with the word, or are it with an extension, are
+  // job codes: the job runs on its own control file.
+  for (const char* code : {"cycle", "Cyc2", "cyc.pcr"}) {
+    SCOPED_TRACE(code);
+    const std::string stem = fs::path(code).stem().string();
+    write_file(stem + ".pcr", minimal_pcr("Job"));
+    write_reflection_file(stem);
+    const auto lines = run({code});
+    EXPECT_EQ(io::sequential_flag, 0);
+    EXPECT_EQ(fortio::trim(io::job_code), stem);
+    EXPECT_EQ(count(lines, " => PCR  File  : " + io::job_code), 1);
+    EXPECT_TRUE(fs::exists(stem + ".out"));
+    EXPECT_FALSE(fs::exists(".log"));
+  }
 }
 
 TEST_F(Entry, PromptFlows) {

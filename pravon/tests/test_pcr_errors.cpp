@@ -28,6 +28,19 @@ std::string repeat_lines(const std::string& line, int n) {
   return s;
 }
 
+// The standard job with one phase of one atom whose cell line is cell.
+std::string with_cell(const std::string& cell) {
+  const std::string nuclear = "   1   0   0 0.0 0.0 0.0   0   0   0   0   0 0.0 0   0   0";
+  return job(std_job, phase(nuclear, "P 1",
+                            "Si1   SI  0.1 0.2 0.3 0.5 1.0 0 0 0 0\n 0 0 0 0 0\n" +
+                                replaced(profile, " 5 5 5 90 90 90\n", " " + cell + "\n")));
+}
+
+// The standard job with refined written as its number of refined parameters.
+std::string with_refined(const std::string& refined) {
+  return replaced(job(std_job, "The phase\n"), "100 0 0\n   0\n", "100 0 0\n" + refined + "\n");
+}
+
 const std::string eof_line = " => Non FATAL End of file !,  logical unit:    1";
 
 std::vector<error_case> error_cases() {
@@ -139,6 +152,25 @@ std::vector<error_case> error_cases() {
        {" IBRAVL is Equal Zero: \"Q 4/X\" is no space-group number, H-M or Hall symbol (Q is no lattice letter: P A B C "
         "I R F)",
         "  Error reading the space group symbol of phase 1"}},
+      // Six numbers that cannot be a cell, refused with the line that holds them.
+      {"negative cell length", with_cell("5 -4.759 5 90 90 90"), 100,
+       {" Impossible cell of phase  1 at line 19 of the PCR file:", "   b = -4.75900 is not a positive length"}},
+      {"cell length past single precision", with_cell("9.9e307 5 5 90 90 90"), 100,
+       {" Impossible cell of phase  1 at line 19 of the PCR file:", "   a = Infinity is not a finite number"}},
+      {"straight cell angle", with_cell("5 5 5 90 180 90"), 100,
+       {" Impossible cell of phase  1 at line 19 of the PCR file:",
+        "   beta = 180.000 is not an angle between 0 and 180 degrees"}},
+      {"angles that close no volume", with_cell("5 5 5 10 10 170"), 100,
+       {" Impossible cell of phase  1 at line 19 of the PCR file:", "   the angles 10.000, 10.000, 170.000 enclose no volume"}},
+      {"cell whose volume overflows", with_cell("1e25 1e25 5 90 90 90"), 100,
+       {" Impossible cell of phase  1 at line 19 of the PCR file:", "   the volume Infinity is out of range"}},
+      // The number of refined parameters within 0 .. MaxPARAM.
+      {"negative number of refined parameters", with_refined("  -1"), 100,
+       {" Number of refined parameters: -1 at line 6 of the PCR file",
+        " The number of refined parameters cannot be negative"}},
+      {"more refined parameters than MaxPARAM", with_refined("123456789"), 100,
+       {" Number of refined parameters: 123456789 at line 6 of the PCR file",
+        " Maximum number of refined parameters (MaxPARAM): 500", " Too many refined parameters"}},
   };
 }
 

@@ -32,6 +32,18 @@ TEST(CodeForm, AgreesWithSinglePrecisionReference) {
   }
 }
 
+// Codes whose number is past what int holds when multiplied by ten: the
+// number is held at its ceiling and the code form still goes both ways.
+TEST(CodeForm, HugeCodesKeepTheirForm) {
+  for (const float c : {2.2e10f, 3.0e10f, -3.0e10f, 9.9e30f, -2.15e10f}) {
+    SCOPED_TRACE(c);
+    const pc::decoded_code d = pc::decode(c);
+    EXPECT_EQ(d.number, 2000000000);
+    EXPECT_EQ(d.multiplier >= 0.0f, c >= 0.0f);
+    EXPECT_EQ(pc::encode(d.number, d.multiplier), c);
+  }
+}
+
 // Codes on slots of every family of a two-pattern, two-phase run.
 struct slot_code {
   const char* what;

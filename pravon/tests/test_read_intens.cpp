@@ -179,6 +179,81 @@ TEST_F(Readers, XYWithoutSigmasAndTheZeroLine) {
   EXPECT_EQ(r.npts, 3);  // the line 0 0 0 ends the data
 }
 
+// ------------------------------------------------ what every layout must give
+
+// A free-format file of the given points (x y sigma), after six comment lines.
+std::string xy_file(const std::vector<std::array<float, 3>>& points) {
+  std::string text;
+  for (int k = 1; k <= 6; ++k) text += "comment " + std::to_string(k) + "\n";
+  for (const auto& pt : points)
+    text += fortio::write_str("(3g16.7)", pt[0], pt[1], pt[2]) + "\n";
+  return text;
+}
+
+TEST_F(Readers, AbscissaeOutOfOrderNegativeOrHugeAreRefusedWithThePoint) {
+  struct refusal {
+    const char* what;
+    std::vector<std::array<float, 3>> points;
+    int uni;
+    std::string line;
+  };
+  const refusal cases[] = {
+      {"negative", {{10, 100, 10}, {-1, 100, 10}, {12, 100, 10}}, 0,
+       " => Data file d1.dat, point      2: 2theta = -1.00000 is negative"},
+      {"past 180 degrees", {{10, 100, 10}, {11, 100, 10}, {1.0e11f, 100, 10}}, 0,
+       " => Data file d1.dat, point      3: 2theta = 0.100000E+12 is beyond 180."},
+      {"past any time of flight", {{1000, 100, 10}, {1.0e11f, 100, 10}}, 1,
+       " => Data file d1.dat, point      2: TOF = 0.100000E+12 is beyond 0.100E+08"},
+      {"out of order", {{10, 100, 10}, {12, 100, 10}, {11, 100, 10}, {13, 100, 10}}, 0,
+       " => Data file d1.dat, point      3: 2theta = 11.0000 does not follow 12.0000 of point      2 in increasing order"},
+      {"repeated", {{10, 100, 10}, {11, 100, 10}, {11, 100, 10}}, 0,
+       " => Data file d1.dat, point      3: 2theta = 11.0000 does not follow 11.0000 of point      2 in increasing order"},
+  };
+  for (const refusal& c : cases) {
+    SCOPED_TRACE(c.what);
+    reset_program_state();
+    SetUp();
+    write_file("d1.dat", xy_file(c.points));
+    use_written(1, "d1", ".dat", 10);
+    pp::refinement_state.pattern[1].Uni = c.uni;
+    const auto lines = stops(1);
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines[lines.size() - 2], c.line);
+    EXPECT_EQ(lines.back(), " => Program interrupted");
+  }
+}
+
+TEST_F(Readers, DescendingPatternIsTurnedRoundAndSaidSo) {
+  write_file("d1.dat", xy_file({{14, 140, 12}, {12, 120, 11}, {10, 100, 10}}));
+  use_written(1, "d1", ".dat", 10);
+  const pattern_result r = read(1);
+  EXPECT_EQ(r.x, (std::vector<float>{10, 12, 14}));
+  EXPECT_EQ(r.y, (std::vector<float>{100, 120, 140}));
+  EXPECT_EQ(r.var, (std::vector<float>{100, 121, 144}));
+  EXPECT_EQ(r.thmin, 10.0f);
+  EXPECT_EQ(r.thmax, 14.0f);
+  EXPECT_GT(r.step, 0.0f);
+  const std::string said = " => Data file d1.dat is in descending order of 2theta: its points are taken in ascending order";
+  EXPECT_EQ(messages_, std::vector<std::string>{said});
+}
+
+// Points whose given sigma is zero get variance 1; the count is warned of,
+// and a file without any sigma (counting statistics) is no such case.
+TEST_F(Readers, ZeroSigmasAreCountedInAWarning) {
+  write_file("d1.dat", xy_file({{10, 400, 20}, {11, 500, 0}, {12, 600, 0}, {13, 700, 26}}));
+  use_written(1, "d1", ".dat", 10);
+  pattern_result r = read(1);
+  EXPECT_EQ(r.var[1], 1.0f);
+  const std::string warned = " => W A R N I N G : 2 point(s) of d1.dat have sigma = 0: their variance is set to 1";
+  EXPECT_EQ(messages_, std::vector<std::string>{warned});
+  const auto l = listing();
+  EXPECT_NE(std::find(l.begin(), l.end(), warned), l.end());
+  write_file("d1.dat", xy_file({{10, 400, 0}, {11, 500, 0}}));
+  r = read(1);
+  EXPECT_EQ(r.var, r.y);
+  EXPECT_TRUE(messages_.empty());
+}
+
 TEST_F(Readers, XYWindowOfTheResolutionFile) {
   pp::refinement_state.pattern[1].tof_range_low = 20.2f;
   pp::refinement_state.pattern[1].tof_range_high = 20.6f;

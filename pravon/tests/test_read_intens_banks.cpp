@@ -8,11 +8,17 @@ namespace {
 
 using namespace pravon_test;
 
+// The banks are time-of-flight data: patterns in microseconds (Uni 1).
 class Banks : public reader_test {
  protected:
+  void SetUp() override {
+    reader_test::SetUp();
+    for (auto& pt : pp::refinement_state.pattern) pt.Uni = 1;
+  }
   void patterns(int n) {
     pp::refinement_state.NPATT = n;
     pp::fit_pattern_extent();
+    for (int p = 1; p <= n; ++p) pp::refinement_state.pattern[p].Uni = 1;
   }
   // Patterns 1..n read the same file.
   void same_file(int n, const std::string& name, int ins) {

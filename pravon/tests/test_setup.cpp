@@ -284,6 +284,16 @@ const stop_case stop_cases[] = {
     {"IRF 5", [](job_text& p) { p.phase("Irf", 5); }, 3000, {" => Illegal IRF value"}},
     {"calculated pattern of one point", [](job_text& p) { calc_range(p, "10"); }, 3000,
      {" => Error on Intensity file, check your instr parameter!"}},
+    // A calculated range that is not one, said as such.
+    {"calculated pattern of zero step", [](job_text& p) { calc_range(p, "20"); p.set("!NCY", "Step", "0"); }, 3000,
+     {" => Calculated pattern  1: Thmin = 10.00000, Step = 0.00000, Thmax = 20.00000", " => The step of a calculated pattern must be a positive number"}},
+    {"calculated pattern of negative step", [](job_text& p) { calc_range(p, "20"); p.set("!NCY", "Step", "-0.02"); }, 3000,
+     {" => Calculated pattern  1: Thmin = 10.00000, Step = -0.02000, Thmax = 20.00000", " => The step of a calculated pattern must be a positive number"}},
+    {"calculated pattern from above", [](job_text& p) { calc_range(p, "5"); }, 3000,
+     {" => Calculated pattern  1: Thmin = 10.00000, Step = 0.02000, Thmax = 5.00000", " => Thmin must be below Thmax for a calculated pattern"}},
+    {"refined phase without atoms", [](job_text& p) { p.phase("Nat", 0).drop("Al ", 4); }, 3000,
+     {" => Phase  1 (Corundum) has no atoms: its structure factors, and so its intensities, are zero",
+      " => Parameters of a phase without atoms are refined: give its atoms or fix them"}},
     {"calculated pattern beyond MaxPOINT", [](job_text& p) { calc_range(p, "100"); }, 3000,
      {" => Too many data points NPTS>MaxPOINT!", " => Too many data points"}},
     {"points and reflections beyond the point arrays", [](job_text&) {}, 2801,
@@ -297,6 +307,24 @@ const stop_case stop_cases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, JobStops, ::testing::ValuesIn(stop_cases), pravon_test::case_name());
+
+// Codes numbered past the declared count are not refined, and said so
+// with the parameters' names; the run goes on.
+TEST_F(Job, CodesBeyondTheRefinedCountAreWarnedOfByName) {
+  job_text pcr;
+  pcr.refined(5);
+  ASSERT_TRUE(run(pcr));
+  const auto head = std::find(console_.begin(), console_.end(),
+                              " => W A R N I N G : 10 parameter(s) coded beyond the number of refined parameters (5) are not refined:");
+  ASSERT_NE(head, console_.end());
+  EXPECT_EQ(std::vector<std::string>(head + 1, head + 11), (std::vector<std::string>{
+                " =>    Z_Al_ph1             code number    10", " =>    Biso_Al_ph1          code number    12",
+                " =>    X_O_ph1              code number    11", " =>    Biso_O_ph1           code number    13",
+                " =>    V_ph1_pat1           code number     6", " =>    W_ph1_pat1           code number     7",
+                " =>    Cell_A_ph1_pat1      code number     8", " =>    Cell_B_ph1_pat1      code number     8",
+                " =>    Cell_C_ph1_pat1      code number     9", " =>    Ypar_ph1_pat1        code number    14"}));
+  EXPECT_TRUE(has(file_lines("corundum.out"), *head));
+}
 
 TEST_F(Job, HolesAreListedBeforeTheStop) {
   // Two numbers that no code selects: both reported, then the stop.

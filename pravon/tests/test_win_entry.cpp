@@ -110,6 +110,22 @@ TEST_F(WindowedEntry, TwoWordsAndTheSameJobAgain) {
   expect_golden("again_then_another", run({"job", "mydata"}));
 }
 
+// The after-run question closed or cancelled (what the headless kit does
+// with a question nobody scripted) ends the program as No does, after one
+// run and without the second question.
+TEST_F(WindowedEntry, ClosedOrCancelledAfterRunQuestionEnds) {
+  for (const int answer : {realwin::id_cancel, 0}) {
+    SCOPED_TRACE(answer);
+    script().dialog(answer).message_box(realwin::id_ok);
+    const std::vector<std::string> t = run({"job"});
+    auto lines_with = [&t](const std::string& text) {
+      return std::count_if(t.begin(), t.end(), [&](const std::string& l) { return l.find(text) != std::string::npos; });
+    };
+    EXPECT_EQ(lines_with(" => PCR  File  : job"), 1);
+    EXPECT_EQ(lines_with("Continue with other data?"), 0);
+  }
+}
+
 // Sequential mode in the window: the series' lines in the window, the runs'
 // messages in job.log.
 TEST_F(WindowedEntry, SequentialMode) {

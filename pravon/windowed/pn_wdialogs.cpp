@@ -1,8 +1,9 @@
 // The run dialogs of the windowed build: each question a modal dialog of the
 // kit with its text and two standard buttons (OK and No after a run, Yes and
 // No between patterns and cycles), shown over a small owner window made for
-// it; only No is tested, so any other way of closing counts as the other
-// answer.
+// it. Between patterns and cycles only No is tested, so any other way of
+// closing counts as the other answer; after a run only OK goes on, so that a
+// question closed or cancelled ends the program as No does.
 #include "pn_wdialogs.h"
 
 #include <cstdlib>
@@ -50,16 +51,17 @@ int ask(std::string_view owner_title, std::string_view title, std::initializer_l
 void dialog_continue(char& continue_answer, int& use_new_file) {
   const bool new_file = pravon_params::refinement_state.Pcr == 2;
   const std::string_view owner = "Continue with the same PCR file?";
-  if (ask(owner, "Pravon Refinement",
-          {new_file ? "Continue with generated NEW file?" : "Continue with the same PCR file?"}, false) !=
-      realwin::id_no) {
+  const int same = ask(owner, "Pravon Refinement",
+                       {new_file ? "Continue with generated NEW file?" : "Continue with the same PCR file?"}, false);
+  if (same == realwin::id_ok) {
     continue_answer = 's';
     // The writer closed the .new file it wrote; the next run opens it.
     if (new_file) use_new_file = 1;
     return;
   }
-  continue_answer = 'a';
-  if (ask(owner, "Pravon Refinement", {"Continue with other data?"}, false) == realwin::id_no) continue_answer = 'k';
+  continue_answer = 'k';
+  if (same != realwin::id_no) return;  // closed or cancelled: the end
+  if (ask(owner, "Pravon Refinement", {"Continue with other data?"}, false) == realwin::id_ok) continue_answer = 'a';
 }
 
 void dialog_box_next(int pattern, int& stop_loop) {

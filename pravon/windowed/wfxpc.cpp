@@ -37,6 +37,12 @@ struct entry_state {
 
 bool is_cyc(std::string_view word) { return word == "cyc" || word == "CYC" || word == "Cyc"; }
 
+// Whether the command's first word is exactly the word of sequential mode
+// (a job code that merely begins with it is a job code).
+bool starts_sequential(const std::string& command) {
+  return is_cyc(std::string_view(command).substr(0, 3)) && (command.size() == 3 || command[3] == ' ');
+}
+
 // Splits at the first dot: the name before it, the extension (6 characters
 // at most) from it.
 void split_at_dot(const std::string& text, std::string& name, std::string& ext) {
@@ -206,7 +212,7 @@ void banner() {
 // The entry from the command text to the end (the end's box included).
 void entry(entry_state& e) {
   bool banner_shown = false;
-  if (!e.command.empty() && is_cyc(e.command.substr(0, 3))) {
+  if (starts_sequential(e.command)) {
     io::sequential_flag = 1;
     pn_cyc::pn_cyc(e.command.size() > 4 ? std::string_view(e.command).substr(4) : std::string_view());
   } else {
@@ -270,6 +276,11 @@ int run(std::vector<std::string> args) {
     status = stop.status;
   }
   io::close_units();
+  // A file whose last records or close failed only now still fails the run.
+  if (const std::string failed = io::write_failure_line(); status == 0 && !failed.empty()) {
+    fortio::write_record(fortio::unit_stderr, failed);
+    status = 1;
+  }
   return status;
 }
 

@@ -173,6 +173,44 @@ TEST(Units, ScratchFileIsDeletedAtClose) {
   EXPECT_FALSE(is_open(25));
 }
 
+// A full disk (the full device refuses every write): records written into
+// the stream's buffer seem to go, the failure comes with the buffer's flush;
+// the close reports it, and the first failure is remembered with the file's
+// name until cleared. A file that took its records closes cleanly.
+TEST(Units, FailedWritesAreReportedAtTheLatestByTheClose) {
+  if (!std::ifstream("/dev/full").good()) GTEST_SKIP() << "no full device";
+  clear_write_failure();
+  std::string file, message;
+  EXPECT_FALSE(write_failure(file, message));
+  ASSERT_TRUE(open(21, "/dev/full", file_status::replace, file_position::asis, file_action::write).ok());
+  EXPECT_TRUE(write_record(21, "short").ok());  // still in the buffer
+  const io_status closed = fortio::close(21);
+  EXPECT_EQ(closed.iostat, iostat_io_error);
+  EXPECT_NE(closed.message.find("/dev/full"), std::string::npos) << closed.message;
+  ASSERT_TRUE(write_failure(file, message));
+  EXPECT_EQ(file, "/dev/full");
+  EXPECT_NE(message.find("No space left on device"), std::string::npos) << message;
+  // Many records: the writes themselves fail once the buffer is full, and
+  // the close still says so.
+  ASSERT_TRUE(open(21, "/dev/full", file_status::replace, file_position::asis, file_action::write).ok());
+  bool refused = false;
+  for (int k = 0; k < 2000; ++k) refused = !write_record(21, std::string(40, 'x')).ok() || refused;
+  EXPECT_TRUE(refused);
+  EXPECT_FALSE(fortio::close(21).ok());
+  // A sync of a full device fails too.
+  ASSERT_TRUE(open(21, "/dev/full", file_status::replace, file_position::asis, file_action::write).ok());
+  write_record(21, "x");
+  EXPECT_FALSE(sync(21).ok());
+  fortio::close(21);
+  clear_write_failure();
+  EXPECT_FALSE(write_failure(file, message));
+  ASSERT_TRUE(open(21, "fine.txt", file_status::replace).ok());
+  EXPECT_TRUE(write_record(21, "one").ok());
+  EXPECT_TRUE(sync(21).ok());
+  EXPECT_TRUE(fortio::close(21).ok());
+  EXPECT_FALSE(write_failure(file, message));
+}
+
 TEST(Units, NotOpenIsAStatusNotACrash) {
   std::string r;
   EXPECT_EQ(read_record(77, r).iostat, iostat_not_open);

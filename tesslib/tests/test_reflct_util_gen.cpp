@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <fstream>
+#include <limits>
 #include <map>
 #include <set>
 #include <sstream>
@@ -111,6 +112,48 @@ TEST(ReflGen, SinThetaOverLambdaAndUnitVectors) {
     const rvec3 c = ct::cart_u_vector("R", hr, cell);
     EXPECT_GT(u[0] * c[0] + u[1] * c[1] + u[2] * c[2], 0.9999f);
   }
+}
+
+// Indices whose squares pass 32-bit integers: sin(theta)/lambda of a cubic
+// cell is |h| / 2a.
+TEST(ReflGen, SinThetaOverLambdaOfLargeIndices) {
+  const ct::crystal_cell_type cell = make_cell(4.0f, 4.0f, 4.0f, 90.0f, 90.0f, 90.0f);
+  for (const ivec3& h : {ivec3{46341, 0, 0}, ivec3{65536, 0, 0}, ivec3{0, -50000, 0}, ivec3{40000, 40000, 30000}}) {
+    SCOPED_TRACE(h[0]);
+    const double len = std::sqrt(double(h[0]) * h[0] + double(h[1]) * h[1] + double(h[2]) * h[2]);
+    EXPECT_NEAR(ru::hs(h, cell), len / 8.0, 1e-6 * len);
+  }
+}
+
+// The indices visited are those of the sphere, whatever the cell's shape: a
+// long oblique cell gives every lattice point within smax (counted over the
+// whole box here, one of each Friedel pair in P -1), and a metric that is
+// not one of a cell gives no reflection at once.
+TEST(ReflGen, GenerationIsBoundedByTheSphere) {
+  const cs::spacegroup_type g = group("P -1");
+  const ct::crystal_cell_type cell = make_cell(300.0f, 7.0f, 5.0f, 80.0f, 95.0f, 110.0f);
+  const float smax = 0.12f;
+  int in_sphere = 0;
+  const int hm = int(2 * 300 * smax) + 2, km = int(2 * 7 * smax) + 2, lm = int(2 * 5 * smax) + 2;
+  for (int h = -hm; h <= hm; ++h)
+    for (int k = -km; k <= km; ++k)
+      for (int l = -lm; l <= lm; ++l)
+        if ((h || k || l) && ru::hs(ivec3{h, k, l}, cell) <= smax) ++in_sphere;
+  std::vector<ru::reflect_type> out(20000);
+  int n = 0;
+  ru::hkl_gen(cell, g, true, 0.0f, smax, n, out);
+  EXPECT_EQ(2 * n, in_sphere);
+
+  ct::crystal_cell_type huge = make_cell(9.9e37f, 9.9e37f, 9.9e37f, 90.0f, 90.0f, 90.0f);
+  huge.cell = {std::numeric_limits<float>::infinity(), std::numeric_limits<float>::infinity(),
+               std::numeric_limits<float>::infinity()};
+  for (auto& row : huge.GR) row = {0.0f, 0.0f, 0.0f};
+  n = -1;
+  ru::hkl_gen(huge, g, true, 0.0f, 0.5f, n, out);
+  EXPECT_EQ(n, 0);
+  ru::reflist_type list;
+  ru::hkl_uni_refllist(huge, g, true, 0.0f, 0.5f, 's', 1000, list);
+  EXPECT_EQ(list.nref, 0);
 }
 
 TEST(ReflGen, SmallCubicCaseAndFullArray) {

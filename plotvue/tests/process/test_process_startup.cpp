@@ -21,17 +21,19 @@ int run(const std::string& command) {
   return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
 }
 
-std::string replaced(std::string text, const std::string& from, const std::string& to) {
-  for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
-    text.replace(at, from.size(), to);
-  return text;
-}
-
 }  // namespace
 
 class Process : public plotvue_test::scratch_test {};
 
 TEST_F(Process, StartUpWithAndWithoutTheEnvironment) {
+  // The log of a run that opens the window and leaves at once (the headless kit's clock).
+  const char* header =
+      " \n \n  ******************************************\n"
+      "  *                Plotvue                 *\n"
+      "  *  a graphic tool for powder diffraction *\n"
+      "  *  Tess crystallography suite 1.0        *\n"
+      "  ******************************************\n \n"
+      "  Date: 01/01/2000     Time: 12:00:00\n \n";
   struct {
     const char* name;
     bool plotvue, pravon, settings_here;
@@ -39,15 +41,15 @@ TEST_F(Process, StartUpWithAndWithoutTheEnvironment) {
     const char* log;     // the log left in the current folder ("" none)
   } cases[] = {
       {"PLOTVUE names the example's folder", true, true, true, "transcript_plotvue_set.txt",
-       " \n > Plotvue started with the settings file plotvue.set (main window not built yet)\n"},
+       header},
       {"PLOTVUE set, PRAVON unset", true, false, true, "transcript_plotvue_set.txt",
-       " \n > Plotvue started with the settings file plotvue.set (main window not built yet)\n"},
+       header},
       {"PLOTVUE unset, settings in the current folder", false, true, true,
        "transcript_plotvue_unset.txt",
-       " \n > Plotvue started with the settings file plotvue.set (main window not built yet)\n"},
+       header},
       {"PLOTVUE unset, no settings", false, false, false, "transcript_no_settings.txt", ""},
       {"PLOTVUE set, settings in its folder only", true, false, false, "transcript_plotvue_folder.txt",
-       " \n > Plotvue started with the settings file HOME/plotvue.set (main window not built yet)\n"},
+       header},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -75,11 +77,10 @@ TEST_F(Process, StartUpWithAndWithoutTheEnvironment) {
     const std::string golden = std::string(PLOTVUE_DATA) + "/" + c.golden;
     if (std::getenv("PLOTVUE_WRITE_GOLDEN")) write_file(golden, read_file("home/transcript.txt"));
     EXPECT_EQ(read_file("home/transcript.txt"), read_file(golden));
-    EXPECT_EQ(read_file("home/out.txt"),
-              "plotvue: ligne_commande  (not built yet)\nplotvue: rw_main (not built yet)\n");
+    EXPECT_EQ(read_file("home/out.txt"), "");
     if (apart)
       EXPECT_EQ(read_file((program_folder / "plotvue.log").string()),
-                replaced(c.log, "HOME", program_folder.string()));
+                c.log);
     else if (*c.log)
       EXPECT_EQ(read_file("home/plotvue.log"), c.log);
     else

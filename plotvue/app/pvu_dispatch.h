@@ -1,0 +1,9 @@
+// The plotting program's command dispatcher (rw_control, declared by the kit) and its
+// parts.
+#pragma once
+
+// The file-opening commands (101-107, 1041-1044, 110); false for any other number.
+bool open_command(int command);
+// True for the numbers the commands of the other menus and the toolbar-only buttons
+// handle (calculations, points, X space, text, external programs, tools, help).
+bool other_menu_command(int command);

@@ -1,0 +1,85 @@
+// What the plotting program's shell calls in its plotting core, readers, pattern tools,
+// profile fitting, plot-settings dialogs and external-program launchers.  Until those
+// subsystems are built, plotvue_standins (standins.cpp) gives each call a temporary body
+// that records it in standin_calls() and changes only the fields named with it; the
+// library that builds a subsystem replaces its part of that file at link level.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+// ---- plotting core and plot files
+void dessin();
+void linear_y_scale();
+void sqrt_y_scale();
+void log_y_scale();
+void calcul_yextrema_range();
+void new_dialog_box_zoom();
+void plot_patterns(int target);
+void save_as_pvu();
+// name "last": the plot at exit, written to last_pgf_path() without a dialog.
+void save_as_pgf(std::string_view name);
+void create_postscript_file();
+void create_hpgl_file();
+void create_bmp_file();
+// ---- pattern-file readers and exports
+void save_background_points();
+void save_selected_points();
+void save_as_sup_file(int pattern);
+void save_as_multi_file();
+void save_as_xy_file();
+void save_as_instrm_0_file();
+void save_as_single_scans();
+// ---- pattern tools
+void display_file_infos();
+// ---- plot-settings dialogs
+void dialog_box_select_sections();
+void dialog_box_select_detecteurs();
+void new_dialog_box_select_files();
+void orientation_box();
+void dialog_box_focus();
+void dialog_box_shifts();
+void dialog_box_offsets(int pattern);
+void dialog_box_same_for_all(std::string_view property);
+void plot_3d_options(std::string_view sign);
+void dialog_box_3dlines_step();
+void dialog_box_frame_width();
+void dialog_box_frame_features();
+void dialog_box_graduations();
+void dialog_box_grille();
+void dialog_box_enter_integer(std::string_view prompt, int& value, int low, int high);
+void dialog_box_excluded_regions();
+void change_pattern_color();
+void dialog_box_select_marker(int pattern);
+void dialog_box_select_style(int pattern);
+void dialog_box_select_pen_width(int pattern);
+void select_xy_line_value(std::string_view axis);
+void select_hkl_reflexion();
+// ---- the commands of other menus (calculations, points, X space, text, external
+// programs, tools, help, toolbar-only buttons): one recorded call per command number.
+void other_command(int command);
+
+namespace plotvue_standins {
+// The calls recorded since the last clear, in order ("dessin", "save_as_pgf last", ...).
+std::vector<std::string>& standin_calls();
+}  // namespace plotvue_standins
+
+// Where the plot at exit goes and where "plotvue last" finds it: last.pgf in the PLOTVUE
+// folder, or in the current folder when PLOTVUE is unset.
+std::string last_pgf_path();
+
+// ---- pattern-file readers (the stand-ins: a file that exists reads, Lecture_ok true)
+void lecture_fichier();
+void lecture_rietveld_file();
+void lecture_mic_file();
+void lecture_fichier_pgf();
+// A list of data files: one name per line into data_file(k).name, nb_pattern_to_plot.
+void lecture_fichier_tampon();
+
+namespace plotvue_standins {
+// When set (the program's run), every recorded call is also written on standard output
+// as "plotvue: <call>".
+extern bool echo;
+extern bool dialogs_confirm;
+}  // namespace plotvue_standins

@@ -1,0 +1,233 @@
+// Temporary bodies of the calls the shell makes into the plotting subsystems not built
+// yet: each records its call in standin_calls() (with its arguments) and, for a dialog
+// that can be confirmed, sets click_on_ok to plotvue_standins::dialogs_confirm.  The
+// library that builds a subsystem takes its calls out of this file.
+#include "plotvue_services.h"
+
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+
+#include "plotvue_params.h"
+#include "pvu_paths.h"
+#include "fortio.h"
+
+using plotvue_params::pv;
+
+namespace plotvue_standins {
+std::vector<std::string>& standin_calls() {
+  static std::vector<std::string> calls;
+  return calls;
+}
+bool dialogs_confirm = false;
+bool echo = false;
+}  // namespace plotvue_standins
+
+namespace {
+void note(std::string call) {
+  if (plotvue_standins::echo) std::cout << "plotvue: " << call << std::endl;
+  plotvue_standins::standin_calls().push_back(std::move(call));
+}
+// A reader: the file named by file_name reads when it exists.
+void reader(const char* name) {
+  note(std::string(name) + " " + fortio::trim(pv.file_name) + " format=" + std::to_string(pv.Num_file_format));
+  pv.Lecture_ok = std::filesystem::is_regular_file(fortio::trim(pv.file_name));
+}
+void confirmable(std::string call) {
+  note(std::move(call));
+  pv.click_on_ok = plotvue_standins::dialogs_confirm;
+}
+}  // namespace
+
+std::string last_pgf_path() {
+  const std::string folder = fortio::trim(pv.plotvue_path_name);
+  return folder.empty() ? std::string("last.pgf") : pvu_paths::join(folder, "last.pgf");
+}
+
+void dessin() {
+  note("dessin");
+}
+
+void linear_y_scale() {
+  note("linear_y_scale");
+}
+
+void sqrt_y_scale() {
+  note("sqrt_y_scale");
+}
+
+void log_y_scale() {
+  note("log_y_scale");
+}
+
+void calcul_yextrema_range() {
+  note("calcul_yextrema_range");
+}
+
+void new_dialog_box_zoom() {
+  note("new_dialog_box_zoom");
+}
+
+void plot_patterns(int target) {
+  note(std::string("plot_patterns") + " " + std::to_string(target));
+}
+
+void save_as_pvu() {
+  note("save_as_pvu");
+}
+
+void save_as_pgf(std::string_view name) {
+  note("save_as_pgf " + std::string(name) + (name == "last" ? " -> " + last_pgf_path() : std::string()));
+}
+
+void create_postscript_file() {
+  note("create_postscript_file");
+}
+
+void create_hpgl_file() {
+  note("create_hpgl_file");
+}
+
+void create_bmp_file() {
+  note("create_bmp_file");
+}
+
+void save_background_points() {
+  note("save_background_points");
+}
+
+void save_selected_points() {
+  note("save_selected_points");
+}
+
+void save_as_sup_file(int pattern) {
+  note(std::string("save_as_sup_file") + " " + std::to_string(pattern));
+}
+
+void save_as_multi_file() {
+  note("save_as_multi_file");
+}
+
+void save_as_xy_file() {
+  note("save_as_xy_file");
+}
+
+void save_as_instrm_0_file() {
+  note("save_as_instrm_0_file");
+}
+
+void save_as_single_scans() {
+  note("save_as_single_scans");
+}
+
+void display_file_infos() {
+  note("display_file_infos");
+}
+
+void dialog_box_select_sections() {
+  note("dialog_box_select_sections");
+}
+
+void dialog_box_select_detecteurs() {
+  note("dialog_box_select_detecteurs");
+}
+
+void new_dialog_box_select_files() {
+  note("new_dialog_box_select_files");
+}
+
+void orientation_box() {
+  note("orientation_box");
+}
+
+void dialog_box_focus() {
+  note("dialog_box_focus");
+}
+
+void dialog_box_shifts() {
+  note("dialog_box_shifts");
+}
+
+void dialog_box_offsets(int pattern) {
+  confirmable(std::string("dialog_box_offsets") + " " + std::to_string(pattern));
+}
+
+void dialog_box_same_for_all(std::string_view property) {
+  confirmable(std::string("dialog_box_same_for_all") + " " + std::string(property));
+}
+
+void plot_3d_options(std::string_view sign) {
+  note(std::string("plot_3d_options") + " " + std::string(sign));
+}
+
+void dialog_box_3dlines_step() {
+  confirmable("dialog_box_3dlines_step");
+}
+
+void dialog_box_frame_width() {
+  confirmable("dialog_box_frame_width");
+}
+
+void dialog_box_frame_features() {
+  confirmable("dialog_box_frame_features");
+}
+
+void dialog_box_graduations() {
+  note("dialog_box_graduations");
+}
+
+void dialog_box_grille() {
+  note("dialog_box_grille");
+}
+
+void dialog_box_enter_integer(std::string_view prompt, int& value, int low, int high) {
+  confirmable(std::string("dialog_box_enter_integer") + " " + std::string(prompt) + " " + std::to_string(value) + " " + std::to_string(low) + " " + std::to_string(high));
+}
+
+void dialog_box_excluded_regions() {
+  confirmable("dialog_box_excluded_regions");
+}
+
+void change_pattern_color() {
+  note("change_pattern_color");
+}
+
+void dialog_box_select_marker(int pattern) {
+  note(std::string("dialog_box_select_marker") + " " + std::to_string(pattern));
+}
+
+void dialog_box_select_style(int pattern) {
+  note(std::string("dialog_box_select_style") + " " + std::to_string(pattern));
+}
+
+void dialog_box_select_pen_width(int pattern) {
+  note(std::string("dialog_box_select_pen_width") + " " + std::to_string(pattern));
+}
+
+void select_xy_line_value(std::string_view axis) {
+  confirmable(std::string("select_xy_line_value") + " " + std::string(axis));
+}
+
+void select_hkl_reflexion() {
+  note("select_hkl_reflexion");
+}
+
+void other_command(int command) {
+  note(std::string("other_command") + " " + std::to_string(command));
+}
+
+void lecture_fichier() { reader("lecture_fichier"); }
+void lecture_rietveld_file() { reader("lecture_rietveld_file"); }
+void lecture_mic_file() { reader("lecture_mic_file"); }
+void lecture_fichier_pgf() { reader("lecture_fichier_pgf"); }
+
+void lecture_fichier_tampon() {
+  reader("lecture_fichier_tampon");
+  if (!pv.Lecture_ok) return;
+  std::ifstream in(fortio::trim(pv.file_name));
+  std::string line;
+  int k = 0;
+  while (std::getline(in, line) && k < pv.data_file.size())
+    if (!fortio::trim(line).empty()) pv.data_file(++k).name = fortio::trim(line);
+  pv.nb_pattern_to_plot = k;
+}

@@ -1,0 +1,114 @@
+// The command dispatcher's frame: every number from 1 to 20000 is handled, gets the
+// default answer or is left to the kit; and the File, Plot and Options commands' rules.
+#include <filesystem>
+#include <set>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "menu_module.h"
+#include "plotvue_params.h"
+#include "plotvue_services.h"
+#include "plotvue_test_support.h"
+#include "pvu_ini.h"
+#include "realwin_headless.h"
+
+using plotvue_params::pv;
+
+namespace {
+
+bool call(int number) {
+  int window = 0, wparam = 0, lparam = 0;
+  return rw_control(number, window, wparam, lparam);
+}
+
+// The numbers with a command: the dispatcher's ranges less the numbers without one.
+bool has_command(int n) {
+  static const std::pair<int, int> ranges[] = {
+      {91, 118},    {201, 214},   {302, 308},   {401, 412},   {501, 511},   {601, 620},
+      {701, 705},   {800, 809},   {910, 939},   {1001, 1003}, {1041, 1044}, {1101, 1142},
+      {1191, 1193}, {1281, 1285}, {2001, 2020}, {2031, 2033}, {2051, 2055}, {3011, 3013},
+      {3081, 3084}, {4091, 4095}, {8071, 8087}, {9310, 9313}, {9901, 9912}, {6061, 6062}};
+  static const std::set<int> without = [] {
+    std::set<int> s{100, 104, 113, 114, 205, 409, 606, 807, 808, 1126, 1130, 2018, 2019};
+    for (int k = 923; k <= 930; ++k) s.insert(k);
+    for (int k = 1135; k <= 1140; ++k) s.insert(k);
+    for (int k = 8077; k <= 8080; ++k) s.insert(k);
+    return s;
+  }();
+  for (const auto& [lo, hi] : ranges)
+    if (n >= lo && n <= hi) return !without.contains(n);
+  return false;
+}
+
+}  // namespace
+
+class Dispatcher : public plotvue_test::scratch_test {
+ protected:
+  void SetUp() override {
+    scratch_test::SetUp();
+    start_plotvue();
+    pv.log_file = true;
+    pv.run_Plotvue_by_command_line = true;
+    rw_main();
+    realwin::headless::settings().unscripted_question_limit = 1 << 30;
+  }
+};
+
+TEST_F(Dispatcher, EveryNumberIsHandledDefaultedOrLeftToTheKit) {
+  const std::string box = "message_box \"Command not yet implemented\" title=\"default\" style=0";
+  int defaults = 0;
+  for (int n = 1; n <= 20000; ++n) {
+    if (n == 115 || n == 116 || n == 117) continue;  // Reset and the settings file: below
+    realwin::headless::clear_transcript();
+    const auto log_before = std::filesystem::file_size("plotvue.log");
+    const bool result = call(n);
+    const auto& t = realwin::headless::transcript();
+    const bool defaulted = std::find(t.begin(), t.end(), box) != t.end();
+    const std::string added = read_file("plotvue.log").substr(log_before);
+    if (n & 16384) {
+      ASSERT_FALSE(result) << n;
+      ASSERT_TRUE(t.empty()) << n << ": " << t.front();
+      ASSERT_EQ(added, "") << n;
+    } else if (has_command(n)) {
+      ASSERT_TRUE(result) << n;
+      ASSERT_FALSE(defaulted) << n;
+    } else {
+      ASSERT_TRUE(result) << n;
+      ASSERT_TRUE(defaulted) << n;
+      ASSERT_EQ(added, " => WARNING: Command not yet implemented !\n \n") << n;
+      ++defaults;
+    }
+  }
+  EXPECT_GT(defaults, 0);
+}
+
+// The exit item goes through the kit to the close path, the same as the close box.
+TEST_F(Dispatcher, ExitAsksBeforeClosing) {
+  for (bool close_box : {false, true}) {
+    SCOPED_TRACE(close_box);
+    realwin::headless::clear_transcript();
+    if (close_box)
+      realwin::headless::script().close();
+    else
+      realwin::headless::script().command(realwin::id_exit);
+    realwin::headless::script().message_box(realwin::id_no);
+    realwin::realwin_loop();
+    EXPECT_EQ(plotvue_test::transcript_lines_with("Do you really want to quit Plotvue?").size(), 1u);
+    EXPECT_TRUE(realwin::window_exists(menu_module::fenetre_principale));
+    EXPECT_EQ(realwin::headless::script_errors(), 0);
+  }
+}
+
+TEST_F(Dispatcher, ResetWritesItsLineAndBringsTheStartState) {
+  pv.Npat = 3;
+  EXPECT_TRUE(call(115));
+  EXPECT_EQ(pv.Npat, 0);
+  EXPECT_NE(read_file("plotvue.log").find(" \n > Reset all the arrays and initialize parameters\n"),
+            std::string::npos);
+  const auto& calls = plotvue_standins::standin_calls();
+  ASSERT_GE(calls.size(), 2u);
+  EXPECT_EQ(calls[0], "save_background_points");
+  EXPECT_EQ(calls[1], "save_selected_points");
+  plotvue_test::expect_golden("powder_toolbar_cleared.txt", realwin::headless::dump_toolbar());
+}

@@ -1,0 +1,93 @@
+// The command line as a process: each list of arguments gives the message shown, or the
+// reader called with its format and a window drawn.
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "plotvue_test_support.h"
+
+namespace {
+
+int run(const std::string& command) {
+  const int st = std::system(command.c_str());
+  return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+}
+
+}  // namespace
+
+class CommandLine : public plotvue_test::scratch_test {
+ protected:
+  // Runs plotvue in the folder "run" with the bundled settings (.dat 1, .prf 101) and the
+  // arguments; returns what it printed and the transcript.
+  void start(const std::vector<std::string>& arguments, std::string& out, std::string& transcript) {
+    write_file("run/plotvue.set", read_file(std::string(EXAMPLES_DIR) + "/plotvue.set"));
+    std::string command = "cd '" + (dir_ / "run").string() + "' && PLOTVUE=\"$PWD\" REALWIN_BACKEND=headless "
+                          "REALWIN_TRANSCRIPT=transcript.txt '" PLOTVUE_BINARY "'";
+    for (const auto& a : arguments) command += " '" + a + "'";
+    command += " > out.txt 2>&1";
+    EXPECT_EQ(run(command), 0);
+    out = read_file("run/out.txt");
+    transcript = read_file("run/transcript.txt");
+  }
+};
+
+TEST_F(CommandLine, ArgumentsToReaderOrMessage) {
+  write_file("run/scan.XYE", "10 1\n");
+  write_file("run/scan.001", "10 1\n");
+  write_file("run/RUN.PRF", "profile\n");
+  write_file("run/run.dat", "10 1\n");
+  write_file("run/lastrun.dat", "10 1\n");
+  write_file("run/last.pgf", "plot\n");
+  write_file("run/mix.ass", "x\n");
+  write_file("run/refined.seq", "x\n");
+  write_file("run/data.v2/run", "x\n");
+  write_file("run/name with blanks.xy", "10 1\n");
+  write_file("run/a.xy", "10 1\n");
+  write_file("run/b.xy", "10 1\n");
+  write_file("run/list.buf", "a.xy\nb.xy\nmissing.xy\n");
+  const std::string run_dir = (dir_ / "run").string();
+  struct {
+    std::vector<std::string> arguments;
+    const char* shown;  // a message-box text, or the reader's line printed ("" neither)
+  } cases[] = {
+      {{"scan.XYE"}, "plotvue: lecture_fichier scan.XYE format=1"},
+      {{"scan.001"}, "plotvue: lecture_fichier scan.001 format=54"},
+      {{"RUN.PRF"}, "plotvue: lecture_rietveld_file RUN.PRF format=101"},
+      {{"run.dat"}, "plotvue: lecture_fichier run.dat format=1"},
+      {{"lastrun.dat"}, "plotvue: lecture_fichier lastrun.dat format=1"},
+      {{"last"}, "plotvue: lecture_fichier_pgf RUN/last.pgf format=0"},
+      {{"LAST"}, "plotvue: lecture_fichier_pgf RUN/last.pgf format=0"},
+      {{"Last"}, "message_box \"! No extension in the data file name !\""},
+      {{"data.v2/run"}, "message_box \"! No extension in the data file name !\""},
+      {{"missing.xy"}, "message_box \" ==> missing.xy does not exist in the current directory\" title=\"WARNING:\""},
+      {{"scan.001", "4"}, "plotvue: lecture_fichier scan.001 format=4"},
+      {{"4", "scan.001", "2"}, "plotvue: lecture_fichier scan.001 format=4"},
+      {{"name with blanks.xy", "1"}, "plotvue: lecture_fichier name with blanks.xy format=1"},
+      {{"scan.001", "15"}, "message_box \"! Erroneous Plotvue format number !\""},
+      {{"mix.ass", "203"}, "plotvue: lecture_mic_file mix.ass format=203"},
+      {{"refined.seq"}, "message_box \"! Erroneous format in command line !\""},
+      {{"refined.seq", "-2"}, "message_box \"! Erroneous Plotvue format number !\""},
+      {{"scan.001", "x"}, "message_box \"! Problem in reading the arguments !\""},
+      {{"list.buf", "1"}, "plotvue: lecture_fichier missing.xy format=1"},
+  };
+  for (const auto& c : cases) {
+    std::string trace;
+    for (const auto& a : c.arguments) trace += "[" + a + "]";
+    SCOPED_TRACE(trace);
+    std::string out, transcript;
+    start(c.arguments, out, transcript);
+    std::string shown = c.shown;
+    if (const auto at = shown.find("RUN/"); at != std::string::npos) shown.replace(at, 3, run_dir);
+    EXPECT_NE((out + transcript).find(shown), std::string::npos) << out << transcript.substr(0, 2000);
+    const bool read = shown.starts_with("plotvue:");
+    // A file read draws and opens the window once; a refusal opens the empty window.
+    EXPECT_EQ(out.find("plotvue: dessin") != std::string::npos,
+              read && c.arguments[0] != "list.buf") << out;
+    EXPECT_EQ(transcript.find("create_main_window") != std::string::npos, true);
+  }
+}
