@@ -119,6 +119,12 @@ case "$what" in
       (cd "$kovrep_dir" && "$kovrep_exe" "$(basename "$job" .smb)")
     done
     echo "kovrep listings (.bsr) and block files (.pn) in $kovrep_dir"
+    # valenzo, the bond-valence program that GValenzo starts, on the rutile job.
+    valenzo_run=$(mktemp -d)
+    cp examples/gvalenzo/* "$valenzo_run"/
+    (cd "$valenzo_run" && "$OLDPWD/$build/gvalenzo/valenzo" rutile)
+    echo "valenzo rutile, bond-valence sums:"; grep '^    [A-Z]' "$valenzo_run/rutile_sum.bvs"
+    echo "outputs (.bvs, _sum.bvs) in $valenzo_run"
     # The indexing program on its bundled patterns, headless, in a scratch copy of
     # examples/indexing: no control files, the stop dialog's button.
     index_run=$(mktemp -d)

@@ -26,7 +26,8 @@
 
 namespace {
 
-using four_parametros::fs;
+// The state of the benchmarked run.
+four_parametros::fourier_state fs;
 
 std::vector<fft_harm::complex_sp> noise(std::size_t n) {
   std::vector<fft_harm::complex_sp> v(n);
@@ -42,7 +43,7 @@ std::vector<fft_harm::complex_sp> noise(std::size_t n) {
 // 10^4 reflections of random amplitudes and phases in the state, on a
 // 128^3 grid of a cubic cell of the group.
 void load_state(const char* group, float a) {
-  four_operations::init_var();
+  four_operations::init_var(fs);
   crystal_types::set_crystal_cell({a, a, a}, {90, 90, 90}, fs.cell);
   crystallographic_symmetry::set_spacegroup(group, fs.spacegroup);
   fs.grid = {128, 128, 128};
@@ -69,7 +70,7 @@ void load_state(const char* group, float a) {
 void BM_synthesis_128(benchmark::State& state) {
   load_state("P 21 21 21", 40.0f);
   for (auto _ : state) {
-    four_fft::do_fft();
+    four_fft::do_fft(fs);
     benchmark::DoNotOptimize(fs.rho.data());
   }
   state.SetLabel("10^4 reflections, 4 operators, 128^3 grid");
@@ -123,7 +124,7 @@ void BM_binary_file_256(benchmark::State& state) {
   double t_map = 0.0, t_plain = 0.0;
   for (auto _ : state) {
     auto t0 = std::chrono::steady_clock::now();
-    four_operations::generate_filebin();
+    four_operations::generate_filebin(fs);
     auto t1 = std::chrono::steady_clock::now();
     {
       std::ofstream out(plain, std::ios::binary | std::ios::trunc);
@@ -144,7 +145,7 @@ BENCHMARK(BM_binary_file_256)->Unit(benchmark::kMillisecond);
 
 void BM_peak_search_128(benchmark::State& state) {
   load_state("F m -3 m", 40.0f);
-  four_fft::do_fft();
+  four_fft::do_fft(fs);
   std::vector<maps_calculations::peak_type> peaks(100);
   int found = 0;
   for (auto _ : state) {

@@ -30,6 +30,9 @@ namespace {
 
 namespace fsys = std::filesystem;
 
+// The state of the benchmarked run.
+sxredux::reduction_state rs;
+
 // Writes the simulated job bench.red / bench.hkl of n observations in dir.
 void write_job(const fsys::path& dir, int n) {
   fsys::create_directories(dir);
@@ -69,9 +72,9 @@ void load(const fsys::path& dir) {
   fsys::current_path(dir);
   fortio::capture_output console;
   const std::vector<std::string> args{"bench"};
-  sxredux::setup_run(args);
-  sxredux::read_and_sort();
-  sxredux::prepare_merge();
+  sxredux::setup_run(rs, args);
+  sxredux::read_and_sort(rs);
+  sxredux::prepare_merge(rs);
   fsys::current_path(home);
 }
 
@@ -82,15 +85,15 @@ void merge_walk(benchmark::State& state, const fsys::path& dir) {
   fortio::redirect_unit(sxredux::lun_out, null_stream);
   fortio::capture_output console;
   for (auto _ : state) {
-    sxredux::rs.tot = sxredux::run_totals{};
-    sxredux::merge_reflections();
-    benchmark::DoNotOptimize(sxredux::rs.groups.data());
+    rs.tot = sxredux::run_totals{};
+    sxredux::merge_reflections(rs);
+    benchmark::DoNotOptimize(rs.groups.data());
   }
   fortio::restore_unit(sxredux::lun_out);
   sxredux::finish_run();
-  state.counters["observations"] = static_cast<double>(sxredux::rs.obs.size());
-  state.counters["groups"] = sxredux::rs.tot.groups;
-  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(sxredux::rs.obs.size()));
+  state.counters["observations"] = static_cast<double>(rs.obs.size());
+  state.counters["groups"] = rs.tot.groups;
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(rs.obs.size()));
 }
 
 void whole_run(benchmark::State& state, const fsys::path& dir) {
@@ -99,11 +102,11 @@ void whole_run(benchmark::State& state, const fsys::path& dir) {
   for (auto _ : state) {
     fortio::capture_output console;
     const std::vector<std::string> args{"bench"};
-    if (sxredux::sxredux_main(args) != 0) state.SkipWithError("the run stopped");
+    if (sxredux::sxredux_main(rs, args) != 0) state.SkipWithError("the run stopped");
   }
   fsys::current_path(home);
-  state.counters["observations"] = static_cast<double>(sxredux::rs.obs.size());
-  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(sxredux::rs.obs.size()));
+  state.counters["observations"] = static_cast<double>(rs.obs.size());
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(rs.obs.size()));
 }
 
 fsys::path simulated(int n) {

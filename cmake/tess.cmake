@@ -1,28 +1,36 @@
+# tess_add_test(<target> <source> <work> LIBS <targets...>)
+#   One GoogleTest executable registered with CTest as one test, seeing
+#   TESS_DATA_DIR (the fixtures folder) as a compile definition and running
+#   in its own scratch folder work/<work> as working directory.
+function(tess_add_test target src work_name)
+  if(TESS_FUZZ)
+    return()
+  endif()
+  cmake_parse_arguments(T "" "" "LIBS" ${ARGN})
+  add_executable(${target} ${src})
+  target_link_libraries(${target} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_compile_definitions(${target} PRIVATE TESS_DATA_DIR="${TESS_DATA_DIR}")
+  set(work "${CMAKE_CURRENT_BINARY_DIR}/work/${work_name}")
+  file(MAKE_DIRECTORY ${work})
+  # One CTest test per executable: the cases of one file run in order in
+  # one process, so cases that write files in the scratch folder never
+  # meet; the files run side by side.
+  add_test(NAME ${target} COMMAND ${target} WORKING_DIRECTORY ${work})
+  set_tests_properties(${target} PROPERTIES TIMEOUT 300)
+endfunction()
+
 # tess_add_tests(<dir> LIBS <targets...>)
-#   One GoogleTest executable per <dir>/test_*.cpp, each registered with CTest
-#   as one test.
-#   Tests see TESS_DATA_DIR (the fixtures folder) as a compile definition and
-#   run with their own scratch folder as working directory.
+#   One test (tess_add_test) per <dir>/test_*.cpp, named <tree>_<file>.
 function(tess_add_tests dir)
   if(TESS_FUZZ)
     return()
   endif()
   cmake_parse_arguments(T "" "" "LIBS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS "${dir}/test_*.cpp")
+  get_filename_component(tree ${CMAKE_CURRENT_SOURCE_DIR} NAME)
   foreach(src ${sources})
     get_filename_component(name ${src} NAME_WE)
-    get_filename_component(tree ${CMAKE_CURRENT_SOURCE_DIR} NAME)
-    set(target "${tree}_${name}")
-    add_executable(${target} ${src})
-    target_link_libraries(${target} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
-    target_compile_definitions(${target} PRIVATE TESS_DATA_DIR="${TESS_DATA_DIR}")
-    set(work "${CMAKE_CURRENT_BINARY_DIR}/work/${name}")
-    file(MAKE_DIRECTORY ${work})
-    # One CTest test per executable: the cases of one file run in order in
-    # one process, so cases that write files in the scratch folder never
-    # meet; the files run side by side.
-    add_test(NAME ${target} COMMAND ${target} WORKING_DIRECTORY ${work})
-    set_tests_properties(${target} PROPERTIES TIMEOUT 300)
+    tess_add_test("${tree}_${name}" ${src} ${name} LIBS ${T_LIBS})
   endforeach()
 endfunction()
 

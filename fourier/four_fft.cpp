@@ -28,7 +28,7 @@ int lmod(int i, int n) {
   return i - n * q;
 }
 
-void init_load_fft() {
+void init_load_fft(fourier_state& fs) {
   for (reflection_type& r : fs.reflections) {
     const float c = math_gen::cosd_sp(phase(r));
     const float s = math_gen::sind_sp(phase(r));
@@ -59,13 +59,13 @@ void init_load_fft() {
   }
 }
 
-void do_fft() {
+void do_fft(fourier_state& fs) {
   fs.err = false;
   const int nx = fs.grid[0], ny = fs.grid[1], nz = fs.grid[2];
   fs.map_box = {0.0f, 1.0f, 0.0f, 1.0f, 0.0f, 1.0f};
   fs.map_step = {1.0f / static_cast<float>(nx), 1.0f / static_cast<float>(ny), 1.0f / static_cast<float>(nz)};
   fs.reflections_used = 0;
-  init_load_fft();
+  init_load_fft(fs);
   const std::size_t n = static_cast<std::size_t>(nx) * static_cast<std::size_t>(ny) * static_cast<std::size_t>(nz);
   std::vector<float>().swap(fs.rho);
   try {

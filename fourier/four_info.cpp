@@ -33,7 +33,7 @@ std::string date_text() {
 
 void line(int lun, std::string_view text) { fortio::write_record(lun, text); }
 
-void section(int lun, std::string_view name) {
+void section(fourier_state& fs, int lun, std::string_view name) {
   line(lun, " !----");
   line(lun, std::string(" !----  FOURIER  PROGRAM ") + std::string(version_text));
   line(lun, std::string(" !----     ") + std::string(name));
@@ -45,7 +45,7 @@ void section(int lun, std::string_view name) {
 const char* const synthesis_names[6] = {"Fourier Fo     ", "Fourier Fc     ", "Differ. (Fo-Fc)",
                                         "Patterson (Fo) ", "Patterson (Fc) ", "Fourier (A,B)  "};
 
-std::vector<atom_module::peak_type> peaks_for_merge() {
+std::vector<atom_module::peak_type> peaks_for_merge(fourier_state& fs) {
   std::vector<atom_module::peak_type> p;
   for (const peak_row& r : fs.peaks) p.push_back({r[0], r[1], r[2], r[4]});
   return p;
@@ -53,8 +53,8 @@ std::vector<atom_module::peak_type> peaks_for_merge() {
 
 }  // namespace
 
-void merged_atoms_peaks(atom_module::atom_list_type& merged) {
-  const std::vector<atom_module::peak_type> p = peaks_for_merge();
+void merged_atoms_peaks(fourier_state& fs, atom_module::atom_list_type& merged) {
+  const std::vector<atom_module::peak_type> p = peaks_for_merge(fs);
   atom_module::merge_atoms_peaks(fs.cell, fs.atoms, static_cast<int>(p.size()), p, fs.spacegroup, merged);
 }
 
@@ -70,7 +70,7 @@ void print_header(std::optional<int> lun) {
   line(u, " ");
 }
 
-void print_final(std::optional<int> lun) {
+void print_final(fourier_state& fs, std::optional<int> lun) {
   const int u = lun.value_or(fortio::unit_stdout);
   if (fs.err) print_header(lun);
   line(u, " ");
@@ -86,7 +86,7 @@ void print_final(std::optional<int> lun) {
   line(u, star_line);
 }
 
-void write_fft_info(std::optional<int> lun) {
+void write_fft_info(fourier_state& fs, std::optional<int> lun) {
   const int u = lun.value_or(fortio::unit_stdout);
   const int t = fs.synthesis_type >= 1 && fs.synthesis_type <= 6 ? fs.synthesis_type : 1;
   fortio::write(u, "(t8,a,a)", "Type: ", synthesis_names[t - 1]);
@@ -110,7 +110,7 @@ void write_fft_info(std::optional<int> lun) {
   fortio::write(u, "(t8,a,f12.3,t38,a,f12.3)", "Average Den: ", fs.rho_average, "  Sigma Den: ", fs.rho_sigma);
 }
 
-void write_peaks_info(std::optional<int> lun) {
+void write_peaks_info(fourier_state& fs, std::optional<int> lun) {
   const int u = lun.value_or(fortio::unit_stdout);
   fortio::write(u, "(t8,a,i5)", "Number of Peaks = ", fs.npeaks_found);
   line(u, " ");
@@ -123,14 +123,14 @@ void write_peaks_info(std::optional<int> lun) {
   }
 }
 
-void print_info(std::optional<int> lun) {
+void print_info(fourier_state& fs, std::optional<int> lun) {
   const int u = lun.value_or(fortio::unit_stdout);
   print_header(u);
   const int n = std::min(fortio::len_trim(fs.title), 75);
   fs.short_title = fortio::fixlen(fs.title.substr(0, static_cast<std::size_t>(n)), title_len);
   if (n > 72) fs.short_title.replace(72, 8, "...     ");
 
-  section(u, "Files Information");
+  section(fs, u, "Files Information");
   struct file_line {
     const char* label;
     const std::string* name;
@@ -150,30 +150,30 @@ void print_info(std::optional<int> lun) {
     if (f.shown) fortio::write(u, "(t8,a,a)", f.label, fortio::trim(*f.name));
   line(u, " ");
 
-  section(u, "Cell parameters Information");
+  section(fs, u, "Cell parameters Information");
   crystal_types::write_crystal_cell(fs.cell, u);
   line(u, " ");
 
-  section(u, "Space Group Information");
+  section(fs, u, "Space Group Information");
   crystallographic_symmetry::write_spacegroup(fs.spacegroup, u);
   line(u, " ");
 
-  section(u, "FFT Information");
-  write_fft_info(u);
+  section(fs, u, "FFT Information");
+  write_fft_info(fs, u);
   line(u, " ");
 
   if (fs.atoms.natoms > 0) {
-    section(u, "Atoms Information");
+    section(fs, u, "Atoms Information");
     atom_module::write_atom_list(fs.atoms, 0, u);
     line(u, " ");
   }
   if (fs.npeaks_found > 0) {
-    section(u, "Scan Peaks Information");
-    write_peaks_info(u);
+    section(fs, u, "Scan Peaks Information");
+    write_peaks_info(fs, u);
     line(u, " ");
   }
   if ((fs.list_option == 1 || fs.list_option == 3) && fs.atoms.natoms > 0) {
-    section(u, "Atoms List in the Unit Cell");
+    section(fs, u, "Atoms List in the Unit Cell");
     atom_module::atom_list_type cell_atoms;
     atom_module::atlist1_extencell_atlist2(fs.spacegroup, fs.atoms, cell_atoms, true);
     atom_module::write_atom_list(cell_atoms, 0, u);
@@ -181,10 +181,10 @@ void print_info(std::optional<int> lun) {
     line(u, " ");
   }
   if (fs.list_option == 2 || fs.list_option == 3) {
-    section(u, "List of Distance/Angles (Atoms - Peaks)");
+    section(fs, u, "List of Distance/Angles (Atoms - Peaks)");
     atom_module::init_err_atmd();
     atom_module::atom_list_type merged;
-    merged_atoms_peaks(merged);
+    merged_atoms_peaks(fs, merged);
     line(u, " ");
     line(u, "   In the following list <Chem> corresponds to the number of the peak that ");
     line(u, "   is close to a given atom, or to ** when no atom is close to the found peak");

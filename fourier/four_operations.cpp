@@ -69,12 +69,12 @@ word_split cut_word(std::string_view text) {
 // The first four characters, blank-padded: the key of a line or a sub-key.
 std::string key_of(std::string_view text) { return fortio::fixlen(text, 4); }
 
-void fail(std::string_view message) {
+void fail(fourier_state& fs, std::string_view message) {
   io_messages::error_message(message, lun_out);
   fs.err = true;
 }
 
-void fail_console(std::string_view message) {
+void fail_console(fourier_state& fs, std::string_view message) {
   io_messages::error_message(message);
   fs.err = true;
 }
@@ -86,7 +86,7 @@ bool is_number(std::string_view word) {
 }
 
 // Adds one atom (label, coordinates) to the list; false when the list is full.
-bool add_atom(std::string_view label, float x, float y, float z) {
+bool add_atom(fourier_state& fs, std::string_view label, float x, float y, float z) {
   if (fs.atoms.natoms >= max_atoms) return false;
   ++fs.atoms.natoms;
   atom_module::atom_type& a = fs.atoms.atom(fs.atoms.natoms);
@@ -104,22 +104,22 @@ void note_atom_limit() {
 }
 
 // ------------------------------------------------------------ directives
-void directive_title(const std::string& rest) {
+void directive_title(fourier_state& fs, const std::string& rest) {
   fs.title = fortio::fixlen(rest.empty() ? " !****  Fourier Maps Calculations Program ****!" : rest,
                             title_len);
 }
 
-void directive_cell(const std::string& rest) {
+void directive_cell(fourier_state& fs, const std::string& rest) {
   const numbers nb = get_numbers(rest);
-  if (nb.n != 6) return fail("Cell Parameters in Input File");
+  if (nb.n != 6) return fail(fs, "Cell Parameters in Input File");
   const std::string why = crystal_types::cell_fault(std::span<const float, 6>(nb.v.data(), 6));
-  if (!why.empty()) return fail("Cell Parameters in Input File: " + why);
+  if (!why.empty()) return fail(fs, "Cell Parameters in Input File: " + why);
   crystal_types::set_crystal_cell({nb.v[0], nb.v[1], nb.v[2]}, {nb.v[3], nb.v[4], nb.v[5]}, fs.cell);
-  if (crystal_types::err_crys) return fail(fortio::trim(crystal_types::err_crys_mess));
+  if (crystal_types::err_crys) return fail(fs, fortio::trim(crystal_types::err_crys_mess));
   fs.cell_given = 1;
 }
 
-void directive_f000(const std::string& rest) {
+void directive_f000(fourier_state& fs, const std::string& rest) {
   const numbers nb = get_numbers(rest);
   switch (nb.n) {
     case 0: fs.f000 = 0.0f; break;
@@ -128,31 +128,31 @@ void directive_f000(const std::string& rest) {
       fs.f000 = nb.v[0];
       fs.scale = nb.v[1];
       break;
-    default: fail("F000 Parameters in Input File");
+    default: fail(fs, "F000 Parameters in Input File");
   }
 }
 
-void directive_spgr(const std::string& rest) {
+void directive_spgr(fourier_state& fs, const std::string& rest) {
   fs.spacegroup_symbol = fortio::fixlen(string_utilities::u_case(fortio::fixlen(rest, 12)), 20);
   crystallographic_symmetry::init_err_symm();
   crystallographic_symmetry::set_spacegroup(fortio::trim(fs.spacegroup_symbol), fs.spacegroup);
   if (crystallographic_symmetry::err_symm)
-    return fail(fortio::trim(crystallographic_symmetry::err_symm_mess));
+    return fail(fs, fortio::trim(crystallographic_symmetry::err_symm_mess));
   fs.spacegroup_given = 1;
 }
 
-void directive_atom(const std::string& rest) {
-  if (fs.data_files >= 2) return fail("Atom directive incompatible with atoms file");
+void directive_atom(fourier_state& fs, const std::string& rest) {
+  if (fs.data_files >= 2) return fail(fs, "Atom directive incompatible with atoms file");
   const word_split w = cut_word(rest);
-  if (is_number(w.word)) return fail("Name of the atom not found");
+  if (is_number(w.word)) return fail(fs, "Name of the atom not found");
   const numbers nb = get_numbers(w.rest);
-  if (nb.n < 3) return fail("Coordinates of the atom are wrong");
+  if (nb.n < 3) return fail(fs, "Coordinates of the atom are wrong");
   // The whole label of up to 10 characters, as the atom file keeps it.
-  if (!add_atom(fortio::fixlen(w.word, 10), nb.v[0], nb.v[1], nb.v[2])) note_atom_limit();
+  if (!add_atom(fs, fortio::fixlen(w.word, 10), nb.v[0], nb.v[1], nb.v[2])) note_atom_limit();
   fs.atoms_given = 1;
 }
 
-void directive_four(const std::string& rest) {
+void directive_four(fourier_state& fs, const std::string& rest) {
   const word_split w = cut_word(rest);
   const std::string kind = key_of(w.word);
   if (kind == "fobs") fs.synthesis_type = 1;
@@ -162,33 +162,33 @@ void directive_four(const std::string& rest) {
     const std::string sub = key_of(cut_word(w.rest).word);
     if (sub == "fosq") fs.synthesis_type = 4;
     else if (sub == "fcsq") fs.synthesis_type = 5;
-    else return fail("Patterson type wrong");
+    else return fail(fs, "Patterson type wrong");
   } else if (kind == "aabb" || kind == "user") {
     fs.synthesis_type = 6;
   } else {
-    return fail("Fourier Synthesis Type Wrong");
+    return fail(fs, "Fourier Synthesis Type Wrong");
   }
   fs.synthesis_given = 1;
 }
 
 // One row of the matrix from the next line of the control file.
-bool matrix_row(int row) {
+bool matrix_row(fourier_state& fs, int row) {
   std::string line;
   const fortio::io_status st = fortio::read_record(lun_inp, line);
   if (!st.ok()) {
-    fail("Reading the Matrix...");
+    fail(fs, "Reading the Matrix...");
     return false;
   }
   const numbers nb = get_numbers(fortio::adjustl(fortio::fixlen(line, 80)));
   if (nb.n != 3) {
-    fail("Invalid format for transformation U matrix");
+    fail(fs, "Invalid format for transformation U matrix");
     return false;
   }
   for (int j = 0; j < 3; ++j) fs.transform_matrix[row][j] = nb.v[j];
   return true;
 }
 
-void directive_tran(const std::string& rest) {
+void directive_tran(fourier_state& fs, const std::string& rest) {
   const word_split w = cut_word(rest);
   if (key_of(w.word) != "matr") return;
   const numbers nb = get_numbers(w.rest);
@@ -198,56 +198,56 @@ void directive_tran(const std::string& rest) {
   } else if (nb.n == 3) {
     for (int j = 0; j < 3; ++j) fs.transform_matrix[0][j] = nb.v[j];
     for (int i = 1; i < 3; ++i)
-      if (!matrix_row(i)) return;
+      if (!matrix_row(fs, i)) return;
   } else if (nb.n == 0) {
     for (int i = 0; i < 3; ++i)
-      if (!matrix_row(i)) return;
+      if (!matrix_row(fs, i)) return;
   } else {
-    fail("In U transformation matrix");
+    fail(fs, "In U transformation matrix");
   }
 }
 
-void directive_refl(const std::string& rest) {
+void directive_refl(fourier_state& fs, const std::string& rest) {
   const word_split w = cut_word(rest);
   const std::string sub = key_of(w.word);
   const numbers nb = get_numbers(w.rest);
   if (sub == "sran") {
-    if (nb.n != 2) return fail("You must write the values for (Smax-Smin) range");
+    if (nb.n != 2) return fail(fs, "You must write the values for (Smax-Smin) range");
     fs.smin = std::min(nb.v[0], nb.v[1]);
     fs.smax = std::max(nb.v[0], nb.v[1]);
     fs.smax_given = 1;
   } else if (sub == "smax") {
-    if (nb.n != 1) return fail("Write the value for Smax");
+    if (nb.n != 1) return fail(fs, "Write the value for Smax");
     fs.smax = nb.v[0];
     fs.smax_given = 1;
   } else if (sub == "smin") {
-    if (nb.n != 1) return fail("Write the value for Smin");
+    if (nb.n != 1) return fail(fs, "Write the value for Smin");
     fs.smin = nb.v[0];
   } else if (sub == "sigm") {
-    if (nb.n != 1) return fail("Write the value for Sigma");
+    if (nb.n != 1) return fail(fs, "Write the value for Sigma");
     fs.nsig = nb.v[0];
   } else {
-    return fail("In reflections limits");
+    return fail(fs, "In reflections limits");
   }
   fs.limits_given = 1;
 }
 
-void directive_grid(const std::string& rest) {
+void directive_grid(fourier_state& fs, const std::string& rest) {
   const numbers nb = get_numbers(rest);
-  if (nb.n != 3) return fail("In Grid values");
+  if (nb.n != 3) return fail(fs, "In Grid values");
   for (int j = 0; j < 3; ++j)
     if (nb.v[j] > static_cast<float>(max_grid_axis))
-      return fail("In Grid values: a grid dimension may not exceed " + std::to_string(max_grid_axis));
+      return fail(fs, "In Grid values: a grid dimension may not exceed " + std::to_string(max_grid_axis));
   fs.grid = {nb.iv[0], nb.iv[1], nb.iv[2]};
   fs.grid_given = 1;
 }
 
-void directive_form(const std::string& rest) {
+void directive_form(fourier_state& fs, const std::string& rest) {
   std::array<std::string, 15> words;
   for (auto& w : words) w.assign(5, ' ');
   int count = 0;
   if (!rest.empty()) string_utilities::getword(rest, words, count);
-  if (count == 0) return fail("You are using an incorrect format for reading data...");
+  if (count == 0) return fail(fs, "You are using an incorrect format for reading data...");
   fs.columns.fill(0);
   for (int i = 0; i < count; ++i) {
     const std::string w = fortio::trim(words[static_cast<std::size_t>(i)]);
@@ -262,64 +262,64 @@ void directive_form(const std::string& rest) {
     else if (two == "ph") fs.columns[col_phase] = col;
     else if (w == "a") fs.columns[col_a] = col;
     else if (w == "b") fs.columns[col_b] = col;
-    else return fail("In the format instructions");
+    else return fail(fs, "In the format instructions");
   }
   fs.format_given = 1;
 }
 
-bool name_fits(const std::string& name) {
+bool name_fits(fourier_state& fs, const std::string& name) {
   if (name.size() <= name_len) return true;
-  fail("The file name is longer than " + std::to_string(name_len) + " characters");
+  fail(fs, "The file name is longer than " + std::to_string(name_len) + " characters");
   return false;
 }
 
-void directive_file(const std::string& rest) {
+void directive_file(fourier_state& fs, const std::string& rest) {
   const word_split w = cut_word(rest);
   const std::string name = cut_word(w.rest).word;
   if (w.word == "bin") {
     if (!name.empty()) {
       std::string bin = name;
       if (bin.find('.') == std::string::npos) bin += ".bin";
-      if (!name_fits(bin)) return;
+      if (!name_fits(fs, bin)) return;
       fs.binary_file = fortio::fixlen(bin, name_len);
     }
     fs.binary_requested = 1;
   } else if (w.word == "fou") {
-    if (name.empty() || !name_fits(name) || !fortio::file_exists(name) ||
+    if (name.empty() || !name_fits(fs, name) || !fortio::file_exists(name) ||
         !fortio::open(lun_fou, name, fortio::file_status::old, fortio::file_position::rewind,
                       fortio::file_action::read)
              .ok()) {
-      if (!fs.err) fail("Opening the HKL - F's Data File");
+      if (!fs.err) fail(fs, "Opening the HKL - F's Data File");
       return;
     }
     fs.reflection_file = fortio::fixlen(name, name_len);
     if (fs.data_files == 0 || fs.data_files == 2) fs.data_files += 1;
   } else if (key_of(w.word) == "atom") {
-    if (fs.atoms_given && fs.data_files < 2) return fail("Atom directive incompatible with atoms file");
-    if (name.empty() || !name_fits(name) || !fortio::file_exists(name) ||
+    if (fs.atoms_given && fs.data_files < 2) return fail(fs, "Atom directive incompatible with atoms file");
+    if (name.empty() || !name_fits(fs, name) || !fortio::file_exists(name) ||
         !fortio::open(lun_atm, name, fortio::file_status::old, fortio::file_position::rewind,
                       fortio::file_action::read)
              .ok()) {
-      if (!fs.err) fail("Opening the ATM Data File");
+      if (!fs.err) fail(fs, "Opening the ATM Data File");
       return;
     }
     fs.atom_file = fortio::fixlen(name, name_len);
     if (fs.data_files < 2) fs.data_files += 2;
   } else {
-    fail("In File Directive...");
+    fail(fs, "In File Directive...");
   }
 }
 
-void directive_scan(const std::string& rest) {
+void directive_scan(fourier_state& fs, const std::string& rest) {
   const numbers nb = get_numbers(rest);
-  if (nb.n != 1) return fail("You need indicate the number of peaks to found...");
+  if (nb.n != 1) return fail(fs, "You need indicate the number of peaks to found...");
   if (nb.iv[0] > max_peaks)
-    return fail("The number of peaks to found may not exceed " + std::to_string(max_peaks));
+    return fail(fs, "The number of peaks to found may not exceed " + std::to_string(max_peaks));
   fs.npeaks = nb.iv[0];
   fs.peaks_requested = 1;
 }
 
-void directive_list(const std::string& rest) {
+void directive_list(fourier_state& fs, const std::string& rest) {
   const word_split w = cut_word(rest);
   const std::string sub = key_of(w.word);
   if (sub == "atom") {
@@ -330,28 +330,28 @@ void directive_list(const std::string& rest) {
       fs.dmin = std::min(nb.v[0], nb.v[1]);
       fs.dmax = std::max(nb.v[0], nb.v[1]);
     } else if (nb.n != 0) {
-      return fail("In List Dist values");
+      return fail(fs, "In List Dist values");
     }
     fs.list_option |= 2;
   } else {
-    fail("In List Directive...");
+    fail(fs, "In List Directive...");
   }
 }
 
 // ------------------------------------------------------------ data files
-void read_atom_file() {
+void read_atom_file(fourier_state& fs) {
   fs.atoms.natoms = 0;
   bool noted = false;
   while (true) {
     std::string line;
     const fortio::io_status st = fortio::read_record(lun_atm, line);
     if (st.end()) break;
-    if (!st.ok()) return fail("Reading the Atom File...");
+    if (!st.ok()) return fail(fs, "Reading the Atom File...");
     const word_split w = cut_word(fortio::adjustl(line));
-    if (is_number(w.word)) return fail("Name of the atom not found");
+    if (is_number(w.word)) return fail(fs, "Name of the atom not found");
     const numbers nb = get_numbers(w.rest);
-    if (nb.n < 3) return fail("In coordinates of the atom");
-    if (!add_atom(fortio::fixlen(w.word, 10), nb.v[0], nb.v[1], nb.v[2]) && !noted) {
+    if (nb.n < 3) return fail(fs, "In coordinates of the atom");
+    if (!add_atom(fs, fortio::fixlen(w.word, 10), nb.v[0], nb.v[1], nb.v[2]) && !noted) {
       io_messages::info_message("You have exceeded the maximum number of atoms", lun_out);
       io_messages::info_message("The maximum number of atoms is " + std::to_string(max_atoms), lun_out);
       noted = true;
@@ -361,18 +361,18 @@ void read_atom_file() {
   fs.atoms_given = 1;
 }
 
-float column_value(const numbers& nb, int slot) {
+float column_value(fourier_state& fs, const numbers& nb, int slot) {
   const int c = fs.columns[static_cast<std::size_t>(slot)];
   if (c <= 0 || c > nb.n) return 0.0f;
   return nb.v[static_cast<std::size_t>(c - 1)];
 }
-int column_index(const numbers& nb, int slot) {
+int column_index(fourier_state& fs, const numbers& nb, int slot) {
   const int c = fs.columns[static_cast<std::size_t>(slot)];
   if (c <= 0 || c > nb.n) return 0;
   return nb.iv[static_cast<std::size_t>(c - 1)];
 }
 
-void read_reflection_file() {
+void read_reflection_file(fourier_state& fs) {
   int lines = 0, short_lines = 0;
   fs.reflections.clear();
   while (true) {
@@ -383,7 +383,7 @@ void read_reflection_file() {
       return;
     }
     if (!st.ok()) {
-      fail("In the Reflections File");
+      fail(fs, "In the Reflections File");
       fortio::close(lun_fou);
       return;
     }
@@ -400,25 +400,25 @@ void read_reflection_file() {
     if (started && blank) continue;
     if (nb.n < 5 && !started) {
       if (++short_lines <= 3) continue;
-      fail("In the Reflections File...");
+      fail(fs, "In the Reflections File...");
       fortio::close(lun_fou);
       return;
     }
     int needed = 0;
     for (int c : fs.columns) needed = std::max(needed, c);
     if (nb.n < std::max(needed, 5)) {
-      fail("In the Reflections File... line " + std::to_string(lines) + ": " + fortio::trim(line));
+      fail(fs, "In the Reflections File... line " + std::to_string(lines) + ": " + fortio::trim(line));
       fortio::close(lun_fou);
       return;
     }
     reflection_type r;
-    r.h = {column_index(nb, col_h), column_index(nb, col_k), column_index(nb, col_l)};
-    r.fo = column_value(nb, col_fobs);
-    r.fc = column_value(nb, col_fcal);
-    r.sfo = column_value(nb, col_sigma);
-    part_a(r) = column_value(nb, col_a);
-    part_b(r) = column_value(nb, col_b);
-    float phi = column_value(nb, col_phase);
+    r.h = {column_index(fs, nb, col_h), column_index(fs, nb, col_k), column_index(fs, nb, col_l)};
+    r.fo = column_value(fs, nb, col_fobs);
+    r.fc = column_value(fs, nb, col_fcal);
+    r.sfo = column_value(fs, nb, col_sigma);
+    part_a(r) = column_value(fs, nb, col_a);
+    part_b(r) = column_value(fs, nb, col_b);
+    float phi = column_value(fs, nb, col_phase);
     if (fs.columns[col_fcal] == 0 && (part_a(r) != 0.0f || part_b(r) != 0.0f))
       r.fc = std::sqrt(part_a(r) * part_a(r) + part_b(r) * part_b(r));
     if (fs.columns[col_phase] == 0) phi = math_gen::atan2d_sp(part_b(r), part_a(r));
@@ -446,7 +446,7 @@ long long power_of_two(long long n) {
   return p > max_grid_axis ? 0 : p;
 }
 
-void limits_and_grid() {
+void limits_and_grid(fourier_state& fs) {
   fs.nref = static_cast<int>(fs.reflections.size());
   fs.hkl_limits.fill(0);
   if (fs.nref > 0) {
@@ -512,7 +512,7 @@ void limits_and_grid() {
     N[a] = power_of_two(N[a]);
     if (N[a] == 0) {
       fs.grid = {0, 0, 0};
-      return fail("The grid dimensions may not exceed " + std::to_string(max_grid_axis) + ": " + axis_name[a] +
+      return fail(fs, "The grid dimensions may not exceed " + std::to_string(max_grid_axis) + ": " + axis_name[a] +
                   " = " + std::to_string(wanted) + (by_index[a] && widest[a] ? setter(a) : std::string()));
     }
     points *= N[a];
@@ -523,7 +523,7 @@ void limits_and_grid() {
                                 lun_out);
   if (points > max_map_points) {
     fs.grid = {0, 0, 0};
-    return fail("The map grid may not exceed " + std::to_string(max_map_points) + " points: " +
+    return fail(fs, "The map grid may not exceed " + std::to_string(max_map_points) + " points: " +
                 std::to_string(N[0]) + " x " + std::to_string(N[1]) + " x " + std::to_string(N[2]));
   }
   fs.grid = {static_cast<int>(N[0]), static_cast<int>(N[1]), static_cast<int>(N[2])};
@@ -561,7 +561,7 @@ bool commit_staged(std::string_view target) {
 }
 
 // ============================================================ steps
-void init_var() {
+void init_var(fourier_state& fs) {
   fs = fourier_state{};
   fs.map_box = {0.0f, 1.0f, 0.0f, 1.0f, 0.0f, 1.0f};
   atom_module::deallocate_atom_list(fs.atoms);
@@ -569,11 +569,11 @@ void init_var() {
   fs.atoms.natoms = 0;
 }
 
-void getinfo_command(std::span<const std::string> args) {
+void getinfo_command(fourier_state& fs, std::span<const std::string> args) {
   fs.err = false;
   std::string input, listing;
   if (args.size() > 2) {
-    fail_console("Wrong arguments in command line");
+    fail_console(fs, "Wrong arguments in command line");
     return;
   }
   if (args.empty() || fortio::trim(args[0]).empty()) {
@@ -599,7 +599,7 @@ void getinfo_command(std::span<const std::string> args) {
   const std::string names[5] = {input, listing, stem + "pks", stem + "bin", stem + "fou"};
   for (const std::string& n : names)
     if (n.size() > name_len) {
-      fail_console("The file name is longer than " + std::to_string(name_len) + " characters: " + n);
+      fail_console(fs, "The file name is longer than " + std::to_string(name_len) + " characters: " + n);
       return;
     }
   fs.input_file = fortio::fixlen(names[0], name_len);
@@ -609,28 +609,28 @@ void getinfo_command(std::span<const std::string> args) {
   fs.reflection_file = fortio::fixlen(names[4], name_len);
 }
 
-void open_files() {
+void open_files(fourier_state& fs) {
   fs.err = false;
   const std::string input = fortio::trim(fs.input_file);
-  if (!fortio::file_exists(input)) return fail_console("Input Control File does not exist");
+  if (!fortio::file_exists(input)) return fail_console(fs, "Input Control File does not exist");
   if (!fortio::open(lun_inp, input, fortio::file_status::old, fortio::file_position::rewind,
                     fortio::file_action::read)
            .ok())
-    return fail_console("Opening the Input Control File: " + input);
+    return fail_console(fs, "Opening the Input Control File: " + input);
   if (!fortio::open(lun_out, staging_name(fortio::trim(fs.listing_file)), fortio::file_status::replace,
                     fortio::file_position::asis, fortio::file_action::write)
            .ok())
-    fail_console("Opening the Output File");
+    fail_console(fs, "Opening the Output File");
 }
 
-void load_data() {
+void load_data(fourier_state& fs) {
   fs.err = false;
   while (!fs.err) {
     std::string line;
     const fortio::io_status st = fortio::read_record(lun_inp, line);
     if (st.end()) break;
     if (!st.ok()) {
-      fail("Reading instructions on Input File");
+      fail(fs, "Reading instructions on Input File");
       break;
     }
     line = fortio::trim(fortio::adjustl(fortio::fixlen(line, 80)));
@@ -639,32 +639,32 @@ void load_data() {
     const std::string key = key_of(line);
     const std::string rest = cut_word(line).rest;
     if (key == "end ") break;
-    if (key == "titl") directive_title(rest);
-    else if (key == "cell") directive_cell(rest);
-    else if (key == "f000") directive_f000(rest);
-    else if (key == "spgr") directive_spgr(rest);
-    else if (key == "atom") directive_atom(rest);
-    else if (key == "four") directive_four(rest);
-    else if (key == "tran") directive_tran(rest);
-    else if (key == "refl") directive_refl(rest);
-    else if (key == "grid") directive_grid(rest);
-    else if (key == "form") directive_form(rest);
-    else if (key == "file") directive_file(rest);
-    else if (key == "scan") directive_scan(rest);
-    else if (key == "list") directive_list(rest);
-    else fail("Unknown command name: " + key);
+    if (key == "titl") directive_title(fs, rest);
+    else if (key == "cell") directive_cell(fs, rest);
+    else if (key == "f000") directive_f000(fs, rest);
+    else if (key == "spgr") directive_spgr(fs, rest);
+    else if (key == "atom") directive_atom(fs, rest);
+    else if (key == "four") directive_four(fs, rest);
+    else if (key == "tran") directive_tran(fs, rest);
+    else if (key == "refl") directive_refl(fs, rest);
+    else if (key == "grid") directive_grid(fs, rest);
+    else if (key == "form") directive_form(fs, rest);
+    else if (key == "file") directive_file(fs, rest);
+    else if (key == "scan") directive_scan(fs, rest);
+    else if (key == "list") directive_list(fs, rest);
+    else fail(fs, "Unknown command name: " + key);
   }
   if (fs.spacegroup_given)
     for (int i = 1; i <= fs.atoms.natoms; ++i)
       fs.atoms.atom(i).mult = crystallographic_symmetry::get_multip_pos(fs.atoms.atom(i).x, fs.spacegroup);
 }
 
-void testing_data() {
+void testing_data(fourier_state& fs) {
   fs.err = false;
-  if (!fs.cell_given) return fail("You must provide cell parameters");
-  if (!fs.spacegroup_given) return fail("You must provide the symbol of the Space Group");
+  if (!fs.cell_given) return fail(fs, "You must provide cell parameters");
+  if (!fs.spacegroup_given) return fail(fs, "You must provide the symbol of the Space Group");
   if (fs.data_files >= 2) {
-    read_atom_file();
+    read_atom_file(fs);
     if (fs.err) return;
   }
   if (fs.atoms_given && fs.atoms.natoms > 0) {
@@ -674,26 +674,26 @@ void testing_data() {
       a.occ = crystallographic_symmetry::get_occ_site(a.x, fs.spacegroup);
     }
   }
-  if (!fs.synthesis_given) return fail("You need give the type of Fourier synthesis");
-  if (fs.data_files != 1 && fs.data_files != 3) return fail("You must provide a Reflections File");
+  if (!fs.synthesis_given) return fail(fs, "You need give the type of Fourier synthesis");
+  if (fs.data_files != 1 && fs.data_files != 3) return fail(fs, "You must provide a Reflections File");
   fs.nref = 0;
   if (!fs.format_given) fs.columns = {1, 2, 3, 4, 5, 0, 6, 0, 0};
   if (fs.columns[col_h] == 0 || fs.columns[col_k] == 0 || fs.columns[col_l] == 0) {
     fortio::close(lun_fou);
-    return fail("No defined HKL-index");
+    return fail(fs, "No defined HKL-index");
   }
-  read_reflection_file();
+  read_reflection_file(fs);
   const bool reading_failed = fs.err;
-  limits_and_grid();
+  limits_and_grid(fs);
   fs.err = fs.err || reading_failed;
 }
 
-void generate_filebin() {
+void generate_filebin(fourier_state& fs) {
   fs.err = false;
   const std::string target = fortio::trim(fs.binary_file);
   const std::string temp = staging_name(target);
   std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-  if (!out) return fail("Opening the Binary File");
+  if (!out) return fail(fs, "Opening the Binary File");
 
   const record atoms = maps_calculations::atom_images(fs.atoms);
   maps_calculations::map_file_names names;
@@ -748,7 +748,7 @@ void generate_filebin() {
   out.seekp(first_record + static_cast<std::streamoff>(nx * ny * record_bytes));
   if (fs.npeaks_found > 0) {
     atom_module::atom_list_type merged;
-    four_info::merged_atoms_peaks(merged);
+    four_info::merged_atoms_peaks(fs, merged);
     put_record(out, count_record(merged.natoms));
     put_record(out, maps_calculations::atom_images(merged));
     atom_module::deallocate_atom_list(merged);
@@ -757,17 +757,17 @@ void generate_filebin() {
   if (!out) {
     std::error_code ec;
     std::filesystem::remove(temp, ec);
-    return fail("Writing the Binary File");
+    return fail(fs, "Writing the Binary File");
   }
-  if (!commit_staged(target)) fail("Writing the Binary File");
+  if (!commit_staged(target)) fail(fs, "Writing the Binary File");
 }
 
-void deallocating_array() {
+void deallocating_array(fourier_state& fs) {
   std::vector<float>().swap(fs.rho);
   std::vector<peak_row>().swap(fs.peaks);
 }
 
-void close_files() {
+void close_files(fourier_state& fs) {
   for (int unit : {lun_inp, lun_fou, lun_atm, lun_pks})
     if (fortio::is_open(unit)) fortio::close(unit);
   if (fortio::is_open(lun_out)) {
@@ -781,27 +781,32 @@ void close_files() {
 }
 
 int fourier_main(std::span<const std::string> args) {
-  init_var();
-  getinfo_command(args);
+  fourier_state fs;
+  return fourier_main(args, fs);
+}
+
+int fourier_main(std::span<const std::string> args, fourier_state& fs) {
+  init_var(fs);
+  getinfo_command(fs, args);
   fs.cpu_start = cpu_seconds();
   if (!fs.err) {
-    using step = void (*)();
+    using step = void (*)(fourier_state&);
     const step steps[] = {open_files, load_data, testing_data, four_fft::do_fft};
     for (step s : steps) {
-      s();
+      s(fs);
       if (fs.err) break;
     }
-    if (!fs.err && fs.peaks_requested == 1) four_peaks::searching_peaks();
-    if (!fs.err) four_info::print_info(lun_out);
-    if (!fs.err && fs.binary_requested == 1) generate_filebin();
+    if (!fs.err && fs.peaks_requested == 1) four_peaks::searching_peaks(fs);
+    if (!fs.err) four_info::print_info(fs, lun_out);
+    if (!fs.err && fs.binary_requested == 1) generate_filebin(fs);
   }
   const bool failed = fs.err || fs.output_failed;
   fs.err = failed;
-  deallocating_array();
+  deallocating_array(fs);
   fs.cpu_end = cpu_seconds();
   const bool listing_open = fortio::is_open(lun_out);
-  four_info::print_final(listing_open ? std::optional<int>(lun_out) : std::nullopt);
-  close_files();
+  four_info::print_final(fs, listing_open ? std::optional<int>(lun_out) : std::nullopt);
+  close_files(fs);
   return (failed || fs.output_failed) ? 1 : 0;
 }
 

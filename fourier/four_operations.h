@@ -13,32 +13,38 @@
 #include <string_view>
 #include <vector>
 
+namespace four_parametros {
+struct fourier_state;
+}  // namespace four_parametros
+
 namespace four_operations {
 
 // Defaults of the state block.
-void init_var();
+void init_var(four_parametros::fourier_state& fs);
 // The file names from the command line (the arguments after the program
 // name); with none, or a blank first one, the names are asked for on the
 // console.
-void getinfo_command(std::span<const std::string> args);
+void getinfo_command(four_parametros::fourier_state& fs, std::span<const std::string> args);
 // Opens the control file and the listing.
-void open_files();
+void open_files(four_parametros::fourier_state& fs);
 // Reads the control file directive by directive.
-void load_data();
+void load_data(four_parametros::fourier_state& fs);
 // Checks what was read, reads the atom and reflection files, fixes the
 // sin(theta)/lambda window and the grid.
-void testing_data();
+void testing_data(four_parametros::fourier_state& fs);
 // Writes the binary map file.
-void generate_filebin();
+void generate_filebin(four_parametros::fourier_state& fs);
 // Releases the map and the peaks.
-void deallocating_array();
+void deallocating_array(four_parametros::fourier_state& fs);
 // Closes the files; the finished listing replaces its target.
-void close_files();
+void close_files(four_parametros::fourier_state& fs);
 
 // One run of the program: the steps in order up to the first error, then the
 // release, the final summary and the closing of the files. Returns the exit
 // status: 0 when every step and every output succeeded, 1 otherwise.
 int fourier_main(std::span<const std::string> args);
+// The same run on a state the caller keeps (tests look at it afterwards).
+int fourier_main(std::span<const std::string> args, four_parametros::fourier_state& fs);
 
 // The temporary name of an output file.
 std::string staging_name(std::string_view target);

@@ -1,8 +1,3 @@
-// four_parametros: the one state block of the Fourier program.
+// four_parametros: the state block of the Fourier program (one object per run,
+// made by fourier_main and passed to its steps).
 #include "four_parametros.h"
-
-namespace four_parametros {
-
-fourier_state fs;
-
-}  // namespace four_parametros

@@ -126,6 +126,7 @@ struct fourier_state {
   bool output_failed = false;
 };
 
-extern fourier_state fs;
+// A run's state is a fourier_state object that fourier_main creates and
+// passes to each step.
 
 }  // namespace four_parametros

@@ -15,7 +15,7 @@ namespace four_peaks {
 
 using namespace four_parametros;
 
-void searching_peaks() {
+void searching_peaks(fourier_state& fs) {
   fs.err = false;
   std::vector<peak_row>().swap(fs.peaks);
   if (fs.npeaks < 1) {
@@ -40,7 +40,7 @@ void searching_peaks() {
                               fortio::file_action::write)
                      .ok();
   if (written) {
-    four_info::write_peaks_info(lun_pks);
+    four_info::write_peaks_info(fs, lun_pks);
     written = fortio::close(lun_pks).ok() && four_operations::commit_staged(target);
   }
   if (!written) {

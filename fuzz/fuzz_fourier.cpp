@@ -22,11 +22,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fuzz_job::put("job.atm", parts[2]);
   fortio::capture_output out;  // the console messages
   const std::vector<std::string> args{"job"};
-  four_operations::init_var();
-  four_operations::getinfo_command(args);
-  four_operations::open_files();
-  if (!four_parametros::fs.err) four_operations::load_data();
-  if (!four_parametros::fs.err) four_operations::testing_data();
-  four_operations::close_files();
+  four_parametros::fourier_state fs;
+  four_operations::init_var(fs);
+  four_operations::getinfo_command(fs, args);
+  four_operations::open_files(fs);
+  if (!fs.err) four_operations::load_data(fs);
+  if (!fs.err) four_operations::testing_data(fs);
+  four_operations::close_files(fs);
   return 0;
 }

@@ -28,14 +28,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fortio::capture_output out;  // the console messages
   const std::vector<std::string> args{"job"};
   namespace fo = four_operations;
-  using four_parametros::fs;
-  fo::init_var();
-  fo::getinfo_command(args);
-  fo::open_files();
-  if (!fs.err) fo::load_data();
-  if (!fs.err) fo::testing_data();
-  const bool small = !fs.err && static_cast<long long>(fs.grid[0]) * fs.grid[1] * fs.grid[2] <= (1LL << 18);
-  fo::close_files();
+  bool small = false;
+  {
+    four_parametros::fourier_state fs;
+    fo::init_var(fs);
+    fo::getinfo_command(fs, args);
+    fo::open_files(fs);
+    if (!fs.err) fo::load_data(fs);
+    if (!fs.err) fo::testing_data(fs);
+    small = !fs.err && static_cast<long long>(fs.grid[0]) * fs.grid[1] * fs.grid[2] <= (1LL << 18);
+    fo::close_files(fs);
+  }
   if (small) fo::fourier_main(args);
   return 0;
 }

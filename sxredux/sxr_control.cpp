@@ -17,7 +17,7 @@ namespace {
 
 int red_line = 0;  // lines read from the control file
 
-bool read_red_line(std::string& line) {
+bool read_red_line(reduction_state& rs, std::string& line) {
   if (!fortio::read_record(lun_red, line).ok()) return false;
   ++red_line;
   rs.last_line = line;
@@ -53,10 +53,10 @@ void keyword_values(std::string_view key, std::string_view stripped, A&... a) {
   if (!fortio::read_list_str(values_of(stripped), a...).ok()) bad_keyword(key, stripped);
 }
 
-void keyword_loop() {
+void keyword_loop(reduction_state& rs) {
   reduction_settings& s = rs.set;
   std::string line;
-  while (read_red_line(line)) {
+  while (read_red_line(rs, line)) {
     const std::string stripped = fortio::trim(fortio::adjustl(line));
     if (!stripped.empty() && stripped[0] == '!') continue;
     const std::string key = string_utilities::u_case(fortio::fixlen(stripped, 5));
@@ -137,7 +137,7 @@ char first_char(const std::string& answer) {
 
 }  // namespace
 
-void open_control_file(std::string_view argument) {
+void open_control_file(reduction_state& rs, std::string_view argument) {
   std::string code(argument);
   const std::size_t blank = code.find(' ');
   if (blank != std::string::npos) code.resize(blank);
@@ -150,23 +150,23 @@ void open_control_file(std::string_view argument) {
            .ok())
     stop_run(" => File: " + rs.set.control_file + " not found!");
   std::string line;
-  read_red_line(line);
+  read_red_line(rs, line);
   rs.set.title = fortio::fixlen(line, title_len);
 }
 
-void read_control_settings() {
+void read_control_settings(reduction_state& rs) {
   reduction_settings& s = rs.set;
   std::string line;
-  read_red_line(line);
+  read_red_line(rs, line);
   s.reflection_file = from_column7(line);
   line.clear();
-  read_red_line(line);
+  read_red_line(rs, line);
   s.output_code = from_column7(line);
   fortio::write(6, "(a)", " => Name of the input file: " + s.reflection_file);
   fortio::write(6, "(a)", " => Code of the output file: " + s.output_code);
   s.transform = 'n';
   s.layout = 1;
-  keyword_loop();
+  keyword_loop(rs);
 }
 
 std::string ask_line(std::string_view prompt) {
@@ -176,7 +176,7 @@ std::string ask_line(std::string_view prompt) {
   return answer;
 }
 
-void read_prompt_settings() {
+void read_prompt_settings(reduction_state& rs) {
   reduction_settings& s = rs.set;
   s.control_mode = false;
   s.title = fortio::fixlen(" Data reduction on the file:", title_len);
@@ -200,7 +200,7 @@ void read_prompt_settings() {
   s.layout = layout;
 }
 
-void check_settings() {
+void check_settings(reduction_state& rs) {
   if (rs.set.scale_given && !(rs.set.scale > 0.0f))
     stop_run(" => The SCALE factor must be positive! Modify your input file.");
 }

@@ -14,16 +14,18 @@
 
 namespace sxredux {
 
+struct reduction_state;
+
 // Opens <code>.red (code: the argument up to its first blank) and reads the
 // title line; stops when the file cannot be opened.
-void open_control_file(std::string_view argument);
+void open_control_file(reduction_state& rs, std::string_view argument);
 // Control-file mode: lines 2 and 3, the defaults and the keyword loop.
-void read_control_settings();
+void read_control_settings(reduction_state& rs);
 // Prompt mode: the questions on the console (units 6 and 5).
-void read_prompt_settings();
+void read_prompt_settings(reduction_state& rs);
 // The checks of the settings that need no data: a scale factor must be
 // positive.
-void check_settings();
+void check_settings(reduction_state& rs);
 
 // One answer line from the console after a prompt written without a line end;
 // the end of the input stops the run.

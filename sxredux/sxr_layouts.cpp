@@ -21,7 +21,7 @@ namespace {
 constexpr fortio::blank_mode zero = fortio::blank_mode::zero;
 
 // One record of the reflection file; false at its end.
-bool next_line(std::string& line) {
+bool next_line(reduction_state& rs, std::string& line) {
   if (!fortio::read_record(lun_hkl, line).ok()) return false;
   ++rs.lines_read;
   rs.last_line = line;
@@ -31,12 +31,12 @@ bool next_line(std::string& line) {
 bool finite(float x) { return std::isfinite(x); }
 
 // A line the layout cannot read ends the run with its number and text.
-[[noreturn]] void unreadable_line() {
+[[noreturn]] void unreadable_line(const reduction_state& rs) {
   stop_run(" => Line " + std::to_string(rs.lines_read) + " of the reflection file " + rs.set.reflection_file +
            " cannot be read in layout " + std::to_string(rs.set.layout) + ": " + fortio::trim(rs.last_line));
 }
 
-void reject_on_read(const observation& o, std::string_view reason) {
+void reject_on_read(reduction_state& rs, const observation& o, std::string_view reason) {
   ++rs.rejected_on_read;
   fortio::write(lun_rej, "(3f8.4,2f12.3,2a)", o.h, o.inten, o.sigma, "  Rejected on reading: ", reason);
   fortio::write(6, "(a,3f8.3,2a)", " => Rejected reflection:", o.h, " ", reason);
@@ -44,7 +44,7 @@ void reject_on_read(const observation& o, std::string_view reason) {
 
 // The integer test of layouts with real indices: false when the observation
 // is dropped.
-bool integer_test(rvec3& h) {
+bool integer_test(reduction_state& rs, rvec3& h) {
   const reduction_settings& s = rs.set;
   if (math_gen::zbelongv(h)) {
     if (!s.transforming()) h = to_real(nint(h));
@@ -61,24 +61,24 @@ bool integer_test(rvec3& h) {
 
 // The indices that give the sort key: M h with a matrix from the control
 // file (the stored indices stay as read).
-rvec3 key_indices(const rvec3& h) { return rs.set.matrix_given ? mat_vec(rs.set.M, h) : h; }
+rvec3 key_indices(reduction_state& rs, const rvec3& h) { return rs.set.matrix_given ? mat_vec(rs.set.M, h) : h; }
 
 // Two-theta of the indices H in the cell at the run's wavelength; false when
 // lambda sin(theta)/lambda exceeds 1 (no such reflection).
-bool two_theta(const rvec3& H, float& key) {
+bool two_theta(reduction_state& rs, const rvec3& H, float& key) {
   const float x = rs.set.wave * reflections_utilities::hs_r(H, rs.set.cell);
   if (!(x <= 1.0f)) return false;
   key = 2.0f * math_gen::asind_sp(x);
   return true;
 }
 
-void small_values_a(observation& o) {
+void small_values_a(reduction_state& rs, observation& o) {
   if (o.inten == 0.0f && o.sigma == 0.0f) ++rs.zero_observations;
   if (o.inten < 0.0001f) o.inten = 0.0001f;
   if (o.sigma < 0.00001f) o.sigma = std::sqrt(std::fabs(o.inten));
 }
 
-void small_values_b(observation& o) {
+void small_values_b(reduction_state& rs, observation& o) {
   if (o.inten == 0.0f && o.sigma == 0.0f) ++rs.zero_observations;
   if (!(o.inten > 0.0f)) o.inten = 0.001f;
   if (!(o.sigma > 0.0f)) o.sigma = 0.004f;
@@ -86,77 +86,77 @@ void small_values_b(observation& o) {
 
 // Stores the observation, or rejects it when one of its values is not a
 // finite number; the table is full at 400000 observations.
-void store(const observation& o) {
+void store(reduction_state& rs, const observation& o) {
   bool ok = finite(o.inten) && finite(o.sigma) && finite(o.key);
   for (float x : o.h) ok = ok && finite(x);
-  if (!ok) return reject_on_read(o, "a value is not a finite number");
+  if (!ok) return reject_on_read(rs, o, "a value is not a finite number");
   if (static_cast<int>(rs.obs.size()) >= max_observations)
     stop_run(" => More than 400000 reflections in the file: the program holds at most 400000 observations!");
   rs.obs.push_back(o);
 }
 
 // Two-theta from the cell (layouts 0-6); false when rejected.
-bool computed_key(observation& o) {
-  if (two_theta(key_indices(o.h), o.key)) return true;
-  reject_on_read(o, "lambda*sin(theta)/lambda > 1: outside the resolution sphere");
+bool computed_key(reduction_state& rs, observation& o) {
+  if (two_theta(rs, key_indices(rs, o.h), o.key)) return true;
+  reject_on_read(rs, o, "lambda*sin(theta)/lambda > 1: outside the resolution sphere");
   return false;
 }
 
-bool cell_and_wave() { return rs.set.cell_given && rs.set.wave_given; }
+bool cell_and_wave(reduction_state& rs) { return rs.set.cell_given && rs.set.wave_given; }
 
 // ---------------------------------------------------------------- layouts
-void read_shelx() {
+void read_shelx(reduction_state& rs) {
   std::string line;
-  while (next_line(line)) {
+  while (next_line(rs, line)) {
     ivec3 h{};
     observation o;
-    if (!fortio::read_str_blank(line, zero, "(3i4,2f8.2)", h, o.inten, o.sigma).ok()) unreadable_line();
+    if (!fortio::read_str_blank(line, zero, "(3i4,2f8.2)", h, o.inten, o.sigma).ok()) unreadable_line(rs);
     if (h[0] == 0 && h[1] == 0 && h[2] == 0) return;
     o.h = to_real(h);
-    if (!computed_key(o)) continue;
-    small_values_a(o);
-    store(o);
+    if (!computed_key(rs, o)) continue;
+    small_values_a(rs, o);
+    store(rs, o);
   }
 }
 
 bool blank_text(const std::string& s) { return s.find_first_not_of(" \t") == std::string::npos; }
 
-void read_free() {
+void read_free(reduction_state& rs) {
   // Free-format numbers may span lines; each observation starts on a new
   // line, and what its last line holds beyond its five numbers is skipped.
   // A null value keeps the number of the observation before.
   rvec3 h{};
   float inten = 0.0f, sigma = 0.0f;
   std::string text, line;
-  while (next_line(line)) {
+  while (next_line(rs, line)) {
     if (blank_text(line)) continue;
     if (!text.empty()) text += '\n';
     text += line;
     const fortio::io_status st = fortio::read_list_str(text, h, inten, sigma);
     if (st.end()) continue;
-    if (!st.ok()) unreadable_line();
+    if (!st.ok()) unreadable_line(rs);
     text.clear();
     observation o;
     o.h = h;
     o.inten = inten;
     o.sigma = sigma;
-    if (!integer_test(o.h)) continue;
-    if (!computed_key(o)) continue;
-    small_values_a(o);
-    store(o);
+    if (!integer_test(rs, o.h)) continue;
+    if (!computed_key(rs, o)) continue;
+    small_values_a(rs, o);
+    store(rs, o);
   }
 }
 
-void read_coll5_two_lines() {
+void read_coll5_two_lines(reduction_state& rs) {
   std::string line;
-  while (next_line(line)) {
+  while (next_line(rs, line)) {
     observation o;
     if (!fortio::read_str_blank(line, zero, "(i6,3f7.3,2f10.2,3f8.2)", o.numor, o.h, o.inten, o.sigma, o.ang).ok())
-      unreadable_line();
-    const bool second = next_line(line);
-    if (integer_test(o.h) && computed_key(o)) {
-      small_values_b(o);
-      store(o);
+      unreadable_line(rs);
+    const bool second = next_line(rs, line);
+    if (integer_test(rs, o.h) && computed_key(rs, o)) {
+      small_values_b(rs, o);
+      store(rs, o);
     }
     if (!second) return;
   }
@@ -164,16 +164,16 @@ void read_coll5_two_lines() {
 
 // The common end of layouts 3-6: the sort key is the first angle unless the
 // cell and the wavelength are both given.
-void angles_or_computed(observation& o, float angle1) {
+void angles_or_computed(reduction_state& rs, observation& o, float angle1) {
   o.key = angle1;
-  if (cell_and_wave() && !computed_key(o)) return;
-  small_values_b(o);
-  store(o);
+  if (cell_and_wave(rs) && !computed_key(rs, o)) return;
+  small_values_b(rs, o);
+  store(rs, o);
 }
 
-void read_intensity_file() {
+void read_intensity_file(reduction_state& rs) {
   std::string title, fmt, wave_line;
-  if (!next_line(title) || !next_line(fmt) || !next_line(wave_line))
+  if (!next_line(rs, title) || !next_line(rs, fmt) || !next_line(rs, wave_line))
     stop_run(" => The intensity file has fewer than three header lines!");
   float w = 0.0f;
   if (!fortio::read_list_str(wave_line, w).ok())
@@ -185,65 +185,65 @@ void read_intensity_file() {
   rs.set.wave = w;
   const fortio::format data_format(fortio::trim(fortio::adjustl(fmt)));
   std::string line;
-  while (next_line(line)) {
+  while (next_line(rs, line)) {
     ivec3 h{};
     int code = 0;
     float angle1 = 0.0f;
     observation o;
-    if (!fortio::read_str_blank(line, zero, data_format, h, o.inten, o.sigma, code, angle1, o.ang).ok()) unreadable_line();
+    if (!fortio::read_str_blank(line, zero, data_format, h, o.inten, o.sigma, code, angle1, o.ang).ok()) unreadable_line(rs);
     o.h = to_real(h);
-    angles_or_computed(o, angle1);
+    angles_or_computed(rs, o, angle1);
   }
 }
 
-void read_coll5_integer() {
+void read_coll5_integer(reduction_state& rs) {
   std::string line;
-  while (next_line(line)) {
+  while (next_line(rs, line)) {
     ivec3 h{};
     float angle1 = 0.0f;
     observation o;
     if (!fortio::read_str_blank(line, zero, "(i6,3i4,2f10.2,4f8.2)", o.numor, h, o.inten, o.sigma, angle1, o.ang).ok())
-      unreadable_line();
+      unreadable_line(rs);
     o.h = to_real(h);
-    angles_or_computed(o, angle1);
+    angles_or_computed(rs, o, angle1);
   }
 }
 
-void read_real_indices(const char* fmt) {
+void read_real_indices(reduction_state& rs, const char* fmt) {
   std::string line;
-  while (next_line(line)) {
+  while (next_line(rs, line)) {
     float angle1 = 0.0f;
     observation o;
-    if (!fortio::read_str_blank(line, zero, fmt, o.numor, o.h, o.inten, o.sigma, angle1, o.ang).ok()) unreadable_line();
-    if (!integer_test(o.h)) continue;
-    angles_or_computed(o, angle1);
+    if (!fortio::read_str_blank(line, zero, fmt, o.numor, o.h, o.inten, o.sigma, angle1, o.ang).ok()) unreadable_line(rs);
+    if (!integer_test(rs, o.h)) continue;
+    angles_or_computed(rs, o, angle1);
   }
 }
 
 void copy_to_intensity_file(const std::string& line) { fortio::write_record(lun_int, line); }
 
-void read_sxd() {
+void read_sxd(reduction_state& rs) {
   const reduction_settings& s = rs.set;
   std::string line;
   // The header, copied into the intensity file up to and with the format line.
   for (;;) {
-    if (!next_line(line)) return;
+    if (!next_line(rs, line)) return;
     copy_to_intensity_file(line);
     if (!line.empty() && line[0] == '(') break;
   }
   rs.sxd_format = fortio::trim(line);
   if (rs.sxd_format.size() > sxd_format_len) rs.sxd_format.resize(sxd_format_len);
-  if (!next_line(line)) return;
+  if (!next_line(rs, line)) return;
   copy_to_intensity_file(line);
   if (s.kvec_given) {
     rs.real_indices = true;
-    if (!next_line(line)) return;
+    if (!next_line(rs, line)) return;
     copy_to_intensity_file(line);
     int count = 0;
     if (!fortio::read_list_str(line, count).ok())
       stop_run(" => The number of propagation vectors cannot be read from the SXD header: " + fortio::trim(line));
     for (int i = 0; i < count; ++i) {
-      if (!next_line(line)) return;
+      if (!next_line(rs, line)) return;
       copy_to_intensity_file(line);
       int ignored = 0;
       rvec3 k{};
@@ -253,7 +253,7 @@ void read_sxd() {
     }
   }
   const fortio::format data_format(rs.sxd_format);
-  while (next_line(line)) {
+  while (next_line(rs, line)) {
     if (!line.empty() && (line[0] == '#' || line[0] == '!')) {
       copy_to_intensity_file(line);
       continue;
@@ -267,20 +267,20 @@ void read_sxd() {
     else
       st = fortio::read_str_blank(line, zero, data_format, h, o.inten, o.sigma, o.code, o.lambda, o.tth, o.absorp,
                                   o.tbar);
-    if (!st.ok()) unreadable_line();
+    if (!st.ok()) unreadable_line(rs);
     if (h[0] == 0 && h[1] == 0 && h[2] == 0 && (!s.kvec_given || o.arm == 0)) return;
     o.h = to_real(h);
     if (s.kvec_given) {
       if (o.arm < 1 || o.arm > static_cast<int>(rs.sxd_kvecs.size())) {
-        reject_on_read(o, "its arm number is not one of the propagation vectors of the header");
+        reject_on_read(rs, o, "its arm number is not one of the propagation vectors of the header");
         continue;
       }
       const rvec3& k = rs.sxd_kvecs[static_cast<std::size_t>(o.arm - 1)];
       for (int i = 0; i < 3; ++i) o.h[i] += k[i];
     }
-    o.key = reflections_utilities::hs_r(key_indices(o.h), s.cell);
-    small_values_a(o);
-    store(o);
+    o.key = reflections_utilities::hs_r(key_indices(rs, o.h), s.cell);
+    small_values_a(rs, o);
+    store(rs, o);
   }
 }
 
@@ -342,7 +342,7 @@ void get_record(observation& o, int layout, bool kvec, std::span<const std::uint
 
 }  // namespace
 
-void read_reflections() {
+void read_reflections(reduction_state& rs) {
   const reduction_settings& s = rs.set;
   const int layout = s.layout;
   if (layout == 0 || layout == 1 || layout == 2 || layout == 7) {
@@ -350,19 +350,19 @@ void read_reflections() {
     if (layout != 7 && !s.wave_given) stop_run(" => WAVELENGTH not GIVEN! Modify your input file.");
   }
   switch (layout) {
-    case 0: read_shelx(); break;
-    case 1: read_free(); break;
-    case 2: read_coll5_two_lines(); break;
-    case 3: read_intensity_file(); break;
-    case 4: read_coll5_integer(); break;
-    case 5: read_real_indices("(i6,3f6.2,f8.0,f4.0,4f8.2)"); break;
-    case 6: read_real_indices("(i4,3f6.2,2f10.2,4f8.2)"); break;
-    case 7: read_sxd(); break;
+    case 0: read_shelx(rs); break;
+    case 1: read_free(rs); break;
+    case 2: read_coll5_two_lines(rs); break;
+    case 3: read_intensity_file(rs); break;
+    case 4: read_coll5_integer(rs); break;
+    case 5: read_real_indices(rs, "(i6,3f6.2,f8.0,f4.0,4f8.2)"); break;
+    case 6: read_real_indices(rs, "(i4,3f6.2,2f10.2,4f8.2)"); break;
+    case 7: read_sxd(rs); break;
     default: break;
   }
 }
 
-void sort_reflections() {
+void sort_reflections(reduction_state& rs) {
   const int n = static_cast<int>(rs.obs.size());
   std::vector<float> keys(static_cast<std::size_t>(n));
   for (int i = 0; i < n; ++i) keys[static_cast<std::size_t>(i)] = rs.obs[static_cast<std::size_t>(i)].key;
@@ -390,7 +390,7 @@ void sort_reflections() {
   fortio::write(6, "(a)", " => Reflections ordered by ascending two-theta O.K.!");
 }
 
-void write_layout_description() {
+void write_layout_description(reduction_state& rs) {
   const auto line = [](std::string_view text) { fortio::write(lun_out, "(a)", text); };
   const char* items4 = " For reading the items: Numor, h k l Int Sigma theta omega chi phi";
   switch (rs.set.layout) {

@@ -19,12 +19,14 @@
 
 namespace sxredux {
 
+struct reduction_state;
+
 // Reads the opened reflection file in the layout of the settings into the
 // observation table (the tests for the cell and the wavelength come first).
-void read_reflections();
+void read_reflections(reduction_state& rs);
 // Orders the observations by ascending sort key through a scratch file.
-void sort_reflections();
+void sort_reflections(reduction_state& rs);
 // The description of the layout and the count, in the listing.
-void write_layout_description();
+void write_layout_description(reduction_state& rs);
 
 }  // namespace sxredux

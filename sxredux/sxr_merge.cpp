@@ -55,7 +55,7 @@ void build_group(const std::string& symbol, cs::spacegroup_type& group) {
 // length move, so no equivalent observation is missed.
 class class_index {
  public:
-  void build(const std::vector<cs::imat3>& rotations, const std::vector<int>& arms) {
+  void build(const reduction_state& rs, const std::vector<cs::imat3>& rotations, const std::vector<int>& arms) {
     rots_ = rotations;
     double norm = 1.0;
     for (const cs::imat3& r : rots_) {
@@ -74,7 +74,7 @@ class class_index {
 
   // Positions after p whose (arm, bucket) is near that of the indices h,
   // in ascending order, up to the end of the sort-key window of p.
-  void candidates(int p, const rvec3& h, int arm, std::vector<int>& out) const {
+  void candidates(const reduction_state& rs, int p, const rvec3& h, int arm, std::vector<int>& out) const {
     out.clear();
     const long long b = bucket(h);
     const float key_p = rs.obs[static_cast<std::size_t>(p - 1)].key;
@@ -118,7 +118,7 @@ class class_index {
   std::vector<entry> entries_;
 };
 
-void list_observation(int p, const ivec3* fund, int arm) {
+void list_observation(reduction_state& rs, int p, const ivec3* fund, int arm) {
   const observation& o = rs.obs[static_cast<std::size_t>(p - 1)];
   if (!fund)
     fortio::write(lun_out, "(i8,3i4,18x,2f12.3,i12,f10.4)", p, nint(o.h), o.inten, o.sigma, o.numor, o.key);
@@ -127,7 +127,7 @@ void list_observation(int p, const ivec3* fund, int arm) {
                   o.key);
 }
 
-void reject_absence(const observation& o) {
+void reject_absence(reduction_state& rs, const observation& o) {
   if (!rs.set.kvec_given)
     fortio::write(lun_rej, "(3i4,2f12.3,4f8.2,i12)", nint(o.h), o.inten, o.sigma, o.key, o.ang, o.numor);
   else
@@ -142,7 +142,7 @@ void write_rows_7_2(const rmat3& m) {
 
 }  // namespace
 
-int arm_of(const rvec3& h, ivec3& fundamental) {
+int arm_of(reduction_state& rs, const rvec3& h, ivec3& fundamental) {
   const propagation_vectors::group_k_type& gk = rs.gk;
   const int n = std::clamp(gk.num_arms, 0, propagation_vectors::max_arms);
   for (int j = 0; j < n; ++j) {
@@ -157,7 +157,7 @@ int arm_of(const rvec3& h, ivec3& fundamental) {
   return 0;
 }
 
-void prepare_merge() {
+void prepare_merge(reduction_state& rs) {
   reduction_settings& s = rs.set;
   std::vector<observation>& obs = rs.obs;
   if (s.scale_given) {
@@ -233,7 +233,7 @@ void prepare_merge() {
     listing("  No      hr      kr      lr    NEqv   Ini   Fin     <Inten>      Sigma      h   k   l   iv       Numor    2Theta");
 }
 
-void group_values(merged_group& g, const std::vector<int>& members) {
+void group_values(reduction_state& rs, merged_group& g, const std::vector<int>& members) {
   const std::vector<observation>& obs = rs.obs;
   double S = 0.0;
   for (int m : members) {
@@ -277,7 +277,7 @@ void group_values(merged_group& g, const std::vector<int>& members) {
   }
 }
 
-void merge_reflections() {
+void merge_reflections(reduction_state& rs) {
   const reduction_settings& s = rs.set;
   const std::vector<observation>& obs = rs.obs;
   const int n = static_cast<int>(obs.size());
@@ -300,10 +300,10 @@ void merge_reflections() {
     arms.resize(static_cast<std::size_t>(n));
     funds.resize(static_cast<std::size_t>(n));
     for (int i = 0; i < n; ++i)
-      arms[static_cast<std::size_t>(i)] = arm_of(obs[static_cast<std::size_t>(i)].h, funds[static_cast<std::size_t>(i)]);
+      arms[static_cast<std::size_t>(i)] = arm_of(rs, obs[static_cast<std::size_t>(i)].h, funds[static_cast<std::size_t>(i)]);
   }
   class_index index;
-  index.build(rotations, arms);
+  index.build(rs, rotations, arms);
 
   const int progress = n / 60 > 100 ? n / 60 : 100;
   std::vector<int> owner(static_cast<std::size_t>(n) + 1, 0);
@@ -327,7 +327,7 @@ void merge_reflections() {
     }
     if (absent) {
       ++rs.tot.absences;
-      reject_absence(op);
+      reject_absence(rs, op);
       continue;
     }
     merged_group g;
@@ -336,8 +336,8 @@ void merge_reflections() {
     g.arm = a;
     owner[static_cast<std::size_t>(p)] = p;
     members.assign(1, p);
-    list_observation(p, kv ? &f : nullptr, a);
-    index.candidates(p, h, a, cand);
+    list_observation(rs, p, kv ? &f : nullptr, a);
+    index.candidates(rs, p, h, a, cand);
     for (int q : cand) {
       if (owner[static_cast<std::size_t>(q)] != 0) continue;  // it joined an earlier group
       const observation& oq = obs[static_cast<std::size_t>(q - 1)];
@@ -351,9 +351,9 @@ void merge_reflections() {
       owner[static_cast<std::size_t>(q)] = p;
       members.push_back(q);
       g.last = q;
-      list_observation(q, kv ? &funds[static_cast<std::size_t>(q - 1)] : nullptr, kv ? arms[static_cast<std::size_t>(q - 1)] : 0);
+      list_observation(rs, q, kv ? &funds[static_cast<std::size_t>(q - 1)] : nullptr, kv ? arms[static_cast<std::size_t>(q - 1)] : 0);
     }
-    group_values(g, members);
+    group_values(rs, g, members);
     if (!kv)
       fortio::write(lun_out, "(a,3i4,i4,2i7,2f12.3,a)", "   =>   ", nint(h), g.count, g.first, g.last, g.mean, g.sigma,
                     dubious_text(g.dubious));

@@ -18,16 +18,16 @@
 namespace sxredux {
 
 // Scale, transformation, symmetry and the headings of the detailed listing.
-void prepare_merge();
+void prepare_merge(reduction_state& rs);
 // The walk, the group values and the run statistics.
-void merge_reflections();
+void merge_reflections(reduction_state& rs);
 
 // The arm of the star whose vector, subtracted from h, leaves integral
 // indices (0 when none) and those indices (the nearest integers of h when
 // none fits).
-int arm_of(const rvec3& h, ivec3& fundamental);
+int arm_of(reduction_state& rs, const rvec3& h, ivec3& fundamental);
 
 // The values of one group from its members (sorted positions, 1-based).
-void group_values(merged_group& g, const std::vector<int>& members);
+void group_values(reduction_state& rs, merged_group& g, const std::vector<int>& members);
 
 }  // namespace sxredux

@@ -17,7 +17,7 @@ namespace {
 
 void to_int(std::string_view text) { fortio::write(lun_int, "(a)", text); }
 
-const observation& first_of(const merged_group& g) { return rs.obs[static_cast<std::size_t>(g.first - 1)]; }
+const observation& first_of(reduction_state& rs, const merged_group& g) { return rs.obs[static_cast<std::size_t>(g.first - 1)]; }
 
 // The SXD lines of the intensity file go through the format of the file.
 template <class... A>
@@ -27,18 +27,18 @@ void write_sxd(const fortio::format& fmt, const A&... a) {
 }
 
 // Title, format line and wavelength line of layouts 0-6.
-void header(std::string_view format_line, std::string_view tail) {
+void header(reduction_state& rs, std::string_view format_line, std::string_view tail) {
   to_int(rs.set.title);
   to_int(format_line);
   fortio::write(lun_int, "(f9.5,a)", rs.set.wave, tail);
 }
 
-void write_plain(const fortio::format& sxd) {
+void write_plain(reduction_state& rs, const fortio::format& sxd) {
   const bool sxd_layout = rs.set.layout == 7;
-  if (!sxd_layout) header("(3i4,2F14.4,i5,4f8.2)", "   0   0");
+  if (!sxd_layout) header(rs, "(3i4,2F14.4,i5,4f8.2)", "   0   0");
   const fortio::format line("(3i4,2f14.4,i5,4f8.2,a)");
   for (const merged_group& g : rs.groups) {
-    const observation& o = first_of(g);
+    const observation& o = first_of(rs, g);
     if (!sxd_layout)
       fortio::write(lun_int, line, nint(o.h), g.mean, g.sigma, 1, o.key, o.ang, dubious_text(g.dubious));
     else
@@ -46,8 +46,8 @@ void write_plain(const fortio::format& sxd) {
   }
 }
 
-void write_twinned() {
-  if (rs.set.layout != 7) header("(3i4,2F14.4,i5,4f8.2)", "   0   1");
+void write_twinned(reduction_state& rs) {
+  if (rs.set.layout != 7) header(rs, "(3i4,2F14.4,i5,4f8.2)", "   0   1");
   fortio::write(lun_out, "(a)", "");
   fortio::write(lun_out, "(a)", " => Indices have been transformed according to TWIN commands ");
   fortio::write(6, "(a)", " => Indices have been transformed according to TWIN commands ");
@@ -59,7 +59,7 @@ void write_twinned() {
   std::array<int, twin_mod::max_domains> contrib{};
   run_totals& t = rs.tot;
   for (const merged_group& g : rs.groups) {
-    const observation& o = first_of(g);
+    const observation& o = first_of(rs, g);
     const std::array<float, 4> angles{o.key, o.ang[0], o.ang[1], o.ang[2]};
     twin_mod::get_domain_contrib(o.h, hd, contrib, &angles, tg);
     int d1 = 0;
@@ -93,16 +93,16 @@ void write_twinned() {
   }
 }
 
-void write_satellites(const fortio::format& sxd) {
+void write_satellites(reduction_state& rs, const fortio::format& sxd) {
   const bool sxd_layout = rs.set.layout == 7;
-  if (!sxd_layout) header("(3i4,i5,2F14.4,i5,4f8.2)", "   0   0");
+  if (!sxd_layout) header(rs, "(3i4,i5,2F14.4,i5,4f8.2)", "   0   0");
   const propagation_vectors::group_k_type& gk = rs.gk;
   const int na = std::clamp(gk.num_arms, 0, propagation_vectors::max_arms);
   fortio::write(lun_int, "(i6,a)", na, "  ! Number of Propagation vectors (star_k)");
   for (int j = 1; j <= na; ++j) fortio::write(lun_int, "(i4,3f10.4)", j, gk.arms[static_cast<std::size_t>(j - 1)]);
   const fortio::format line("(3i4,i5,2f14.4,i5,4f8.2,a)");
   for (const merged_group& g : rs.groups) {
-    const observation& o = first_of(g);
+    const observation& o = first_of(rs, g);
     if (!sxd_layout)
       fortio::write(lun_int, line, g.fund, g.arm, g.mean, g.sigma, 1, o.key, o.ang, dubious_text(g.dubious));
     else
@@ -110,12 +110,12 @@ void write_satellites(const fortio::format& sxd) {
   }
 }
 
-void write_domain_averaged(const fortio::format& sxd) {
+void write_domain_averaged(reduction_state& rs, const fortio::format& sxd) {
   const bool sxd_layout = rs.set.layout == 7;
   const propagation_vectors::group_k_type& gk = rs.gk;
   const rvec3 k1 = gk.arms[0];
   if (!sxd_layout) {
-    header("(3i4,i5,2F14.4,i5,4f8.2)", "   0   0");
+    header(rs, "(3i4,i5,2F14.4,i5,4f8.2)", "   0   0");
     const char* note = "  ! Number of Propagation vectors (Domain averaged: only k,-k)";
     if (!gk.minus_k_equiv) {
       fortio::write(lun_int, "(i6,a)", 2, note);
@@ -143,14 +143,14 @@ void write_domain_averaged(const fortio::format& sxd) {
   for (std::size_t i = 0; i < ng; ++i) {
     if (used[i]) continue;
     const merged_group& g = rs.groups[i];
-    const observation& o = first_of(g);
+    const observation& o = first_of(rs, g);
     used[i] = true;
     int c = 1;
     double si = g.mean, ss = g.sigma, sd = 0.0;
     const auto& list = alike[{g.fund[0], g.fund[1], g.fund[2], new_arm[i]}];
     for (auto it = std::upper_bound(list.begin(), list.end(), i); it != list.end(); ++it) {
       const merged_group& g2 = rs.groups[*it];
-      if (std::fabs(first_of(g2).key - o.key) > key_window) break;
+      if (std::fabs(first_of(rs, g2).key - o.key) > key_window) break;
       if (used[*it]) continue;
       used[*it] = true;
       ++c;
@@ -170,12 +170,12 @@ void write_domain_averaged(const fortio::format& sxd) {
   fortio::write(6, "(a,i6)", " => Number of domain-averaged reflections    : ", combinations);
 }
 
-void write_powder() {
+void write_powder(reduction_state& rs) {
   to_int(rs.set.title);
   to_int("Intensities to be read from Pravon JBT=-3, IRF=2");
   const fortio::format line("(3i4,i6,2f14.4)");
   for (const merged_group& g : rs.groups) {
-    const ivec3 h = nint(first_of(g).h);
+    const ivec3 h = nint(first_of(rs, g).h);
     const float f = std::sqrt(g.mean);
     fortio::write(lun_int, line, h, reflections_utilities::hkl_multi(h, rs.sg, rs.set.friedel), f, 0.5f * g.sigma / f);
   }
@@ -188,7 +188,7 @@ std::string sxd_text_format(const std::string& sxd_format) {
   return (close == std::string::npos ? sxd_format : sxd_format.substr(0, close)) + ",a)";
 }
 
-void write_listing_header() {
+void write_listing_header(reduction_state& rs) {
   const auto line = [](std::string_view text) { fortio::write(lun_out, "(a)", text); };
   line("       ===============================");
   line("       DATA REDUCTION PROGRAM: Sxredux");
@@ -197,26 +197,26 @@ void write_listing_header() {
   line("       ");
   line(rs.set.control_mode ? " Control file: " + rs.set.control_file : std::string(" Control file: interactive"));
   line(" Input   file: " + rs.set.reflection_file);
-  line(" Output  file: " + output_name(".out"));
-  line(" Reflex  file: " + output_name(".int"));
-  line(" Reject  file: " + output_name(".rej"));
+  line(" Output  file: " + output_name(rs, ".out"));
+  line(" Reflex  file: " + output_name(rs, ".int"));
+  line(" Reject  file: " + output_name(rs, ".rej"));
   line("");
   line("");
 }
 
-void write_intensity_file() {
+void write_intensity_file(reduction_state& rs) {
   const reduction_settings& s = rs.set;
   const fortio::format sxd(s.layout == 7 ? sxd_text_format(rs.sxd_format) : std::string("(a)"));
   if (s.layout == 7 && !sxd.ok()) stop_run(" => The format of the SXD file cannot be used: " + rs.sxd_format);
   if (s.powder)
-    write_powder();
+    write_powder(rs);
   else if (!s.kvec_given)
-    s.twin ? write_twinned() : write_plain(sxd);
+    s.twin ? write_twinned(rs) : write_plain(rs, sxd);
   else
-    s.domain_avg ? write_domain_averaged(sxd) : write_satellites(sxd);
+    s.domain_avg ? write_domain_averaged(rs, sxd) : write_satellites(rs, sxd);
 }
 
-void write_final_report() {
+void write_final_report(reduction_state& rs) {
   const run_totals& t = rs.tot;
   const bool twin = rs.set.twin;
   const float avg_rejected = t.domain_rejected > 0 ? static_cast<float>(t.domain_rejected_sum / t.domain_rejected) : 0.0f;
@@ -235,9 +235,9 @@ void write_final_report() {
     }
   }
   fortio::write(6, "(a)", " => Program finished O.K.!, look in output files!");
-  fortio::write(6, "(a)", "           Output  file: " + output_name(".out"));
-  fortio::write(6, "(a)", "           Reflex  file: " + output_name(".int"));
-  fortio::write(6, "(a)", "           Reject  file: " + output_name(".rej"));
+  fortio::write(6, "(a)", "           Output  file: " + output_name(rs, ".out"));
+  fortio::write(6, "(a)", "           Reflex  file: " + output_name(rs, ".int"));
+  fortio::write(6, "(a)", "           Reject  file: " + output_name(rs, ".rej"));
 }
 
 }  // namespace sxredux

@@ -8,9 +8,11 @@
 
 namespace sxredux {
 
-void write_listing_header();
-void write_intensity_file();
-void write_final_report();
+struct reduction_state;
+
+void write_listing_header(reduction_state& rs);
+void write_intensity_file(reduction_state& rs);
+void write_final_report(reduction_state& rs);
 
 // The SXD data format with its closing parenthesis replaced by ",a)", for
 // the lines that carry the dubious text.

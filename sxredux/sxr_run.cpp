@@ -31,17 +31,17 @@ void open_output(int unit, const std::string& name) {
 
 }  // namespace
 
-void setup_run(std::span<const std::string> args) {
-  reset_state();
+void setup_run(reduction_state& rs, std::span<const std::string> args) {
+  reset_state(rs);
   twin_mod::reset_twinlaw();
   reduction_settings& s = rs.set;
-  if (!args.empty()) open_control_file(args[0]);
+  if (!args.empty()) open_control_file(rs, args[0]);
   banner();
   if (s.control_mode)
-    read_control_settings();
+    read_control_settings(rs);
   else
-    read_prompt_settings();
-  check_settings();
+    read_prompt_settings(rs);
+  check_settings(rs);
 
   if (s.epsil_given) {
     math_gen::set_epsg(s.epsil);
@@ -57,25 +57,25 @@ void setup_run(std::span<const std::string> args) {
            .ok())
     stop_run(" => File: " + s.reflection_file + " not found!");
   if (!s.scale_given) s.scale = 1.0f;
-  open_output(lun_out, output_name(".out"));
-  open_output(lun_int, output_name(".int"));
-  open_output(lun_rej, output_name(".rej"));
+  open_output(lun_out, output_name(rs, ".out"));
+  open_output(lun_int, output_name(rs, ".int"));
+  open_output(lun_rej, output_name(rs, ".rej"));
 }
 
-void read_and_sort() {
-  read_reflections();
+void read_and_sort(reduction_state& rs) {
+  read_reflections(rs);
   const int n = static_cast<int>(rs.obs.size());
   fortio::write(6, "(a,i6)", " => Total number of reflections read: ", n);
   if (n < 3) {
     fortio::write(6, "(a)", " => The number of reflections is TOO LOW! ... there is a problem!");
     stop_run(" => Last read line: " + fortio::trim(rs.last_line));
   }
-  sort_reflections();
+  sort_reflections(rs);
 }
 
-void reduce() {
-  write_listing_header();
-  write_layout_description();
+void reduce(reduction_state& rs) {
+  write_listing_header(rs);
+  write_layout_description(rs);
   if (rs.zero_observations > 0) {
     // The layout gives them a small sigma: their weight then outweighs every
     // other observation of their reflection.
@@ -85,10 +85,10 @@ void reduce() {
     fortio::write(6, "(a)", w);
     fortio::write(lun_out, "(a)", w);
   }
-  prepare_merge();
-  merge_reflections();
-  write_intensity_file();
-  write_final_report();
+  prepare_merge(rs);
+  merge_reflections(rs);
+  write_intensity_file(rs);
+  write_final_report(rs);
 }
 
 void finish_run() {
@@ -98,11 +98,16 @@ void finish_run() {
 }
 
 int sxredux_main(std::span<const std::string> args) {
+  reduction_state rs;
+  return sxredux_main(rs, args);
+}
+
+int sxredux_main(reduction_state& rs, std::span<const std::string> args) {
   int status = 0;
   try {
-    setup_run(args);
-    read_and_sort();
-    reduce();
+    setup_run(rs, args);
+    read_and_sort(rs);
+    reduce(rs);
   } catch (const fortio::program_stop& stop) {
     status = stop.status;
   }

@@ -15,7 +15,11 @@
 
 namespace sxredux {
 
+struct reduction_state;
+
 int sxredux_main(std::span<const std::string> args);
+// The same run on a state the caller keeps (tests look at it afterwards).
+int sxredux_main(reduction_state& rs, std::span<const std::string> args);
 
 // The phases of a run, in order (sxredux_main calls them; the tests may stop
 // after any). setup_run: the command line, banner, settings, tolerance and
@@ -23,9 +27,9 @@ int sxredux_main(std::span<const std::string> args);
 // sorted; reduce: listing, merge, intensity file and report. Each may end
 // the run by throwing fortio::program_stop. finish_run closes the run's units and
 // restores the library tolerances.
-void setup_run(std::span<const std::string> args);
-void read_and_sort();
-void reduce();
+void setup_run(reduction_state& rs, std::span<const std::string> args);
+void read_and_sort(reduction_state& rs);
+void reduce(reduction_state& rs);
 void finish_run();
 
 }  // namespace sxredux

@@ -6,9 +6,7 @@
 
 namespace sxredux {
 
-reduction_state rs;
-
-void reset_state() { rs = reduction_state{}; }
+void reset_state(reduction_state& rs) { rs = reduction_state{}; }
 
 void stop_run(std::string_view message) {
   if (!message.empty()) fortio::write(6, "(a)", message);

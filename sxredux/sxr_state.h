@@ -130,10 +130,11 @@ struct reduction_state {
   run_totals tot;
 };
 
-extern reduction_state rs;
+// A run's state is one reduction_state object, made by sxredux_main (or by the
+// caller of the phases) and passed to every step.
 
 // Resets the state to a fresh run.
-void reset_state();
+void reset_state(reduction_state& rs);
 
 // A run ends through stop_run: the message (when not empty) goes to the
 // console and the run unwinds (fortio::program_stop with status 1) to the
@@ -158,7 +159,7 @@ inline rvec3 mat_vec(const rmat3& m, const rvec3& v) {
   return r;
 }
 // The file names of the outputs.
-inline std::string output_name(std::string_view ext) {
+inline std::string output_name(reduction_state& rs, std::string_view ext) {
   std::string s = rs.set.output_code;
   while (!s.empty() && s.back() == ' ') s.pop_back();
   s += ext;

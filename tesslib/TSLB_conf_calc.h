@@ -23,6 +23,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -31,6 +32,8 @@
 
 #include "TSLB_atom_mod.h"
 #include "TSLB_chem_scatt.h"
+#include "TSLB_cryst_types.h"
+#include "TSLB_symmetry.h"
 #include "fortio_arrays.h"
 
 namespace configuration_calculations {
@@ -183,6 +186,34 @@ void calc_bvs(const atoms_conf_list_type& a, std::optional<int> unit = std::null
               std::optional<std::string_view> file_code = std::nullopt);
 void cost_bvs(const atoms_conf_list_type& a, float& gii, bool selector = false);
 void cost_bvs_coulombrep(const atoms_conf_list_type& a, float& gii, float& repulsion);
+
+// ------------------------------------------------------ bond-valence run
+// The steps of one bond-valence run over a structure read from a file, as
+// the refinement program's end-of-run and the console bond-valence program
+// make them: the distance search with standard uncertainties, the species
+// (species_on_list with the tolerance), their parameters (set_table_d0_b)
+// and the sums (calc_bvs), whose summary goes to code + "_sum.bvs".
+struct bond_valence_job {
+  float dmax = 3.2f;        // distance limit (angstrom)
+  float dangl = 0.0f;       // angle limit; 0: no angles
+  float tolerance = 20.0f;  // per cent added to the sum of two radii
+  bool listing = false;     // distances (and angles) on the report unit
+  std::optional<int> restraints_unit;  // "TSLB_Restraints.tpcr" on this unit
+  bool sums = true;         // species and bond-valence sums
+  std::vector<std::string> parameters;  // "FE+3 O-2 1.759 0.37" lines
+  std::string code;         // of the summary file
+};
+enum class bond_valence_step { species, distances, sums };
+
+// Runs the job, writing the listing and the report on unit (when given).
+// Each failing step is handed to report with the module's message: a failure
+// of the species ends the run at once (nothing else is computed); one of the
+// distance search is reported and the sums are still computed. True when no
+// step failed.
+bool run_bond_valence(const bond_valence_job& job, const crystal_types::crystal_cell_type& cell,
+                      const crystallographic_symmetry::spacegroup_type& spg,
+                      const atom_module::atom_list_type& atoms, std::optional<int> unit,
+                      const std::function<void(bond_valence_step, std::string_view)>& report);
 
 namespace detail {
 struct bvs_par_row {

@@ -201,8 +201,10 @@ void read_cif_cell(std::span<const std::string> lines, int& line_first, int line
 // _B_iso_or_equiv (U = B / 8 pi^2); every other column is kept in the row
 // and skipped. Values that do not fill whole rows of a loop are an error
 // naming the loop and its line. The symbol is the first character of the
-// type symbol (else of the label), with the second when it is a letter. A
-// value that is no number reads as 0. A row of the anisotropic loop goes to
+// type symbol (else of the label) alone when its second is a digit, else its
+// first two characters as written (Fe3+ gives Fe, O- gives O-); in the
+// bond-valence front end's build a second "." or "-" also leaves the first
+// character alone (O- gives O). A value that is no number reads as 0. A row of the anisotropic loop goes to
 // the atom whose whole label it gives: u and u_std receive 11, 22, 33, 12,
 // 13, 23 (B_ij turned into U_ij; beta_ij kept, utype "beta"), thtype becomes
 // "aniso" and biso 0; every other atom has utype "u_ij". A label that
@@ -350,8 +352,9 @@ void readn_set_xtal_structure_split(std::string_view file_name, crystal_types::c
                                     file_list_type* file_list = nullptr);
 // The same into a molecular crystal: Cell, SpG, the free atoms (N_Free, Atm)
 // and, for the keyword format, the molecules (N_Mol, Mol), which are Placed
-// when the cell's three lengths are positive. On a failure the free atoms are
-// not copied and no molecule is placed.
+// when the cell's three lengths are positive (in the bond-valence front end's
+// build each molecule keeps the flag its reader gave it). On a failure the
+// free atoms are not copied and no molecule is placed.
 void readn_set_xtal_structure_molcr(std::string_view file_name,
                                     molecular_crystals::molecular_crystal_type& crystal,
                                     const std::string* mode = nullptr, const int* phase = nullptr,
@@ -410,6 +413,18 @@ int site_multiplicity(const crystallographic_symmetry::rvec3& x,
                       const crystal_types::crystal_cell_type& cell);
 // Sets err_form and its message (blank-padded or cut to 150 characters).
 void set_form_error(std::string_view text);
+// The chemical symbol of a CIF type symbol or label: its first character
+// alone when the second is a digit (or, with one_letter_for_dot_or_minus, a
+// "." or a "-"), else its first two characters as written.
+std::string cif_symbol_of_word(std::string_view word, bool one_letter_for_dot_or_minus);
+// read_cif_atom with that choice of the chemical symbols.
+void read_cif_atom_sites(std::span<const std::string> lines, int& line_first, int line_last, int& n_atoms,
+                         atom_module::atom_list_type& atoms, bool one_letter_for_dot_or_minus);
+// readn_set_xtal_structure_molcr, marking the molecules as placed in the
+// crystal (mark_placed) when the three cell lengths are positive, or not.
+void read_structure_molcr(std::string_view file_name, molecular_crystals::molecular_crystal_type& crystal,
+                          const std::string* mode, const int* phase, job_info_type* job,
+                          file_list_type* file_list, bool mark_placed);
 // An output text: one empty on entry takes src at its natural length, any
 // other keeps its length (src blank-padded or cut).
 void put_text(std::string& dst, std::string_view src);

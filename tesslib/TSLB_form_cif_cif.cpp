@@ -397,14 +397,6 @@ void read_symbol(std::span<const std::string> lines, int& line_first, int line_l
 // The chemical symbol of a type-symbol or label word: its first character
 // alone when the second is not a letter (O2-, O1, O-2, C_1), else its first
 // two characters as written.
-std::string symbol_of_word(std::string_view w) {
-  if (w.empty()) return "  ";
-  std::string s(2, ' ');
-  s[0] = w[0];
-  if (w.size() >= 2 && std::isalpha(static_cast<unsigned char>(w[1]))) s[1] = w[1];
-  return s;
-}
-
 }  // namespace
 
 // ================================================================ shared
@@ -746,8 +738,21 @@ void read_cif_cont(std::span<const std::string> lines, int& line_first, int line
 
 // ================================================================ atom sites
 
-void read_cif_atom(std::span<const std::string> lines, int& line_first, int line_last,
-                   int& n_atoms, atom_module::atom_list_type& atoms) {
+namespace detail {
+
+std::string cif_symbol_of_word(std::string_view w, bool one_letter_for_dot_or_minus) {
+  if (w.empty()) return "  ";
+  std::string s(2, ' ');
+  s[0] = w[0];
+  if (w.size() < 2) return s;
+  const char c = w[1];
+  const bool one_letter = (c >= '0' && c <= '9') || (one_letter_for_dot_or_minus && (c == '.' || c == '-'));
+  if (!one_letter) s[1] = c;
+  return s;
+}
+
+void read_cif_atom_sites(std::span<const std::string> lines, int& line_first, int line_last, int& n_atoms,
+                         atom_module::atom_list_type& atoms, bool one_letter_for_dot_or_minus) {
   n_atoms = 0;
   atom_module::allocate_atom_list(0, atoms);
 
@@ -818,7 +823,7 @@ void read_cif_atom(std::span<const std::string> lines, int& line_first, int line
     std::string type;
     if (c_type >= 0 && !is_null(loop.value(r, c_type))) type = loop.value(r, c_type).text;
     fortio::assign_fixed(a.lab, label.empty() ? type : label);
-    a.chem_symb = symbol_of_word(type.empty() ? label : type);
+    a.chem_symb = cif_symbol_of_word(type.empty() ? label : type, one_letter_for_dot_or_minus);
     // A coordinate that is given must be a number ("nan" or "1.2.3" is no
     // position); an unknown one ("?" or ".") stays 0 as before.
     for (int k = 0; k < 3; ++k) {
@@ -909,6 +914,8 @@ void read_cif_atom(std::span<const std::string> lines, int& line_first, int line
     for (int i = 1; i <= n_atoms; ++i) atoms.atom(i) = work[static_cast<std::size_t>(i - 1)];
   }
 }
+
+}  // namespace detail
 
 // ================================================================ the driver
 

@@ -105,9 +105,11 @@ void readn_set_xtal_structure_split(std::string_view file_name, crystal_types::c
   read_with(format, lines, cell, group, atoms, phase, format == file_format::keyword ? job : nullptr);
 }
 
-void readn_set_xtal_structure_molcr(std::string_view file_name,
-                                    molecular_crystals::molecular_crystal_type& crystal, const std::string* mode,
-                                    const int* phase, job_info_type* job, file_list_type* file_list) {
+namespace detail {
+
+void read_structure_molcr(std::string_view file_name, molecular_crystals::molecular_crystal_type& crystal,
+                          const std::string* mode, const int* phase, job_info_type* job,
+                          file_list_type* file_list, bool mark_placed) {
   crystal.N_Free = 0;
   crystal.N_Mol = 0;
   crystal.Atm.deallocate();
@@ -128,8 +130,10 @@ void readn_set_xtal_structure_molcr(std::string_view file_name,
     for (int i = 1; i <= crystal.N_Free; ++i) crystal.Atm(i) = work.atom(i);
   }
   atom_module::deallocate_atom_list(work);
-  if (crystal.Cell.cell[0] > 0.0f && crystal.Cell.cell[1] > 0.0f && crystal.Cell.cell[2] > 0.0f)
+  if (mark_placed && crystal.Cell.cell[0] > 0.0f && crystal.Cell.cell[1] > 0.0f && crystal.Cell.cell[2] > 0.0f)
     for (molecular_crystals::molecule_type& m : crystal.Mol) m.Placed = true;
 }
+
+}  // namespace detail
 
 }  // namespace io_formats

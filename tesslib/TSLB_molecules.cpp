@@ -361,6 +361,12 @@ struct bond_tables {
     }
     return best;
   }
+  // The lowest k < limit bonded to x, other than the two atoms; 0 if none.
+  int lowest_bonded(int x, int limit, int not1, int not2) {
+    for (int k = 1; k < limit; ++k)
+      if (b(x, k) > 0 && k != not1 && k != not2) return k;
+    return 0;
+  }
   // Number of k < j with B(x, k) > 0 and B(x, k) different from the two atoms.
   int count(int x, int j, int not1, int not2) {
     int c = 0;
@@ -372,10 +378,17 @@ struct bond_tables {
   }
 };
 
+// The lowest-numbered earlier atom other than the two, 0 if none.
+int lowest_other(int j, int not1, int not2) {
+  for (int k = 1; k < j; ++k)
+    if (k != not1 && k != not2) return k;
+  return 0;
+}
+
 }  // namespace
 
-void create_connectivity_cartesian(molecule_type& Molecule, std::optional<float> Dmin,
-                                   std::optional<float> Dmax) {
+void detail::connectivity_cartesian(molecule_type& Molecule, std::optional<float> Dmin, std::optional<float> Dmax,
+                                    bool nearest_references) {
   const float dmin = Dmin.value_or(0.6f), dmax = Dmax.value_or(3.0f);
   if (Molecule.Coordinates_Type != 'C') {
     detail::set_error("Error in Connectivity: the input molecule is not in Cartesian coordinates");
@@ -442,6 +455,24 @@ void create_connectivity_cartesian(molecule_type& Molecule, std::optional<float>
     if (r1 == 0) {
       detail::set_error("Error in Connectivity: Some Index are zeros");
       return;
+    }
+    if (!nearest_references) {
+      // The lowest-numbered atom of the first group that is not empty; no
+      // distances are compared after the first reference atom.
+      if (j >= 3) {
+        int r2 = t.lowest_bonded(r1, r1, 0, 0);
+        if (r2 == 0) r2 = t.lowest_bonded(j, j, r1, 0);
+        if (r2 == 0) r2 = lowest_other(j, r1, 0);
+        c[j - 1][1] = r2;
+        if (j >= 4) {
+          int r3 = t.lowest_bonded(r2, r2, r1, 0);
+          if (r3 == 0) r3 = t.lowest_bonded(r1, r1, r2, 0);
+          if (r3 == 0) r3 = t.lowest_bonded(j, j, r1, r2);
+          if (r3 == 0) r3 = lowest_other(j, r1, r2);
+          c[j - 1][2] = r3;
+        }
+      }
+      continue;
     }
     if (j >= 3) {
       int r2 = 0;

@@ -160,7 +160,9 @@ void fix_order(molecule_type& Molecule, molecule_type* NewMolecule = nullptr,
 // Bonds (Dmin <= d <= Dmax, defaults 0.6 and 3.0, never H-H) and the Z-matrix
 // references of every atom, in Conn; reorders the atoms in place when an atom
 // has no bonded earlier atom. A molecule with an atom bonded to nothing is
-// refused unchanged.
+// refused unchanged. The first reference atom is the nearest earlier bonded
+// one; the second and third are the nearest candidates (in the bond-valence
+// front end's build: the lowest-numbered ones, without distances).
 void create_connectivity_cartesian(molecule_type& Molecule, std::optional<float> Dmin = std::nullopt,
                                    std::optional<float> Dmax = std::nullopt);
 
@@ -230,6 +232,14 @@ void empiric_formula_molec(const molecule_type& Molecule, std::string& Formula,
                            float* Form_Weight = nullptr);
 void empiric_formula_molcrys(const molecular_crystal_type& Molcrys, std::string& Formula,
                              float* Form_Weight = nullptr);
+#ifdef TSLB_GVALENZO_BUILD
+// The bond-valence front end's build only: the formula of one molecule as
+// empiric_formula_molec gives it, but "No atoms in the the molecule" for a
+// molecule without atoms and "No atoms in the the molecule were found" when
+// no symbol is in the element table (weight 0 in both); the element table is
+// freed at the end even when the caller had built it.
+void formula_molecule(const molecule_type& Molecule, std::string& Formula, float* Form_Weight = nullptr);
+#endif
 
 // ------------------------------------------------------------- listings
 // On unit Lun (6, standard output, when absent).
@@ -258,6 +268,10 @@ rmat3 rotation_of(const molecule_type& m);
 // Polar angles (degrees) of a rotation matrix, the inverse of the polar form
 // of set_euler_matrix.
 rvec3 polar_angles(const rmat3& m);
+// create_connectivity_cartesian, the second and third reference atoms
+// chosen by distance (nearest_references) or by lowest number.
+void connectivity_cartesian(molecule_type& Molecule, std::optional<float> Dmin, std::optional<float> Dmax,
+                            bool nearest_references);
 
 // Double-precision vector arithmetic of the conversions.
 using dvec3 = std::array<double, 3>;

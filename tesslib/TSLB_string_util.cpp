@@ -200,12 +200,16 @@ constexpr std::string_view mess_getnum_std_full =
 constexpr std::string_view mess_dire = "Dimension of DIRE exceeded";
 
 // One word of getnum, upper-cased. Returns false with the error pair set.
-bool parse_number_word(std::string_view w, float& value, int& integer) {
-  for (char c : w)
-    if (!((c >= '0' && c <= '9') || c == '.' || c == '-' || c == 'E')) {
-      set_error(mess_not_number);
-      return false;
-    }
+// With check_characters a word holding anything but digits, ".", "-" and "E"
+// is refused before it is decoded; without it, decoding stops at the first
+// character out of place (a "+" after the exponent letter is then taken).
+bool parse_number_word(std::string_view w, float& value, int& integer, bool check_characters) {
+  if (check_characters)
+    for (char c : w)
+      if (!((c >= '0' && c <= '9') || c == '.' || c == '-' || c == 'E')) {
+        set_error(mess_not_number);
+        return false;
+      }
   const bool negative = !w.empty() && w[0] == '-';
   const std::size_t start = negative ? 1 : 0;
   const std::size_t epos = w.find('E', start);
@@ -251,8 +255,8 @@ bool parse_number_word(std::string_view w, float& value, int& integer) {
   if (epos != std::string_view::npos) {
     std::string_view ex = w.substr(epos + 1);
     bool exp_negative = false;
-    if (!ex.empty() && ex[0] == '-') {
-      exp_negative = true;
+    if (!ex.empty() && (ex[0] == '-' || ex[0] == '+')) {
+      exp_negative = ex[0] == '-';
       ex.remove_prefix(1);
     }
     for (char c : ex) {
@@ -311,7 +315,8 @@ bool one_number(std::string_view text, float& value) {
     }
     float v = 0.0f;
     int iv = 0;
-    const bool ok = parse_number_word(std::string_view(upper.data(), text.size()), v, iv);
+    const bool ok = parse_number_word(std::string_view(upper.data(), text.size()), v, iv,
+                                      detail::getnum_checks_characters());
     value = ok ? v : 0.0f;
     return ok && !err_string;
   }
@@ -387,7 +392,10 @@ void getword(std::string_view line, std::span<std::string> words, int& count) {
   });
 }
 
-void getnum(std::string_view line, std::span<float> values, std::span<int> integers, int& count) {
+namespace detail {
+
+void getnum_words(std::string_view line, std::span<float> values, std::span<int> integers, int& count,
+                  bool check_characters) {
   init_err_string();
   count = 0;
   std::fill(values.begin(), values.end(), 0.0f);
@@ -397,7 +405,7 @@ void getnum(std::string_view line, std::span<float> values, std::span<int> integ
   for_each_word(u_case(line), [&](const std::string& word) {
     float v = 0.0f;
     int iv = 0;
-    if (!parse_number_word(word, v, iv)) return false;
+    if (!parse_number_word(word, v, iv, check_characters)) return false;
     if (static_cast<std::size_t>(count) >= capacity) {
       set_error(mess_getnum_full);
       return false;
@@ -408,6 +416,8 @@ void getnum(std::string_view line, std::span<float> values, std::span<int> integ
     return true;
   });
 }
+
+}  // namespace detail
 
 void getnum_std(std::string_view line, std::span<float> values, std::span<float> sigmas,
                 int& count) {

@@ -89,7 +89,20 @@ void getword(std::string_view line, std::span<std::string> words, int& count);
 // its integer part with its sign (saturated at the 32-bit limits). Stops at
 // the first bad word, keeping what was stored before it; a number that finds
 // the arrays full sets "Dimension of the number arrays exceeded in GETNUM".
+// In the bond-valence front end's build no word is checked before it is
+// decoded: a "+" after the exponent letter is taken (1.5E+2 is 150), and any
+// other character out of place fails where decoding reaches it, with
+// "Limits of digit variable exceeded in GETNUM".
 void getnum(std::string_view line, std::span<float> values, std::span<int> integers, int& count);
+namespace detail {
+// True when getnum checks a word's characters before decoding it (the
+// standard build), false in the bond-valence front end's build; defined
+// beside getnum.
+bool getnum_checks_characters();
+// getnum's words, each checked first (check_characters) or only decoded.
+void getnum_words(std::string_view line, std::span<float> values, std::span<int> integers, int& count,
+                  bool check_characters);
+}  // namespace detail
 
 // Parses every word as value(sigma); a word without brackets has sigma 0.
 // More values than the arrays hold set

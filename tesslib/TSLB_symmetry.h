@@ -208,7 +208,11 @@ void read_xsym(std::string_view text, int istart, imat3& rot, rvec3* tr = nullpt
 void get_symsymbi(const imat3& rot, const rvec3& tr, std::string& text);
 // x,y,z text of a real matrix and a translation (one-digit denominators).
 void get_symsymbr(const rmat3& rot, const rvec3& tr, std::string& text);
-// Magnetic operator text ("msym -u,-v,w,+1") to rotation and phase.
+// Magnetic operator text ("msym -u,-v,w,+1") to rotation and phase: the
+// text lower-cased and left-adjusted, decoded from its sixth character when
+// it begins with "msym", else from its first. In the bond-valence front
+// end's build the text is taken as 80 characters as written (u, v, w in
+// either case) and always decoded from its sixth character.
 void read_msymm(std::string_view text, imat3& rot, int& phase);
 // Symmetry codes _n and _n.abc.
 void write_symtrans_code(int n, const rvec3& tr, std::string& code);
@@ -398,9 +402,15 @@ void get_suborbits(const rvec3& x, const spacegroup_type& group, std::span<const
 // representative text is given, centring translations excluded.
 void wyckoff_orbit(const spacegroup_type& group, std::string_view representative, int& count,
                    std::span<std::string> texts);
-// Listing of the special Wyckoff positions, from the last letter down to a.
-void write_wyckoff(const wyckoff_type& wyckoff, std::string_view symbol, int unit = 6,
-                   std::optional<bool> sort = std::nullopt);
+// Listing of the special Wyckoff positions, from the last stored down to the
+// first, the i-th stored taking the i-th letter.
+void write_wyckoff(const wyckoff_type& wyckoff, std::string_view symbol, int unit = 6);
+#ifndef TSLB_GVALENZO_BUILD
+// The same, the positions first put in order of their number of
+// representative coordinates when sort is true (the bond-valence front end's
+// build has no ordering option).
+void write_wyckoff(const wyckoff_type& wyckoff, std::string_view symbol, int unit, bool sort);
+#endif
 // Relations imposed by a site-symmetry rotation on beta11, beta22, beta33,
 // beta12, beta13, beta23: coefficient i = factor(i) x coefficient index(i)
 // (index(i) = i: free with factor 1, fixed at zero with factor 0). Every

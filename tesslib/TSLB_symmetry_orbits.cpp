@@ -278,12 +278,11 @@ void wyckoff_orbit(const spacegroup_type& group, std::string_view representative
   blank_from(nfound);
 }
 
-void write_wyckoff(const wyckoff_type& wyckoff, std::string_view symbol, int unit,
-                   std::optional<bool> sort) {
+void detail::write_wyckoff_listing(const wyckoff_type& wyckoff, std::string_view symbol, int unit, bool sort) {
   const int n = std::clamp(wyckoff.num_orbits, 0, max_wyckoff_orbits);
   if (n == 0) return;
   std::array<int, max_wyckoff_orbits> index{};
-  if (sort && *sort) {
+  if (sort) {
     std::array<int, max_wyckoff_orbits> sizes{};
     for (int i = 0; i < n; ++i)
       sizes[static_cast<std::size_t>(i)] = wyckoff.orbits[static_cast<std::size_t>(i)].num_positions;

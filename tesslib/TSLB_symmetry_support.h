@@ -151,4 +151,12 @@ void centre_from_minus_identity(const std::optional<seitz_op>& minus_one, int& c
 // the read fails.
 bool read_free_int(std::string_view text, int& value);
 
+// The rotation and phase of a magnetic operator text, decoded from work's
+// character first (1-based) on; text is the caller's, named in the messages.
+void decode_msymm(std::string_view work, int first, std::string_view text, imat3& rot, int& phase);
+
+// The listing of write_wyckoff, the positions first put in order of their
+// number of representative coordinates when sort is true.
+void write_wyckoff_listing(const wyckoff_type& wyckoff, std::string_view symbol, int unit, bool sort);
+
 }  // namespace crystallographic_symmetry::detail

@@ -259,16 +259,16 @@ void detail::symsymbr_text(const rmat3& rot, const rvec3& tr, std::string& text,
   }));
 }
 
-void read_msymm(std::string_view text, imat3& rot, int& phase) {
-  const std::string work = detail::adjustl(string_utilities::l_case(text));
+namespace detail {
+
+void decode_msymm(std::string_view work, int first, std::string_view text, imat3& rot, int& phase) {
   init_err_symm();
   const auto last_comma = work.rfind(',');
   const int L = last_comma == std::string::npos ? 0 : static_cast<int>(last_comma) + 1;
   phase = 0;
-  if (!detail::read_free_int(std::string_view(work).substr(static_cast<std::size_t>(L)), phase))
-    phase = 0;
+  if (!detail::read_free_int(work.substr(static_cast<std::size_t>(L)), phase)) phase = 0;
   rot = imat3{};
-  int p = work.compare(0, 4, "msym") == 0 ? 6 : 1;
+  int p = first;
   for (int g = 0; g < 3; ++g) {
     int s = 1;
     bool something = false;
@@ -282,9 +282,9 @@ void read_msymm(std::string_view text, imat3& rot, int& phase) {
       }
       something = true;
       switch (ch) {
-        case 'u': rot[g][0] = s; s = 1; break;
-        case 'v': rot[g][1] = s; s = 1; break;
-        case 'w': rot[g][2] = s; s = 1; break;
+        case 'u': case 'U': rot[g][0] = s; s = 1; break;
+        case 'v': case 'V': rot[g][1] = s; s = 1; break;
+        case 'w': case 'W': rot[g][2] = s; s = 1; break;
         case '+': s = 1; break;
         case '-': s = -1; break;
         default: detail::set_error(invalid_character(ch)); return;
@@ -299,6 +299,8 @@ void read_msymm(std::string_view text, imat3& rot, int& phase) {
   if (detail::determ_a_i(rot) == 0)
     detail::set_error(" The above operator is wrong " + std::string(text));
 }
+
+}  // namespace detail
 
 void write_symtrans_code(int n, const rvec3& tr, std::string& code) {
   detail::put_text(code, "");

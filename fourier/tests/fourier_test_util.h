@@ -29,20 +29,22 @@ inline void copy_example(const std::string& code) {
   for (const char* ext : {".inp", ".fou"}) fsys::copy_file(dir / (code + ext), code + ext, fsys::copy_options::overwrite_existing);
 }
 
+// The run state the tests read and set.
+inline four_parametros::fourier_state fs;
+
 // The control file "job.inp" read (and checked, with check) as a run reads
-// it; the listing written so far is returned. The state stays in
-// four_parametros::fs.
+// it; the listing written so far is returned. The state stays in fs.
 inline std::string read_control(const std::string& inp, bool check) {
   write_file("job.inp", inp);
   const std::vector<std::string> args{"job"};
-  four_operations::init_var();
-  four_operations::getinfo_command(args);
-  four_operations::open_files();
-  if (!four_parametros::fs.err) four_operations::load_data();
-  if (!four_parametros::fs.err && check) four_operations::testing_data();
-  const bool err = four_parametros::fs.err;
-  four_operations::close_files();
-  four_parametros::fs.err = err;
+  four_operations::init_var(fs);
+  four_operations::getinfo_command(fs, args);
+  four_operations::open_files(fs);
+  if (!fs.err) four_operations::load_data(fs);
+  if (!fs.err && check) four_operations::testing_data(fs);
+  const bool err = fs.err;
+  four_operations::close_files(fs);
+  fs.err = err;
   return read_file("job.fout");
 }
 
@@ -54,7 +56,7 @@ struct run_result {
 inline run_result run(const std::vector<std::string>& args) {
   fortio::capture_output out;
   run_result r;
-  r.status = four_operations::fourier_main(args);
+  r.status = four_operations::fourier_main(args, fs);
   r.console = out.text();
   return r;
 }

@@ -11,7 +11,7 @@
 
 namespace {
 
-using four_parametros::fs;
+using fourier_test::fs;
 using fourier_test::read_control;
 using fourier_test::scratch;
 using fourier_test::write_file;
@@ -31,8 +31,8 @@ TEST(CommandLine, DerivedNamesAndWrongArguments) {
       {{"run.1.inp"}, "run.1.inp", "run.fout", "run.pks", "run.bin", "run.fou"},
   };
   for (const auto& c : cases) {
-    four_operations::init_var();
-    four_operations::getinfo_command(c.args);
+    four_operations::init_var(fs);
+    four_operations::getinfo_command(fs, c.args);
     EXPECT_FALSE(fs.err);
     EXPECT_EQ(fortio::trim(fs.input_file), c.input);
     EXPECT_EQ(fortio::trim(fs.listing_file), c.listing);

@@ -19,7 +19,7 @@
 
 namespace {
 
-using four_parametros::fs;
+using fourier_test::fs;
 using fourier_test::read_control;
 using fourier_test::scratch;
 using fourier_test::write_file;
@@ -31,7 +31,7 @@ std::vector<float> map_along_a(const std::string& inp, const std::string& fou) {
   write_file("job.fou", fou);
   read_control(inp, true);
   EXPECT_FALSE(fs.err);
-  four_fft::do_fft();
+  four_fft::do_fft(fs);
   EXPECT_FALSE(fs.err);
   return std::vector<float>(fs.rho.begin(), fs.rho.begin() + fs.grid[0]);
 }
@@ -77,7 +77,7 @@ TEST(Synthesis, OneReflectionMapsFollowTheSignAndStorageRules) {
   // (0 1 1) to (0 1 -1), stored as (0 -1 1) with +F^2, not -F^2.
   write_file("job.fou", "0 1 1 3 3 0\n");
   read_control("cell 10 10 1 90 90 90\nspgr P 21\nfour patt fosq\nfile fou job.fou\n", true);
-  four_fft::do_fft();
+  four_fft::do_fft(fs);
   EXPECT_NEAR(fs.rho[0], 2 * 9.0f / 100.0f, 1e-6f);
   EXPECT_EQ(fs.map_step, (std::array<float, 3>{1.0f / fs.grid[0], 1.0f / fs.grid[1], 1.0f / fs.grid[2]}));
 }

@@ -12,7 +12,7 @@
 
 namespace {
 
-using four_parametros::fs;
+using fourier_test::fs;
 using fourier_test::read_file;
 using fourier_test::scratch;
 using fourier_test::write_file;
@@ -107,7 +107,7 @@ TEST(FailedRuns, ScanZeroStopsWithoutPeaksFile) {
 
 TEST(ListingLayout, FftSectionPeakTableAndTitleBox) {
   scratch dir("layout");
-  four_operations::init_var();
+  four_operations::init_var(fs);
   fs.synthesis_type = 4;
   fs.grid = {64, 64, 128};
   fs.reflections_used = 1234;
@@ -117,7 +117,7 @@ TEST(ListingLayout, FftSectionPeakTableAndTitleBox) {
   fs.rho_min = -3.25f;
   {
     fortio::capture_output out;
-    four_info::write_fft_info();
+    four_info::write_fft_info(fs);
     const auto l = out.lines();
     ASSERT_EQ(l.size(), 16u);
     EXPECT_EQ(l[0], "       Type: Patterson (Fo) ");
@@ -132,7 +132,7 @@ TEST(ListingLayout, FftSectionPeakTableAndTitleBox) {
   fs.peaks.assign(12, four_parametros::peak_row{0.25f, 0.5f, 0.0f, 1.0f, 12.3456f});
   {
     fortio::capture_output out;
-    four_info::write_peaks_info();
+    four_info::write_peaks_info(fs);
     const auto l = out.lines();
     ASSERT_EQ(l.size(), 16u);
     EXPECT_EQ(l[0], "       Number of Peaks =    12");
@@ -144,7 +144,7 @@ TEST(ListingLayout, FftSectionPeakTableAndTitleBox) {
   fs.title = std::string(40, 'a') + std::string(40, 'b');
   fs.npeaks_found = 0;
   fortio::capture_output out;
-  four_info::print_info();
+  four_info::print_info(fs);
   const auto l = out.lines();
   EXPECT_EQ(l[10], " !----  " + std::string(40, 'a') + std::string(32, 'b') + "...");
   EXPECT_EQ(l[8], " !----  FOURIER  PROGRAM (Version:Windows 9X/NT/2K/XP)   ");

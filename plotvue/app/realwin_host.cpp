@@ -1,6 +1,8 @@
 #include "realwin_host.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <filesystem>
 
 #include "menu_module.h"
 #include "plotvue_params.h"
@@ -116,6 +118,13 @@ int run_plotvue(int argc, char** argv) {
   static realwin_host host;
   plotvue_host::set_host(&host);
   try {
+    // The toolbar bitmaps and the icon beside the executable, unless REALWIN_RESOURCES names
+    // another folder.
+    if (!std::getenv("REALWIN_RESOURCES")) {
+      std::error_code ec;
+      const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+      if (!ec) realwin::set_resource_folder((exe.parent_path() / "resources").string());
+    }
     realwin::initialize_realwin();
     start_plotvue();
     plotvue_standins::echo = true;

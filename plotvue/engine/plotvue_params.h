@@ -401,6 +401,7 @@ struct state_type {
 
   // ---- texts, colours and fonts
   std::string pvu_legende, experiment_date;
+  std::string message_line;  // the line a plot-file reader failed on
   int selected_color = 0, excluded_region_color = 0;
   int selected_font = 0, symbol_font = 0, dialog_box_font = 0, bold_font = 0;
   int back_screen_color = 0, back_text_color = 0, back_plot_color = 0, frame_color = 0;

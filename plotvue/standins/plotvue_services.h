@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "realwin.h"
+
 // ---- plotting core and plot files
 void dessin();
 void linear_y_scale();
@@ -33,6 +35,8 @@ void save_as_instrm_0_file();
 void save_as_single_scans();
 // ---- pattern tools
 void display_file_infos();
+// The mouse callback of a text window: a drag selects text.
+int drag_proc(const realwin::mouse_event& event);
 // ---- plot-settings dialogs
 void dialog_box_select_sections();
 void dialog_box_select_detecteurs();
@@ -82,4 +86,34 @@ namespace plotvue_standins {
 // as "plotvue: <call>".
 extern bool echo;
 extern bool dialogs_confirm;
+}  // namespace plotvue_standins
+
+// ---- file-opening calls
+// The format dialogs: Num_file_format takes the next of plotvue_standins::formats (0 when
+// none is left: cancelled); they set the filter of the open dialog.
+void dialog_box_format();
+void dialog_box_format_raw_data();
+void select_rietveld_format();
+void pnmic_dialog_box();
+void lecture_fichier_pvu();
+void shift_calc(std::string_view axis, float value);
+void offset_calc(std::string_view axis, float value);
+// ---- X conversions of all patterns, in place
+void passage_q_2theta();
+void passage_2theta_q();
+void passage_d_2theta();
+void passage_2theta_d();
+void passage_d_q_q_d();
+void passage_d_tof();
+void passage_tof_d();
+void passage_q_energy();
+void passage_energy_q();
+void passage_energy_d_d_energy();
+void passage_s_q();
+void passage_q_s();
+void multiplication_x(float factor);
+
+#include <deque>
+namespace plotvue_standins {
+extern std::deque<int> formats;
 }  // namespace plotvue_standins

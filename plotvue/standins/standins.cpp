@@ -21,6 +21,7 @@ std::vector<std::string>& standin_calls() {
 }
 bool dialogs_confirm = false;
 bool echo = false;
+std::deque<int> formats;
 }  // namespace plotvue_standins
 
 namespace {
@@ -50,14 +51,20 @@ void dessin() {
 
 void linear_y_scale() {
   note("linear_y_scale");
+  pv.scale_Y = {};
+  pv.scale_Y.linear = true;
 }
 
 void sqrt_y_scale() {
   note("sqrt_y_scale");
+  pv.scale_Y = {};
+  pv.scale_Y.SQRT = true;
 }
 
 void log_y_scale() {
   note("log_y_scale");
+  pv.scale_Y = {};
+  pv.scale_Y.LOG = true;
 }
 
 void calcul_yextrema_range() {
@@ -230,4 +237,43 @@ void lecture_fichier_tampon() {
   while (std::getline(in, line) && k < pv.data_file.size())
     if (!fortio::trim(line).empty()) pv.data_file(++k).name = fortio::trim(line);
   pv.nb_pattern_to_plot = k;
+}
+
+namespace {
+void format_dialog(const char* name) {
+  if (plotvue_standins::formats.empty()) {
+    pv.Num_file_format = 0;
+  } else {
+    pv.Num_file_format = plotvue_standins::formats.front();
+    plotvue_standins::formats.pop_front();
+  }
+  pv.click_on_ok = pv.Num_file_format != 0;
+  note(std::string(name) + " -> " + std::to_string(pv.Num_file_format));
+}
+}  // namespace
+
+void dialog_box_format() { format_dialog("dialog_box_format"); }
+void dialog_box_format_raw_data() { format_dialog("dialog_box_format_raw_data"); }
+void select_rietveld_format() { format_dialog("select_rietveld_format"); }
+void pnmic_dialog_box() { confirmable("pnmic_dialog_box"); }
+void lecture_fichier_pvu() { reader("lecture_fichier_pvu"); }
+void shift_calc(std::string_view axis, float value) { note("shift_calc " + std::string(axis) + " " + std::to_string(value)); }
+void offset_calc(std::string_view axis, float value) { note("offset_calc " + std::string(axis) + " " + std::to_string(value)); }
+void passage_q_2theta() { note("passage_q_2theta"); }
+void passage_2theta_q() { note("passage_2theta_q"); }
+void passage_d_2theta() { note("passage_d_2theta"); }
+void passage_2theta_d() { note("passage_2theta_d"); }
+void passage_d_q_q_d() { note("passage_d_q_q_d"); }
+void passage_d_tof() { note("passage_d_tof"); }
+void passage_tof_d() { note("passage_tof_d"); }
+void passage_q_energy() { note("passage_q_energy"); }
+void passage_energy_q() { note("passage_energy_q"); }
+void passage_energy_d_d_energy() { note("passage_energy_d_d_energy"); }
+void passage_s_q() { note("passage_s_q"); }
+void passage_q_s() { note("passage_q_s"); }
+void multiplication_x(float factor) { note("multiplication_x " + fortio::edit("F3.1", factor)); }
+
+int drag_proc(const realwin::mouse_event& event) {
+  note("drag_proc " + std::to_string(event.event));
+  return 0;
 }

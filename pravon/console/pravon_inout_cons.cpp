@@ -11,6 +11,20 @@
 
 namespace pravon_inout {
 
+namespace {
+
+class console_host final : public host {
+ public:
+  void read_cons(std::string& text) override;
+  void stop_cond(std::string_view text, int stop) override;
+  void mess_cons(std::string_view text) override;
+  void message_cons(std::string_view text, int ival, float rval, int mode) override;
+  void plot_patterns(int cycle) override;
+  void pravon_stop(int& cycle) override;
+};
+
+}  // namespace
+
 void console_host::read_cons(std::string& text) {
   std::string line;
   if (!fortio::read_record(fortio::unit_stdin, line).ok()) line.clear();
@@ -54,7 +68,7 @@ void console_host::plot_patterns(int cycle) {
 
 void console_host::pravon_stop(int&) {}
 
-console_host& the_console_host() {
+host& the_console_host() {
   static console_host h;
   return h;
 }

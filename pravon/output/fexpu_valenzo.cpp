@@ -164,46 +164,32 @@ void valenzo(int n) {
   crystallographic_symmetry::write_spacegroup(spg, dis, true);
   atom_module::write_atom_list(atoms, 0, dis);
 
-  const bool bvs = fortio::trim(ph.BVS_flag) == "BVS";
-  configuration_calculations::atoms_conf_list_type conf;
-  auto finish = [&] {
-    fortio::close(dis);
-    configuration_calculations::deallocate_atoms_conf_list(conf);
-  };
-  if (bvs) {
-    configuration_calculations::allocate_atoms_conf_list(atoms.natoms, conf);
-    for (int i = 1; i <= atoms.natoms; ++i) conf.Atom(i) = atoms.atom(i);
-    namespace cc = configuration_calculations;
-    for (int step = 0; step < 2; ++step) {
-      if (step == 0) cc::species_on_list(conf, spg.multiplicity, ph.Tolerance);
-      else cc::set_table_d0_b(conf);
-      if (cc::err_conf) {
-        w(fortio::trim(cc::err_conf_mess));
+  namespace cc = configuration_calculations;
+  cc::bond_valence_job job;
+  job.dmax = ph.Max_dst;
+  job.dangl = ph.Max_ang;
+  job.tolerance = ph.Tolerance;
+  job.sums = fortio::trim(ph.BVS_flag) == "BVS";
+  job.listing = ph.Jdi != 4;
+  if (job.listing) job.restraints_unit = fortio::find_free_unit(dis + 1, 499);
+  job.code = base;
+  cc::run_bond_valence(job, cell, spg, atoms, dis, [&](cc::bond_valence_step step, std::string_view message) {
+    switch (step) {
+      case cc::bond_valence_step::species:
+        w(message);
         w("");
         w(" => PROGRAM VALENZO finished in error!");
-        finish();
-        return;
-      }
+        break;
+      case cc::bond_valence_step::distances:
+        w("");
+        w(fortio::fixlen(message, 150));
+        if (fortio::is_open(unit_two())) fortio::write_record(unit_two(), fortio::fixlen(message, 150));
+        break;
+      case cc::bond_valence_step::sums:
+        w("");
+        w(fortio::fixlen(message, 150));
+        break;
     }
-  }
-
-  if (ph.Jdi != 4) {
-    int rest = fortio::find_free_unit(dis + 1, 499);
-    geom_calculations::calc_dist_angle_sigma(ph.Max_dst, ph.Max_ang, cell, spg, atoms, dis, rest);
-  } else {
-    geom_calculations::calc_dist_angle_sigma(ph.Max_dst, ph.Max_ang, cell, spg, atoms);
-  }
-  if (geom_calculations::err_geom) {
-    w("");
-    w(fortio::fixlen(geom_calculations::err_geom_mess, 150));
-    if (fortio::is_open(unit_two())) fortio::write_record(unit_two(), fortio::fixlen(geom_calculations::err_geom_mess, 150));
-  }
-  if (bvs) {
-    configuration_calculations::calc_bvs(conf, dis, std::nullopt, std::nullopt, base);
-    if (configuration_calculations::err_conf) {
-      w("");
-      w(fortio::fixlen(configuration_calculations::err_conf_mess, 150));
-    }
-  }
-  finish();
+  });
+  fortio::close(dis);
 }

@@ -32,6 +32,16 @@ void put_line(const std::string& line) {
     fortio::write_record(message_channel, line);
 }
 
+class windowed_host final : public host {
+ public:
+  void read_cons(std::string& text) override;
+  void stop_cond(std::string_view text, int stop) override;
+  void mess_cons(std::string_view text) override;
+  void message_cons(std::string_view text, int ival, float rval, int mode) override;
+  void plot_patterns(int cycle) override;
+  void pravon_stop(int& cycle) override;
+};
+
 }  // namespace
 
 void windowed_host::read_cons(std::string& text) {
@@ -90,7 +100,7 @@ void windowed_host::pravon_stop(int& cycle) {
   }
 }
 
-windowed_host& the_windowed_host() {
+host& the_windowed_host() {
   static windowed_host h;
   return h;
 }

@@ -16,6 +16,9 @@
 
 namespace sxredux_test {
 
+// The run state the tests read and set.
+inline sxredux::reduction_state rs;
+
 using test_fixture::file_lines;
 using test_fixture::read_file;
 using test_fixture::scratch;
@@ -34,13 +37,13 @@ inline run_result run(const std::vector<std::string>& args, const std::string& a
   fortio::capture_output out;
   fortio::feed_input in(answers);
   run_result r;
-  r.status = sxredux::sxredux_main(args);
+  r.status = sxredux::sxredux_main(rs, args);
   r.console = out.text();
   return r;
 }
 
 // The run of job.red (with the reflection file job.hkl, output code job) up
-// to the sorted observation table; the state stays in sxredux::rs. Returns
+// to the sorted observation table; the state stays in rs. Returns
 // the console and whether the run stopped.
 struct read_result {
   bool stopped = false;
@@ -51,8 +54,8 @@ inline read_result read_written_job() {
   read_result r;
   try {
     const std::vector<std::string> args{"job"};
-    sxredux::setup_run(args);
-    sxredux::read_and_sort();
+    sxredux::setup_run(rs, args);
+    sxredux::read_and_sort(rs);
   } catch (const fortio::program_stop&) {
     r.stopped = true;
   }

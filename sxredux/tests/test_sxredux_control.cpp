@@ -12,7 +12,7 @@
 
 namespace {
 
-using sxredux::rs;
+using sxredux_test::rs;
 using sxredux_test::has;
 using sxredux_test::read_job;
 using sxredux_test::scratch;

@@ -16,7 +16,7 @@
 
 namespace {
 
-using sxredux::rs;
+using sxredux_test::rs;
 using sxredux_test::file_lines;
 using sxredux_test::has;
 using sxredux_test::read_job;

@@ -18,7 +18,7 @@
 
 namespace {
 
-using sxredux::rs;
+using sxredux_test::rs;
 using sxredux_test::has;
 using sxredux_test::run_job;
 using sxredux_test::scratch;
@@ -216,7 +216,7 @@ TEST(Merge, SatellitesTakeTheArmOfTheStarAndItsFundamental) {
   EXPECT_EQ(rs.groups[1].fund, (sxredux::ivec3{0, 0, 0}));
   EXPECT_EQ(rs.groups[2].fund, (sxredux::ivec3{0, 1, 0}));
   sxredux::ivec3 f{};
-  EXPECT_EQ(sxredux::arm_of({2.5f, -1.0f, 3.0f}, f), 1);
+  EXPECT_EQ(sxredux::arm_of(rs, {2.5f, -1.0f, 3.0f}, f), 1);
   EXPECT_EQ(f, (sxredux::ivec3{2, -1, 3}));
 }
 

@@ -20,7 +20,7 @@
 
 namespace {
 
-using sxredux::rs;
+using sxredux_test::rs;
 using sxredux_test::file_lines;
 using sxredux_test::has;
 using sxredux_test::read_file;

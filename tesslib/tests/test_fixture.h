@@ -120,10 +120,12 @@ inline std::string read_file(const std::string& name) {
 
 // Runs a program binary as a process with an argument vector (no shell):
 // standard input from the file stdin_file (nothing when empty), standard
-// output to the file stdout_file (discarded when empty). Returns the exit
-// status, -1 when the process did not exit normally.
+// output to the file stdout_file (discarded when empty), standard error to
+// the file stderr_file (kept as it is when empty). Returns the exit status,
+// -1 when the process did not exit normally.
 inline int run_process(const std::string& exe, const std::vector<std::string>& args,
-                       const std::string& stdin_file = "", const std::string& stdout_file = "") {
+                       const std::string& stdin_file = "", const std::string& stdout_file = "",
+                       const std::string& stderr_file = "") {
   std::vector<std::string> copy = args;
   std::string path = exe;
   std::vector<char*> argv{path.data()};
@@ -134,9 +136,11 @@ inline int run_process(const std::string& exe, const std::vector<std::string>& a
     const int in = open(stdin_file.empty() ? "/dev/null" : stdin_file.c_str(), O_RDONLY);
     const int out = stdout_file.empty() ? open("/dev/null", O_WRONLY)
                                         : open(stdout_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (in < 0 || out < 0) _exit(126);
+    const int err = stderr_file.empty() ? 2 : open(stderr_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (in < 0 || out < 0 || err < 0) _exit(126);
     dup2(in, 0);
     dup2(out, 1);
+    dup2(err, 2);
     execv(path.c_str(), argv.data());
     _exit(127);
   }

@@ -395,7 +395,8 @@ TEST(FormCif, AtomLoopRequirements) {
   EXPECT_EQ(n, 0);
 
   // Data names in any case; no label column: the type symbol stands for it;
-  // the symbol of "O-2" is O; a long label is kept to the ten characters the
+  // the symbol of "O-2" is its first two characters, O- (a second character
+  // other than a digit is kept); a long label is kept to the ten characters the
   // atom holds; the last row before the next data name is kept.
   lines = text_lines(
       "loop_\n_ATOM_SITE_TYPE_SYMBOL\n_atom_site_fract_x\n_Atom_Site_Fract_Y\n_atom_site_fract_z\n"
@@ -407,7 +408,7 @@ TEST(FormCif, AtomLoopRequirements) {
   EXPECT_FALSE(io::err_form);
   ASSERT_EQ(n, 2);
   EXPECT_EQ(trimmed(atoms.atom(1).lab), "O-2");
-  EXPECT_EQ(atoms.atom(1).chem_symb, "O ");
+  EXPECT_EQ(atoms.atom(1).chem_symb, "O-");
   EXPECT_EQ(atoms.atom(2).chem_symb, "Fe");
   EXPECT_FLOAT_EQ(atoms.atom(1).ueq, 0.0123f);
   EXPECT_NEAR(atoms.atom(1).biso, 0.97117f, 1e-5);

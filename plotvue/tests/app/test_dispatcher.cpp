@@ -61,6 +61,8 @@ TEST_F(Dispatcher, EveryNumberIsHandledDefaultedOrLeftToTheKit) {
   for (int n = 1; n <= 20000; ++n) {
     if (n == 115 || n == 116 || n == 117) continue;  // Reset and the settings file: below
     realwin::headless::clear_transcript();
+    pv.log_file = true;  // the opening commands' Reset reads the settings again
+    write_file("plotvue.log", "");
     const auto log_before = std::filesystem::file_size("plotvue.log");
     const bool result = call(n);
     const auto& t = realwin::headless::transcript();

@@ -1,0 +1,191 @@
+// The file-opening commands through the recording stand-ins of the readers, the format
+// dialogs and the X conversions: the format loop and its refusals, the conversions
+// around a read, a list stopping at an unreadable file.
+#include <deque>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "menu_module.h"
+#include "plotvue_params.h"
+#include "plotvue_services.h"
+#include "plotvue_test_support.h"
+#include "pvu_ini.h"
+#include "pvu_xspace.h"
+#include "realwin_headless.h"
+
+using plotvue_params::pv;
+using plotvue_standins::standin_calls;
+
+namespace {
+
+bool call(int number) {
+  int window = 0, wparam = 0, lparam = 0;
+  return rw_control(number, window, wparam, lparam);
+}
+
+std::vector<std::string> calls_starting(const std::string& prefix) {
+  std::vector<std::string> out;
+  for (const auto& c : standin_calls())
+    if (c.starts_with(prefix)) out.push_back(c);
+  return out;
+}
+
+}  // namespace
+
+class FileOpening : public plotvue_test::scratch_test {
+ protected:
+  void SetUp() override {
+    scratch_test::SetUp();
+    start_plotvue();
+    pv.log_file = true;
+    pv.run_Plotvue_by_command_line = true;
+    rw_main();
+    standin_calls().clear();
+    plotvue_standins::formats.clear();
+    realwin::headless::clear_transcript();
+  }
+};
+
+// The refusals bring the format dialog back; cancelling it ends the command.
+TEST_F(FileOpening, FormatLoopAndItsRefusals) {
+  struct {
+    const char* name;
+    int command;
+    void (*state)();
+    std::deque<int> formats;
+    const char* message;  // shown once ("" none)
+    int dialogs;          // format dialogs opened
+  } cases[] = {
+      {"patterns full", 101, [] { pv.Npat = pv.MaxCourbes; }, {1}, "!! Max_Patterns =  15 in Plotvue.set !!", 0},
+      {"constant wavelength with TOF data", 101, [] { pv.Npat = 1, pv.data_tof = true; }, {5, 0},
+       "! Constant wavelength data cannot be mixed with time of flight data !", 2},
+      {"raw format with TOF data", 102, [] { pv.Npat = 1, pv.data_tof = true; }, {51, 0},
+       "! Constant wavelength data cannot be mixed with time of flight data: please reset !", 2},
+      {"resolution curve shown", 101, [] { pv.Npat = 1, pv.caglioti_IRF = true; }, {1, 0},
+       "! Diffraction data can not be mixed with a IRF file: please Reset !", 2},
+      {"TOF format with TOF data", 101, [] { pv.Npat = 1, pv.data_tof = true; }, {11}, "", 1},
+      {"cancelled", 101, [] {}, {}, "", 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    pv.Npat = 0, pv.data_tof = pv.caglioti_IRF = false;
+    c.state();
+    standin_calls().clear();
+    realwin::headless::clear_transcript();
+    plotvue_standins::formats = c.formats;
+    EXPECT_TRUE(call(c.command));
+    const auto dialogs = calls_starting(c.command == 102 ? "dialog_box_format_raw_data" : "dialog_box_format");
+    EXPECT_EQ(static_cast<int>(dialogs.size()), c.dialogs);
+    if (*c.message)
+      EXPECT_EQ(plotvue_test::transcript_lines_with("message_box \"" + std::string(c.message) + "\"").size(), 1u);
+    else
+      EXPECT_TRUE(plotvue_test::transcript_lines_with("message_box").empty());
+    // The open dialog: only after an accepted format (cancelled here by the empty script).
+    EXPECT_EQ(plotvue_test::transcript_lines_with("Select a data file:").size(),
+              std::string(c.name) == "TOF format with TOF data" ? 1u : 0u);
+  }
+  EXPECT_NE(read_file("plotvue.log").find(" => WARNING: !! Max_Patterns =  15 in Plotvue.set !!\n \n"),
+            std::string::npos);
+}
+
+// Back to the native axis before the read and to the shown space after it.
+TEST_F(FileOpening, ConversionsAroundARead) {
+  using L = std::vector<std::string>;
+  struct {
+    int space;
+    int kind;  // 0 2theta, 1 TOF, 2 energy
+    L before, after;
+    const char* legend;
+  } cases[] = {
+      {1, 0, {}, {}, ""},
+      {2, 0, {"passage_q_2theta"}, {"passage_2theta_q"}, "Q (\xC5-1)"},
+      {2, 1, {"passage_d_q_q_d", "passage_d_tof"}, {"passage_tof_d", "passage_d_q_q_d"}, "Q (\xC5-1)"},
+      {2, 2, {"passage_q_energy"}, {"passage_energy_q"}, "Q (\xC5-1)"},
+      {3, 0, {"passage_d_2theta"}, {"passage_2theta_d"}, "d (\xC5)"},
+      {3, 1, {"passage_d_tof"}, {"passage_tof_d"}, "d (\xC5)"},
+      {3, 2, {"passage_energy_d_d_energy"}, {"passage_energy_d_d_energy"}, "d (\xC5)"},
+      {4, 0, {"passage_s_q", "passage_q_2theta"}, {"passage_2theta_q", "passage_q_s"}, "sin Theta / lambda (\xC5-1)"},
+      {4, 1, {"passage_s_q", "passage_d_q_q_d", "passage_d_tof"}, {"passage_tof_d", "passage_d_q_q_d", "passage_q_s"},
+       "sin Theta / lambda (\xC5-1)"},
+      {4, 2, {"passage_s_q", "passage_q_energy"}, {"passage_energy_q", "passage_q_s"}, "sin Theta / lambda (\xC5-1)"},
+      {5, 0, {"multiplication_x 0.5", "passage_s_q", "passage_q_2theta"},
+       {"passage_2theta_q", "passage_q_s", "multiplication_x 2.0"}, "s = 1 / d (\xC5-1)"},
+      {5, 1, {"multiplication_x 0.5", "passage_s_q", "passage_d_q_q_d", "passage_d_tof"},
+       {"passage_tof_d", "passage_d_q_q_d", "passage_q_s", "multiplication_x 2.0"}, "s = 1 / d (\xC5-1)"},
+      {5, 2, {"multiplication_x 0.5", "passage_s_q", "passage_q_energy"},
+       {"passage_energy_q", "passage_q_s", "multiplication_x 2.0"}, "s = 1 / d (\xC5-1)"},
+  };
+  const std::string data = write_file("scan.xy", "10 1\n");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.space) + " " + std::to_string(c.kind));
+    pv.Npat = 1;
+    pv.X_space = c.space;
+    pv.data_2theta = c.kind == 0, pv.data_tof = c.kind == 1, pv.data_energy = c.kind == 2;
+    pv.legend_X.text.clear();
+    plotvue_standins::formats = {c.kind == 1 ? 11 : 1};
+    realwin::headless::script().file(data);
+    standin_calls().clear();
+    call(101);
+    L expected = {"dialog_box_format -> " + std::to_string(c.kind == 1 ? 11 : 1)};
+    expected.insert(expected.end(), c.before.begin(), c.before.end());
+    expected.push_back("lecture_fichier " + data + " format=" + std::to_string(c.kind == 1 ? 11 : 1));
+    expected.insert(expected.end(), c.after.begin(), c.after.end());
+    expected.push_back("dessin");
+    EXPECT_EQ(standin_calls(), expected);
+    EXPECT_EQ(pv.legend_X.text, c.legend);
+  }
+}
+
+// With the log scale on, the loaded patterns go back to linear before the new file is
+// read (not a second logarithm); the square-root scale likewise.
+TEST_F(FileOpening, ScaledPatternsGoBackToLinearFirst) {
+  const std::string data = write_file("scan.xy", "10 1\n");
+  for (bool log_scale : {true, false}) {
+    pv.Npat = 1, pv.X_space = 1, pv.data_2theta = true;
+    pv.scale_Y = {};
+    (log_scale ? pv.scale_Y.LOG : pv.scale_Y.SQRT) = true;
+    plotvue_standins::formats = {1};
+    realwin::headless::script().file(data);
+    standin_calls().clear();
+    call(101);
+    EXPECT_EQ(calls_starting("l"), (std::vector<std::string>{"linear_y_scale", "lecture_fichier " + data + " format=1"}));
+  }
+}
+
+// 105: reading stops at the first unreadable file; nothing stays loaded or drawn.
+TEST_F(FileOpening, BufferStopsAtAnUnreadableFile) {
+  write_file("a.xy", "10 1\n");
+  write_file("c.xy", "10 1\n");
+  const std::string list = write_file("runs.buf", "a.xy\nmissing.xy\nc.xy\n");
+  plotvue_standins::formats = {1};
+  realwin::headless::script().file(list);
+  call(105);
+  EXPECT_EQ(pv.Npat, 0);
+  EXPECT_FALSE(pv.fichier_tampon);
+  EXPECT_EQ(calls_starting("lecture_fichier "),
+            (std::vector<std::string>{"lecture_fichier a.xy format=1", "lecture_fichier missing.xy format=1"}));
+  EXPECT_TRUE(calls_starting("dessin").empty());
+}
+
+// 1042 twice adds to the Williamson-Hall plot; 1043 after it starts again.
+TEST_F(FileOpening, MicrostructurePlotsAddOrReset) {
+  const std::string whp = write_file("a.whp", "x\n");
+  const std::string ass = write_file("a.ass", "x\n");
+  struct {
+    int command;
+    std::string file;
+    bool reset;
+  } steps[] = {{1042, whp, true}, {1042, whp, false}, {1043, ass, true}};
+  for (const auto& s : steps) {
+    SCOPED_TRACE(s.command);
+    pv.Npat = 1;  // Reset brings it to 0
+    realwin::headless::script().file(s.file);
+    call(s.command);
+    EXPECT_EQ(pv.Npat == 0, s.reset);
+    EXPECT_TRUE(pv.file_.MIC);
+    EXPECT_EQ(pv.WHP_plot, s.command == 1042);
+    EXPECT_EQ(pv.ASS_plot, s.command == 1043);
+  }
+}
