@@ -112,6 +112,8 @@ void directive_title(fourier_state& fs, const std::string& rest) {
 void directive_cell(fourier_state& fs, const std::string& rest) {
   const numbers nb = get_numbers(rest);
   if (nb.n != 6) return fail(fs, "Cell Parameters in Input File");
+  const std::string why = crystal_types::cell_fault(std::span<const float, 6>(nb.v.data(), 6));
+  if (!why.empty()) return fail(fs, "Cell Parameters in Input File: " + why);
   crystal_types::set_crystal_cell({nb.v[0], nb.v[1], nb.v[2]}, {nb.v[3], nb.v[4], nb.v[5]}, fs.cell);
   if (crystal_types::err_crys) return fail(fs, fortio::trim(crystal_types::err_crys_mess));
   fs.cell_given = 1;
@@ -389,9 +391,23 @@ void read_reflection_file(fourier_state& fs) {
     line = fortio::fixlen(line, 80);
     if (lines >= 6 && line.find("Phase") != std::string::npos) return;
     const numbers nb = get_numbers(fortio::adjustl(line));
-    if (nb.n < 5) {
+    // Lines of text before the reflections are skipped (at most three); once
+    // the reflections have started, a line that does not give every column
+    // the layout names (a letter in the phase column, a cut line) is an
+    // error naming the line, never a reflection with zeros or a silent gap.
+    const bool started = !fs.reflections.empty();
+    const bool blank = fortio::trim(line).empty();
+    if (started && blank) continue;
+    if (nb.n < 5 && !started) {
       if (++short_lines <= 3) continue;
       fail(fs, "In the Reflections File...");
+      fortio::close(lun_fou);
+      return;
+    }
+    int needed = 0;
+    for (int c : fs.columns) needed = std::max(needed, c);
+    if (nb.n < std::max(needed, 5)) {
+      fail(fs, "In the Reflections File... line " + std::to_string(lines) + ": " + fortio::trim(line));
       fortio::close(lun_fou);
       return;
     }
@@ -462,12 +478,24 @@ void limits_and_grid(fourier_state& fs) {
   for (int a = 0; a < 3; ++a)
     H[a] = std::max(std::llabs(static_cast<long long>(fs.hkl_limits[2 * a])),
                     static_cast<long long>(fs.hkl_limits[2 * a + 1]));
+  // The first reflection with the largest index along each axis: it sets the
+  // grid along that axis when 2 H + 1 exceeds the cell's own 4 a.
+  std::array<const reflection_type*, 3> widest{};
+  for (const reflection_type& r : fs.reflections)
+    for (int a = 0; a < 3; ++a)
+      if (!widest[a] && std::llabs(static_cast<long long>(r.h[a])) == H[a]) widest[a] = &r;
+  std::array<bool, 3> by_index{};
   std::array<long long, 3> N{};
   auto computed = [&]() {
     for (int a = 0; a < 3; ++a) {
       N[a] = static_cast<long long>(std::trunc(4.0f * fs.cell.cell[a] + 0.5f));
-      if (N[a] <= 2 * H[a]) N[a] = 2 * H[a] + 1;
+      by_index[a] = N[a] <= 2 * H[a];
+      if (by_index[a]) N[a] = 2 * H[a] + 1;
     }
+  };
+  auto setter = [&](int a) {
+    const reflection_type& r = *widest[a];
+    return fortio::write_str("(a,3i8)", std::string(" set by the reflection"), r.h);
   };
   if (!fs.grid_given) {
     computed();
@@ -477,18 +505,28 @@ void limits_and_grid(fourier_state& fs) {
     io_messages::info_message("Modifying your Grid dimensions: Grid > 2 H max", lun_out);
     computed();
   }
+  static const char* const axis_name[3] = {"Nx", "Ny", "Nz"};
   long long points = 1;
   for (int a = 0; a < 3; ++a) {
+    const long long wanted = N[a];
     N[a] = power_of_two(N[a]);
     if (N[a] == 0) {
       fs.grid = {0, 0, 0};
-      return fail(fs, "The grid dimensions may not exceed " + std::to_string(max_grid_axis));
+      return fail(fs, "The grid dimensions may not exceed " + std::to_string(max_grid_axis) + ": " + axis_name[a] +
+                  " = " + std::to_string(wanted) + (by_index[a] && widest[a] ? setter(a) : std::string()));
     }
     points *= N[a];
   }
+  for (int a = 0; a < 3; ++a)
+    if (by_index[a] && widest[a])
+      io_messages::info_message(std::string("Grid ") + axis_name[a] + " = " + std::to_string(N[a]) + setter(a),
+                                lun_out);
+  if (points > max_map_points) {
+    fs.grid = {0, 0, 0};
+    return fail(fs, "The map grid may not exceed " + std::to_string(max_map_points) + " points: " +
+                std::to_string(N[0]) + " x " + std::to_string(N[1]) + " x " + std::to_string(N[2]));
+  }
   fs.grid = {static_cast<int>(N[0]), static_cast<int>(N[1]), static_cast<int>(N[2])};
-  if (points > max_map_points)
-    fail(fs, "The map grid may not exceed " + std::to_string(max_map_points) + " points");
 }
 
 // ------------------------------------------------------------ binary map file

@@ -26,7 +26,7 @@ inline constexpr int max_reflections = 100000;
 inline constexpr int max_atoms = 800;
 inline constexpr int max_peaks = 10000;
 inline constexpr int max_grid_axis = 1 << 20;
-inline constexpr long long max_map_points = 1LL << 27;
+inline constexpr long long max_map_points = 1LL << 25;
 inline constexpr std::size_t name_len = 150;
 inline constexpr std::size_t title_len = 80;
 

@@ -6,52 +6,22 @@
 // or in a stop with a message, never crash, hang or read out of bounds.
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "fortio.h"
+#include "fuzz_job.h"
 #include "sxr_run.h"
 
-namespace {
-
-void put(const char* name, std::string_view text) {
-  std::ofstream(name, std::ios::binary).write(text.data(), static_cast<std::streamsize>(text.size()));
-}
-
-// The run works in a scratch folder of its own, entered for each input and
-// left afterwards so that the fuzzer's own relative paths keep working.
-std::filesystem::path scratch_folder() {
-  static const std::filesystem::path dir = [] {
-    char name[] = "/tmp/fuzz_sxredux_XXXXXX";
-    return std::filesystem::path(mkdtemp(name) ? name : "/tmp");
-  }();
-  return dir;
-}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const std::string_view in(reinterpret_cast<const char*>(data), size);
-  std::string_view keywords = in, reflections;
-  const std::size_t cut = in.find("\n%%\n");
-  if (cut != std::string_view::npos) {
-    keywords = in.substr(0, cut);
-    reflections = in.substr(cut + 4);
-  }
-  const std::filesystem::path home = std::filesystem::current_path();
-  std::filesystem::current_path(scratch_folder());
-  put("job.red", "fuzz\nFILE  job.hkl\nCODE  job\n" + std::string(keywords) + "\n");
-  put("job.hkl", reflections);
-  {
-    fortio::capture_output out;  // the console
-    fortio::feed_input answers("");
-    const std::vector<std::string> args{"job"};
-    sxredux::sxredux_main(args);
-  }
-  std::filesystem::current_path(home);
+  const auto parts = fuzz_job::parts_of<2>(std::string_view(reinterpret_cast<const char*>(data), size));
+  fuzz_job::in_scratch here("fuzz_sxredux");
+  fuzz_job::put("job.red", "fuzz\nFILE  job.hkl\nCODE  job\n" + std::string(parts[0]) + "\n");
+  fuzz_job::put("job.hkl", parts[1]);
+  fortio::capture_output out;  // the console
+  fortio::feed_input answers("");
+  const std::vector<std::string> args{"job"};
+  sxredux::sxredux_main(args);
   return 0;
 }

@@ -20,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size == 0) return 0;
   const unsigned control = data[0];
   const std::vector<std::string> lines = fuzz_input::lines_of(
-      std::string_view(reinterpret_cast<const char*>(data + 1), size - 1), (control & 1) != 0);
+      std::string_view(reinterpret_cast<const char*>(data + 1), size - 1), (control & 1) != 0, true);
   const int n = static_cast<int>(lines.size());
   const int phase = static_cast<int>((control >> 1) % 24) - 1;  // -1 .. 22
 

@@ -7,6 +7,7 @@
 #include "fortio.h"
 #include "karep_proc.h"
 #include "karep_proc_detail.h"
+#include "symmetry_var.h"
 
 namespace karep_proc {
 
@@ -81,7 +82,9 @@ void get_generatorsk(int unit, std::string_view group_text, int& sg_number, int&
     const std::string which =
         " => Generators of the Space group: " + fortio::trim(group_text) + " not determined!";
     detail::listing_unit = unit;
-    detail::fail({library, which, " => Please provide the generators in a XX.in file"});
+    detail::fail({library, which,
+                  " => Please give the generators on a GEN line of the input file " +
+                      (symmetry_var::input_file.empty() ? std::string("(XX.opr or XX.smb)") : symmetry_var::input_file)});
   }
   sg_number = spg.number;
   cs::write_spacegroup(spg, unit, true);

@@ -70,6 +70,7 @@ int run_job(std::span<const std::string> args) {
     out(" => Error opening the input file of code: " + code);
     return 1;
   }
+  symmetry_var::input_file = input;
   int nlines = 0;
   string_utilities::number_lines(input, nlines);
   const std::string listing = code + ".bsr";

@@ -59,6 +59,25 @@ void write(const std::string& text) { fortio::write(listing_unit, "(a)", text); 
   kovrep::stop_program(1);
 }
 
+// A line of a four-letter keyword rewritten so that its values start in
+// column 6, whatever blanks (one or more, or tabs) follow the keyword and
+// wherever the keyword starts: "GEN -y,x,z" reads as "GEN  -y,x,z".
+std::string keyword_columns(const std::string& line) {
+  std::size_t b = line.find_first_not_of(" \t");
+  if (b == std::string::npos) return line;
+  std::size_t e = line.find_first_of(" \t", b);
+  if (e == std::string::npos) return line;
+  const std::string word = string_utilities::u_case(line.substr(b, e - b));
+  if (word != "SPGR" && word != "GEN" && word != "KVEC" && word != "ATOM" && word != "SUBL") return line;
+  std::string rest = line.substr(e);
+  for (char& c : rest)
+    if (c == '\t') c = ' ';
+  const std::size_t v = rest.find_first_not_of(' ');
+  rest = v == std::string::npos ? std::string() : rest.substr(v);
+  const std::string out = fortio::fixlen(line.substr(b, e - b), 5) + rest;
+  return out.size() < line.size() ? fortio::fixlen(out, line.size()) : out;
+}
+
 std::string value_of(const std::string& line, std::size_t length) {
   return fortio::fixlen(fortio::adjustl(line.substr(5)), length);
 }
@@ -180,6 +199,18 @@ void read_kvec(const std::string& line) {
   set_up_sites();
 }
 
+// Fractional coordinates beyond this are typing errors: the orbit tests
+// reduce them through integers, and they would no longer be positions.
+constexpr float max_coordinate = 1000.0f;
+
+void check_position(const rvec3& x, const std::string& label, const std::string& line) {
+  for (const float c : x)
+    if (!std::isfinite(c) || std::fabs(c) >= max_coordinate)
+      fatal({" => The coordinates of the atom " + fortio::trim(label) + " must be below " +
+             std::to_string(static_cast<int>(max_coordinate)) + " in magnitude: " +
+             fortio::trim(fortio::adjustl(line))});
+}
+
 site_request read_atom(const std::string& line, bool cell) {
   std::string rest = line.substr(5);
   std::string word(5, ' ');
@@ -196,6 +227,7 @@ site_request read_atom(const std::string& line, bool cell) {
     fatal({" => Error reading the position of the atom " + fortio::trim(r.label) +
            " in the line: " + fortio::trim(line)});
   r.x = {values[0], values[1], values[2]};
+  check_position(r.x, r.label, line);
   if (cell) r.x = math_gen::modulo_lat(r.x);
   r.cell = cell;
   return r;
@@ -222,6 +254,7 @@ site_request read_subl(const std::vector<std::string>& lines, std::size_t& l) {
       fatal({"  ERROR! -> exception occurred when reading sublattice positions ",
              " => The sublattice " + fortio::trim(r.label) + " lists " + std::to_string(n) +
                  " atoms, of which only " + std::to_string(j - 1) + " could be read"});
+    check_position({x, y, z}, r.label, lines[at]);
     r.positions.push_back({x, y, z});
   }
   return r;
@@ -280,6 +313,7 @@ void read_sym(int nlines) {
   math_gen::set_epsg(0.001f);
 
   for (std::size_t l = 0; l < lines.size(); ++l) {
+    lines[l] = keyword_columns(lines[l]);
     const std::string& line = lines[l];
     const std::string key = string_utilities::u_case(fortio::adjustl(line.substr(0, 5)));
     if (key[0] == '!' || key[0] == '#') continue;

@@ -20,6 +20,7 @@ extern bool kovre_given;  // a KOVRE line was read
 extern bool spgr_given;   // an SPGR line was read
 extern bool atoms_given;  // at least one site was set up
 extern bool gen_given;    // the generators of the space group are known
+extern std::string input_file;  // the keyword file of the run, as opened
 
 extern int nirr;  // number of irreducible representations of G_k
 extern int ngk;   // number of elements of G_k/T

@@ -206,7 +206,7 @@ bool scan_real(std::string_view s, int d, int k, T& out) {
   if (!point) exp10 -= d;
   if (!has_exp) exp10 -= k;
   if (buf.empty()) {
-    out = neg && any ? -T(0) : T(0);  // a lone sign reads +0
+    out = neg && (any || has_exp) ? -T(0) : T(0);  // a lone sign reads +0
     return true;
   }
   buf += 'e';
@@ -222,6 +222,19 @@ bool scan_real(std::string_view s, int d, int k, T& out) {
   }
   out = neg ? -v : v;
   return true;
+}
+
+// Whether a list-input token can be a real number: an optional sign, then
+// infinity or NaN, or a mantissa with at least one digit. "--1", "+-2", "E5"
+// and a lone sign or point are read errors (formatted input reads a field
+// without digits as zero).
+bool list_real_text(std::string_view s) {
+  std::size_t i = 0;
+  if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
+  if (i < s.size() && (s[i] == 'i' || s[i] == 'I' || s[i] == 'n' || s[i] == 'N')) return true;
+  for (; i < s.size() && (is_digit(s[i]) || s[i] == '.'); ++i)
+    if (is_digit(s[i])) return true;
+  return false;
 }
 
 // The characters of a numeric field with its blanks dealt with: leading and (BN)
@@ -592,7 +605,7 @@ class list_reader {
       return {};
     }
     if (is_real(it.type)) {
-      bool ok = !tok_.empty() && tok_.find_first_of("0123456789InNiIfF") != std::string::npos;
+      bool ok = list_real_text(tok_);
       if (ok) {
         if (it.type == item_type::f32) ok = scan_real<float>(tok_, 0, 0, static_cast<float*>(it.data)[j]);
         else ok = scan_real<double>(tok_, 0, 0, static_cast<double*>(it.data)[j]);

@@ -219,6 +219,17 @@ io_status raw_read(channel& c, std::string& out) {
   std::size_t len = static_cast<std::size_t>(n);
   if (len > 0 && c.buf[len - 1] == '\n') --len;
   if (len > 0 && c.buf[len - 1] == '\r') --len;
+  // A CR not followed by LF ends a record too (files with CR-only line ends):
+  // the rest of what was read is read again as the next record.
+  if (c.k == kind::file) {
+    const void* cr = std::memchr(c.buf, '\r', len);
+    if (cr != nullptr) {
+      const std::size_t at = static_cast<std::size_t>(static_cast<const char*>(cr) - c.buf);
+      if (std::fseek(f, -static_cast<long>(static_cast<std::size_t>(n) - at - 1), SEEK_CUR) != 0)
+        return sys_error("seek", c);
+      len = at;
+    }
+  }
   out.assign(c.buf, len);
   return {};
 }
@@ -229,17 +240,21 @@ bool previous_record_start(FILE* f, long p, long& start) {
     start = 0;
     return true;
   }
-  long q = p;  // search for an LF strictly before the previous record's own LF
+  long q = p;  // search for a line end strictly before the previous record's own
   char ch = 0;
   if (std::fseek(f, p - 1, SEEK_SET) != 0 || std::fread(&ch, 1, 1, f) != 1) return false;
-  if (ch == '\n') q = p - 1;
+  if (ch == '\n' || ch == '\r') q = p - 1;
+  if (ch == '\n' && q > 0) {  // the CR of a CR LF belongs to the same line end
+    if (std::fseek(f, q - 1, SEEK_SET) != 0 || std::fread(&ch, 1, 1, f) != 1) return false;
+    if (ch == '\r') --q;
+  }
   char block[4096];
   while (q > 0) {
     const long n = q >= static_cast<long>(sizeof block) ? static_cast<long>(sizeof block) : q;
     if (std::fseek(f, q - n, SEEK_SET) != 0 || std::fread(block, 1, static_cast<std::size_t>(n), f) != static_cast<std::size_t>(n))
       return false;
     for (long i = n - 1; i >= 0; --i) {
-      if (block[i] == '\n') {
+      if (block[i] == '\n' || block[i] == '\r') {  // LF, or a CR-only line end
         start = q - n + i + 1;
         return true;
       }

@@ -2,6 +2,7 @@
 #include "sxr_control.h"
 
 #include <array>
+#include <cmath>
 #include <string>
 
 #include "fortio.h"
@@ -76,6 +77,8 @@ void keyword_loop(reduction_state& rs) {
       s.scale = f;
       s.scale_given = true;
     } else if (key == "SPGR ") {
+      if (values_of(stripped).empty())
+        stop_run(" => No space-group symbol after SPGR in line " + std::to_string(red_line) + " of the control file!");
       s.spg_symbol = fortio::fixlen(values_of(stripped), symbol_len);
     } else if (key == "EPSIL") {
       float e = 0.0f;
@@ -87,6 +90,9 @@ void keyword_loop(reduction_state& rs) {
     } else if (key == "CELL ") {
       std::array<float, 6> c{};
       keyword_values(key, stripped, c);
+      const std::string why = crystal_types::cell_fault(c);
+      if (!why.empty())
+        stop_run(" => Error in the cell of line " + std::to_string(red_line) + " of the control file: " + why);
       crystal_types::init_err_crys();
       crystal_types::set_crystal_cell({c[0], c[1], c[2]}, {c[3], c[4], c[5]}, s.cell);
       if (crystal_types::err_crys)
@@ -96,6 +102,9 @@ void keyword_loop(reduction_state& rs) {
     } else if (key == "WAVE ") {
       float w = 0.0f;
       keyword_values(key, stripped, w);
+      if (!(w > 0.0f && std::isfinite(w)))
+        stop_run(" => The wavelength of line " + std::to_string(red_line) +
+                 " of the control file must be a positive number: " + fortio::trim(stripped));
       s.wave = w;
       s.wave_given = true;
     } else if (key == "HKL_T") {
@@ -111,7 +120,9 @@ void keyword_loop(reduction_state& rs) {
     } else if (key == "TWIN ") {
       s.twin = true;
       twin_mod::twin.wavelength = s.wave;
-      twin_mod::read_twinlaw(lun_red, red_line);
+      if (!twin_mod::read_twinlaw(lun_red, red_line))
+        stop_run(" => The twin law of the control file " + rs.set.control_file + " is refused (line " +
+                 std::to_string(red_line) + ")!");
     } else if (key == "DOMAI") {
       s.domain_avg = true;
     }

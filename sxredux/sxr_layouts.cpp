@@ -30,6 +30,12 @@ bool next_line(reduction_state& rs, std::string& line) {
 
 bool finite(float x) { return std::isfinite(x); }
 
+// A line the layout cannot read ends the run with its number and text.
+[[noreturn]] void unreadable_line(const reduction_state& rs) {
+  stop_run(" => Line " + std::to_string(rs.lines_read) + " of the reflection file " + rs.set.reflection_file +
+           " cannot be read in layout " + std::to_string(rs.set.layout) + ": " + fortio::trim(rs.last_line));
+}
+
 void reject_on_read(reduction_state& rs, const observation& o, std::string_view reason) {
   ++rs.rejected_on_read;
   fortio::write(lun_rej, "(3f8.4,2f12.3,2a)", o.h, o.inten, o.sigma, "  Rejected on reading: ", reason);
@@ -66,12 +72,14 @@ bool two_theta(reduction_state& rs, const rvec3& H, float& key) {
   return true;
 }
 
-void small_values_a(observation& o) {
+void small_values_a(reduction_state& rs, observation& o) {
+  if (o.inten == 0.0f && o.sigma == 0.0f) ++rs.zero_observations;
   if (o.inten < 0.0001f) o.inten = 0.0001f;
   if (o.sigma < 0.00001f) o.sigma = std::sqrt(std::fabs(o.inten));
 }
 
-void small_values_b(observation& o) {
+void small_values_b(reduction_state& rs, observation& o) {
+  if (o.inten == 0.0f && o.sigma == 0.0f) ++rs.zero_observations;
   if (!(o.inten > 0.0f)) o.inten = 0.001f;
   if (!(o.sigma > 0.0f)) o.sigma = 0.004f;
 }
@@ -102,11 +110,11 @@ void read_shelx(reduction_state& rs) {
   while (next_line(rs, line)) {
     ivec3 h{};
     observation o;
-    if (!fortio::read_str_blank(line, zero, "(3i4,2f8.2)", h, o.inten, o.sigma).ok()) return;
+    if (!fortio::read_str_blank(line, zero, "(3i4,2f8.2)", h, o.inten, o.sigma).ok()) unreadable_line(rs);
     if (h[0] == 0 && h[1] == 0 && h[2] == 0) return;
     o.h = to_real(h);
     if (!computed_key(rs, o)) continue;
-    small_values_a(o);
+    small_values_a(rs, o);
     store(rs, o);
   }
 }
@@ -126,7 +134,7 @@ void read_free(reduction_state& rs) {
     text += line;
     const fortio::io_status st = fortio::read_list_str(text, h, inten, sigma);
     if (st.end()) continue;
-    if (!st.ok()) return;
+    if (!st.ok()) unreadable_line(rs);
     text.clear();
     observation o;
     o.h = h;
@@ -134,7 +142,7 @@ void read_free(reduction_state& rs) {
     o.sigma = sigma;
     if (!integer_test(rs, o.h)) continue;
     if (!computed_key(rs, o)) continue;
-    small_values_a(o);
+    small_values_a(rs, o);
     store(rs, o);
   }
 }
@@ -144,10 +152,10 @@ void read_coll5_two_lines(reduction_state& rs) {
   while (next_line(rs, line)) {
     observation o;
     if (!fortio::read_str_blank(line, zero, "(i6,3f7.3,2f10.2,3f8.2)", o.numor, o.h, o.inten, o.sigma, o.ang).ok())
-      return;
+      unreadable_line(rs);
     const bool second = next_line(rs, line);
     if (integer_test(rs, o.h) && computed_key(rs, o)) {
-      small_values_b(o);
+      small_values_b(rs, o);
       store(rs, o);
     }
     if (!second) return;
@@ -159,7 +167,7 @@ void read_coll5_two_lines(reduction_state& rs) {
 void angles_or_computed(reduction_state& rs, observation& o, float angle1) {
   o.key = angle1;
   if (cell_and_wave(rs) && !computed_key(rs, o)) return;
-  small_values_b(o);
+  small_values_b(rs, o);
   store(rs, o);
 }
 
@@ -170,6 +178,9 @@ void read_intensity_file(reduction_state& rs) {
   float w = 0.0f;
   if (!fortio::read_list_str(wave_line, w).ok())
     stop_run(" => The wavelength cannot be read from the third line of the intensity file: " + fortio::trim(wave_line));
+  if (!(w > 0.0f && std::isfinite(w)))
+    stop_run(" => The wavelength of the third line of the intensity file must be a positive number: " +
+             fortio::trim(wave_line));
   rs.header_wave = w;
   rs.set.wave = w;
   const fortio::format data_format(fortio::trim(fortio::adjustl(fmt)));
@@ -179,7 +190,7 @@ void read_intensity_file(reduction_state& rs) {
     int code = 0;
     float angle1 = 0.0f;
     observation o;
-    if (!fortio::read_str_blank(line, zero, data_format, h, o.inten, o.sigma, code, angle1, o.ang).ok()) return;
+    if (!fortio::read_str_blank(line, zero, data_format, h, o.inten, o.sigma, code, angle1, o.ang).ok()) unreadable_line(rs);
     o.h = to_real(h);
     angles_or_computed(rs, o, angle1);
   }
@@ -192,7 +203,7 @@ void read_coll5_integer(reduction_state& rs) {
     float angle1 = 0.0f;
     observation o;
     if (!fortio::read_str_blank(line, zero, "(i6,3i4,2f10.2,4f8.2)", o.numor, h, o.inten, o.sigma, angle1, o.ang).ok())
-      return;
+      unreadable_line(rs);
     o.h = to_real(h);
     angles_or_computed(rs, o, angle1);
   }
@@ -203,7 +214,7 @@ void read_real_indices(reduction_state& rs, const char* fmt) {
   while (next_line(rs, line)) {
     float angle1 = 0.0f;
     observation o;
-    if (!fortio::read_str_blank(line, zero, fmt, o.numor, o.h, o.inten, o.sigma, angle1, o.ang).ok()) return;
+    if (!fortio::read_str_blank(line, zero, fmt, o.numor, o.h, o.inten, o.sigma, angle1, o.ang).ok()) unreadable_line(rs);
     if (!integer_test(rs, o.h)) continue;
     angles_or_computed(rs, o, angle1);
   }
@@ -256,7 +267,7 @@ void read_sxd(reduction_state& rs) {
     else
       st = fortio::read_str_blank(line, zero, data_format, h, o.inten, o.sigma, o.code, o.lambda, o.tth, o.absorp,
                                   o.tbar);
-    if (!st.ok()) return;
+    if (!st.ok()) unreadable_line(rs);
     if (h[0] == 0 && h[1] == 0 && h[2] == 0 && (!s.kvec_given || o.arm == 0)) return;
     o.h = to_real(h);
     if (s.kvec_given) {
@@ -268,7 +279,7 @@ void read_sxd(reduction_state& rs) {
       for (int i = 0; i < 3; ++i) o.h[i] += k[i];
     }
     o.key = reflections_utilities::hs_r(key_indices(rs, o.h), s.cell);
-    small_values_a(o);
+    small_values_a(rs, o);
     store(rs, o);
   }
 }

@@ -29,13 +29,21 @@ void both(std::string_view text) {
   listing(text);
 }
 
-// Builds a space group and reports (without stopping) a symbol that the
-// library does not accept.
+// Builds a space group; a missing symbol, or one the library does not
+// accept, stops the run (nothing can be merged without the group).
 void build_group(const std::string& symbol, cs::spacegroup_type& group) {
+  const std::string sym = fortio::trim(symbol);
+  if (sym.empty()) {
+    both(" => No space group given: the control file needs an SPGR line (symbol or number)!");
+    stop_run("");
+  }
   cs::init_err_symm();
   group = cs::spacegroup_type{};
-  cs::set_spacegroup(fortio::trim(symbol), group);
-  if (cs::err_symm) both(" => Warning: space group " + fortio::trim(symbol) + ":" + fortio::trim(cs::err_symm_mess));
+  cs::set_spacegroup(sym, group);
+  if (cs::err_symm) {
+    both(" => Error in the space group " + sym + ":" + fortio::trim(cs::err_symm_mess));
+    stop_run("");
+  }
 }
 
 // ------------------------------------------------- candidates of the walk

@@ -76,6 +76,15 @@ void read_and_sort(reduction_state& rs) {
 void reduce(reduction_state& rs) {
   write_listing_header(rs);
   write_layout_description(rs);
+  if (rs.zero_observations > 0) {
+    // The layout gives them a small sigma: their weight then outweighs every
+    // other observation of their reflection.
+    const std::string w = " => Warning: " + std::to_string(rs.zero_observations) +
+                          " observation(s) with I = 0 and sigma = 0 were given the layout's small intensity and sigma:"
+                          " they dominate the weighted mean of their reflections!";
+    fortio::write(6, "(a)", w);
+    fortio::write(lun_out, "(a)", w);
+  }
   prepare_merge(rs);
   merge_reflections(rs);
   write_intensity_file(rs);

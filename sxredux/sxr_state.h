@@ -119,6 +119,7 @@ struct reduction_state {
   std::string last_line;         // the last text line read (control or reflection file)
   int lines_read = 0;            // lines read from the reflection file
   int rejected_on_read = 0;      // observations rejected while reading
+  int zero_observations = 0;     // observations read with I = 0 and sigma = 0
   std::string sxd_format;        // data format of the SXD file
   std::vector<rvec3> sxd_kvecs;  // propagation vectors of the SXD header
   float header_wave = 0.0f;      // wavelength of the intensity-file header (layout 3)

@@ -72,8 +72,10 @@ bool read_matrix(std::string_view text, rmat3& m) {
   return true;
 }
 
-void report_item(std::string_view item) {
-  io_messages::error_message(std::string(" => Error reading the TWIN law file, item: ") + std::string(item));
+bool report_item(std::string_view item, int line_number) {
+  io_messages::error_message(std::string(" => Error reading the TWIN law file, item: ") + std::string(item) +
+                             " (line " + std::to_string(line_number) + ")");
+  return false;
 }
 
 }  // namespace
@@ -83,7 +85,7 @@ void reset_twinlaw() {
   trf_given = ub_given = spg_given = law_complete = false;
 }
 
-void read_twinlaw(int unit, int& line_number) {
+bool read_twinlaw(int unit, int& line_number) {
   twin.n_domains = 0;
   law_complete = false;
   std::string line;
@@ -92,7 +94,7 @@ void read_twinlaw(int unit, int& line_number) {
     if (!st.ok()) {
       // The end of the file completes the law.
       law_complete = true;
-      return;
+      return true;
     }
     ++line_number;
     const std::string s = fortio::trim(fortio::adjustl(line));
@@ -103,26 +105,26 @@ void read_twinlaw(int unit, int& line_number) {
       twin.name = fortio::fixlen(values, 80);
     } else if (item == "TWIN_typ") {
       int type = 0;
-      if (!fortio::read_list_str(values, type).ok()) return report_item(item);
+      if (!fortio::read_list_str(values, type).ok()) return report_item(item, line_number);
       if (type < 1 || type > 3) {
         io_messages::error_message(" => Illegal TWIN_typ: It should be 1,2 or 3!");
-        return;
+        return false;
       }
       twin.type = type;
     } else if (item == "TWIN_trf") {
-      if (!read_matrix(values, twin.trf)) return report_item(item);
+      if (!read_matrix(values, twin.trf)) return report_item(item, line_number);
       trf_given = true;
     } else if (item == "TWIN_mat") {
       // The law holds 24 domains: a 25th is refused and the block ends
       // there, as after an unreadable item.
       if (twin.n_domains >= max_domains) {
         io_messages::error_message(" => Too many TWIN_mat lines: the twin law holds at most 24 domains!");
-        return;
+        return false;
       }
-      if (!read_matrix(values, twin.P[static_cast<std::size_t>(twin.n_domains)])) return report_item(item);
+      if (!read_matrix(values, twin.P[static_cast<std::size_t>(twin.n_domains)])) return report_item(item, line_number);
       ++twin.n_domains;
     } else if (item == "TWIN_ubm") {
-      if (!read_matrix(values, twin.ub)) return report_item(item);
+      if (!read_matrix(values, twin.ub)) return report_item(item, line_number);
       ub_given = true;
     } else if (item == "TWIN_mac") {
       twin.mac = fortio::fixlen(values, 6);
@@ -131,7 +133,7 @@ void read_twinlaw(int unit, int& line_number) {
       spg_given = true;
     } else if (item == "TWIN_end") {
       law_complete = true;
-      return;
+      return true;
     }
   }
 }

@@ -51,8 +51,9 @@ void reset_twinlaw();
 
 // Reads the lines that follow a "TWIN " line from the unit, up to
 // "TWIN_end" or the end of the file; line_number counts the lines read.
-// Each call starts the domain count again.
-void read_twinlaw(int unit, int& line_number);
+// Each call starts the domain count again. False (with the error written)
+// when an item cannot be read or is refused.
+bool read_twinlaw(int unit, int& line_number);
 
 // Lists the law on the unit and computes the final domain matrices (only for
 // a complete law); cell is needed by type 3 (nullptr when none).

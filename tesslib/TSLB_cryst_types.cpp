@@ -333,4 +333,25 @@ void write_crystal_cell(const crystal_cell_type& celda, std::optional<int> lun) 
   for (int i = 0; i < 3; ++i) fortio::write(u, "(3f12.4,6x,3f12.6)", celda.Cr_Orth_cel[i], celda.Orth_Cr_cel[i]);
 }
 
+std::string cell_fault(std::span<const float, 6> p) {
+  static const char* const names[6] = {"a", "b", "c", "alpha", "beta", "gamma"};
+  auto value = [&](int k) {
+    return std::string(names[k]) + " = " + fortio::trim(fortio::adjustl(fortio::write_str("(g14.6)", p[static_cast<std::size_t>(k)])));
+  };
+  for (int k = 0; k < 3; ++k)
+    if (!(p[static_cast<std::size_t>(k)] > 0.0f) || !std::isfinite(p[static_cast<std::size_t>(k)]))
+      return value(k) + " is not a positive cell edge";
+  float ang[3];
+  for (int k = 0; k < 3; ++k) {
+    const float x = p[static_cast<std::size_t>(k + 3)];
+    if (!(x >= 0.0f && x < 180.0f)) return value(k + 3) + " is not an angle between 0 and 180 degrees";
+    ang[k] = x < min_angle ? 90.0f : x;
+  }
+  const float sum = ang[0] + ang[1] + ang[2];
+  if (!(sum < 360.0f)) return "the three angles add up to 360 degrees or more: they close no cell";
+  for (int k = 0; k < 3; ++k)
+    if (!(ang[k] < sum - ang[k])) return value(k + 3) + " is not below the sum of the other two angles: no cell";
+  return {};
+}
+
 }  // namespace crystal_types

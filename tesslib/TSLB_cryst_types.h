@@ -160,4 +160,12 @@ void change_setting_cell(const crystal_cell_type& cell, const rmat3& mat, crysta
 void get_cryst_family(const crystal_cell_type& cell, std::string& car_family, std::string& car_symbol,
                       std::string& car_system);
 
+// What keeps six numbers (a, b, c, alpha, beta, gamma) from being a cell, for
+// the readers to report with the line they read: an edge that is not a
+// positive finite length, an angle outside 0-180 degrees, or angles that
+// close no cell (one at or above the sum of the other two, or a sum of 360
+// or more). Angles below 1.0E-5 stand for 90, as in set_crystal_cell. Empty
+// when they make a cell.
+std::string cell_fault(std::span<const float, 6> p);
+
 }  // namespace crystal_types

@@ -279,7 +279,8 @@ void readn_set_xtal_cif(std::span<const std::string> lines, int n_lines,
 void read_shx_cell(std::span<const std::string> lines, int& line_first, int line_last,
                    std::array<float, 6>& cell_values, std::array<float, 6>* cell_std = nullptr,
                    float* wavelength = nullptr, int* z = nullptr);
-// LATT: exactly one number, else 1.
+// LATT: exactly one number, else 1. A number beyond the integers (as
+// 9.9E307) sets err_form and leaves 1.
 void read_shx_latt(std::span<const std::string> lines, int& line_first, int line_last, int& latt);
 // Every SYMM record from line_first on, its text (80 characters at most) into
 // op_texts(1..n_ops). More than op_texts holds: err_form " => Too many

@@ -70,19 +70,21 @@ int top_line(std::span<const std::string> lines, int last) {
   return static_cast<int>(std::min<long long>(last, static_cast<long long>(lines.size())));
 }
 
-// One value with its uncertainty; a text that is no number gives 0 and 0.
-void number_std(std::string_view text, float& value, float& sigma) {
+// One value with its uncertainty; a text that is no number gives 0 and 0,
+// and false (a blank text is no error).
+bool number_std(std::string_view text, float& value, float& sigma) {
   std::array<float, 2> v{};
   std::array<float, 2> s{};
   int count = 0;
   value = 0.0f;
   sigma = 0.0f;
-  if (strip(text).empty()) return;
+  if (strip(text).empty()) return true;
   su::getnum_std(text, v, s, count);
   if (count >= 1) {
     value = v[0];
     sigma = s[0];
   }
+  return count == 1 && !su::err_string && std::isfinite(value) && std::isfinite(sigma);
 }
 
 // A text that is exactly one plain number.
@@ -96,6 +98,27 @@ bool one_plain_number(std::string_view text, float& value) {
   if (count != 1 || su::err_string) return false;
   value = v[0];
   return true;
+}
+
+// An operator text of a CIF: exactly three comma-separated fields, none
+// blank, none naming x, y or z twice ("x,y,z,x", "x+x,y,z" and "x y z" are
+// typing errors that the operator reader would take as some other operator).
+bool operator_fields_ok(std::string_view t) {
+  int field = 0;
+  std::array<int, 3> count{};
+  bool filled = false;
+  for (std::size_t i = 0; i <= t.size(); ++i) {
+    const char c = i < t.size() ? static_cast<char>(std::tolower(static_cast<unsigned char>(t[i]))) : ',';
+    if (c == ',') {
+      if (!filled || ++field > 3) return false;
+      count = {};
+      filled = false;
+    } else if (!is_space(c)) {
+      filled = true;
+      if (c >= 'x' && c <= 'z' && ++count[static_cast<std::size_t>(c - 'x')] > 1) return false;
+    }
+  }
+  return field == 3;
 }
 
 // ------------------------------------------------------------ CIF tokens
@@ -601,6 +624,11 @@ void read_cif_symm(std::span<const std::string> lines, int& line_first, int line
                                                             "_space_group_symop_operation_xyz"};
   auto store = [&](const cif_token& v) {
     if (is_null(v) || strip(v.text).empty()) return true;
+    if (!operator_fields_ok(strip(v.text))) {
+      detail::set_form_error(" => Malformed symmetry operator \"" + std::string(strip(v.text)) + "\" in line " +
+                             std::to_string(v.line) + ": three fields, each naming x, y and z at most once");
+      return false;
+    }
     if (static_cast<std::size_t>(n_ops) >= op_texts.size()) {
       detail::set_form_error(" => Too many symmetry operators in this file");
       return false;
@@ -796,9 +824,17 @@ void read_cif_atom_sites(std::span<const std::string> lines, int& line_first, in
     if (c_type >= 0 && !is_null(loop.value(r, c_type))) type = loop.value(r, c_type).text;
     fortio::assign_fixed(a.lab, label.empty() ? type : label);
     a.chem_symb = cif_symbol_of_word(type.empty() ? label : type, one_letter_for_dot_or_minus);
-    number_std(loop.value(r, c_x).text, a.x[0], a.x_std[0]);
-    number_std(loop.value(r, c_y).text, a.x[1], a.x_std[1]);
-    number_std(loop.value(r, c_z).text, a.x[2], a.x_std[2]);
+    // A coordinate that is given must be a number ("nan" or "1.2.3" is no
+    // position); an unknown one ("?" or ".") stays 0 as before.
+    for (int k = 0; k < 3; ++k) {
+      const cif_token& t = loop.value(r, k == 0 ? c_x : k == 1 ? c_y : c_z);
+      if (number_std(t.text, a.x[static_cast<std::size_t>(k)], a.x_std[static_cast<std::size_t>(k)]) || is_null(t))
+        continue;
+      detail::set_form_error(" Error reading atoms: the coordinate \"" + t.text + "\" of atom " +
+                             (label.empty() ? type : label) + " in line " + std::to_string(t.line) +
+                             " is not a number");
+      return;
+    }
     a.occ = 1.0f;
     a.occ_std = 0.0f;
     if (c_occ >= 0 && !is_null(loop.value(r, c_occ)))

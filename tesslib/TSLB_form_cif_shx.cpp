@@ -211,7 +211,14 @@ void read_shx_latt(std::span<const std::string> lines, int& line_first, int line
   std::string text;
   if (!first_record(lines, line_first, line_last, "LATT", text)) return;
   const std::vector<float> v = numbers_of(text);
-  if (v.size() == 1) latt = static_cast<int>(v[0]);
+  if (v.size() != 1) return;
+  // Any integer is read (beyond 7 it adds no centring); a value no integer
+  // can hold, as 9.9E307, is refused rather than converted.
+  if (!(std::fabs(v[0]) < 2.0e9f)) {
+    detail::set_form_error(" => Wrong LATT value (no integer lattice number): " + text);
+    return;
+  }
+  latt = static_cast<int>(v[0]);
 }
 
 void read_shx_symm(std::span<const std::string> lines, int& line_first, int line_last, int& n_ops,
@@ -424,6 +431,7 @@ void readn_set_xtal_shx(std::span<const std::string> lines, int n_lines,
 
   int latt = 1;
   read_shx_latt(all, line, n, latt);
+  if (err_form) return;
 
   std::vector<std::string> ops(static_cast<std::size_t>(max_file_operators), std::string(60, ' '));
   int n_ops = 0;

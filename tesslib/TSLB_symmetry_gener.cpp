@@ -5,6 +5,7 @@
 
 #include "TSLB_symmetry.h"
 #include "TSLB_symmetry_support.h"
+#include "fortio.h"
 
 namespace crystallographic_symmetry {
 
@@ -317,6 +318,18 @@ void get_so_from_gener(int& crystal_system, int& centre_code, int& lattice_code,
   if (detail::count_exceeds(static_cast<long>(list.size()), std::min(rot.size(), tr.size()),
                             "GET_SO_FROM_GENER"))
     return;
+  // The rotations must carry each centring translation into the lattice:
+  // "-y,x,z" with "x+1/3,y,z" would need (0,1/3,0) too, a group the
+  // generators do not close.
+  for (const seitz_op& s : list)
+    for (int k = 0; k < ls.count; ++k) {
+      const rvec3 moved = detail::matvec(s.r, ls.store[static_cast<std::size_t>(k)]);
+      if (lattice_trans(moved, std::string(1, letter))) continue;
+      detail::set_error(" The generators close no space group: a rotation moves the centring translation " +
+                        fortio::write_str("(3f8.4)", ls.store[static_cast<std::size_t>(k)]) +
+                        " out of the lattice (GET_SO_FROM_GENER)");
+      return;
+    }
 
   // The first -1 of the closed list decides the centre when no generator did.
   const std::optional<seitz_op> minus_one = detail::first_minus_identity(list);

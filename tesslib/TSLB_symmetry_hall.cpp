@@ -165,7 +165,11 @@ void get_so_from_hall(int& crystal_system, int& centre_code, int& lattice_index,
 
   const auto li = hall_lattices.find(ch(p));
   if (li == std::string_view::npos) {
-    detail::set_error(" IBRAVL is Equal Zero");
+    // Whatever no table knows ends here: say which symbol, and why.
+    detail::set_error(" IBRAVL is Equal Zero: \"" + std::string(detail::trim_view(symbol)) +
+                      "\" is no space-group number, H-M or Hall symbol (" +
+                      (ch(p) == ' ' ? std::string("no lattice letter") : std::string(1, ch(p)) + " is no lattice letter") +
+                      ": P A B C I R F)");
     return;
   }
   lattice_index = static_cast<int>(li) + 1;
@@ -260,6 +264,12 @@ void get_so_from_hall(int& crystal_system, int& centre_code, int& lattice_index,
         t = {0, 0, 0};
         const int d = c - '0';
         t[static_cast<std::size_t>(axis - 1)] = g.order == 3 ? 4 * d : g.order == 4 ? 3 * d : 2 * d;
+      } else if (c >= '0' && c <= '9') {
+        // A digit that is no screw component (the zeros of "P 1000000 2 1")
+        // would leave another group than the one written; other characters
+        // are ignored ("P 2q" is "P 2").
+        fail(std::string(" Wrong character \"") + c + "\" in Hall symbol: ", symbol);
+        return;
       }
     }
     const int first_axis = ng == 0 ? axis : gens[0].axis;

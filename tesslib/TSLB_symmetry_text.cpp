@@ -72,7 +72,14 @@ void read_xsym(std::string_view text, int istart, imat3& rot, rvec3* tr) {
     long q = 0;
     double r = 0.0;
     bool divide = false, decimal = false, something = false;
+    bool numerator = false;  // digits of the translation before its '/'
     int separator = 0;
+    // A translation that is no number is no operator: "1/0", "1/", "/2",
+    // "1//2", "0.5.5" (they read as some other translation before).
+    auto malformed = [&] {
+      detail::set_error(" Malformed translation in field " + std::to_string(g + 1) + " of Sym. Op.: " +
+                        std::string(detail::trim_view(text)));
+    };
     for (int j = p; j <= n; ++j) {
       const char ch = at(j);
       if (ch == ' ') continue;
@@ -87,8 +94,14 @@ void read_xsym(std::string_view text, int istart, imat3& rot, rvec3* tr) {
         case 'z': case 'Z': rot[g][2] = c * s; c = 1; s = 1; continue;
         case '+': s = 1; continue;
         case '-': s = -1; continue;
-        case '/': divide = true; continue;
-        case '.': decimal = true; continue;
+        case '/':
+          if (divide || !numerator) return malformed();
+          divide = true;
+          continue;
+        case '.':
+          if (decimal || divide) return malformed();
+          decimal = true;
+          continue;
         default: break;
       }
       const auto pos = digits.find(ch);
@@ -102,6 +115,7 @@ void read_xsym(std::string_view text, int istart, imat3& rot, rvec3* tr) {
         continue;
       }
       translation_sign = s;
+      if (!divide) numerator = true;
       if (divide) {
         if (q < 100000000L) q = q * 10 + d;
       } else if (decimal) {
@@ -112,6 +126,7 @@ void read_xsym(std::string_view text, int istart, imat3& rot, rvec3* tr) {
       }
     }
     if (separator > 0) p = separator + 1;
+    if (divide && q == 0) return malformed();
     if (q > 0) r /= static_cast<double>(q);
     r *= translation_sign;
     if (tr) (*tr)[static_cast<std::size_t>(g)] = static_cast<float>(r);

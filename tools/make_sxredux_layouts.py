@@ -127,10 +127,9 @@ def layout1():
                 "0 0 2 60 6 99 99",        # the numbers after the fifth are skipped
                 "1,1,0,40,0",              # sigma 0 becomes sqrt(40)
                 "-1 -1 -1 -3.5 2",         # a negative intensity becomes 0.0001
-                "x y z 1 1",               # not a number: the end
-                "3 0 0 10 1"]
+                "3 0 0 10 1"]              # (a line that is no number stops the run: tested apart)
     for h, i, s in [((1, 2, 3), 100, 10), ((2, 0, 0), 80, 8), ((0, 0, 2), 60, 6), ((1, 1, 0), 40, 0),
-                    ((-1, -1, -1), -3.5, 2)]:
+                    ((-1, -1, -1), -3.5, 2), ((3, 0, 0), 10, 1)]:
         ii, ss = small_a(i, s)
         j.obs.append((h, ii, ss, two_theta(cell, wave, h)))
     j.console.append(" => Removed reflection (non-integer):    0.500   0.000   0.000")
@@ -185,8 +184,9 @@ def layout4():
         j.lines.append("%6d%4d%4d%4d%10.2f%10.2f%8.2f%8.2f%8.2f%8.2f" % ((numor,) + h + (i, s) + a))
         ii, ss = small_b(i, s)
         j.obs.append((h, ii, ss, f32(a[0])))
-    j.lines.append("   104   1   1   1      bad!")  # an unreadable line ends the data
+    # (an unreadable line stops the run: tested apart)
     j.lines.append("%6d%4d%4d%4d%10.2f%10.2f%8.2f%8.2f%8.2f%8.2f" % (105, 1, 1, 1, 1.0, 1.0, 5.0, 0, 0, 0))
+    j.obs.append(((1, 1, 1), 1.0, 1.0, f32(5.0)))
     return j
 
 

@@ -17,6 +17,8 @@
 
 #include <array>
 #include <functional>
+#include <span>
+#include <string>
 
 #include "dikhot_blocks.h"
 
@@ -54,6 +56,14 @@ void search_impurity_loop(search_status& status, const std::function<search_stat
 // line 1 (m = 2, which also sets nkl to 0); n_search drops by one each time.
 // False when no line is left.
 bool set_aside_orders_of_line1();
+
+// A warning naming the input lines whose position repeats an earlier line's
+// (to 1 part in 1.0E5), as "2 = 1"; empty when no line repeats.
+std::string repeated_lines_notice(std::span<const float> pos);
+
+// The starting limit (A) on the linear parameters of the monoclinic search,
+// 2 / sqrt(Q1 - dQ1) + 0.5: not finite when the error of line 1 reaches its Q.
+float linear_search_limit();
 
 // ---- refinement -----------------------------------------------------------
 // Refines the candidate in cell_cur (level-7 lists; level 8 for triclinic).

@@ -1,4 +1,6 @@
+#include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "dikhot_blocks.h"
 #include "dikhot_core.h"
@@ -25,6 +27,28 @@ bool set_aside_orders_of_line1() {
     }
   }
   return sc.n_search >= 1;
+}
+
+std::string repeated_lines_notice(std::span<const float> pos) {
+  int count = 0;
+  std::string pairs;
+  const int n = static_cast<int>(pos.size());
+  for (int i = 2; i <= n; ++i) {
+    for (int k = 1; k < i; ++k) {
+      const float a = pos[static_cast<std::size_t>(i - 1)], b = pos[static_cast<std::size_t>(k - 1)];
+      if (!(std::fabs(a - b) <= 1.0e-5f * std::max(std::fabs(a), std::fabs(b)))) continue;
+      if (++count <= 4) pairs += (count > 1 ? ", " : "") + std::to_string(i) + " = " + std::to_string(k);
+      break;
+    }
+  }
+  if (count == 0) return {};
+  return " WARNING : " + std::to_string(count) + (count == 1 ? " line repeats" : " lines repeat") +
+         " an earlier line (" + pairs + (count > 4 ? ", ..." : "") + "): give each line once !";
+}
+
+float linear_search_limit() {
+  auto& sc = search_common;
+  return 2.0f / std::sqrt(sc.q_obs(1) - sc.q_err(1)) + 0.5f;
 }
 
 }  // namespace dikhot

@@ -344,6 +344,9 @@ merit_values evaluate_solution(const solution_state& s, bool write) {
     }
     fortio::write(22, fmt::summary_row, cell[0], cell[1], cell[2], cell[3], cell[4], cell[5],
                   std::string_view(system_name(s.system)), v_row, s.zshift, m.m, m.f, m.n_ind, sc.n_search - m.n_ind);
+    // Each solution reaches the files as it is found: a run stopped later keeps it.
+    fortio::flush(22);
+    fortio::flush(out);
     windows_module::write_cell_volume(v_row, m.n_ind, m.m, 0.0f, m.f, m.mean_abs_dtth, m.n_calc);
   }
   return m;

@@ -180,6 +180,10 @@ bool prepare_run(const job& j, std::string& message, float& v_est) {
     message = "no lines";
     return false;
   }
+  if (j.n < 1) {
+    message = "N = " + std::to_string(j.n) + ": the searches need at least one line";
+    return false;
+  }
   for (int i = 0; i < n_read; ++i) {
     const float t = j.tth[static_cast<std::size_t>(i)] + j.zero_shift;
     if (!(t > 0.0f && t < 180.0f) || (!j.tth_err.empty() && !(j.tth_err[static_cast<std::size_t>(i)] > 0.0f))) {
@@ -216,6 +220,10 @@ bool prepare_run(const job& j, std::string& message, float& v_est) {
   set_aside_orders_of_line1();
   if (sc.n_search < 1) {
     message = "EXPERIMENTAL ERROR TOO LARGE !";
+    return false;
+  }
+  if (j.systems[4] && !std::isfinite(linear_search_limit())) {
+    message = "line 1: its error reaches its Q, so the monoclinic search has no finite limit on the cell edges";
     return false;
   }
   for (int i = 1; i <= n_read; ++i) {
@@ -280,6 +288,11 @@ run_result run_job(const job& j, const std::string& base) {
                                      "      M(N)       F(N)       N     IMP");
   fortio::write_record(unit_summary, std::string(125, '-'));
   fortio::write_record(unit_listing, " " + j.title);
+  const std::string repeats = repeated_lines_notice(j.tth);
+  if (!repeats.empty()) {
+    fortio::write_record(unit_listing, repeats);
+    windows_module::mess(repeats);
+  }
 
   schedule sch{j};
   sch.ceiling = j.vol_max;
@@ -350,7 +363,7 @@ run_result run_job(const job& j, const std::string& base) {
     const int ks = static_cast<int>(std::ceil(xs / 0.4f - 1.0e-6f));
     const float c_start = a_start - 0.4f * static_cast<float>(ks);
     const float a_u = a_max * s_min, b_u = j.b_max, c_u = j.c_max * s_min;
-    const float lim = 2.0f / std::sqrt(sc.q_obs(1) - sc.q_err(1)) + 0.5f;
+    const float lim = linear_search_limit();
     float a_l = std::min(lim * s_min, a_u), b_l = std::min(lim, b_u), c_l = std::min(c_u, a_l);
     fortio::write_record(unit_listing, "");
     fortio::write_record(unit_listing, "   SEARCH OF MONOCLINIC SOLUTION(S) WITHIN THE LIMITS ON LINEAR PARAMETERS");

@@ -45,7 +45,10 @@ struct reader {
   bool header() {
     std::string s;
     do {
-      if (!fortio::read_record(unit_in, s)) return fail(read_failure::at_line);
+      if (!fortio::read_record(unit_in, s)) {
+        line = 1;  // the file ends before its first line
+        return fail(read_failure::at_line);
+      }
     } while (!s.empty() && s[0] == '#');
     line = 1;
     if (!record(s)) return false;
@@ -72,6 +75,7 @@ struct reader {
     in.data_type = p1[1];
     for (int k = 0; k < 6; ++k) in.systems[static_cast<std::size_t>(k)] = p1[k + 2];
     if (in.data_type < 1 || in.data_type > 4) return fail(read_failure::bad_type);
+    if (in.n < 1) return fail(read_failure::bad_count);
     if (in.n > max_used_lines) {
       r.notices.push_back(" Only the first 50 lines will be considered !");
       in.n = max_used_lines;
@@ -218,6 +222,8 @@ std::string failure_text(const read_result& r) {
     case read_failure::few_items: return " ERROR IN READING !";
     case read_failure::zero_refused: return "  Error in reading : too big value for zero ! ";
     case read_failure::bad_type: return " ERROR IN READING : the spacing data type must be 1, 2, 3 or 4 !";
+    case read_failure::bad_count:
+      return " ERROR IN READING : N, the number of lines the searches use, must be at least 1 !";
     case read_failure::too_many_lines:
       return " ERROR IN READING : more than " + std::to_string(max_input_lines) +
              " observed lines; the searches hold " + std::to_string(max_input_lines) + " !";

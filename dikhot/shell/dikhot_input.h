@@ -53,6 +53,7 @@ enum class read_failure {
   at_line,        // a read failure before or in the data lines (line)
   few_items,      // parameter line 4 with fewer than 2 items
   zero_refused,   // the zero-point switch out of its ranges
+  bad_count,      // N, the number of lines of the searches, below 1
   bad_type,       // a spacing data type other than 1 to 4
   too_many_lines, // more data lines than the searches hold
   no_lines        // no data line

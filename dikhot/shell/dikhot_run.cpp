@@ -245,6 +245,9 @@ bool search_run(const zuz_input& in, int k, int n_runs, float correction, bool u
     both(" EXPERIMENTAL ERROR TOO LARGE !");
     return true;
   }
+  if (in.systems[4] && !std::isfinite(linear_search_limit()))
+    fatal(" ERROR : the error of line 1 reaches its Q: the monoclinic search has no finite limit on the cell edges !",
+          true);
   for (int i = 1; i <= sc.n_lines; ++i) {
     sc.iq_obs(i) = static_cast<int>(sc.q_scale * sc.q_obs(i));
     sc.iq_err(i) = static_cast<int>(sc.q_scale * sc.q_err(i));
@@ -278,7 +281,14 @@ bool search_run(const zuz_input& in, int k, int n_runs, float correction, bool u
   } else {
     sc.density_mode = 1;
   }
-  if (k == 1) warning_box();
+  if (k == 1) {
+    const std::string repeats = repeated_lines_notice(in.pos);
+    if (!repeats.empty()) {
+      listing("");
+      both(repeats);
+    }
+    warning_box();
+  }
   if (correction != 0.0f) {
     listing(std::string(6, ' ') + std::string(71, '='));
     fortio::write(unit_listing, "('>>>>  SEARCH OF SOLUTIONS WITH A ZERO ERROR ON INPUT DATA = ',f5.3,' Deg. 2Theta')",

@@ -219,7 +219,7 @@ struct schedule {
     while (0.4f * static_cast<float>(k) < x) ++k;
     const float c_start = a_start - 0.4f * static_cast<float>(k);
     const float a_u = in.a_max * s_min, b_u = in.b_max, c_u = in.c_max * s_min;
-    const float l = 2.0f / std::sqrt(sc.q_obs(1) - sc.q_err(1)) + 0.5f;
+    const float l = linear_search_limit();
     float a = std::min(l * s_min, a_u), b = std::min(l, b_u), c = std::min(c_u, a);
     auto shown_a = [&] { return std::min(a / s_min, in.a_max); };
     auto shown_c = [&] { return std::min(c / s_min, in.c_max); };

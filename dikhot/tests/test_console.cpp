@@ -60,6 +60,13 @@ TEST(console, MalformedJobsAreRefused) {
       {"t\n20 2 1 0 0 0 0 0\n25 25 25 0 2500 90 125\n1.54 0 0 0\n", "the job file ends before line 5"},
       {"t\n20 2 1 0 0 0 0 0\n25 25 25 0 2500 90 125\n1.54 0 0 0\n0.03 10 0 0.7 0\n", "at most 0.5"},
       {"t\n5 2 1 0 0 0 0 0\n25 25 25 0 2500 90 125\n1.54 0 0 0\n1 10\n28.4 0\n47.3 0.02\n56.1 0.02\n", "positive error"},
+      // N below 1 would read line 0 of the searches.
+      {"t\n0 2 1 0 0 0 0 0\n25 25 25 0 2500 90 125\n1.54 0 0 0\n0.03 10\n20\n30\n35\n41\n47\n",
+       "N = 0: the searches need at least one line"},
+      // An error of 6 deg. on a line at 5 deg.: the monoclinic limits would be
+      // NaN and the extensions would never end.
+      {"t\n5 2 0 0 0 0 1 0\n25 25 25 0 2500 90 125\n1.54 0 0 0\n6.0 10\n5\n8\n10\n12\n14\n",
+       "line 1: its error reaches its Q, so the monoclinic search has no finite limit on the cell edges"},
   };
   for (const auto& c : cases) {
     {

@@ -350,3 +350,59 @@ TEST(diagnostic_boxes, HoldTheReferenceCells) {
 }
 
 }  // namespace
+
+namespace {
+
+// Each solution reaches the summary and the listing on disk as it is found,
+// so that a run stopped (or killed) later keeps it: when the window shows a
+// cell, the .ucp read back from disk already holds its row and the .ind its
+// figures of merit.
+TEST(solutions, AreWrittenThroughAsTheyAreFound) {
+  const job j = load_job("silicon");
+  std::vector<std::size_t> rows_seen;
+  bool listing_had_merit = true;
+  auto old = windows_module::set_line_sink([&](std::string_view line) {
+    if (line.find("CELL VOLUME") == std::string_view::npos) return;
+    rows_seen.push_back(read_lines("flushed.ucp").size());
+    const auto ind = read_lines("flushed.ind");
+    listing_had_merit = listing_had_merit && std::any_of(ind.begin(), ind.end(), [](const std::string& l) {
+                          return l.find("FIGURES OF MERIT") != std::string::npos;
+                        });
+  });
+  const run_result res = run_job(j, "flushed");
+  windows_module::set_line_sink(old);
+  ASSERT_EQ(res.status, search_status::done) << res.message;
+  ASSERT_FALSE(rows_seen.empty());
+  // Six header lines, then one row per solution so far.
+  for (std::size_t k = 0; k < rows_seen.size(); ++k) EXPECT_EQ(rows_seen[k], 7 + k);
+  EXPECT_TRUE(listing_had_merit);
+}
+
+// An interval edge so short that scale / x^2 leaves the integers (found by
+// the whole-job fuzz target: an edge of 0.125 A gives 6.4E9) is held above
+// every line's integer Q instead of overflowing.
+TEST(integer_q, ShortEdgesStayAboveEveryLine) {
+  EXPECT_EQ(detail::iq_of(1.0e8f, 10.0f), 1000000);
+  for (const float x : {0.125f, 1.0e-6f, 0.0f, -0.0f})
+    EXPECT_EQ(detail::iq_of(1.0e8f, x), 2000000000) << x;
+}
+
+// A list with every line written twice is said to repeat, in the listing and
+// the window, naming the first repeats.
+TEST(line_lists, RepeatedLinesAreSaid) {
+  job j = load_job("silicon");
+  std::vector<float> doubled;
+  for (float t : j.tth) doubled.insert(doubled.end(), {t, t});
+  j.tth = doubled;
+  window_recorder win;
+  run_job(j, "doubled");
+  const std::string notice = " WARNING : 22 lines repeat an earlier line (2 = 1, 4 = 3, 6 = 5, 8 = 7, ...): give each line once !";
+  EXPECT_TRUE(win.contains(notice));
+  const auto ind = read_lines("doubled.ind");
+  EXPECT_NE(std::find(ind.begin(), ind.end(), notice), ind.end());
+  window_recorder clean;
+  run_job(load_job("silicon"), "single");
+  EXPECT_FALSE(clean.contains("repeat"));
+}
+
+}  // namespace

@@ -120,6 +120,13 @@ TEST(ControlFile, DirectivesAndTheirErrors) {
   }
   read_control(base + "spgr Q 9 9\n", false);
   EXPECT_TRUE(fs.err);
+  // Six numbers that are no cell are refused with what is wrong.
+  for (const auto& [cell, why] : {std::pair{"cell 10 -10 10 90 90 90\n", "b = -10.0000 is not a positive cell edge"},
+                                  std::pair{"cell 10 10 10 90 90 200\n", "gamma = 200.000 is not an angle"}}) {
+    const std::string listing = read_control(std::string(cell) + "spgr P 1\nfour fobs\nfile fou job.fou\n", false);
+    EXPECT_TRUE(fs.err) << cell;
+    EXPECT_TRUE(has(listing, std::string(" **** ERROR: Cell Parameters in Input File: ") + why)) << listing;
+  }
 }
 
 TEST(ControlFile, ValuesOfAcceptedDirectives) {
@@ -190,9 +197,17 @@ TEST(ReflectionFile, HeadersShortLinesEndMarksAndDerivedQuantities) {
     std::string error;
   };
   const file_case cases[] = {
-      // Up to three lines of text are skipped wherever they are.
+      // Up to three lines of text are skipped before the reflections; a
+      // fourth is an error.
       {"", "title\ncolumns\n\n1 0 0 10 9 0\n0 1 0 5 4 90\n", 2, ""},
-      {"", "a\n1 0 0 10 9 0\nb\nc\n0 1 0 5 4 90\nd\n", 2, "In the Reflections File..."},
+      {"", "a\nb\nc\nd\n1 0 0 10 9 0\n", 0, "In the Reflections File..."},
+      // Once the reflections have started, a line without every column is an
+      // error naming it (never dropped, nor read with a phase of 0); blank
+      // lines are passed over.
+      {"", "a\n1 0 0 10 9 0\nb\n0 1 0 5 4 90\n", 1, "In the Reflections File... line 3: b"},
+      {"", "1 0 0 10 9 0\n0 1 0 5 4 abc\n1 1 0 5 4 90\n", 1, "In the Reflections File... line 2: 0 1 0 5 4 abc"},
+      {"", "1 0 0 10 9 0\n0 1 0 5\n", 1, "In the Reflections File... line 2: 0 1 0 5"},
+      {"", "1 0 0 10 9 0\n\n0 1 0 5 4 90\n\n", 2, ""},
       // From the sixth line on, a line holding "Phase" ends the list.
       {"", "1 0 0 1 1 0\n2 0 0 1 1 0\n3 0 0 1 1 0\n4 0 0 1 1 0\n5 0 0 1 1 0\n6 0 0 1 1 0\nPhase 2\n7 0 0 1 1 0\n",
        6, ""},
@@ -295,7 +310,20 @@ TEST(GridAndWindow, RulesOfTheChecks) {
   // A grid of more points than a map may hold is refused, naming the limit.
   write_file("job.fou", "1 0 0 1 1 0\n");
   std::string listing = read_control(base + "grid 1024 1024 1024\n", true);
-  EXPECT_TRUE(has(listing, " **** ERROR: The map grid may not exceed 134217728 points")) << listing;
+  EXPECT_TRUE(has(listing, " **** ERROR: The map grid may not exceed 33554432 points: 1024 x 1024 x 1024")) << listing;
+  // One stray reflection with a huge index: the grid it asks for is refused
+  // before any map is made, and the listing names the reflection.
+  write_file("job.fou", "1 0 0 1 1 0\n100000 0 0 1 1 0\n0 2 1 1 1 0\n");
+  listing = read_control(base, true);
+  EXPECT_TRUE(fs.err);
+  EXPECT_EQ(fs.grid, (std::array<int, 3>{0, 0, 0}));
+  EXPECT_TRUE(has(listing, " **** ERROR: The map grid may not exceed 33554432 points: 262144 x 64 x 64")) << listing;
+  EXPECT_TRUE(has(listing, "Grid Nx = 262144 set by the reflection  100000       0       0")) << listing;
+  // Within the limit the notice alone tells which reflection set the grid.
+  write_file("job.fou", "1 0 0 1 1 0\n40 0 0 1 1 0\n");
+  listing = read_control(base, true);
+  EXPECT_FALSE(fs.err) << listing;
+  EXPECT_TRUE(has(listing, "Grid Nx = 128 set by the reflection      40       0       0")) << listing;
 
   // The s window: the data range without refl, narrowed by given limits, and
   // the data's largest s when refl gives no smax (with a notice).

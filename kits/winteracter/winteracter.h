@@ -362,6 +362,10 @@ inline constexpr int start_wait_hidden = 3;  // wait for the end, console hidden
 // killed by a signal, sets error 13.
 start_result start_command(std::string_view command, int flags = start_wait_hidden);
 std::vector<std::string> split_command(std::string_view command);
+// The same start with the arguments as a vector, each passed whole (blanks, quotes and
+// all); the program is looked for as start_command looks for it.
+start_result start_program(std::string_view program, const std::vector<std::string>& arguments,
+                           int flags = start_wait_hidden);
 std::string environment(std::string_view name);  // blank when not set
 void date(int& day, int& month, int& year);
 std::string current_folder();

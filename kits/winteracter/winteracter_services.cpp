@@ -88,25 +88,20 @@ std::vector<std::string> split_command(std::string_view command) {
   return kits_common::split_command_line(command);
 }
 
-start_result start_command(std::string_view command, int flags) {
+namespace {
+
+start_result start_words(const std::string& program, const std::vector<std::string>& args,
+                         int flags) {
   start_result r;
-  const auto words = split_command(command);
   const bool wait_end = (flags & 1) != 0;
-  note("start_command " + quote(command) + " flags " + std::to_string(flags));
-  if (words.empty()) {
-    set_kit_error(err_start_failed);
-    note("start failed");
-    return r;
-  }
   if (!current().start_allowed()) {
     r.started = true;
     r.exit_status = 0;
     note("start recorded only");
     return r;
   }
-  const std::vector<std::string> args(words.begin() + 1, words.end());
   const kits_common::start_outcome o =
-      kits_common::start_program(words.front(), args, wait_end, {}, [] { current().pump_while_busy(); });
+      kits_common::start_program(program, args, wait_end, {}, [] { current().pump_while_busy(); });
   r.started = o.started;
   const int status = o.exit_status;
   r.exit_status = r.started ? status : -1;
@@ -118,6 +113,32 @@ start_result start_command(std::string_view command, int flags) {
     note("child ended " + std::to_string(status));
   }
   return r;
+}
+
+}  // namespace
+
+start_result start_command(std::string_view command, int flags) {
+  const auto words = split_command(command);
+  note("start_command " + quote(command) + " flags " + std::to_string(flags));
+  if (words.empty()) {
+    set_kit_error(err_start_failed);
+    note("start failed");
+    return {};
+  }
+  return start_words(words.front(), {words.begin() + 1, words.end()}, flags);
+}
+
+start_result start_program(std::string_view program, const std::vector<std::string>& arguments,
+                           int flags) {
+  std::string line = "start_program " + quote(program);
+  for (const auto& a : arguments) line += " " + quote(a);
+  note(line + " flags " + std::to_string(flags));
+  if (program.empty()) {
+    set_kit_error(err_start_failed);
+    note("start failed");
+    return {};
+  }
+  return start_words(std::string(program), arguments, flags);
 }
 
 bool show_help(std::string_view page) {

@@ -243,6 +243,27 @@ TEST(KovrepRun, GroupFromGenerators) {
   EXPECT_TRUE(has_line(o.listing, " GEN(1): -x,-y,z                                 "));
 }
 
+// A keyword is read whatever blanks follow it: one blank, several, a tab.
+TEST(KovrepRun, KeywordsFollowedByAnyBlank) {
+  for (const char* gen : {"GEN -x,-y,z;  -x,-y,-z\n", "GEN\t-x,-y,z;  -x,-y,-z\n", "  gen   -x,-y,z;  -x,-y,-z\n"}) {
+    SCOPED_TRACE(gen);
+    const outcome o = run_input(std::string(gen) + "KVEC 0 0 0 GM\nATOM Fe Fe 0.1 0.2 0.3\n");
+    ASSERT_EQ(o.status, 0) << (o.out.empty() ? "" : o.out.back());
+    EXPECT_EQ(symmetry_var::ngk, 4);
+    EXPECT_TRUE(has_line(o.listing, " GEN(1): -x,-y,z                                 "));
+  }
+  const outcome o = run_input("SPGR R -3 c\nKVEC\t0 0 0 GM\nATOM Fe Fe 0 0 0.3553\n");
+  ASSERT_EQ(o.status, 0);
+  EXPECT_EQ(mk::nsites, 1);
+}
+
+// The message of a group that cannot be built names the file to mend.
+TEST(KovrepRun, GroupErrorNamesTheInputFile) {
+  const outcome o = run_input("SPGR Q 7 z\nKVEC 0 0 0 GM\n");
+  EXPECT_EQ(o.status, 1);
+  EXPECT_TRUE(has_line(o.out, " => Please give the generators on a GEN line of the input file job.smb"));
+}
+
 TEST(KovrepRun, InputErrorsStopWithTheirMessage) {
   const std::string many_atoms = [] {
     std::string s;
@@ -282,6 +303,14 @@ TEST(KovrepRun, InputErrorsStopWithTheirMessage) {
        " => The program has finished with errors!", false},
       {"atom without position", pnma + "KVEC 0 0 0 GM\nATOM Fe Fe 0.1 0.2\n",
        " => Error reading the position of the atom Fe in the line: ATOM Fe Fe 0.1 0.2", true},
+      // A coordinate beyond the integers would collapse the orbit.
+      {"atom far outside the cell", "SPGR R -3 c\nKVEC 0 0 0 GM\nATOM Fe Fe 0 0 2147483648\n",
+       " => The coordinates of the atom Fe must be below 1000 in magnitude: ATOM Fe Fe 0 0 2147483648", true},
+      {"sublattice position far outside", pnma + "KVEC 0 0 0 GM\nSUBL Fe 1\n    1e12 0 0\n",
+       " => The coordinates of the atom Fe must be below 1000 in magnitude: 1e12 0 0", true},
+      // Generators whose products leave the lattice they give close no group.
+      {"generators that do not close", "GEN  -y,x,z; x+1/3,y,z\nKVEC 0 0 0 GM\n",
+       " => Generators of the Space group: -y,x,z; x+1/3,y,z not determined!", true},
   };
   for (const auto& r : rows) {
     SCOPED_TRACE(r.name);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "fortio.h"
 #include "menu_module.h"
 #include "plotvue_params.h"
 
@@ -345,14 +346,9 @@ std::map<std::string, std::vector<realwin::menu_item>>& arrays() {
   return a;
 }
 
-std::string trimmed(const std::string& s) {
-  const auto end = s.find_last_not_of(' ');
-  return end == std::string::npos ? std::string() : s.substr(0, end + 1);
-}
-
 // Element k (1-based) of a settings array, blank when it is not allocated that far.
 std::string element(const plotvue_params::farray<std::string>& a, int k) {
-  return k <= static_cast<int>(a.size()) ? trimmed(a(k)) : std::string();
+  return k <= static_cast<int>(a.size()) ? fortio::trim(a(k)) : std::string();
 }
 
 void fill(std::vector<realwin::menu_item>& items, const menu_table& table);
@@ -376,7 +372,7 @@ void fill_row(std::vector<realwin::menu_item>& items, std::size_t& n, const row&
       return;
     }
     case kind::run_pravon:
-      set_menu_item(items[n++], r.label, "Run " + trimmed(pv.Pravon.path) + " Rietveld program", {},
+      set_menu_item(items[n++], r.label, "Run " + fortio::trim(pv.Pravon.path) + " Rietveld program", {},
                     {}, r.id, realwin::menu_enabled);
       return;
     case kind::help_files:
@@ -393,8 +389,8 @@ void fill_row(std::vector<realwin::menu_item>& items, std::size_t& n, const row&
       for (int k = 1; k <= row_count(r); ++k) {
         std::string name, help;
         if (k <= static_cast<int>(pv.user_programs.size())) {
-          name = trimmed(pv.user_programs(k).name).substr(0, 16);
-          help = trimmed(pv.user_programs(k).help);
+          name = fortio::trim(pv.user_programs(k).name).substr(0, 16);
+          help = fortio::trim(pv.user_programs(k).help);
         }
         set_menu_item(items[n++], name, help, {}, {}, menu_module::idm_run_user_progr[k - 1],
                       realwin::menu_enabled);

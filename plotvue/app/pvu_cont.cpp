@@ -137,6 +137,14 @@ int shutdown_check(int& window) {
   return 1;
 }
 
+void show_introduction() {
+  realwin::window_definition d;
+  d.background_brush = menu_module::introduction_brush;
+  d.paint = introduction_proc;
+  realwin::redefine_window(menu_module::fenetre_principale, d);
+  realwin::update_window(menu_module::fenetre_principale);
+}
+
 void effacer_ecran() {
   pv.powder_toolbar_enabled = pv.hkl_buttons = pv.PRF_buttons = true;
   modif_powder_toolbar();

@@ -17,6 +17,8 @@ void introduction_proc(int context);
 // last.pgf, removes the scratch files, logs the quit and ends the program
 // (fortio::program_stop).  0: the user declined.
 int shutdown_check(int& window);
+// Paints the main window again with the introduction screen over introduction_brush.
+void show_introduction();
 // Empties the plot area and hides the three toolbar groups.
 void effacer_ecran();
 

@@ -27,15 +27,6 @@ void log(std::string_view line) {
 
 std::string yes_no(bool on) { return on ? ": Y" : ": N"; }
 
-// The main window painted again with the introduction screen over the current brush.
-void repaint_introduction() {
-  realwin::window_definition d;
-  d.background_brush = menu_module::introduction_brush;
-  d.paint = introduction_proc;
-  realwin::redefine_window(menu_module::fenetre_principale, d);
-  realwin::update_window(menu_module::fenetre_principale);
-}
-
 void select_files() {
   log("> Select files to plot:");
   if (pv.nb_section_to_plot == 1 && pv.file_.MPD) {
@@ -260,7 +251,7 @@ bool file_plot_options(int command) {
       if (!choose("> Select color for the excluded regions:", "Select color for excluded regions:",
                   pv.excluded_region_color))
         return true;
-      repaint_introduction();
+      show_introduction();
       redraw_if_data();
       return true;
     case 212:
@@ -337,14 +328,14 @@ bool file_plot_options(int command) {
       if (!choose("> Change background color:", "Select color for background:", pv.back_screen_color))
         return true;
       menu_module::introduction_brush = realwin::create_brush(pv.back_screen_color);
-      repaint_introduction();
+      show_introduction();
       redraw_if_data();
       return true;
     case 3081:
       if (!choose("> Change color of the background text:", "Select color for background text:",
                   pv.back_text_color))
         return true;
-      repaint_introduction();
+      show_introduction();
       redraw_if_data();
       return true;
     case 3082:

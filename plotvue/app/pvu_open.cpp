@@ -238,11 +238,7 @@ void open_buffer() {
 
 void new_background() {
   menu_module::introduction_brush = realwin::create_brush(pv.back_screen_color);
-  realwin::window_definition d;
-  d.background_brush = menu_module::introduction_brush;
-  d.paint = introduction_proc;
-  realwin::redefine_window(menu_module::fenetre_principale, d);
-  realwin::update_window(menu_module::fenetre_principale);
+  show_introduction();
 }
 
 void open_pvu() {

@@ -95,12 +95,7 @@ void realwin_host::redefinition_menus() {
 }
 void realwin_host::redefine_main_window_introduction() {
   note_shell_call("redefine_window introduction_proc");
-  if (!have_main_window()) return;
-  realwin::window_definition d;
-  d.background_brush = menu_module::introduction_brush;
-  d.paint = introduction_proc;
-  realwin::redefine_window(menu_module::fenetre_principale, d);
-  realwin::update_window(menu_module::fenetre_principale);
+  if (have_main_window()) show_introduction();
 }
 void realwin_host::set_powder_toolbar() {
   note_shell_call("set_powder_toolbar");

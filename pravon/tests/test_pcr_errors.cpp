@@ -149,7 +149,9 @@ std::vector<error_case> error_cases() {
            phase(nuclear, "P 1", atom + profile + "   6   0\n")),
        -2, {"  Maximum 5 preferred orientation directions"}},
       {"unknown space-group symbol", job(std_job, phase(nuclear, "Q 4/x", atom)), 100,
-       {" IBRAVL is Equal Zero", "  Error reading the space group symbol of phase 1"}},
+       {" IBRAVL is Equal Zero: \"Q 4/X\" is no space-group number, H-M or Hall symbol (Q is no lattice letter: P A B C "
+        "I R F)",
+        "  Error reading the space group symbol of phase 1"}},
       // Six numbers that cannot be a cell, refused with the line that holds them.
       {"negative cell length", with_cell("5 -4.759 5 90 90 90"), 100,
        {" Impossible cell of phase  1 at line 19 of the PCR file:", "   b = -4.75900 is not a positive length"}},

@@ -66,6 +66,40 @@ TEST(Units, RecordsLineEndsAndEndOfFile) {
   fortio::close(21);
 }
 
+// Files written with CR-only line ends (and files mixing them with LF and
+// CR LF) read record by record; backspace steps over each kind of line end.
+TEST(Units, CrOnlyLineEnds) {
+  const struct {
+    const char* text;
+    std::vector<std::string> records;
+  } cases[] = {
+      {"a\rb\rc\r", {"a", "b", "c"}},
+      {"a\rb\rlast", {"a", "b", "last"}},
+      {"a\r\rb", {"a", "", "b"}},
+      {"a\r\nb\rc\nd", {"a", "b", "c", "d"}},
+      {"\r", {""}},
+  };
+  for (const auto& c : cases) {
+    put("cr.txt", c.text);
+    ASSERT_TRUE(open(23, "cr.txt", file_status::old, file_position::rewind, file_action::read).ok());
+    EXPECT_EQ(read_all(23), c.records) << c.text;
+    fortio::close(23);
+  }
+  put("cr.txt", "l1\rl2\r\nl3\rl4\n");
+  ASSERT_TRUE(open(23, "cr.txt", file_status::old, file_position::rewind, file_action::read).ok());
+  std::string r;
+  for (int k = 0; k < 3; ++k) read_record(23, r);
+  ASSERT_EQ(r, "l3");
+  ASSERT_TRUE(backspace(23).ok());
+  read_record(23, r);
+  EXPECT_EQ(r, "l3");
+  backspace(23);
+  backspace(23);
+  read_record(23, r);
+  EXPECT_EQ(r, "l2");
+  fortio::close(23);
+}
+
 TEST(Units, AppendRewindBackspaceAndTruncation) {
   put("app.txt", "l1\nl2\n");
   ASSERT_TRUE(open(22, "app.txt", file_status::old, file_position::append).ok());

@@ -119,6 +119,39 @@ TEST(ControlFile, UnreadableValuesStopNamingTheKeywordAndLine) {
   }
 }
 
+// Values that read but cannot be a wavelength or a cell, and reflection
+// lines that the layout cannot read: each stops the run naming the line,
+// never a run on a negative volume, a 2-theta of a negative wavelength, or
+// the reflections before the first unreadable line.
+TEST(ControlFile, ImpossibleValuesAndUnreadableLinesStopTheRun) {
+  scratch dir("impossible");
+  const std::string free_cell = "HKL_T 1\nCELL 5 5 5 90 90 90\nWAVE 1.0\n";
+  const struct {
+    std::string lines;
+    std::string reflections;
+    const char* message;
+  } cases[] = {
+      {"HKL_T 4\nWAVE 0\n", three, " => The wavelength of line 5 of the control file must be a positive number: WAVE 0"},
+      {"HKL_T 4\nWAVE -1.54\n", three, " => The wavelength of line 5 of the control file must be a positive number"},
+      {"HKL_T 4\nWAVE inf\n", three, " => The wavelength of line 5 of the control file must be a positive number"},
+      {"HKL_T 4\nCELL 5 -5 5 90 90 90\n", three,
+       " => Error in the cell of line 5 of the control file: b = -5.00000 is not a positive cell edge"},
+      {"HKL_T 4\nCELL 5 5 5 150 150 150\n", three,
+       " => Error in the cell of line 5 of the control file: the three angles add up to 360 degrees or more"},
+      {"HKL_T 4\n", three + "     4   1   1   x     10.00      1.00   13.00\n" + three,
+       " => Line 4 of the reflection file job.hkl cannot be read in layout 4:"},
+      {free_cell, "1 0 0 10 1\n0 1 0 10 1\n1 1 0 ten 1\n0 0 1 10 1\n",
+       " => Line 3 of the reflection file job.hkl cannot be read in layout 1: 1 1 0 ten 1"},
+      {"HKL_T 3\n", "title\n(3i4,2f8.2,i4,f8.2)\n-1.54\n   1   0   0   10.00    1.00\n",
+       " => The wavelength of the third line of the intensity file must be a positive number: -1.54"},
+  };
+  for (const auto& c : cases) {
+    const auto r = read_job(c.lines, c.reflections);
+    EXPECT_TRUE(r.stopped) << c.lines;
+    EXPECT_TRUE(has(r.console, c.message)) << r.console;
+  }
+}
+
 TEST(ControlFile, TheDefaultLayoutIsTheFreeFormatOneWhichNeedsACell) {
   scratch dir("default_layout");
   const auto r = read_job("", three);

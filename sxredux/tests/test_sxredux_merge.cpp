@@ -220,15 +220,48 @@ TEST(Merge, SatellitesTakeTheArmOfTheStarAndItsFundamental) {
   EXPECT_EQ(f, (sxredux::ivec3{2, -1, 3}));
 }
 
-TEST(Merge, ASymbolTheLibraryRefusesIsReportedAndTheRunGoesOn) {
+// Without a space group nothing can be merged: a missing, empty or refused
+// symbol stops the run, in the console and the listing, with the symbol and
+// what is wrong with it.
+TEST(Merge, AMissingOrRefusedSpaceGroupStopsTheRun) {
   scratch dir("bad_group");
-  const auto r = run_job("HKL_T 4\nSPGR X 99 q\n", three(coll5_line(1, 1, 2, 3, 100, 10, 20.0),
-                                                          coll5_line(2, -1, -2, -3, 110, 10, 20.1),
-                                                          coll5_line(3, 5, 0, 0, 50, 5, 40.0)));
-  EXPECT_EQ(r.status, 0) << r.console;
-  EXPECT_TRUE(has(r.console, " => Warning: space group X 99 q:")) << r.console;
-  EXPECT_TRUE(has(test_fixture::read_file("job.out"), " => Warning: space group X 99 q:"));
-  EXPECT_EQ(rs.groups.size(), 3u);  // no operator relates anything
+  const std::string obs = three(coll5_line(1, 1, 2, 3, 100, 10, 20.0), coll5_line(2, -1, -2, -3, 110, 10, 20.1),
+                                coll5_line(3, 5, 0, 0, 50, 5, 40.0));
+  const struct {
+    const char* keywords;
+    const char* message;
+  } cases[] = {
+      {"HKL_T 4\nSPGR X 99 q\n", " => Error in the space group X 99 q: IBRAVL is Equal Zero: \"X 99 Q\""},
+      {"HKL_T 4\nSPGR P 1000000 2 1\n",
+       " => Error in the space group P 1000000 2 1: Wrong character \"0\" in Hall symbol: P 1000000 2 1"},
+      {"HKL_T 4\n", " => No space group given: the control file needs an SPGR line (symbol or number)!"},
+  };
+  for (const auto& c : cases) {
+    const auto r = run_job(c.keywords, obs);
+    EXPECT_EQ(r.status, 1) << c.keywords;
+    EXPECT_TRUE(has(r.console, c.message)) << r.console;
+    EXPECT_TRUE(has(test_fixture::read_file("job.out"), c.message));
+  }
+  const auto r = run_job("HKL_T 4\nSPGR\n", obs);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_TRUE(has(r.console, " => No space-group symbol after SPGR in line 5 of the control file!")) << r.console;
+}
+
+// An observation given as I = 0, sigma = 0 keeps the layout's small values
+// but the run says how many there are: their weight outweighs the rest.
+TEST(Merge, ZeroObservationsAreCounted) {
+  scratch dir("zero_obs");
+  const auto r = run_job("HKL_T 4\nSPGR P -1\n", three(coll5_line(1, 1, 2, 3, 100, 10, 20.0),
+                                                           coll5_line(2, -1, -2, -3, 0, 0, 20.1),
+                                                           coll5_line(3, 5, 0, 0, 0, 0, 40.0)));
+  ASSERT_EQ(r.status, 0) << r.console;
+  const char* warning = " => Warning: 2 observation(s) with I = 0 and sigma = 0 were given the layout's small";
+  EXPECT_TRUE(has(r.console, warning)) << r.console;
+  EXPECT_TRUE(has(test_fixture::read_file("job.out"), warning));
+  const auto clean = run_job("HKL_T 4\nSPGR P -1\n", three(coll5_line(1, 1, 2, 3, 100, 10, 20.0),
+                                                             coll5_line(2, -1, -2, -3, 90, 9, 20.1),
+                                                             coll5_line(3, 5, 0, 0, 50, 5, 40.0)));
+  EXPECT_FALSE(has(clean.console, "I = 0 and sigma = 0"));
 }
 
 }  // namespace

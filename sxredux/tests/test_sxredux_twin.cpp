@@ -44,9 +44,9 @@ TEST(TwinBlock, ItemsCompletionAndErrors) {
       {"TWIN_typ 2\n" + mats(3), 2, 3, true, nullptr},
       {"TWIN_typ 4\n" + mats(1) + "TWIN_end\n", 0, 0, false, " => Illegal TWIN_typ: It should be 1,2 or 3!"},
       {"TWIN_typ 1\nTWIN_mat 1 0 0 0 1 0\nTWIN_end\n", 1, 0, false,
-       " => Error reading the TWIN law file, item: TWIN_mat"},
-      {"TWIN_typ x\n", 0, 0, false, " => Error reading the TWIN law file, item: TWIN_typ"},
-      {"TWIN_typ 1\nTWIN_ubm 1 2\n", 1, 0, false, " => Error reading the TWIN law file, item: TWIN_ubm"},
+       " => Error reading the TWIN law file, item: TWIN_mat (line 7)"},
+      {"TWIN_typ x\n", 0, 0, false, " => Error reading the TWIN law file, item: TWIN_typ (line 6)"},
+      {"TWIN_typ 1\nTWIN_ubm 1 2\n", 1, 0, false, " => Error reading the TWIN law file, item: TWIN_ubm (line 7)"},
       // 24 domains at most: the 25th is refused
       {"TWIN_typ 1\n" + mats(25) + "TWIN_end\n", 1, 24, false,
        " => Too many TWIN_mat lines: the twin law holds at most 24 domains!"},
@@ -56,17 +56,17 @@ TEST(TwinBlock, ItemsCompletionAndErrors) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.block);
     const auto r = read_job("HKL_T 4\nTWIN\n" + c.block + "WAVE 2.0\n", three);
-    EXPECT_FALSE(r.stopped) << r.console;
+    // A law that cannot be read, or is refused, stops the run: every
+    // reflection would be rejected for a law of fewer domains.
+    EXPECT_EQ(r.stopped, c.message != nullptr) << r.console;
     EXPECT_EQ(twin_mod::twin.type, c.type);
     EXPECT_EQ(twin_mod::twin.n_domains, c.domains);
     EXPECT_EQ(twin_mod::law_complete, c.complete);
     if (c.message) {
       EXPECT_TRUE(has(r.console, std::string(" ****\n **** ERROR: ") + c.message + "\n ****\n  \n")) << r.console;
+      EXPECT_TRUE(has(r.console, " => The twin law of the control file job.red is refused (line ")) << r.console;
     }
   }
-  // After an error the rest of the block goes back to the keyword loop.
-  const auto r = read_job("HKL_T 4\nTWIN\nTWIN_typ x\nWAVE 2.0\nTWIN_end\n", three);
-  EXPECT_FLOAT_EQ(sxredux_test::rs.set.wave, 2.0f);
   // A second TWIN line starts the domain count again.
   read_job("HKL_T 4\nTWIN\n" + mats(3) + "TWIN_end\nTWIN\n" + mats(1) + "TWIN_end\n", three);
   EXPECT_EQ(twin_mod::twin.n_domains, 1);

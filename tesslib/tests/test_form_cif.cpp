@@ -470,6 +470,48 @@ TEST(FormCif, BadCellOrGroupIsReported) {
   EXPECT_FLOAT_EQ(r.atoms.atom(2).occ, 0.5f);
 }
 
+// Operators and coordinates that would otherwise be read as something else:
+// each is an error naming what is wrong, never a group or a position made of
+// zeros and half-read texts.
+TEST(FormCif, MalformedOperatorsAndCoordinatesAreErrors) {
+  const std::string group = "_symmetry_space_group_name_H-M 'P -1'\n";
+  auto atoms = [](const std::string& x) {
+    return "data_t\n_cell_length_a 5\n_cell_length_b 5\n_cell_length_c 5\n"
+           "_symmetry_space_group_name_H-M 'P -1'\n"
+           "loop_\n_atom_site_label\n_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\n"
+           "Na 0 0 0\nCl " + x + " 0.5 0.5\n";
+  };
+  const struct {
+    std::string text;
+    const char* message;  // start of the message, or nullptr for a good file
+  } cases[] = {
+      {cubic_block("5.0", group + "loop_\n_symmetry_equiv_pos_as_xyz\nx,y,z\n'-x,-y,-z,x'"),
+       " => Malformed symmetry operator \"-x,-y,-z,x\" in line"},
+      {cubic_block("5.0", group + "loop_\n_symmetry_equiv_pos_as_xyz\nx,y,z\n'-x+x,-y,-z'"),
+       " => Malformed symmetry operator \"-x+x,-y,-z\""},
+      {cubic_block("5.0", group + "loop_\n_symmetry_equiv_pos_as_xyz\nx,y,z\n'-x -y -z'"),
+       " => Malformed symmetry operator"},
+      {cubic_block("5.0", "loop_\n_symmetry_equiv_pos_as_xyz\nx,y,z\n'-x,-y,-z+1/0'"),
+       " Malformed translation in field 3"},
+      {cubic_block("5.0", group + "loop_\n_symmetry_equiv_pos_as_xyz\nx,y,z\n'-x, -y, -z'"), nullptr},
+      {atoms("nan"), " Error reading atoms: the coordinate \"nan\" of atom Cl in line"},
+      {atoms("inf"), " Error reading atoms: the coordinate \"inf\""},
+      {atoms("?"), nullptr},
+      {atoms("0.25(3)"), nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    const cif_result r = read_cif(text_lines(c.text));
+    if (!c.message) {
+      EXPECT_FALSE(io::err_form) << io::err_form_mess;
+      EXPECT_EQ(r.group.multiplicity, 2);
+      continue;
+    }
+    EXPECT_TRUE(io::err_form);
+    EXPECT_EQ(io::err_form_mess.rfind(c.message, 0), 0u) << io::err_form_mess;
+  }
+}
+
 TEST(FormCif, DataBlocksAndPhases) {
   const std::vector<std::string> lines = loaded_lines("form_cif/multi_block.cif");
   for (int phase : {3, 4, 20}) {

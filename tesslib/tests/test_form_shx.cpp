@@ -201,19 +201,34 @@ TEST(FormShx, CellZerrLattSymm) {
 TEST(FormShx, LattAddsInversionAndCentring) {
   struct row {
     int latt;
-    int order;  // operators with SYMM -X,-Y,Z (point group 2 or 2/m)
+    int order;  // operators with SYMM -X,-Y,Z (point group 2 or 2/m); R with a threefold
     int centre;
   };
-  const row rows[] = {{1, 4, 2},  {-1, 2, 1}, {2, 8, 2},  {-2, 4, 1},  {3, 12, 2}, {-3, 6, 1},
+  const row rows[] = {{1, 4, 2},  {-1, 2, 1}, {2, 8, 2},  {-2, 4, 1},  {3, 18, 2}, {-3, 9, 1},
                       {4, 16, 2}, {-4, 8, 1}, {5, 8, 2},  {-5, 4, 1},  {6, 8, 2},  {-6, 4, 1},
                       {7, 8, 2},  {-7, 4, 1}, {9, 4, 2},  {-9, 2, 1}};
   for (const row& c : rows) {
     SCOPED_TRACE(c.latt);
-    const shx_result r = read_shx(text_lines("CELL 1 6 7 8 90 90 90\nLATT " + std::to_string(c.latt) +
-                                             "\nSYMM -X, -Y, Z\nSFAC C\nC1 1 0.1 0.2 0.3 11 0.02\n"));
+    // The R centring is kept by a threefold along c, not by a twofold.
+    const char* symm = std::abs(c.latt) == 3 ? "SYMM -Y, X-Y, Z" : "SYMM -X, -Y, Z";
+    const shx_result r = read_shx(text_lines("CELL 1 6 7 8 90 90 90\nLATT " + std::to_string(c.latt) + "\n" + symm +
+                                             "\nSFAC C\nC1 1 0.1 0.2 0.3 11 0.02\n"));
     ASSERT_FALSE(io::err_form) << io::err_form_mess;
     EXPECT_EQ(r.group.multiplicity, c.order);
     EXPECT_EQ(r.group.centre_kind, c.centre);
+  }
+  // R centring with a twofold along c closes no space group.
+  read_shx(text_lines("CELL 1 6 7 8 90 90 90\nLATT 3\nSYMM -X, -Y, Z\nSFAC C\nC1 1 0.1 0.2 0.3 11 0.02\n"));
+  EXPECT_TRUE(io::err_form);
+}
+
+TEST(FormShx, LattBeyondTheIntegersIsAnError) {
+  for (const char* latt : {"9.9e307", "-9.9e307", "3e9"}) {
+    SCOPED_TRACE(latt);
+    read_shx(text_lines(std::string("CELL 1 6 7 8 90 90 90\nLATT ") + latt + "\nSFAC C\nC1 1 0.1 0.2 0.3 11 0.02\n"));
+    EXPECT_TRUE(io::err_form);
+    EXPECT_EQ(io::err_form_mess.rfind(" => Wrong LATT value (no integer lattice number): ", 0), 0u) << io::err_form_mess;
+    EXPECT_NE(io::err_form_mess.find(latt), std::string::npos) << io::err_form_mess;
   }
 }
 

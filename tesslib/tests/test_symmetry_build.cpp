@@ -296,6 +296,21 @@ TEST(SetSpacegroup, Failures) {
     build_ops(texts, "FIX");
     EXPECT_TRUE(cs::err_symm) << texts[0];
   }
+  // Generators whose rotations move a centring translation out of the
+  // lattice close no space group: (1/3,0,0) under the fourfold needs
+  // (0,1/3,0); a C centring under the threefold needs A and B (an F lattice).
+  for (const auto& texts : {std::vector<std::string>{"-y,x,z", "x+1/3,y,z"},
+                            std::vector<std::string>{"x+1/2,y+1/2,z", "z,x,y"}}) {
+    build_ops(texts, "GEN");
+    EXPECT_TRUE(cs::err_symm) << texts[0];
+    EXPECT_EQ(cs::err_symm_mess.rfind(" The generators close no space group", 0), 0u) << cs::err_symm_mess;
+  }
+  // With the lattice they need, they close.
+  for (const auto& texts : {std::vector<std::string>{"-y,x,z", "x+1/2,y+1/2,z"},
+                            std::vector<std::string>{"x+1/2,y+1/2,z", "x,y+1/2,z+1/2", "z,x,y"}}) {
+    build_ops(texts, "GEN");
+    EXPECT_FALSE(cs::err_symm) << cs::err_symm_mess;
+  }
   // More texts than given.
   const std::vector<std::string> two{"x,y,z", "-x,-y,-z"};
   cs::spacegroup_type g;
@@ -304,6 +319,13 @@ TEST(SetSpacegroup, Failures) {
   // No symbol at all: the Hall reader reports it.
   build("ZZZ");
   EXPECT_TRUE(cs::err_symm);
+  // A symbol no table knows says which symbol and why.
+  build("Q 99 z");
+  EXPECT_EQ(trimmed(cs::err_symm_mess),
+            " IBRAVL is Equal Zero: \"Q 99 Z\" is no space-group number, H-M or Hall symbol "
+            "(Q is no lattice letter: P A B C I R F)");
+  build("P 1000000 2 1");
+  EXPECT_EQ(trimmed(cs::err_symm_mess), " Wrong character \"0\" in Hall symbol: P 1000000 2 1");
   // A failure leaves nothing of the caller's earlier record.
   g = build("P M M M");
   cs::set_spacegroup("231", g);

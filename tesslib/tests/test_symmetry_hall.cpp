@@ -223,6 +223,10 @@ TEST(HallSymbols, FailuresCarryAMessage) {
       {"P 4'", " Wrong axis"},
       {"P 2 2 2 2 2", " More than four matrix symbols"},
       {"P 2 2 3 3", " Dimension of Table exceeded (II)"},
+      // Digits that are no screw component are refused, never skipped: the
+      // zeros would leave "P 1 2 1".
+      {"P 1000000 2 1", " Wrong character \"0\" in Hall symbol: P 1000000 2 1"},
+      {"P 2 2 29", " Wrong character \"9\""},
   };
   for (const bad& c : cases) {
     SCOPED_TRACE(c.symbol);

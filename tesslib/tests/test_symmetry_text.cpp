@@ -70,6 +70,13 @@ TEST(ReadXsym, Errors) {
       {"x,,z", " Blank operator field "},
       {"x,y,q", " Invalid character... q in Sym. Op."},
       {"x;y;z", " Invalid character... ; in Sym. Op."},
+      // Translations that are no fraction or decimal number.
+      {"x,y,z+1/0", " Malformed translation in field 3 of Sym. Op.: x,y,z+1/0"},
+      {"x+1/,y,z", " Malformed translation in field 1 of Sym. Op.: x+1/,y,z"},
+      {"x,y+/2,z", " Malformed translation in field 2 of Sym. Op.: x,y+/2,z"},
+      {"x,y,z+1//2", " Malformed translation in field 3 of Sym. Op.: x,y,z+1//2"},
+      {"x+0.5.5,y,z", " Malformed translation in field 1 of Sym. Op.: x+0.5.5,y,z"},
+      {"x+1/2.5,y,z", " Malformed translation in field 1 of Sym. Op.: x+1/2.5,y,z"},
   };
   for (const row& r : table) {
     imat3 rot{};

@@ -169,6 +169,26 @@ const parse_case parse_cases[] = {
        const double l = 1.540598, q = 0.2, dq = 2 / l * std::sqrt(q * (4 - l * l * q)) * 0.015 * M_PI / 180;
        EXPECT_NEAR(in.err[1], dq, 1.0e-7);
      }},
+    // N below 1 would index line 0 of the searches.
+    {"N = 0 refused", older("0 2 1 0 0 0 0 0", "0.03 10", five), read_failure::bad_count, 0, nullptr},
+    {"N = -3 refused", older("-3 2 1 0 0 0 0 0", "0.03 10", five), read_failure::bad_count, 0, nullptr},
+    // A file that ends before its first line names that line (never a
+    // failure to open it).
+    {"an empty file", "", read_failure::at_line, 1, nullptr},
+    {"comment lines only", "# one\n# two\n", read_failure::at_line, 1, nullptr},
+    // Line ends of CR alone read as the LF ones do.
+    {"CR-only line ends", [] {
+       std::string t = older("5 2 1 0 0 0 0 0", "0.03 10", five);
+       for (char& c : t)
+         if (c == '\n') c = '\r';
+       return t;
+     }(),
+     read_failure::none, 0,
+     [](const dikhot::zuz_input& in, const dikhot::read_result&) {
+       EXPECT_EQ(in.n_read(), 5);
+       EXPECT_FLOAT_EQ(in.pos[4], 47.0f);
+       EXPECT_EQ(in.title, "title");
+     }},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, ZuzParse, ::testing::ValuesIn(parse_cases));

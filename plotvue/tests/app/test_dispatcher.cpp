@@ -114,3 +114,43 @@ TEST_F(Dispatcher, ResetWritesItsLineAndBringsTheStartState) {
   EXPECT_EQ(calls[1], "save_selected_points");
   plotvue_test::expect_golden("powder_toolbar_cleared.txt", realwin::headless::dump_toolbar());
 }
+
+// Plot and Options commands: toggles with their check mark, the frame-width caps, a scale
+// already on, more than 80 patterns, one plotted pattern's offsets.
+TEST_F(Dispatcher, PlotAndOptionsRules) {
+  pv.trace_sigma = false;
+  for (int k = 0; k < 2; ++k) {
+    call(207);
+    EXPECT_EQ(pv.trace_sigma, k == 0);
+    EXPECT_EQ(menu_module::item(207).flags, k == 0 ? 8 : 0);
+  }
+  EXPECT_NE(read_file("plotvue.log").find(" \n > Plot error barrs\n \n > Don't plot error barrs\n"), std::string::npos);
+
+  struct {
+    int command;
+    float before, after;
+  } frames[] = {{208, 0.795f, 0.8f}, {208, 0.8f, 0.8f}, {209, 0.205f, 0.2f}, {209, 0.5f, 0.49f}};
+  pv.nb_pattern_to_plot = 1;
+  for (const auto& f : frames) {
+    pv.cadre.largeur_tmp = f.before;
+    call(f.command);
+    EXPECT_FLOAT_EQ(pv.cadre.largeur_tmp, f.after) << f.command << " " << f.before;
+  }
+
+  pv.scale_Y = {};
+  pv.scale_Y.LOG = true;
+  plotvue_standins::standin_calls().clear();
+  write_file("plotvue.log", "");
+  call(3012);
+  EXPECT_TRUE(plotvue_standins::standin_calls().empty());
+  EXPECT_EQ(read_file("plotvue.log"), "");
+
+  pv.Npat = 81;
+  call(108);
+  EXPECT_EQ(read_file("plotvue.log"), " \n > Select files to plot:\n");
+  EXPECT_TRUE(plotvue_standins::standin_calls().empty());
+
+  pv.Npat = 1, pv.nb_pattern_to_plot = 1, pv.num_file_on_screen = 1;
+  call(204);
+  EXPECT_EQ(plotvue_standins::standin_calls(), std::vector<std::string>{"dialog_box_offsets 1"});
+}

@@ -50,6 +50,8 @@ TEST_F(CommandLine, ArgumentsToReaderOrMessage) {
   write_file("run/a.xy", "10 1\n");
   write_file("run/b.xy", "10 1\n");
   write_file("run/list.buf", "a.xy\nb.xy\nmissing.xy\n");
+  // The bundled refinement example's data reach the pattern reader through the .dat default.
+  write_file("run/corundum.dat", read_file(std::string(EXAMPLES_DIR) + "/../corundum/corundum.dat"));
   const std::string run_dir = (dir_ / "run").string();
   struct {
     std::vector<std::string> arguments;
@@ -59,6 +61,7 @@ TEST_F(CommandLine, ArgumentsToReaderOrMessage) {
       {{"scan.001"}, "plotvue: lecture_fichier scan.001 format=54"},
       {{"RUN.PRF"}, "plotvue: lecture_rietveld_file RUN.PRF format=101"},
       {{"run.dat"}, "plotvue: lecture_fichier run.dat format=1"},
+      {{"corundum.dat"}, "plotvue: lecture_fichier corundum.dat format=1"},
       {{"lastrun.dat"}, "plotvue: lecture_fichier lastrun.dat format=1"},
       {{"last"}, "plotvue: lecture_fichier_pgf RUN/last.pgf format=0"},
       {{"LAST"}, "plotvue: lecture_fichier_pgf RUN/last.pgf format=0"},

@@ -1,0 +1,82 @@
+// winteracter_frame.cpp - the shared frame of the windowed front ends.
+#include "winteracter_frame.h"
+
+#include <sys/stat.h>
+
+namespace winteracter_frame {
+
+void open_main(const frame_resources& r) {
+  winteracter::start_kit();
+  winteracter::main_window_options options;
+  options.title = r.title;
+  options.menu = r.menu;
+  if (r.toolbar) options.toolbars.push_back(r.toolbar);
+  options.width = r.width;
+  options.height = r.height;
+  winteracter::open_main_window(options);
+  if (r.dialog) {
+    winteracter::load_dialog(*r.dialog);
+    winteracter::show_dialog_in_main(r.dialog->id);
+  }
+  if (!r.status_widths.empty()) winteracter::set_status_parts(r.status_widths);
+}
+
+void close_main() {
+  winteracter::enable_message(winteracter::msg_field_changed, false);
+  winteracter::close_main_window();
+  winteracter::end_kit();
+}
+
+void show_file(std::string_view title, const std::string& file, int editor_option) {
+  const int window = winteracter::open_child(title, 0, 0, 720, 540);
+  winteracter::editor_show_file(window, file, editor_option);
+  int type = 0;
+  winteracter::message_record message;
+  do {
+    winteracter::get_message(type, message);
+  } while (type != winteracter::msg_close_request);
+  winteracter::close_child(window);
+}
+
+file_identity identity_of(const std::string& file) {
+  struct stat st {};
+  if (::stat(file.c_str(), &st) != 0) return {};
+  file_identity id;
+  id.exists = true;
+  id.device = static_cast<std::uint64_t>(st.st_dev);
+  id.inode = static_cast<std::uint64_t>(st.st_ino);
+  id.size = static_cast<std::uint64_t>(st.st_size);
+  id.mtime_ns = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+  return id;
+}
+
+run_files::run_files(std::vector<std::string> files) : files_(std::move(files)) {
+  for (const auto& f : files_) before_.push_back(identity_of(f));
+}
+
+bool run_files::written(const std::string& file) const {
+  const file_identity now = identity_of(file);
+  if (!now.exists) return false;
+  for (std::size_t i = 0; i < files_.size(); ++i)
+    if (files_[i] == file) return !(before_[i] == now);
+  return true;
+}
+
+winteracter::start_result run_waiting(std::string_view program,
+                                      const std::vector<std::string>& arguments) {
+  winteracter::set_cursor(winteracter::cursor_wait);
+  const winteracter::start_result r =
+      winteracter::start_program(program, arguments, winteracter::start_wait_hidden);
+  winteracter::set_cursor(winteracter::cursor_arrow);
+  return r;
+}
+
+std::string run_failure(std::string_view program, const winteracter::start_result& r) {
+  if (!r.started)
+    return std::string(program) + " could not be started (it is looked for on PATH)";
+  if (r.exit_status != 0)
+    return std::string(program) + " failed: exit status " + std::to_string(r.exit_status);
+  return {};
+}
+
+}  // namespace winteracter_frame

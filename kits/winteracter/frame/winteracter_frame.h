@@ -1,0 +1,63 @@
+// winteracter_frame.h - the frame the windowed front ends of console programs share
+// (gkovrep, GValenzo): one main window whose client area is a dialog, a menu bar and a
+// toolbar, status-bar parts, viewer and help windows with a local loop that drops every
+// message but a close request, and the start of the console program with the files it
+// wrote told by their identity.  Each program brings its own resources and texts.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "winteracter.h"
+
+namespace winteracter_frame {
+
+struct frame_resources {
+  std::string title{};
+  const winteracter::menu_resource* menu = nullptr;
+  const winteracter::toolbar_resource* toolbar = nullptr;
+  const winteracter::dialog_resource* dialog = nullptr;  // the client area
+  std::vector<int> status_widths{};
+  int width = 800, height = 600;
+};
+
+// Starts the kit and opens the main window with the dialog as its client area.
+void open_main(const frame_resources& resources);
+// Disables the field-changed messages, closes the main window and ends the kit.
+void close_main();
+
+// Shows a file in a child window with the kit's text editor and returns when a close
+// request arrives; every other message meanwhile is read and dropped.
+void show_file(std::string_view title, const std::string& file, int editor_option);
+
+// What tells one state of a file from another: device, inode, size and the modification
+// time in nanoseconds.  A file rewritten in place at the same size differs by its time.
+struct file_identity {
+  bool exists = false;
+  std::uint64_t device = 0, inode = 0, size = 0;
+  std::int64_t mtime_ns = 0;
+  bool operator==(const file_identity&) const = default;
+};
+file_identity identity_of(const std::string& file);
+
+// The identities of some files at the start of a run; written() says whether a file is
+// this run's: new, or changed since.
+class run_files {
+ public:
+  explicit run_files(std::vector<std::string> files);
+  bool written(const std::string& file) const;
+
+ private:
+  std::vector<std::string> files_;
+  std::vector<file_identity> before_;
+};
+
+// Starts program with its argument vector under the wait cursor and waits for its end.
+winteracter::start_result run_waiting(std::string_view program,
+                                      const std::vector<std::string>& arguments);
+// Blank when the run went well; else the message naming the program and its status.
+std::string run_failure(std::string_view program, const winteracter::start_result& result);
+
+}  // namespace winteracter_frame
