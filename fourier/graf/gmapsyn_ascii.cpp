@@ -93,6 +93,11 @@ class ascii_map_reader {
   void bad(const std::string& item, const std::string& what) {
     if (fault_.empty()) fault_ = item + ": " + what;
   }
+  // The fault found names the given item instead.
+  void rename_fault(const std::string& item) {
+    const std::size_t colon = fault_.find(':');
+    if (colon != std::string::npos) fault_ = item + fault_.substr(colon);
+  }
 
  private:
   std::string word(const std::string& item) {
@@ -198,8 +203,14 @@ bool read_ascii_map(std::istream& in, ascii_map& map, std::string& fault) {
   if (!rd.failed()) {
     const std::size_t total = static_cast<std::size_t>(g.grid[0]) * g.grid[1] * g.grid[2];
     map.density.reserve(std::min<std::size_t>(total, 1u << 20));
-    for (std::size_t k = 0; k < total && !rd.failed(); ++k)
-      map.density.push_back(rd.real("Density value " + std::to_string(k + 1) + " of " + std::to_string(total)));
+    static const std::string value_item = "Density value";
+    for (std::size_t k = 0; k < total; ++k) {
+      map.density.push_back(rd.real(value_item));
+      if (rd.failed()) {
+        rd.rename_fault(value_item + " " + std::to_string(k + 1) + " of " + std::to_string(total));
+        break;
+      }
+    }
   }
   rd.at_end();
   fault = rd.fault();
