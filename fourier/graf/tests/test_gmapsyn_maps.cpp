@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -290,22 +291,29 @@ TEST_F(GmapsynMaps, AHeaderClaimingATrillionPointsIsRefusedBeforeAnyStorage) {
 
 struct fourier_job {
   const char* code;
+  const char* folder;   // of examples/
+  const char* fixture;  // of tests/data/
   std::array<float, 6> cell;
   std::array<int, 3> grid;
   const char* title;
+  std::array<bool, 3> shape;
 };
 
 TEST_F(GmapsynMaps, MapsOfTheProjectsFourierMatchWhatScipyReads) {
-  const std::string examples = std::string(TESS_DATA_DIR) + "/../../examples/fourier/";
+  const std::string examples = std::string(TESS_DATA_DIR) + "/../../examples/";
   const fourier_job jobs[] = {
-      {"si", {5.431f, 5.431f, 5.431f, 90, 90, 90}, {32, 32, 32}, "silicon, fd-3m (origin choice 2)"},
-      {"nacl", {5.64f, 5.64f, 5.64f, 90, 90, 90}, {32, 32, 32}, "sodium chloride, fm-3m"},
+      {"si", "fourier", "fourier/bin_si.txt", {5.431f, 5.431f, 5.431f, 90, 90, 90}, {32, 32, 32},
+       "silicon, fd-3m (origin choice 2)", {}},
+      {"nacl", "fourier", "fourier/bin_nacl.txt", {5.64f, 5.64f, 5.64f, 90, 90, 90}, {32, 32, 32},
+       "sodium chloride, fm-3m", {}},
+      {"mono", "gmapsyn", "gmapsyn/bin_mono.txt", {7.25f, 5.62f, 9.08f, 90, 110, 90}, {32, 32, 64},
+       "zn s o2, p 21/c, beta = 110 deg", {false, false, true}},
   };
   for (const auto& job : jobs) {
     SCOPED_TRACE(job.code);
     test_fixture::scratch dir(std::string("gm_fourier_") + job.code);
     for (const char* ext : {".inp", ".fou"})
-      fsys::copy_file(examples + job.code + ext, std::string(job.code) + ext);
+      fsys::copy_file(examples + job.folder + "/" + job.code + ext, std::string(job.code) + ext);
     ASSERT_EQ(test_fixture::run_process(FOURIER_BINARY, {std::string(job.code) + ".inp"}), 0);
     gmapsyn_test::fresh_viewer();
     gmapsyn_test::load(std::string(job.code) + ".bin");
@@ -317,23 +325,26 @@ TEST_F(GmapsynMaps, MapsOfTheProjectsFourierMatchWhatScipyReads) {
       EXPECT_FLOAT_EQ(f.cell.ang[k], job.cell[3 + k]);
     }
     EXPECT_EQ(f.grid, job.grid);
+    EXPECT_EQ(view_settings.true_shape, job.shape);
     EXPECT_EQ(f.synthesis, 1);
     EXPECT_EQ(gmapsyn_state.input_file, std::string(job.code) + ".inp");
+    EXPECT_EQ(gmapsyn_state.binary_file, std::string(job.code) + ".bin");
     EXPECT_EQ(f.reflection_file, std::string(job.code) + ".fou");
 
-    const auto rows = test_fixture::load_keyed_rows(std::string("fourier/bin_") + job.code + ".txt");
+    const auto rows = test_fixture::load_keyed_rows(job.fixture);
     const auto counts = rows.find("counts");
     ASSERT_NE(counts, rows.end());
-    EXPECT_EQ(f.n_peaks > 0, counts->second[1] > 0);
-    if (f.n_peaks > 0) {
-      EXPECT_GT(f.atoms.natoms, 0);  // the merged list
+    EXPECT_EQ(f.n_peaks, static_cast<int>(counts->second[1]));
+    if (const auto merged = rows.find("merged"); merged != rows.end()) {
+      EXPECT_EQ(f.atoms.natoms, static_cast<int>(merged->second[0]));
     }
     const auto stats = rows.find("stats");
     ASSERT_NE(stats, rows.end());
     EXPECT_FLOAT_EQ(map_data.rho_average, static_cast<float>(stats->second[2]));
     EXPECT_FLOAT_EQ(map_data.rho_sigma, static_cast<float>(stats->second[3]));
-    EXPECT_NEAR(map_data.rho_min, stats->second[0], 1e-5 * std::abs(stats->second[0]));
-    EXPECT_NEAR(map_data.rho_max, stats->second[1], 1e-5 * std::abs(stats->second[1]));
+    // The copy path keeps the stored extremes.
+    EXPECT_FLOAT_EQ(map_data.rho_min, static_cast<float>(stats->second[0]));
+    EXPECT_FLOAT_EQ(map_data.rho_max, static_cast<float>(stats->second[1]));
     int compared = 0;
     for (auto [it, end] = rows.equal_range("rho"); it != end; ++it, ++compared) {
       const auto& v = it->second;
@@ -342,6 +353,51 @@ TEST_F(GmapsynMaps, MapsOfTheProjectsFourierMatchWhatScipyReads) {
     }
     EXPECT_GT(compared, 100);
   }
+}
+
+// The bundled jobs: silicon's map with its tetrahedron, and the ASCII map of
+// silicon converted and loaded.
+TEST_F(GmapsynMaps, TheBundledSiliconExamples) {
+  test_fixture::scratch dir("gm_examples");
+  const std::string examples = std::string(TESS_DATA_DIR) + "/../../examples/";
+  for (const char* name : {"fourier/si.inp", "fourier/si.fou", "gmapsyn/si.enl", "gmapsyn/si_ascii.asc"})
+    fsys::copy_file(examples + name, fsys::path(name).filename());
+  ASSERT_EQ(test_fixture::run_process(FOURIER_BINARY, {"si.inp"}), 0);
+  gmapsyn_test::load("si.bin");
+  ASSERT_FALSE(gmapsyn_state.error_flag);
+  gmapsyn_state.codefile = "si";
+  go::calculate_bonds();
+  ASSERT_FALSE(gmapsyn_state.error_flag);
+  const auto& m = molecule_data;
+  ASSERT_EQ(m.molecule_count, 5);
+  for (int k = 1; k < 5; ++k) {
+    float d2 = 0;
+    for (int c = 0; c < 3; ++c) d2 += std::pow(m.at_bonds_o[k][c] - m.at_bonds_o[0][c], 2.0f);
+    EXPECT_NEAR(std::sqrt(d2), 5.431f * std::sqrt(3.0f) / 4, 1e-4f) << k;
+  }
+  for (int c = 0; c < 3; ++c) EXPECT_NEAR(m.at_bonds_o[0][c], 0.0f, 1e-5f);  // the centre atom
+
+  gmapsyn_test::fresh_viewer();
+  const std::string before = read_file("si_ascii.asc");
+  gmapsyn_state.file_kind = 2;
+  gmapsyn_state.ascii_file = "si_ascii.asc";
+  go::prep_plotting();
+  ASSERT_FALSE(gmapsyn_state.error_flag);
+  EXPECT_EQ(read_file("si_ascii.asc"), before);
+  EXPECT_EQ(fourier_input.grid, (std::array<int, 3>{16, 16, 16}));
+  EXPECT_EQ(map_data.space_group.multiplicity, 192);
+  // The densities of the text, z fastest, one line per (x, y) at its end.
+  const auto lines = test_fixture::text_lines(before);
+  ASSERT_GE(lines.size(), 256u);
+  for (int i = 1; i <= 16; ++i)
+    for (int j = 1; j <= 16; ++j) {
+      std::istringstream values(lines[lines.size() - 256 + static_cast<std::size_t>((i - 1) * 16 + (j - 1))]);
+      for (int k = 1; k <= 16; ++k) {
+        float v = 0;
+        values >> v;
+        ASSERT_EQ(map_data.rho(i, j, k), v) << i << " " << j << " " << k;
+      }
+    }
 }
 
 // ------------------------------------------------------------- ASCII maps
