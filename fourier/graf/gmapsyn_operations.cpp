@@ -75,6 +75,16 @@ bool next_record(std::istream& in, record& r, std::uint64_t at_least) {
 
 std::string error_reading(const char* what) { return std::string("Error reading the binary file...(") + what + ")"; }
 
+// The n atom images of a record into a list allocated afresh.
+void read_atoms(const record& r, int n, atom_module::atom_list_type& list) {
+  atom_module::allocate_atom_list(n, list);
+  for (int k = 1; k <= n; ++k)
+    atom_module::read_image(std::span<const std::uint8_t, atom_module::atom_image_size>(
+                                r.data() + static_cast<std::size_t>(k - 1) * atom_module::atom_image_size,
+                                atom_module::atom_image_size),
+                            list.atom(k));
+}
+
 void reset_view_for_load() {
   view_settings.true_shape = {};
   molecule_data.molecule_view_on = false;
@@ -165,12 +175,7 @@ void read_filebin_head(std::istream& in) {
 
   if (!next_record(in, r, static_cast<std::uint64_t>(n) * atom_module::atom_image_size))
     return fail(error_reading("Atoms information..."));
-  atom_module::allocate_atom_list(n, f.atoms);
-  for (int k = 1; k <= n; ++k)
-    atom_module::read_image(std::span<const std::uint8_t, atom_module::atom_image_size>(
-                                r.data() + static_cast<std::size_t>(k - 1) * atom_module::atom_image_size,
-                                atom_module::atom_image_size),
-                            f.atoms.atom(k));
+  read_atoms(r, n, f.atoms);
 
   if (!next_record(in, r, 4 * name_width + 9 * 4 + 4 + 8)) return fail(error_reading("Files..."));
   {
@@ -282,12 +287,7 @@ void read_filebin_atm_pks(std::istream& in) {
   if (!next_record(in, r, static_cast<std::uint64_t>(n) * atom_module::atom_image_size))
     return fail(error_reading("Peaks information..."));
   atom_module::deallocate_atom_list(f.atoms);
-  atom_module::allocate_atom_list(n, f.atoms);
-  for (int k = 1; k <= n; ++k)
-    atom_module::read_image(std::span<const std::uint8_t, atom_module::atom_image_size>(
-                                r.data() + static_cast<std::size_t>(k - 1) * atom_module::atom_image_size,
-                                atom_module::atom_image_size),
-                            f.atoms.atom(k));
+  read_atoms(r, n, f.atoms);
 }
 
 // ------------------------------------------------------- the extended grid --
