@@ -89,7 +89,7 @@ TEST_F(CommandLine, ArgumentsToReaderOrMessage) {
     EXPECT_NE((out + transcript).find(shown), std::string::npos) << out << transcript.substr(0, 2000);
     const bool read = shown.starts_with("plotvue:");
     // A file read draws and opens the window once; a refusal opens the empty window.
-    EXPECT_EQ(out.find("plotvue: dessin") != std::string::npos,
+    EXPECT_EQ(transcript.find("start_autopaint") != std::string::npos,
               read && c.arguments[0] != "list.buf") << out;
     EXPECT_EQ(transcript.find("create_main_window") != std::string::npos, true);
   }
