@@ -287,6 +287,7 @@ void install_mouse_mode(int window) {
 }  // namespace
 
 void dessin() {
+  ++core.redraw_requests;
   const int n = nb_curves();
   if (pv.plot_in_positive_order) {
     pv.first_file = 1, pv.last_file = n, pv.step_file = 1;

@@ -35,6 +35,7 @@ struct core_type {
   bool prf_list_from_run = false;   // the profile files of the last run can be stepped
   bool cursor_kept = false;         // the zoom mode keeps the cursor chosen by the user
   int f2_diagonal_colour = 255;
+  int redraw_requests = 0;          // calls of dessin since the start
 };
 extern core_type core;
 

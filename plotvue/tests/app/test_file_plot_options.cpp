@@ -12,6 +12,7 @@
 #include "plotvue_services.h"
 #include "plotvue_test_support.h"
 #include "pvu_ini.h"
+#include "pvu_plot.h"
 #include "realwin_headless.h"
 
 using plotvue_params::pv;
@@ -41,10 +42,17 @@ class FilePlotOptions : public plotvue_test::scratch_test {
   }
   void clear() {
     standin_calls().clear();
+    pvu_plot::core.redraw_requests = 0;
     realwin::headless::clear_transcript();
     write_file("plotvue.log", "");
   }
   std::string log() const { return read_file("plotvue.log"); }
+  // The subsystems' calls since clear(), then "dessin" for each redraw asked for.
+  static strings calls() {
+    strings c = standin_calls();
+    c.insert(c.end(), static_cast<std::size_t>(pvu_plot::core.redraw_requests), "dessin");
+    return c;
+  }
 };
 
 // Commands whose work is one call or a few into the subsystems: the calls, the log, and
@@ -108,7 +116,7 @@ TEST_F(FilePlotOptions, CommandsAskTheirSubsystemsAndLog) {
     c.state();
     clear();
     EXPECT_TRUE(call(c.command));
-    EXPECT_EQ(standin_calls(), c.calls);
+    EXPECT_EQ(calls(), c.calls);
     EXPECT_EQ(log(), c.log);
   }
   plotvue_standins::dialogs_confirm = confirm;
@@ -139,14 +147,10 @@ TEST_F(FilePlotOptions, SettingsFileCommands) {
 // Printing: without data a warning; with data the plot is drawn on the printer's context
 // while impression is on, and only when the user confirms the printer.
 TEST_F(FilePlotOptions, PrintDrawsOnThePrinterOnlyWhenConfirmed) {
-  std::vector<bool> printing;
-  plotvue_standins::on_call = [&](const std::string& c) {
-    if (c.starts_with("plot_patterns")) printing.push_back(pv.impression);
-  };
   pv.Npat = 0;
   call(118);
   EXPECT_EQ(plotvue_test::transcript_lines_with("message_box").size(), 1u);
-  EXPECT_TRUE(printing.empty());
+  EXPECT_TRUE(plotvue_test::transcript_lines_with("start_print").empty());
 
   pv.Npat = 1;
   for (bool confirm : {false, true}) {
@@ -155,11 +159,14 @@ TEST_F(FilePlotOptions, PrintDrawsOnThePrinterOnlyWhenConfirmed) {
     realwin::headless::script().print(confirm);
     call(118);
     EXPECT_EQ(log(), " \n > Print current plot\n");
-    EXPECT_EQ(standin_calls().size(), confirm ? 1u : 0u);
-    EXPECT_EQ(plotvue_test::transcript_lines_with("end_print").size(), confirm ? 1u : 0u);
+    const strings printed = plotvue_test::transcript_lines_with("end_print");
+    EXPECT_EQ(printed.size(), confirm ? 1u : 0u);
+    // The plot drawn on the printer: at least its background, frame and labels.
+    if (confirm) {
+      EXPECT_EQ(printed[0].find(" ops=0"), std::string::npos) << printed[0];
+    }
     EXPECT_FALSE(pv.impression);
   }
-  EXPECT_EQ(printing, std::vector<bool>{true});
   EXPECT_EQ(realwin::headless::script_errors(), 0);
 }
 
@@ -198,7 +205,7 @@ TEST_F(FilePlotOptions, ColourChoosers) {
       realwin::headless::script().colour(colour);
       call(c.command);
       EXPECT_EQ(*c.field, colour);
-      EXPECT_EQ(standin_calls(), npat ? strings{"dessin"} : strings{});
+      EXPECT_EQ(calls(), npat ? strings{"dessin"} : strings{});
       const auto redefined = plotvue_test::transcript_lines_with("redefine_window " + main);
       EXPECT_EQ(redefined.size(), c.repaints_introduction ? 1u : 0u);
       if (c.command == 308 && !redefined.empty()) {
@@ -254,7 +261,7 @@ TEST_F(FilePlotOptions, PlotFileReadsItsListedFiles) {
     clear();
     realwin::headless::script().file(pvu);
     call(106);
-    EXPECT_EQ(standin_calls(), c.calls);
+    EXPECT_EQ(calls(), c.calls);
     EXPECT_TRUE(tampon_while_reading);
     EXPECT_FALSE(pv.fichier_tampon || pv.fichier_pvu);
     if (!c.second_missing) {
@@ -293,7 +300,7 @@ TEST_F(FilePlotOptions, GraphicFileIsReadOrRefused) {
     call(107);
     strings expected{"lecture_fichier_pgf " + pgf + " format=-1"};
     if (readable) expected.push_back("dessin");
-    EXPECT_EQ(standin_calls(), expected);
+    EXPECT_EQ(calls(), expected);
     EXPECT_EQ(pv.fichier_pgf, readable);
     EXPECT_EQ(pv.fichier_pgf_comm, readable);
     EXPECT_EQ(plotvue_test::transcript_lines_with("message_box"),

@@ -107,5 +107,5 @@ TEST_F(CommandLine, TheProfileOfARefinementRunReachesItsReader) {
   std::string out, transcript;
   start({"corundum.prf"}, out, transcript);
   EXPECT_NE(out.find("plotvue: lecture_rietveld_file corundum.prf format=101"), std::string::npos) << out;
-  EXPECT_NE(out.find("plotvue: dessin"), std::string::npos) << out;
+  EXPECT_NE(transcript.find("start_autopaint"), std::string::npos) << out;
 }
