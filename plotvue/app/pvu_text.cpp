@@ -163,11 +163,8 @@ void text_about_plotvue() {
 
 void plotvue_ins_text(std::string_view start_key, std::string_view end_key) {
   const std::string path = docs_path(pv.plotvue_path_name, "plotvue.ins");
-  if (!pvu_paths::file_exists(path)) {
-    close_window(pv.Plotvue_ins_window);
-    return;
-  }
   close_window(pv.Plotvue_ins_window);
+  if (!pvu_paths::file_exists(path)) return;  // no message
   pv.Plotvue_ins_window = realwin::create_window("Plotvue.ins: " + path, 0.4, 0.05, 0.57, 0.4,
                                                  realwin::style_scroll_text, 0, realwin::load_icon("plotvue_icon"),
                                                  {}, drag_proc);

@@ -108,6 +108,20 @@ TEST_F(FilePlotOptions, CommandsAskTheirSubsystemsAndLog) {
       {"3-D lines cancelled", 2054, [] { plotvue_standins::dialogs_confirm = false; }, {"dialog_box_3dlines_step"}, ""},
       {"plot order", 2055, [] { pv.plot_in_positive_order = true; }, {"dessin"},
        " \n > Change plot order: => negative order\n"},
+      {"frame width confirmed", 206, [] { plotvue_standins::dialogs_confirm = true, pv.cadre.largeur = 0.65f; },
+       {"dialog_box_frame_width", "dessin"}, " \n > Enter frame width: 0.65\n"},
+      {"frame width cancelled", 206, [] { plotvue_standins::dialogs_confirm = false, pv.cadre.largeur = 0.7f; },
+       {"dialog_box_frame_width"}, " \n > Enter frame width: 0.70\n"},
+      {"horizontal line", 212, [] { plotvue_standins::dialogs_confirm = true; }, {"select_xy_line_value Y", "dessin"},
+       " \n > Draw an horizontal line (Y constant):\n"},
+      {"vertical line cancelled", 213, [] { plotvue_standins::dialogs_confirm = false; }, {"select_xy_line_value X"},
+       " \n > Draw a vertical line (X constant):\n"},
+      {"shifts", 203, [] {}, {"dialog_box_shifts"}, " \n > Shifts X and Y values with respect to the first pattern\n"},
+      {"3-D, negative defaults", 2051, [] {}, {"plot_3d_options -", "dessin"}, ""},
+      {"3-D, positive defaults", 2052, [] {}, {"plot_3d_options +", "dessin"}, ""},
+      {"hidden parts", 2053, [] { pv.hidden_part = false; }, {"dessin"}, " \n > Plot hidden parts\n"},
+      {"frame features", 3084, [] { plotvue_standins::dialogs_confirm = true; }, {"dialog_box_frame_features", "dessin"},
+       ""},
   };
   const bool confirm = plotvue_standins::dialogs_confirm;
   for (const auto& c : cases) {
@@ -333,4 +347,98 @@ TEST_F(FilePlotOptions, ViewAFileInATextWindow) {
   realwin::headless::script().text_drag(window, 0, 5);
   realwin::realwin_loop();
   EXPECT_EQ(standin_calls(), strings{"drag_proc " + std::to_string(realwin::mouse_rubber_band)});
+}
+
+// Pattern styles (304-307) and offsets (204) over patterns 2 and 3 plotted of three: one
+// dialog for all when the user says so, else one per plotted pattern; the plot is redrawn
+// only when a dialog changed something (the flag is cleared first for 305-307) or, for
+// the offsets, when one was confirmed.
+TEST_F(FilePlotOptions, OneDialogForAllPlottedPatternsOrOnePerPattern) {
+  struct {
+    const char* name;
+    int command;
+    bool same_for_all;
+    const char* changes;  // the dialog call after which the subsystem reports a change ("" none)
+    bool stale_flag;      // the change flag left set by an earlier command
+    strings calls;
+  } cases[] = {
+      {"markers, one for all", 305, true, "dialog_box_select_marker 2", false,
+       {"dialog_box_same_for_all marker", "dialog_box_select_marker 2", "dessin"}},
+      {"markers, per pattern", 305, false, "dialog_box_select_marker 3", false,
+       {"dialog_box_same_for_all marker", "dialog_box_select_marker 2", "dialog_box_select_marker 3", "dessin"}},
+      {"styles, nothing changed, stale flag", 306, false, "", true,
+       {"dialog_box_same_for_all style", "dialog_box_select_style 2", "dialog_box_select_style 3"}},
+      {"pen widths, one for all", 307, true, "dialog_box_select_pen_width 2", false,
+       {"dialog_box_same_for_all pen width", "dialog_box_select_pen_width 2", "dessin"}},
+      {"colours", 304, false, "change_pattern_color", false,
+       {"dialog_box_same_for_all color", "change_pattern_color", "dessin"}},
+      {"offsets, one for all", 204, true, "dialog_box_offsets -1", false,
+       {"dialog_box_same_for_all offset value", "dialog_box_offsets -1", "dessin"}},
+      {"offsets, per pattern, the first confirmed", 204, false, "dialog_box_offsets 2", false,
+       {"dialog_box_same_for_all offset value", "dialog_box_offsets 2", "dialog_box_offsets 3", "dessin"}},
+      {"offsets, none confirmed", 204, false, "", false,
+       {"dialog_box_same_for_all offset value", "dialog_box_offsets 2", "dialog_box_offsets 3"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    pv.Npat = 3, pv.sup = 0, pv.nb_pattern_to_plot = 2;
+    pv.trace_pattern(1) = false, pv.trace_pattern(2) = pv.trace_pattern(3) = true;
+    pv.modif_pattern_color = pv.modif_pattern_marker = pv.modif_pattern_style = pv.modif_pattern_pen_width = c.stale_flag;
+    pv.same_for_all = false;
+    plotvue_standins::on_call = [&](const std::string& call) {
+      const bool changed = call == c.changes;
+      if (call.starts_with("dialog_box_same_for_all")) pv.same_for_all = c.same_for_all;
+      if (call.starts_with("dialog_box_offsets")) pv.click_on_ok = changed;
+      if (changed && call.starts_with("dialog_box_select_marker")) pv.modif_pattern_marker = true;
+      if (changed && call.starts_with("dialog_box_select_pen_width")) pv.modif_pattern_pen_width = true;
+      if (changed && call == "change_pattern_color") pv.modif_pattern_color = true;
+    };
+    clear();
+    call(c.command);
+    EXPECT_EQ(standin_calls(), c.calls);
+  }
+}
+
+// Excluded regions (210): a cancelled count leaves the regions shown; a confirmed one
+// hides them, edits the limits when there are any, redraws and logs them.
+TEST_F(FilePlotOptions, ExcludedRegions) {
+  struct {
+    const char* name;
+    bool count_confirmed;
+    int count;
+    bool limits_confirmed;
+    strings calls;
+    std::string log;
+  } cases[] = {
+      {"count cancelled", false, 2, false, {"dialog_box_enter_integer excluded regions 0 0 100"}, ""},
+      {"no region", true, 0, false, {"dialog_box_enter_integer excluded regions 0 0 100", "dessin"},
+       " \n > Excluded regions:       0\n"},
+      {"two regions", true, 2, true,
+       {"dialog_box_enter_integer excluded regions 0 0 100", "dialog_box_excluded_regions", "dessin"},
+       " \n > Excluded regions:       2\n     5.0000   10.2500\n   120.0000  150.0000\n"},
+      {"limits cancelled", true, 2, false,
+       {"dialog_box_enter_integer excluded regions 0 0 100", "dialog_box_excluded_regions"},
+       " \n > Excluded regions:       2\n     5.0000   10.2500\n   120.0000  150.0000\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    pv.nombre_de_regions_exclues = 0;
+    pv.ALOW(1) = 5.0f, pv.AHIGH(1) = 10.25f, pv.ALOW(2) = 120.0f, pv.AHIGH(2) = 150.0f;
+    plotvue_standins::on_call = [&](const std::string& call) {
+      if (call.starts_with("dialog_box_enter_integer")) {
+        pv.click_on_ok = c.count_confirmed;
+        if (c.count_confirmed) pv.nombre_de_regions_exclues = c.count;
+      } else if (call == "dialog_box_excluded_regions") {
+        pv.click_on_ok = c.limits_confirmed;
+      }
+    };
+    clear();
+    call(210);
+    EXPECT_EQ(standin_calls(), c.calls);
+    EXPECT_EQ(pv.plot_in_excluded_regions, !c.count_confirmed);
+    EXPECT_EQ(log(), c.log);
+    if (c.count_confirmed) {
+      EXPECT_EQ(pv.nb_item, c.count + 4);
+    }
+  }
 }
