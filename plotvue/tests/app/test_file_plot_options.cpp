@@ -395,7 +395,7 @@ TEST_F(FilePlotOptions, OneDialogForAllPlottedPatternsOrOnePerPattern) {
     };
     clear();
     call(c.command);
-    EXPECT_EQ(standin_calls(), c.calls);
+    EXPECT_EQ(calls(), c.calls);
   }
 }
 
@@ -434,7 +434,7 @@ TEST_F(FilePlotOptions, ExcludedRegions) {
     };
     clear();
     call(210);
-    EXPECT_EQ(standin_calls(), c.calls);
+    EXPECT_EQ(calls(), c.calls);
     EXPECT_EQ(pv.plot_in_excluded_regions, !c.count_confirmed);
     EXPECT_EQ(log(), c.log);
     if (c.count_confirmed) {
