@@ -394,9 +394,12 @@ void select_cif_file() {
   const std::string mode = "CIF";
   io_formats::readn_set_xtal_structure_split(cif, vp::cell, vp::space_group, vp::atoms, &mode, nullptr, nullptr,
                                              &vp::file_lines);
+  // The library takes a unit cube for a cell the file does not give.
   std::string failure;
   if (io_formats::err_form)
     failure = fortio::trim(fortio::adjustl(io_formats::err_form_mess));
+  else if (const std::string item = valenzo_tsf::cif_missing_cell_item(vp::file_lines.lines); !item.empty())
+    failure = "The file " + cif + " gives no cell: " + item + " is missing";
   else if (vp::atoms.natoms < 1)
     failure = "No atoms in the file " + cif;
   if (!failure.empty()) {
