@@ -62,9 +62,6 @@ std::string last_pgf_path() {
 
 
 
-void new_dialog_box_zoom() {
-  note("new_dialog_box_zoom");
-}
 
 
 void save_as_pvu() {

@@ -98,7 +98,8 @@ TEST_F(FilePlotOptions, CommandsAskTheirSubsystemsAndLog) {
       {"bitmap", 1193, [] {}, {"create_bmp_file"}, ""},
       {"focus without data", 201, [] { pv.Npat = 0; }, {}, " \n > Focus on plot:\n  => WARNING: ! No data on screen!\n \n"},
       {"focus", 201, [] { pv.Npat = 1; }, {"dialog_box_focus"}, " \n > Focus on plot:\n"},
-      {"zoom", 202, [] { pv.Npat = 1; }, {"new_dialog_box_zoom"}, " \n > Zoom on plot:\n"},
+      // The limits dialog, cancelled by the empty script, shows the data window again.
+      {"zoom", 202, [] { pv.Npat = 1; }, {"dessin"}, " \n > Zoom on plot:\n"},
       {"graduations", 302, [] {}, {"dialog_box_graduations"}, " \n > Select number of X and Y graduations\n"},
       {"grid", 303, [] { pv.grille_X = true, pv.grille_Y = false; }, {"dialog_box_grille"},
        " \n > Grid:\n         grid on X axis\n         no grid on Y axis\n"},
