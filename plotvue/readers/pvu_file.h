@@ -28,7 +28,7 @@ class data_unit {
   bool is_open() const { return open_; }
   const std::string& path() const { return path_; }
   // Close and open again: back to the first line.
-  void rewind() { position_ = 0; }
+  void rewind() { position_ = line_ = 0; }
   // The next line (without its line end), cut to width characters; false at the end.
   bool next_line(std::string_view& line, std::size_t width = std::string_view::npos);
   // Skips n lines; false when the file ends first.

@@ -282,6 +282,7 @@ void lecture_fichier_format1() {
       pv.nombre_de_points(j) = s.n;
       pv.data_file(j).name = path;
       pv.data_file(j).format = pv.Num_file_format;
+      pv.sigma(j) = pv.raw_sigma(j) = false;
       if (j > 1)
         for (int i = 1; i <= s.n; ++i) pv.X(i, j) = pv.X(i, 1);
     }
