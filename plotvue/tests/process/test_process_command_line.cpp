@@ -57,12 +57,12 @@ TEST_F(CommandLine, ArgumentsToReaderOrMessage) {
     std::vector<std::string> arguments;
     const char* shown;  // a message-box text, or a line printed ("plotvue: dessin": read and drawn)
   } cases[] = {
-      {{"scan.XYE"}, "plotvue: dessin"},
+      {{"scan.XYE"}, "start_autopaint"},
       {{"scan.001"}, "message_box \"! Reading the format 54 of the scan.001 file: format not available yet !\""},
       {{"RUN.PRF"}, "plotvue: lecture_rietveld_file RUN.PRF format=101"},
-      {{"run.dat"}, "plotvue: dessin"},
-      {{"corundum.dat"}, "plotvue: dessin"},
-      {{"lastrun.dat"}, "plotvue: dessin"},
+      {{"run.dat"}, "start_autopaint"},
+      {{"corundum.dat"}, "start_autopaint"},
+      {{"lastrun.dat"}, "start_autopaint"},
       {{"last"}, "plotvue: lecture_fichier_pgf RUN/last.pgf format=0"},
       {{"LAST"}, "plotvue: lecture_fichier_pgf RUN/last.pgf format=0"},
       {{"Last"}, "message_box \"! No extension in the data file name !\""},
@@ -70,7 +70,7 @@ TEST_F(CommandLine, ArgumentsToReaderOrMessage) {
       {{"missing.xy"}, "message_box \" ==> missing.xy does not exist in the current directory\" title=\"WARNING:\""},
       {{"scan.001", "4"}, "message_box \"! Reading the format 4 of the scan.001 file: format not available yet !\""},
       {{"4", "scan.001", "2"}, "message_box \"! Reading the format 4 of the scan.001 file: format not available yet !\""},
-      {{"name with blanks.xy", "1"}, "plotvue: dessin"},
+      {{"name with blanks.xy", "1"}, "start_autopaint"},
       {{"scan.001", "15"}, "message_box \"! Erroneous Plotvue format number !\""},
       {{"mix.ass", "203"}, "plotvue: lecture_mic_file mix.ass format=203"},
       {{"refined.seq"}, "message_box \"! Erroneous format in command line !\""},
@@ -87,9 +87,24 @@ TEST_F(CommandLine, ArgumentsToReaderOrMessage) {
     std::string shown = c.shown;
     if (const auto at = shown.find("RUN/"); at != std::string::npos) shown.replace(at, 3, run_dir);
     EXPECT_NE((out + transcript).find(shown), std::string::npos) << out << transcript.substr(0, 2000);
-    const bool read = shown.starts_with("plotvue:");
+    const bool read = shown == "start_autopaint" || shown.starts_with("plotvue:");
     // A file read draws and opens the window once; a refusal opens the empty window.
-    EXPECT_EQ(out.find("plotvue: dessin") != std::string::npos, read) << out;
+    EXPECT_EQ(transcript.find("start_autopaint") != std::string::npos, read) << out;
     EXPECT_EQ(transcript.find("create_main_window") != std::string::npos, true);
   }
+}
+
+// The bundled refinement example run by the refinement program: the profile file it writes
+// reaches the refinement-profile reader through the .prf default (format 101).
+TEST_F(CommandLine, TheProfileOfARefinementRunReachesItsReader) {
+  const std::string example = std::string(EXAMPLES_DIR) + "/../corundum/";
+  write_file("run/corundum.pcr", read_file(example + "corundum.pcr"));
+  write_file("run/corundum.dat", read_file(example + "corundum.dat"));
+  ASSERT_EQ(run("cd '" + (dir_ / "run").string() + "' && '" PRAVON_BINARY "' corundum < /dev/null > pravon.txt 2>&1"), 0)
+      << read_file("run/pravon.txt");
+  ASSERT_TRUE(std::filesystem::is_regular_file(dir_ / "run" / "corundum.prf"));
+  std::string out, transcript;
+  start({"corundum.prf"}, out, transcript);
+  EXPECT_NE(out.find("plotvue: lecture_rietveld_file corundum.prf format=101"), std::string::npos) << out;
+  EXPECT_NE(transcript.find("start_autopaint"), std::string::npos) << out;
 }
