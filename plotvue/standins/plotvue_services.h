@@ -5,6 +5,7 @@
 // library that builds a subsystem replaces its part of that file at link level.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -86,6 +87,10 @@ namespace plotvue_standins {
 // as "plotvue: <call>".
 extern bool echo;
 extern bool dialogs_confirm;
+// When set (tests), runs after each call is recorded, with the call's text: a test sees
+// the state at that moment or plays what the real subsystem would leave in it (the
+// reader stand-ins have set Lecture_ok by then).
+extern std::function<void(const std::string& call)> on_call;
 }  // namespace plotvue_standins
 
 // ---- file-opening calls

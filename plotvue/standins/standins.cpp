@@ -22,21 +22,33 @@ std::vector<std::string>& standin_calls() {
 bool dialogs_confirm = false;
 bool echo = false;
 std::deque<int> formats;
+std::function<void(const std::string& call)> on_call;
 }  // namespace plotvue_standins
 
 namespace {
-void note(std::string call) {
+void record(std::string call) {
   if (plotvue_standins::echo) std::cout << "plotvue: " << call << std::endl;
   plotvue_standins::standin_calls().push_back(std::move(call));
 }
+void tell(const std::string& call) {
+  if (plotvue_standins::on_call) plotvue_standins::on_call(call);
+}
+void note(std::string call) {
+  record(call);
+  tell(call);
+}
 // A reader: the file named by file_name reads when it exists.
 void reader(const char* name) {
-  note(std::string(name) + " " + fortio::trim(pv.file_name) + " format=" + std::to_string(pv.Num_file_format));
+  const std::string call =
+      std::string(name) + " " + fortio::trim(pv.file_name) + " format=" + std::to_string(pv.Num_file_format);
+  record(call);
   pv.Lecture_ok = std::filesystem::is_regular_file(fortio::trim(pv.file_name));
+  tell(call);
 }
 void confirmable(std::string call) {
-  note(std::move(call));
+  record(call);
   pv.click_on_ok = plotvue_standins::dialogs_confirm;
+  tell(call);
 }
 }  // namespace
 

@@ -94,3 +94,18 @@ TEST_F(CommandLine, ArgumentsToReaderOrMessage) {
     EXPECT_EQ(transcript.find("create_main_window") != std::string::npos, true);
   }
 }
+
+// The bundled refinement example run by the refinement program: the profile file it writes
+// reaches the refinement-profile reader through the .prf default (format 101).
+TEST_F(CommandLine, TheProfileOfARefinementRunReachesItsReader) {
+  const std::string example = std::string(EXAMPLES_DIR) + "/../corundum/";
+  write_file("run/corundum.pcr", read_file(example + "corundum.pcr"));
+  write_file("run/corundum.dat", read_file(example + "corundum.dat"));
+  ASSERT_EQ(run("cd '" + (dir_ / "run").string() + "' && '" PRAVON_BINARY "' corundum < /dev/null > pravon.txt 2>&1"), 0)
+      << read_file("run/pravon.txt");
+  ASSERT_TRUE(std::filesystem::is_regular_file(dir_ / "run" / "corundum.prf"));
+  std::string out, transcript;
+  start({"corundum.prf"}, out, transcript);
+  EXPECT_NE(out.find("plotvue: lecture_rietveld_file corundum.prf format=101"), std::string::npos) << out;
+  EXPECT_NE(out.find("plotvue: dessin"), std::string::npos) << out;
+}
