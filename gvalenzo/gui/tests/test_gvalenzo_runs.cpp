@@ -55,8 +55,10 @@ TEST(GvalenzoRuns, TranscriptsEqualTheGoldens) {
       // The job loaded from another folder; Run saves it in the folder shown, runs
       // valenzo, shows the new results; the viewer's close, then the main window's.
       {"start_file_run", "jobs/rutile.tsf", "command 40002\nclose 1\nclose\n"},
-      // Import CIF, then Run on <code>_tsf.
-      {"import_run", "", "command 40013\nfile \"quartz.cif\"\ncommand 40002\nclose 1\ncommand 40004\n"},
+      // Import CIF, then Run on <code>_tsf with restraints asked for, and their viewer.
+      {"import_run", "",
+       "command 40013\nfile \"quartz.cif\"\ntick 1011 1\ncommand 40002\nclose 1\ncommand 40010\nclose 2\n"
+       "command 40004\n"},
       // No extension: nothing loaded.  Open, both grids and their spinners, Save; Save as
       // confirmed, Save as cancelled; New.
       {"open_edit_save", "rutile",
