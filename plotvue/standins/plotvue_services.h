@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "pvu_file.h"
 #include "realwin.h"
 
 // ---- plotting core and plot files
@@ -34,8 +35,26 @@ void save_as_multi_file();
 void save_as_xy_file();
 void save_as_instrm_0_file();
 void save_as_single_scans();
+// ---- plotting core: reflection texts and lists (the plot cycle calls them)
+void display_reflexion_text(int context);
+// Refreshes the reflection-list window when it exists.
+void liste_hkl();
 // ---- pattern tools
 void display_file_infos();
+// Centroids of the current pattern, drawn into the context.
+void calcul_centroide(int context);
+// Places the difference curve and the reflection rows of a refinement profile.
+void position_y3y4();
+// The mouse callbacks the plot cycle installs: the default zoom mode, then one per tool.
+int mouse_zoom(const realwin::mouse_event& event);
+int mouse_background(const realwin::mouse_event& event);
+int selected_points_proc(const realwin::mouse_event& event);
+int integration_proc(const realwin::mouse_event& event);
+int add_peaks_proc(const realwin::mouse_event& event);
+int remove_peaks_proc(const realwin::mouse_event& event);
+// ---- profile fitting: peak picking for the constant-wavelength and time-of-flight fits
+int cwl_peakmod_proc(const realwin::mouse_event& event);
+int tof_peakmod_proc(const realwin::mouse_event& event);
 // The mouse callback of a text window: a drag selects text.
 int drag_proc(const realwin::mouse_event& event);
 // ---- plot-settings dialogs
@@ -74,13 +93,15 @@ std::vector<std::string>& standin_calls();
 // folder, or in the current folder when PLOTVUE is unset.
 std::string last_pgf_path();
 
-// ---- pattern-file readers (the stand-ins: a file that exists reads, Lecture_ok true)
-void lecture_fichier();
+// ---- pattern-file readers (the stand-ins: a file that exists reads, Lecture_ok true);
+// lecture_fichier and lecture_fichier_tampon are built (pvu_file.h)
 void lecture_rietveld_file();
 void lecture_mic_file();
 void lecture_fichier_pgf();
-// A list of data files: one name per line into data_file(k).name, nb_pattern_to_plot.
-void lecture_fichier_tampon();
+
+// The reading box of the readers, and its end (the calls of the external-program part).
+void create_reading_data_box(std::string_view state);
+void close_reading_data_box();
 
 namespace plotvue_standins {
 // When set (the program's run), every recorded call is also written on standard output

@@ -57,39 +57,12 @@ std::string last_pgf_path() {
   return folder.empty() ? std::string("last.pgf") : pvu_paths::join(folder, "last.pgf");
 }
 
-void dessin() {
-  note("dessin");
-}
 
-void linear_y_scale() {
-  note("linear_y_scale");
-  pv.scale_Y = {};
-  pv.scale_Y.linear = true;
-}
 
-void sqrt_y_scale() {
-  note("sqrt_y_scale");
-  pv.scale_Y = {};
-  pv.scale_Y.SQRT = true;
-}
 
-void log_y_scale() {
-  note("log_y_scale");
-  pv.scale_Y = {};
-  pv.scale_Y.LOG = true;
-}
 
-void calcul_yextrema_range() {
-  note("calcul_yextrema_range");
-}
 
-void new_dialog_box_zoom() {
-  note("new_dialog_box_zoom");
-}
 
-void plot_patterns(int target) {
-  note(std::string("plot_patterns") + " " + std::to_string(target));
-}
 
 void save_as_pvu() {
   note("save_as_pvu");
@@ -235,21 +208,12 @@ void other_command(int command) {
   note(std::string("other_command") + " " + std::to_string(command));
 }
 
-void lecture_fichier() { reader("lecture_fichier"); }
 void lecture_rietveld_file() { reader("lecture_rietveld_file"); }
 void lecture_mic_file() { reader("lecture_mic_file"); }
 void lecture_fichier_pgf() { reader("lecture_fichier_pgf"); }
 
-void lecture_fichier_tampon() {
-  reader("lecture_fichier_tampon");
-  if (!pv.Lecture_ok) return;
-  std::ifstream in(fortio::trim(pv.file_name));
-  std::string line;
-  int k = 0;
-  while (std::getline(in, line) && k < pv.data_file.size())
-    if (!fortio::trim(line).empty()) pv.data_file(++k).name = fortio::trim(line);
-  pv.nb_pattern_to_plot = k;
-}
+void create_reading_data_box(std::string_view state) { note("create_reading_data_box " + std::string(state)); }
+void close_reading_data_box() { note("close_reading_data_box"); }
 
 namespace {
 void format_dialog(const char* name) {
@@ -284,6 +248,26 @@ void passage_energy_d_d_energy() { note("passage_energy_d_d_energy"); }
 void passage_s_q() { note("passage_s_q"); }
 void passage_q_s() { note("passage_q_s"); }
 void multiplication_x(float factor) { note("multiplication_x " + fortio::edit("F3.1", factor)); }
+
+void display_reflexion_text(int context) { note("display_reflexion_text " + std::to_string(context)); }
+void liste_hkl() { note("liste_hkl"); }
+void calcul_centroide(int context) { note("calcul_centroide " + std::to_string(context)); }
+void position_y3y4() { note("position_y3y4"); }
+
+namespace {
+int mouse_standin(const char* name, const realwin::mouse_event& event) {
+  note(std::string(name) + " " + std::to_string(event.event));
+  return 0;
+}
+}  // namespace
+int mouse_zoom(const realwin::mouse_event& e) { return mouse_standin("mouse_zoom", e); }
+int mouse_background(const realwin::mouse_event& e) { return mouse_standin("mouse_background", e); }
+int selected_points_proc(const realwin::mouse_event& e) { return mouse_standin("selected_points_proc", e); }
+int integration_proc(const realwin::mouse_event& e) { return mouse_standin("integration_proc", e); }
+int add_peaks_proc(const realwin::mouse_event& e) { return mouse_standin("add_peaks_proc", e); }
+int remove_peaks_proc(const realwin::mouse_event& e) { return mouse_standin("remove_peaks_proc", e); }
+int cwl_peakmod_proc(const realwin::mouse_event& e) { return mouse_standin("cwl_peakmod_proc", e); }
+int tof_peakmod_proc(const realwin::mouse_event& e) { return mouse_standin("tof_peakmod_proc", e); }
 
 int drag_proc(const realwin::mouse_event& event) {
   note("drag_proc " + std::to_string(event.event));

@@ -12,6 +12,7 @@
 #include "plotvue_services.h"
 #include "plotvue_test_support.h"
 #include "pvu_ini.h"
+#include "pvu_plot.h"
 #include "realwin_headless.h"
 
 using plotvue_params::pv;
@@ -41,10 +42,17 @@ class FilePlotOptions : public plotvue_test::scratch_test {
   }
   void clear() {
     standin_calls().clear();
+    pvu_plot::core.redraw_requests = 0;
     realwin::headless::clear_transcript();
     write_file("plotvue.log", "");
   }
   std::string log() const { return read_file("plotvue.log"); }
+  // The subsystems' calls since clear(), then "dessin" for each redraw asked for.
+  static strings calls() {
+    strings c = standin_calls();
+    c.insert(c.end(), static_cast<std::size_t>(pvu_plot::core.redraw_requests), "dessin");
+    return c;
+  }
 };
 
 // Commands whose work is one call or a few into the subsystems: the calls, the log, and
@@ -90,7 +98,8 @@ TEST_F(FilePlotOptions, CommandsAskTheirSubsystemsAndLog) {
       {"bitmap", 1193, [] {}, {"create_bmp_file"}, ""},
       {"focus without data", 201, [] { pv.Npat = 0; }, {}, " \n > Focus on plot:\n  => WARNING: ! No data on screen!\n \n"},
       {"focus", 201, [] { pv.Npat = 1; }, {"dialog_box_focus"}, " \n > Focus on plot:\n"},
-      {"zoom", 202, [] { pv.Npat = 1; }, {"new_dialog_box_zoom"}, " \n > Zoom on plot:\n"},
+      // The limits dialog, cancelled by the empty script, shows the data window again.
+      {"zoom", 202, [] { pv.Npat = 1; }, {"dessin"}, " \n > Zoom on plot:\n"},
       {"graduations", 302, [] {}, {"dialog_box_graduations"}, " \n > Select number of X and Y graduations\n"},
       {"grid", 303, [] { pv.grille_X = true, pv.grille_Y = false; }, {"dialog_box_grille"},
        " \n > Grid:\n         grid on X axis\n         no grid on Y axis\n"},
@@ -122,7 +131,7 @@ TEST_F(FilePlotOptions, CommandsAskTheirSubsystemsAndLog) {
     c.state();
     clear();
     EXPECT_TRUE(call(c.command));
-    EXPECT_EQ(standin_calls(), c.calls);
+    EXPECT_EQ(calls(), c.calls);
     EXPECT_EQ(log(), c.log);
   }
   plotvue_standins::dialogs_confirm = confirm;
@@ -153,14 +162,10 @@ TEST_F(FilePlotOptions, SettingsFileCommands) {
 // Printing: without data a warning; with data the plot is drawn on the printer's context
 // while impression is on, and only when the user confirms the printer.
 TEST_F(FilePlotOptions, PrintDrawsOnThePrinterOnlyWhenConfirmed) {
-  std::vector<bool> printing;
-  plotvue_standins::on_call = [&](const std::string& c) {
-    if (c.starts_with("plot_patterns")) printing.push_back(pv.impression);
-  };
   pv.Npat = 0;
   call(118);
   EXPECT_EQ(plotvue_test::transcript_lines_with("message_box").size(), 1u);
-  EXPECT_TRUE(printing.empty());
+  EXPECT_TRUE(plotvue_test::transcript_lines_with("start_print").empty());
 
   pv.Npat = 1;
   for (bool confirm : {false, true}) {
@@ -169,11 +174,14 @@ TEST_F(FilePlotOptions, PrintDrawsOnThePrinterOnlyWhenConfirmed) {
     realwin::headless::script().print(confirm);
     call(118);
     EXPECT_EQ(log(), " \n > Print current plot\n");
-    EXPECT_EQ(standin_calls().size(), confirm ? 1u : 0u);
-    EXPECT_EQ(plotvue_test::transcript_lines_with("end_print").size(), confirm ? 1u : 0u);
+    const strings printed = plotvue_test::transcript_lines_with("end_print");
+    EXPECT_EQ(printed.size(), confirm ? 1u : 0u);
+    // The plot drawn on the printer: at least its background, frame and labels.
+    if (confirm) {
+      EXPECT_EQ(printed[0].find(" ops=0"), std::string::npos) << printed[0];
+    }
     EXPECT_FALSE(pv.impression);
   }
-  EXPECT_EQ(printing, std::vector<bool>{true});
   EXPECT_EQ(realwin::headless::script_errors(), 0);
 }
 
@@ -212,7 +220,7 @@ TEST_F(FilePlotOptions, ColourChoosers) {
       realwin::headless::script().colour(colour);
       call(c.command);
       EXPECT_EQ(*c.field, colour);
-      EXPECT_EQ(standin_calls(), npat ? strings{"dessin"} : strings{});
+      EXPECT_EQ(calls(), npat ? strings{"dessin"} : strings{});
       const auto redefined = plotvue_test::transcript_lines_with("redefine_window " + main);
       EXPECT_EQ(redefined.size(), c.repaints_introduction ? 1u : 0u);
       if (c.command == 308 && !redefined.empty()) {
@@ -229,7 +237,8 @@ TEST_F(FilePlotOptions, ColourChoosers) {
 // file names its failing line.
 TEST_F(FilePlotOptions, PlotFileReadsItsListedFiles) {
   const std::string pvu = write_file("run.pvu", "plot\n");
-  write_file("a.dat", "");
+  write_file("a.dat", "10 1\n11 2\n");
+  write_file("b.xy", "10 3\n11 4\n12 5\n");
   write_file("b.prf", "");
   struct {
     const char* name;
@@ -238,14 +247,15 @@ TEST_F(FilePlotOptions, PlotFileReadsItsListedFiles) {
     strings calls;
   } cases[] = {
       {"patterns", false, false,
-       {"lecture_fichier_pvu " + pvu + " format=0", "lecture_fichier a.dat format=1", "lecture_fichier a.dat format=1",
-        "lecture_fichier b.prf format=4", "shift_calc X 0.500000", "offset_calc Y -2.000000", "dessin"}},
+       {"lecture_fichier_pvu " + pvu + " format=0", "create_reading_data_box read", "create_reading_data_box process",
+        "create_reading_data_box read", "create_reading_data_box process", "create_reading_data_box read",
+        "create_reading_data_box process", "shift_calc X 0.500000", "offset_calc Y -2.000000", "dessin"}},
       {"refinement plot", true, false,
        {"lecture_fichier_pvu " + pvu + " format=0", "lecture_rietveld_file b.prf format=101", "shift_calc X 0.500000",
         "offset_calc Y -2.000000", "dessin"}},
       {"a listed file is missing", false, true,
-       {"lecture_fichier_pvu " + pvu + " format=0", "lecture_fichier a.dat format=1", "lecture_fichier a.dat format=1",
-        "lecture_fichier missing.dat format=4"}},
+       {"lecture_fichier_pvu " + pvu + " format=0", "create_reading_data_box read", "create_reading_data_box process",
+        "create_reading_data_box read", "create_reading_data_box process"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -256,8 +266,8 @@ TEST_F(FilePlotOptions, PlotFileReadsItsListedFiles) {
         pv.data_file(1) = {}, pv.data_file(2) = {}, pv.data_file(3) = {};
         pv.data_file(1).name = "a.dat", pv.data_file(1).format = 1;
         pv.data_file(2).name = "a.dat", pv.data_file(2).format = 1;
-        pv.data_file(3).name = c.second_missing ? "missing.dat" : "b.prf";
-        pv.data_file(3).format = c.rietveld ? 101 : 4;
+        pv.data_file(3).name = c.second_missing ? "missing.dat" : c.rietveld ? "b.prf" : "b.xy";
+        pv.data_file(3).format = c.rietveld ? 101 : 1;
         pv.file_.RIETVELD = c.rietveld;
         pv.total_shift_x = 0.5f, pv.total_offset_y = -2.0f;
         pv.pvu_legende = "Title of the plot";
@@ -268,8 +278,15 @@ TEST_F(FilePlotOptions, PlotFileReadsItsListedFiles) {
     clear();
     realwin::headless::script().file(pvu);
     call(106);
-    EXPECT_EQ(standin_calls(), c.calls);
-    EXPECT_TRUE(tampon_while_reading);
+    EXPECT_EQ(calls(), c.calls);
+    // The data files are read as a list: the reader counts none of them.
+    if (c.rietveld) {
+      EXPECT_TRUE(tampon_while_reading);
+    } else if (c.second_missing) {
+      EXPECT_NE(realwin::headless::transcript_text().find("! ERROR OPENING THE missing.dat FILE !"), std::string::npos);
+    } else {
+      EXPECT_EQ(pv.nombre_de_points(3), 3);
+    }
     EXPECT_FALSE(pv.fichier_tampon || pv.fichier_pvu);
     if (!c.second_missing) {
       EXPECT_EQ(pv.Npat, 3);
@@ -307,7 +324,7 @@ TEST_F(FilePlotOptions, GraphicFileIsReadOrRefused) {
     call(107);
     strings expected{"lecture_fichier_pgf " + pgf + " format=-1"};
     if (readable) expected.push_back("dessin");
-    EXPECT_EQ(standin_calls(), expected);
+    EXPECT_EQ(calls(), expected);
     EXPECT_EQ(pv.fichier_pgf, readable);
     EXPECT_EQ(pv.fichier_pgf_comm, readable);
     EXPECT_EQ(plotvue_test::transcript_lines_with("message_box"),
@@ -388,7 +405,7 @@ TEST_F(FilePlotOptions, OneDialogForAllPlottedPatternsOrOnePerPattern) {
     };
     clear();
     call(c.command);
-    EXPECT_EQ(standin_calls(), c.calls);
+    EXPECT_EQ(calls(), c.calls);
   }
 }
 
@@ -427,7 +444,7 @@ TEST_F(FilePlotOptions, ExcludedRegions) {
     };
     clear();
     call(210);
-    EXPECT_EQ(standin_calls(), c.calls);
+    EXPECT_EQ(calls(), c.calls);
     EXPECT_EQ(pv.plot_in_excluded_regions, !c.count_confirmed);
     EXPECT_EQ(log(), c.log);
     if (c.count_confirmed) {
