@@ -253,6 +253,51 @@ TEST_F(Shell, FileNamesAreClassifiedByTheThreeCharactersAfterTheirFirstDot) {
   EXPECT_EQ(gmapsyn_state.input_file, "job.inp");
 }
 
+TEST_F(Shell, OpenTakesAnInputForEditingOrAMapForThePlot) {
+  // A map: handed to the loader; Plot on, Fourier Program off.
+  start("open_map", "file \"map.bin\"\n");
+  put_file(folder / "map.bin", "a map\n");
+  menu_file::menu_f_open();
+  EXPECT_THAT(transcript(), HasSubstr("note \"stand-in: load the map \\\"map.bin\\\"\""));
+  EXPECT_EQ(gmapsyn_state.file_kind, 1);
+  EXPECT_TRUE(winteracter::menu_enabled(res::cmd_plot));
+  EXPECT_FALSE(winteracter::menu_enabled(res::cmd_fourier));
+  EXPECT_TRUE(winteracter::menu_enabled(res::popup_edit));
+  EXPECT_EQ(winteracter::status_text(2), "File: map.bin");
+
+  // An input without atoms after one with atoms: the old atoms go.
+  start("open_input", "file \"run.inp\"\n");
+  put_file(folder / "run.inp", "titl no atoms here\ncell 4 4 4 90 90 90\nend\n");
+  silicon();
+  menu_file::menu_f_open();
+  EXPECT_EQ(fourier_input.title, "no atoms here");
+  EXPECT_EQ(fourier_input.atoms.natoms, 0);
+  EXPECT_TRUE(winteracter::menu_enabled(res::cmd_fourier));
+  EXPECT_FALSE(winteracter::menu_enabled(res::cmd_plot));
+
+  // Cancelled: the work folder is forgotten, nothing else changes.
+  start("open_cancelled", "cancel\n");
+  silicon();
+  gmapsyn_state.work_folder = folder.string();
+  menu_file::menu_f_open();
+  EXPECT_TRUE(gmapsyn_state.cancelled);
+  EXPECT_TRUE(gmapsyn_state.work_folder.empty());
+  EXPECT_EQ(fourier_input.title, "silicon");
+}
+
+TEST_F(Shell, HelpShowsThePageOfTheProgramFolderAndAboutItsVersion) {
+  start("help", "press 1\n");
+  menu_help::menu_h_help();  // no program folder: nothing
+  EXPECT_THAT(transcript(), Not(HasSubstr("show_help")));
+  gmapsyn_state.program_folder = (folder / "suite").string();
+  menu_help::menu_h_help();
+  menu_help::menu_h_about();
+  const std::string t = transcript();
+  EXPECT_THAT(t, HasSubstr("help/suite/docs/gmapsyn.htm\""));
+  EXPECT_THAT(t, HasSubstr("put_string 1033 \"04.04\""));
+  EXPECT_THAT(t, HasSubstr("put_string 1058 \"April - 2005\""));
+}
+
 // ------------------------------------------------------------- running fourier --
 
 fs::path stub_bin() {
