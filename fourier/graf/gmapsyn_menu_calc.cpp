@@ -18,14 +18,10 @@ namespace menu_calc {
 namespace wi = winteracter;
 namespace res = gmapsyn_resources;
 using namespace gmapsyn_parametros;
+using gmapsyn_text::is_file;
 using gmapsyn_text::trim;
 
 namespace {
-
-bool is_file(const std::string& name) {
-  std::error_code ec;
-  return std::filesystem::is_regular_file(name, ec);
-}
 
 // Shows a file in the listing window, opening the window when none is open.
 void show_listing(const std::string& file, int options) {

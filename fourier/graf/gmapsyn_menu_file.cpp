@@ -20,6 +20,7 @@ namespace wi = winteracter;
 namespace res = gmapsyn_resources;
 using namespace gmapsyn_parametros;
 using gmapsyn_text::ltrim;
+using gmapsyn_text::is_file;
 using gmapsyn_text::trim;
 
 namespace {
@@ -27,11 +28,6 @@ namespace {
 std::string lower(std::string t) {
   for (char& c : t) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return t;
-}
-
-bool is_file(const std::string& name) {
-  std::error_code ec;
-  return std::filesystem::is_regular_file(name, ec);
 }
 
 void enable(std::initializer_list<int> ids, bool on) {
