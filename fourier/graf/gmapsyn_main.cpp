@@ -35,6 +35,7 @@ bool command(int id) {
   auto& s = gmapsyn_state;
   switch (id) {
     case res::cmd_fourier:
+      s.error_flag = false;  // a command starts afresh: an earlier failure does not block the run
       menu_calc::menu_c_fourier();
       if (s.fourier_done) view_current_file(true);
       header_on_unix();

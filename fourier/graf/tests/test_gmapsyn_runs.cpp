@@ -216,4 +216,17 @@ TEST(GmapsynRuns, ABadInputGivesFourierErrorItsListingAndNoMap) {
   EXPECT_FALSE(fs::exists(f / "bad.bin"));
 }
 
+TEST(GmapsynRuns, AFailedRunCanBeRepeated) {
+  const fs::path f = case_folder("rerun");
+  put_file(f / "bad.inp", "cell 5.431 5.431 5.431 90 90\nfile fou si.fou\nfile bin\nend\n");
+  const program_run r = run_gmapsyn(f, "command 40026\nfile \"bad.inp\"\ncommand 40005\nbox 2\ncommand 40005\nbox 2\n"
+                                       "command 40024\n",
+                                    {}, bin_with("bin_real", FOURIER_BINARY));
+  EXPECT_EQ(r.status, 0) << r.transcript;
+  std::size_t runs = 0;
+  for (std::size_t at = 0; (at = r.transcript.find("start_program \"fourier\" \"bad.inp\"", at)) != std::string::npos; ++at)
+    ++runs;
+  EXPECT_EQ(runs, 2u) << r.transcript;
+}
+
 }  // namespace
