@@ -103,6 +103,7 @@ void next_message() {
 
 int main_program(const std::vector<std::string>& args) {
   auto& s = gmapsyn_state;
+  gmapsyn_operations::run_fourier = menu_calc::menu_c_fourier;
   gmapsyn_initialize::init_var_prog();
   gmapsyn_initialize::init_graf();
   if (!args.empty()) s.codefile = gmapsyn_text::trim(args.front());

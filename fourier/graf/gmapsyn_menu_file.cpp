@@ -143,11 +143,13 @@ void menu_f_open() {
     wi::set_menu_enabled(res::cmd_plot, false);
     show_file_name(s.input_file);
   } else {
+    // the map keeps the names of the run that wrote it: the file opened is shown
+    const std::string opened = s.file_kind == 1 ? s.binary_file : s.ascii_file;
     gmapsyn_operations::prep_plotting(false);
     if (s.error_flag) return;
     wi::set_menu_enabled(res::cmd_plot, true);
     wi::set_menu_enabled(res::cmd_fourier, false);
-    show_file_name(s.file_kind == 1 ? s.binary_file : s.ascii_file);
+    show_file_name(opened);
   }
   enable({res::popup_edit, res::popup_calc}, true);
 }

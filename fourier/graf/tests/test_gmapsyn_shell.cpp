@@ -16,6 +16,7 @@
 #include "gmapsyn_menus.h"
 #include "gmapsyn_parametros.h"
 #include "gmapsyn_resources.h"
+#include "gmapsyn_test_maps.h"
 #include "gmapsyn_text.h"
 #include "test_fixture.h"
 #include "winteracter.h"
@@ -256,10 +257,11 @@ TEST_F(Shell, FileNamesAreClassifiedByTheThreeCharactersAfterTheirFirstDot) {
 TEST_F(Shell, OpenTakesAnInputForEditingOrAMapForThePlot) {
   // A map: handed to the loader; Plot on, Fourier Program off.
   start("open_map", "file \"map.bin\"\n");
-  put_file(folder / "map.bin", "a map\n");
+  gmapsyn_test::write_map((folder / "map.bin").string(), {});
   menu_file::menu_f_open();
-  EXPECT_THAT(transcript(), HasSubstr("note \"stand-in: load the map \\\"map.bin\\\"\""));
+  EXPECT_FALSE(gmapsyn_state.error_flag) << transcript();
   EXPECT_EQ(gmapsyn_state.file_kind, 1);
+  EXPECT_EQ(fourier_input.title, "Analytic test map");
   EXPECT_TRUE(winteracter::menu_enabled(res::cmd_plot));
   EXPECT_FALSE(winteracter::menu_enabled(res::cmd_fourier));
   EXPECT_TRUE(winteracter::menu_enabled(res::popup_edit));
