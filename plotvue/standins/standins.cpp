@@ -144,9 +144,6 @@ void dialog_box_offsets(int pattern) {
   confirmable(std::string("dialog_box_offsets") + " " + std::to_string(pattern));
 }
 
-void dialog_box_same_for_all(std::string_view property) {
-  confirmable(std::string("dialog_box_same_for_all") + " " + std::string(property));
-}
 
 void plot_3d_options(std::string_view sign) {
   note(std::string("plot_3d_options") + " " + std::string(sign));
@@ -180,21 +177,9 @@ void dialog_box_excluded_regions() {
   confirmable("dialog_box_excluded_regions");
 }
 
-void change_pattern_color() {
-  note("change_pattern_color");
-}
 
-void dialog_box_select_marker(int pattern) {
-  note(std::string("dialog_box_select_marker") + " " + std::to_string(pattern));
-}
 
-void dialog_box_select_style(int pattern) {
-  note(std::string("dialog_box_select_style") + " " + std::to_string(pattern));
-}
 
-void dialog_box_select_pen_width(int pattern) {
-  note(std::string("dialog_box_select_pen_width") + " " + std::to_string(pattern));
-}
 
 void select_xy_line_value(std::string_view axis) {
   confirmable(std::string("select_xy_line_value") + " " + std::string(axis));
@@ -203,6 +188,13 @@ void select_xy_line_value(std::string_view axis) {
 void select_hkl_reflexion() {
   note("select_hkl_reflexion");
 }
+
+void reflexion_text_dialog_box1() { note("reflexion_text_dialog_box1"); }
+void reflexion_text_dialog_box3() { note("reflexion_text_dialog_box3"); }
+void dialog_box_legende() { note("dialog_box_legende"); }
+void dialog_box_write_grad() { note("dialog_box_write_grad"); }
+void open_reflections_file() { note("open_reflections_file"); }
+void display_liste_reflexions() { note("display_liste_reflexions"); }
 
 void other_command(int command) {
   note(std::string("other_command") + " " + std::to_string(command));
