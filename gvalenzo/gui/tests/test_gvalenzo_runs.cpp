@@ -4,7 +4,6 @@
 // choices and Help.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -35,31 +34,16 @@ fs::path case_folder(const std::string& name) {
 
 // ------------------------------------------------------------- whole runs, goldens --
 
-struct process_run {
-  int status = -1;
-  std::string transcript;
-};
+using frame_test::process_run;
 
 // GValenzo run where the build put it, beside valenzo; PATH holds nothing of ours.
 process_run run_gvalenzo(const fs::path& folder, const std::string& script, const std::string& args) {
-  put_file(folder / "run.script", script);
-  const std::string cmd = "cd '" + folder.string() +
-                          "' && env -u PRAVON WINTERACTER_BACKEND=headless PATH=/nonexistent"
-                          " WINTERACTER_SCRIPT=run.script WINTERACTER_TRANSCRIPT=run.txt '" GVALENZO_EXE "' " +
-                          args + " > out.txt 2>&1";
-  const int rc = std::system(cmd.c_str());
-  // The folder of the run, which the dialog shows, is written "<run>".
-  std::string t = file_text(folder / "run.txt");
-  for (std::size_t at; (at = t.find(folder.string())) != std::string::npos;)
-    t.replace(at, folder.string().size(), "<run>");
-  return {WIFEXITED(rc) ? WEXITSTATUS(rc) : -1, t};
+  return frame_test::run_headless(GVALENZO_EXE, folder, script, args, "/nonexistent");
 }
 
 // Compares with tests/data/gvalenzo/gui/<name>.txt; GVALENZO_UPDATE=1 writes the golden.
 void expect_golden(const std::string& name, const std::string& transcript) {
-  const fs::path golden = fs::path(TESS_DATA_DIR) / "gvalenzo" / "gui" / (name + ".txt");
-  if (std::getenv("GVALENZO_UPDATE")) put_file(golden, transcript);
-  EXPECT_EQ(transcript, file_text(golden)) << name;
+  frame_test::expect_golden(fs::path(TESS_DATA_DIR) / "gvalenzo" / "gui", name, transcript, "GVALENZO_UPDATE");
 }
 
 TEST(GvalenzoRuns, TranscriptsEqualTheGoldens) {
@@ -71,8 +55,10 @@ TEST(GvalenzoRuns, TranscriptsEqualTheGoldens) {
       // The job loaded from another folder; Run saves it in the folder shown, runs
       // valenzo, shows the new results; the viewer's close, then the main window's.
       {"start_file_run", "jobs/rutile.tsf", "command 40002\nclose 1\nclose\n"},
-      // Import CIF, then Run on <code>_tsf.
-      {"import_run", "", "command 40013\nfile \"quartz.cif\"\ncommand 40002\nclose 1\ncommand 40004\n"},
+      // Import CIF, then Run on <code>_tsf with restraints asked for, and their viewer.
+      {"import_run", "",
+       "command 40013\nfile \"quartz.cif\"\ntick 1011 1\ncommand 40002\nclose 1\ncommand 40010\nclose 2\n"
+       "command 40004\n"},
       // No extension: nothing loaded.  Open, both grids and their spinners, Save; Save as
       // confirmed, Save as cancelled; New.
       {"open_edit_save", "rutile",
