@@ -31,3 +31,10 @@ std::string style_name(int style);
 // ---- legends (Text menu)
 // The twelve positions and rotations of the four plot texts; rebuilds their fonts.
 void select_legends_positions();
+
+#include <span>
+
+#include "realwin.h"
+// The callback of the scroll bars of the frame-feature and graduation dialogs: shows the
+// bar's new value in the item after it.
+int horiz_scroll_proc(std::span<realwin::dialog_item> items, int index);

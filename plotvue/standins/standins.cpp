@@ -131,9 +131,6 @@ void orientation_box() {
   note("orientation_box");
 }
 
-void dialog_box_focus() {
-  note("dialog_box_focus");
-}
 
 void dialog_box_shifts() {
   note("dialog_box_shifts");
@@ -152,21 +149,9 @@ void dialog_box_3dlines_step() {
   confirmable("dialog_box_3dlines_step");
 }
 
-void dialog_box_frame_width() {
-  confirmable("dialog_box_frame_width");
-}
 
-void dialog_box_frame_features() {
-  confirmable("dialog_box_frame_features");
-}
 
-void dialog_box_graduations() {
-  note("dialog_box_graduations");
-}
 
-void dialog_box_grille() {
-  note("dialog_box_grille");
-}
 
 void dialog_box_enter_integer(std::string_view prompt, int& value, int low, int high) {
   confirmable(std::string("dialog_box_enter_integer") + " " + std::string(prompt) + " " + std::to_string(value) + " " + std::to_string(low) + " " + std::to_string(high));
@@ -190,8 +175,6 @@ void select_hkl_reflexion() {
 
 void reflexion_text_dialog_box1() { note("reflexion_text_dialog_box1"); }
 void reflexion_text_dialog_box3() { note("reflexion_text_dialog_box3"); }
-void dialog_box_legende() { note("dialog_box_legende"); }
-void dialog_box_write_grad() { note("dialog_box_write_grad"); }
 void open_reflections_file() { note("open_reflections_file"); }
 void display_liste_reflexions() { note("display_liste_reflexions"); }
 

@@ -98,11 +98,14 @@ TEST_F(FilePlotOptions, CommandsAskTheirSubsystemsAndLog) {
       {"HPGL", 1192, [] {}, {"orientation_box", "create_hpgl_file"}, ""},
       {"bitmap", 1193, [] {}, {"create_bmp_file"}, ""},
       {"focus without data", 201, [] { pv.Npat = 0; }, {}, " \n > Focus on plot:\n  => WARNING: ! No data on screen!\n \n"},
-      {"focus", 201, [] { pv.Npat = 1; }, {"dialog_box_focus"}, " \n > Focus on plot:\n"},
+      // The dialogs below are the real ones, cancelled by the empty script or answered.
+      {"focus", 201, [] { pv.Npat = 1; }, {}, " \n > Focus on plot:\n"},
       // The limits dialog, cancelled by the empty script, shows the data window again.
       {"zoom", 202, [] { pv.Npat = 1; }, {"dessin"}, " \n > Zoom on plot:\n"},
-      {"graduations", 302, [] {}, {"dialog_box_graduations"}, " \n > Select number of X and Y graduations\n"},
-      {"grid", 303, [] { pv.grille_X = true, pv.grille_Y = false; }, {"dialog_box_grille"},
+      {"graduations", 302, [] { pv.grad_X.nb = 4, pv.grad_Y.nb = 10, pv.X_tics_number = 2, pv.Y_tics_number = 0; }, {},
+       " \n > Select number of X and Y graduations\n \n > Number of major X and Y intervals:   4 10\n"
+       " \n > Number of minor X and Y intervals:   2  0\n"},
+      {"grid", 303, [] { pv.grille_X = true, pv.grille_Y = false; }, {},
        " \n > Grid:\n         grid on X axis\n         no grid on Y axis\n"},
       {"hkl reflexion", 214, [] {}, {"select_hkl_reflexion"}, " \n > Select (hkl) reflexion:\n"},
       {"3-D lines confirmed", 2054, [] { plotvue_standins::dialogs_confirm = true, pv.lines_3d = true, pv.lines3D_step = 5; },
@@ -110,10 +113,13 @@ TEST_F(FilePlotOptions, CommandsAskTheirSubsystemsAndLog) {
       {"3-D lines cancelled", 2054, [] { plotvue_standins::dialogs_confirm = false; }, {"dialog_box_3dlines_step"}, ""},
       {"plot order", 2055, [] { pv.plot_in_positive_order = true; }, {"dessin"},
        " \n > Change plot order: => negative order\n"},
-      {"frame width confirmed", 206, [] { plotvue_standins::dialogs_confirm = true, pv.cadre.largeur = 0.65f; },
-       {"dialog_box_frame_width", "dessin"}, " \n > Enter frame width: 0.65\n"},
-      {"frame width cancelled", 206, [] { plotvue_standins::dialogs_confirm = false, pv.cadre.largeur = 0.7f; },
-       {"dialog_box_frame_width"}, " \n > Enter frame width: 0.70\n"},
+      {"frame width confirmed", 206, [] {
+         pv.cadre.largeur = 0.65f;
+         realwin::headless::script().dialog(realwin::id_ok);
+       },
+       {"dessin"}, "      . frame width =  0.650\n \n > Enter frame width: 0.65\n"},
+      {"frame width cancelled", 206, [] { pv.cadre.largeur = 0.7f, pv.cadre.largeur_tmp = 0.7f; }, {},
+       "      . frame width =  0.700\n \n > Enter frame width: 0.70\n"},
       {"horizontal line", 212, [] { plotvue_standins::dialogs_confirm = true; }, {"select_xy_line_value Y", "dessin"},
        " \n > Draw an horizontal line (Y constant):\n"},
       {"vertical line cancelled", 213, [] { plotvue_standins::dialogs_confirm = false; }, {"select_xy_line_value X"},
@@ -122,8 +128,17 @@ TEST_F(FilePlotOptions, CommandsAskTheirSubsystemsAndLog) {
       {"3-D, negative defaults", 2051, [] {}, {"plot_3d_options -", "dessin"}, ""},
       {"3-D, positive defaults", 2052, [] {}, {"plot_3d_options +", "dessin"}, ""},
       {"hidden parts", 2053, [] { pv.hidden_part = false; }, {"dessin"}, " \n > Plot hidden parts\n"},
-      {"frame features", 3084, [] { plotvue_standins::dialogs_confirm = true; }, {"dialog_box_frame_features", "dessin"},
-       ""},
+      {"frame features", 3084, [] {
+         pv.frame_line_thickness = 2, pv.major_X_tics = {1, 3}, pv.major_Y_tics = {2, 4}, pv.minor_X_tics = {0, 5}, pv.minor_Y_tics = {0, 9};
+         pv.X_line_down = pv.Y_line_left = true, pv.X_line_up = pv.Y_line_right = false;
+         realwin::headless::script().dialog(realwin::id_ok);
+       },
+       {"dessin"},
+       " \n > New frame features:\n      Frame line thickness   :    2\n      Major X tics thickness :    1\n"
+       "      Major Y tics thickness :    2\n      Minor X tics thickness :    0\n      Minor Y tics thickness :    0\n"
+       "      Major X tics length    :    3\n      Major Y tics length    :    4\n      Minor X tics length    :    5\n"
+       "      Minor Y tics length    :    9\n      Draw down  X line    : yes\n      Draw up    X line    : no\n"
+       "      Draw left  Y line    : yes\n      Draw right Y line    : no\n"},
   };
   const bool confirm = plotvue_standins::dialogs_confirm;
   for (const auto& c : cases) {

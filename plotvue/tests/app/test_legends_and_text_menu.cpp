@@ -219,8 +219,13 @@ TEST_F(LegendsAndTextMenu, SwitchesAndReflectionTexts) {
   // 805 with the log off: the dialog only.
   pv.log_file = false;
   write_file("plotvue.log", "");
-  plotvue_standins::standin_calls().clear();
+  hl::clear_transcript();
   call(805);
-  EXPECT_EQ(plotvue_standins::standin_calls(), strings{"dialog_box_write_grad"});
+  EXPECT_EQ(plotvue_test::transcript_lines_with("dialog_box \"- Write graduations - \"").size(), 1u);
   EXPECT_EQ(log(), "");
+  // With the log on, the switches after the dialog.
+  pv.log_file = true;
+  hl::script().dialog(realwin::id_ok, {hl::set_value(2, 0)});
+  call(805);
+  EXPECT_EQ(log(), " \n > Write or not graduations:\n            . on X axis: Y\n            . on Y axis: N\n");
 }
