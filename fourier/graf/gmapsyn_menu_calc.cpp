@@ -23,6 +23,10 @@ using gmapsyn_text::trim;
 
 namespace {
 
+// The listing of the last run of fourier that ended: set when that run wrote it.
+bool run_ended = false;
+std::string run_listing;
+
 // Shows a file in the listing window, opening the window when none is open.
 void show_listing(const std::string& file, int options) {
   auto& s = gmapsyn_state;
@@ -73,6 +77,8 @@ void menu_c_fourier() {
     // the listing of every run that ended can be looked at
     wi::set_menu_enabled(res::cmd_output, true);
     const bool listing_new = before.written(listing);
+    run_ended = true;
+    run_listing = listing_new ? listing : std::string();
     if (r.exit_status != 0) {
       std::string failure = winteracter_frame::run_failure("Fourier Program", r);
       if (listing_new) {
@@ -105,9 +111,14 @@ void menu_c_fourier() {
 void menu_c_visual() {
   auto& s = gmapsyn_state;
   if (s.listing_window == 0) s.listing_window = -1;
-  s.output_file = listing_name(s.input_file);
-  if (!is_file(s.output_file)) s.output_file = listing_name(s.input_file, "out");
-  if (is_file(s.output_file)) {
+  if (run_ended) {
+    // this run's listing, or none when the run wrote none
+    s.output_file = run_listing;
+  } else {
+    s.output_file = listing_name(s.input_file);
+    if (!is_file(s.output_file)) s.output_file = listing_name(s.input_file, "out");
+  }
+  if (!s.output_file.empty() && is_file(s.output_file)) {
     show_listing(s.output_file, wi::editor_view_found);
     return;
   }

@@ -136,6 +136,7 @@ const wi::dialog_resource& dialog() {
     auto field = [&](int id, fk kind, std::string text) {
       return winteracter_frame::add_field(r, id, kind, std::move(text));
     };
+    field(1024, fk::picture, "banner");  // the program's banner
     field(1001, fk::label, "Code of files");
     field(fld_code, fk::text, "")->max_length = 150;
     field(1021, fk::label, "Working Directory");
@@ -274,7 +275,7 @@ void read_dialog() {
   in.title = wi::get_string(fld_title).substr(0, 80);
   in.space_group = fortio::trim(wi::get_string(fld_space_group)).substr(0, 80);
   wi::clear_error();
-  if (in.space_group.empty()) refuse("Space Group is not defined");
+  if (in.space_group.empty() && !valenzo_tsf::has_symmetry_lines(in)) refuse("Space Group is not defined");
   in.cell = wi::get_string(fld_cell);
   in.tolerance = wi::get_string(fld_tolerance);
   in.dmax = wi::get_string(fld_dmax);

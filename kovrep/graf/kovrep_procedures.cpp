@@ -114,6 +114,7 @@ const wi::dialog_resource& dialog() {
     auto field = [&](int id, fk kind, std::string text) {
       return winteracter_frame::add_field(r, id, kind, std::move(text));
     };
+    field(1024, fk::picture, "banner");  // the program's banner
     field(1001, fk::label, "Code of files:");
     field(fld_code, fk::text, "")->max_length = 150;
     field(1021, fk::label, "Working Directory:");

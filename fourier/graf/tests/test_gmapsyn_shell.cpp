@@ -252,6 +252,18 @@ TEST_F(Shell, FileNamesAreClassifiedByTheThreeCharactersAfterTheirFirstDot) {
   }
   EXPECT_EQ(gmapsyn_state.work_folder, "sub");
   EXPECT_EQ(gmapsyn_state.input_file, "job.inp");
+
+  // On "WIND" the folder ends at the kit's separator "\\"; the file is still found.
+  start("classify_wind", "");
+  hl::settings().os_code = winteracter::os_windows;
+  gmapsyn_initialize::init_var_prog();
+  put_file(folder / "sub" / "job.inp", "x\n");
+  gmapsyn_state.codefile = "sub\\job.inp";
+  menu_file::file_validation();
+  EXPECT_EQ(gmapsyn_state.os_name, "WIND");
+  EXPECT_FALSE(gmapsyn_state.error_flag);
+  EXPECT_EQ(gmapsyn_state.work_folder, "sub");
+  EXPECT_EQ(gmapsyn_state.codefile, "job");
 }
 
 TEST_F(Shell, OpenTakesAnInputForEditingOrAMapForThePlot) {
@@ -300,6 +312,21 @@ TEST_F(Shell, HelpShowsThePageOfTheProgramFolderAndAboutItsVersion) {
   EXPECT_THAT(t, HasSubstr("put_string 1058 \"April - 2005\""));
 }
 
+TEST_F(Shell, PrintFilePrintsTheChosenFileOnlyWhenBothAnswersAreYes) {
+  const struct {
+    const char* script;
+    bool printed;
+  } cases[] = {{"file \"si.inp\"\nprinter yes\n", true},
+               {"file \"si.inp\"\nprinter no\n", false},
+               {"cancel\n", false}};
+  for (const auto& c : cases) {
+    start("print", c.script);
+    put_file(folder / "si.inp", "titl x\nend\n");
+    menu_file::menu_f_printfile();
+    EXPECT_EQ(transcript().find("print_text_file") != std::string::npos, c.printed) << c.script;
+  }
+}
+
 // ------------------------------------------------------------- running fourier --
 
 fs::path stub_bin() {
@@ -337,6 +364,7 @@ TEST_F(Shell, FourierRunsAreJudgedByTheirStatusAndTheFilesTheyWrote) {
     put_file(folder / "run.inp", c.input);
     put_file(folder / "run.bin", "an old map\n");
     put_file(folder / "stub.case", c.stub);
+    if (std::string(c.stub) == "fail" || std::string(c.stub) == "ok-old") put_file(folder / "run.fout", "an old listing\n");
     setenv("PATH", (*c.stub ? stub_bin() : folder).c_str(), 1);
     gmapsyn_state.input_file = "run.inp";
     menu_calc::menu_c_fourier();
@@ -351,6 +379,15 @@ TEST_F(Shell, FourierRunsAreJudgedByTheirStatusAndTheFilesTheyWrote) {
     if (c.map) { EXPECT_EQ(gmapsyn_state.binary_file, "run.bin"); }
     if (*c.stub) {
       EXPECT_EQ(test_fixture::read_file("stub.log"), "cwd runs\narg [run.inp]\n");
+    }
+    // Output Fourier shows this run's listing, never an older one of the same name.
+    if (c.output_on) {
+      const std::string stub = c.stub;
+      const bool listed = stub == "fail-listing" || stub == "ok-nomap" || stub == "ok-map";
+      hl::clear_transcript();
+      if (!listed) { ASSERT_TRUE(hl::load_script("cancel\n")); }  // the selector instead
+      menu_calc::menu_c_visual();
+      EXPECT_EQ(transcript().find("editor_show_file") != std::string::npos, listed) << transcript();
     }
   }
 }

@@ -11,6 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "TSLB_atom_mod.h"
+#include "TSLB_cryst_types.h"
+#include "TSLB_form_cif.h"
+#include "TSLB_symmetry.h"
 #include "gvalenzo_test.h"
 
 using ::testing::HasSubstr;
@@ -166,6 +170,27 @@ TEST(GvalenzoRun, ErrorsOfTheDialogStopRunBeforeAnythingIsWritten) {
     EXPECT_FALSE(fs::exists(f / "rutile.tsf")) << c.edit;
     EXPECT_FALSE(fs::exists(f / "stub.log")) << c.edit;
   }
+}
+
+TEST(GvalenzoRun, AGroupGivenByItsOperatorsNeedsNoSymbol) {
+  // As the library writes a group of no table setting: Symm lines and no symbol.
+  const fs::path f = case_folder("symm");
+  put_file(f / "p1bar.tsf", "Title operators only\nCell 5.1 6.2 7.3 90 95 90\nSymm x,y,z\nSymm -x,-y,-z\n"
+                            "Atom O1 O-2 0.1 0.2 0.3 0.5 1.0\n");
+  const gui_run r = run_here(f, "command 40008\ntext 1002 \"other\"\ncommand 40008\n", {"p1bar.tsf"}, stub_bin());
+  EXPECT_THAT(r.transcript, Not(HasSubstr("Space Group is not defined")));
+  crystal_types::crystal_cell_type cell;
+  crystallographic_symmetry::spacegroup_type group;
+  atom_module::atom_list_type atoms;
+  const std::string mode = "TSF";
+  io_formats::readn_set_xtal_structure_split((f / "other.tsf").string(), cell, group, atoms, &mode);
+  ASSERT_FALSE(io_formats::err_form) << io_formats::err_form_mess;
+  EXPECT_EQ(group.multiplicity, 2);
+  EXPECT_EQ(atoms.natoms, 1);
+  // Without the operators a blank symbol is refused.
+  put_file(f / "nogroup.tsf", "Title no group\nCell 5.1 6.2 7.3 90 95 90\nAtom O1 O-2 0.1 0.2 0.3 0.5 1.0\n");
+  const gui_run refused = run_here(f, "command 40008\nbox 1\n", {"nogroup.tsf"}, stub_bin());
+  EXPECT_THAT(refused.transcript, HasSubstr("Space Group is not defined"));
 }
 
 TEST(GvalenzoRun, SaveAsWritesWhereChosenAndCancelWritesNothing) {
