@@ -6,6 +6,7 @@
 #include <cmath>
 #include <complex>
 #include <new>
+#include <ranges>
 #include <vector>
 
 #include "four_parametros.h"
@@ -69,7 +70,7 @@ void do_fft(fourier_state& fs) {
   const std::size_t n = static_cast<std::size_t>(nx) * static_cast<std::size_t>(ny) * static_cast<std::size_t>(nz);
   std::vector<float>().swap(fs.rho);
   try {
-    fs.rho.assign(n, 0.0f);
+    fs.rho.reserve(n);  // filled from the transform below
   } catch (const std::bad_alloc&) {
     io_messages::error_message("Allocating memory for RHO array", lun_out);
     fs.err = true;
@@ -87,6 +88,7 @@ void do_fft(fourier_state& fs) {
   const auto& sg = fs.spacegroup;
   const int M = std::min(sg.multiplicity, crystallographic_symmetry::max_operators);
   const bool patterson = fs.synthesis_type == 4 || fs.synthesis_type == 5;
+  std::vector<char> filled(static_cast<std::size_t>(nz), 0);  // the planes of l that get a coefficient
   for (const reflection_type& r : fs.reflections) {
     if (!(fs.smin <= r.s && r.s <= fs.smax && fs.nsig * r.sfo <= r.fo)) continue;
     ++fs.reflections_used;
@@ -111,16 +113,20 @@ void do_fft(fourier_state& fs) {
         lp = -lp;
         im = -im;
       }
+      const std::size_t plane = static_cast<std::size_t>(lmod(lp, nz));
       const std::size_t idx = static_cast<std::size_t>(lmod(hp, nx)) +
                               static_cast<std::size_t>(nx) * (static_cast<std::size_t>(lmod(kp, ny)) +
-                                                              static_cast<std::size_t>(ny) * static_cast<std::size_t>(lmod(lp, nz)));
+                                                              static_cast<std::size_t>(ny) * plane);
       aa[idx] = fft_harm::complex_sp(re, im);
+      filled[plane] = 1;
     }
   }
   int iferr = 0;
-  fft_harm::hfft(aa, fs.grid, -1, iferr);
+  fft_harm::hfft(aa, fs.grid, -1, iferr, filled);
   const float fn = static_cast<float>(n);
-  for (std::size_t p = 0; p < n; ++p) fs.rho[p] = (fn * aa[p].real() + fs.f000) * fs.scale;
+  const float f000 = fs.f000, scale = fs.scale;
+  const auto values = aa | std::views::transform([&](const fft_harm::complex_sp& c) { return (fn * c.real() + f000) * scale; });
+  fs.rho.assign(values.begin(), values.end());
   std::vector<fft_harm::complex_sp>().swap(aa);
   maps_calculations::statistic_map(fs.rho, fs.grid, fs.rho_max, fs.rho_min, fs.rho_average, fs.rho_sigma);
 }

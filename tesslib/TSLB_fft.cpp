@@ -289,6 +289,27 @@ void axis_strided(complex_sp* a, std::ptrdiff_t stride, std::ptrdiff_t ncols, co
   }
 }
 
+// True when the count complex values are all zero (of either sign; a NaN
+// is not zero).
+bool all_zero(const complex_sp* p, std::ptrdiff_t count) {
+  const float* f = reinterpret_cast<const float*>(p);
+  const std::ptrdiff_t m = 2 * count;
+  auto bits = [](float x) {
+    std::uint32_t u;
+    std::memcpy(&u, &x, sizeof u);
+    return u & 0x7fffffffu;  // without the sign
+  };
+  std::ptrdiff_t i = 0;
+  for (; i + 64 <= m; i += 64) {
+    std::uint32_t any = 0;
+    for (int j = 0; j < 64; ++j) any |= bits(f[i + j]);
+    if (any) return false;
+  }
+  for (; i < m; ++i)
+    if (bits(f[i])) return false;
+  return true;
+}
+
 // One complex value as a single 8-byte move (a plain assignment of
 // std::complex<float> moves the two parts apart).
 inline void move_value(complex_sp* __restrict d, const complex_sp* __restrict s) {
@@ -298,6 +319,8 @@ inline void move_value(complex_sp* __restrict d, const complex_sp* __restrict s)
 // Transforms nlines contiguous lines of n values, line l at a + n*l, each
 // value multiplied by scale on the way in. Four lines at a time are turned
 // into columns of whole complex values, which are then split in cache.
+// Lines that are all zero are left as they are: their transform is zero
+// (a spectrum filled only to its resolution limit has many).
 template <int Sign>
 void axis_lines(complex_sp* a, std::ptrdiff_t nlines, const line_plan& p, chunk_buffer& b,
                 float scale) {
@@ -305,6 +328,7 @@ void axis_lines(complex_sp* a, std::ptrdiff_t nlines, const line_plan& p, chunk_
   const int C = b.width;
   complex_sp* __restrict t = b.t.data();
   for (std::ptrdiff_t l0 = 0; l0 < nlines; l0 += C) {
+    if (all_zero(a + l0 * n, n * C)) continue;
     for (int c = 0; c < C; c += 4) {
       const complex_sp* __restrict s = a + (l0 + c) * n;
       for (std::ptrdiff_t r = 0; r < n; ++r) {
@@ -343,9 +367,10 @@ float read_ahead(const complex_sp* p, std::ptrdiff_t count) {
 }
 
 // The first two axes plane by plane (a plane stays in cache between them),
-// then the third axis over the whole array.
+// then the third axis over the whole array. A plane that is all zero stays
+// so through the first two axes and is skipped.
 template <int Sign>
-void transform3d(complex_sp* a, const std::array<int, 3>& d, float scale) {
+void transform3d(complex_sp* a, const std::array<int, 3>& d, float scale, std::span<const char> filled) {
   const std::ptrdiff_t n0 = d[0], n1 = d[1], n2 = d[2];
   const line_plan p0 = make_plan(d[0], Sign);
   const line_plan p1 = d[1] == d[0] ? p0 : make_plan(d[1], Sign);
@@ -358,6 +383,7 @@ void transform3d(complex_sp* a, const std::array<int, 3>& d, float scale) {
   float kept = 0.0f;
   for (std::ptrdiff_t k = 0; k < n2; ++k) {
     complex_sp* plane = a + k * n0 * n1;
+    if (filled.empty() ? all_zero(plane, n0 * n1) : !filled[static_cast<std::size_t>(k)]) continue;
     if (plane_in_cache) kept += read_ahead(plane, n0 * n1);
     axis_lines<Sign>(plane, n1, p0, b0, scale);
     axis_strided<Sign>(plane, n0, n0, p1, b1);
@@ -485,7 +511,8 @@ std::vector<complex_sp> sampled_convolution(const model_function& f, std::span<c
 
 }  // namespace
 
-void hfft(std::span<complex_sp> a, const std::array<int, 3>& dims, int inv, int& iferr) {
+void hfft(std::span<complex_sp> a, const std::array<int, 3>& dims, int inv, int& iferr,
+          std::span<const char> filled) {
   iferr = 1;
   long long total = 1;
   for (int d : dims) {
@@ -493,12 +520,13 @@ void hfft(std::span<complex_sp> a, const std::array<int, 3>& dims, int inv, int&
     total *= d;
   }
   if (static_cast<long long>(a.size()) != total) return;
+  if (!filled.empty() && static_cast<long long>(filled.size()) != dims[2]) return;
   iferr = 0;
   if (inv == 0) return;
   if (inv > 0) {
-    transform3d<+1>(a.data(), dims, 1.0f);
+    transform3d<+1>(a.data(), dims, 1.0f, filled);
   } else {
-    transform3d<-1>(a.data(), dims, static_cast<float>(1.0 / static_cast<double>(total)));
+    transform3d<-1>(a.data(), dims, static_cast<float>(1.0 / static_cast<double>(total)), filled);
   }
 }
 
