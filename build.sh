@@ -12,7 +12,7 @@ cd "$(dirname "$0")"
 what=${1:-test}
 
 packages=(cmake ninja-build g++ libgtest-dev libgmock-dev libbenchmark-dev qt6-base-dev
-          fonts-liberation xvfb xauth openbox clang libclang-rt-14-dev
+          fonts-liberation xvfb xauth openbox xdotool clang libclang-rt-14-dev
           libfftw3-dev gemmi-dev tmux grace gfortran gemmi python3-gemmi python3-pycifrw liblapack-dev)
 missing=()
 for p in "${packages[@]}"; do

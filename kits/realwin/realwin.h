@@ -294,6 +294,10 @@ bool read_scroll_line(int window, std::string& text, int max_length = 128);
 std::vector<std::string> scroll_lines(int window);
 std::string scroll_selection(int window);
 void clear_scroll_selection(int window);
+// Shows the text window from its first line (the view, not the lines, moves).
+void scroll_to_first_line(int window);
+// Draws the user's attention to a window (its frame or task-bar entry flashes).
+void flash_window(int window);
 
 // Mouse capture: routes the events of the mask to the callback; the callback may start
 // a new drawing.  With mouse_rubber_band in the mask a left drag draws a rubber band and

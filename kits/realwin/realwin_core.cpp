@@ -875,6 +875,20 @@ std::string scroll_selection(int window) {
   return all.substr(a, b - a);
 }
 
+void scroll_to_first_line(int window) {
+  window_state* w = find_window(window);
+  if (!w || !w->is_text) return;
+  note("scroll_to_first_line " + std::to_string(window));
+  current().text_scrolled_to_top(*w);
+}
+
+void flash_window(int window) {
+  window_state* w = find_window(window);
+  if (!w) return;
+  note("flash_window " + std::to_string(window));
+  current().window_flashed(*w);
+}
+
 void clear_scroll_selection(int window) {
   if (window_state* w = find_window(window)) {
     w->selection_start = w->selection_end = -1;

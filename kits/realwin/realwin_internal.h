@@ -183,6 +183,8 @@ class backend {
   virtual void text_appended(window_state& w, const std::string& line) = 0;
   virtual bool text_read(window_state& w, std::string& line) = 0;
   virtual void text_selection_cleared(window_state& w) { (void)w; }
+  virtual void text_scrolled_to_top(window_state& w) { (void)w; }
+  virtual void window_flashed(window_state& w) { (void)w; }
 
   virtual void menu_item_changed(window_state& main, menu_item& item) { (void)main; (void)item; }
   virtual void toolbar_changed(window_state& main) { (void)main; }

@@ -1415,9 +1415,10 @@ std::string current_folder() {
 bool change_folder(std::string_view folder) {
   std::error_code ec;
   std::filesystem::current_path(std::filesystem::path(std::string(folder)), ec);
+  const bool failed = static_cast<bool>(ec);  // the shown path's error_code must not clear it
   note("change_folder " + quote(shown_path(std::filesystem::absolute(std::string(folder), ec).lexically_normal().string())) +
-       (ec ? " failed" : ""));
-  return !ec;
+       (failed ? " failed" : ""));
+  return !failed;
 }
 char separator() { return current().os_code() == os_windows ? '\\' : '/'; }
 int os_code() { return current().os_code(); }

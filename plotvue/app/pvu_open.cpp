@@ -311,7 +311,8 @@ void view_file() {
   const std::string name = fortio::trim(pv.scroll_name.selected);
   const int scroll_win = realwin::create_window(name, 0.5, 0.05, 0.5, 0.5, realwin::style_scroll_text, font, icon, name);
   log("          file name: " + name);
-  realwin::capture_mouse_events(scroll_win, drag_proc, 131072);
+  // A finished drag selection over the text reaches drag_proc (the kit's drag-end event).
+  realwin::capture_mouse_events(scroll_win, drag_proc, realwin::mouse_rubber_band);
 }
 
 }  // namespace

@@ -112,6 +112,10 @@ void note_shell_call(const std::string& name) { shell_calls().push_back(name); }
 int run_plotvue(int argc, char** argv) {
   static realwin_host host;
   plotvue_host::set_host(&host);
+  // The kit calls the dispatcher by name and carries a do-nothing default of its own;
+  // naming the program's dispatcher here makes the link take it from the program's library.
+  bool (*volatile dispatcher)(int&, int&, int&, int&) = &::rw_control;
+  (void)dispatcher;
   try {
     // The toolbar bitmaps and the icon beside the executable, unless REALWIN_RESOURCES names
     // another folder.

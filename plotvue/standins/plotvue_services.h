@@ -5,6 +5,7 @@
 // library that builds a subsystem replaces its part of that file at link level.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,8 +34,26 @@ void save_as_multi_file();
 void save_as_xy_file();
 void save_as_instrm_0_file();
 void save_as_single_scans();
+// ---- plotting core: reflection texts and lists (the plot cycle calls them)
+void display_reflexion_text(int context);
+// Refreshes the reflection-list window when it exists.
+void liste_hkl();
 // ---- pattern tools
 void display_file_infos();
+// Centroids of the current pattern, drawn into the context.
+void calcul_centroide(int context);
+// Places the difference curve and the reflection rows of a refinement profile.
+void position_y3y4();
+// The mouse callbacks the plot cycle installs: the default zoom mode, then one per tool.
+int mouse_zoom(const realwin::mouse_event& event);
+int mouse_background(const realwin::mouse_event& event);
+int selected_points_proc(const realwin::mouse_event& event);
+int integration_proc(const realwin::mouse_event& event);
+int add_peaks_proc(const realwin::mouse_event& event);
+int remove_peaks_proc(const realwin::mouse_event& event);
+// ---- profile fitting: peak picking for the constant-wavelength and time-of-flight fits
+int cwl_peakmod_proc(const realwin::mouse_event& event);
+int tof_peakmod_proc(const realwin::mouse_event& event);
 // The mouse callback of a text window: a drag selects text.
 int drag_proc(const realwin::mouse_event& event);
 // ---- plot-settings dialogs
@@ -86,6 +105,10 @@ namespace plotvue_standins {
 // as "plotvue: <call>".
 extern bool echo;
 extern bool dialogs_confirm;
+// When set (tests), runs after each call is recorded, with the call's text: a test sees
+// the state at that moment or plays what the real subsystem would leave in it (the
+// reader stand-ins have set Lecture_ok by then).
+extern std::function<void(const std::string& call)> on_call;
 }  // namespace plotvue_standins
 
 // ---- file-opening calls

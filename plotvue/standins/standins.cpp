@@ -22,21 +22,33 @@ std::vector<std::string>& standin_calls() {
 bool dialogs_confirm = false;
 bool echo = false;
 std::deque<int> formats;
+std::function<void(const std::string& call)> on_call;
 }  // namespace plotvue_standins
 
 namespace {
-void note(std::string call) {
+void record(std::string call) {
   if (plotvue_standins::echo) std::cout << "plotvue: " << call << std::endl;
   plotvue_standins::standin_calls().push_back(std::move(call));
 }
+void tell(const std::string& call) {
+  if (plotvue_standins::on_call) plotvue_standins::on_call(call);
+}
+void note(std::string call) {
+  record(call);
+  tell(call);
+}
 // A reader: the file named by file_name reads when it exists.
 void reader(const char* name) {
-  note(std::string(name) + " " + fortio::trim(pv.file_name) + " format=" + std::to_string(pv.Num_file_format));
+  const std::string call =
+      std::string(name) + " " + fortio::trim(pv.file_name) + " format=" + std::to_string(pv.Num_file_format);
+  record(call);
   pv.Lecture_ok = std::filesystem::is_regular_file(fortio::trim(pv.file_name));
+  tell(call);
 }
 void confirmable(std::string call) {
-  note(std::move(call));
+  record(call);
   pv.click_on_ok = plotvue_standins::dialogs_confirm;
+  tell(call);
 }
 }  // namespace
 
@@ -45,39 +57,15 @@ std::string last_pgf_path() {
   return folder.empty() ? std::string("last.pgf") : pvu_paths::join(folder, "last.pgf");
 }
 
-void dessin() {
-  note("dessin");
-}
 
-void linear_y_scale() {
-  note("linear_y_scale");
-  pv.scale_Y = {};
-  pv.scale_Y.linear = true;
-}
 
-void sqrt_y_scale() {
-  note("sqrt_y_scale");
-  pv.scale_Y = {};
-  pv.scale_Y.SQRT = true;
-}
 
-void log_y_scale() {
-  note("log_y_scale");
-  pv.scale_Y = {};
-  pv.scale_Y.LOG = true;
-}
 
-void calcul_yextrema_range() {
-  note("calcul_yextrema_range");
-}
 
 void new_dialog_box_zoom() {
   note("new_dialog_box_zoom");
 }
 
-void plot_patterns(int target) {
-  note(std::string("plot_patterns") + " " + std::to_string(target));
-}
 
 void save_as_pvu() {
   note("save_as_pvu");
@@ -272,6 +260,26 @@ void passage_energy_d_d_energy() { note("passage_energy_d_d_energy"); }
 void passage_s_q() { note("passage_s_q"); }
 void passage_q_s() { note("passage_q_s"); }
 void multiplication_x(float factor) { note("multiplication_x " + fortio::edit("F3.1", factor)); }
+
+void display_reflexion_text(int context) { note("display_reflexion_text " + std::to_string(context)); }
+void liste_hkl() { note("liste_hkl"); }
+void calcul_centroide(int context) { note("calcul_centroide " + std::to_string(context)); }
+void position_y3y4() { note("position_y3y4"); }
+
+namespace {
+int mouse_standin(const char* name, const realwin::mouse_event& event) {
+  note(std::string(name) + " " + std::to_string(event.event));
+  return 0;
+}
+}  // namespace
+int mouse_zoom(const realwin::mouse_event& e) { return mouse_standin("mouse_zoom", e); }
+int mouse_background(const realwin::mouse_event& e) { return mouse_standin("mouse_background", e); }
+int selected_points_proc(const realwin::mouse_event& e) { return mouse_standin("selected_points_proc", e); }
+int integration_proc(const realwin::mouse_event& e) { return mouse_standin("integration_proc", e); }
+int add_peaks_proc(const realwin::mouse_event& e) { return mouse_standin("add_peaks_proc", e); }
+int remove_peaks_proc(const realwin::mouse_event& e) { return mouse_standin("remove_peaks_proc", e); }
+int cwl_peakmod_proc(const realwin::mouse_event& e) { return mouse_standin("cwl_peakmod_proc", e); }
+int tof_peakmod_proc(const realwin::mouse_event& e) { return mouse_standin("tof_peakmod_proc", e); }
 
 int drag_proc(const realwin::mouse_event& event) {
   note("drag_proc " + std::to_string(event.event));

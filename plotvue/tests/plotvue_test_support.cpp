@@ -30,6 +30,7 @@ void scratch_test::SetUp() {
   plotvue_params::pv = plotvue_params::state_type{};
   plotvue_app::shell_calls().clear();
   plotvue_standins::standin_calls().clear();
+  plotvue_standins::on_call = nullptr;
   menu_module::clear();
   plotvue_host::set_host(&test_host);
 }

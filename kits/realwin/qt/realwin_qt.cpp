@@ -594,6 +594,20 @@ class qt_backend final : public backend {
     it->second.text->view->setTextCursor(c);
   }
 
+  void text_scrolled_to_top(window_state& w) override {
+    auto it = widgets_.find(w.id);
+    if (it == widgets_.end() || !it->second.text) return;
+    QPlainTextEdit* view = it->second.text->view;
+    view->moveCursor(QTextCursor::Start);
+    view->ensureCursorVisible();
+  }
+
+  void window_flashed(window_state& w) override {
+    auto it = widgets_.find(w.id);
+    if (it == widgets_.end() || !it->second.top) return;
+    QApplication::alert(it->second.top);
+  }
+
   void menu_item_changed(window_state&, menu_item& item) override {
     auto it = widgets_.find(main_id_);
     if (it == widgets_.end()) return;

@@ -159,4 +159,22 @@ TEST_F(TextWindows, AMainWindowCanBeAScrollTextWindow) {
                        "font=\"Arial\" 9 bold italic lines=0"));
 }
 
+// Scrolling back to the first line and flashing are recorded for the windows they concern;
+// a graphics window cannot scroll and a window that is gone neither scrolls nor flashes.
+TEST_F(TextWindows, ScrollingToTheFirstLineAndFlashingAreRecorded) {
+  const int text = create_window("guide", 0.4, 0.05, 0.57, 0.4, style_scroll_text);
+  const int graphics = create_window("plot", 0, 0, 0.2, 0.2);
+  headless::clear_transcript();
+  scroll_to_first_line(text);
+  scroll_to_first_line(graphics);
+  flash_window(text);
+  flash_window(graphics);
+  destroy_window(text);
+  scroll_to_first_line(text);
+  flash_window(text);
+  EXPECT_THAT(headless::transcript(),
+              ElementsAre("scroll_to_first_line " + std::to_string(text), "flash_window " + std::to_string(text),
+                          "flash_window " + std::to_string(graphics), "destroy_window " + std::to_string(text)));
+}
+
 }  // namespace

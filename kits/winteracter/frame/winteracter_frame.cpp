@@ -3,6 +3,10 @@
 
 #include <sys/stat.h>
 
+#include <filesystem>
+
+#include "fortio.h"
+
 namespace winteracter_frame {
 
 void open_main(const frame_resources& r) {
@@ -60,6 +64,25 @@ bool run_files::written(const std::string& file) const {
   for (std::size_t i = 0; i < files_.size(); ++i)
     if (files_[i] == file) return !(before_[i] == now);
   return true;
+}
+
+std::string file_root_of(const std::string& name) {
+  const std::string t = fortio::trim(name);
+  const auto dot = t.rfind('.');
+  const auto slash = t.rfind(winteracter::separator());
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return t;
+  return t.substr(0, dot);
+}
+
+std::string code_of(const std::string& root) {
+  const std::string t = fortio::trim(root);
+  const auto slash = t.rfind(winteracter::separator());
+  return slash == std::string::npos ? t : t.substr(slash + 1);
+}
+
+bool file_exists(const std::string& file) {
+  std::error_code ec;
+  return std::filesystem::is_regular_file(file, ec);
 }
 
 winteracter::start_result run_waiting(std::string_view program,

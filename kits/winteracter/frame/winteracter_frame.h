@@ -54,6 +54,14 @@ class run_files {
   std::vector<file_identity> before_;
 };
 
+// The file root of a chosen or given file name: the trimmed name before the last "." of
+// its file name (a "." of a folder does not count), or the whole trimmed name.
+std::string file_root_of(const std::string& name);
+// The code of files of a file root: the text after its last folder separator.
+std::string code_of(const std::string& root);
+// True when file names an existing regular file.
+bool file_exists(const std::string& file);
+
 // Starts program with its argument vector under the wait cursor and waits for its end.
 winteracter::start_result run_waiting(std::string_view program,
                                       const std::vector<std::string>& arguments);

@@ -63,7 +63,8 @@ TEST_F(CommandLineFormats, UserDefaultsOfTheSettings) {
   plotvue_standins::standin_calls().clear();
   ligne_commande({"run.dat"});
   EXPECT_TRUE(pv.run_Plotvue_by_command_line);
-  EXPECT_EQ(plotvue_standins::standin_calls(), std::vector<std::string>{"dessin"});
+  EXPECT_TRUE(plotvue_standins::standin_calls().empty());
+  EXPECT_EQ(plotvue_test::transcript_lines_with("start_autopaint").size(), 1u);
   EXPECT_EQ(pv.Npat, 0);
 }
 

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "menu_module.h"
 #include "plotvue_params.h"
 #include "plotvue_services.h"
@@ -127,13 +129,14 @@ TEST_F(FileOpening, ConversionsAroundARead) {
     plotvue_standins::formats = {c.kind == 1 ? 11 : 1};
     realwin::headless::script().file(data);
     standin_calls().clear();
+    realwin::headless::clear_transcript();
     call(101);
     L expected = {"dialog_box_format -> " + std::to_string(c.kind == 1 ? 11 : 1)};
     expected.insert(expected.end(), c.before.begin(), c.before.end());
     expected.push_back("lecture_fichier " + data + " format=" + std::to_string(c.kind == 1 ? 11 : 1));
     expected.insert(expected.end(), c.after.begin(), c.after.end());
-    expected.push_back("dessin");
     EXPECT_EQ(standin_calls(), expected);
+    EXPECT_EQ(plotvue_test::transcript_lines_with("start_autopaint").size(), 1u);  // drawn once
     EXPECT_EQ(pv.legend_X.text, c.legend);
   }
 }
@@ -144,13 +147,17 @@ TEST_F(FileOpening, ScaledPatternsGoBackToLinearFirst) {
   const std::string data = write_file("scan.xy", "10 1\n");
   for (bool log_scale : {true, false}) {
     pv.Npat = 1, pv.X_space = 1, pv.data_2theta = true;
+    pv.nombre_de_points(1) = 1;
+    pv.Y(1, 1) = log_scale ? std::log(20.0f) : std::sqrt(20.0f);
     pv.scale_Y = {};
     (log_scale ? pv.scale_Y.LOG : pv.scale_Y.SQRT) = true;
     plotvue_standins::formats = {1};
     realwin::headless::script().file(data);
     standin_calls().clear();
     call(101);
-    EXPECT_EQ(calls_starting("l"), (std::vector<std::string>{"linear_y_scale", "lecture_fichier " + data + " format=1"}));
+    EXPECT_TRUE(pv.scale_Y.linear);
+    EXPECT_NEAR(pv.Y(1, 1), 20.0f, 1e-4);
+    EXPECT_EQ(calls_starting("l"), (std::vector<std::string>{"lecture_fichier " + data + " format=1"}));
   }
 }
 
@@ -166,7 +173,7 @@ TEST_F(FileOpening, BufferStopsAtAnUnreadableFile) {
   EXPECT_FALSE(pv.fichier_tampon);
   EXPECT_EQ(calls_starting("lecture_fichier "),
             (std::vector<std::string>{"lecture_fichier a.xy format=1", "lecture_fichier missing.xy format=1"}));
-  EXPECT_TRUE(calls_starting("dessin").empty());
+  for (const auto& l : plotvue_test::transcript_lines_with("end_autopaint")) EXPECT_TRUE(l.ends_with(" ops=0")) << l;
 }
 
 // 1042 twice adds to the Williamson-Hall plot; 1043 after it starts again.

@@ -89,8 +89,23 @@ TEST_F(CommandLine, ArgumentsToReaderOrMessage) {
     EXPECT_NE((out + transcript).find(shown), std::string::npos) << out << transcript.substr(0, 2000);
     const bool read = shown.starts_with("plotvue:");
     // A file read draws and opens the window once; a refusal opens the empty window.
-    EXPECT_EQ(out.find("plotvue: dessin") != std::string::npos,
+    EXPECT_EQ(transcript.find("start_autopaint") != std::string::npos,
               read && c.arguments[0] != "list.buf") << out;
     EXPECT_EQ(transcript.find("create_main_window") != std::string::npos, true);
   }
+}
+
+// The bundled refinement example run by the refinement program: the profile file it writes
+// reaches the refinement-profile reader through the .prf default (format 101).
+TEST_F(CommandLine, TheProfileOfARefinementRunReachesItsReader) {
+  const std::string example = std::string(EXAMPLES_DIR) + "/../corundum/";
+  write_file("run/corundum.pcr", read_file(example + "corundum.pcr"));
+  write_file("run/corundum.dat", read_file(example + "corundum.dat"));
+  ASSERT_EQ(run("cd '" + (dir_ / "run").string() + "' && '" PRAVON_BINARY "' corundum < /dev/null > pravon.txt 2>&1"), 0)
+      << read_file("run/pravon.txt");
+  ASSERT_TRUE(std::filesystem::is_regular_file(dir_ / "run" / "corundum.prf"));
+  std::string out, transcript;
+  start({"corundum.prf"}, out, transcript);
+  EXPECT_NE(out.find("plotvue: lecture_rietveld_file corundum.prf format=101"), std::string::npos) << out;
+  EXPECT_NE(transcript.find("start_autopaint"), std::string::npos) << out;
 }

@@ -110,3 +110,21 @@ TEST_F(Process, IndexingProgramReadsTheWrittenResolution) {
   EXPECT_NE(shown.find("\"-0.0045\""), std::string::npos) << shown;
   EXPECT_NE(shown.find("\"0.0067\""), std::string::npos) << shown;
 }
+
+// Menu commands of a run reach the program's own dispatcher (not the kit's default, which
+// handles nothing): Reset writes its log line, and a number without a command gets the
+// default answer.
+TEST_F(Process, MenuCommandsReachTheProgramsDispatcher) {
+  write_file("run/plotvue.set", read_file(std::string(EXAMPLES_DIR) + "/plotvue.set"));
+  write_file("run/script.txt", "command 115\ncommand 7000\nmessage_box 1\n");
+  ASSERT_EQ(run("cd '" + (dir_ / "run").string() + "' && PLOTVUE=\"$PWD\" REALWIN_BACKEND=headless "
+                "REALWIN_SCRIPT=script.txt REALWIN_TRANSCRIPT=transcript.txt '" PLOTVUE_BINARY "' > out.txt 2>&1"),
+            0)
+      << read_file("run/out.txt");
+  const std::string transcript = read_file("run/transcript.txt");
+  EXPECT_NE(transcript.find("rw_control 115 -> true"), std::string::npos) << transcript;
+  EXPECT_NE(transcript.find("message_box \"Command not yet implemented\" title=\"default\""), std::string::npos);
+  const std::string log = read_file("run/plotvue.log");
+  EXPECT_NE(log.find(" \n > Reset all the arrays and initialize parameters\n"), std::string::npos) << log;
+  EXPECT_NE(log.find(" => WARNING: Command not yet implemented !\n \n"), std::string::npos) << log;
+}

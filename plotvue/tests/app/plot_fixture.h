@@ -1,0 +1,93 @@
+// A plotting-program state for the screen-plot tests: started with its defaults, the
+// main window open (1280 x 1024 pixels, headless), patterns put straight into the state.
+#pragma once
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "menu_module.h"
+#include "plotvue_params.h"
+#include "plotvue_services.h"
+#include "plotvue_test_support.h"
+#include "pvu_ini.h"
+#include "pvu_plot.h"
+#include "realwin_headless.h"
+
+namespace plot_test {
+
+using plotvue_params::pv;
+
+class plot_fixture : public plotvue_test::scratch_test {
+ protected:
+  void SetUp() override {
+    scratch_test::SetUp();
+    fresh();
+  }
+  // A started program again, in the same folder (for tables of cases).
+  void fresh() {
+    realwin::headless::reset();
+    realwin::initialize_realwin();
+    plotvue_params::pv = plotvue_params::state_type{};
+    menu_module::clear();
+    start_plotvue();
+    pv.run_Plotvue_by_command_line = true;  // the window without its message loop
+    rw_main();
+    pv.run_Plotvue_by_command_line = false;
+    pvu_plot::core = {};
+    pvu_plot::log_clamped.clear();
+    plotvue_standins::standin_calls().clear();
+    realwin::headless::clear_transcript();
+  }
+
+
+ public:
+  // Pattern p (1-based) with these points, plotted, named name; the loaded count follows.
+  void pattern(int p, const std::vector<float>& x, const std::vector<float>& y,
+               const std::string& name = "", int style = 1, int colour = 255) {
+    for (std::size_t i = 0; i < x.size(); ++i) {
+      pv.X(static_cast<int>(i) + 1, p) = x[i];
+      pv.Y(static_cast<int>(i) + 1, p) = y[i];
+    }
+    pv.nombre_de_points(p) = static_cast<int>(x.size());
+    pv.trace_pattern(p) = true;
+    const std::string n = name.empty() ? "pattern" + std::to_string(p) + ".xy" : name;
+    pv.data_file(p).name = "/data/" + n;
+    pv.data_file(p).title = n;
+    plotvue_params::pattern_style_type s{colour, 0, 0.0f, style, 1};
+    pv.pattern(p) = pv.set_pattern(p) = s;
+    pv.Npat = std::max(pv.Npat, p);
+    pv.nb_pattern_to_plot = pv.Npat;
+    pv.Lecture_ok = true;
+  }
+
+  // The ramp 0, 1, ... n-1 against itself.
+  void ramp(int p, int n, int colour = 255) {
+    std::vector<float> v(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i) v[static_cast<std::size_t>(i)] = static_cast<float>(i);
+    pattern(p, v, v, "", 1, colour);
+  }
+
+  static std::vector<std::string> dump_lines() {
+    std::vector<std::string> out;
+    std::istringstream in(realwin::headless::dump(realwin::main_window()));
+    for (std::string line; std::getline(in, line);) out.push_back(line);
+    return out;
+  }
+  static std::vector<std::string> lines_starting(const std::string& prefix) {
+    std::vector<std::string> out;
+    for (const auto& l : dump_lines())
+      if (l.starts_with(prefix)) out.push_back(l);
+    return out;
+  }
+  // Records what f draws into the main window, alone.
+  template <class F>
+  static std::vector<std::string> drawn(F&& f) {
+    const int context = realwin::start_autopaint(realwin::main_window());
+    f(context);
+    realwin::end_autopaint(context);
+    return dump_lines();
+  }
+};
+
+}  // namespace plot_test

@@ -1,0 +1,444 @@
+// The File, Plot and Options commands one by one through the dispatcher: what each asks
+// of the subsystems (their recording stand-ins), the log lines it writes and when it
+// redraws; the print path, the colour choosers and the saved-plot and view commands.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "menu_module.h"
+#include "plotvue_params.h"
+#include "plotvue_services.h"
+#include "plotvue_test_support.h"
+#include "pvu_ini.h"
+#include "pvu_plot.h"
+#include "realwin_headless.h"
+
+using plotvue_params::pv;
+using plotvue_standins::standin_calls;
+using strings = std::vector<std::string>;
+
+namespace {
+
+bool call(int number) {
+  int window = 0, wparam = 0, lparam = 0;
+  return rw_control(number, window, wparam, lparam);
+}
+
+}  // namespace
+
+class FilePlotOptions : public plotvue_test::scratch_test {
+ protected:
+  void SetUp() override {
+    scratch_test::SetUp();
+    write_file("plotvue.set", "[LOG FILE]\n  Y\n");  // the log stays on through a Reset
+    start_plotvue();
+    pv.log_file = true;
+    pv.run_Plotvue_by_command_line = true;
+    rw_main();
+    realwin::headless::settings().unscripted_question_limit = 1 << 30;
+    clear();
+  }
+  void clear() {
+    standin_calls().clear();
+    pvu_plot::core.redraw_requests = 0;
+    realwin::headless::clear_transcript();
+    write_file("plotvue.log", "");
+  }
+  std::string log() const { return read_file("plotvue.log"); }
+  // The subsystems' calls since clear(), then "dessin" for each redraw asked for.
+  static strings calls() {
+    strings c = standin_calls();
+    c.insert(c.end(), static_cast<std::size_t>(pvu_plot::core.redraw_requests), "dessin");
+    return c;
+  }
+};
+
+// Commands whose work is one call or a few into the subsystems: the calls, the log, and
+// whether the plot is redrawn.
+TEST_F(FilePlotOptions, CommandsAskTheirSubsystemsAndLog) {
+  struct {
+    const char* name;
+    int command;
+    std::function<void()> state;
+    strings calls;
+    std::string log;
+  } cases[] = {
+      {"sections chosen", 109, [] {
+         pv.nb_section_to_plot = 2;
+         for (int i = 1; i <= 7; ++i) pv.trace_section(i) = i == 2 || i == 7;
+       },
+       {"dialog_box_select_sections", "dessin"},
+       " \n > Select sections:\n           section no  1: N\n           section no  2: Y\n"
+       "           section no  3: N\n           section no  4: N\n           section no  5: N\n"
+       "           section no  6: N\n           section no  7: Y\n"},
+      {"no section chosen", 109, [] {
+         pv.nb_section_to_plot = 0;
+         for (int i = 1; i <= 7; ++i) pv.trace_section(i) = false;
+       }, {"dialog_box_select_sections"},
+       " \n > Select sections:\n           section no  1: N\n           section no  2: N\n"
+       "           section no  3: N\n           section no  4: N\n           section no  5: N\n"
+       "           section no  6: N\n           section no  7: N\n"},
+      {"file infos", 111, [] {}, {"display_file_infos"}, " \n > Display infos about the data files:\n"},
+      {"a computed curve is saved", 112, [] { pv.Npat = 2, pv.sup = 1; }, {"save_as_sup_file 3"}, ""},
+      {"the one pattern shown is saved", 112, [] { pv.Npat = 3, pv.nb_pattern_to_plot = 1, pv.num_file_on_screen = 2; },
+       {"save_as_sup_file 2"}, ""},
+      {"two patterns shown: nothing to save", 112, [] { pv.Npat = 3, pv.nb_pattern_to_plot = 2; }, {}, ""},
+      {"multi-column export", 1131, [] {}, {"save_as_multi_file"}, ""},
+      {"two-column export", 1132, [] {}, {"save_as_xy_file"}, ""},
+      {"free-format export", 1133, [] {}, {"save_as_instrm_0_file"}, ""},
+      {"single scans export", 1134, [] {}, {"save_as_single_scans"}, ""},
+      {"plot as .pvu", 1141, [] { pv.scroll_name.pvu = "run.pvu  "; }, {"save_as_pvu"},
+       " \n > Save current plot as a Plotvue file: run.pvu\n"},
+      {"plot as .pgf", 1142, [] { pv.scroll_name.pgf = "run.pgf"; }, {"save_as_pgf save"},
+       " \n > Save current plot as a Plotvue file: run.pgf\n"},
+      {"PostScript", 1191, [] {}, {"orientation_box", "create_postscript_file"}, ""},
+      {"HPGL", 1192, [] {}, {"orientation_box", "create_hpgl_file"}, ""},
+      {"bitmap", 1193, [] {}, {"create_bmp_file"}, ""},
+      {"focus without data", 201, [] { pv.Npat = 0; }, {}, " \n > Focus on plot:\n  => WARNING: ! No data on screen!\n \n"},
+      {"focus", 201, [] { pv.Npat = 1; }, {"dialog_box_focus"}, " \n > Focus on plot:\n"},
+      {"zoom", 202, [] { pv.Npat = 1; }, {"new_dialog_box_zoom"}, " \n > Zoom on plot:\n"},
+      {"graduations", 302, [] {}, {"dialog_box_graduations"}, " \n > Select number of X and Y graduations\n"},
+      {"grid", 303, [] { pv.grille_X = true, pv.grille_Y = false; }, {"dialog_box_grille"},
+       " \n > Grid:\n         grid on X axis\n         no grid on Y axis\n"},
+      {"hkl reflexion", 214, [] {}, {"select_hkl_reflexion"}, " \n > Select (hkl) reflexion:\n"},
+      {"3-D lines confirmed", 2054, [] { plotvue_standins::dialogs_confirm = true, pv.lines_3d = true, pv.lines3D_step = 5; },
+       {"dialog_box_3dlines_step", "dessin"}, " \n > Plot 3d lines: step =   5\n"},
+      {"3-D lines cancelled", 2054, [] { plotvue_standins::dialogs_confirm = false; }, {"dialog_box_3dlines_step"}, ""},
+      {"plot order", 2055, [] { pv.plot_in_positive_order = true; }, {"dessin"},
+       " \n > Change plot order: => negative order\n"},
+      {"frame width confirmed", 206, [] { plotvue_standins::dialogs_confirm = true, pv.cadre.largeur = 0.65f; },
+       {"dialog_box_frame_width", "dessin"}, " \n > Enter frame width: 0.65\n"},
+      {"frame width cancelled", 206, [] { plotvue_standins::dialogs_confirm = false, pv.cadre.largeur = 0.7f; },
+       {"dialog_box_frame_width"}, " \n > Enter frame width: 0.70\n"},
+      {"horizontal line", 212, [] { plotvue_standins::dialogs_confirm = true; }, {"select_xy_line_value Y", "dessin"},
+       " \n > Draw an horizontal line (Y constant):\n"},
+      {"vertical line cancelled", 213, [] { plotvue_standins::dialogs_confirm = false; }, {"select_xy_line_value X"},
+       " \n > Draw a vertical line (X constant):\n"},
+      {"shifts", 203, [] {}, {"dialog_box_shifts"}, " \n > Shifts X and Y values with respect to the first pattern\n"},
+      {"3-D, negative defaults", 2051, [] {}, {"plot_3d_options -", "dessin"}, ""},
+      {"3-D, positive defaults", 2052, [] {}, {"plot_3d_options +", "dessin"}, ""},
+      {"hidden parts", 2053, [] { pv.hidden_part = false; }, {"dessin"}, " \n > Plot hidden parts\n"},
+      {"frame features", 3084, [] { plotvue_standins::dialogs_confirm = true; }, {"dialog_box_frame_features", "dessin"},
+       ""},
+  };
+  const bool confirm = plotvue_standins::dialogs_confirm;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    pv.Npat = pv.sup = pv.nb_pattern_to_plot = 0;
+    c.state();
+    clear();
+    EXPECT_TRUE(call(c.command));
+    EXPECT_EQ(calls(), c.calls);
+    EXPECT_EQ(log(), c.log);
+  }
+  plotvue_standins::dialogs_confirm = confirm;
+}
+
+// The settings commands: 116 reads the chosen settings file through a Reset (cancelling
+// keeps everything); 117 asks before it writes.
+TEST_F(FilePlotOptions, SettingsFileCommands) {
+  const std::string other = write_file("other.set", "[LOG FILE]\n  Y\n! other settings\n");
+  pv.Npat = 2;
+  realwin::headless::script().cancel();
+  call(116);
+  EXPECT_EQ(pv.Npat, 2);
+  EXPECT_EQ(log(), " \n > Select and open a Plotvue settings file\n");
+  realwin::headless::script().file(other);
+  call(116);
+  EXPECT_EQ(pv.plotvue_file_setup, other);
+  EXPECT_EQ(pv.Npat, 0);
+
+  clear();
+  realwin::headless::script().dialog(realwin::id_no);
+  call(117);
+  EXPECT_EQ(read_file("other.set"), "[LOG FILE]\n  Y\n! other settings\n");
+  EXPECT_EQ(log(), " \n > Save current settings in the Plotvue.set file\n");
+  EXPECT_EQ(realwin::headless::script_errors(), 0);
+}
+
+// Printing: without data a warning; with data the plot is drawn on the printer's context
+// while impression is on, and only when the user confirms the printer.
+TEST_F(FilePlotOptions, PrintDrawsOnThePrinterOnlyWhenConfirmed) {
+  pv.Npat = 0;
+  call(118);
+  EXPECT_EQ(plotvue_test::transcript_lines_with("message_box").size(), 1u);
+  EXPECT_TRUE(plotvue_test::transcript_lines_with("start_print").empty());
+
+  pv.Npat = 1;
+  for (bool confirm : {false, true}) {
+    SCOPED_TRACE(confirm);
+    clear();
+    realwin::headless::script().print(confirm);
+    call(118);
+    EXPECT_EQ(log(), " \n > Print current plot\n");
+    const strings printed = plotvue_test::transcript_lines_with("end_print");
+    EXPECT_EQ(printed.size(), confirm ? 1u : 0u);
+    // The plot drawn on the printer: at least its background, frame and labels.
+    if (confirm) {
+      EXPECT_EQ(printed[0].find(" ops=0"), std::string::npos) << printed[0];
+    }
+    EXPECT_FALSE(pv.impression);
+  }
+  EXPECT_EQ(realwin::headless::script_errors(), 0);
+}
+
+// The colour choosers: a cancelled choice changes nothing; a chosen colour goes to its
+// field, the background colours repaint the introduction screen (the screen colour with a
+// new brush), and the plot is redrawn only when data are loaded.
+TEST_F(FilePlotOptions, ColourChoosers) {
+  struct {
+    int command;
+    int* field;
+    const char* log;
+    bool repaints_introduction;
+  } cases[] = {
+      {211, &pv.excluded_region_color, " \n > Select color for the excluded regions:\n", true},
+      {308, &pv.back_screen_color, " \n > Change background color:\n", true},
+      {3081, &pv.back_text_color, " \n > Change color of the background text:\n", true},
+      {3082, &pv.back_plot_color, " \n > Change color of the background plot area:\n", false},
+      {3083, &pv.frame_color, " \n > Change color of plot frame:\n", false},
+  };
+  const std::string main = std::to_string(menu_module::fenetre_principale);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.command);
+    *c.field = 7;
+    pv.Npat = 0;
+    clear();
+    realwin::headless::script().cancel();
+    call(c.command);
+    EXPECT_EQ(*c.field, 7);
+    EXPECT_EQ(log(), c.log);
+    EXPECT_TRUE(plotvue_test::transcript_lines_with("redefine_window").empty());
+
+    for (int npat : {0, 2}) {
+      pv.Npat = npat;
+      clear();
+      const int colour = realwin::rgb(10, 20, 30 + npat);
+      realwin::headless::script().colour(colour);
+      call(c.command);
+      EXPECT_EQ(*c.field, colour);
+      EXPECT_EQ(calls(), npat ? strings{"dessin"} : strings{});
+      const auto redefined = plotvue_test::transcript_lines_with("redefine_window " + main);
+      EXPECT_EQ(redefined.size(), c.repaints_introduction ? 1u : 0u);
+      if (c.command == 308 && !redefined.empty()) {
+        EXPECT_NE(redefined[0].find(" brush=" + std::to_string(colour) + " "), std::string::npos) << redefined[0];
+      }
+    }
+  }
+  EXPECT_EQ(realwin::headless::script_errors(), 0);
+}
+
+// 106: the listed files are read with the reader of their kind (a refinement plot from
+// pattern 3 on), the shifts, offsets and title the plot file keeps are applied and the
+// plot is drawn; a failing read ends the command without a redraw; an unreadable plot
+// file names its failing line.
+TEST_F(FilePlotOptions, PlotFileReadsItsListedFiles) {
+  const std::string pvu = write_file("run.pvu", "plot\n");
+  write_file("a.dat", "");
+  write_file("b.prf", "");
+  struct {
+    const char* name;
+    bool rietveld;
+    bool second_missing;
+    strings calls;
+  } cases[] = {
+      {"patterns", false, false,
+       {"lecture_fichier_pvu " + pvu + " format=0", "lecture_fichier a.dat format=1", "lecture_fichier a.dat format=1",
+        "lecture_fichier b.prf format=4", "shift_calc X 0.500000", "offset_calc Y -2.000000", "dessin"}},
+      {"refinement plot", true, false,
+       {"lecture_fichier_pvu " + pvu + " format=0", "lecture_rietveld_file b.prf format=101", "shift_calc X 0.500000",
+        "offset_calc Y -2.000000", "dessin"}},
+      {"a listed file is missing", false, true,
+       {"lecture_fichier_pvu " + pvu + " format=0", "lecture_fichier a.dat format=1", "lecture_fichier a.dat format=1",
+        "lecture_fichier missing.dat format=4"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    bool tampon_while_reading = false;
+    plotvue_standins::on_call = [&](const std::string& call) {
+      if (call.starts_with("lecture_fichier_pvu")) {
+        pv.nb_pattern_to_plot = 3;
+        pv.data_file(1) = {}, pv.data_file(2) = {}, pv.data_file(3) = {};
+        pv.data_file(1).name = "a.dat", pv.data_file(1).format = 1;
+        pv.data_file(2).name = "a.dat", pv.data_file(2).format = 1;
+        pv.data_file(3).name = c.second_missing ? "missing.dat" : "b.prf";
+        pv.data_file(3).format = c.rietveld ? 101 : 4;
+        pv.file_.RIETVELD = c.rietveld;
+        pv.total_shift_x = 0.5f, pv.total_offset_y = -2.0f;
+        pv.pvu_legende = "Title of the plot";
+      } else if (call.starts_with("lecture")) {
+        tampon_while_reading = pv.fichier_tampon && pv.fichier_pvu;
+      }
+    };
+    clear();
+    realwin::headless::script().file(pvu);
+    call(106);
+    EXPECT_EQ(calls(), c.calls);
+    EXPECT_TRUE(tampon_while_reading);
+    EXPECT_FALSE(pv.fichier_tampon || pv.fichier_pvu);
+    if (!c.second_missing) {
+      EXPECT_EQ(pv.Npat, 3);
+      EXPECT_EQ(pv.legend_main.text, "Title of the plot");
+    }
+    EXPECT_NE(log().find(" \n > Open a Plotvue file:\n \n           file name: " + pvu + "\n"), std::string::npos);
+  }
+
+  plotvue_standins::on_call = [](const std::string& call) {
+    if (call.starts_with("lecture_fichier_pvu")) pv.Lecture_ok = false, pv.message_line = "COLOURS";
+  };
+  clear();
+  realwin::headless::script().file(pvu);
+  call(106);
+  EXPECT_EQ(standin_calls(), strings{"lecture_fichier_pvu " + pvu + " format=0"});
+  EXPECT_EQ(plotvue_test::transcript_lines_with("message_box"),
+            strings{"message_box \"! Error reading the run.pvu file: COLOURS line !\" title=\"\" style=0"});
+  EXPECT_EQ(realwin::headless::script_errors(), 0);
+}
+
+// 107: a plot file read draws the plot and keeps fichier_pgf; a failed one says so and
+// clears both flags.
+TEST_F(FilePlotOptions, GraphicFileIsReadOrRefused) {
+  const std::string pgf = write_file("run.pgf", "pgf\n");
+  for (bool readable : {true, false}) {
+    SCOPED_TRACE(readable);
+    plotvue_standins::on_call = [&](const std::string& call) {
+      if (call.starts_with("lecture_fichier_pgf")) {
+        pv.Lecture_ok = readable;
+        pv.fichier_pgf_comm = true;
+      }
+    };
+    clear();
+    realwin::headless::script().file(pgf);
+    call(107);
+    strings expected{"lecture_fichier_pgf " + pgf + " format=-1"};
+    if (readable) expected.push_back("dessin");
+    EXPECT_EQ(calls(), expected);
+    EXPECT_EQ(pv.fichier_pgf, readable);
+    EXPECT_EQ(pv.fichier_pgf_comm, readable);
+    EXPECT_EQ(plotvue_test::transcript_lines_with("message_box"),
+              readable ? strings{} : strings{"message_box \"! Error reading the run.pgf file ! \" title=\"\" style=0"});
+    EXPECT_NE(log().find(" \n > Open a Plotvue graphic file:\n \n           file name: " + pgf + "\n"),
+              std::string::npos);
+  }
+}
+
+// 110: the chosen file in a text window of its name, in courier new 8, with the drag-copy
+// callback; a cancelled choice opens nothing.
+TEST_F(FilePlotOptions, ViewAFileInATextWindow) {
+  const std::string file = write_file("notes.txt", "first\nsecond\n");
+  realwin::headless::script().cancel();
+  call(110);
+  EXPECT_TRUE(plotvue_test::transcript_lines_with("create_window").empty());
+  EXPECT_EQ(log(), " \n > Open a file to view:\n");
+
+  clear();
+  realwin::headless::script().file(file);
+  call(110);
+  const auto created = plotvue_test::transcript_lines_with("create_window");
+  ASSERT_EQ(created.size(), 1u);
+  EXPECT_NE(created[0].find("\"notes.txt\" at 0.5000 0.0500 0.5000 0.5000 "), std::string::npos) << created[0];
+  EXPECT_NE(created[0].find(" style=26624 font=\"courier new\" 8 "), std::string::npos) << created[0];
+  const int window = std::stoi(created[0].substr(created[0].find(' ') + 1));
+  EXPECT_EQ(realwin::scroll_lines(window), strings({"first", "second"}));
+  EXPECT_EQ(log(), " \n > Open a file to view:\n           file name: " + file + "\n");
+  standin_calls().clear();
+  realwin::headless::script().text_drag(window, 0, 5);
+  realwin::realwin_loop();
+  EXPECT_EQ(standin_calls(), strings{"drag_proc " + std::to_string(realwin::mouse_rubber_band)});
+}
+
+// Pattern styles (304-307) and offsets (204) over patterns 2 and 3 plotted of three: one
+// dialog for all when the user says so, else one per plotted pattern; the plot is redrawn
+// only when a dialog changed something (the flag is cleared first for 305-307) or, for
+// the offsets, when one was confirmed.
+TEST_F(FilePlotOptions, OneDialogForAllPlottedPatternsOrOnePerPattern) {
+  struct {
+    const char* name;
+    int command;
+    bool same_for_all;
+    const char* changes;  // the dialog call after which the subsystem reports a change ("" none)
+    bool stale_flag;      // the change flag left set by an earlier command
+    strings calls;
+  } cases[] = {
+      {"markers, one for all", 305, true, "dialog_box_select_marker 2", false,
+       {"dialog_box_same_for_all marker", "dialog_box_select_marker 2", "dessin"}},
+      {"markers, per pattern", 305, false, "dialog_box_select_marker 3", false,
+       {"dialog_box_same_for_all marker", "dialog_box_select_marker 2", "dialog_box_select_marker 3", "dessin"}},
+      {"styles, nothing changed, stale flag", 306, false, "", true,
+       {"dialog_box_same_for_all style", "dialog_box_select_style 2", "dialog_box_select_style 3"}},
+      {"pen widths, one for all", 307, true, "dialog_box_select_pen_width 2", false,
+       {"dialog_box_same_for_all pen width", "dialog_box_select_pen_width 2", "dessin"}},
+      {"colours", 304, false, "change_pattern_color", false,
+       {"dialog_box_same_for_all color", "change_pattern_color", "dessin"}},
+      {"offsets, one for all", 204, true, "dialog_box_offsets -1", false,
+       {"dialog_box_same_for_all offset value", "dialog_box_offsets -1", "dessin"}},
+      {"offsets, per pattern, the first confirmed", 204, false, "dialog_box_offsets 2", false,
+       {"dialog_box_same_for_all offset value", "dialog_box_offsets 2", "dialog_box_offsets 3", "dessin"}},
+      {"offsets, none confirmed", 204, false, "", false,
+       {"dialog_box_same_for_all offset value", "dialog_box_offsets 2", "dialog_box_offsets 3"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    pv.Npat = 3, pv.sup = 0, pv.nb_pattern_to_plot = 2;
+    pv.trace_pattern(1) = false, pv.trace_pattern(2) = pv.trace_pattern(3) = true;
+    pv.modif_pattern_color = pv.modif_pattern_marker = pv.modif_pattern_style = pv.modif_pattern_pen_width = c.stale_flag;
+    pv.same_for_all = false;
+    plotvue_standins::on_call = [&](const std::string& call) {
+      const bool changed = call == c.changes;
+      if (call.starts_with("dialog_box_same_for_all")) pv.same_for_all = c.same_for_all;
+      if (call.starts_with("dialog_box_offsets")) pv.click_on_ok = changed;
+      if (changed && call.starts_with("dialog_box_select_marker")) pv.modif_pattern_marker = true;
+      if (changed && call.starts_with("dialog_box_select_pen_width")) pv.modif_pattern_pen_width = true;
+      if (changed && call == "change_pattern_color") pv.modif_pattern_color = true;
+    };
+    clear();
+    call(c.command);
+    EXPECT_EQ(calls(), c.calls);
+  }
+}
+
+// Excluded regions (210): a cancelled count leaves the regions shown; a confirmed one
+// hides them, edits the limits when there are any, redraws and logs them.
+TEST_F(FilePlotOptions, ExcludedRegions) {
+  struct {
+    const char* name;
+    bool count_confirmed;
+    int count;
+    bool limits_confirmed;
+    strings calls;
+    std::string log;
+  } cases[] = {
+      {"count cancelled", false, 2, false, {"dialog_box_enter_integer excluded regions 0 0 100"}, ""},
+      {"no region", true, 0, false, {"dialog_box_enter_integer excluded regions 0 0 100", "dessin"},
+       " \n > Excluded regions:       0\n"},
+      {"two regions", true, 2, true,
+       {"dialog_box_enter_integer excluded regions 0 0 100", "dialog_box_excluded_regions", "dessin"},
+       " \n > Excluded regions:       2\n     5.0000   10.2500\n   120.0000  150.0000\n"},
+      {"limits cancelled", true, 2, false,
+       {"dialog_box_enter_integer excluded regions 0 0 100", "dialog_box_excluded_regions"},
+       " \n > Excluded regions:       2\n     5.0000   10.2500\n   120.0000  150.0000\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    pv.nombre_de_regions_exclues = 0;
+    pv.ALOW(1) = 5.0f, pv.AHIGH(1) = 10.25f, pv.ALOW(2) = 120.0f, pv.AHIGH(2) = 150.0f;
+    plotvue_standins::on_call = [&](const std::string& call) {
+      if (call.starts_with("dialog_box_enter_integer")) {
+        pv.click_on_ok = c.count_confirmed;
+        if (c.count_confirmed) pv.nombre_de_regions_exclues = c.count;
+      } else if (call == "dialog_box_excluded_regions") {
+        pv.click_on_ok = c.limits_confirmed;
+      }
+    };
+    clear();
+    call(210);
+    EXPECT_EQ(calls(), c.calls);
+    EXPECT_EQ(pv.plot_in_excluded_regions, !c.count_confirmed);
+    EXPECT_EQ(log(), c.log);
+    if (c.count_confirmed) {
+      EXPECT_EQ(pv.nb_item, c.count + 4);
+    }
+  }
+}
