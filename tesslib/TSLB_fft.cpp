@@ -274,14 +274,21 @@ void join_parts(const float* __restrict xr, const float* __restrict xi, std::ptr
 // Transforms along an axis whose lines start at consecutive elements: ncols
 // lines starting at a + c (c = 0..ncols-1), element r of a line at a +
 // stride*r + c.
+// Rows r whose zero[r] is set are all zero: they are not read.
 template <int Sign>
 void axis_strided(complex_sp* a, std::ptrdiff_t stride, std::ptrdiff_t ncols, const line_plan& p,
-                  chunk_buffer& b) {
+                  chunk_buffer& b, const std::vector<char>* zero = nullptr) {
   const int n = p.n;
   const int C = b.width;
   for (std::ptrdiff_t c0 = 0; c0 < ncols; c0 += C) {
-    for (std::ptrdiff_t r = 0; r < n; ++r)
+    for (std::ptrdiff_t r = 0; r < n; ++r) {
+      if (zero && (*zero)[static_cast<std::size_t>(r)]) {
+        std::fill_n(b.re.data() + r * C, C, 0.0f);
+        std::fill_n(b.im.data() + r * C, C, 0.0f);
+        continue;
+      }
       split_parts(a + stride * r + c0, C, 1.0f, b.re.data() + r * C, b.im.data() + r * C);
+    }
     transform_buffer<Sign>(p, b);
     for (std::ptrdiff_t r = 0; r < n; ++r)
       join_parts(b.re.data() + r * C, b.im.data() + r * C, C,
@@ -368,7 +375,8 @@ float read_ahead(const complex_sp* p, std::ptrdiff_t count) {
 
 // The first two axes plane by plane (a plane stays in cache between them),
 // then the third axis over the whole array. A plane that is all zero stays
-// so through the first two axes and is skipped.
+// so through the first two axes: it is skipped there, and not read by the
+// third.
 template <int Sign>
 void transform3d(complex_sp* a, const std::array<int, 3>& d, float scale, std::span<const char> filled) {
   const std::ptrdiff_t n0 = d[0], n1 = d[1], n2 = d[2];
@@ -381,14 +389,18 @@ void transform3d(complex_sp* a, const std::array<int, 3>& d, float scale, std::s
   prepare_buffer(b2, d[2], n0 * n1, false);
   const bool plane_in_cache = n0 * n1 <= 32768;
   float kept = 0.0f;
+  std::vector<char> zero(static_cast<std::size_t>(n2), 0);
   for (std::ptrdiff_t k = 0; k < n2; ++k) {
     complex_sp* plane = a + k * n0 * n1;
-    if (filled.empty() ? all_zero(plane, n0 * n1) : !filled[static_cast<std::size_t>(k)]) continue;
+    if (filled.empty() ? all_zero(plane, n0 * n1) : !filled[static_cast<std::size_t>(k)]) {
+      zero[static_cast<std::size_t>(k)] = 1;
+      continue;
+    }
     if (plane_in_cache) kept += read_ahead(plane, n0 * n1);
     axis_lines<Sign>(plane, n1, p0, b0, scale);
     axis_strided<Sign>(plane, n0, n0, p1, b1);
   }
-  axis_strided<Sign>(a, n0 * n1, n0 * n1, p2, b2);
+  axis_strided<Sign>(a, n0 * n1, n0 * n1, p2, b2, &zero);
   volatile float sink = kept;
   (void)sink;
 }
