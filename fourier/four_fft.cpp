@@ -6,7 +6,6 @@
 #include <cmath>
 #include <complex>
 #include <new>
-#include <ranges>
 #include <vector>
 
 #include "four_parametros.h"
@@ -70,7 +69,7 @@ void do_fft(fourier_state& fs) {
   const std::size_t n = static_cast<std::size_t>(nx) * static_cast<std::size_t>(ny) * static_cast<std::size_t>(nz);
   std::vector<float>().swap(fs.rho);
   try {
-    fs.rho.reserve(n);  // filled from the transform below
+    fs.rho.assign(n, 0.0f);
   } catch (const std::bad_alloc&) {
     io_messages::error_message("Allocating memory for RHO array", lun_out);
     fs.err = true;
@@ -124,9 +123,7 @@ void do_fft(fourier_state& fs) {
   int iferr = 0;
   fft_harm::hfft(aa, fs.grid, -1, iferr, filled);
   const float fn = static_cast<float>(n);
-  const float f000 = fs.f000, scale = fs.scale;
-  const auto values = aa | std::views::transform([&](const fft_harm::complex_sp& c) { return (fn * c.real() + f000) * scale; });
-  fs.rho.assign(values.begin(), values.end());
+  for (std::size_t p = 0; p < n; ++p) fs.rho[p] = (fn * aa[p].real() + fs.f000) * fs.scale;
   std::vector<fft_harm::complex_sp>().swap(aa);
   maps_calculations::statistic_map(fs.rho, fs.grid, fs.rho_max, fs.rho_min, fs.rho_average, fs.rho_sigma);
 }
