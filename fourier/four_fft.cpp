@@ -5,7 +5,10 @@
 #include <algorithm>
 #include <cmath>
 #include <complex>
+#include <cstdlib>
+#include <memory>
 #include <new>
+#include <span>
 #include <vector>
 
 #include "four_parametros.h"
@@ -75,14 +78,19 @@ void do_fft(fourier_state& fs) {
     fs.err = true;
     return;
   }
-  std::vector<fft_harm::complex_sp> aa;
-  try {
-    aa.assign(n, fft_harm::complex_sp(0.0f, 0.0f));
-  } catch (const std::bad_alloc&) {
+  // The work grid from calloc: a large block comes as pages the system has
+  // zeroed already, so only the pages the transform writes are ever touched.
+  struct release {
+    void operator()(fft_harm::complex_sp* p) const { std::free(p); }
+  };
+  const std::unique_ptr<fft_harm::complex_sp[], release> work(
+      static_cast<fft_harm::complex_sp*>(std::calloc(n, sizeof(fft_harm::complex_sp))));
+  if (!work) {
     io_messages::error_message("Allocating memory for Re[RHO]", lun_out);
     fs.err = true;
     return;
   }
+  const std::span<fft_harm::complex_sp> aa(work.get(), n);
   const float volume = fs.cell.cell_vol;
   const auto& sg = fs.spacegroup;
   const int M = std::min(sg.multiplicity, crystallographic_symmetry::max_operators);
@@ -124,7 +132,6 @@ void do_fft(fourier_state& fs) {
   fft_harm::hfft(aa, fs.grid, -1, iferr, filled);
   const float fn = static_cast<float>(n);
   for (std::size_t p = 0; p < n; ++p) fs.rho[p] = (fn * aa[p].real() + fs.f000) * fs.scale;
-  std::vector<fft_harm::complex_sp>().swap(aa);
   maps_calculations::statistic_map(fs.rho, fs.grid, fs.rho_max, fs.rho_min, fs.rho_average, fs.rho_sigma);
 }
 
