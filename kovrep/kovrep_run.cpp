@@ -109,10 +109,14 @@ int run_job(std::span<const std::string> args) {
 
 }  // namespace
 
-int run(std::span<const std::string> args) {
+void new_run() {
   symmetry_var::reset();
   karep_proc::reset();
   mod_kovrep::reset();
+}
+
+int run(std::span<const std::string> args) {
+  new_run();
   int status = 0;
   try {
     status = run_job(args);

@@ -14,4 +14,9 @@ namespace kovrep {
 // compute.
 int run(std::span<const std::string> args);
 
+// Every module of the program (reader flags, little group and
+// representations, sites) back to the state of a fresh run: run calls it
+// first, and so may anyone who drives the steps one by one.
+void new_run();
+
 }  // namespace kovrep

@@ -1,7 +1,12 @@
-// mod_kovrep: the reader of the keyword input (.smb/.opr). It writes the
-// listing's header, echoes each keyword, computes the little group and its
-// representations at the KVEC line and sets up the sites of the ATOM and
-// SUBL lines with the operators of G_k.
+// mod_kovrep: the reader of the keyword input (.smb/.opr). read_sym first
+// reads every line into keyword entries, then takes the entries in order: it
+// echoes each into the listing, computes the little group and its
+// representations at the KVEC entry and sets up the sites of the ATOM and
+// SUBL entries with the operators of G_k; last it lists the sites.
+//
+// A line that cannot be read keeps its messages in its entry: the run stops
+// with them at that entry's turn, after the listing of the entries before it,
+// as a reader that worked line by line would.
 //
 // Sites are kept as the lines that asked for them and set up against the G_k
 // that stands: those read before a KVEC line are set up when it comes, and a
@@ -44,13 +49,30 @@ struct site_request {
   bool cell = false;             // the cell option at the ATOM line
 };
 
+// One keyword line as read, or the messages of a line that cannot be read.
+struct keyword_entry {
+  enum class kind { title, spgr, gen, kvec, kovre, site };
+  kind what = kind::title;
+  std::string text;           // TITLE (80), SPGR (20), GEN (120)
+  rvec3 k{};                  // KVEC, after snapping
+  std::string bz;             // KVEC: the BZ-point label, 2 characters
+  bool axial = false;         // KOVRE
+  site_request site;          // ATOM, SUBL
+  std::vector<std::string> fault;
+};
+
+// A line that cannot be read: what stops the run at its turn.
+struct read_fault {
+  std::vector<std::string> lines;
+};
+
 std::vector<site_request> requests;
 std::vector<std::string> split_messages;  // 80 characters each
 
 void write(const std::string& text) { fortio::write(listing_unit, "(a)", text); }
 
 // A fatal input error: the messages on standard output and in the listing.
-[[noreturn]] void fatal(std::initializer_list<std::string> lines) {
+[[noreturn]] void fatal(const std::vector<std::string>& lines) {
   for (const auto& line : lines) {
     fortio::write(fortio::unit_stdout, "(a)", line);
     write(line);
@@ -157,21 +179,29 @@ void set_up_sites() {
   for (const auto& r : requests) set_up(r);
 }
 
-void read_kvec(const std::string& line) {
+keyword_entry read_kvec(const std::string& line) {
   float k1 = 0.0f, k2 = 0.0f, k3 = 0.0f;
   if (!fortio::read_list_str(line.substr(5), k1, k2, k3))
-    fatal({" => Error reading the propagation vector in the line: " + fortio::trim(line)});
+    throw read_fault{{" => Error reading the propagation vector in the line: " + fortio::trim(line)}};
   for (const float c : {k1, k2, k3})
     if (!std::isfinite(c) || std::fabs(c) >= max_k_component)
-      fatal({" => The components of the propagation vector must be below " +
-             std::to_string(static_cast<int>(max_k_component)) +
-             " in magnitude: " + fortio::trim(line)});
-  kvec = {snap(k1), snap(k2), snap(k3)};
+      throw read_fault{{" => The components of the propagation vector must be below " +
+                        std::to_string(static_cast<int>(max_k_component)) + " in magnitude: " + fortio::trim(line)}};
+  keyword_entry e;
+  e.what = keyword_entry::kind::kvec;
+  e.k = {snap(k1), snap(k2), snap(k3)};
   const int last = fortio::len_trim(line);
-  const std::string label = line.substr(static_cast<std::size_t>(std::max(0, last - 2)), 2);
-  bz_label = fortio::fixlen(label, 5);
+  e.bz = line.substr(static_cast<std::size_t>(std::max(0, last - 2)), 2);
+  return e;
+}
+
+// The little group of k of the space group given so far, its
+// representations and their listing, and the sites set up again against it.
+void group_of_k(const keyword_entry& e) {
+  kvec = e.k;
+  bz_label = fortio::fixlen(e.bz, 5);
   fortio::write(listing_unit, "(a,3f8.4)", " => Propagation vector: ", kvec);
-  fortio::write(listing_unit, "(a,a2)", " => BZ-point labelled as ", label);
+  fortio::write(listing_unit, "(a,a2)", " => BZ-point labelled as ", e.bz);
   write(" => The representations of Gk will be calculated ");
   if (!gen_given && !spgr_given) {
     write(" => No information on space group is given, please provide SPGR/GEN before KVEC !");
@@ -179,7 +209,7 @@ void read_kvec(const std::string& line) {
                   " => No information on space group is given, please provide SPGR/GEN before KVEC !");
     kovrep::stop_program(1);
   }
-  const std::string label2 = fortio::fixlen(label, 2);
+  const std::string label2 = fortio::fixlen(e.bz, 2);
   if (!gen_given)
     karep_proc::karep(listing_unit, kvec, label2, spgr_symbol, false);
   else if (!spgr_given)
@@ -206,9 +236,9 @@ constexpr float max_coordinate = 1000.0f;
 void check_position(const rvec3& x, const std::string& label, const std::string& line) {
   for (const float c : x)
     if (!std::isfinite(c) || std::fabs(c) >= max_coordinate)
-      fatal({" => The coordinates of the atom " + fortio::trim(label) + " must be below " +
-             std::to_string(static_cast<int>(max_coordinate)) + " in magnitude: " +
-             fortio::trim(fortio::adjustl(line))});
+      throw read_fault{{" => The coordinates of the atom " + fortio::trim(label) + " must be below " +
+                        std::to_string(static_cast<int>(max_coordinate)) + " in magnitude: " +
+                        fortio::trim(fortio::adjustl(line))}};
 }
 
 site_request read_atom(const std::string& line, bool cell) {
@@ -224,8 +254,8 @@ site_request read_atom(const std::string& line, bool cell) {
   string_utilities::init_err_string();
   string_utilities::getnum(rest, values, ints, count);
   if (string_utilities::err_string || count < 3)
-    fatal({" => Error reading the position of the atom " + fortio::trim(r.label) +
-           " in the line: " + fortio::trim(line)});
+    throw read_fault{{" => Error reading the position of the atom " + fortio::trim(r.label) + " in the line: " +
+                      fortio::trim(line)}};
   r.x = {values[0], values[1], values[2]};
   check_position(r.x, r.label, line);
   if (cell) r.x = math_gen::modulo_lat(r.x);
@@ -242,18 +272,18 @@ site_request read_subl(const std::vector<std::string>& lines, std::size_t& l) {
   r.label = fortio::fixlen(word, 5);
   int n = 0;
   if (!fortio::read_list_str(rest, n) || n < 1)
-    fatal({" => Error reading the number of atoms of the sublattice " + fortio::trim(r.label) +
-           " in the line: " + fortio::trim(lines[l])});
+    throw read_fault{{" => Error reading the number of atoms of the sublattice " + fortio::trim(r.label) +
+                      " in the line: " + fortio::trim(lines[l])}};
   if (n > max_site_atoms)
-    fatal({" => Too many atoms in the sublattice " + fortio::trim(r.label) + ": the limit is " +
-           std::to_string(max_site_atoms) + " atoms"});
+    throw read_fault{{" => Too many atoms in the sublattice " + fortio::trim(r.label) + ": the limit is " +
+                      std::to_string(max_site_atoms) + " atoms"}};
   for (int j = 1; j <= n; ++j) {
     float x = 0.0f, y = 0.0f, z = 0.0f;
     const std::size_t at = l + static_cast<std::size_t>(j);
     if (at >= lines.size() || !fortio::read_list_str(lines[at].substr(4), x, y, z))
-      fatal({"  ERROR! -> exception occurred when reading sublattice positions ",
-             " => The sublattice " + fortio::trim(r.label) + " lists " + std::to_string(n) +
-                 " atoms, of which only " + std::to_string(j - 1) + " could be read"});
+      throw read_fault{{"  ERROR! -> exception occurred when reading sublattice positions ",
+                        " => The sublattice " + fortio::trim(r.label) + " lists " + std::to_string(n) +
+                            " atoms, of which only " + std::to_string(j - 1) + " could be read"}};
     check_position({x, y, z}, r.label, lines[at]);
     r.positions.push_back({x, y, z});
   }
@@ -285,9 +315,95 @@ void write_atoms() {
   }
 }
 
-}  // namespace
+// Every keyword line of the input, in order. Reading ends at the first line
+// that cannot be read, whose entry holds the messages.
+std::vector<keyword_entry> read_keywords(std::vector<std::string>& lines) {
+  using kind = keyword_entry::kind;
+  std::vector<keyword_entry> entries;
+  bool cell = false;
+  for (std::size_t l = 0; l < lines.size(); ++l) {
+    lines[l] = keyword_columns(lines[l]);
+    const std::string& line = lines[l];
+    const std::string key = string_utilities::u_case(fortio::adjustl(line.substr(0, 5)));
+    if (key[0] == '!' || key[0] == '#') continue;
+    keyword_entry e;
+    try {
+      if (key == "TITLE") {
+        e.what = kind::title;
+        e.text = value_of(line, 80);
+      } else if (key == "SPGR ") {
+        e.what = kind::spgr;
+        e.text = fortio::fixlen(fortio::adjustl(line.substr(5, 20)), 20);
+      } else if (key == "GEN  ") {
+        e.what = kind::gen;
+        e.text = value_of(line, 120);
+      } else if (key == "KVEC ") {
+        e = read_kvec(line);
+      } else if (key == "KOVRE") {
+        e.what = kind::kovre;
+        e.axial = contains_nocase(line, "AXI");
+        if (contains_nocase(line, "CEL")) cell = true;
+      } else if (key == "ATOM ") {
+        e.what = kind::site;
+        e.site = read_atom(line, cell);
+      } else if (key == "SUBL ") {
+        e.what = kind::site;
+        e.site = read_subl(lines, l);
+      } else {
+        continue;
+      }
+    } catch (read_fault& f) {
+      e.fault = std::move(f.lines);
+      entries.push_back(std::move(e));
+      break;
+    }
+    entries.push_back(std::move(e));
+  }
+  return entries;
+}
 
-void read_sym(int nlines) {
+// The listing line of an entry and what it builds.
+void take(const keyword_entry& e) {
+  using kind = keyword_entry::kind;
+  if (!e.fault.empty()) fatal(e.fault);
+  switch (e.what) {
+    case kind::title:
+      title = e.text;
+      fortio::write(listing_unit, "(a,a)", " => Title:", title);
+      break;
+    case kind::spgr: {
+      spgr_symbol = e.text;
+      fortio::write(listing_unit, "(a,a)", " => Symbol of the space group: ", spgr_symbol);
+      spgr_given = true;
+      gen_given = false;
+      std::string gens(120, ' ');
+      symmetry_tables::get_generators(spgr_symbol, gens);
+      if (!symmetry_tables::err_symtab) {
+        gen_text = gens;
+        write(" => The given space group " + fortio::trim(spgr_symbol) + " is standard, IT generators will be used ");
+        write(" => List of space group generators: " + fortio::trim(gen_text));
+        gen_given = true;
+      }
+      break;
+    }
+    case kind::gen:
+      gen_text = e.text;
+      write(" => List of space group generators: " + fortio::trim(gen_text));
+      gen_given = true;
+      break;
+    case kind::kvec: group_of_k(e); break;
+    case kind::kovre:
+      if (e.axial) polar = false;
+      kovre_given = true;
+      break;
+    case kind::site:
+      requests.push_back(e.site);
+      if (kvec_given) set_up(requests.back());
+      break;
+  }
+}
+
+void write_header() {
   write("");
   for (const auto& line : kovrep::banner_lines()) write(line);
   kovrep::write_lines(
@@ -296,6 +412,12 @@ void read_sym(int nlines) {
        "  the procedure of ZAK provided within the program KAREP       ",
        "  (E. Hovestreydt, M. Aroyo, S. Sattler and H. Wondratschek, J. Appl. Cryst. 25, 544 (1992))",
        "  Program based in Tesslib", "  Kovrep -> Version: 3.70 -  May  2004", ""});
+}
+
+}  // namespace
+
+void read_sym(int nlines) {
+  write_header();
 
   std::vector<std::string> lines;
   for (int i = 0; i < nlines; ++i) {
@@ -307,51 +429,11 @@ void read_sym(int nlines) {
 
   nsites = 0;
   polar = true;
-  bool cell = false;
   requests.clear();
   split_messages.clear();
   math_gen::set_epsg(0.001f);
 
-  for (std::size_t l = 0; l < lines.size(); ++l) {
-    lines[l] = keyword_columns(lines[l]);
-    const std::string& line = lines[l];
-    const std::string key = string_utilities::u_case(fortio::adjustl(line.substr(0, 5)));
-    if (key[0] == '!' || key[0] == '#') continue;
-    if (key == "TITLE") {
-      title = value_of(line, 80);
-      fortio::write(listing_unit, "(a,a)", " => Title:", title);
-    } else if (key == "SPGR ") {
-      spgr_symbol = fortio::fixlen(fortio::adjustl(line.substr(5, 20)), 20);
-      fortio::write(listing_unit, "(a,a)", " => Symbol of the space group: ", spgr_symbol);
-      spgr_given = true;
-      gen_given = false;
-      std::string gens(120, ' ');
-      symmetry_tables::get_generators(spgr_symbol, gens);
-      if (!symmetry_tables::err_symtab) {
-        gen_text = gens;
-        write(" => The given space group " + fortio::trim(spgr_symbol) +
-              " is standard, IT generators will be used ");
-        write(" => List of space group generators: " + fortio::trim(gen_text));
-        gen_given = true;
-      }
-    } else if (key == "GEN  ") {
-      gen_text = value_of(line, 120);
-      write(" => List of space group generators: " + fortio::trim(gen_text));
-      gen_given = true;
-    } else if (key == "KVEC ") {
-      read_kvec(line);
-    } else if (key == "KOVRE") {
-      if (contains_nocase(line, "AXI")) polar = false;
-      if (contains_nocase(line, "CEL")) cell = true;
-      kovre_given = true;
-    } else if (key == "ATOM ") {
-      requests.push_back(read_atom(line, cell));
-      if (kvec_given) set_up(requests.back());
-    } else if (key == "SUBL ") {
-      requests.push_back(read_subl(lines, l));
-      if (kvec_given) set_up(requests.back());
-    }
-  }
+  for (const keyword_entry& e : read_keywords(lines)) take(e);
   if (atoms_given) write_atoms();
 }
 

@@ -2,6 +2,7 @@
 #include "fortio_binary.h"
 
 #include <fstream>
+#include <istream>
 #include <iterator>
 #include <ostream>
 
@@ -39,6 +40,31 @@ std::vector<std::vector<std::uint8_t>> read_sequential_records(std::string_view 
     pos += 8 + static_cast<std::size_t>(n);
   }
   return records;
+}
+
+bool read_sequential_record(std::istream& in, std::vector<std::uint8_t>& data) {
+  data.clear();
+  const std::istream::pos_type here = in.tellg();
+  if (!in || here < 0) return false;
+  in.seekg(0, std::ios::end);
+  const std::istream::pos_type end = in.tellg();
+  in.seekg(here);
+  if (!in || end < here) return false;
+  const std::uint64_t left = static_cast<std::uint64_t>(end - here);
+  std::uint8_t mark[4];
+  if (left < 8 || !in.read(reinterpret_cast<char*>(mark), 4)) return false;
+  const std::uint32_t n = le_reader(mark).u32();
+  if (left - 8 < n) return false;
+  data.resize(n);
+  if (n && !in.read(reinterpret_cast<char*>(data.data()), static_cast<std::streamsize>(n))) {
+    data.clear();
+    return false;
+  }
+  if (!in.read(reinterpret_cast<char*>(mark), 4) || le_reader(mark).u32() != n) {
+    data.clear();
+    return false;
+  }
+  return true;
 }
 
 }  // namespace fortio

@@ -116,5 +116,9 @@ std::vector<std::uint8_t> text_record(std::string_view s, std::size_t width);
 // The records of a file; empty when the file cannot be read or a record is
 // cut short or badly framed.
 std::vector<std::vector<std::uint8_t>> read_sequential_records(std::string_view file);
+// The next record of an open file (seekable: its length is checked against
+// what is left of the file before any storage is taken). False, with data
+// empty, at the end of the file or on a record cut short or badly framed.
+bool read_sequential_record(std::istream& in, std::vector<std::uint8_t>& data);
 
 }  // namespace fortio

@@ -333,24 +333,65 @@ void write_crystal_cell(const crystal_cell_type& celda, std::optional<int> lun) 
   for (int i = 0; i < 3; ++i) fortio::write(u, "(3f12.4,6x,3f12.6)", celda.Cr_Orth_cel[i], celda.Orth_Cr_cel[i]);
 }
 
+cell_fault_found find_cell_fault(std::span<const float, 6> p, cell_rules rules) {
+  using kind = cell_fault_found::kind;
+  auto fault = [](kind what, int index) {
+    cell_fault_found f;
+    f.what = what;
+    f.index = index;
+    return f;
+  };
+  float ang[3];
+  for (int k = 0; k < 6; ++k) {
+    const float x = p[static_cast<std::size_t>(k)];
+    if (!std::isfinite(x)) return fault(kind::not_finite, k);
+    if (k < 3) {
+      if (!(x > 0.0f)) return fault(kind::not_positive_edge, k);
+      continue;
+    }
+    const bool in_range = rules.small_angle_is_right ? (x >= 0.0f && x < 180.0f) : (x > 0.0f && x < 180.0f);
+    if (!in_range) return fault(kind::angle_out_of_range, k);
+    ang[k - 3] = rules.small_angle_is_right && x < min_angle ? 90.0f : x;
+  }
+  const float sum = ang[0] + ang[1] + ang[2];
+  if (!(sum < 360.0f)) return fault(kind::angles_reach_360, -1);
+  for (int k = 0; k < 3; ++k)
+    if (!(ang[k] < sum - ang[k])) return fault(kind::angle_not_below_others, k + 3);
+  if (!rules.metric_check) return {};
+  const double d2r = 3.14159265358979323846 / 180.0;
+  const double ca = std::cos(ang[0] * d2r), cb = std::cos(ang[1] * d2r), cg = std::cos(ang[2] * d2r);
+  if (!(1.0 - ca * ca - cb * cb - cg * cg + 2.0 * ca * cb * cg > 1.0e-6)) return fault(kind::no_volume, -1);
+  crystal_cell_type cell;
+  set_crystal_cell({p[0], p[1], p[2]}, {ang[0], ang[1], ang[2]}, cell, "A");
+  bool usable = std::isfinite(cell.cell_vol) && cell.cell_vol > 0.0f;
+  for (int i = 0; i < 3; ++i) usable = usable && std::isfinite(cell.GR[i][i]) && cell.GR[i][i] > 0.0f;
+  if (!usable) {
+    cell_fault_found f = fault(kind::volume_out_of_range, -1);
+    f.volume = cell.cell_vol;
+    return f;
+  }
+  return {};
+}
+
 std::string cell_fault(std::span<const float, 6> p) {
   static const char* const names[6] = {"a", "b", "c", "alpha", "beta", "gamma"};
+  const cell_fault_found f = find_cell_fault(p);
   auto value = [&](int k) {
     return std::string(names[k]) + " = " + fortio::trim(fortio::adjustl(fortio::write_str("(g14.6)", p[static_cast<std::size_t>(k)])));
   };
-  for (int k = 0; k < 3; ++k)
-    if (!(p[static_cast<std::size_t>(k)] > 0.0f) || !std::isfinite(p[static_cast<std::size_t>(k)]))
-      return value(k) + " is not a positive cell edge";
-  float ang[3];
-  for (int k = 0; k < 3; ++k) {
-    const float x = p[static_cast<std::size_t>(k + 3)];
-    if (!(x >= 0.0f && x < 180.0f)) return value(k + 3) + " is not an angle between 0 and 180 degrees";
-    ang[k] = x < min_angle ? 90.0f : x;
+  using kind = cell_fault_found::kind;
+  switch (f.what) {
+    case kind::none: return {};
+    case kind::not_finite:
+    case kind::not_positive_edge:
+      if (f.index < 3) return value(f.index) + " is not a positive cell edge";
+      return value(f.index) + " is not an angle between 0 and 180 degrees";
+    case kind::angle_out_of_range: return value(f.index) + " is not an angle between 0 and 180 degrees";
+    case kind::angles_reach_360: return "the three angles add up to 360 degrees or more: they close no cell";
+    case kind::angle_not_below_others: return value(f.index) + " is not below the sum of the other two angles: no cell";
+    case kind::no_volume:
+    case kind::volume_out_of_range: break;  // not found without the metric check
   }
-  const float sum = ang[0] + ang[1] + ang[2];
-  if (!(sum < 360.0f)) return "the three angles add up to 360 degrees or more: they close no cell";
-  for (int k = 0; k < 3; ++k)
-    if (!(ang[k] < sum - ang[k])) return value(k + 3) + " is not below the sum of the other two angles: no cell";
   return {};
 }
 

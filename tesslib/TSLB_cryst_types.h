@@ -160,12 +160,43 @@ void change_setting_cell(const crystal_cell_type& cell, const rmat3& mat, crysta
 void get_cryst_family(const crystal_cell_type& cell, std::string& car_family, std::string& car_symbol,
                       std::string& car_system);
 
-// What keeps six numbers (a, b, c, alpha, beta, gamma) from being a cell, for
-// the readers to report with the line they read: an edge that is not a
-// positive finite length, an angle outside 0-180 degrees, or angles that
-// close no cell (one at or above the sum of the other two, or a sum of 360
-// or more). Angles below 1.0E-5 stand for 90, as in set_crystal_cell. Empty
-// when they make a cell.
+// The first thing that keeps six numbers (a, b, c, alpha, beta, gamma) from
+// being a cell. The numbers are taken in order, each checked as finite and
+// then as a positive edge or an angle below 180 degrees; then the angles
+// together: a sum of 360 or more, or one at or above the sum of the other
+// two, closes no cell. With the metric check, the angles must also enclose
+// a volume (1 - cos2a - cos2b - cos2g + 2 cosa cosb cosg above 1.0E-6) and
+// the cell's volume and reciprocal metric must be finite and positive in
+// single precision. Each reader words the fault in its own listing.
+struct cell_fault_found {
+  enum class kind {
+    none,
+    not_finite,             // number `index` is an infinity or not a number
+    not_positive_edge,      // edge `index` is zero or negative
+    angle_out_of_range,     // angle `index` is outside the range the rules allow
+    angles_reach_360,       // the three angles add up to 360 or more
+    angle_not_below_others, // angle `index` is not below the sum of the other two
+    no_volume,              // (metric check) the angles enclose no volume
+    volume_out_of_range,    // (metric check) `volume` or the reciprocal metric is not finite and positive
+  };
+  kind what = kind::none;
+  int index = -1;       // 0-5: which of the six numbers
+  float volume = 0.0f;  // the volume, for volume_out_of_range
+  explicit operator bool() const { return what != kind::none; }
+};
+
+struct cell_rules {
+  // An angle of 0 up to 1.0E-5 stands for 90, as in set_crystal_cell (angles
+  // lie in [0, 180)); otherwise every angle lies in (0, 180).
+  bool small_angle_is_right = true;
+  bool metric_check = false;
+};
+
+cell_fault_found find_cell_fault(std::span<const float, 6> p, cell_rules rules = {});
+
+// find_cell_fault with the default rules, worded for the listings of the
+// readers of free-format cells ("b = -5.00000 is not a positive cell edge");
+// empty when the numbers make a cell.
 std::string cell_fault(std::span<const float, 6> p);
 
 }  // namespace crystal_types

@@ -9,6 +9,7 @@
 
 #include "TSLB_atom_mod.h"
 #include "TSLB_cryst_types.h"
+#include "gmapsyn_map_data.h"
 
 namespace gmapsyn_parametros {
 
@@ -93,6 +94,24 @@ struct view_settings_type {
   int colour_set = 1;  // 1 Set #1, 2 Set #2, 3 the user's
   std::array<level_style_type, n_level_colours> level_style{};
   std::array<std::array<int, 3>, n_level_colours> user_rgb{};
+
+  // The section being shown, as the viewer's geometry reads it.
+  // true_shape(1..3): the section along z, x, y is drawn in its true shape
+  // (gamma, alpha, beta not 90 degrees); set by the loader only.
+  std::array<bool, 3> true_shape{};
+  int view_axis = 1;  // 1: x, y shown, z across; 2: y, z and x; 3: z, x and y
+  std::array<int, 3> layer{1, 1, 1};  // current layer along x, y, z
+  std::array<float, 3> sec_min{};     // start of the section's first, second, third axis
+  std::array<float, 3> sec_step{};
+  std::array<float, 4> frame_box{};   // x min, x max, y min, y max of the drawing
+  std::array<float, 2> frame_step{};  // steps of the true-shape grid along x, y
+  bool plane_on = false;
+  std::array<float, 4> plane_box{};   // x min, x max, y min, y max in the plane frame
+  float plane_theta = 0.0f, plane_phi = 0.0f;  // the plane normal (degrees)
+  float plane_offset = 0.0f;
+  bool adding_on = false;
+  float add_shown_from = 0.0f, add_shown_to = 0.0f;
+  real_grid2 dmap;  // the section grid
 };
 
 // The level colour sets, red, green, blue, level 1 first.

@@ -88,39 +88,42 @@ const wi::menu_resource& menu() {
   static const wi::menu_resource m{
       menu_id,
       {{30002, "File",
-        {{cmd_new, "New", {}},
-         {cmd_open, "Open...", {}},
-         {cmd_import_cif, "Import CIF", {}},
-         {0, "-", {}},
-         {cmd_save, "Save", {}},
-         {cmd_save_as, "Save as ...", {}},
-         {0, "-", {}},
-         {cmd_file_exit, "Exit", {}}}},
-       {cmd_run, "Run", {}},
+        {{cmd_new, "New", {}, "New Data"},
+         {cmd_open, "Open...", {}, "Open file"},
+         {cmd_import_cif, "Import CIF", {}, ""},
+         {0, "-", {}, ""},
+         {cmd_save, "Save", {}, "Save data"},
+         {cmd_save_as, "Save as ...", {}, "Save data as..."},
+         {0, "-", {}, ""},
+         {cmd_file_exit, "Exit", {}, "Exit of the  program"}},
+        ""},
+       {cmd_run, "Run", {}, "Run Calculations"},
        {30003, "Results",
-        {{cmd_view_bvs, "BVS Files", {}},
-         {cmd_view_tpcr, "TPCR Files", {}},
-         {cmd_view_summary, "Summary File", {}}}},
-       {cmd_help, "Help", {}},
-       {cmd_exit, "Exit", {}}}};
+        {{cmd_view_bvs, "BVS Files", {}, "View a BVS extension files"},
+         {cmd_view_tpcr, "TPCR Files", {}, "View a TPCR extenxion files"},
+         {cmd_view_summary, "Summary File", {}, ""}},
+        ""},
+       {cmd_help, "Help", {}, "Help"},
+       {cmd_exit, "Exit", {}, "Quit of the Program"}}};
   return m;
 }
 
 const wi::toolbar_resource& toolbar() {
-  static const wi::toolbar_resource t{toolbar_id,
-                                      {{cmd_new, "new", "New Data"},
-                                       {cmd_open, "open", "Open File"},
-                                       {cmd_import_cif, "open", "Import a CIF file"},
-                                       {cmd_save, "save", "Save data on File"},
-                                       {cmd_save_as, "save", "Save Data File as..."},
-                                       {0, "", ""},
-                                       {cmd_run, "run", "Run Valenzo program"},
-                                       {cmd_view_results, "view", "View results of Valenzo calculations"},
-                                       {0, "", ""},
-                                       {cmd_help, "help", "Help"},
-                                       {cmd_edit_input, "edit", "Edit current input file"},
-                                       {0, "", ""},
-                                       {cmd_exit, "exit", "Quit of program"}}};
+  static const wi::toolbar_resource t{
+      toolbar_id,
+      {{cmd_new, "new", "New Data", "New Data"},
+       {cmd_open, "open", "Open File", "Open file"},
+       {cmd_import_cif, "open", "Import a CIF file", ""},
+       {cmd_save, "save", "Save data on File", "Save data"},
+       {cmd_save_as, "save", "Save Data File as...", "Save data as..."},
+       {0, "", "", ""},
+       {cmd_run, "run", "Run Valenzo program", "Run Calculations"},
+       {cmd_view_results, "view", "View results of Valenzo calculations", "View Calculations"},
+       {0, "", "", ""},
+       {cmd_help, "help", "Help", "Help"},
+       {cmd_edit_input, "edit", "Edit current input file", ""},
+       {0, "", "", ""},
+       {cmd_exit, "exit", "Quit of program", "Quit of the Program"}}};
   return t;
 }
 
@@ -394,9 +397,12 @@ void select_cif_file() {
   const std::string mode = "CIF";
   io_formats::readn_set_xtal_structure_split(cif, vp::cell, vp::space_group, vp::atoms, &mode, nullptr, nullptr,
                                              &vp::file_lines);
+  // The library takes a unit cube for a cell the file does not give.
   std::string failure;
   if (io_formats::err_form)
     failure = fortio::trim(fortio::adjustl(io_formats::err_form_mess));
+  else if (const std::string item = valenzo_tsf::cif_missing_cell_item(vp::file_lines.lines); !item.empty())
+    failure = "The file " + cif + " gives no cell: " + item + " is missing";
   else if (vp::atoms.natoms < 1)
     failure = "No atoms in the file " + cif;
   if (!failure.empty()) {

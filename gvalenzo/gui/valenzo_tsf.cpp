@@ -302,6 +302,22 @@ std::vector<std::string> cif_species(const std::vector<std::string>& cif_lines) 
   return {};
 }
 
+std::string cif_missing_cell_item(const std::vector<std::string>& cif_lines) {
+  for (const char* item : {"_cell_length_a", "_cell_length_b", "_cell_length_c", "_cell_angle_alpha",
+                           "_cell_angle_beta", "_cell_angle_gamma"}) {
+    bool found = false;
+    for (const std::string& line : cif_lines) {
+      const std::vector<std::string> v = cif_values(line);
+      if (v.size() >= 2 && lower(v[0]) == item) {
+        found = true;
+        break;
+      }
+    }
+    if (!found) return item;
+  }
+  return {};
+}
+
 std::string with_species(const std::string& atom_line, const std::string& species) {
   const std::vector<std::string> w = fortio::words(atom_line);
   if (species.empty() || species.size() > 7 || w.size() < 3 || w[0] != "Atom") return atom_line;

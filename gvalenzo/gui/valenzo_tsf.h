@@ -58,6 +58,9 @@ bool read_tolerance(std::string_view text, float& tolerance);
 // ("Si4+" and "Si+4" give "Si+4", "O2-" gives "O-2", "Cl-" gives "Cl-1"); blank for an
 // atom whose type symbol gives no charge (or when the loop has no type symbols).
 std::vector<std::string> cif_species(const std::vector<std::string>& cif_lines);
+// The first of the six cell items (_cell_length_a ... _cell_angle_gamma) that a CIF
+// does not give; blank when it gives them all.
+std::string cif_missing_cell_item(const std::vector<std::string>& cif_lines);
 // An "Atom" line of the library's writer with its chemical symbol replaced by the species
 // (the columns after it unmoved); the line as it stands when it holds no such symbol.
 std::string with_species(const std::string& atom_line, const std::string& species);

@@ -70,21 +70,26 @@ bool message_enabled(int type);
 
 // A menu resource: popups with items; an entry with sub-items is a popup, one with
 // text "-" a separator, any other a command.  Ids of popups may be used to enable them.
+// status is the help text the status bar shows while the pointer is on the item
+// (blank: none).
 struct menu_entry {
   int id = 0;
   std::string text{};
   std::vector<menu_entry> items{};
+  std::string status{};
 };
 struct menu_resource {
   int id = 0;
   std::vector<menu_entry> bar{};
 };
 // A toolbar resource: 16 x 16 buttons; an id of 0 is a gap.  picture names a picture of
-// the kit's set (the toolbar pictures of tools/); the tool tip comes with the button.
+// the kit's set (the toolbar pictures of tools/); the tool tip and the status-bar help
+// text come with the button.
 struct tool_button {
   int id = 0;
   std::string picture{};
   std::string tooltip{};
+  std::string status{};  // the status-bar help text, as a menu item's
 };
 struct toolbar_resource {
   int id = 0;

@@ -88,34 +88,39 @@ const wi::menu_resource& menu() {
   static const wi::menu_resource m{
       menu_id,
       {{30002, "File",
-        {{cmd_new, "New", {}},
-         {cmd_open, "Open...", {}},
-         {0, "-", {}},
-         {cmd_save, "Save", {}},
-         {cmd_save_as, "Save as ...", {}},
-         {0, "-", {}},
-         {cmd_file_exit, "Exit", {}}}},
-       {cmd_run, "Run", {}},
-       {30003, "Results", {{cmd_view_bsr, "BSR Files", {}}, {cmd_view_pn, "PN Files", {}}}},
-       {cmd_help, "Help", {}},
-       {cmd_exit, "Exit", {}}}};
+        {{cmd_new, "New", {}, "New Data"},
+         {cmd_open, "Open...", {}, "Open file"},
+         {0, "-", {}, ""},
+         {cmd_save, "Save", {}, "Save data"},
+         {cmd_save_as, "Save as ...", {}, "Save data as..."},
+         {0, "-", {}, ""},
+         {cmd_file_exit, "Exit", {}, "Exit of the  program"}},
+        ""},
+       {cmd_run, "Run", {}, "Run Calculations"},
+       {30003, "Results",
+        {{cmd_view_bsr, "BSR Files", {}, "View a BSR extension files"},
+         {cmd_view_pn, "PN Files", {}, "View a PN extenxion files"}},
+        ""},
+       {cmd_help, "Help", {}, "Help"},
+       {cmd_exit, "Exit", {}, "Quit of the Program"}}};
   return m;
 }
 
 const wi::toolbar_resource& toolbar() {
-  static const wi::toolbar_resource t{toolbar_id,
-                                      {{cmd_new, "new", "New Data"},
-                                       {cmd_open, "open", "Open File"},
-                                       {cmd_save, "save", "Save data on File"},
-                                       {cmd_save_as, "save", "Save Data File as..."},
-                                       {0, "", ""},
-                                       {cmd_run, "run", "Run Kovrep program"},
-                                       {cmd_view_results, "view", "View results of Kovrep calculations"},
-                                       {0, "", ""},
-                                       {cmd_help, "help", "Help"},
-                                       {cmd_edit_input, "edit", "Edit current input file"},
-                                       {0, "", ""},
-                                       {cmd_exit, "exit", "Quit of program"}}};
+  static const wi::toolbar_resource t{
+      toolbar_id,
+      {{cmd_new, "new", "New Data", "New Data"},
+       {cmd_open, "open", "Open File", "Open file"},
+       {cmd_save, "save", "Save data on File", "Save data"},
+       {cmd_save_as, "save", "Save Data File as...", "Save data as..."},
+       {0, "", "", ""},
+       {cmd_run, "run", "Run Kovrep program", "Run Calculations"},
+       {cmd_view_results, "view", "View results of Kovrep calculations", "View Calculations"},
+       {0, "", "", ""},
+       {cmd_help, "help", "Help", "Help"},
+       {cmd_edit_input, "edit", "Edit current input file", ""},
+       {0, "", "", ""},
+       {cmd_exit, "exit", "Quit of program", "Quit of the Program"}}};
   return t;
 }
 

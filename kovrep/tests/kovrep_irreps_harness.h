@@ -18,6 +18,7 @@
 #include "TSLB_sym_table.h"
 #include "fortio.h"
 #include "karep_proc.h"
+#include "kovrep_run.h"
 #include "kovrep_stop.h"
 #include "mod_kovrep.h"
 #include "symmetry_var.h"
@@ -110,9 +111,7 @@ inline irrep_set snapshot() {
 // the listing they write.
 inline irreps_result compute(const std::string& symbol, const rvec3& k) {
   irreps_result res;
-  symmetry_var::reset();
-  karep_proc::reset();
-  mod_kovrep::reset();
+  kovrep::new_run();
   math_gen::set_epsg(0.001f);
   mod_kovrep::kvec = k;
   res.k = k;

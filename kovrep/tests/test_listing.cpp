@@ -138,9 +138,7 @@ namespace {
 TEST(Listing, MorePhasesThanNamesLeaveTheNumericFormOnly) {
   // One element, one representation of dimension 6 whose 36 elements have
   // 36 different phases: more than the 20 names of the symbolic table.
-  symmetry_var::reset();
-  karep_proc::reset();
-  mod_kovrep::reset();
+  kovrep::new_run();
   math_gen::set_epsg(0.001f);
   symmetry_var::ngk = 1;
   symmetry_var::nirr = 1;

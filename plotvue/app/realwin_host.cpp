@@ -102,6 +102,10 @@ void realwin_host::set_powder_toolbar() {
   if (have_main_window()) ::set_powder_toolbar();
 }
 
+void realwin_host::reading_data_box(std::string_view state) { ::create_reading_data_box(state); }
+void realwin_host::close_reading_data_box() { ::close_reading_data_box(); }
+void realwin_host::select_files_dialog() { ::new_dialog_box_select_files(); }
+
 std::vector<std::string>& shell_calls() {
   static std::vector<std::string> calls;
   return calls;

@@ -30,6 +30,9 @@ class realwin_host : public plotvue_host::host {
   void redefinition_menus() override;
   void redefine_main_window_introduction() override;
   void set_powder_toolbar() override;
+  void reading_data_box(std::string_view state) override;
+  void close_reading_data_box() override;
+  void select_files_dialog() override;
 };
 
 // The shell steps run, in order.

@@ -21,6 +21,9 @@ void host::general_status_bar() {}
 void host::redefinition_menus() {}
 void host::redefine_main_window_introduction() {}
 void host::set_powder_toolbar() {}
+void host::reading_data_box(std::string_view) {}
+void host::close_reading_data_box() {}
+void host::select_files_dialog() {}
 
 namespace {
 host null_host;

@@ -52,6 +52,12 @@ class host {
   virtual void redefinition_menus();
   virtual void redefine_main_window_introduction();
   virtual void set_powder_toolbar();
+  // The small box shown while a data file is read: state "read" or "process".
+  virtual void reading_data_box(std::string_view state);
+  // Closes the reading box (its window and dialog) where it is open.
+  virtual void close_reading_data_box();
+  // The check-list dialog of the loaded patterns (after a file of several Y columns).
+  virtual void select_files_dialog();
 };
 
 // The host in use (the null host until set_host).

@@ -187,6 +187,11 @@ void calcul_extrema() {
     }
   }
   macros::test_min_max(pv.zoom_Xmin, pv.zoom_Xmax, pv.zoom_Ymin, pv.zoom_Ymax);
+  // The limits the limits dialog offers next.
+  pv.user_zoom_xmin = pv.zoom_Xmin;
+  pv.user_zoom_xmax = pv.zoom_Xmax;
+  pv.user_zoom_ymin = pv.zoom_Ymin;
+  pv.user_zoom_ymax = pv.zoom_Ymax;
   if (pv.trace_sigma) {
     pv.max_sigY = -big;
     for_each_pattern([&](int p) {

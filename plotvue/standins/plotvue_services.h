@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "pvu_file.h"
 #include "realwin.h"
 
 // ---- plotting core and plot files
@@ -92,13 +93,15 @@ std::vector<std::string>& standin_calls();
 // folder, or in the current folder when PLOTVUE is unset.
 std::string last_pgf_path();
 
-// ---- pattern-file readers (the stand-ins: a file that exists reads, Lecture_ok true)
-void lecture_fichier();
+// ---- pattern-file readers (the stand-ins: a file that exists reads, Lecture_ok true);
+// lecture_fichier and lecture_fichier_tampon are built (pvu_file.h)
 void lecture_rietveld_file();
 void lecture_mic_file();
 void lecture_fichier_pgf();
-// A list of data files: one name per line into data_file(k).name, nb_pattern_to_plot.
-void lecture_fichier_tampon();
+
+// The reading box of the readers, and its end (the calls of the external-program part).
+void create_reading_data_box(std::string_view state);
+void close_reading_data_box();
 
 namespace plotvue_standins {
 // When set (the program's run), every recorded call is also written on standard output

@@ -62,9 +62,6 @@ std::string last_pgf_path() {
 
 
 
-void new_dialog_box_zoom() {
-  note("new_dialog_box_zoom");
-}
 
 
 void save_as_pvu() {
@@ -211,21 +208,12 @@ void other_command(int command) {
   note(std::string("other_command") + " " + std::to_string(command));
 }
 
-void lecture_fichier() { reader("lecture_fichier"); }
 void lecture_rietveld_file() { reader("lecture_rietveld_file"); }
 void lecture_mic_file() { reader("lecture_mic_file"); }
 void lecture_fichier_pgf() { reader("lecture_fichier_pgf"); }
 
-void lecture_fichier_tampon() {
-  reader("lecture_fichier_tampon");
-  if (!pv.Lecture_ok) return;
-  std::ifstream in(fortio::trim(pv.file_name));
-  std::string line;
-  int k = 0;
-  while (std::getline(in, line) && k < pv.data_file.size())
-    if (!fortio::trim(line).empty()) pv.data_file(++k).name = fortio::trim(line);
-  pv.nb_pattern_to_plot = k;
-}
+void create_reading_data_box(std::string_view state) { note("create_reading_data_box " + std::string(state)); }
+void close_reading_data_box() { note("close_reading_data_box"); }
 
 namespace {
 void format_dialog(const char* name) {

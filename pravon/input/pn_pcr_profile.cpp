@@ -157,22 +157,22 @@ std::string shown(std::string_view fmt, float v) { return fortio::trim(fortio::a
 
 std::string cell_fault(const float (&cv)[6]) {
   static const char* const names[6] = {"a", "b", "c", "alpha", "beta", "gamma"};
-  for (int k = 0; k < 6; ++k) {
-    const std::string given = std::string(names[k]) + " = " + shown("G14.6", cv[k]);
-    if (!std::isfinite(cv[k])) return given + " is not a finite number";
-    if (k < 3 && !(cv[k] > 0.0f)) return given + " is not a positive length";
-    if (k >= 3 && !(cv[k] > 0.0f && cv[k] < 180.0f)) return given + " is not an angle between 0 and 180 degrees";
+  using kind = crystal_types::cell_fault_found::kind;
+  const crystal_types::cell_fault_found f =
+      crystal_types::find_cell_fault(cv, {.small_angle_is_right = false, .metric_check = true});
+  auto given = [&] { return std::string(names[f.index]) + " = " + shown("G14.6", cv[f.index]); };
+  switch (f.what) {
+    case kind::none: return {};
+    case kind::not_finite: return given() + " is not a finite number";
+    case kind::not_positive_edge: return given() + " is not a positive length";
+    case kind::angle_out_of_range: return given() + " is not an angle between 0 and 180 degrees";
+    case kind::angles_reach_360:
+    case kind::angle_not_below_others:
+    case kind::no_volume:
+      return "the angles " + shown("F9.3", cv[3]) + ", " + shown("F9.3", cv[4]) + ", " + shown("F9.3", cv[5]) +
+             " enclose no volume";
+    case kind::volume_out_of_range: return "the volume " + shown("G14.6", f.volume) + " is out of range";
   }
-  const double d2r = 3.14159265358979323846 / 180.0;
-  const double ca = std::cos(cv[3] * d2r), cb = std::cos(cv[4] * d2r), cg = std::cos(cv[5] * d2r);
-  if (!(1.0 - ca * ca - cb * cb - cg * cg + 2.0 * ca * cb * cg > 1.0e-6))
-    return "the angles " + shown("F9.3", cv[3]) + ", " + shown("F9.3", cv[4]) +
-           ", " + shown("F9.3", cv[5]) + " enclose no volume";
-  crystal_types::crystal_cell_type cell;
-  crystal_types::set_crystal_cell({cv[0], cv[1], cv[2]}, {cv[3], cv[4], cv[5]}, cell, "A");
-  bool usable = std::isfinite(cell.cell_vol) && cell.cell_vol > 0.0f;
-  for (int i = 0; i < 3; ++i) usable = usable && std::isfinite(cell.GR[i][i]) && cell.GR[i][i] > 0.0f;
-  if (!usable) return "the volume " + shown("G14.6", cell.cell_vol) + " is out of range";
   return {};
 }
 

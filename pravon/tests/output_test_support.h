@@ -1,12 +1,11 @@
 // Test support of the end-of-run files: a small synthetic refinement state
 // (patterns on a regular grid, phases, reflections, the listing open) and
 // golden files under tests/data/pravon/output/ (dates and times masked).
+// Compiled once (output_test_support.cpp, library pravon_test_support).
 #pragma once
 
-#include <cmath>
-#include <cstdlib>
-#include <memory>
-#include <regex>
+#include <string>
+#include <vector>
 
 #include "pravon_test_support.h"
 #include "reflections_mod.h"
@@ -23,92 +22,24 @@ inline pp::phase_pattern_state& phase_in(int n, int k = 1) { return rs().phase_p
 
 // A fresh state of npatt patterns and nph phases with room for max_point
 // points and max_refl reflections; job code "job", title "Output test".
-inline void start(int npatt, int nph, int max_point = 2000, int max_refl = 400, int max_param = 20) {
-  static const std::unique_ptr<pp::refinement_state_type> fresh = std::make_unique<pp::refinement_state_type>();
-  pp::deallocate_all();
-  pp::refinement_state = *fresh;
-  auto& r = rs();
-  r.MaxPOINT = max_point;
-  r.MaxREFLT = max_refl;
-  r.MaxPARAM = max_param;
-  r.MaxOVERL = 50;
-  r.NPATT = npatt;
-  r.Nph = nph;
-  pp::allocate_arrays();
-  r.title = fortio::fixlen("Output test", 80);
-  pravon_inout::job_code = "job";
-  for (int k = 1; k <= npatt; ++k) {
-    pat(k).Pat_Use = 1;
-    pat(k).lambda1 = 1.5406f;
-    pat(k).Lambda2 = 1.5444f;
-    pravon_inout::pattern_data_file[k] = "data" + std::to_string(k);
-  }
-  for (int n = 1; n <= nph; ++n) {
-    phase(n).phase_name = fortio::fixlen("Phase " + std::to_string(n), 164);
-    phase(n).spgr_symbol = fortio::fixlen("P m -3 m", 20);
-    for (int k = 1; k <= npatt; ++k) phase_in(n, k).contrib = 1;
-  }
-}
+void start(int npatt, int nph, int max_point = 2000, int max_refl = 400, int max_param = 20);
 
 // Points of pattern k on the grid xmin, xmin + step, ...: a peak on a sloping
 // background, the calculated pattern a little off.
-inline void grid(int k, float xmin, float step, int npts) {
-  auto& p = pat(k);
-  p.Thmin = xmin;
-  p.Step = step;
-  p.NPTS = npts;
-  p.Thmax = xmin + step * static_cast<float>(npts - 1);
-  p.const_step = 1;
-  for (int i = 1; i <= npts; ++i) {
-    const float x = xmin + step * static_cast<float>(i - 1);
-    pp::TXV(i, k) = x;
-    pp::BK(i, k) = 20.0f + 0.1f * static_cast<float>(i);
-    pp::Y(i, k) = pp::BK(i, k) + 80.0f * std::exp(-0.5f * std::pow((x - p.Thmin) / step - 0.4f * npts, 2.0f) / 9.0f) +
-                  static_cast<float>(i % 7);
-    pp::YC(i, k) = pp::Y(i, k) - pp::BK(i, k) - static_cast<float>(i % 7) + 1.0f;
-    pp::VAR(i, k) = std::max(pp::Y(i, k), 1.0f);
-  }
-}
+void grid(int k, float xmin, float step, int npts);
 
 // Reflection j of pattern k: phase, indices, 2theta (or position) and d.
-inline void reflection(int k, int j, int ph, int h, int kk, int l, float pos, float d, int ivk = 0) {
-  pp::IREFS(j, k) = reflections_mod::pack_code(ph, 1, h, kk, l);
-  pp::refs(j, 2, k) = pos;
-  pp::refs(j, 4, k) = d;
-  pp::IHKL(j, k) = ivk;
-  phase_in(ph, k).n_refl += 1;
-}
+void reflection(int k, int j, int ph, int h, int kk, int l, float pos, float d, int ivk = 0);
 
 // The listing open on unit 7 as job.out.
 inline void open_listing() { fortio::open(7, "job.out", fortio::file_status::replace); }
 
 // Dates and times of a golden file masked.
-inline std::vector<std::string> masked(const std::vector<std::string>& lines) {
-  static const std::regex date(R"(\d\d/\d\d/\d\d\d\d)");
-  static const std::regex time(R"(\d\d:\d\d:\d\d\.\d+)");
-  std::vector<std::string> out;
-  for (std::string l : lines) {
-    l = std::regex_replace(l, date, "dd/mm/yyyy");
-    l = std::regex_replace(l, time, "hh:mm:ss.s");
-    out.push_back(l);
-  }
-  return out;
-}
+std::vector<std::string> masked(const std::vector<std::string>& lines);
 
 // Compares the lines of a file with the golden file of that name (after its
 // header line). PRAVON_WRITE_GOLDEN=1 writes the golden file instead, for a
 // reviewed change of a layout.
-inline void expect_golden(const std::string& golden, const std::vector<std::string>& lines) {
-  const std::string rel = "pravon/output/" + golden;
-  if (const char* w = std::getenv("PRAVON_WRITE_GOLDEN"); w != nullptr && std::string(w) == "1") {
-    std::ofstream out(std::string(TESS_DATA_DIR) + "/" + rel);
-    out << "# golden file of the pravon end-of-run tests (dates and times masked)\n";
-    for (const std::string& l : masked(lines)) out << l << "\n";
-    return;
-  }
-  const std::vector<std::string> expected = test_fixture::lines_after_header(rel);
-  EXPECT_FALSE(expected.empty()) << "missing golden file " << rel;
-  EXPECT_EQ(masked(lines), expected) << golden;
-}
+void expect_golden(const std::string& golden, const std::vector<std::string>& lines);
 
 }  // namespace output_test

@@ -2,6 +2,7 @@
 // fresh refinement state with small dimensions, phases with a cell and a
 // group, patterns on a regular grid, the fixtures' line reader and a central
 // difference helper.
+// Compiled once (reflections_test_support.cpp, library pravon_test_support).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -29,116 +30,39 @@ inline pp::refinement_state_type& rs() { return pp::refinement_state; }
 
 // Every field of the refinement state as a default-constructed record, the
 // dimensions given and the arrays allocated.
-inline void start_run(int npatt, int nph, int max_refl = 6000, int max_point = 4000, int max_param = 40) {
-  static const std::unique_ptr<pp::refinement_state_type> fresh = std::make_unique<pp::refinement_state_type>();
-  pp::deallocate_all();
-  pp::refinement_state = *fresh;
-  pp::cellx = pp::cellx_type{};
-  auto& r = rs();
-  r.MaxREFLT = max_refl;
-  r.MaxPOINT = max_point;
-  r.MaxPARAM = max_param;
-  r.MaxOVERL = 20;
-  r.NPATT = npatt;
-  r.Nph = nph;
-  pp::allocate_arrays();
-}
+void start_run(int npatt, int nph, int max_refl = 6000, int max_point = 4000, int max_param = 40);
 
 // Cell of phase ph (its record, its cell in pattern p, the volume there) and
 // the current-cell metric.
-inline void set_cell(int ph, int p, const std::array<float, 6>& c) {
-  auto& phase = rs().phase[ph];
-  crystal_types::set_crystal_cell({c[0], c[1], c[2]}, {c[3], c[4], c[5]}, phase.phase_cell);
-  auto& pps = rs().phase_pattern[ph][p];
-  for (int i = 0; i < 6; ++i) pps.cell_param[i + 1] = c[i];
-  pps.cell_volume = phase.phase_cell.cell_vol;
-  pp::cellx.metric = pp::metric_coefficients(phase.phase_cell);
-  for (int i = 0; i < 6; ++i) pp::cellx.cell[i + 1] = c[i];
-}
+void set_cell(int ph, int p, const std::array<float, 6>& c);
 
-inline void set_group(int ph, const std::string& symbol) {
-  auto& phase = rs().phase[ph];
-  phase.spgr_symbol = fortio::fixlen(symbol, 20);
-  crystallographic_symmetry::set_spacegroup(symbol, phase.phase_spacegroup);
-  ASSERT_FALSE(crystallographic_symmetry::err_symm) << symbol;
-  phase.Laue = crystallographic_symmetry::get_laue_num(phase.phase_spacegroup.laue_class);
-}
+void set_group(int ph, const std::string& symbol);
 
 // A pattern of X unit uni on a regular grid.
-inline void set_grid(int p, int uni, float xmin, float step, float xmax) {
-  auto& pat = rs().pattern[p];
-  pat.Uni = uni;
-  pat.Thmin = xmin;
-  pat.Step = step;
-  pat.Thmax = xmax;
-  pat.Wdt = 2.0f;
-  pat.const_step = 1;
-  pat.NPTS = static_cast<int>((xmax - xmin) / step + 1.5f);
-  for (int i = 1; i <= pat.NPTS; ++i) pp::TXV(i, p) = xmin + (i - 1) * step;
-}
+void set_grid(int p, int uni, float xmin, float step, float xmax);
 
 // A neutron 2theta pattern on a regular grid, one or two wavelengths.
-inline void set_cw_pattern(int p, float l1, float l2, float thmin, float step, float thmax) {
-  set_grid(p, 0, thmin, step, thmax);
-  auto& pat = rs().pattern[p];
-  pat.Job = 1;
-  pat.lambda1 = l1;
-  pat.Lambda2 = l2;
-  pat.Ratio[1] = 1.0f;
-  pat.Ratio[2] = 0.5f;
-}
+void set_cw_pattern(int p, float l1, float l2, float thmin, float step, float thmax);
 
 // Phase ph contributes to pattern p with profile function npr and scale 1.
-inline void set_contribution(int ph, int p, int jbt, int npr, int irf = 0) {
-  rs().phase[ph].Jbt = jbt;
-  auto& pps = rs().phase_pattern[ph][p];
-  pps.contrib = 1;
-  pps.Npr = npr;
-  pps.Irf = irf;
-  pps.prof_param[ps::Scale].value = 1.0f;
-}
+void set_contribution(int ph, int p, int jbt, int npr, int irf = 0);
 
 // A refinable slot: value, refined-parameter number and multiplier.
-inline void refine(pp::coded_value& c, float value, int number, float multiplier = 1.0f) {
-  c.value = value;
-  c.number = number;
-  c.code = static_cast<float>(10 * number) + (multiplier < 0 ? -1.0f : 1.0f);
-  c.multiplier = multiplier;
-}
+void refine(pp::coded_value& c, float value, int number, float multiplier = 1.0f);
 
 // The entries of the phase's block of pattern p.
 struct entry {
   int n;
   reflections_mod::reflection_code code;
 };
-inline std::vector<entry> block_of(int ph, int p) {
-  int first = 0;
-  for (int k = 1; k < ph; ++k) first += rs().phase_pattern[k][p].n_refl;
-  std::vector<entry> out;
-  for (int n = first + 1; n <= first + rs().phase_pattern[ph][p].n_refl; ++n)
-    out.push_back({n, reflections_mod::unpack_code(pp::IREFS(n, p))});
-  return out;
-}
+std::vector<entry> block_of(int ph, int p);
 
 // Runs f and returns the message lines it writes to standard output; a stop
 // of the run is caught and reported through stopped.
-inline std::vector<std::string> run_captured(const std::function<void()>& f, bool* stopped = nullptr) {
-  fortio::capture_output out;
-  bool s = false;
-  try {
-    f();
-  } catch (const pravon_inout::program_stop&) {
-    s = true;
-  }
-  if (stopped) *stopped = s;
-  return out.lines();
-}
+std::vector<std::string> run_captured(const std::function<void()>& f, bool* stopped = nullptr);
 
 // Central difference of f at x with step h (relative step for |x| > 1).
-inline double central(const std::function<double(double)>& f, double x, double h = 1.0e-3) {
-  const double step = std::abs(x) > 1.0 ? h * std::abs(x) : h;
-  return (f(x + step) - f(x - step)) / (2.0 * step);
-}
+double central(const std::function<double(double)>& f, double x, double h = 1.0e-3);
 
 inline std::string data_path(const std::string& name) { return std::string(TESS_DATA_DIR) + "/reflections/" + name; }
 

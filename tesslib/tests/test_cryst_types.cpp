@@ -2,10 +2,12 @@
 // the cell listing and the record's byte image.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstring>
 #include <fstream>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -139,6 +141,50 @@ TEST(CrystalCell, AnglesThatCloseNoCellAreBadParameters) {
     EXPECT_TRUE(ct::err_crys);
     EXPECT_EQ(ct::err_crys_mess, fortio::fixlen(" Bad cell parameters", 150));
   }
+}
+
+TEST(CrystalCell, TheFirstFaultOfSixNumbersUnderEachReadersRules) {
+  using kind = ct::cell_fault_found::kind;
+  const ct::cell_rules free_format{};  // small angles stand for 90, no metric check
+  const ct::cell_rules strict{.small_angle_is_right = false, .metric_check = true};
+  const float inf = std::numeric_limits<float>::infinity();
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  struct row {
+    std::array<float, 6> cell;
+    ct::cell_rules rules;
+    kind what;
+    int index;
+  };
+  const row rows[] = {
+      {{5, 6, 7, 90, 100, 120}, strict, kind::none, -1},
+      // The first bad number is the one named, edges before angles.
+      {{5, -6, -7, 90, 90, 200}, free_format, kind::not_positive_edge, 1},
+      {{5, 6, 7, nan, 90, 90}, free_format, kind::not_finite, 3},
+      {{inf, 6, 7, 90, 90, 90}, strict, kind::not_finite, 0},
+      {{5, 6, 7, 90, 180, 90}, free_format, kind::angle_out_of_range, 4},
+      {{5, 6, 7, -1, 90, 90}, free_format, kind::angle_out_of_range, 3},
+      // An angle of 0 is a right angle for the free-format readers, an error for the strict one.
+      {{5, 6, 7, 0, 90, 90}, free_format, kind::none, -1},
+      {{5, 6, 7, 0, 90, 90}, strict, kind::angle_out_of_range, 3},
+      // Angles that close no cell, whichever rules.
+      {{5, 5, 5, 150, 150, 150}, strict, kind::angles_reach_360, -1},
+      {{5, 5, 5, 10, 10, 170}, free_format, kind::angle_not_below_others, 5},
+      {{5, 5, 5, 60, 60, 120}, strict, kind::angle_not_below_others, 5},
+      // Only the metric check refuses a cell flatter than single precision
+      // describes, or one whose volume overflows.
+      {{5, 5, 5, 90, 90, 179.99f}, free_format, kind::none, -1},
+      {{5, 5, 5, 90, 90, 179.99f}, strict, kind::no_volume, -1},
+      {{1e25f, 1e25f, 5, 90, 90, 90}, free_format, kind::none, -1},
+      {{1e25f, 1e25f, 5, 90, 90, 90}, strict, kind::volume_out_of_range, -1},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(::testing::PrintToString(r.cell) + (r.rules.metric_check ? " strict" : " free format"));
+    const ct::cell_fault_found f = ct::find_cell_fault(r.cell, r.rules);
+    EXPECT_EQ(f.what, r.what);
+    if (r.index >= 0) EXPECT_EQ(f.index, r.index);
+    EXPECT_EQ(static_cast<bool>(f), r.what != kind::none);
+  }
+  EXPECT_TRUE(std::isinf(ct::find_cell_fault(std::array<float, 6>{1e25f, 1e25f, 5, 90, 90, 90}, strict).volume));
 }
 
 TEST(CrystalCell, MetricsAndRecipStandAlone) {

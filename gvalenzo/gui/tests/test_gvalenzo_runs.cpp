@@ -1,7 +1,7 @@
 // GValenzo on the scripted headless kit.  Whole runs of the program as a process, whose
 // transcripts equal the goldens; and, in-process, the Run command against a stand-in
-// valenzo that acts as each case asks, CIF import and its failures, Save as, Help and the
-// viewers of missing files.
+// valenzo that acts as each case asks, the checks of the dialog, Save as, cancelled
+// choices and Help.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -12,29 +12,14 @@
 #include <string>
 #include <vector>
 
-#include "valenzo_parameters.h"
-#include "valenzo_procedures.h"
-#include "winteracter.h"
-#include "winteracter_headless.h"
+#include "gvalenzo_test.h"
 
 using ::testing::HasSubstr;
 using ::testing::Not;
 
 namespace {
 
-namespace fs = std::filesystem;
-
-const fs::path work = fs::current_path();
-
-std::string file_text(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void put_file(const fs::path& p, const std::string& text) {
-  if (p.has_parent_path()) fs::create_directories(p.parent_path());
-  std::ofstream(p, std::ios::binary) << text;
-}
+using namespace gvalenzo_test;
 
 // A fresh folder for a case, with jobs/rutile.tsf and quartz.cif, the scratch folder
 // current.
@@ -133,35 +118,6 @@ TEST(GvalenzoRuns, TranscriptsEqualTheGoldens) {
 }
 
 // ------------------------------------------------------------- in-process runs --
-
-struct gui_run {
-  std::string transcript;
-  int cursor = -1;
-};
-
-// Runs the program in folder with the script; PATH holds only bin.
-gui_run run_here(const fs::path& folder, const std::string& script, const std::vector<std::string>& args,
-                 const fs::path& bin) {
-  fs::current_path(folder);
-  winteracter::headless::reset();
-  valenzo_parameters::reset();
-  EXPECT_TRUE(winteracter::headless::load_script(script));
-  setenv("PATH", bin.string().c_str(), 1);
-  EXPECT_EQ(valenzo_procedures::main_program(args), 0);
-  gui_run r{winteracter::headless::transcript_text(), winteracter::cursor()};
-  EXPECT_EQ(winteracter::headless::script_errors(), 0) << r.transcript;
-  fs::current_path(work);
-  return r;
-}
-
-fs::path stub_bin() {
-  const fs::path bin = work / "stub_bin";
-  fs::create_directories(bin);
-  std::error_code ec;
-  fs::remove(bin / "valenzo", ec);
-  fs::create_symlink(STUB_VALENZO, bin / "valenzo");
-  return bin;
-}
 
 TEST(GvalenzoRun, FailuresAreReportedAndOnlyThisRunsResultsAreShown) {
   const fs::path bin = stub_bin(), empty = work / "empty_bin";

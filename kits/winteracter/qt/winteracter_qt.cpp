@@ -213,6 +213,7 @@ class qt_backend final : public backend {
         }
         QAction* a = bar->addAction(picture_icon(b.picture), qs(b.tooltip));
         a->setToolTip(qs(b.tooltip));
+        if (!b.status.empty()) a->setStatusTip(qs(b.status));
         const int id = b.id;
         QObject::connect(a, &QAction::triggered, [id] { queue_message(msg_command, message_record{0, id, 0, 0, 0}); });
         actions_.emplace(b.id, a);
@@ -487,6 +488,7 @@ class qt_backend final : public backend {
     for (const auto& e : m.menu.bar) {
       if (e.items.empty()) {
         QAction* a = bar->addAction(qs(e.text));
+        if (!e.status.empty()) a->setStatusTip(qs(e.status));
         hook(a, e.id);
       } else {
         QMenu* sub = bar->addMenu(qs(e.text));
@@ -495,7 +497,11 @@ class qt_backend final : public backend {
       }
     }
   }
-  void add_command(QMenu* menu, const menu_entry& e) { hook(menu->addAction(qs(e.text)), e.id); }
+  void add_command(QMenu* menu, const menu_entry& e) {
+    QAction* a = menu->addAction(qs(e.text));
+    if (!e.status.empty()) a->setStatusTip(qs(e.status));
+    hook(a, e.id);
+  }
   void hook(QAction* a, int id) {
     QObject::connect(a, &QAction::triggered, [id] { queue_message(msg_command, message_record{0, id, 0, 0, 0}); });
     actions_.emplace(id, a);
@@ -666,6 +672,12 @@ class qt_backend final : public backend {
           for (const auto& c : f.res.columns) heads << qs(c.title);
           t->setHorizontalHeaderLabels(heads);
           t->setMinimumHeight(160);
+          // A column is at least as wide as its characters (up to 60 of them).
+          for (int c = 0; c < t->columnCount(); ++c) {
+            const int chars = std::min(f.res.columns[static_cast<std::size_t>(c)].width, 60);
+            const int px = t->fontMetrics().horizontalAdvance(QString(chars, QChar('0'))) + 12;
+            t->setColumnWidth(c, std::max(t->columnWidth(c), px));
+          }
           QObject::connect(t, &QTableWidget::cellChanged, [this, id, fid, t](int row, int col) {
             auto& dws = dialogs_[id];
             if (dws.updating) return;

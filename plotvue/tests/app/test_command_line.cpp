@@ -87,8 +87,6 @@ TEST_F(CommandLineFormats, ListStopsAtTheFirstUnreadableFile) {
   ligne_commande({"runs.buf", "1"});
   EXPECT_FALSE(pv.run_Plotvue_by_command_line);
   EXPECT_EQ(pv.Npat, 0);
-  const auto& calls = plotvue_standins::standin_calls();
-  ASSERT_EQ(calls.size(), 3u);
-  EXPECT_EQ(calls[1], "lecture_fichier a.xy format=1");
-  EXPECT_EQ(calls[2], "lecture_fichier missing.xy format=1");
+  EXPECT_EQ(plotvue_test::transcript_lines_with("message_box \"! ERROR OPENING THE missing.xy FILE !\"").size(), 1u);
+  EXPECT_EQ(pv.data_file(1).title, "a.xy");
 }

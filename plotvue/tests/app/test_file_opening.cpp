@@ -101,7 +101,7 @@ TEST_F(FileOpening, ConversionsAroundARead) {
     L before, after;
     const char* legend;
   } cases[] = {
-      {1, 0, {}, {}, ""},
+      {1, 0, {}, {}, "2 Theta (deg.)"},
       {2, 0, {"passage_q_2theta"}, {"passage_2theta_q"}, "Q (\xC5-1)"},
       {2, 1, {"passage_d_q_q_d", "passage_d_tof"}, {"passage_tof_d", "passage_d_q_q_d"}, "Q (\xC5-1)"},
       {2, 2, {"passage_q_energy"}, {"passage_energy_q"}, "Q (\xC5-1)"},
@@ -119,25 +119,26 @@ TEST_F(FileOpening, ConversionsAroundARead) {
       {5, 2, {"multiplication_x 0.5", "passage_s_q", "passage_q_energy"},
        {"passage_energy_q", "passage_q_s", "multiplication_x 2.0"}, "s = 1 / d (\xC5-1)"},
   };
-  const std::string data = write_file("scan.xy", "10 1\n");
+  const std::string data = write_file("scan.xy", "10 1\n11 2\n");
+  const std::string tof = write_file("scan_tof.xy", "1000 1\n1001 2\n");
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.space) + " " + std::to_string(c.kind));
-    pv.Npat = 1;
+    pv.Npat = pv.nb_pattern_to_plot = 1;
     pv.X_space = c.space;
     pv.data_2theta = c.kind == 0, pv.data_tof = c.kind == 1, pv.data_energy = c.kind == 2;
     pv.legend_X.text.clear();
-    plotvue_standins::formats = {c.kind == 1 ? 11 : 1};
-    realwin::headless::script().file(data);
+    plotvue_standins::formats = {1};
+    realwin::headless::script().file(c.kind == 1 ? tof : data);
     standin_calls().clear();
     realwin::headless::clear_transcript();
     call(101);
-    L expected = {"dialog_box_format -> " + std::to_string(c.kind == 1 ? 11 : 1)};
+    L expected = {"dialog_box_format -> 1"};
     expected.insert(expected.end(), c.before.begin(), c.before.end());
-    expected.push_back("lecture_fichier " + data + " format=" + std::to_string(c.kind == 1 ? 11 : 1));
     expected.insert(expected.end(), c.after.begin(), c.after.end());
     EXPECT_EQ(standin_calls(), expected);
     EXPECT_EQ(plotvue_test::transcript_lines_with("start_autopaint").size(), 1u);  // drawn once
     EXPECT_EQ(pv.legend_X.text, c.legend);
+    EXPECT_EQ(pv.Npat, 2);
   }
 }
 
@@ -157,7 +158,9 @@ TEST_F(FileOpening, ScaledPatternsGoBackToLinearFirst) {
     call(101);
     EXPECT_TRUE(pv.scale_Y.linear);
     EXPECT_NEAR(pv.Y(1, 1), 20.0f, 1e-4);
-    EXPECT_EQ(calls_starting("l"), (std::vector<std::string>{"lecture_fichier " + data + " format=1"}));
+    EXPECT_EQ(calls_starting("l"), std::vector<std::string>{});
+    EXPECT_EQ(pv.Npat, 2);
+    EXPECT_EQ(pv.nombre_de_points(2), 1);
   }
 }
 
@@ -171,8 +174,9 @@ TEST_F(FileOpening, BufferStopsAtAnUnreadableFile) {
   call(105);
   EXPECT_EQ(pv.Npat, 0);
   EXPECT_FALSE(pv.fichier_tampon);
-  EXPECT_EQ(calls_starting("lecture_fichier "),
-            (std::vector<std::string>{"lecture_fichier a.xy format=1", "lecture_fichier missing.xy format=1"}));
+  EXPECT_EQ(plotvue_test::transcript_lines_with("ERROR OPENING THE").size(), 1u);
+  EXPECT_EQ(plotvue_test::transcript_lines_with("missing.xy FILE !").size(), 1u);
+  EXPECT_TRUE(plotvue_test::transcript_lines_with("c.xy").empty());
   for (const auto& l : plotvue_test::transcript_lines_with("end_autopaint")) EXPECT_TRUE(l.ends_with(" ops=0")) << l;
 }
 

@@ -98,7 +98,8 @@ TEST_F(FilePlotOptions, CommandsAskTheirSubsystemsAndLog) {
       {"bitmap", 1193, [] {}, {"create_bmp_file"}, ""},
       {"focus without data", 201, [] { pv.Npat = 0; }, {}, " \n > Focus on plot:\n  => WARNING: ! No data on screen!\n \n"},
       {"focus", 201, [] { pv.Npat = 1; }, {"dialog_box_focus"}, " \n > Focus on plot:\n"},
-      {"zoom", 202, [] { pv.Npat = 1; }, {"new_dialog_box_zoom"}, " \n > Zoom on plot:\n"},
+      // The limits dialog, cancelled by the empty script, shows the data window again.
+      {"zoom", 202, [] { pv.Npat = 1; }, {"dessin"}, " \n > Zoom on plot:\n"},
       {"graduations", 302, [] {}, {"dialog_box_graduations"}, " \n > Select number of X and Y graduations\n"},
       {"grid", 303, [] { pv.grille_X = true, pv.grille_Y = false; }, {"dialog_box_grille"},
        " \n > Grid:\n         grid on X axis\n         no grid on Y axis\n"},
@@ -236,7 +237,8 @@ TEST_F(FilePlotOptions, ColourChoosers) {
 // file names its failing line.
 TEST_F(FilePlotOptions, PlotFileReadsItsListedFiles) {
   const std::string pvu = write_file("run.pvu", "plot\n");
-  write_file("a.dat", "");
+  write_file("a.dat", "10 1\n11 2\n");
+  write_file("b.xy", "10 3\n11 4\n12 5\n");
   write_file("b.prf", "");
   struct {
     const char* name;
@@ -245,14 +247,15 @@ TEST_F(FilePlotOptions, PlotFileReadsItsListedFiles) {
     strings calls;
   } cases[] = {
       {"patterns", false, false,
-       {"lecture_fichier_pvu " + pvu + " format=0", "lecture_fichier a.dat format=1", "lecture_fichier a.dat format=1",
-        "lecture_fichier b.prf format=4", "shift_calc X 0.500000", "offset_calc Y -2.000000", "dessin"}},
+       {"lecture_fichier_pvu " + pvu + " format=0", "create_reading_data_box read", "create_reading_data_box process",
+        "create_reading_data_box read", "create_reading_data_box process", "create_reading_data_box read",
+        "create_reading_data_box process", "shift_calc X 0.500000", "offset_calc Y -2.000000", "dessin"}},
       {"refinement plot", true, false,
        {"lecture_fichier_pvu " + pvu + " format=0", "lecture_rietveld_file b.prf format=101", "shift_calc X 0.500000",
         "offset_calc Y -2.000000", "dessin"}},
       {"a listed file is missing", false, true,
-       {"lecture_fichier_pvu " + pvu + " format=0", "lecture_fichier a.dat format=1", "lecture_fichier a.dat format=1",
-        "lecture_fichier missing.dat format=4"}},
+       {"lecture_fichier_pvu " + pvu + " format=0", "create_reading_data_box read", "create_reading_data_box process",
+        "create_reading_data_box read", "create_reading_data_box process"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -263,8 +266,8 @@ TEST_F(FilePlotOptions, PlotFileReadsItsListedFiles) {
         pv.data_file(1) = {}, pv.data_file(2) = {}, pv.data_file(3) = {};
         pv.data_file(1).name = "a.dat", pv.data_file(1).format = 1;
         pv.data_file(2).name = "a.dat", pv.data_file(2).format = 1;
-        pv.data_file(3).name = c.second_missing ? "missing.dat" : "b.prf";
-        pv.data_file(3).format = c.rietveld ? 101 : 4;
+        pv.data_file(3).name = c.second_missing ? "missing.dat" : c.rietveld ? "b.prf" : "b.xy";
+        pv.data_file(3).format = c.rietveld ? 101 : 1;
         pv.file_.RIETVELD = c.rietveld;
         pv.total_shift_x = 0.5f, pv.total_offset_y = -2.0f;
         pv.pvu_legende = "Title of the plot";
@@ -276,7 +279,14 @@ TEST_F(FilePlotOptions, PlotFileReadsItsListedFiles) {
     realwin::headless::script().file(pvu);
     call(106);
     EXPECT_EQ(calls(), c.calls);
-    EXPECT_TRUE(tampon_while_reading);
+    // The data files are read as a list: the reader counts none of them.
+    if (c.rietveld) {
+      EXPECT_TRUE(tampon_while_reading);
+    } else if (c.second_missing) {
+      EXPECT_NE(realwin::headless::transcript_text().find("! ERROR OPENING THE missing.dat FILE !"), std::string::npos);
+    } else {
+      EXPECT_EQ(pv.nombre_de_points(3), 3);
+    }
     EXPECT_FALSE(pv.fichier_tampon || pv.fichier_pvu);
     if (!c.second_missing) {
       EXPECT_EQ(pv.Npat, 3);

@@ -55,28 +55,28 @@ TEST_F(CommandLine, ArgumentsToReaderOrMessage) {
   const std::string run_dir = (dir_ / "run").string();
   struct {
     std::vector<std::string> arguments;
-    const char* shown;  // a message-box text, or the reader's line printed ("" neither)
+    const char* shown;  // a message-box text, or a line printed ("plotvue: dessin": read and drawn)
   } cases[] = {
-      {{"scan.XYE"}, "plotvue: lecture_fichier scan.XYE format=1"},
-      {{"scan.001"}, "plotvue: lecture_fichier scan.001 format=54"},
+      {{"scan.XYE"}, "start_autopaint"},
+      {{"scan.001"}, "message_box \"! Reading the format 54 of the scan.001 file: format not available yet !\""},
       {{"RUN.PRF"}, "plotvue: lecture_rietveld_file RUN.PRF format=101"},
-      {{"run.dat"}, "plotvue: lecture_fichier run.dat format=1"},
-      {{"corundum.dat"}, "plotvue: lecture_fichier corundum.dat format=1"},
-      {{"lastrun.dat"}, "plotvue: lecture_fichier lastrun.dat format=1"},
+      {{"run.dat"}, "start_autopaint"},
+      {{"corundum.dat"}, "start_autopaint"},
+      {{"lastrun.dat"}, "start_autopaint"},
       {{"last"}, "plotvue: lecture_fichier_pgf RUN/last.pgf format=0"},
       {{"LAST"}, "plotvue: lecture_fichier_pgf RUN/last.pgf format=0"},
       {{"Last"}, "message_box \"! No extension in the data file name !\""},
       {{"data.v2/run"}, "message_box \"! No extension in the data file name !\""},
       {{"missing.xy"}, "message_box \" ==> missing.xy does not exist in the current directory\" title=\"WARNING:\""},
-      {{"scan.001", "4"}, "plotvue: lecture_fichier scan.001 format=4"},
-      {{"4", "scan.001", "2"}, "plotvue: lecture_fichier scan.001 format=4"},
-      {{"name with blanks.xy", "1"}, "plotvue: lecture_fichier name with blanks.xy format=1"},
+      {{"scan.001", "4"}, "message_box \"! Reading the format 4 of the scan.001 file: format not available yet !\""},
+      {{"4", "scan.001", "2"}, "message_box \"! Reading the format 4 of the scan.001 file: format not available yet !\""},
+      {{"name with blanks.xy", "1"}, "start_autopaint"},
       {{"scan.001", "15"}, "message_box \"! Erroneous Plotvue format number !\""},
       {{"mix.ass", "203"}, "plotvue: lecture_mic_file mix.ass format=203"},
       {{"refined.seq"}, "message_box \"! Erroneous format in command line !\""},
       {{"refined.seq", "-2"}, "message_box \"! Erroneous Plotvue format number !\""},
       {{"scan.001", "x"}, "message_box \"! Problem in reading the arguments !\""},
-      {{"list.buf", "1"}, "plotvue: lecture_fichier missing.xy format=1"},
+      {{"list.buf", "1"}, "message_box \"! ERROR OPENING THE missing.xy FILE !\""},
   };
   for (const auto& c : cases) {
     std::string trace;
@@ -87,10 +87,9 @@ TEST_F(CommandLine, ArgumentsToReaderOrMessage) {
     std::string shown = c.shown;
     if (const auto at = shown.find("RUN/"); at != std::string::npos) shown.replace(at, 3, run_dir);
     EXPECT_NE((out + transcript).find(shown), std::string::npos) << out << transcript.substr(0, 2000);
-    const bool read = shown.starts_with("plotvue:");
+    const bool read = shown == "start_autopaint" || shown.starts_with("plotvue:");
     // A file read draws and opens the window once; a refusal opens the empty window.
-    EXPECT_EQ(transcript.find("start_autopaint") != std::string::npos,
-              read && c.arguments[0] != "list.buf") << out;
+    EXPECT_EQ(transcript.find("start_autopaint") != std::string::npos, read) << out;
     EXPECT_EQ(transcript.find("create_main_window") != std::string::npos, true);
   }
 }

@@ -15,6 +15,8 @@
 #include <QTableWidget>
 #include <QTest>
 #include <cstdlib>
+#include <map>
+#include <string>
 
 #include "field_read_cases.h"
 #include "qt/winteracter_qt_render.h"
@@ -156,6 +158,31 @@ TEST_F(QtBackend, ATabbedDialogIsLaidOutFromItsTablesAndTalksThroughMessages) {
   w::enable_message(w::msg_field_changed, false);
   w::unload_dialog(116);
   EXPECT_EQ(widget_of<QTabWidget>(1002), nullptr);
+}
+
+// The help texts of menu items and toolbar buttons become the status tips the status bar
+// shows while the pointer is on them.
+TEST_F(QtBackend, MenuItemsAndButtonsCarryTheirStatusTexts) {
+  const w::menu_resource menu{30001, {{30002, "File", {{40005, "New", {}, "New Data"}, {40006, "Open", {}, ""}}, ""},
+                                      {40002, "Run", {}, "Run Calculations"}}};
+  const w::toolbar_resource bar{30101, {{40005, "new", "New Data", "New Data on the bar"}}};
+  w::main_window_options options;
+  options.title = "status texts";
+  options.menu = &menu;
+  options.toolbars.push_back(&bar);
+  w::open_main_window(options);
+  std::map<std::string, std::string> tips;
+  for (QWidget* wd : QApplication::topLevelWidgets())
+    for (QAction* a : wd->findChildren<QAction*>()) {
+      if (a->text().isEmpty()) continue;
+      const bool on_bar = a->parent() && a->parent()->inherits("QToolBar");
+      tips[(a->text() + (on_bar ? " bar" : "")).toStdString()] = a->statusTip().toStdString();
+    }
+  w::close_main_window();
+  EXPECT_EQ(tips["New"], "New Data");
+  EXPECT_EQ(tips["Open"], "");
+  EXPECT_EQ(tips["Run"], "Run Calculations");
+  EXPECT_EQ(tips["New Data bar"], "New Data on the bar");
 }
 
 TEST_F(QtBackend, RenderedPrimitivesLieWhereTheDumpSays) {

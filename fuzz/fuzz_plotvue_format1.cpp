@@ -1,0 +1,65 @@
+// libFuzzer target of the plotting program's reading dispatcher with its free-format
+// reader (format 1) and the buffer and reflections files: any bytes read into patterns
+// within their capacities or are refused, never a crash, hang or write out of bounds.
+// The first byte chooses the file's extension (the layouts .chi and .int depend on it)
+// and the kind of file.
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <fstream>
+#include <string>
+
+#include "plotvue_params.h"
+#include "pvu_file.h"
+#include "pvu_ini.h"
+
+using plotvue_params::pv;
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  static const std::string folder = [] {
+    char name[] = "/tmp/fuzz_plotvue_format1_XXXXXX";
+    const char* made = mkdtemp(name);
+    return std::string(made ? made : "/tmp");
+  }();
+  static bool ready = false;
+  if (!ready) {
+    pv = plotvue_params::state_type{};
+    pv.MaxCourbes = 6, pv.MaxPoints = 64, pv.MaxRefl = 16;
+    plotvue_params::allocate_arrays();
+    plotvue_params::allocate_sigma_arrays();
+    init_param();
+    ready = true;
+  }
+  if (size == 0) return 0;
+  static const char* extensions[] = {".xy", ".chi", ".int", ".dat", ".udf", ".buf", ".txt", ""};
+  const unsigned choice = data[0];
+  const std::string file = folder + "/data" + extensions[choice % 8];
+  std::ofstream(file, std::ios::binary | std::ios::trunc)
+      .write(reinterpret_cast<const char*>(data + 1), static_cast<std::streamsize>(size - 1));
+  pv.Npat = static_cast<int>((choice >> 3) % 4);
+  pv.nb_pattern_to_plot = pv.Npat;
+  pv.fichier_tampon = false;
+  pv.data_tof = (choice & 0x80) != 0;
+  pv.run_Plotvue_by_command_line = true;
+  pv.file_name = file;
+  pv.Num_file_format = (choice % 8) == 4 ? 13 : 1;
+  if ((choice % 8) == 5) {
+    lecture_fichier_tampon();
+    if (pv.nb_pattern_to_plot < 0 || pv.nb_pattern_to_plot > pv.MaxCourbes) __builtin_trap();
+    return 0;
+  }
+  if ((choice % 8) == 6) {
+    pvu_file::read_reflections_file();
+    if (pv.Lecture_ok && pv.nombre_de_points(pv.nb_pattern_to_plot + 1) > pv.hkl.size()) __builtin_trap();
+    return 0;
+  }
+  const int before = pv.Npat;
+  lecture_fichier();
+  if (pv.Npat < 0 || pv.Npat > pv.MaxCourbes) __builtin_trap();
+  if (!pv.Lecture_ok && pv.Npat != before) __builtin_trap();
+  if (pv.Lecture_ok)
+    for (int p = 1; p <= pv.Npat; ++p)
+      if (pv.nombre_de_points(p) < 0 || pv.nombre_de_points(p) > pv.MaxPoints) __builtin_trap();
+  return 0;
+}
