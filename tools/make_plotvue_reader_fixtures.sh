@@ -39,7 +39,7 @@ versions="xyconv $(xyconv -v) (Debian libxy-bin), $(gfortran --version | head -1
 xyref() {  # type input output
   {
     echo "# xyconv -s -t $1 $(basename "$2"): $versions"
-    xyconv -s -t "$1" "$2" - | grep -v '^#' | awk '{ print $1, $2 }'
+    xyconv -s -t "$1" "$2" - | grep -v '^#' | awk 'NF >= 3 { print $1, $2, $3; next } { print $1, $2 }'
   } > "$3"
 }
 xyref text "$out/two_columns.xy" "$out/two_columns.xyconv"

@@ -9,20 +9,6 @@ namespace pvu_plot {
 
 namespace {
 
-struct frame_point {
-  realwin::point at;
-  bool in_frame = false;
-};
-
-frame_point frame_position(int i, int p) {
-  frame_point f;
-  f.at.x = pv.cadre.gauche + (static_cast<double>(pv.X(i, p)) - core.x_axis_min) * pv.coef_gr_X;
-  f.at.y = pv.cadre.bas - (static_cast<double>(pv.Y(i, p)) - core.y_axis_min) * pv.coef_gr_Y;
-  f.in_frame = f.at.x >= pv.cadre.gauche && f.at.x <= pv.cadre.droite;
-  f.at.y = std::clamp(f.at.y, static_cast<double>(pv.cadre.haut), static_cast<double>(pv.cadre.bas));
-  return f;
-}
-
 void draw_run(int context, std::vector<realwin::point>& run, int colour, int width) {
   if (run.size() >= 2) {
     realwin::new_pen(context, colour, realwin::pen_solid, std::nullopt, width);
@@ -41,24 +27,24 @@ void plot_continuous_line(int context, int p) {
   const excluded_regions regions;
   if (!regions.any()) {
     for (int i = 1; i <= n; ++i) {
-      const frame_point f = frame_position(i, p);
-      if (f.in_frame) run.push_back(f.at);
+      const plot_point f = frame_point(pv.X(i, p), pv.Y(i, p));
+      if (f.in_frame) run.push_back({f.x, f.y});
     }
     if (run.size() >= 2) realwin::draw_polyline(context, run);
     return;
   }
   enum class open_run { none, outside, excluded } open = open_run::none;
   bool previous_excluded = false;
-  frame_point previous;
+  plot_point previous;
   for (int i = 1; i <= n; ++i) {
-    const frame_point f = frame_position(i, p);
+    const plot_point f = frame_point(pv.X(i, p), pv.Y(i, p));
     const bool excluded = regions.contains(pv.X(i, p));
     if (!excluded) {
       if (previous_excluded && open == open_run::excluded) {
         draw_run(context, run, pv.excluded_region_color, 1);
         open = open_run::none;  // this point is not taken: the line resumes after it
       } else {
-        if (f.in_frame) run.push_back(f.at);
+        if (f.in_frame) run.push_back({f.x, f.y});
         open = open_run::outside;
       }
     } else {
@@ -69,10 +55,10 @@ void plot_continuous_line(int context, int p) {
       if (pv.plot_in_excluded_regions) {
         if (open != open_run::excluded) {
           run.clear();
-          if (i > 1 && previous.in_frame) run.push_back(previous.at);
+          if (i > 1 && previous.in_frame) run.push_back({previous.x, previous.y});
           open = open_run::excluded;
         }
-        if (f.in_frame) run.push_back(f.at);
+        if (f.in_frame) run.push_back({f.x, f.y});
       }
     }
     previous_excluded = excluded;

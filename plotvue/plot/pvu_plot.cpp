@@ -31,20 +31,8 @@ bool has_points(int p) {
   return p >= 1 && p <= pv.nombre_de_points.size() && pv.nombre_de_points(p) > 0;
 }
 
-// Window position of a data point, and the common point rule (kept when inside the
-// frame horizontally, y clamped into the frame).
-struct place {
-  double x = 0, y = 0;
-  bool kept = false;
-};
-place at(float X, float Y, bool clamp = true) {
-  place q;
-  q.x = pv.cadre.gauche + (static_cast<double>(X) - core.x_axis_min) * pv.coef_gr_X;
-  q.y = pv.cadre.bas - (static_cast<double>(Y) - core.y_axis_min) * pv.coef_gr_Y;
-  q.kept = q.x >= pv.cadre.gauche && q.x <= pv.cadre.droite;
-  if (clamp) q.y = std::clamp(q.y, static_cast<double>(pv.cadre.haut), static_cast<double>(pv.cadre.bas));
-  return q;
-}
+using place = plot_point;
+place at(float X, float Y, bool clamp = true) { return frame_point(X, Y, clamp); }
 place point_of(int i, int p) { return at(pv.X(i, p), pv.Y(i, p)); }
 
 // A pen as the drawing asks for it; selecting the same pen twice changes nothing on the
@@ -112,6 +100,15 @@ double square_aspect() {
 }  // namespace
 
 int plot_window() { return realwin::main_window(); }
+
+plot_point frame_point(float X, float Y, bool clamp) {
+  plot_point q;
+  q.x = pv.cadre.gauche + (static_cast<double>(X) - core.x_axis_min) * pv.coef_gr_X;
+  q.y = pv.cadre.bas - (static_cast<double>(Y) - core.y_axis_min) * pv.coef_gr_Y;
+  q.in_frame = q.x >= pv.cadre.gauche && q.x <= pv.cadre.droite;
+  if (clamp) q.y = std::clamp(q.y, static_cast<double>(pv.cadre.haut), static_cast<double>(pv.cadre.bas));
+  return q;
+}
 
 // ------------------------------------------------------------------ excluded regions --
 
@@ -477,7 +474,7 @@ std::vector<realwin::point> drawable_points(int p, const excluded_regions& regio
   pts.reserve(static_cast<std::size_t>(pv.nombre_de_points(p)));
   for (int i = 1; i <= pv.nombre_de_points(p); ++i) {
     const place q = point_of(i, p);
-    if (!q.kept || (leave_out && regions.contains(pv.X(i, p)))) continue;
+    if (!q.in_frame || (leave_out && regions.contains(pv.X(i, p)))) continue;
     pts.push_back({q.x, q.y});
   }
   return pts;
@@ -520,7 +517,7 @@ void filled_polygone(int p, int n, int i_first, int i_last) {
   std::vector<realwin::point> pts;
   for (int i = std::max(1, i_first); i <= std::min(i_last, pv.nombre_de_points(p)); ++i) {
     const place q = point_of(i, p);
-    if (q.kept) pts.push_back({q.x, q.y});
+    if (q.in_frame) pts.push_back({q.x, q.y});
   }
   if (pts.empty()) return;
   const realwin::point first = pts.front();
@@ -548,7 +545,7 @@ void trace_3dlines(int context) {
     for_each_pattern([&](int p) {
       if (!has_points(p) || i > pv.nombre_de_points(p)) return;
       const place q = point_of(i, p);
-      if (!q.kept || (leave_out && regions.contains(pv.X(i, p)))) return;
+      if (!q.in_frame || (leave_out && regions.contains(pv.X(i, p)))) return;
       pts.push_back({q.x, q.y});
     });
     if (pts.size() >= 2) realwin::draw_polyline(context, pts);
@@ -597,7 +594,7 @@ void draw_markers(int context, int p, const excluded_regions& regions) {
   realwin::new_pen(context, current.colour, current.style, std::nullopt, current.width);
   for (int i = 1; i <= pv.nombre_de_points(p); ++i) {
     const place q = point_of(i, p);
-    if (!q.kept) continue;
+    if (!q.in_frame) continue;
     int colour = pv.current_color;
     if (regions.any() && regions.contains(pv.X(i, p))) colour = hidden_colour();
     if (regions.any() && colour != current.colour) {
@@ -627,7 +624,7 @@ void draw_line_styles(int context, int p, const excluded_regions& regions) {
       line.pen(region_pen(excluded, pv.current_color, pv.current_pen_width, pv.current_pen_width));
     previous_excluded = excluded;
     const place q = point_of(i, p);
-    if (!q.kept) continue;
+    if (!q.in_frame) continue;
     line.add(q.x, q.y);
     if (diff) {
       if (first) pv.premier_point = i;
@@ -653,7 +650,7 @@ void draw_histogram(int context, int p, const excluded_regions& regions) {
     }
     previous_excluded = excluded;
     const place q = point_of(i, p);
-    if (q.kept) realwin::draw_line(context, q.x, q.y, q.x, pv.cadre.bas);
+    if (q.in_frame) realwin::draw_line(context, q.x, q.y, q.x, pv.cadre.bas);
   }
 }
 
@@ -679,7 +676,7 @@ void draw_error_bars(int context, const excluded_regions& regions) {
       }
       previous_excluded = excluded;
       const place q = point_of(i, p);
-      if (!q.kept) continue;
+      if (!q.in_frame) continue;
       plot_error_bar(context, q.x, q.y, pv.sigY(i, column) * pv.coef_gr_Y);
     }
   };

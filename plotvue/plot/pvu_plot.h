@@ -57,6 +57,13 @@ void calcul_yextrema();
 int plot_window();
 
 // ---- pattern drawing
+// Window position of a data point; in_frame when inside the frame horizontally (the only
+// points drawn), y clamped into the frame unless asked not to.
+struct plot_point {
+  double x = 0, y = 0;
+  bool in_frame = false;
+};
+plot_point frame_point(float X, float Y, bool clamp = true);
 // The excluded regions of ALOW/AHIGH, merged and sorted once per drawing, so that a
 // point is looked up by a binary search.
 class excluded_regions {

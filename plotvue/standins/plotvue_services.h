@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "pvu_box0.h"
 #include "pvu_file.h"
 #include "realwin.h"
 
@@ -114,12 +115,7 @@ extern bool dialogs_confirm;
 extern std::function<void(const std::string& call)> on_call;
 }  // namespace plotvue_standins
 
-// ---- file-opening calls
-// The format dialogs: Num_file_format takes the next of plotvue_standins::formats (0 when
-// none is left: cancelled); they set the filter of the open dialog.
-void dialog_box_format();
-void dialog_box_format_raw_data();
-void select_rietveld_format();
+// ---- file-opening calls (the format dialogs are built: pvu_box0.h)
 void pnmic_dialog_box();
 void lecture_fichier_pvu();
 void shift_calc(std::string_view axis, float value);
@@ -139,7 +135,3 @@ void passage_s_q();
 void passage_q_s();
 void multiplication_x(float factor);
 
-#include <deque>
-namespace plotvue_standins {
-extern std::deque<int> formats;
-}  // namespace plotvue_standins

@@ -21,7 +21,6 @@ std::vector<std::string>& standin_calls() {
 }
 bool dialogs_confirm = false;
 bool echo = false;
-std::deque<int> formats;
 std::function<void(const std::string& call)> on_call;
 }  // namespace plotvue_standins
 
@@ -215,22 +214,6 @@ void lecture_fichier_pgf() { reader("lecture_fichier_pgf"); }
 void create_reading_data_box(std::string_view state) { note("create_reading_data_box " + std::string(state)); }
 void close_reading_data_box() { note("close_reading_data_box"); }
 
-namespace {
-void format_dialog(const char* name) {
-  if (plotvue_standins::formats.empty()) {
-    pv.Num_file_format = 0;
-  } else {
-    pv.Num_file_format = plotvue_standins::formats.front();
-    plotvue_standins::formats.pop_front();
-  }
-  pv.click_on_ok = pv.Num_file_format != 0;
-  note(std::string(name) + " -> " + std::to_string(pv.Num_file_format));
-}
-}  // namespace
-
-void dialog_box_format() { format_dialog("dialog_box_format"); }
-void dialog_box_format_raw_data() { format_dialog("dialog_box_format_raw_data"); }
-void select_rietveld_format() { format_dialog("select_rietveld_format"); }
 void pnmic_dialog_box() { confirmable("pnmic_dialog_box"); }
 void lecture_fichier_pvu() { reader("lecture_fichier_pvu"); }
 void shift_calc(std::string_view axis, float value) { note("shift_calc " + std::string(axis) + " " + std::to_string(value)); }

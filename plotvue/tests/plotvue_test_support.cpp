@@ -7,6 +7,7 @@
 #include "menu_module.h"
 #include "plotvue_params.h"
 #include "plotvue_services.h"
+#include "pvu_box0.h"
 #include "realwin_headless.h"
 #include "realwin_host.h"
 
@@ -32,6 +33,7 @@ void scratch_test::SetUp() {
   plotvue_standins::standin_calls().clear();
   plotvue_standins::on_call = nullptr;
   menu_module::clear();
+  pvu_box0::reset_format_dialogs();
   plotvue_host::set_host(&test_host);
 }
 
@@ -54,6 +56,16 @@ std::string scratch_test::read_file(const std::string& name) const {
   std::ostringstream s;
   s << in.rdbuf();
   return s.str();
+}
+
+void answer_format(int format) {
+  namespace hl = realwin::headless;
+  if (format == 0) {
+    hl::script().dialog(realwin::id_cancel);
+    return;
+  }
+  const int button = format >= 100 ? format - 99 : format > 50 ? format - 50 : format;
+  hl::script().dialog(realwin::id_ok, {hl::set_value(button + 1, 1)});
 }
 
 void expect_golden(const std::string& name, const std::string& text) {

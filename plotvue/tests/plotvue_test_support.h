@@ -28,6 +28,10 @@ class scratch_test : public ::testing::Test {
 // PLOTVUE_WRITE_GOLDEN is set).
 void expect_golden(const std::string& name, const std::string& text);
 
+// Queues the user's answer to the next format dialog: OK on the button of the format
+// (1-14, 51-57 or 100-104), or Cancel for 0.
+void answer_format(int format);
+
 // The transcript lines of the headless kit that contain the text.
 std::vector<std::string> transcript_lines_with(const std::string& text);
 

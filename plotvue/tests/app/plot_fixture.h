@@ -2,6 +2,7 @@
 // main window open (1280 x 1024 pixels, headless), patterns put straight into the state.
 #pragma once
 
+#include <cstdio>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -17,6 +18,13 @@
 namespace plot_test {
 
 using plotvue_params::pv;
+
+// A window fraction as the display-list dump writes it.
+inline std::string fx(double v) {
+  char b[32];
+  std::snprintf(b, sizeof b, "%.4f", v);
+  return b;
+}
 
 class plot_fixture : public plotvue_test::scratch_test {
  protected:

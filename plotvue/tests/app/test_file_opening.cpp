@@ -45,7 +45,6 @@ class FileOpening : public plotvue_test::scratch_test {
     pv.run_Plotvue_by_command_line = true;
     rw_main();
     standin_calls().clear();
-    plotvue_standins::formats.clear();
     realwin::headless::clear_transcript();
   }
 };
@@ -56,11 +55,11 @@ TEST_F(FileOpening, FormatLoopAndItsRefusals) {
     const char* name;
     int command;
     void (*state)();
-    std::deque<int> formats;
+    std::vector<int> formats;  // the user's answers to the format dialogs (Cancel when none is left)
     const char* message;  // shown once ("" none)
     int dialogs;          // format dialogs opened
   } cases[] = {
-      {"patterns full", 101, [] { pv.Npat = pv.MaxCourbes; }, {1}, "!! Max_Patterns =  15 in Plotvue.set !!", 0},
+      {"patterns full", 101, [] { pv.Npat = pv.MaxCourbes; }, {}, "!! Max_Patterns =  15 in Plotvue.set !!", 0},
       {"constant wavelength with TOF data", 101, [] { pv.Npat = 1, pv.data_tof = true; }, {5, 0},
        "! Constant wavelength data cannot be mixed with time of flight data !", 2},
       {"raw format with TOF data", 102, [] { pv.Npat = 1, pv.data_tof = true; }, {51, 0},
@@ -76,9 +75,10 @@ TEST_F(FileOpening, FormatLoopAndItsRefusals) {
     c.state();
     standin_calls().clear();
     realwin::headless::clear_transcript();
-    plotvue_standins::formats = c.formats;
+    for (int f : c.formats) plotvue_test::answer_format(f);
     EXPECT_TRUE(call(c.command));
-    const auto dialogs = calls_starting(c.command == 102 ? "dialog_box_format_raw_data" : "dialog_box_format");
+    const auto dialogs = plotvue_test::transcript_lines_with(c.command == 102 ? "\"      Format of the raw data file      \""
+                                                                              : "\"      Format of the data file      \"");
     EXPECT_EQ(static_cast<int>(dialogs.size()), c.dialogs);
     if (*c.message)
       EXPECT_EQ(plotvue_test::transcript_lines_with("message_box \"" + std::string(c.message) + "\"").size(), 1u);
@@ -127,12 +127,12 @@ TEST_F(FileOpening, ConversionsAroundARead) {
     pv.X_space = c.space;
     pv.data_2theta = c.kind == 0, pv.data_tof = c.kind == 1, pv.data_energy = c.kind == 2;
     pv.legend_X.text.clear();
-    plotvue_standins::formats = {1};
+    plotvue_test::answer_format(1);
     realwin::headless::script().file(c.kind == 1 ? tof : data);
     standin_calls().clear();
     realwin::headless::clear_transcript();
     call(101);
-    L expected = {"dialog_box_format -> 1"};
+    L expected;
     expected.insert(expected.end(), c.before.begin(), c.before.end());
     expected.insert(expected.end(), c.after.begin(), c.after.end());
     EXPECT_EQ(standin_calls(), expected);
@@ -152,7 +152,7 @@ TEST_F(FileOpening, ScaledPatternsGoBackToLinearFirst) {
     pv.Y(1, 1) = log_scale ? std::log(20.0f) : std::sqrt(20.0f);
     pv.scale_Y = {};
     (log_scale ? pv.scale_Y.LOG : pv.scale_Y.SQRT) = true;
-    plotvue_standins::formats = {1};
+    plotvue_test::answer_format(1);
     realwin::headless::script().file(data);
     standin_calls().clear();
     call(101);
@@ -169,8 +169,8 @@ TEST_F(FileOpening, BufferStopsAtAnUnreadableFile) {
   write_file("a.xy", "10 1\n");
   write_file("c.xy", "10 1\n");
   const std::string list = write_file("runs.buf", "a.xy\nmissing.xy\nc.xy\n");
-  plotvue_standins::formats = {1};
   realwin::headless::script().file(list);
+  plotvue_test::answer_format(1);
   call(105);
   EXPECT_EQ(pv.Npat, 0);
   EXPECT_FALSE(pv.fichier_tampon);

@@ -7,16 +7,11 @@
 
 #include "plot_fixture.h"
 
+using plot_test::fx;
 using plot_test::pv;
 using namespace pvu_plot;
 
 namespace {
-
-std::string fx(double v) {
-  char b[32];
-  std::snprintf(b, sizeof b, "%.4f", v);
-  return b;
-}
 
 class PatternDrawing : public plot_test::plot_fixture {
  protected:
@@ -271,6 +266,99 @@ TEST_F(PatternDrawing, ExcludedRegionsLookup) {
   int inside = 7;
   test_zone_exclue(1, 1, inside);
   EXPECT_EQ(inside, 7);
+}
+
+}  // namespace
+
+namespace {
+
+// The lines drawn over the patterns: the 3-D joining lines every step points across the
+// stack, the zero line of the difference curve, the user's horizontal and vertical lines
+// (over the whole axis, not clamped), the grey integration area.
+TEST_F(PatternDrawing, AuxiliaryLines) {
+  unit_window();
+  pattern(1, {1, 2, 3, 4, 5}, {1, 1, 1, 1, 1}, "", 0, 5);
+  pattern(2, {1, 2, 3, 4, 5}, {2, 2, 2, 2, 2}, "", 0, 5);
+  pv.lines_3d = true, pv.lines3D_step = 2, pv.common_color = 99, pv.common_pen_width = 2;
+  dessin();
+  auto lines = drawn([](int c) { trace_3dlines(c); });
+  EXPECT_EQ(lines, (std::vector<std::string>{
+                       "pen 99 solid 2px", "polyline 2 " + x_of(1) + " " + y_of(1) + " " + x_of(1) + " " + y_of(2),
+                       "polyline 2 " + x_of(3) + " " + y_of(1) + " " + x_of(3) + " " + y_of(2),
+                       "polyline 2 " + x_of(5) + " " + y_of(1) + " " + x_of(5) + " " + y_of(2)}));
+  pv.lines3D_step = 0;  // never reaching the end: nothing
+  EXPECT_TRUE(drawn([](int c) { trace_3dlines(c); }).empty());
+
+  pv.Y_line_value = 12, pv.X_line_value = 4;
+  EXPECT_EQ(drawn([](int c) { trace_ligne_horizontale(c); }),
+            (std::vector<std::string>{"pen 0 solid 1px", "line " + x_of(0) + " " + y_of(12) + " " + x_of(10) + " " + y_of(12)}));
+  EXPECT_EQ(drawn([](int c) { trace_ligne_verticale(c); }),
+            (std::vector<std::string>{"pen 0 solid 1px", "line " + x_of(4) + " " + y_of(0) + " " + x_of(4) + " " + y_of(10)}));
+
+  pattern(3, {1, 2, 3, 4, 5}, {0, 0, 0, 0, 0}, "", 1, 5);
+  pv.prof_fit_type.Pravon = pv.file_.RIETVELD = true;
+  pv.PRF_pattern(3) = {321, 0, 0.0f, 1, 1};
+  pv.decalage_difference = 3;
+  dessin();  // records the first and last point of curve 3 in the frame
+  EXPECT_EQ(pv.premier_point, 1);
+  EXPECT_EQ(pv.dernier_point, 5);
+  EXPECT_EQ(drawn([](int c) { trace_zero_difference(c); }),
+            (std::vector<std::string>{"pen 321 solid 1px", "line " + x_of(1) + " " + y_of(3) + " " + x_of(5) + " " + y_of(3)}));
+}
+
+TEST_F(PatternDrawing, IntegrationAreaIsAddedToTheRecording) {
+  unit_window();
+  pattern(1, {1, 2, 3, 4}, {5, 6, 7, 6}, "", 1, 5);
+  pattern(2, {2, 4}, {1, 1.5f}, "", 0, 5);  // the two-point baseline
+  pv.Npat = 1;
+  dessin();
+  const std::size_t before = dump_lines().size();
+  filled_polygone(1, 3, 2, 4);
+  const auto lines = dump_lines();
+  ASSERT_EQ(lines.size(), before + 3);
+  EXPECT_EQ(lines[before], "brush 12632256");
+  EXPECT_EQ(lines[before + 1], "polygon 6 " + x_of(2) + " " + y_of(6) + " " + x_of(3) + " " + y_of(7) + " " + x_of(4) + " " +
+                                   y_of(6) + " " + x_of(4) + " " + y_of(1.5) + " " + x_of(2) + " " + y_of(1) + " " + x_of(2) +
+                                   " " + y_of(6));
+  EXPECT_EQ(lines[before + 2], "brush " + std::to_string(pv.back_plot_color));
+}
+
+// The style and name of a pattern: the records of the kind of plot in positive order, the
+// pattern's own record completed by the defaults the user has not replaced.
+TEST_F(PatternDrawing, StyleOfEachKindOfPlot) {
+  ramp(1, 2);
+  ramp(6, 2);
+  pv.PRF_pattern(1) = {1, 1, 1, 1, 1};
+  pv.XRF_pattern(1) = {2, 2, 2, 2, 2};
+  pv.MIC_pattern(1) = {3, 3, 3, 3, 3};
+  pv.pattern(1) = {4, 4, 4, 4, 4};
+  pv.set_pattern(1) = {5, 5, 5, 5, 5};
+  pv.PRF_reduit = "run.prf", pv.fichier_reduit = "fit.xrf";
+  struct {
+    const char* name;
+    void (*set)();
+    int colour, type;
+    const char* shown;
+  } cases[] = {
+      {"profile", [] { pv.prof_fit_type.Pravon = true; }, 1, 1, "run.prf"},
+      {"profile in reverse order", [] { pv.prof_fit_type.Pravon = true, pv.step_file = -1; }, 5, 5, "pattern1.xy"},
+      {"peak fit", [] { pv.file_.XRF = true; }, 2, 2, "fit.xrf"},
+      {"microstructure", [] { pv.file_.MIC = true; }, 3, 3, "pattern1.xy"},
+      {"defaults not replaced", [] {}, 5, 5, "pattern1.xy"},
+      {"colour chosen by the user", [] { pv.modif_pattern_color = true; }, 4, 5, "pattern1.xy"},
+      {"with a computed curve", [] { pv.sup = 1; }, 4, 4, "pattern1.xy"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    pv.prof_fit_type = {}, pv.file_ = {};
+    pv.step_file = 1, pv.sup = 0, pv.modif_pattern_color = false;
+    c.set();
+    get_plot_features(1);
+    EXPECT_EQ(pv.current_color, c.colour);
+    EXPECT_EQ(pv.current_type, c.type);
+    EXPECT_EQ(pv.current_file, c.shown);
+  }
+  EXPECT_EQ(pv.data_directory, "/data/");  // the folder of the pattern's file
 }
 
 }  // namespace

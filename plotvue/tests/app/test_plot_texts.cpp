@@ -6,16 +6,11 @@
 
 #include "plot_fixture.h"
 
+using plot_test::fx;
 using plot_test::pv;
 using namespace pvu_plot;
 
 namespace {
-
-std::string fx(double v) {
-  char b[32];
-  std::snprintf(b, sizeof b, "%.4f", v);
-  return b;
-}
 
 class PlotTexts : public plot_test::plot_fixture {
  protected:

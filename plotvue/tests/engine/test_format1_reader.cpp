@@ -22,10 +22,10 @@ namespace {
 const std::string data_dir = std::string(PLOTVUE_DATA) + "/readers/";
 
 struct xy {
-  std::vector<double> x, y;
+  std::vector<double> x, y, sigma;  // sigma: the third column where the reference has one
 };
 
-// The X Y pairs of a reference file (lines of two numbers; "#" lines skipped).
+// The X Y [σ] lines of a reference file ("#" lines skipped).
 xy reference(const std::string& name) {
   std::ifstream in(data_dir + name);
   xy r;
@@ -34,7 +34,10 @@ xy reference(const std::string& name) {
     if (line.empty() || line[0] == '#') continue;
     std::istringstream s(line);
     double a, b;
-    if (s >> a >> b) r.x.push_back(a), r.y.push_back(b);
+    if (!(s >> a >> b)) continue;
+    r.x.push_back(a), r.y.push_back(b);
+    double c;
+    if (s >> c) r.sigma.push_back(c);
   }
   return r;
 }
@@ -61,12 +64,16 @@ class Format1 : public plotvue_test::scratch_test {
       const int k = static_cast<int>(i) + 1;
       EXPECT_FLOAT_EQ(pv.X(k, p), static_cast<float>(r.x[i])) << k;
       EXPECT_FLOAT_EQ(pv.Y(k, p), static_cast<float>(r.y[i])) << k;
+      if (!r.sigma.empty()) {
+        EXPECT_FLOAT_EQ(pv.sigY(k, p), static_cast<float>(r.sigma[i])) << k;
+      }
     }
   }
   std::vector<std::string> boxes() { return plotvue_test::transcript_lines_with("message_box"); }
 };
 
-// Same count, X and Y as xylib on the text and ChiPLOT fixtures and the refinement example.
+// Same count, X, Y (and σ where the file has them) as xylib on the text and ChiPLOT
+// fixtures and the refinement example.
 TEST_F(Format1, SameCountXAndYAsXylib) {
   struct {
     std::string file, reference;
@@ -88,6 +95,25 @@ TEST_F(Format1, SameCountXAndYAsXylib) {
   EXPECT_FLOAT_EQ(pv.sigY(1, 1), 14.35f);    // corundum's σ column
   EXPECT_FLOAT_EQ(pv.sigY(2801, 1), pv.tmp_sigY(2801));
   EXPECT_TRUE(boxes().empty());
+}
+
+// The bundled example: 5001 points from 20 to 120 degrees, its strongest line silicon's
+// 111 reflection for Cu K-alpha1.
+TEST_F(Format1, ExamplePatternOfSilicon) {
+  ASSERT_TRUE(read(std::string(EXAMPLES_DIR) + "/si_cu.xy"));
+  const int n = pv.nombre_de_points(1);
+  ASSERT_EQ(n, 5001);
+  EXPECT_FLOAT_EQ(pv.X(1, 1), 20.0f);
+  EXPECT_FLOAT_EQ(pv.X(n, 1), 120.0f);
+  int top = 1;
+  for (int i = 1; i <= n; ++i)
+    if (pv.Y(i, 1) > pv.Y(top, 1)) top = i;
+  const double d111 = 5.43102 / std::sqrt(3.0);
+  const double tth = 2.0 * std::asin(1.540598 / (2.0 * d111)) * 180.0 / std::acos(-1.0);
+  EXPECT_NEAR(pv.X(top, 1), tth, 0.011);
+  EXPECT_FLOAT_EQ(pv.sigY(top, 1), std::sqrt(pv.Y(top, 1)));
+  EXPECT_EQ(pv.legend_X.text, "2 Theta (deg.)");
+  EXPECT_EQ(pv.data_file(1).title, "si_cu.xy");
 }
 
 // A short record continues on the next lines, a long one is cut, as gfortran reads them.

@@ -52,6 +52,7 @@ TEST_F(CommandLine, ArgumentsToReaderOrMessage) {
   write_file("run/list.buf", "a.xy\nb.xy\nmissing.xy\n");
   // The bundled refinement example's data reach the pattern reader through the .dat default.
   write_file("run/corundum.dat", read_file(std::string(EXAMPLES_DIR) + "/../corundum/corundum.dat"));
+  write_file("run/si_cu.xy", read_file(std::string(EXAMPLES_DIR) + "/si_cu.xy"));
   const std::string run_dir = (dir_ / "run").string();
   struct {
     std::vector<std::string> arguments;
@@ -62,6 +63,7 @@ TEST_F(CommandLine, ArgumentsToReaderOrMessage) {
       {{"RUN.PRF"}, "plotvue: lecture_rietveld_file RUN.PRF format=101"},
       {{"run.dat"}, "start_autopaint"},
       {{"corundum.dat"}, "start_autopaint"},
+      {{"si_cu.xy"}, "start_autopaint"},
       {{"lastrun.dat"}, "start_autopaint"},
       {{"last"}, "plotvue: lecture_fichier_pgf RUN/last.pgf format=0"},
       {{"LAST"}, "plotvue: lecture_fichier_pgf RUN/last.pgf format=0"},
