@@ -1,9 +1,11 @@
 // Checks a picture of gmapsyn's input-data dialog on its Atoms tab: the window's size,
 // text at the top (menu bar, title, tab names), in the tab's upper half (the atom choices
-// and the first grid row), at the bottom (OK, Cancel, the date), and a light background.
+// and the first grid row), at the bottom (OK, Cancel, the date), a light background, and
+// a tab drawn in greys (the blue start-up text of the bare main window fails it).
 //   gmapsyn_png_check dialog.png   -> status 0 when the picture passes
 #include <QColor>
 #include <QImage>
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -31,6 +33,13 @@ int main(int argc, char** argv) {
   } bands[] = {{"menu, title and tabs", 0.0, 0.15}, {"atom choices and grid", 0.15, 0.5}, {"buttons", 0.9, 1.0}};
   for (const auto& b : bands)
     if (dark_between(img, b.y0, b.y1) < 200) return std::fprintf(stderr, "no text in the %s\n", b.what), 1;
+  long coloured = 0, band = 0;
+  for (int y = img.height() * 15 / 100; y < img.height() / 2; ++y)
+    for (int x = 0; x < img.width(); ++x, ++band) {
+      const QColor c(img.pixel(x, y));
+      if (std::max({c.red(), c.green(), c.blue()}) - std::min({c.red(), c.green(), c.blue()}) > 100) ++coloured;
+    }
+  if (coloured * 50 > band) return std::fprintf(stderr, "the tab is not drawn in greys\n"), 1;
   long light = 0;
   for (int y = 0; y < img.height(); ++y)
     for (int x = 0; x < img.width(); ++x)

@@ -252,6 +252,18 @@ TEST_F(Shell, FileNamesAreClassifiedByTheThreeCharactersAfterTheirFirstDot) {
   }
   EXPECT_EQ(gmapsyn_state.work_folder, "sub");
   EXPECT_EQ(gmapsyn_state.input_file, "job.inp");
+
+  // On "WIND" the folder ends at the kit's separator "\\"; the file is still found.
+  start("classify_wind", "");
+  hl::settings().os_code = winteracter::os_windows;
+  gmapsyn_initialize::init_var_prog();
+  put_file(folder / "sub" / "job.inp", "x\n");
+  gmapsyn_state.codefile = "sub\\job.inp";
+  menu_file::file_validation();
+  EXPECT_EQ(gmapsyn_state.os_name, "WIND");
+  EXPECT_FALSE(gmapsyn_state.error_flag);
+  EXPECT_EQ(gmapsyn_state.work_folder, "sub");
+  EXPECT_EQ(gmapsyn_state.codefile, "job");
 }
 
 TEST_F(Shell, OpenTakesAnInputForEditingOrAMapForThePlot) {
