@@ -37,6 +37,8 @@ void init_var_prog() {
   f.list_option = 0;
   f.columns.fill(0);
   f.d_min = f.d_max = 0.0f;
+  map_data.map_limits = {};
+  map_data.map_steps = {};
 }
 
 }  // namespace gmapsyn_initialize
@@ -216,6 +218,8 @@ void init_var_graf() {
   // The viewer keeps its drawing state beside these settings and resets it
   // here as well.
   init_graphics_unit();
+  view_settings.true_shape = {};
+  molecule_data.molecule_view_on = false;
 }
 
 void init_graf() {

@@ -16,6 +16,7 @@
 #include "TSLB_io_mess.h"
 #include "TSLB_symmetry.h"
 #include "fortio_binary.h"
+#include "gmapsyn_initialize.h"
 #include "gmapsyn_parametros.h"
 #include "gmapsyn_text.h"
 #include "winteracter.h"
@@ -85,11 +86,6 @@ void read_atoms(const record& r, int n, atom_module::atom_list_type& list) {
                             list.atom(k));
 }
 
-void reset_view_for_load() {
-  view_settings.true_shape = {};
-  molecule_data.molecule_view_on = false;
-}
-
 }  // namespace
 
 std::string ascii_map_binary_name(const std::string& ascii_file) {
@@ -137,7 +133,7 @@ void load_binary_map() {
   s.error_flag = false;
   std::ifstream in(gmapsyn_text::trim(s.binary_file), std::ios::binary);
   if (!in) return fail("Error opening the binary file");
-  reset_view_for_load();
+  gmapsyn_initialize::init_var_graf();
   read_filebin_head(in);
   if (!s.error_flag) memory_maps();
   if (!s.error_flag) read_filebin_rho(in);

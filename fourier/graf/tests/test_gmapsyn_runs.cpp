@@ -11,6 +11,7 @@
 #include <fstream>
 #include <map>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -227,6 +228,106 @@ TEST(GmapsynRuns, AFailedRunCanBeRepeated) {
   for (std::size_t at = 0; (at = r.transcript.find("start_program \"fourier\" \"bad.inp\"", at)) != std::string::npos; ++at)
     ++runs;
   EXPECT_EQ(runs, 2u) << r.transcript;
+}
+
+// ----------------------------------------------------------------- maps
+
+const fs::path map_examples = fs::path(TESS_DATA_DIR).parent_path().parent_path() / "examples" / "gmapsyn";
+
+// A case folder with silicon's map made by the project's fourier and the
+// bundled ASCII map and molecule of silicon.
+fs::path map_case(const std::string& name) {
+  const fs::path f = case_folder(name);
+  for (const char* file : {"si_ascii.asc", "si.enl"}) fs::copy_file(map_examples / file, f / file);
+  fs::current_path(f);
+  const int status = test_fixture::run_process(FOURIER_BINARY, {"si.inp"});
+  fs::current_path(work);
+  EXPECT_EQ(status, 0);
+  return f;
+}
+
+std::size_t count_of(const std::string& text, const std::string& what) {
+  std::size_t n = 0;
+  for (std::size_t at = 0; (at = text.find(what, at)) != std::string::npos; at += what.size()) ++n;
+  return n;
+}
+
+// The densities of an ASCII map: its last Nx Ny lines of Nz values.
+std::vector<std::string> ascii_density_records(const fs::path& asc, std::size_t nx, std::size_t ny) {
+  std::vector<std::string> lines;
+  std::ifstream in(asc);
+  for (std::string l; std::getline(in, l);) lines.push_back(l);
+  std::vector<std::string> out;
+  for (std::size_t k = lines.size() - nx * ny; k < lines.size(); ++k) {
+    std::istringstream values(lines[k]);
+    std::string r;
+    for (float v; values >> v;) r.append(reinterpret_cast<const char*>(&v), 4);
+    out.push_back(r);
+  }
+  return out;
+}
+
+TEST(GmapsynRuns, MapsOnTheCommandLineAreLoadedAndHandedToPlotMode) {
+  const fs::path f = map_case("golden_start_maps");
+  const program_run bin = run_gmapsyn(f, "command 40024\n", {"si.bin"}, bin_with("bin_real", FOURIER_BINARY));
+  EXPECT_EQ(bin.status, 0) << bin.transcript;
+  expect_golden("start_bin", bin.transcript);
+  EXPECT_THAT(bin.transcript, Not(HasSubstr("start_program")));
+  EXPECT_EQ(count_of(bin.transcript, "stand-in: plot mode"), 1u);
+
+  const std::string asc = file_text(f / "si_ascii.asc");
+  const program_run a = run_gmapsyn(f, "command 40024\n", {"si_ascii.asc"}, bin_with("bin_real", FOURIER_BINARY));
+  EXPECT_EQ(a.status, 0) << a.transcript;
+  expect_golden("start_asc", a.transcript);
+  EXPECT_EQ(count_of(a.transcript, "stand-in: plot mode"), 1u);
+  EXPECT_EQ(file_text(f / "si_ascii.asc"), asc);
+  // si_ascii.bin holds the values of si_ascii.asc.
+  const auto records = density_records(f / "si_ascii.bin");
+  ASSERT_EQ(records.size(), 256u);
+  EXPECT_TRUE(records == ascii_density_records(f / "si_ascii.asc", 16, 16));
+}
+
+TEST(GmapsynRuns, MapsOpenedFromTheFileMenuAreLoadedAndHandedToPlotMode) {
+  const fs::path f = map_case("golden_open_maps");
+  const program_run r = run_gmapsyn(f, "command 40026\nfile \"si.bin\"\ncommand 40026\nfile \"si_ascii.asc\"\ncommand 40024\n",
+                                    {}, bin_with("bin_real", FOURIER_BINARY));
+  EXPECT_EQ(r.status, 0) << r.transcript;
+  expect_golden("open_maps", r.transcript);
+  EXPECT_EQ(count_of(r.transcript, "load_dialog 112 \"Loading...\""), 2u);
+  EXPECT_EQ(count_of(r.transcript, "stand-in: plot mode"), 2u);
+  EXPECT_TRUE(fs::exists(f / "si_ascii.bin"));
+}
+
+TEST(GmapsynRuns, ACutMapOrAnAsciiMapShortOfAValueIsRefusedWithOneMessage) {
+  const fs::path f = map_case("bad_maps");
+  // si.bin cut inside its density, and the ASCII map without its last value.
+  const std::string whole = file_text(f / "si.bin");
+  put_file(f / "cut.bin", whole.substr(0, whole.size() / 2));
+  std::string asc = file_text(f / "si_ascii.asc");
+  asc.erase(asc.find_last_of(' '));
+  put_file(f / "short.asc", asc + "\n");
+  put_file(f / "short.bin", "an older map");
+  struct row {
+    const char* file;
+    const char* message;
+  } rows[] = {{"cut.bin", "Error reading the binary file...(Grid size of FFT...)"},
+              {"short.asc", "Error reading the Ascii File...(Density value 4096 of 4096: missing)"}};
+  for (const auto& c : rows) {
+    SCOPED_TRACE(c.file);
+    std::map<std::string, std::string> before;
+    for (const auto& e : fs::directory_iterator(f))
+      if (e.is_regular_file()) before[e.path().filename().string()] = file_text(e.path());
+    const program_run r = run_gmapsyn(f, "box 1\ncommand 40024\n", {c.file}, bin_with("bin_real", FOURIER_BINARY));
+    EXPECT_EQ(r.status, 0) << r.transcript;
+    EXPECT_EQ(count_of(r.transcript, "message_box"), 1u) << r.transcript;
+    EXPECT_THAT(r.transcript, HasSubstr(c.message));
+    EXPECT_THAT(r.transcript, Not(HasSubstr("stand-in: plot mode")));
+    for (const auto& [name, text] : before)
+      if (name.find(".bin") != std::string::npos || name.find(".asc") != std::string::npos) {
+        EXPECT_EQ(file_text(f / name), text) << name;
+      }
+    EXPECT_FALSE(fs::exists(f / "short.bin.part"));
+  }
 }
 
 }  // namespace
