@@ -120,10 +120,23 @@ def picture_lines():
     return p
 
 
+def picture_banner():
+    # the front ends' banner: a unit cell in perspective with an atom at each corner
+    p = blank()
+    rect(p, 1, 5, 10, 14, "k")
+    rect(p, 5, 1, 14, 10, "g")
+    for x0, y0 in ((1, 5), (10, 5), (1, 14), (10, 14)):
+        line(p, x0, y0, x0 + 4, y0 - 4, "g")
+    for x, y, c in ((1, 5, "r"), (10, 5, "r"), (1, 14, "r"), (10, 14, "r"),
+                    (5, 1, "b"), (14, 1, "b"), (5, 10, "b"), (14, 10, "b")):
+        p[y][x] = c
+    return p
+
+
 PICTURES = {
     "new": picture_new, "open": picture_open, "save": picture_save, "run": picture_run,
     "view": picture_view, "plot": picture_plot, "help": picture_help, "exit": picture_exit,
-    "edit": picture_edit, "lines": picture_lines,
+    "edit": picture_edit, "lines": picture_lines, "banner": picture_banner,
 }
 
 

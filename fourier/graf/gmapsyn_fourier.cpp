@@ -339,17 +339,9 @@ void fourier_filesave() {
   // the selector made the file's folder current: the name is held without it
   s.input_file = with_default_ext(std::filesystem::path(trim(name)).filename().string(), ".inp");
   previous = s.input_file;
-  if (blank(f.reflection_file)) {
-    // fourier runs in the input's folder: a reflection file elsewhere keeps
-    // its folder, and the input is still written where it was chosen
-    const std::filesystem::path here = std::filesystem::current_path();
-    std::string refl;
-    winteracter::select_open_file("Fourier Reflections File|*.fou|", "Load Reflections File", refl);
-    std::filesystem::path chosen(trim(refl));
-    if (!chosen.empty() && chosen.has_parent_path() && chosen.parent_path() == here) chosen = chosen.filename();
-    f.reflection_file = with_default_ext(chosen.string(), ".fou");
-    winteracter::change_folder(here.string());
-  }
+  if (blank(f.reflection_file))
+    f.reflection_file = with_default_ext(
+        select_data_file("Fourier Reflections File|*.fou|", "Load Reflections File"), ".fou");
   std::ofstream out(s.input_file, std::ios::trunc);
   if (!out) {
     io_messages::error_message("Cannot open the input file");
@@ -357,6 +349,20 @@ void fourier_filesave() {
     return;
   }
   write_input(out);
+  s.input_saved = true;
+}
+
+std::string select_data_file(const std::string& filter, const std::string& title) {
+  // fourier runs in the input's folder: a file elsewhere keeps its folder
+  const std::filesystem::path here = std::filesystem::current_path();
+  const auto& s = gmapsyn_state;
+  std::string name = blank(s.work_folder) ? std::string() : trim(s.work_folder) + s.dir_separator;
+  const bool chosen = winteracter::select_open_file(filter, title, name);
+  winteracter::change_folder(here.string());
+  if (!chosen) return {};
+  std::filesystem::path p(trim(name));
+  if (p.has_parent_path() && p.parent_path() == here) p = p.filename();
+  return p.string();
 }
 
 std::string planned_map_name(const std::string& input_file) {

@@ -8,6 +8,7 @@
 #include "TSLB_string_util.h"
 #include "fortio_format.h"
 #include "gmapsyn_parametros.h"
+#include "gmapsyn_resources.h"
 #include "gmapsyn_text.h"
 #include "winteracter.h"
 
@@ -25,7 +26,7 @@ void init_var_prog() {
   s.os_name = winteracter::os_code() == winteracter::os_windows ? "WIND" : "UNIX";
   s.dir_separator = winteracter::separator();
   s.error_flag = s.settings_changed = s.cancelled = s.input_changed = s.fourier_done = false;
-  s.map_written = false;
+  s.map_written = s.input_saved = false;
   s.file_kind = 0;
   cell_atoms_ready = false;
   f.title = default_title;
@@ -36,6 +37,8 @@ void init_var_prog() {
   f.list_option = 0;
   f.columns.fill(0);
   f.d_min = f.d_max = 0.0f;
+  map_data.map_limits = {};
+  map_data.map_steps = {};
 }
 
 }  // namespace gmapsyn_initialize
@@ -196,6 +199,67 @@ void directory_update(const std::string& mode) {
     s.work_folder = trim(line);
     if (!s.work_folder.empty()) winteracter::change_folder(s.work_folder);
   }
+}
+
+}  // namespace gmapsyn_initialize
+
+namespace gmapsyn_initialize {
+
+namespace wi = winteracter;
+namespace res = gmapsyn_resources;
+
+void init_graphics_unit() {
+  wi::set_area(0, 0, 1, 1);
+  wi::set_units(0, 0, 1, 1);
+  wi::clear_area();
+}
+
+void init_var_graf() {
+  // The viewer keeps its drawing state beside these settings and resets it
+  // here as well.
+  init_graphics_unit();
+  view_settings.true_shape = {};
+  molecule_data.molecule_view_on = false;
+}
+
+void init_graf() {
+  wi::start_kit();
+  res::register_pages();
+  wi::main_window_options options;
+  options.title = res::main_title;
+  options.menu = &res::main_menu();
+  options.toolbars = {&res::main_toolbar()};
+  wi::open_main_window(options);
+  wi::set_status_parts({5000, 3000, -1});
+  for (int id : {res::popup_edit, res::popup_calc, res::cmd_plot, res::cmd_save, res::cmd_fourier,
+                 res::cmd_output})
+    wi::set_menu_enabled(id, false);
+  int day = 0, month = 0, year = 0;
+  wi::date(day, month, year);
+  wi::set_status_text(3, "Date: " + fortio::edit("I2", day) + "-" + fortio::edit("I2", month) + "-" +
+                             fortio::edit("I4", year));
+  for (int k = 0; k < n_level_colours; ++k) {
+    const auto& c = colour_set_1[static_cast<std::size_t>(k)];
+    wi::set_palette(first_level_entry + k, c[0], c[1], c[2]);
+    view_settings.level_style[static_cast<std::size_t>(k)] = {first_level_entry + k, 0, 1};
+  }
+  view_settings.colour_set = 1;
+  load_settings_file("GMAPSYN");
+  init_var_graf();
+}
+
+void write_header() {
+  wi::select_window(0);
+  wi::clear_area();
+  wi::set_justify(wi::justify_centre);
+  wi::set_colour(wi::colour_blue);
+  wi::set_font(103, 3, 0.04, 0.1);
+  wi::draw_text(0.5, 0.6, std::string("GMapsyn Program ") + res::version_text);
+  wi::set_font(103, 2, 0.018, 0.05);
+  wi::draw_text(0.5, 0.5, "A graphical tool for Fourier Maps");
+  wi::draw_text(0.5, 0.45, "(X-ray & Neutron Data)");
+  wi::set_font(101, 0, 0.013333, 0.04);
+  wi::set_colour(wi::colour_black);
 }
 
 }  // namespace gmapsyn_initialize

@@ -27,4 +27,16 @@ void directory_update(const std::string& mode = "");
 std::string settings_file_name(const std::string& section);
 std::string dir_file_name();
 
+// The main window: the kit, the window with menu, toolbar and status bar, the
+// menu states of a program without input, the date, the level colours of
+// Set #1, the settings file and the viewer's defaults.
+void init_graf();
+// The graphics area and its user units: the whole window, (0, 0) to (1, 1),
+// cleared.
+void init_graphics_unit();
+// The viewer's drawing state at its defaults (called before every map load).
+void init_var_graf();
+// The start-up text of the main window.
+void write_header();
+
 }  // namespace gmapsyn_initialize

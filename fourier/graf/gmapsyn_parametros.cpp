@@ -22,4 +22,9 @@ const std::array<std::array<int, 3>, n_level_colours> colour_set_2 = {{
     {214, 91, 19},  {250, 144, 82}, {238, 167, 242}, {223, 99, 230}, {226, 50, 235},
     {242, 3, 255},  {31, 95, 115},  {37, 132, 161}, {18, 161, 204}, {3, 204, 255}}};
 
+void clear_atoms(atom_module::atom_list_type& list) {
+  atom_module::deallocate_atom_list(list);
+  list.natoms = 0;
+}
+
 }  // namespace gmapsyn_parametros

@@ -44,6 +44,7 @@ struct gmapsyn_state_type {
   bool settings_changed = false;
   bool error_flag = false;
   bool input_changed = false;
+  bool input_saved = false;  // the input values were saved since their last edit
   bool cancelled = false;
   bool fourier_done = false;
   bool map_written = false;  // the last run of fourier wrote the map named in binary_file
@@ -117,6 +118,9 @@ struct view_settings_type {
 // The level colour sets, red, green, blue, level 1 first.
 extern const std::array<std::array<int, 3>, n_level_colours> colour_set_1;
 extern const std::array<std::array<int, 3>, n_level_colours> colour_set_2;
+
+// Empties an atom list (its count too).
+void clear_atoms(atom_module::atom_list_type& list);
 
 extern gmapsyn_state_type gmapsyn_state;
 extern view_settings_type view_settings;

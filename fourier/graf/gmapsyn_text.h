@@ -1,8 +1,9 @@
-// Small text helpers of gmapsyn's file readers: trimming and the numbers of
-// a line.
+// Small text helpers of gmapsyn's file readers: trimming, the numbers of a
+// line, and whether a file exists.
 #pragma once
 
 #include <array>
+#include <filesystem>
 #include <string>
 
 #include "TSLB_string_util.h"
@@ -30,6 +31,12 @@ inline numbers read_numbers(const std::string& text) {
   numbers r;
   string_utilities::getnum(text, r.v, r.i, r.n);
   return r;
+}
+
+// True for a regular file (never throws).
+inline bool is_file(const std::string& name) {
+  std::error_code ec;
+  return std::filesystem::is_regular_file(name, ec);
 }
 
 }  // namespace gmapsyn_text

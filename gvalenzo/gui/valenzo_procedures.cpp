@@ -134,13 +134,9 @@ const wi::dialog_resource& dialog() {
     wi::dialog_resource r;
     r.id = dialog_id;
     auto field = [&](int id, fk kind, std::string text) {
-      wi::field_resource f;
-      f.id = id;
-      f.kind = kind;
-      f.text = std::move(text);
-      r.fields.push_back(f);
-      return &r.fields.back();
+      return winteracter_frame::add_field(r, id, kind, std::move(text));
     };
+    field(1024, fk::picture, "banner");  // the program's banner
     field(1001, fk::label, "Code of files");
     field(fld_code, fk::text, "")->max_length = 150;
     field(1021, fk::label, "Working Directory");
@@ -189,15 +185,7 @@ const wi::dialog_resource& dialog() {
 }
 
 void line_arguments(const std::vector<std::string>& args) {
-  vp::file_root.clear();
-  vp::code.clear();
-  if (args.empty()) return;
-  // A name without an extension loads nothing (a "." of a folder is not one).
-  const std::string arg = fortio::trim(args.front().substr(0, 250));
-  const std::string root = wf::file_root_of(arg);
-  if (root == arg) return;
-  vp::file_root = fortio::trim(root.substr(0, 150));
-  vp::code = wf::code_of(vp::file_root);
+  winteracter_frame::command_line_file(args, vp::file_root, vp::code);
 }
 
 void main_window() {
@@ -287,7 +275,7 @@ void read_dialog() {
   in.title = wi::get_string(fld_title).substr(0, 80);
   in.space_group = fortio::trim(wi::get_string(fld_space_group)).substr(0, 80);
   wi::clear_error();
-  if (in.space_group.empty()) refuse("Space Group is not defined");
+  if (in.space_group.empty() && !valenzo_tsf::has_symmetry_lines(in)) refuse("Space Group is not defined");
   in.cell = wi::get_string(fld_cell);
   in.tolerance = wi::get_string(fld_tolerance);
   in.dmax = wi::get_string(fld_dmax);
@@ -520,19 +508,13 @@ int main_program(const std::vector<std::string>& args) {
   line_arguments(args);
   main_window();
   load_information();
-  wi::enable_message(wi::msg_field_changed, true);
-  for (bool going = true; going;) {
-    wi::get_message(vp::message_type, vp::message);
-    switch (vp::message_type) {
-      case wi::msg_command: going = command(vp::message.value1); break;
-      case wi::msg_push_button:
-        if (vp::message.value1 == fld_browse) select_workdir();
-        break;
-      case wi::msg_close_request: going = false; break;
-      case wi::msg_field_changed: updating_dialog(); break;
-      default: break;
-    }
-  }
+  winteracter_frame::loop_handlers handlers;
+  handlers.command = command;
+  handlers.push_button = [](int button) {
+    if (button == fld_browse) select_workdir();
+  };
+  handlers.field_changed = updating_dialog;
+  winteracter_frame::message_loop(vp::message_type, vp::message, handlers);
   winteracter_frame::close_main();
   return 0;
 }

@@ -175,6 +175,18 @@ bool read(const std::vector<std::string>& lines, input_data& data, std::vector<s
   return true;
 }
 
+bool has_symmetry_lines(const input_data& data) {
+  const auto symm = [](const std::string& line) {
+    return string_utilities::u_case(fortio::fixlen(left_adjusted(line), 5)) == "SYMM ";
+  };
+  for (const std::string& l : data.other_lines)
+    if (symm(l)) return true;
+  for (const auto& group : data.atom_lines)
+    for (const std::string& l : group)
+      if (symm(l)) return true;
+  return false;
+}
+
 std::vector<std::string> lines(const input_data& data) {
   std::vector<std::string> out;
   out.push_back("Title " + fortio::trim(data.title));

@@ -41,6 +41,10 @@ struct input_data {
 // and a message naming the line; the rest of the file is still taken.
 bool read(const std::vector<std::string>& lines, input_data& data, std::vector<std::string>& messages);
 
+// True when the kept lines give the group by its operators ("Symm" lines, as the
+// library writes a group of no table setting); a blank space-group text then does.
+bool has_symmetry_lines(const input_data& data);
+
 // The lines Save writes.
 std::vector<std::string> lines(const input_data& data);
 // Writes <file>; false when it cannot be written.

@@ -383,5 +383,8 @@ int os_code();
 // page last), else the desktop's opener.  False when it cannot be shown.
 void set_browser(std::string_view command);
 bool show_help(std::string_view page);
+// A line of the program's own in the transcript ("note" and the quoted text), for the
+// stand-ins of parts a program is built without; nothing on a desktop.
+void program_note(std::string_view text);
 
 }  // namespace winteracter

@@ -448,6 +448,7 @@ backend_kind current_backend() {
 void start_kit() {
   auto& k = kit();
   if (k.impl) return;
+  shown_path({});  // paths are shown from the folder the run started in, before any change
   reset_palette();
   backend_kind want = k.requested;
   if (want == backend_kind::automatic) {
@@ -1196,6 +1197,7 @@ std::string editor_text(int window) {
   return w ? w->text : std::string();
 }
 void focus_main_window() { note("focus_main_window"); }
+void program_note(std::string_view text) { note("note " + quote(text)); }
 void get_desktop_size(int& width, int& height) { current().desktop_size(width, height); }
 
 // ------------------------------------------------------------- primitive graphics --

@@ -25,21 +25,6 @@ const std::string program_word = "kovrep";
 
 std::string row_label(int i) { return "Atom #" + std::to_string(i); }
 
-// The text before the last "." of the file name (not of a folder), or the whole name.
-std::string before_extension(const std::string& name) {
-  const std::string t = fortio::trim(name);
-  const auto dot = t.rfind('.');
-  const auto slash = t.rfind('/');
-  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return t;
-  return t.substr(0, dot);
-}
-
-std::string after_folder(const std::string& root) {
-  const std::string t = fortio::trim(root);
-  const auto slash = t.rfind(wi::separator());
-  return slash == std::string::npos ? t : t.substr(slash + 1);
-}
-
 void show_atom_rows(int n) {
   if (n == 0) {
     wi::set_grid_rows(fld_atoms, 3);
@@ -77,10 +62,6 @@ std::string job_file(const std::string& extension) {
   return fortio::trim(kp::code) + "." + fortio::trim(extension);
 }
 
-bool exists(const std::string& file) {
-  std::error_code ec;
-  return std::filesystem::is_regular_file(file, ec);
-}
 
 }  // namespace
 
@@ -131,13 +112,9 @@ const wi::dialog_resource& dialog() {
     wi::dialog_resource r;
     r.id = dialog_id;
     auto field = [&](int id, fk kind, std::string text) {
-      wi::field_resource f;
-      f.id = id;
-      f.kind = kind;
-      f.text = std::move(text);
-      r.fields.push_back(f);
-      return &r.fields.back();
+      return winteracter_frame::add_field(r, id, kind, std::move(text));
     };
+    field(1024, fk::picture, "banner");  // the program's banner
     field(1001, fk::label, "Code of files:");
     field(fld_code, fk::text, "")->max_length = 150;
     field(1021, fk::label, "Working Directory:");
@@ -176,15 +153,7 @@ const wi::dialog_resource& dialog() {
 }
 
 void line_arguments(const std::vector<std::string>& args) {
-  kp::file_root.clear();
-  kp::code.clear();
-  if (args.empty()) return;
-  // A name without an extension loads nothing (a "." of a folder is not one).
-  const std::string arg = fortio::trim(args.front().substr(0, 250));
-  const std::string root = before_extension(arg);
-  if (root == arg) return;
-  kp::file_root = fortio::trim(root.substr(0, 150));
-  kp::code = after_folder(kp::file_root);
+  winteracter_frame::command_line_file(args, kp::file_root, kp::code);
 }
 
 void main_window() {
@@ -209,15 +178,15 @@ void init_values() { kovrep_smb::init_values(kp::input); }
 void select_smb_file() {
   std::string name;
   if (!wi::select_open_file(smb_filter, gui_title, name)) return;
-  kp::file_root = before_extension(name);
-  kp::code = after_folder(kp::file_root);
+  kp::file_root = winteracter_frame::file_root_of(name);
+  kp::code = winteracter_frame::code_of(kp::file_root);
 }
 
 void load_information() {
   if (fortio::trim(kp::file_root).empty()) return;
   const std::string file = fortio::trim(kp::file_root) + ".smb";
   std::ifstream in(file, std::ios::binary);
-  if (!exists(file) || !in) {
+  if (!winteracter_frame::file_exists(file) || !in) {
     io_messages::error_message("File not exists");
     return;
   }
@@ -328,7 +297,7 @@ bool save_smb_file() {
 void saveas_smb_file() {
   std::string name(150, ' ');
   if (!wi::select_save_file(smb_filter, gui_title, name)) return;  // Cancel writes nothing
-  kp::file_root = before_extension(name);
+  kp::file_root = winteracter_frame::file_root_of(name);
   kp::code = kp::file_root;
   if (!code_accepted()) return;
   save_smb_file();
@@ -351,7 +320,7 @@ void run_program(const std::string& program) {
 
 void view_editor(const std::string& extension) {
   const std::string file = job_file(extension);
-  if (!exists(file)) {
+  if (!winteracter_frame::file_exists(file)) {
     io_messages::error_message("File not exists: " + file);
     return;
   }
@@ -362,7 +331,7 @@ void help_window() {
   if (fortio::trim(kp::suite_folder).empty()) return;
   const std::string page =
       (std::filesystem::path(fortio::trim(kp::suite_folder)) / "docs" / "kovrep.inf").string();
-  if (!exists(page)) {
+  if (!winteracter_frame::file_exists(page)) {
     io_messages::error_message("The help file " + page + " was not found");
     return;
   }
@@ -414,19 +383,13 @@ int main_program(const std::vector<std::string>& args) {
   line_arguments(args);
   main_window();
   load_information();
-  wi::enable_message(wi::msg_field_changed, true);
-  for (bool going = true; going;) {
-    wi::get_message(kp::message_type, kp::message);
-    switch (kp::message_type) {
-      case wi::msg_command: going = command(kp::message.value1); break;
-      case wi::msg_push_button:
-        if (kp::message.value1 == fld_browse) select_workdir();
-        break;
-      case wi::msg_close_request: going = false; break;
-      case wi::msg_field_changed: updating_dialog(); break;
-      default: break;
-    }
-  }
+  winteracter_frame::loop_handlers handlers;
+  handlers.command = command;
+  handlers.push_button = [](int button) {
+    if (button == fld_browse) select_workdir();
+  };
+  handlers.field_changed = updating_dialog;
+  winteracter_frame::message_loop(kp::message_type, kp::message, handlers);
   winteracter_frame::close_main();
   return 0;
 }

@@ -368,7 +368,7 @@ bool rw_control(int& command, int& window, int& wparam, int& lparam) {
   (void)wparam;
   (void)lparam;
   const int number = command;
-  if (file_plot_options(number) || open_command(number)) return true;
+  if (file_plot_options(number) || open_command(number) || text_command(number)) return true;
   if (other_menu_command(number)) {
     other_command(number);
     return true;

@@ -81,6 +81,15 @@ void dialog_box_select_style(int pattern);
 void dialog_box_select_pen_width(int pattern);
 void select_xy_line_value(std::string_view axis);
 void select_hkl_reflexion();
+// The Text menu's dialogs: texts of the reflections, the three legends, which axes are
+// graduated with numbers.
+void reflexion_text_dialog_box1();
+void reflexion_text_dialog_box3();
+void dialog_box_legende();
+void dialog_box_write_grad();
+// ---- reflection lists: a reflection file read in, the list window drawn anew
+void open_reflections_file();
+void display_liste_reflexions();
 // ---- the commands of other menus (calculations, points, X space, text, external
 // programs, tools, help, toolbar-only buttons): one recorded call per command number.
 void other_command(int command);

@@ -131,9 +131,6 @@ void orientation_box() {
   note("orientation_box");
 }
 
-void dialog_box_focus() {
-  note("dialog_box_focus");
-}
 
 void dialog_box_shifts() {
   note("dialog_box_shifts");
@@ -143,9 +140,6 @@ void dialog_box_offsets(int pattern) {
   confirmable(std::string("dialog_box_offsets") + " " + std::to_string(pattern));
 }
 
-void dialog_box_same_for_all(std::string_view property) {
-  confirmable(std::string("dialog_box_same_for_all") + " " + std::string(property));
-}
 
 void plot_3d_options(std::string_view sign) {
   note(std::string("plot_3d_options") + " " + std::string(sign));
@@ -155,21 +149,9 @@ void dialog_box_3dlines_step() {
   confirmable("dialog_box_3dlines_step");
 }
 
-void dialog_box_frame_width() {
-  confirmable("dialog_box_frame_width");
-}
 
-void dialog_box_frame_features() {
-  confirmable("dialog_box_frame_features");
-}
 
-void dialog_box_graduations() {
-  note("dialog_box_graduations");
-}
 
-void dialog_box_grille() {
-  note("dialog_box_grille");
-}
 
 void dialog_box_enter_integer(std::string_view prompt, int& value, int low, int high) {
   confirmable(std::string("dialog_box_enter_integer") + " " + std::string(prompt) + " " + std::to_string(value) + " " + std::to_string(low) + " " + std::to_string(high));
@@ -179,21 +161,9 @@ void dialog_box_excluded_regions() {
   confirmable("dialog_box_excluded_regions");
 }
 
-void change_pattern_color() {
-  note("change_pattern_color");
-}
 
-void dialog_box_select_marker(int pattern) {
-  note(std::string("dialog_box_select_marker") + " " + std::to_string(pattern));
-}
 
-void dialog_box_select_style(int pattern) {
-  note(std::string("dialog_box_select_style") + " " + std::to_string(pattern));
-}
 
-void dialog_box_select_pen_width(int pattern) {
-  note(std::string("dialog_box_select_pen_width") + " " + std::to_string(pattern));
-}
 
 void select_xy_line_value(std::string_view axis) {
   confirmable(std::string("select_xy_line_value") + " " + std::string(axis));
@@ -202,6 +172,11 @@ void select_xy_line_value(std::string_view axis) {
 void select_hkl_reflexion() {
   note("select_hkl_reflexion");
 }
+
+void reflexion_text_dialog_box1() { note("reflexion_text_dialog_box1"); }
+void reflexion_text_dialog_box3() { note("reflexion_text_dialog_box3"); }
+void open_reflections_file() { note("open_reflections_file"); }
+void display_liste_reflexions() { note("display_liste_reflexions"); }
 
 void other_command(int command) {
   note(std::string("other_command") + " " + std::to_string(command));

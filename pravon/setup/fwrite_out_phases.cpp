@@ -243,7 +243,7 @@ std::vector<float> columns(const pp::atom_state& at, int first, int n, bool code
 constexpr const char* codes_prefix = "               Codes: ";
 
 void atom_listing(int ph) {
-  pp::refinement_state_type& rs = state();
+  const pp::refinement_state_type& rs = state();
   const pp::phase_state& f = phase(ph);
   const int a = std::abs(f.Jbt), off = atom_offset(ph);
   if (a == 4) {
@@ -274,31 +274,13 @@ void atom_listing(int ph) {
     out("                             B11       B22       B33       B12       B13       B23");
   }
   for (int i = 1; i <= f.Nat; ++i) {
-    pp::atom_state& at = rs.atom[static_cast<std::size_t>(off + i)];
+    const pp::atom_state& at = rs.atom[static_cast<std::size_t>(off + i)];
     const std::string lab = fortio::fixlen(at.label, 4), typ = fortio::fixlen(at.Typ, 4);
     if (a == 4) {
       wout("(1x,a4,2x,a4,7x,8f10.5,2i5)", lab, typ, columns(at, 1, 8, false), at.Mag[0], at.Vek[0]);
       wout("(a,8f10.2)", codes_prefix, columns(at, 1, 8, true));
       wout("(15x,a,8f10.5)", " P9--> ", columns(at, 9, 8, false));
       wout("(a,8f10.2)", codes_prefix, columns(at, 9, 8, true));
-      // Angles given in degrees become radians.
-      if (at.Vek[0] > 0) {
-        auto to_rad = [&](int k) {
-          float& v = at.atom_param[static_cast<std::size_t>(k)].value;
-          v = static_cast<float>(v * deg_to_rad);
-        };
-        if (read_pcr_mod::is_first(at.label, fortio::len_trim(at.label))) {
-          to_rad(7);
-          to_rad(8);
-          to_rad(15);
-        }
-        if (at.Mag[0] == 0 || at.Mag[0] == 3) {
-          to_rad(10);
-          to_rad(11);
-        } else if (at.Mag[0] == 2) {
-          to_rad(10);
-        }
-      }
     } else if (magnetic_kind(f.Jbt) && a != 10 && a != 15) {
       wout("(1x,a4,1x,a4,3x,i4,2x,i2,1x,8f10.5,i5)", lab, typ, at.N_t, at.Vek[0], columns(at, 1, 8, false),
            at.site_mult);
@@ -334,6 +316,35 @@ void atom_listing(int ph) {
   }
 }
 
+// Rigid-body atoms (Jbt 4) whose angles the control file gives in degrees
+// (DEG > 0) have them in radians from here on: Theta, Phi and Chi of the group
+// on its first atom, and the atom's spherical angles by KIND.
+void rigid_body_angles_to_radians(int ph) {
+  pp::refinement_state_type& rs = state();
+  const pp::phase_state& f = phase(ph);
+  if (std::abs(f.Jbt) != 4) return;
+  const int off = atom_offset(ph);
+  for (int i = 1; i <= f.Nat; ++i) {
+    pp::atom_state& at = rs.atom[static_cast<std::size_t>(off + i)];
+    if (at.Vek[0] <= 0) continue;
+    auto to_rad = [&](int k) {
+      float& v = at.atom_param[static_cast<std::size_t>(k)].value;
+      v = static_cast<float>(v * deg_to_rad);
+    };
+    if (read_pcr_mod::is_first(at.label, fortio::len_trim(at.label))) {
+      to_rad(7);
+      to_rad(8);
+      to_rad(15);
+    }
+    if (at.Mag[0] == 0 || at.Mag[0] == 3) {
+      to_rad(10);
+      to_rad(11);
+    } else if (at.Mag[0] == 2) {
+      to_rad(10);
+    }
+  }
+}
+
 // Element symbol of an atom for its mass: characters 2-3 of the chemical type
 // for N_t = 1 (a magnetic form factor), 1-2 otherwise, upper case, the second
 // a blank unless it is a letter.
@@ -359,16 +370,12 @@ void term_lines(const std::vector<std::string>& terms, std::string_view joint, b
   }
 }
 
-// 18.4 (multiplicities, radii, occupations) and 18.5 (cell content).
-void atoms_and_cell_content(int ph) {
+// Site multiplicities and covalent radii of the atoms of a phase.
+void site_data(int ph) {
   pp::refinement_state_type& rs = state();
-  pp::phase_state& f = phase(ph);
+  const pp::phase_state& f = phase(ph);
   const int a = std::abs(f.Jbt), off = atom_offset(ph);
-  if ((a == 2 && f.Nat == 0) || a == 3) return;
-  const cs::spacegroup_type& g = f.phase_spacegroup;
   const bool radii = f.Jbt == 0 || a == 4 || (a == 10 && (f.Jdi == 3 || f.Jdi == 4));
-  std::vector<float> t(static_cast<std::size_t>(f.Nat) + 1, 0.0f);
-  math_gen::set_epsg(0.001f);
   for (int i = 1; i <= f.Nat; ++i) {
     pp::atom_state& at = rs.atom[static_cast<std::size_t>(off + i)];
     if (radii) {
@@ -376,32 +383,44 @@ void atoms_and_cell_content(int ph) {
       scattering_chemical_tables::get_covalent_radius(fortio::fixlen(by_label ? at.label : at.Typ, 4),
                                                       at.covalent_radius);
     }
-    at.site_mult = cs::get_multip_pos(position_of(at), g);
-    const float m = static_cast<float>(std::max(at.site_mult, 1));
-    t[static_cast<std::size_t>(i)] = at.atom_param[5].value * static_cast<float>(g.multiplicity) / m;
-    if (rs.Sym == 1) site_symmetry(at, g);
+    at.site_mult = cs::get_multip_pos(position_of(at), f.phase_spacegroup);
   }
-  atom_listing(ph);
+}
 
-  // Multiple cell.
-  if (std::abs(f.Jdi) == 2) {
-    out(" => Transformation Matrix for Multiple Cell coordinate calculations: ");
-    out(f.Jdi == 2 ? "    International Tables convention :   (a',b',c') = (a, b, c) . M "
-                   : "    Transpose of International Tables convention :   (a',b',c')t = M . (a, b, c)t  ");
-    for (int r = 0; r < 3; ++r)
-      wout("(3f6.1,f8.5)", f.cell_transform[static_cast<std::size_t>(r)], f.cell_origin[static_cast<std::size_t>(r)]);
-  }
+// What the listing says of the content of the unit cell, the first site
+// taken as fully occupied: each site's occupation relative to the first,
+// and the masses that give ATZ.
+struct cell_content {
+  std::vector<float> t;  // 1..Nat: occupation x M/m over that of the first site
+  float t1 = 0.0f, tmean = 0.0f;
+  std::vector<std::string> element;  // 1..Nat
+  std::vector<float> mass;           // 1..Nat
+  float atz = 0.0f;                  // as calculated
+  bool atz_given = false;            // the control file's ATZ (>= 2) is kept
+};
 
-  if (!(f.Jbt == 0 || a == 4 || a == 10) || f.Nat < 1) {
-    math_gen::set_epsg_default();
-    return;
-  }
-  // Cell content.
+// The cell content of a phase, its occupation factor and, unless the control
+// file gives it, its ATZ; positions of layered phases along the layer axis
+// from angstroms to fractions.
+cell_content set_cell_content(int ph) {
+  pp::refinement_state_type& rs = state();
+  pp::phase_state& f = phase(ph);
+  const int a = std::abs(f.Jbt), off = atom_offset(ph);
+  const cs::spacegroup_type& g = f.phase_spacegroup;
+  cell_content c;
+  c.t.assign(static_cast<std::size_t>(f.Nat) + 1, 0.0f);
+  c.element.assign(static_cast<std::size_t>(f.Nat) + 1, std::string());
+  c.mass.assign(static_cast<std::size_t>(f.Nat) + 1, 0.0f);
   float tsum = 0.0f;
-  for (int i = 1; i <= f.Nat; ++i) tsum += t[static_cast<std::size_t>(i)];
-  const float tmean = tsum / static_cast<float>(f.Nat);
-  const float t1 = t[1];
-  f.occupation_factor = t1;
+  for (int i = 1; i <= f.Nat; ++i) {
+    const pp::atom_state& at = rs.atom[static_cast<std::size_t>(off + i)];
+    const float m = static_cast<float>(std::max(at.site_mult, 1));
+    c.t[static_cast<std::size_t>(i)] = at.atom_param[5].value * static_cast<float>(g.multiplicity) / m;
+    tsum += c.t[static_cast<std::size_t>(i)];
+  }
+  c.tmean = tsum / static_cast<float>(f.Nat);
+  c.t1 = c.t[1];
+  f.occupation_factor = c.t1;
   // Layered phases: the coordinate along the layer axis from angstroms.
   if (f.layer_axis >= 1 && f.layer_axis <= 3) {
     const int ax = f.layer_axis;
@@ -416,38 +435,49 @@ void atoms_and_cell_content(int ph) {
       }
     }
   }
+  float cell_mass = 0.0f;
+  for (int i = 1; i <= f.Nat; ++i) {
+    const pp::atom_state& at = rs.atom[static_cast<std::size_t>(off + i)];
+    const auto k = static_cast<std::size_t>(i);
+    c.t[k] = c.t1 != 0.0f ? c.t[k] / c.t1 : 0.0f;
+    c.element[k] = element_of(at);
+    scattering_chemical_tables::get_atomic_mass(c.element[k], c.mass[k]);
+    cell_mass += c.t[k] * static_cast<float>(at.site_mult) * c.mass[k];
+  }
+  c.atz = cell_mass * c.t1 * c.t1;
+  c.atz_given = f.ATZ >= 2.0f;
+  if (!c.atz_given) f.ATZ = c.atz;
+  return c;
+}
+
+void cell_content_listing(int ph, const cell_content& c) {
+  const pp::refinement_state_type& rs = state();
+  const pp::phase_state& f = phase(ph);
+  const int off = atom_offset(ph);
   out("");
   out(" => IT IS ASSUMED THAT THE FIRST GIVEN SITE IS FULLY OCCUPIED");
   out("    (If this is not the case, change the order of atoms to obtain correct values for the content of the unit cell)");
-  if (tmean < 0.99999988f)
+  if (c.tmean < 0.99999988f)
     out("    The phase contains sites partially occupied");
-  else if (tmean >= 1.0f)
-    wout("(a,f8.4)", "    The given occupation factors have been obtained mutiplying m/M by ", t1);
-  float cell_mass = 0.0f;
+  else if (c.tmean >= 1.0f)
+    wout("(a,f8.4)", "    The given occupation factors have been obtained mutiplying m/M by ", c.t1);
   for (int i = 1; i <= f.Nat; ++i) {
-    pp::atom_state& at = rs.atom[static_cast<std::size_t>(off + i)];
-    float& ti = t[static_cast<std::size_t>(i)];
-    ti = t1 != 0.0f ? ti / t1 : 0.0f;
-    const std::string symbol = element_of(at);
-    float mass = 0.0f;
-    scattering_chemical_tables::get_atomic_mass(symbol, mass);
-    cell_mass += ti * static_cast<float>(at.site_mult) * mass;
-    wout("(5a,f10.4)", "      -> Atom: ", fortio::fixlen(at.Typ, 4), ",  Chemical element: ", symbol, "  Atomic Mass: ",
-         mass);
+    const pp::atom_state& at = rs.atom[static_cast<std::size_t>(off + i)];
+    const auto k = static_cast<std::size_t>(i);
+    wout("(5a,f10.4)", "      -> Atom: ", fortio::fixlen(at.Typ, 4), ",  Chemical element: ", c.element[k],
+         "  Atomic Mass: ", c.mass[k]);
   }
-  const float atz = cell_mass * t1 * t1;
-  if (f.ATZ >= 2.0f) {
-    wout("(2(a,f14.2))", " => The given value of ATZ is", f.ATZ, " the program has calculated: ", atz);
+  if (c.atz_given) {
+    wout("(2(a,f14.2))", " => The given value of ATZ is", f.ATZ, " the program has calculated: ", c.atz);
     out("    The value of ATZ given in the input PCR file will be used for quantitative analysis");
   } else {
-    f.ATZ = atz;
-    wout("(a,f10.2)", " => The suggested value of ATZ is", atz);
+    wout("(a,f10.2)", " => The suggested value of ATZ is", c.atz);
     out("    This value will be used for quantitative analysis and ouput to the PCR/NEW file");
   }
   std::vector<std::string> content, occupations;
   for (int i = 1; i <= f.Nat; ++i) {
     const pp::atom_state& at = rs.atom[static_cast<std::size_t>(off + i)];
-    const float ti = t[static_cast<std::size_t>(i)];
+    const float ti = c.t[static_cast<std::size_t>(i)];
     content.push_back(fortio::edit("F8.4", ti * static_cast<float>(at.site_mult)) + " " + fortio::fixlen(at.Typ, 4));
     occupations.push_back("     " + fortio::edit("F8.4", 100.0f * ti) + " " + fortio::fixlen(at.label, 4));
   }
@@ -455,6 +485,32 @@ void atoms_and_cell_content(int ph) {
   term_lines(content, " + ", true);
   out(" => The normalized site occupation numbers in % are: ");
   term_lines(occupations, " : ", false);
+}
+
+// 18.4 (multiplicities, radii, occupations) and 18.5 (cell content): each
+// part set up, then listed.
+void atoms_and_cell_content(int ph) {
+  const pp::refinement_state_type& rs = state();
+  const pp::phase_state& f = phase(ph);
+  const int a = std::abs(f.Jbt), off = atom_offset(ph);
+  if ((a == 2 && f.Nat == 0) || a == 3) return;
+  math_gen::set_epsg(0.001f);
+  site_data(ph);
+  if (rs.Sym == 1)
+    for (int i = 1; i <= f.Nat; ++i) site_symmetry(rs.atom[static_cast<std::size_t>(off + i)], f.phase_spacegroup);
+  atom_listing(ph);
+  rigid_body_angles_to_radians(ph);
+
+  // Multiple cell.
+  if (std::abs(f.Jdi) == 2) {
+    out(" => Transformation Matrix for Multiple Cell coordinate calculations: ");
+    out(f.Jdi == 2 ? "    International Tables convention :   (a',b',c') = (a, b, c) . M "
+                   : "    Transpose of International Tables convention :   (a',b',c')t = M . (a, b, c)t  ");
+    for (int r = 0; r < 3; ++r)
+      wout("(3f6.1,f8.5)", f.cell_transform[static_cast<std::size_t>(r)], f.cell_origin[static_cast<std::size_t>(r)]);
+  }
+
+  if ((f.Jbt == 0 || a == 4 || a == 10) && f.Nat >= 1) cell_content_listing(ph, set_cell_content(ph));
   math_gen::set_epsg_default();
 }
 
@@ -587,21 +643,37 @@ bool local_axes_type(const std::string& typ) {
   return t == "MULT" || t == "DIPO" || t == "QUAD" || t == "HXAP" || t == "DISP";
 }
 
-void cell_and_local_axes(int ph) {
+// The form-factor model of an atom with local axes, or null.
+template <class State>
+auto* local_axes_model(State& rs, const pp::atom_state& at) {
+  const bool has = local_axes_type(at.Typ) && at.Spc >= 1 && at.Spc < static_cast<int>(rs.mag_ff_model.size());
+  return has ? &rs.mag_ff_model[static_cast<std::size_t>(at.Spc)] : nullptr;
+}
+
+// The rotation to the local Cartesian axes of every atom model of the phase
+// that has them.
+void set_local_rotations(int ph) {
   pp::refinement_state_type& rs = state();
-  pp::phase_state& f = phase(ph);
+  const pp::phase_state& f = phase(ph);
+  const int off = atom_offset(ph);
+  for (int i = 1; i <= f.Nat; ++i)
+    if (pp::mag_ff_model_type* model = local_axes_model(rs, rs.atom[static_cast<std::size_t>(off + i)]))
+      model->local_rotation = crystal_types::rot_matrix(model->axis, -model->angle, &f.phase_cell);
+}
+
+void cell_and_local_axes(int ph) {
+  const pp::refinement_state_type& rs = state();
+  const pp::phase_state& f = phase(ph);
   wout("(a,a)", " => Cell constraints according to Laue symmetry: ", fortio::trim(f.phase_spacegroup.laue_class));
   crystal_types::write_crystal_cell(f.phase_cell, out_unit);
   const int off = atom_offset(ph);
   for (int i = 1; i <= f.Nat; ++i) {
-    pp::atom_state& at = rs.atom[static_cast<std::size_t>(off + i)];
-    if (!local_axes_type(at.Typ) || at.Spc < 1 || at.Spc >= static_cast<int>(rs.mag_ff_model.size())) continue;
-    pp::mag_ff_model_type& model = rs.mag_ff_model[static_cast<std::size_t>(at.Spc)];
-    const crystal_types::rmat3 r = crystal_types::rot_matrix(model.axis, -model.angle, &f.phase_cell);
-    model.local_rotation = r;
+    const pp::atom_state& at = rs.atom[static_cast<std::size_t>(off + i)];
+    const pp::mag_ff_model_type* model = local_axes_model(rs, at);
+    if (model == nullptr) continue;
     wout("(a,a,2x,a)", " => Rotation matrix to local cartesian axis for atom: ", fortio::trim(at.label),
          fortio::trim(at.Typ));
-    for (const auto& row : r) wout("(3f12.4)", row);
+    for (const auto& row : model->local_rotation) wout("(3f12.4)", row);
   }
 }
 
@@ -612,51 +684,82 @@ float cell_volume(int ph, int p) {
   return static_cast<float>(static_cast<double>(c[0]) * c[1] * c[2] * std::sqrt(std::max(root, 0.0)));
 }
 
+// The set-up of the phase in pattern p that its listing shows: the cell
+// volume, the absorption coefficients of a time-of-flight pattern, the scale
+// of a phase of kind 2 fixed, and a preferred-orientation G1 of exactly 1
+// refined moved off 1.
+void set_up_phase_in_pattern(int ph, int p) {
+  const pp::refinement_state_type& rs = state();
+  const pp::phase_state& f = phase(ph);
+  pp::phase_pattern_state& pps = phase_pattern(ph, p);
+  pps.cell_volume = cell_volume(ph, p);
+  const pp::pattern_state& pat = pattern(p);
+  if (pat.Uni == 1 && (pps.Npr == 4 || pps.Npr >= 8) && (pat.Iabscor == 2 || pat.Iabscor == 4))
+    tof_absorption::set_coeff(p, 0.5f * pat.pattern_params[pp::glb_slot::Lambda].value);
+  if (std::abs(f.Jbt) == 2) {
+    coded_value& scale = pps.prof_param[pp::prof_slot::Scale];
+    if (std::fabs(scale.code) >= 1.0e-7f) {
+      scale.code = 0.0f;
+      pravon_inout::message_cons(" Scale factor fixed for phase:", ph, 0.0f, 1);
+    }
+  }
+  if (std::abs(pps.Irf) != 4 && rs.Cry != 4) {
+    coded_value& g1 = pps.prof_param[pp::prof_slot::Pref1];
+    if (pat.Nor == 1 && std::fabs(g1.code) >= 0.2f && std::fabs(g1.value - 1.0f) <= 1.0e-5f) g1.value = 0.999f;
+  }
+}
+
+// After the listing, which shows them as given: negative X and Y of the
+// profile function 7 become 0.001.
+void fix_negative_xy(int ph, int p) {
+  const pp::refinement_state_type& rs = state();
+  pp::phase_pattern_state& pps = phase_pattern(ph, p);
+  if (std::abs(pps.Irf) == 4 || rs.Cry == 4 || pps.Npr != 7) return;
+  coded_value& x = pps.prof_param[pp::prof_slot::X];
+  coded_value& y = pps.prof_param[pp::prof_slot::Y];
+  if (x.value < 0.0f || y.value < 0.0f) {
+    console(" Input X and/or Y parameters negative!");
+    console("                (value fixed at 0.001)");
+    if (x.value < 0.0f) x.value = 0.001f;
+    if (y.value < 0.0f) y.value = 0.001f;
+  }
+}
+
 void phase_parameters(int ph) {
-  pp::refinement_state_type& rs = state();
-  pp::phase_state& f = phase(ph);
+  const pp::refinement_state_type& rs = state();
   const int first = first_pattern(ph);
   for (int p = 1; p <= rs.NPATT; ++p) {
-    pp::phase_pattern_state& pps = phase_pattern(ph, p);
+    const pp::phase_pattern_state& pps = phase_pattern(ph, p);
     if (pps.contrib == 0) continue;
     const bool integrated = pps.Irf == 4 || rs.Cry == 4;
     wout("(/,a,i3)", integrated ? " =>-------> SCALE FACTORS, EXTINCTION AND CELL PARAMETERS FOR PATTERN:"
                                 : " =>-------> PROFILE PARAMETERS FOR PATTERN:", p);
-    pps.cell_volume = cell_volume(ph, p);
-    const pp::pattern_state& pat = pattern(p);
-    if (pat.Uni == 1 && (pps.Npr == 4 || pps.Npr >= 8) && (pat.Iabscor == 2 || pat.Iabscor == 4))
-      tof_absorption::set_coeff(p, 0.5f * pat.pattern_params[pp::glb_slot::Lambda].value);
-    if (std::abs(f.Jbt) == 2) {
-      coded_value& scale = pps.prof_param[pp::prof_slot::Scale];
-      if (std::fabs(scale.code) >= 1.0e-7f) {
-        scale.code = 0.0f;
-        pravon_inout::message_cons(" Scale factor fixed for phase:", ph, 0.0f, 1);
-      }
-    }
-    if (std::abs(pps.Irf) != 4 && rs.Cry != 4) {
-      coded_value& g1 = pps.prof_param[pp::prof_slot::Pref1];
-      if (pat.Nor == 1 && std::fabs(g1.code) >= 0.2f && std::fabs(g1.value - 1.0f) <= 1.0e-5f) g1.value = 0.999f;
-    }
+    set_up_phase_in_pattern(ph, p);
     profile_values(ph, p);
-    if (std::abs(pps.Irf) != 4 && rs.Cry != 4 && pps.Npr == 7) {
-      coded_value& x = pps.prof_param[pp::prof_slot::X];
-      coded_value& y = pps.prof_param[pp::prof_slot::Y];
-      if (x.value < 0.0f || y.value < 0.0f) {
-        console(" Input X and/or Y parameters negative!");
-        console("                (value fixed at 0.001)");
-        if (x.value < 0.0f) x.value = 0.001f;
-        if (y.value < 0.0f) y.value = 0.001f;
-      }
-    }
+    fix_negative_xy(ph, p);
     print_codesprof_of_pattern(ph, p);
     microstructure_models(ph);
-    if (p == first) cell_and_local_axes(ph);
+    if (p == first) {
+      set_local_rotations(ph);
+      cell_and_local_axes(ph);
+    }
   }
 }
 
 // --- 18.7, 18.8
-void propagation_vectors(int ph) {
+// Per propagation vector: whether k is equivalent to -k (2k integral,
+// whatever the centring), unless the list was augmented with -k.
+void set_k_equivalence(int ph) {
   pp::phase_state& f = phase(ph);
+  for (int v = 1; v <= f.Nvk && v <= pp::N_EQ; ++v) {
+    const auto& k = f.phase_kvectors[static_cast<std::size_t>(v)];
+    const bool lattice = propagation_vectors::k_equiv_minus_k({k[1].value, k[2].value, k[3].value}, "P");
+    f.k_equiv_minus_k[static_cast<std::size_t>(v)] = (f.nvk_negative != 'Y' && lattice) ? 1 : 0;
+  }
+}
+
+void propagation_vectors(int ph) {
+  const pp::phase_state& f = phase(ph);
   if (f.nvk_negative == 'Y') {
     wout("(/,a,/)", " => The list of [K] vectors has been augmented with [-K]");
     wout("(/,a,i3)", " => Number of propagation vectors [K]+[-K] = ", f.Nvk);
@@ -667,9 +770,6 @@ void propagation_vectors(int ph) {
     const auto& k = f.phase_kvectors[static_cast<std::size_t>(v)];
     wout("(a,i3,3f8.4)", " => Vector [K]: ", v, k[1].value, k[2].value, k[3].value);
     wout("(a,i3,3f8.2)", "          Code: ", v, k[1].code, k[2].code, k[3].code);
-    // The flag asks only that 2k be integral, whatever the centring.
-    const bool lattice = propagation_vectors::k_equiv_minus_k({k[1].value, k[2].value, k[3].value}, "P");
-    f.k_equiv_minus_k[static_cast<std::size_t>(v)] = (f.nvk_negative != 'Y' && lattice) ? 1 : 0;
   }
 }
 
@@ -818,6 +918,7 @@ void set_up_phase(int ph) {
   const bool with_atoms = !((a == 2 && f.Nat == 0) || a == 3);
   atoms_and_cell_content(ph);
   phase_parameters(ph);
+  set_k_equivalence(ph);
   propagation_vectors(ph);
   constraints(ph);
   reflections(ph, with_atoms);

@@ -1,6 +1,7 @@
 // Test support of the fixture jobs: a control file (with the files it names)
 // copied into the scratch folder, read and set up as a run does, and the
 // calculated profile compared with an expected one.
+// Compiled once (job_test_support.cpp, library pravon_test_support).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -23,17 +24,7 @@ using namespace pravon_test;
 namespace pp = pravon_params;
 
 // Numbers of the fixture lines that do not start with "#".
-inline std::vector<std::vector<double>> table(const fs::path& path) {
-  std::vector<std::vector<double>> rows;
-  for (const std::string& line : file_lines(path)) {
-    if (line.empty() || line[0] == '#') continue;
-    std::istringstream in(line);
-    std::vector<double> row;
-    for (double v; in >> v;) row.push_back(v);
-    rows.push_back(row);
-  }
-  return rows;
-}
+std::vector<std::vector<double>> table(const fs::path& path);
 
 // A reference fixture of "key value" lines and "refl h k l value" lines (one
 // per reflection, in file order); lines starting with "#" are comments.
@@ -42,23 +33,7 @@ struct keyed_reference {
   std::vector<std::array<double, 4>> refl;
 };
 
-inline keyed_reference load_reference(const fs::path& path) {
-  keyed_reference ref;
-  for (const std::string& line : file_lines(path)) {
-    if (line.empty() || line[0] == '#') continue;
-    std::istringstream in(line);
-    std::string key;
-    in >> key;
-    if (key == "refl") {
-      std::array<double, 4> r{};
-      for (double& v : r) in >> v;
-      ref.refl.push_back(r);
-    } else {
-      in >> ref.sums[key];
-    }
-  }
-  return ref;
-}
+keyed_reference load_reference(const fs::path& path);
 
 class fixture_job : public scratch_test {
  protected:

@@ -1,6 +1,7 @@
 // Test support for the least-squares pieces: the run's report files captured
 // in memory, parameters attached to slots with their solution, shift and
 // variance, and the keyed rows of the least-squares fixtures.
+// Compiled once (least_squares_support.cpp, library pravon_test_support).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -35,53 +36,23 @@ struct cycle_work {
 };
 
 // Parameter n: its solution (raw shift) in VX and its variance in RJAC.
-inline void solution(int n, float vx, float variance) {
-  pravon_params::VX(n) = vx;
-  pravon_params::RJAC(n, n) = variance;
-}
+void solution(int n, float vx, float variance);
 
-inline test_fixture::keyed_rows fixture(const std::string& name) {
-  return test_fixture::load_keyed_rows("least_squares/" + name);
-}
+test_fixture::keyed_rows fixture(const std::string& name);
 
 // The rows of one kind whose first number is key.
-inline std::vector<std::vector<double>> rows_of(const test_fixture::keyed_rows& rows, const std::string& kind,
-                                                double key) {
-  std::vector<std::vector<double>> out;
-  auto [b, e] = rows.equal_range(kind);
-  for (auto it = b; it != e; ++it)
-    if (!it->second.empty() && it->second[0] == key) out.push_back(it->second);
-  return out;
-}
+std::vector<std::vector<double>> rows_of(const test_fixture::keyed_rows& rows, const std::string& kind,
+                                         double key);
 
 // |a - b| <= rel max(|a|, |b|) + abs.
-inline ::testing::AssertionResult near_rel(double a, double b, double rel, double abs = 0.0) {
-  const double bound = rel * std::max(std::fabs(a), std::fabs(b)) + abs;
-  if (std::fabs(a - b) <= bound) return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << a << " vs " << b << " (difference " << std::fabs(a - b) << " > " << bound
-                                       << ")";
-}
+::testing::AssertionResult near_rel(double a, double b, double rel, double abs = 0.0);
 
 // Compares lines with the golden file TESS_DATA_DIR/least_squares/<name>
 // (after its header line). With TESS_GOLDEN_OUT set, the lines are also
 // written to that folder under the same name, for review.
-inline void expect_golden(const std::string& name, const std::vector<std::string>& lines) {
-  if (const char* dir = std::getenv("TESS_GOLDEN_OUT")) {
-    std::ofstream f(std::string(dir) + "/" + name);
-    f << "# golden " << name << ": reviewed output of the refinement program's report\n";
-    for (const std::string& l : lines) f << l << "\n";
-  }
-  const std::vector<std::string> golden = test_fixture::lines_after_header("least_squares/" + name);
-  EXPECT_EQ(lines.size(), golden.size()) << name;
-  for (std::size_t i = 0; i < std::min(lines.size(), golden.size()); ++i)
-    EXPECT_EQ(lines[i], golden[i]) << name << " line " << i + 2;
-}
+void expect_golden(const std::string& name, const std::vector<std::string>& lines);
 
 // A run as fresh_run gives it, with room for maxpoint points.
-inline void fresh_run_points(int npatt, int nph, int maxparam, int maxpoint, int maxreflt = 64) {
-  fresh_run(npatt, nph, maxparam, maxreflt);
-  rs.MaxPOINT = maxpoint;
-  pravon_params::allocate_arrays();
-}
+void fresh_run_points(int npatt, int nph, int maxparam, int maxpoint, int maxreflt = 64);
 
 }  // namespace least_squares_test

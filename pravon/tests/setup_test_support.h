@@ -1,5 +1,6 @@
 // Test support for the run set-up: small run dimensions, one pattern on a
 // given grid, and the reference rows of tools/make_write_out_reference.py.
+// Compiled once (setup_test_support.cpp, library pravon_test_support).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -15,23 +16,11 @@ namespace setup_test {
 namespace pp = pravon_params;
 using test_fixture::keyed_rows;
 
-inline const keyed_rows& reference() {
-  static const keyed_rows rows = test_fixture::load_keyed_rows("write_out/reference.txt");
-  return rows;
-}
+const keyed_rows& reference();
 // The values of the one row of a kind.
-inline std::vector<double> ref(const std::string& kind) {
-  const auto it = reference().find(kind);
-  EXPECT_NE(it, reference().end()) << "no row " << kind;
-  return it == reference().end() ? std::vector<double>{} : it->second;
-}
+std::vector<double> ref(const std::string& kind);
 // Every row of a kind, in order.
-inline std::vector<std::vector<double>> refs(const std::string& kind) {
-  std::vector<std::vector<double>> v;
-  const auto range = reference().equal_range(kind);
-  for (auto it = range.first; it != range.second; ++it) v.push_back(it->second);
-  return v;
-}
+std::vector<std::vector<double>> refs(const std::string& kind);
 
 // A scratch folder with the arrays of a small run of npatt patterns.
 class setup_case : public pravon_test::scratch_test {

@@ -309,6 +309,27 @@ TEST_F(GmapsynInput, ExamplesReadAsFourierEchoesThem) {
   EXPECT_EQ(gmapsyn_fourier::planned_map_name("si.inp"), "");  // not in this folder
 }
 
+TEST_F(GmapsynInput, TheRockSaltExampleReadsAsFourierEchoesIt) {
+  std::ifstream nacl(examples() + "/nacl.inp");
+  gmapsyn_fourier::lee_datos(nacl);
+  ASSERT_FALSE(gmapsyn_state.error_flag);
+  const auto& f = fourier_input;
+  ASSERT_EQ(f.atoms.natoms, 2);
+  EXPECT_EQ(f.atoms.atom(2).lab, "cl");
+  EXPECT_FLOAT_EQ(f.atoms.atom(2).x[0], 0.5f);
+  EXPECT_EQ(f.n_peaks, 2);
+  EXPECT_FLOAT_EQ(f.d_min, 2.9f);
+  EXPECT_FLOAT_EQ(f.d_max, 3.0f);
+  // fourier's listing of the same file echoes the values read
+  test_fixture::scratch dir("nacl_echo");
+  for (const char* file : {"nacl.inp", "nacl.fou"}) std::filesystem::copy_file(examples() + "/" + file, file);
+  ASSERT_EQ(test_fixture::run_process(FOURIER_BINARY, {"nacl.inp"}), 0);
+  const std::string listing = test_fixture::read_file("nacl.fout");
+  EXPECT_THAT(listing, HasSubstr("!----  " + f.title));
+  EXPECT_THAT(listing, HasSubstr("Hermann-Mauguin Symbol: " + f.spgr_symbol));
+  EXPECT_THAT(listing, HasSubstr("a =       5.6400      b =       5.6400      c =       5.6400"));
+}
+
 TEST_F(GmapsynInput, PlannedMapName) {
   test_fixture::scratch dir("planned");
   test_fixture::write_file("run.1.inp", "file bin\nend\n");

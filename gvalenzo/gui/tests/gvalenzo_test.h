@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "frame_test.h"
 #include "valenzo_parameters.h"
 #include "valenzo_procedures.h"
 #include "winteracter.h"
@@ -21,15 +22,8 @@ namespace fs = std::filesystem;
 
 inline const fs::path work = fs::current_path();
 
-inline std::string file_text(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-inline void put_file(const fs::path& p, const std::string& text) {
-  if (p.has_parent_path()) fs::create_directories(p.parent_path());
-  std::ofstream(p, std::ios::binary) << text;
-}
+using frame_test::file_text;
+using frame_test::put_file;
 
 struct gui_run {
   std::string transcript;

@@ -4,7 +4,6 @@
 // choices and Help.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -12,6 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "TSLB_atom_mod.h"
+#include "TSLB_cryst_types.h"
+#include "TSLB_form_cif.h"
+#include "TSLB_symmetry.h"
 #include "gvalenzo_test.h"
 
 using ::testing::HasSubstr;
@@ -35,31 +38,16 @@ fs::path case_folder(const std::string& name) {
 
 // ------------------------------------------------------------- whole runs, goldens --
 
-struct process_run {
-  int status = -1;
-  std::string transcript;
-};
+using frame_test::process_run;
 
 // GValenzo run where the build put it, beside valenzo; PATH holds nothing of ours.
 process_run run_gvalenzo(const fs::path& folder, const std::string& script, const std::string& args) {
-  put_file(folder / "run.script", script);
-  const std::string cmd = "cd '" + folder.string() +
-                          "' && env -u PRAVON WINTERACTER_BACKEND=headless PATH=/nonexistent"
-                          " WINTERACTER_SCRIPT=run.script WINTERACTER_TRANSCRIPT=run.txt '" GVALENZO_EXE "' " +
-                          args + " > out.txt 2>&1";
-  const int rc = std::system(cmd.c_str());
-  // The folder of the run, which the dialog shows, is written "<run>".
-  std::string t = file_text(folder / "run.txt");
-  for (std::size_t at; (at = t.find(folder.string())) != std::string::npos;)
-    t.replace(at, folder.string().size(), "<run>");
-  return {WIFEXITED(rc) ? WEXITSTATUS(rc) : -1, t};
+  return frame_test::run_headless(GVALENZO_EXE, folder, script, args, "/nonexistent");
 }
 
 // Compares with tests/data/gvalenzo/gui/<name>.txt; GVALENZO_UPDATE=1 writes the golden.
 void expect_golden(const std::string& name, const std::string& transcript) {
-  const fs::path golden = fs::path(TESS_DATA_DIR) / "gvalenzo" / "gui" / (name + ".txt");
-  if (std::getenv("GVALENZO_UPDATE")) put_file(golden, transcript);
-  EXPECT_EQ(transcript, file_text(golden)) << name;
+  frame_test::expect_golden(fs::path(TESS_DATA_DIR) / "gvalenzo" / "gui", name, transcript, "GVALENZO_UPDATE");
 }
 
 TEST(GvalenzoRuns, TranscriptsEqualTheGoldens) {
@@ -71,8 +59,10 @@ TEST(GvalenzoRuns, TranscriptsEqualTheGoldens) {
       // The job loaded from another folder; Run saves it in the folder shown, runs
       // valenzo, shows the new results; the viewer's close, then the main window's.
       {"start_file_run", "jobs/rutile.tsf", "command 40002\nclose 1\nclose\n"},
-      // Import CIF, then Run on <code>_tsf.
-      {"import_run", "", "command 40013\nfile \"quartz.cif\"\ncommand 40002\nclose 1\ncommand 40004\n"},
+      // Import CIF, then Run on <code>_tsf with restraints asked for, and their viewer.
+      {"import_run", "",
+       "command 40013\nfile \"quartz.cif\"\ntick 1011 1\ncommand 40002\nclose 1\ncommand 40010\nclose 2\n"
+       "command 40004\n"},
       // No extension: nothing loaded.  Open, both grids and their spinners, Save; Save as
       // confirmed, Save as cancelled; New.
       {"open_edit_save", "rutile",
@@ -180,6 +170,27 @@ TEST(GvalenzoRun, ErrorsOfTheDialogStopRunBeforeAnythingIsWritten) {
     EXPECT_FALSE(fs::exists(f / "rutile.tsf")) << c.edit;
     EXPECT_FALSE(fs::exists(f / "stub.log")) << c.edit;
   }
+}
+
+TEST(GvalenzoRun, AGroupGivenByItsOperatorsNeedsNoSymbol) {
+  // As the library writes a group of no table setting: Symm lines and no symbol.
+  const fs::path f = case_folder("symm");
+  put_file(f / "p1bar.tsf", "Title operators only\nCell 5.1 6.2 7.3 90 95 90\nSymm x,y,z\nSymm -x,-y,-z\n"
+                            "Atom O1 O-2 0.1 0.2 0.3 0.5 1.0\n");
+  const gui_run r = run_here(f, "command 40008\ntext 1002 \"other\"\ncommand 40008\n", {"p1bar.tsf"}, stub_bin());
+  EXPECT_THAT(r.transcript, Not(HasSubstr("Space Group is not defined")));
+  crystal_types::crystal_cell_type cell;
+  crystallographic_symmetry::spacegroup_type group;
+  atom_module::atom_list_type atoms;
+  const std::string mode = "TSF";
+  io_formats::readn_set_xtal_structure_split((f / "other.tsf").string(), cell, group, atoms, &mode);
+  ASSERT_FALSE(io_formats::err_form) << io_formats::err_form_mess;
+  EXPECT_EQ(group.multiplicity, 2);
+  EXPECT_EQ(atoms.natoms, 1);
+  // Without the operators a blank symbol is refused.
+  put_file(f / "nogroup.tsf", "Title no group\nCell 5.1 6.2 7.3 90 95 90\nAtom O1 O-2 0.1 0.2 0.3 0.5 1.0\n");
+  const gui_run refused = run_here(f, "command 40008\nbox 1\n", {"nogroup.tsf"}, stub_bin());
+  EXPECT_THAT(refused.transcript, HasSubstr("Space Group is not defined"));
 }
 
 TEST(GvalenzoRun, SaveAsWritesWhereChosenAndCancelWritesNothing) {

@@ -9,6 +9,41 @@
 
 namespace winteracter_frame {
 
+winteracter::field_resource* add_field(winteracter::dialog_resource& dialog, int id,
+                                       winteracter::field_kind kind, std::string text) {
+  winteracter::field_resource f;
+  f.id = id;
+  f.kind = kind;
+  f.text = std::move(text);
+  dialog.fields.push_back(f);
+  return &dialog.fields.back();
+}
+
+void command_line_file(const std::vector<std::string>& args, std::string& root, std::string& code) {
+  root.clear();
+  code.clear();
+  if (args.empty()) return;
+  const std::string arg = fortio::trim(args.front().substr(0, 250));
+  const std::string r = file_root_of(arg);
+  if (r == arg) return;
+  root = fortio::trim(r.substr(0, 150));
+  code = code_of(root);
+}
+
+void message_loop(int& type, winteracter::message_record& message, const loop_handlers& h) {
+  winteracter::enable_message(winteracter::msg_field_changed, true);
+  for (bool going = true; going;) {
+    winteracter::get_message(type, message);
+    switch (type) {
+      case winteracter::msg_command: going = h.command(message.value1); break;
+      case winteracter::msg_push_button: h.push_button(message.value1); break;
+      case winteracter::msg_close_request: going = false; break;
+      case winteracter::msg_field_changed: h.field_changed(); break;
+      default: break;
+    }
+  }
+}
+
 void open_main(const frame_resources& r) {
   winteracter::start_kit();
   winteracter::main_window_options options;

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,6 +23,24 @@ struct frame_resources {
   std::vector<int> status_widths{};
   int width = 800, height = 600;
 };
+
+// Appends a field to a dialog resource and returns it (valid until the next one is added).
+winteracter::field_resource* add_field(winteracter::dialog_resource& dialog, int id,
+                                       winteracter::field_kind kind, std::string text);
+
+// The file named on the command line (at most 250 characters of the first argument):
+// its root, cut to 150 characters, and its code.  Both are blank without an argument or
+// when the name has no extension (a "." of a folder is not one).
+void command_line_file(const std::vector<std::string>& args, std::string& root, std::string& code);
+
+// The main loop: field-changed messages are enabled, then every message goes to its
+// handler until a command handler says stop (false) or the main window is asked to close.
+struct loop_handlers {
+  std::function<bool(int)> command;         // menu or toolbar command: its id
+  std::function<void(int)> push_button;     // dialog push button: its id
+  std::function<void()> field_changed;      // the message is in the record given
+};
+void message_loop(int& type, winteracter::message_record& message, const loop_handlers& handlers);
 
 // Starts the kit and opens the main window with the dialog as its client area.
 void open_main(const frame_resources& resources);

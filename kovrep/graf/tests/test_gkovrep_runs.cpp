@@ -3,13 +3,13 @@
 // kovrep that acts as each case asks, the real kovrep, Save as, Help and the ways out.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
+#include "frame_test.h"
 #include "kovrep_parameters.h"
 #include "kovrep_procedures.h"
 #include "winteracter.h"
@@ -24,15 +24,8 @@ namespace fs = std::filesystem;
 
 const fs::path work = fs::current_path();
 
-std::string file_text(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void put_file(const fs::path& p, const std::string& text) {
-  fs::create_directories(p.parent_path());
-  std::ofstream(p, std::ios::binary) << text;
-}
+using frame_test::file_text;
+using frame_test::put_file;
 
 // A fresh folder for a case, with jobs/mnsi.smb, and the scratch folder as the current one.
 fs::path case_folder(const std::string& name) {
@@ -46,31 +39,17 @@ fs::path case_folder(const std::string& name) {
 
 // ------------------------------------------------------------- whole runs, goldens --
 
-struct process_run {
-  int status = -1;
-  std::string transcript;
-};
+using frame_test::process_run;
 
 process_run run_gkovrep(const fs::path& folder, const std::string& script, const std::string& args,
                         const std::string& env = "") {
-  put_file(folder / "run.script", script);
-  const std::string cmd = "cd '" + folder.string() + "' && env -u PRAVON WINTERACTER_BACKEND=headless " +
-                          env + " PATH='" + fs::path(KOVREP_EXE).parent_path().string() +
-                          "' WINTERACTER_SCRIPT=run.script WINTERACTER_TRANSCRIPT=run.txt '" +
-                          GKOVREP_EXE "' " + args + " > out.txt 2>&1";
-  const int rc = std::system(cmd.c_str());
-  // The folder of the run, which the dialog shows, is written "<run>".
-  std::string t = file_text(folder / "run.txt");
-  for (std::size_t at; (at = t.find(folder.string())) != std::string::npos;)
-    t.replace(at, folder.string().size(), "<run>");
-  return {WIFEXITED(rc) ? WEXITSTATUS(rc) : -1, t};
+  return frame_test::run_headless(GKOVREP_EXE, folder, script, args, fs::path(KOVREP_EXE).parent_path().string(),
+                                  env);
 }
 
 // Compares with tests/data/gkovrep/<name>.txt; GKOVREP_UPDATE=1 writes the golden instead.
 void expect_golden(const std::string& name, const std::string& transcript) {
-  const fs::path golden = fs::path(TESS_DATA_DIR) / "gkovrep" / (name + ".txt");
-  if (std::getenv("GKOVREP_UPDATE")) put_file(golden, transcript);
-  EXPECT_EQ(transcript, file_text(golden)) << name;
+  frame_test::expect_golden(fs::path(TESS_DATA_DIR) / "gkovrep", name, transcript, "GKOVREP_UPDATE");
 }
 
 TEST(GkovrepRuns, TranscriptsEqualTheGoldens) {

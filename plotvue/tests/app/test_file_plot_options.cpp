@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "fortio.h"
 #include "menu_module.h"
 #include "plotvue_params.h"
 #include "plotvue_services.h"
@@ -97,11 +98,14 @@ TEST_F(FilePlotOptions, CommandsAskTheirSubsystemsAndLog) {
       {"HPGL", 1192, [] {}, {"orientation_box", "create_hpgl_file"}, ""},
       {"bitmap", 1193, [] {}, {"create_bmp_file"}, ""},
       {"focus without data", 201, [] { pv.Npat = 0; }, {}, " \n > Focus on plot:\n  => WARNING: ! No data on screen!\n \n"},
-      {"focus", 201, [] { pv.Npat = 1; }, {"dialog_box_focus"}, " \n > Focus on plot:\n"},
+      // The dialogs below are the real ones, cancelled by the empty script or answered.
+      {"focus", 201, [] { pv.Npat = 1; }, {}, " \n > Focus on plot:\n"},
       // The limits dialog, cancelled by the empty script, shows the data window again.
       {"zoom", 202, [] { pv.Npat = 1; }, {"dessin"}, " \n > Zoom on plot:\n"},
-      {"graduations", 302, [] {}, {"dialog_box_graduations"}, " \n > Select number of X and Y graduations\n"},
-      {"grid", 303, [] { pv.grille_X = true, pv.grille_Y = false; }, {"dialog_box_grille"},
+      {"graduations", 302, [] { pv.grad_X.nb = 4, pv.grad_Y.nb = 10, pv.X_tics_number = 2, pv.Y_tics_number = 0; }, {},
+       " \n > Select number of X and Y graduations\n \n > Number of major X and Y intervals:   4 10\n"
+       " \n > Number of minor X and Y intervals:   2  0\n"},
+      {"grid", 303, [] { pv.grille_X = true, pv.grille_Y = false; }, {},
        " \n > Grid:\n         grid on X axis\n         no grid on Y axis\n"},
       {"hkl reflexion", 214, [] {}, {"select_hkl_reflexion"}, " \n > Select (hkl) reflexion:\n"},
       {"3-D lines confirmed", 2054, [] { plotvue_standins::dialogs_confirm = true, pv.lines_3d = true, pv.lines3D_step = 5; },
@@ -109,10 +113,13 @@ TEST_F(FilePlotOptions, CommandsAskTheirSubsystemsAndLog) {
       {"3-D lines cancelled", 2054, [] { plotvue_standins::dialogs_confirm = false; }, {"dialog_box_3dlines_step"}, ""},
       {"plot order", 2055, [] { pv.plot_in_positive_order = true; }, {"dessin"},
        " \n > Change plot order: => negative order\n"},
-      {"frame width confirmed", 206, [] { plotvue_standins::dialogs_confirm = true, pv.cadre.largeur = 0.65f; },
-       {"dialog_box_frame_width", "dessin"}, " \n > Enter frame width: 0.65\n"},
-      {"frame width cancelled", 206, [] { plotvue_standins::dialogs_confirm = false, pv.cadre.largeur = 0.7f; },
-       {"dialog_box_frame_width"}, " \n > Enter frame width: 0.70\n"},
+      {"frame width confirmed", 206, [] {
+         pv.cadre.largeur = 0.65f;
+         realwin::headless::script().dialog(realwin::id_ok);
+       },
+       {"dessin"}, "      . frame width =  0.650\n \n > Enter frame width: 0.65\n"},
+      {"frame width cancelled", 206, [] { pv.cadre.largeur = 0.7f, pv.cadre.largeur_tmp = 0.7f; }, {},
+       "      . frame width =  0.700\n \n > Enter frame width: 0.70\n"},
       {"horizontal line", 212, [] { plotvue_standins::dialogs_confirm = true; }, {"select_xy_line_value Y", "dessin"},
        " \n > Draw an horizontal line (Y constant):\n"},
       {"vertical line cancelled", 213, [] { plotvue_standins::dialogs_confirm = false; }, {"select_xy_line_value X"},
@@ -121,8 +128,17 @@ TEST_F(FilePlotOptions, CommandsAskTheirSubsystemsAndLog) {
       {"3-D, negative defaults", 2051, [] {}, {"plot_3d_options -", "dessin"}, ""},
       {"3-D, positive defaults", 2052, [] {}, {"plot_3d_options +", "dessin"}, ""},
       {"hidden parts", 2053, [] { pv.hidden_part = false; }, {"dessin"}, " \n > Plot hidden parts\n"},
-      {"frame features", 3084, [] { plotvue_standins::dialogs_confirm = true; }, {"dialog_box_frame_features", "dessin"},
-       ""},
+      {"frame features", 3084, [] {
+         pv.frame_line_thickness = 2, pv.major_X_tics = {1, 3}, pv.major_Y_tics = {2, 4}, pv.minor_X_tics = {0, 5}, pv.minor_Y_tics = {0, 9};
+         pv.X_line_down = pv.Y_line_left = true, pv.X_line_up = pv.Y_line_right = false;
+         realwin::headless::script().dialog(realwin::id_ok);
+       },
+       {"dessin"},
+       " \n > New frame features:\n      Frame line thickness   :    2\n      Major X tics thickness :    1\n"
+       "      Major Y tics thickness :    2\n      Minor X tics thickness :    0\n      Minor Y tics thickness :    0\n"
+       "      Major X tics length    :    3\n      Major Y tics length    :    4\n      Minor X tics length    :    5\n"
+       "      Minor Y tics length    :    9\n      Draw down  X line    : yes\n      Draw up    X line    : no\n"
+       "      Draw left  Y line    : yes\n      Draw right Y line    : no\n"},
   };
   const bool confirm = plotvue_standins::dialogs_confirm;
   for (const auto& c : cases) {
@@ -362,51 +378,68 @@ TEST_F(FilePlotOptions, ViewAFileInATextWindow) {
 // Pattern styles (304-307) and offsets (204) over patterns 2 and 3 plotted of three: one
 // dialog for all when the user says so, else one per plotted pattern; the plot is redrawn
 // only when a dialog changed something (the flag is cleared first for 305-307) or, for
-// the offsets, when one was confirmed.
+// the offsets, when one was confirmed.  The question and the style dialogs are the real
+// ones, answered by a script; what is shown is read from the kit's transcript.
 TEST_F(FilePlotOptions, OneDialogForAllPlottedPatternsOrOnePerPattern) {
+  namespace hl = realwin::headless;
+  const auto for_all = [] { hl::script().dialog(realwin::id_ok); };
+  const auto per_pattern = [] { hl::script().dialog(realwin::id_ok, {hl::set_value(1, 0), hl::set_value(2, 1)}); };
   struct {
     const char* name;
     int command;
-    bool same_for_all;
-    const char* changes;  // the dialog call after which the subsystem reports a change ("" none)
+    std::function<void()> answers;
+    const char* changes;  // the offset dialog the stand-in confirms ("" none)
     bool stale_flag;      // the change flag left set by an earlier command
     strings calls;
   } cases[] = {
-      {"markers, one for all", 305, true, "dialog_box_select_marker 2", false,
-       {"dialog_box_same_for_all marker", "dialog_box_select_marker 2", "dessin"}},
-      {"markers, per pattern", 305, false, "dialog_box_select_marker 3", false,
-       {"dialog_box_same_for_all marker", "dialog_box_select_marker 2", "dialog_box_select_marker 3", "dessin"}},
-      {"styles, nothing changed, stale flag", 306, false, "", true,
-       {"dialog_box_same_for_all style", "dialog_box_select_style 2", "dialog_box_select_style 3"}},
-      {"pen widths, one for all", 307, true, "dialog_box_select_pen_width 2", false,
-       {"dialog_box_same_for_all pen width", "dialog_box_select_pen_width 2", "dessin"}},
-      {"colours", 304, false, "change_pattern_color", false,
-       {"dialog_box_same_for_all color", "change_pattern_color", "dessin"}},
-      {"offsets, one for all", 204, true, "dialog_box_offsets -1", false,
-       {"dialog_box_same_for_all offset value", "dialog_box_offsets -1", "dessin"}},
-      {"offsets, per pattern, the first confirmed", 204, false, "dialog_box_offsets 2", false,
-       {"dialog_box_same_for_all offset value", "dialog_box_offsets 2", "dialog_box_offsets 3", "dessin"}},
-      {"offsets, none confirmed", 204, false, "", false,
-       {"dialog_box_same_for_all offset value", "dialog_box_offsets 2", "dialog_box_offsets 3"}},
+      {"markers, one for all", 305, [&] { for_all(); hl::script().dialog(realwin::id_ok); }, "", false,
+       {"Select marker", "Same marker for all curves", "dessin"}},
+      {"markers, per pattern", 305,
+       [&] { per_pattern(); hl::script().dialog(realwin::id_cancel).dialog(realwin::id_ok); }, "", false,
+       {"Select marker", " 2- pattern2.xy", " 3- pattern3.xy", "dessin"}},
+      {"styles, nothing changed, stale flag", 306,
+       [&] { per_pattern(); hl::script().dialog(realwin::id_cancel).dialog(realwin::id_cancel); }, "", true,
+       {"Select style", " 2- pattern2.xy", " 3- pattern3.xy"}},
+      {"pen widths, one for all", 307, [&] { for_all(); hl::script().dialog(realwin::id_ok); }, "", false,
+       {"Select pen width", "For all curves:", "dessin"}},
+      {"colours", 304, [&] { per_pattern(); hl::script().colour(0x00ff00).cancel(); }, "", false,
+       {"Select color", "choose_color  2- pattern2.xy", "choose_color  3- pattern3.xy", "dessin"}},
+      {"cancelled question: the colours go on pattern by pattern", 304,
+       [&] { hl::script().dialog(realwin::id_cancel).cancel().cancel(); }, "", false,
+       {"Select color", "choose_color  2- pattern2.xy", "choose_color  3- pattern3.xy"}},
+      {"offsets, one for all", 204, for_all, "dialog_box_offsets -1", false,
+       {"Select offset value", "dialog_box_offsets -1", "dessin"}},
+      {"offsets, per pattern, the first confirmed", 204, per_pattern, "dialog_box_offsets 2", false,
+       {"Select offset value", "dialog_box_offsets 2", "dialog_box_offsets 3", "dessin"}},
+      {"offsets, none confirmed", 204, per_pattern, "", false,
+       {"Select offset value", "dialog_box_offsets 2", "dialog_box_offsets 3"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     pv.Npat = 3, pv.sup = 0, pv.nb_pattern_to_plot = 2;
+    for (int i = 1; i <= 3; ++i) pv.data_file(i).title = "pattern" + std::to_string(i) + ".xy";
     pv.trace_pattern(1) = false, pv.trace_pattern(2) = pv.trace_pattern(3) = true;
     pv.modif_pattern_color = pv.modif_pattern_marker = pv.modif_pattern_style = pv.modif_pattern_pen_width = c.stale_flag;
     pv.same_for_all = false;
     plotvue_standins::on_call = [&](const std::string& call) {
-      const bool changed = call == c.changes;
-      if (call.starts_with("dialog_box_same_for_all")) pv.same_for_all = c.same_for_all;
-      if (call.starts_with("dialog_box_offsets")) pv.click_on_ok = changed;
-      if (changed && call.starts_with("dialog_box_select_marker")) pv.modif_pattern_marker = true;
-      if (changed && call.starts_with("dialog_box_select_pen_width")) pv.modif_pattern_pen_width = true;
-      if (changed && call == "change_pattern_color") pv.modif_pattern_color = true;
+      if (call.starts_with("dialog_box_offsets")) pv.click_on_ok = call == c.changes;
     };
     clear();
+    c.answers();
     call(c.command);
-    EXPECT_EQ(calls(), c.calls);
+    strings shown;
+    for (const std::string& line : hl::transcript()) {
+      if (line.starts_with("dialog_box \"")) shown.push_back(line.substr(12, line.find('"', 12) - 12));
+      if (line.starts_with("choose_color \""))
+        shown.push_back("choose_color " + fortio::trim(line.substr(14, line.find('"', 14) - 14)));
+    }
+    // The offset dialog is still a stand-in: its calls follow the question.
+    shown.insert(shown.end(), standin_calls().begin(), standin_calls().end());
+    shown.insert(shown.end(), static_cast<std::size_t>(pvu_plot::core.redraw_requests), "dessin");
+    EXPECT_EQ(shown, c.calls);
+    EXPECT_TRUE(hl::script().empty());
   }
+  EXPECT_EQ(hl::script_errors(), 0);
 }
 
 // Excluded regions (210): a cancelled count leaves the regions shown; a confirmed one

@@ -1,0 +1,40 @@
+// pvu_box - the plot-settings dialogs: what they share (the style record a pattern
+// draws with, the label that names a pattern) and the dialogs the Text menu and the
+// pattern tools call beside those of plotvue_services.h.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "plotvue_params.h"
+
+namespace pvu_box {
+
+// The style record pattern i draws with: the refinement-profile styles for its first
+// four curves, the profile-fit styles for the first five curves of a fit file, the data
+// styles when no microstructure plot is shown, else the microstructure styles.
+plotvue_params::pattern_style_type& style_of(int i);
+
+// A pattern as dialogs name it: its number in two columns, "- " and its trimmed file name.
+std::string pattern_label(int i);
+
+// The text left-justified in a field of width characters (cut when longer).
+std::string field(std::string_view text, std::size_t width);
+
+// The names of the marker kinds 1-8 (16 characters) and of the line styles 0-5
+// (24 characters); blank for a code outside them.
+std::string marker_name(int kind);
+std::string style_name(int style);
+
+}  // namespace pvu_box
+
+// ---- legends (Text menu)
+// The twelve positions and rotations of the four plot texts; rebuilds their fonts.
+void select_legends_positions();
+
+#include <span>
+
+#include "realwin.h"
+// The callback of the scroll bars of the frame-feature and graduation dialogs: shows the
+// bar's new value in the item after it.
+int horiz_scroll_proc(std::span<realwin::dialog_item> items, int index);

@@ -1,0 +1,40 @@
+// pravon_params: the record of one phase in one pattern (phase_pattern_state)
+// (part of pravon_params.h, which includes it).
+#pragma once
+
+#include <array>
+
+#include "pravon_dimensions.h"
+
+namespace pravon_params {
+
+// ----------------------------------------------- one phase in one pattern
+struct phase_pattern_state {
+  int contrib = 0, Irf = 0, Npr = 0, Jtyp = 0, Nsp_Ref = 0, Ph_Shift = 0;
+  float Pr1 = 0.0f, Pr2 = 0.0f, Pr3 = 0.0f, Brind = 0.0f, Rmua = 0.0f, Rmub = 0.0f, Rmuc = 0.0f;
+  std::array<coded_value, MPAR + 1> prof_param{};  // slots 1..MPAR
+  std::array<float, 7> cell_param{};  // 1..6: a b c alpha beta gamma of the phase in the pattern
+  // Agreement factors of the phase in the pattern: Bragg R and R_F (percent).
+  float R_Bragg = 0.0f, R_F = 0.0f;
+  // Written with each cycle's cell: 1 the volume V, 2 its variance from the
+  // variances of a, b and c, 3 the variance of the scale factor.
+  std::array<float, 4> phase_volume_terms{};
+  // Preferred orientation with several axes (Nor 2 or 3): directions 1..5
+  // (their MD-r and Fraction are slots 83+2k, 84+2k) and metric squared lengths.
+  int n_po_axes = 0, N_Int_steps = 0;
+  std::array<std::array<float, 3>, MAX_PO_AXES + 1> po_axis{};
+  std::array<float, MAX_PO_AXES + 1> po_axis_sq{};
+  // Single-crystal layout: the four values read after x-Lambda/2, not used.
+  std::array<coded_value, 5> sx_unused{};
+  // Integrated data: the RF2 factor of the last agreement pass.
+  float RF2 = 0.0f;
+  // Set by the run set-up: the cell volume of the phase in the pattern, and
+  // the command DLIM (d-spacing limit of the reflections, active above 0.001).
+  float cell_volume = 0.0f;
+  float dlim = 0.0f;
+  // Entries of the phase in the pattern's reflection list (its block follows
+  // those of the lower-numbered phases).
+  int n_refl = 0;
+};
+
+}  // namespace pravon_params
