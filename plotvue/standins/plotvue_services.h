@@ -129,6 +129,8 @@ void pnmic_dialog_box();
 void lecture_fichier_pvu();
 void shift_calc(std::string_view axis, float value);
 void offset_calc(std::string_view axis, float value);
+// Adds the amount to every X (axis "X") or Y value of one pattern.
+void offset_calc(std::string_view axis, float value, int pattern);
 // ---- X conversions of all patterns, in place
 void passage_q_2theta();
 void passage_2theta_q();

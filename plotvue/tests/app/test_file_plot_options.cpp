@@ -108,9 +108,13 @@ TEST_F(FilePlotOptions, CommandsAskTheirSubsystemsAndLog) {
       {"grid", 303, [] { pv.grille_X = true, pv.grille_Y = false; }, {},
        " \n > Grid:\n         grid on X axis\n         no grid on Y axis\n"},
       {"hkl reflexion", 214, [] {}, {"select_hkl_reflexion"}, " \n > Select (hkl) reflexion:\n"},
-      {"3-D lines confirmed", 2054, [] { plotvue_standins::dialogs_confirm = true, pv.lines_3d = true, pv.lines3D_step = 5; },
-       {"dialog_box_3dlines_step", "dessin"}, " \n > Plot 3d lines: step =   5\n"},
-      {"3-D lines cancelled", 2054, [] { plotvue_standins::dialogs_confirm = false; }, {"dialog_box_3dlines_step"}, ""},
+      {"3-D lines confirmed", 2054, [] {
+         pv.Npat = 1, pv.nombre_de_points(1) = 10;
+         realwin::headless::script().dialog(realwin::id_ok, {realwin::headless::set_text(1, "5")});
+       },
+       {"dessin"}, " \n > Plot 3d lines: step =   5\n"},
+      {"3-D lines cancelled", 2054, [] { pv.Npat = 1, pv.nombre_de_points(1) = 10; }, {}, ""},
+      {"3-D lines with nothing loaded", 2054, [] {}, {}, "  => WARNING: ! No data on screen!\n \n"},
       {"plot order", 2055, [] { pv.plot_in_positive_order = true; }, {"dessin"},
        " \n > Change plot order: => negative order\n"},
       {"frame width confirmed", 206, [] {
@@ -120,13 +124,19 @@ TEST_F(FilePlotOptions, CommandsAskTheirSubsystemsAndLog) {
        {"dessin"}, "      . frame width =  0.650\n \n > Enter frame width: 0.65\n"},
       {"frame width cancelled", 206, [] { pv.cadre.largeur = 0.7f, pv.cadre.largeur_tmp = 0.7f; }, {},
        "      . frame width =  0.700\n \n > Enter frame width: 0.70\n"},
-      {"horizontal line", 212, [] { plotvue_standins::dialogs_confirm = true; }, {"select_xy_line_value Y", "dessin"},
+      {"horizontal line", 212, [] {
+         pv.first_y = 0, pv.last_y = 10;
+         realwin::headless::script().dialog(realwin::id_ok, {realwin::headless::set_text(2, "5")});
+       },
+       {"dessin"},
        " \n > Draw an horizontal line (Y constant):\n"},
-      {"vertical line cancelled", 213, [] { plotvue_standins::dialogs_confirm = false; }, {"select_xy_line_value X"},
+      {"vertical line cancelled", 213, [] {}, {},
        " \n > Draw a vertical line (X constant):\n"},
-      {"shifts", 203, [] {}, {"dialog_box_shifts"}, " \n > Shifts X and Y values with respect to the first pattern\n"},
-      {"3-D, negative defaults", 2051, [] {}, {"plot_3d_options -", "dessin"}, ""},
-      {"3-D, positive defaults", 2052, [] {}, {"plot_3d_options +", "dessin"}, ""},
+      {"shifts", 203, [] {}, {}, " \n > Shifts X and Y values with respect to the first pattern\n"},
+      {"3-D, negative defaults", 2051, [] { pv.X_range = 100, pv.Y_range = 50, pv.shift_X_input = pv.shift_Y_input = false; },
+       {"shift_calc X -1.000000", "shift_calc Y -1.000000", "dessin"}, ""},
+      {"3-D, positive defaults", 2052, [] { pv.X_range = 100, pv.Y_range = 50; },
+       {"shift_calc X 1.000000", "shift_calc Y 1.000000", "dessin"}, ""},
       {"hidden parts", 2053, [] { pv.hidden_part = false; }, {"dessin"}, " \n > Plot hidden parts\n"},
       {"frame features", 3084, [] {
          pv.frame_line_thickness = 2, pv.major_X_tics = {1, 3}, pv.major_Y_tics = {2, 4}, pv.minor_X_tics = {0, 5}, pv.minor_Y_tics = {0, 9};
@@ -407,12 +417,13 @@ TEST_F(FilePlotOptions, OneDialogForAllPlottedPatternsOrOnePerPattern) {
       {"cancelled question: the colours go on pattern by pattern", 304,
        [&] { hl::script().dialog(realwin::id_cancel).cancel().cancel(); }, "", false,
        {"Select color", "choose_color  2- pattern2.xy", "choose_color  3- pattern3.xy"}},
-      {"offsets, one for all", 204, for_all, "dialog_box_offsets -1", false,
-       {"Select offset value", "dialog_box_offsets -1", "dessin"}},
-      {"offsets, per pattern, the first confirmed", 204, per_pattern, "dialog_box_offsets 2", false,
-       {"Select offset value", "dialog_box_offsets 2", "dialog_box_offsets 3", "dessin"}},
+      {"offsets, one for all", 204, [&] { for_all(); hl::script().dialog(realwin::id_ok); }, "", false,
+       {"Select offset value", "Same offset values for all curves:", "dessin"}},
+      {"offsets, per pattern, the first confirmed", 204,
+       [&] { per_pattern(); hl::script().dialog(realwin::id_ok).dialog(realwin::id_cancel); }, "", false,
+       {"Select offset value", " 2- pattern2.xy", " 3- pattern3.xy", "dessin"}},
       {"offsets, none confirmed", 204, per_pattern, "", false,
-       {"Select offset value", "dialog_box_offsets 2", "dialog_box_offsets 3"}},
+       {"Select offset value", " 2- pattern2.xy", " 3- pattern3.xy"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
