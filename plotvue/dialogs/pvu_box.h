@@ -38,3 +38,11 @@ void select_legends_positions();
 // The callback of the scroll bars of the frame-feature and graduation dialogs: shows the
 // bar's new value in the item after it.
 int horiz_scroll_proc(std::span<realwin::dialog_item> items, int index);
+
+#include <vector>
+// ---- pattern lists
+// The columns of a multi-column file just read (the reader's check list).
+void dialog_box_select_files();
+// The X and Y columns of a multi-column export: 1 per chosen column, one entry per
+// pattern; click_on_ok 0 when cancelled or when nothing was chosen.
+void save_colonnes_dialog_box(std::vector<int>& save_x, std::vector<int>& save_y);

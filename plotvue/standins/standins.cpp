@@ -115,17 +115,8 @@ void display_file_infos() {
   note("display_file_infos");
 }
 
-void dialog_box_select_sections() {
-  note("dialog_box_select_sections");
-}
 
-void dialog_box_select_detecteurs() {
-  note("dialog_box_select_detecteurs");
-}
 
-void new_dialog_box_select_files() {
-  note("new_dialog_box_select_files");
-}
 
 void orientation_box() {
   note("orientation_box");

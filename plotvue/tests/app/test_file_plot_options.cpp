@@ -66,18 +66,20 @@ TEST_F(FilePlotOptions, CommandsAskTheirSubsystemsAndLog) {
     strings calls;
     std::string log;
   } cases[] = {
+      // The sections dialog takes its ticks at its first call; sections 2 and 7 are ticked.
       {"sections chosen", 109, [] {
          pv.nb_section_to_plot = 2;
          for (int i = 1; i <= 7; ++i) pv.trace_section(i) = i == 2 || i == 7;
+         realwin::headless::script().dialog(realwin::id_ok, {realwin::headless::set_value(2, 1), realwin::headless::set_value(7, 1)});
        },
-       {"dialog_box_select_sections", "dessin"},
+       {"dessin"},
        " \n > Select sections:\n           section no  1: N\n           section no  2: Y\n"
        "           section no  3: N\n           section no  4: N\n           section no  5: N\n"
        "           section no  6: N\n           section no  7: Y\n"},
       {"no section chosen", 109, [] {
          pv.nb_section_to_plot = 0;
          for (int i = 1; i <= 7; ++i) pv.trace_section(i) = false;
-       }, {"dialog_box_select_sections"},
+       }, {},
        " \n > Select sections:\n           section no  1: N\n           section no  2: N\n"
        "           section no  3: N\n           section no  4: N\n           section no  5: N\n"
        "           section no  6: N\n           section no  7: N\n"},
