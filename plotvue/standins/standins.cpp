@@ -118,9 +118,6 @@ void display_file_infos() {
 
 
 
-void orientation_box() {
-  note("orientation_box");
-}
 
 
 
@@ -132,13 +129,7 @@ void orientation_box() {
 
 
 
-void dialog_box_enter_integer(std::string_view prompt, int& value, int low, int high) {
-  confirmable(std::string("dialog_box_enter_integer") + " " + std::string(prompt) + " " + std::to_string(value) + " " + std::to_string(low) + " " + std::to_string(high));
-}
 
-void dialog_box_excluded_regions() {
-  confirmable("dialog_box_excluded_regions");
-}
 
 
 
