@@ -5,7 +5,10 @@
 #include <algorithm>
 #include <cmath>
 #include <complex>
+#include <cstdlib>
+#include <memory>
 #include <new>
+#include <span>
 #include <vector>
 
 #include "four_parametros.h"
@@ -75,18 +78,24 @@ void do_fft(fourier_state& fs) {
     fs.err = true;
     return;
   }
-  std::vector<fft_harm::complex_sp> aa;
-  try {
-    aa.assign(n, fft_harm::complex_sp(0.0f, 0.0f));
-  } catch (const std::bad_alloc&) {
+  // The work grid from calloc: a large block comes as pages the system has
+  // zeroed already, so only the pages the transform writes are ever touched.
+  struct release {
+    void operator()(fft_harm::complex_sp* p) const { std::free(p); }
+  };
+  const std::unique_ptr<fft_harm::complex_sp[], release> work(
+      static_cast<fft_harm::complex_sp*>(std::calloc(n, sizeof(fft_harm::complex_sp))));
+  if (!work) {
     io_messages::error_message("Allocating memory for Re[RHO]", lun_out);
     fs.err = true;
     return;
   }
+  const std::span<fft_harm::complex_sp> aa(work.get(), n);
   const float volume = fs.cell.cell_vol;
   const auto& sg = fs.spacegroup;
   const int M = std::min(sg.multiplicity, crystallographic_symmetry::max_operators);
   const bool patterson = fs.synthesis_type == 4 || fs.synthesis_type == 5;
+  std::vector<char> filled(static_cast<std::size_t>(nz), 0);  // the planes of l that get a coefficient
   for (const reflection_type& r : fs.reflections) {
     if (!(fs.smin <= r.s && r.s <= fs.smax && fs.nsig * r.sfo <= r.fo)) continue;
     ++fs.reflections_used;
@@ -111,17 +120,20 @@ void do_fft(fourier_state& fs) {
         lp = -lp;
         im = -im;
       }
+      const std::size_t plane = static_cast<std::size_t>(lmod(lp, nz));
       const std::size_t idx = static_cast<std::size_t>(lmod(hp, nx)) +
                               static_cast<std::size_t>(nx) * (static_cast<std::size_t>(lmod(kp, ny)) +
-                                                              static_cast<std::size_t>(ny) * static_cast<std::size_t>(lmod(lp, nz)));
+                                                              static_cast<std::size_t>(ny) * plane);
       aa[idx] = fft_harm::complex_sp(re, im);
+      filled[plane] = 1;
     }
   }
   int iferr = 0;
-  fft_harm::hfft(aa, fs.grid, -1, iferr);
+  fft_harm::hfft_real(aa, fs.grid, fs.rho, iferr, filled);
+  if (iferr != 0)  // a refused grid: the coefficients stand, as the transform left them
+    for (std::size_t p = 0; p < n; ++p) fs.rho[p] = aa[p].real();
   const float fn = static_cast<float>(n);
-  for (std::size_t p = 0; p < n; ++p) fs.rho[p] = (fn * aa[p].real() + fs.f000) * fs.scale;
-  std::vector<fft_harm::complex_sp>().swap(aa);
+  for (std::size_t p = 0; p < n; ++p) fs.rho[p] = (fn * fs.rho[p] + fs.f000) * fs.scale;
   maps_calculations::statistic_map(fs.rho, fs.grid, fs.rho_max, fs.rho_min, fs.rho_average, fs.rho_sigma);
 }
 

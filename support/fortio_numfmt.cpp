@@ -170,6 +170,19 @@ void assemble(std::string& out, int w, bool neg, bool plus, bool opt_zero, const
 void put_int(std::string& out, std::int64_t v, int w, int m, bool plus) {
   const bool neg = v < 0;
   std::uint64_t a = neg ? 0 - static_cast<std::uint64_t>(v) : static_cast<std::uint64_t>(v);
+  if (m < 0) {
+    // Iw: the sign and the digits, built from the right.
+    char body[24];
+    char* b = body + sizeof body;
+    do {
+      *--b = static_cast<char>('0' + a % 10);
+      a /= 10;
+    } while (a > 0);
+    if (neg) *--b = '-';
+    else if (plus) *--b = '+';
+    put_field(out, w, b, static_cast<int>(body + sizeof body - b));
+    return;
+  }
   char digits[24];
   int nd = 0;
   if (!(a == 0 && m == 0))
@@ -183,7 +196,41 @@ void put_int(std::string& out, std::int64_t v, int w, int m, bool plus) {
   put_field(out, w, body.data(), static_cast<int>(body.size()));
 }
 
+namespace {
+
+// Fw.d without a scale factor for a value below 10^15 (the common case):
+// the digits of the fixed form straight into the field, as put_f builds
+// them in general.
+void put_f_plain(std::string& out, double x, int w, int d, bool plus) {
+  char digits[48];
+  const auto res = std::to_chars(digits, digits + sizeof digits, std::fabs(x), std::chars_format::fixed, d);
+  const char* const dot = d > 0 ? res.ptr - d - 1 : res.ptr;
+  const bool no_int = dot - digits == 1 && digits[0] == '0';
+  char body[56];
+  int n = 0;
+  if (std::signbit(x)) body[n++] = '-';
+  else if (plus) body[n++] = '+';
+  if (!no_int) {
+    std::memcpy(body + n, digits, static_cast<std::size_t>(dot - digits));
+    n += static_cast<int>(dot - digits);
+  } else if (d == 0 || n + d + 2 <= w) {
+    body[n++] = '0';  // optional before the point, unless it is the only digit
+  }
+  body[n++] = '.';
+  if (d > 0) {
+    std::memcpy(body + n, dot + 1, static_cast<std::size_t>(d));
+    n += d;
+  }
+  put_field(out, w, body, n);
+}
+
+}  // namespace
+
 void put_f(std::string& out, double x, int w, int d, int k, bool plus) {
+  if (k == 0 && w > 0 && d >= 0 && d <= 24 && std::fabs(x) < 1.0e15) {
+    put_f_plain(out, x, w, d, plus);
+    return;
+  }
   if (put_special(out, x, w, plus)) return;
   const bool neg = std::signbit(x);
   decimal r;

@@ -154,49 +154,55 @@ class writer {
   io_status data(const fnode& n) {
     const out_item& it = cur_.item();
     const std::size_t j = cur_.element();
-    field_.clear();
+    // A field at or past the end of the record is edited in place there;
+    // one that overwrites part of the record goes through field_.
+    const bool at_end = pos_ >= rec_.size();
+    if (at_end) rec_.resize(pos_, ' ');
+    else field_.clear();
+    std::string& out = at_end ? rec_ : field_;
     using namespace numfmt;
     switch (n.o) {
       case op::A:
         if (!is_text(it.type)) return mismatch(n);
-        put_a(field_, text_value(it, j), n.w);
+        put_a(out, text_value(it, j), n.w);
         break;
       case op::I:
         if (!is_int(it.type)) return mismatch(n);
-        put_int(field_, int_value(it, j), n.w, n.d, plus_);
+        put_int(out, int_value(it, j), n.w, n.d, plus_);
         break;
       case op::F:
         if (!is_real(it.type)) return mismatch(n);
-        put_f(field_, real_value(it, j), n.w, n.d, scale_, plus_);
+        put_f(out, real_value(it, j), n.w, n.d, scale_, plus_);
         break;
       case op::E:
       case op::D:
         if (!is_real(it.type)) return mismatch(n);
-        if (!put_e(field_, real_value(it, j), n.w, n.d, n.e, scale_, plus_, n.o == op::D ? 'D' : 'E'))
+        if (!put_e(out, real_value(it, j), n.w, n.d, n.e, scale_, plus_, n.o == op::D ? 'D' : 'E'))
           return scale_out_of_range(n);
         break;
       case op::ES:
         if (!is_real(it.type)) return mismatch(n);
-        put_es(field_, real_value(it, j), n.w, n.d, n.e, plus_);
+        put_es(out, real_value(it, j), n.w, n.d, n.e, plus_);
         break;
       case op::EN:
         if (!is_real(it.type)) return mismatch(n);
-        put_en(field_, real_value(it, j), n.w, n.d, n.e, plus_);
+        put_en(out, real_value(it, j), n.w, n.d, n.e, plus_);
         break;
       case op::G:
-        if (is_int(it.type)) put_int(field_, int_value(it, j), n.w, -1, plus_);
-        else if (it.type == item_type::logical) put_l(field_, static_cast<const bool*>(it.data)[j], n.w);
-        else if (is_text(it.type)) put_a(field_, text_value(it, j), n.w);
-        else if (!put_g(field_, real_value(it, j), n.w, n.d, n.e, scale_, plus_, it.type == item_type::f64))
+        if (is_int(it.type)) put_int(out, int_value(it, j), n.w, -1, plus_);
+        else if (it.type == item_type::logical) put_l(out, static_cast<const bool*>(it.data)[j], n.w);
+        else if (is_text(it.type)) put_a(out, text_value(it, j), n.w);
+        else if (!put_g(out, real_value(it, j), n.w, n.d, n.e, scale_, plus_, it.type == item_type::f64))
           return scale_out_of_range(n);
         break;
       case op::L:
         if (it.type != item_type::logical) return mismatch(n);
-        put_l(field_, static_cast<const bool*>(it.data)[j], n.w);
+        put_l(out, static_cast<const bool*>(it.data)[j], n.w);
         break;
       default: break;
     }
-    place();
+    if (at_end) pos_ = rec_.size();
+    else place();
     cur_.advance();
     return {};
   }
@@ -205,8 +211,14 @@ class writer {
     if (is_data(n.o)) return data(n);
     switch (n.o) {
       case op::literal:
-        field_.assign(f_.lits, static_cast<std::size_t>(n.arg), static_cast<std::size_t>(n.len));
-        place();
+        if (pos_ >= rec_.size()) {
+          rec_.resize(pos_, ' ');
+          rec_.append(f_.lits, static_cast<std::size_t>(n.arg), static_cast<std::size_t>(n.len));
+          pos_ = rec_.size();
+        } else {
+          field_.assign(f_.lits, static_cast<std::size_t>(n.arg), static_cast<std::size_t>(n.len));
+          place();
+        }
         break;
       case op::X:
       case op::TR: pos_ += static_cast<std::size_t>(n.arg); break;

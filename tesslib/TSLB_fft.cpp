@@ -274,19 +274,51 @@ void join_parts(const float* __restrict xr, const float* __restrict xi, std::ptr
 // Transforms along an axis whose lines start at consecutive elements: ncols
 // lines starting at a + c (c = 0..ncols-1), element r of a line at a +
 // stride*r + c.
+// Rows r whose zero[r] is set are all zero: they are not read. With
+// real_out, the results go there (their real parts only, at the same
+// places) instead of back into a.
 template <int Sign>
 void axis_strided(complex_sp* a, std::ptrdiff_t stride, std::ptrdiff_t ncols, const line_plan& p,
-                  chunk_buffer& b) {
+                  chunk_buffer& b, const std::vector<char>* zero = nullptr, float* real_out = nullptr) {
   const int n = p.n;
   const int C = b.width;
   for (std::ptrdiff_t c0 = 0; c0 < ncols; c0 += C) {
-    for (std::ptrdiff_t r = 0; r < n; ++r)
+    for (std::ptrdiff_t r = 0; r < n; ++r) {
+      if (zero && (*zero)[static_cast<std::size_t>(r)]) {
+        std::fill_n(b.re.data() + r * C, C, 0.0f);
+        std::fill_n(b.im.data() + r * C, C, 0.0f);
+        continue;
+      }
       split_parts(a + stride * r + c0, C, 1.0f, b.re.data() + r * C, b.im.data() + r * C);
+    }
     transform_buffer<Sign>(p, b);
-    for (std::ptrdiff_t r = 0; r < n; ++r)
-      join_parts(b.re.data() + r * C, b.im.data() + r * C, C,
-                 a + stride * p.rev[static_cast<std::size_t>(r)] + c0);
+    for (std::ptrdiff_t r = 0; r < n; ++r) {
+      const std::ptrdiff_t at = stride * p.rev[static_cast<std::size_t>(r)] + c0;
+      if (real_out) std::copy_n(b.re.data() + r * C, C, real_out + at);
+      else join_parts(b.re.data() + r * C, b.im.data() + r * C, C, a + at);
+    }
   }
+}
+
+// True when the count complex values are all zero (of either sign; a NaN
+// is not zero).
+bool all_zero(const complex_sp* p, std::ptrdiff_t count) {
+  const float* f = reinterpret_cast<const float*>(p);
+  const std::ptrdiff_t m = 2 * count;
+  auto bits = [](float x) {
+    std::uint32_t u;
+    std::memcpy(&u, &x, sizeof u);
+    return u & 0x7fffffffu;  // without the sign
+  };
+  std::ptrdiff_t i = 0;
+  for (; i + 64 <= m; i += 64) {
+    std::uint32_t any = 0;
+    for (int j = 0; j < 64; ++j) any |= bits(f[i + j]);
+    if (any) return false;
+  }
+  for (; i < m; ++i)
+    if (bits(f[i])) return false;
+  return true;
 }
 
 // One complex value as a single 8-byte move (a plain assignment of
@@ -298,6 +330,8 @@ inline void move_value(complex_sp* __restrict d, const complex_sp* __restrict s)
 // Transforms nlines contiguous lines of n values, line l at a + n*l, each
 // value multiplied by scale on the way in. Four lines at a time are turned
 // into columns of whole complex values, which are then split in cache.
+// Lines that are all zero are left as they are: their transform is zero
+// (a spectrum filled only to its resolution limit has many).
 template <int Sign>
 void axis_lines(complex_sp* a, std::ptrdiff_t nlines, const line_plan& p, chunk_buffer& b,
                 float scale) {
@@ -305,6 +339,7 @@ void axis_lines(complex_sp* a, std::ptrdiff_t nlines, const line_plan& p, chunk_
   const int C = b.width;
   complex_sp* __restrict t = b.t.data();
   for (std::ptrdiff_t l0 = 0; l0 < nlines; l0 += C) {
+    if (all_zero(a + l0 * n, n * C)) continue;
     for (int c = 0; c < C; c += 4) {
       const complex_sp* __restrict s = a + (l0 + c) * n;
       for (std::ptrdiff_t r = 0; r < n; ++r) {
@@ -343,9 +378,12 @@ float read_ahead(const complex_sp* p, std::ptrdiff_t count) {
 }
 
 // The first two axes plane by plane (a plane stays in cache between them),
-// then the third axis over the whole array.
+// then the third axis over the whole array. A plane that is all zero stays
+// so through the first two axes: it is skipped there, and not read by the
+// third.
 template <int Sign>
-void transform3d(complex_sp* a, const std::array<int, 3>& d, float scale) {
+void transform3d(complex_sp* a, const std::array<int, 3>& d, float scale, std::span<const char> filled,
+                 float* real_out = nullptr) {
   const std::ptrdiff_t n0 = d[0], n1 = d[1], n2 = d[2];
   const line_plan p0 = make_plan(d[0], Sign);
   const line_plan p1 = d[1] == d[0] ? p0 : make_plan(d[1], Sign);
@@ -356,13 +394,18 @@ void transform3d(complex_sp* a, const std::array<int, 3>& d, float scale) {
   prepare_buffer(b2, d[2], n0 * n1, false);
   const bool plane_in_cache = n0 * n1 <= 32768;
   float kept = 0.0f;
+  std::vector<char> zero(static_cast<std::size_t>(n2), 0);
   for (std::ptrdiff_t k = 0; k < n2; ++k) {
     complex_sp* plane = a + k * n0 * n1;
+    if (filled.empty() ? all_zero(plane, n0 * n1) : !filled[static_cast<std::size_t>(k)]) {
+      zero[static_cast<std::size_t>(k)] = 1;
+      continue;
+    }
     if (plane_in_cache) kept += read_ahead(plane, n0 * n1);
     axis_lines<Sign>(plane, n1, p0, b0, scale);
     axis_strided<Sign>(plane, n0, n0, p1, b1);
   }
-  axis_strided<Sign>(a, n0 * n1, n0 * n1, p2, b2);
+  axis_strided<Sign>(a, n0 * n1, n0 * n1, p2, b2, &zero, real_out);
   volatile float sink = kept;
   (void)sink;
 }
@@ -485,7 +528,8 @@ std::vector<complex_sp> sampled_convolution(const model_function& f, std::span<c
 
 }  // namespace
 
-void hfft(std::span<complex_sp> a, const std::array<int, 3>& dims, int inv, int& iferr) {
+void hfft(std::span<complex_sp> a, const std::array<int, 3>& dims, int inv, int& iferr,
+          std::span<const char> filled) {
   iferr = 1;
   long long total = 1;
   for (int d : dims) {
@@ -493,13 +537,24 @@ void hfft(std::span<complex_sp> a, const std::array<int, 3>& dims, int inv, int&
     total *= d;
   }
   if (static_cast<long long>(a.size()) != total) return;
+  if (!filled.empty() && static_cast<long long>(filled.size()) != dims[2]) return;
   iferr = 0;
   if (inv == 0) return;
   if (inv > 0) {
-    transform3d<+1>(a.data(), dims, 1.0f);
+    transform3d<+1>(a.data(), dims, 1.0f, filled);
   } else {
-    transform3d<-1>(a.data(), dims, static_cast<float>(1.0 / static_cast<double>(total)));
+    transform3d<-1>(a.data(), dims, static_cast<float>(1.0 / static_cast<double>(total)), filled);
   }
+}
+
+void hfft_real(std::span<complex_sp> a, const std::array<int, 3>& dims, std::span<float> re, int& iferr,
+               std::span<const char> filled) {
+  iferr = 1;
+  if (re.size() != a.size()) return;
+  hfft(a, dims, 0, iferr, filled);
+  if (iferr != 0) return;
+  const long long total = static_cast<long long>(a.size());
+  transform3d<-1>(a.data(), dims, static_cast<float>(1.0 / static_cast<double>(total)), filled, re.data());
 }
 
 void sfft(std::span<complex_sp> a, std::optional<std::string_view> mode, int* iferr) {

@@ -37,7 +37,21 @@ using complex_sp = std::complex<float>;
 // 3 <= m <= 20 (8 .. 1048576), and a.size() = Nx*Ny*Nz. inv: 0 checks the
 // sizes only, a positive code is the forward and a negative code the inverse
 // transform. iferr: 0 on success, 1 for a bad size (a left unchanged).
-void hfft(std::span<complex_sp> a, const std::array<int, 3>& dims, int inv, int& iferr);
+// filled, when given, holds one flag per plane of the third axis (Nz of
+// them): a plane whose flag is 0 is all zero, so the caller says what the
+// transform would otherwise find by reading it. Results are the same with
+// or without the flags.
+void hfft(std::span<complex_sp> a, const std::array<int, 3>& dims, int inv, int& iferr,
+          std::span<const char> filled = {});
+
+// The inverse transform of hfft (inv < 0) when only the real parts of the
+// result are wanted: they go to re (as many values as a, the same places),
+// bit for bit the real parts hfft leaves in a, and a is left as work space
+// of no defined content. A large a that the caller got zeroed from the
+// system (calloc) is then touched only in its filled planes. iferr as hfft's,
+// and 1 when re and a differ in size.
+void hfft_real(std::span<complex_sp> a, const std::array<int, 3>& dims, std::span<float> re, int& iferr,
+               std::span<const char> filled = {});
 
 // One-dimensional transform in place; the length is 2^m with 1 <= m <= 20.
 // Mode "INV" (exactly, trailing blanks aside) is the inverse transform, any

@@ -104,6 +104,14 @@ struct schedule {
   }
 };
 
+// A number of the job file taken as a whole number (cut toward zero); false
+// when it is not finite or lies outside the range of int.
+bool whole_number(float v, int& out) {
+  if (!(std::fabs(v) < 2147483648.0f)) return false;
+  out = static_cast<int>(v);
+  return true;
+}
+
 }  // namespace
 
 bool read_job(std::string_view path, job& j, std::string& message) {
@@ -127,12 +135,18 @@ bool read_job(std::string_view path, job& j, std::string& message) {
   if (!read_values(unit_job, p1, line, message) || !read_values(unit_job, p2, line, message) ||
       !read_values(unit_job, p3, line, message) || !read_values(unit_job, p4, line, message))
     return false;
-  j.n = static_cast<int>(p1[0]);
-  if (static_cast<int>(p1[1]) != 2) {
+  int counts[8];
+  for (int i = 0; i < 8; ++i)
+    if (!whole_number(p1[i], counts[i])) {
+      message = "N, the data type and the six system switches must be whole numbers of the integer range";
+      return false;
+    }
+  j.n = counts[0];
+  if (counts[1] != 2) {
     message = "the console driver reads 2-theta data only (data type 2)";
     return false;
   }
-  for (int s = 0; s < 6; ++s) j.systems[static_cast<std::size_t>(s)] = static_cast<int>(p1[s + 2]) != 0;
+  for (int s = 0; s < 6; ++s) j.systems[static_cast<std::size_t>(s)] = counts[s + 2] != 0;
   auto or_default = [](float v, float d) { return v > 1.0e-5f ? v : d; };
   j.a_max = or_default(p2[0], 25), j.b_max = or_default(p2[1], 25), j.c_max = or_default(p2[2], 25);
   j.vol_min = p2[3], j.vol_max = or_default(p2[4], 2500);
@@ -141,14 +155,16 @@ bool read_job(std::string_view path, job& j, std::string& message) {
   j.mol_weight = p3[1], j.density = p3[2], j.density_err = p3[3];
   j.eps = or_default(p4[0], 0.03f * j.wavelength * 0.6490986f);
   j.fom = p4[1];
-  j.impurities = static_cast<int>(p4[2]);
+  if (!whole_number(p4[2], j.impurities) || !whole_number(p4[4], j.zero_refine)) {
+    message = "the impurity count and the zero-refinement switch must be whole numbers of the integer range";
+    return false;
+  }
   const float zs = std::fabs(p4[3]);
   if (zs > 0.5f) {
     message = "the console driver takes a known zero correction of at most 0.5 deg. 2-theta";
     return false;
   }
   j.zero_shift = zs > 5.0e-6f ? p4[3] : 0.0f;
-  j.zero_refine = static_cast<int>(p4[4]);
   const bool own_errors = std::fabs(j.eps - 1.0f) < 1.0e-5f;
   std::string rec;
   while (fortio::read_record(unit_job, rec)) {

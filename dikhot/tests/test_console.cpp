@@ -67,6 +67,15 @@ TEST(console, MalformedJobsAreRefused) {
       // NaN and the extensions would never end.
       {"t\n5 2 0 0 0 0 1 0\n25 25 25 0 2500 90 125\n1.54 0 0 0\n6.0 10\n5\n8\n10\n12\n14\n",
        "line 1: its error reaches its Q, so the monoclinic search has no finite limit on the cell edges"},
+      // Counts and switches beyond the integer range (1.54+598 is 1.54E598).
+      {"t\n1.54+598 2 1 0 0 0 0 0\n25 25 25 0 2500 90 125\n1.54 0 0 0\n0.03 10\n20\n30\n35\n",
+       "N, the data type and the six system switches must be whole numbers of the integer range"},
+      {"t\n20 2 1 0 0 0 0 3E9\n25 25 25 0 2500 90 125\n1.54 0 0 0\n0.03 10\n20\n30\n35\n",
+       "N, the data type and the six system switches must be whole numbers"},
+      {"t\n3 2 1 0 0 0 0 0\n25 25 25 0 2500 90 125\n1.54 0 0 0\n0.03 10 -5E9 0 0\n20\n30\n35\n",
+       "the impurity count and the zero-refinement switch must be whole numbers of the integer range"},
+      {"t\n3 2 1 0 0 0 0 0\n25 25 25 0 2500 90 125\n1.54 0 0 0\n0.03 10 0 0 1E30\n20\n30\n35\n",
+       "the impurity count and the zero-refinement switch must be whole numbers"},
   };
   for (const auto& c : cases) {
     {

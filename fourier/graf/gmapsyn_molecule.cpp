@@ -16,6 +16,7 @@
 #include "TSLB_symmetry.h"
 #include "gmapsyn_operations.h"
 #include "gmapsyn_parametros.h"
+#include "gmapsyn_resources.h"
 #include "gmapsyn_text.h"
 #include "winteracter.h"
 
@@ -26,7 +27,9 @@ namespace {
 using namespace gmapsyn_parametros;
 
 constexpr int max_neighbours = 10;
-constexpr std::array<int, 5> kept_menu_items{40011, 40022, 40027, 40028, 40005};
+constexpr std::array<int, 5> kept_menu_items{gmapsyn_resources::popup_edit, gmapsyn_resources::cmd_plot,
+                                              gmapsyn_resources::cmd_save, gmapsyn_resources::cmd_printfile,
+                                              gmapsyn_resources::cmd_fourier};
 std::array<bool, 5> kept_menu_states{};
 
 }  // namespace

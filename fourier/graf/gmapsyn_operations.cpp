@@ -18,6 +18,7 @@
 #include "fortio_binary.h"
 #include "gmapsyn_initialize.h"
 #include "gmapsyn_parametros.h"
+#include "gmapsyn_resources.h"
 #include "gmapsyn_text.h"
 #include "winteracter.h"
 
@@ -36,16 +37,7 @@ namespace {
 using namespace gmapsyn_parametros;
 using record = std::vector<std::uint8_t>;
 
-// Main-menu items whose states a load sets.
-constexpr int menu_fourier = 40005;
-constexpr int menu_edit = 40011;
-constexpr int menu_calc = 40021;
-constexpr int menu_plot = 40022;
-constexpr int menu_save = 40027;
-constexpr int menu_printfile = 40028;
-
-constexpr int dialog_loading = 112;
-constexpr int field_progress = 1048;
+namespace res = gmapsyn_resources;
 
 constexpr std::size_t name_width = 150;
 
@@ -124,8 +116,9 @@ void prep_plotting(bool fourier_run) {
   }
   load_binary_map();
   if (s.error_flag) return;
-  winteracter::set_menu_enabled(menu_fourier, s.file_kind != 0);
-  for (int id : {menu_plot, menu_calc, menu_edit, menu_save, menu_printfile}) winteracter::set_menu_enabled(id, true);
+  winteracter::set_menu_enabled(res::cmd_fourier, s.file_kind != 0);
+  for (int id : {res::cmd_plot, res::popup_calc, res::popup_edit, res::cmd_save, res::cmd_printfile})
+    winteracter::set_menu_enabled(id, true);
 }
 
 void load_binary_map() {
@@ -371,14 +364,9 @@ void proc_carga() {
   const double total = static_cast<double>(n1) * n2 * n3;
 
   winteracter::set_cursor(winteracter::cursor_wait);
-  winteracter::load_dialog({dialog_loading,
-                            "Loading...",
-                            {{field_progress, winteracter::field_kind::progress, "", 0, 100},
-                             {1, winteracter::field_kind::label, "0"},
-                             {2, winteracter::field_kind::label, "50"},
-                             {3, winteracter::field_kind::label, "100"}}});
+  winteracter::load_dialog(res::loading_dialog());
   winteracter::show_dialog(winteracter::show_mode::semi_modeless);
-  winteracter::set_progress_range(field_progress, 0, 100);
+  winteracter::set_progress_range(res::fld_loading_bar, 0, 100);
 
   const std::array<float, 6> whole{0.0f, 1.0f, 0.0f, 1.0f, 0.0f, 1.0f};
   bool whole_cell = true;
@@ -391,7 +379,7 @@ void proc_carga() {
     const int percent = static_cast<int>(std::lround(100.0 * done / total));
     if (percent != shown) {
       shown = percent;
-      winteracter::set_progress(field_progress, percent);
+      winteracter::set_progress(res::fld_loading_bar, percent);
     }
   };
   const auto wrap = [](int i, int n) { return i % n == 0 ? 1 : i % n; };
@@ -426,7 +414,7 @@ void proc_carga() {
     m.rho_max = std::max(m.rho_max, v);
   }
 
-  winteracter::unload_dialog(dialog_loading);
+  winteracter::unload_dialog(res::dlg_loading);
   winteracter::set_cursor(winteracter::cursor_arrow);
 
   const auto& ang = f.cell.ang;

@@ -226,6 +226,18 @@ const wi::dialog_resource& running_dialog() {
   return d;
 }
 
+const wi::dialog_resource& loading_dialog() {
+  static const wi::dialog_resource d = [] {
+    builder b(dlg_loading, "Loading...");
+    auto& bar = b.add(fld_loading_bar, fk::progress);
+    bar.lo = 0;
+    bar.hi = 100;
+    for (const char* mark : {"0", "50", "100"}) b.label(mark);
+    return b.r;
+  }();
+  return d;
+}
+
 const wi::dialog_resource& about_dialog() {
   static const wi::dialog_resource d = [] {
     builder b(dlg_about, "About");

@@ -40,6 +40,8 @@ inline constexpr int cmd_help = 40029;
 
 // Dialogs.
 inline constexpr int dlg_running = 107;
+inline constexpr int dlg_loading = 112;
+inline constexpr int fld_loading_bar = 1048;
 inline constexpr int dlg_about = 113;
 inline constexpr int dlg_input = 116;
 inline constexpr int tab_datafile = 102;
@@ -116,6 +118,8 @@ const winteracter::toolbar_resource& main_toolbar();
 void register_pages();
 const winteracter::dialog_resource& input_dialog();
 const winteracter::dialog_resource& running_dialog();
+// "Loading...": the progress bar of the map loader, 0 to 100.
+const winteracter::dialog_resource& loading_dialog();
 const winteracter::dialog_resource& about_dialog();
 
 }  // namespace gmapsyn_resources

@@ -214,6 +214,25 @@ std::vector<double> tic_offsets(bool even, float first, float step, int count, f
   return d;
 }
 
+// What one axis draws: the labels, the offsets of its major tics from the frame's start
+// and the spacing of its minor tics; its label font is selected.
+struct axis_tics {
+  int count;
+  std::vector<std::string> labels;
+  std::vector<double> offsets;
+  double minor_step;
+};
+axis_tics prepare_axis(int context, const plotvue_params::graduation_text_type& text, float first,
+                       float step, bool both_auto, float plot_min, float plot_range, float extent) {
+  axis_tics a;
+  a.count = std::max(text.nb, 1);
+  a.labels = graduation_labels(first, step, a.count);
+  use_font(context, text.font, text.rotation);
+  a.offsets = tic_offsets(both_auto, first, step, a.count, plot_min, plot_range, extent);
+  a.minor_step = a.offsets.size() > 1 ? a.offsets[1] - a.offsets[0] : 0;
+  return a;
+}
+
 }  // namespace
 
 void new_trace_cadre(int context) {
@@ -228,13 +247,12 @@ void new_trace_cadre(int context) {
   }
 
   // ---- X
-  const int nx = std::max(pv.grad_X.nb, 1);
-  const std::vector<std::string> xlabels = graduation_labels(pv.borne_inf_x, pv.div_x, nx);
-  use_font(context, pv.grad_X.font, pv.grad_X.rotation);
-  const std::vector<double> dx =
-      tic_offsets(pv.auto_first_grad_X && pv.auto_last_grad_X, pv.borne_inf_x, pv.div_x, nx,
-                  pv.zoom_Xmin, pv.delta_x, c.largeur);
-  const double minor_dx = dx.size() > 1 ? dx[1] - dx[0] : 0;
+  const axis_tics xa = prepare_axis(context, pv.grad_X, pv.borne_inf_x, pv.div_x,
+                                    pv.auto_first_grad_X && pv.auto_last_grad_X, pv.zoom_Xmin,
+                                    pv.delta_x, c.largeur);
+  const int nx = xa.count;
+  const std::vector<double>& dx = xa.offsets;
+  const double minor_dx = xa.minor_step;
   const int mx = pv.X_tics_number;
   for (int k = 0; k <= nx; ++k) {
     const double x = c.gauche + dx[static_cast<std::size_t>(k)];
@@ -258,28 +276,27 @@ void new_trace_cadre(int context) {
       }
     }
     if (pv.grad_X.write) {
-      const std::string& text = xlabels[static_cast<std::size_t>(k)];
+      const std::string& text = xa.labels[static_cast<std::size_t>(k)];
       realwin::write_text(context, text, x - 0.005 * static_cast<double>(text.size()), c.bas + 0.02,
                           pv.grad_X.color, realwin::colour_transparent);
     }
   }
 
   // ---- Y
-  const int ny = std::max(pv.grad_Y.nb, 1);
-  const std::vector<std::string> ylabels = graduation_labels(pv.borne_inf_y, pv.div_y, ny);
-  use_font(context, pv.grad_Y.font, pv.grad_Y.rotation);
+  const axis_tics ya = prepare_axis(context, pv.grad_Y, pv.borne_inf_y, pv.div_y,
+                                    pv.auto_first_grad_Y && pv.auto_last_grad_Y, pv.zoom_Ymin,
+                                    pv.delta_y, c.hauteur);
   core.y_labels_left = c.gauche;
-  const std::vector<double> e =
-      tic_offsets(pv.auto_first_grad_Y && pv.auto_last_grad_Y, pv.borne_inf_y, pv.div_y, ny,
-                  pv.zoom_Ymin, pv.delta_y, c.hauteur);
-  const double minor_dy = e.size() > 1 ? e[1] - e[0] : 0;
+  const int ny = ya.count;
+  const std::vector<double>& e = ya.offsets;
+  const double minor_dy = ya.minor_step;
   const int my = pv.Y_tics_number;
   for (int k = 0; k <= ny; ++k) {
     const double ek = e[static_cast<std::size_t>(k)];
     const double y = c.bas - ek;
     if (pv.grad_Y.write &&
         (graduation_value(pv.borne_inf_y, pv.div_y, k) >= 0 || pv.write_neg_grad)) {
-      const std::string& text = ylabels[static_cast<std::size_t>(k)];
+      const std::string& text = ya.labels[static_cast<std::size_t>(k)];
       const double x = core.label_width_by_extent
                            ? c.gauche - 0.01 - realwin::get_text_extent(context, text)
                            : c.gauche - 0.02 - 0.01 * static_cast<double>(text.size());

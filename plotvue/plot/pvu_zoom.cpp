@@ -241,6 +241,8 @@ void dialog_box_zoom() {
     write_log_file(pad + "X:" + fortio::edit("F10.4", pv.zoom_Xmin) + fortio::edit("F10.4", pv.zoom_Xmax));
     write_log_file(pad + "Y:" + fortio::edit("F10.4", pv.zoom_Ymin) + fortio::edit("F10.4", pv.zoom_Ymax));
   }
+  // The window typed is fixed, or the redraw would take the data's back at once.
+  pv.zoom = true;
   dessin();
 }
 

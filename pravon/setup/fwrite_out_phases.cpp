@@ -643,21 +643,37 @@ bool local_axes_type(const std::string& typ) {
   return t == "MULT" || t == "DIPO" || t == "QUAD" || t == "HXAP" || t == "DISP";
 }
 
-void cell_and_local_axes(int ph) {
+// The form-factor model of an atom with local axes, or null.
+template <class State>
+auto* local_axes_model(State& rs, const pp::atom_state& at) {
+  const bool has = local_axes_type(at.Typ) && at.Spc >= 1 && at.Spc < static_cast<int>(rs.mag_ff_model.size());
+  return has ? &rs.mag_ff_model[static_cast<std::size_t>(at.Spc)] : nullptr;
+}
+
+// The rotation to the local Cartesian axes of every atom model of the phase
+// that has them.
+void set_local_rotations(int ph) {
   pp::refinement_state_type& rs = state();
-  pp::phase_state& f = phase(ph);
+  const pp::phase_state& f = phase(ph);
+  const int off = atom_offset(ph);
+  for (int i = 1; i <= f.Nat; ++i)
+    if (pp::mag_ff_model_type* model = local_axes_model(rs, rs.atom[static_cast<std::size_t>(off + i)]))
+      model->local_rotation = crystal_types::rot_matrix(model->axis, -model->angle, &f.phase_cell);
+}
+
+void cell_and_local_axes(int ph) {
+  const pp::refinement_state_type& rs = state();
+  const pp::phase_state& f = phase(ph);
   wout("(a,a)", " => Cell constraints according to Laue symmetry: ", fortio::trim(f.phase_spacegroup.laue_class));
   crystal_types::write_crystal_cell(f.phase_cell, out_unit);
   const int off = atom_offset(ph);
   for (int i = 1; i <= f.Nat; ++i) {
-    pp::atom_state& at = rs.atom[static_cast<std::size_t>(off + i)];
-    if (!local_axes_type(at.Typ) || at.Spc < 1 || at.Spc >= static_cast<int>(rs.mag_ff_model.size())) continue;
-    pp::mag_ff_model_type& model = rs.mag_ff_model[static_cast<std::size_t>(at.Spc)];
-    const crystal_types::rmat3 r = crystal_types::rot_matrix(model.axis, -model.angle, &f.phase_cell);
-    model.local_rotation = r;
+    const pp::atom_state& at = rs.atom[static_cast<std::size_t>(off + i)];
+    const pp::mag_ff_model_type* model = local_axes_model(rs, at);
+    if (model == nullptr) continue;
     wout("(a,a,2x,a)", " => Rotation matrix to local cartesian axis for atom: ", fortio::trim(at.label),
          fortio::trim(at.Typ));
-    for (const auto& row : r) wout("(3f12.4)", row);
+    for (const auto& row : model->local_rotation) wout("(3f12.4)", row);
   }
 }
 
@@ -668,51 +684,82 @@ float cell_volume(int ph, int p) {
   return static_cast<float>(static_cast<double>(c[0]) * c[1] * c[2] * std::sqrt(std::max(root, 0.0)));
 }
 
+// The set-up of the phase in pattern p that its listing shows: the cell
+// volume, the absorption coefficients of a time-of-flight pattern, the scale
+// of a phase of kind 2 fixed, and a preferred-orientation G1 of exactly 1
+// refined moved off 1.
+void set_up_phase_in_pattern(int ph, int p) {
+  const pp::refinement_state_type& rs = state();
+  const pp::phase_state& f = phase(ph);
+  pp::phase_pattern_state& pps = phase_pattern(ph, p);
+  pps.cell_volume = cell_volume(ph, p);
+  const pp::pattern_state& pat = pattern(p);
+  if (pat.Uni == 1 && (pps.Npr == 4 || pps.Npr >= 8) && (pat.Iabscor == 2 || pat.Iabscor == 4))
+    tof_absorption::set_coeff(p, 0.5f * pat.pattern_params[pp::glb_slot::Lambda].value);
+  if (std::abs(f.Jbt) == 2) {
+    coded_value& scale = pps.prof_param[pp::prof_slot::Scale];
+    if (std::fabs(scale.code) >= 1.0e-7f) {
+      scale.code = 0.0f;
+      pravon_inout::message_cons(" Scale factor fixed for phase:", ph, 0.0f, 1);
+    }
+  }
+  if (std::abs(pps.Irf) != 4 && rs.Cry != 4) {
+    coded_value& g1 = pps.prof_param[pp::prof_slot::Pref1];
+    if (pat.Nor == 1 && std::fabs(g1.code) >= 0.2f && std::fabs(g1.value - 1.0f) <= 1.0e-5f) g1.value = 0.999f;
+  }
+}
+
+// After the listing, which shows them as given: negative X and Y of the
+// profile function 7 become 0.001.
+void fix_negative_xy(int ph, int p) {
+  const pp::refinement_state_type& rs = state();
+  pp::phase_pattern_state& pps = phase_pattern(ph, p);
+  if (std::abs(pps.Irf) == 4 || rs.Cry == 4 || pps.Npr != 7) return;
+  coded_value& x = pps.prof_param[pp::prof_slot::X];
+  coded_value& y = pps.prof_param[pp::prof_slot::Y];
+  if (x.value < 0.0f || y.value < 0.0f) {
+    console(" Input X and/or Y parameters negative!");
+    console("                (value fixed at 0.001)");
+    if (x.value < 0.0f) x.value = 0.001f;
+    if (y.value < 0.0f) y.value = 0.001f;
+  }
+}
+
 void phase_parameters(int ph) {
-  pp::refinement_state_type& rs = state();
-  pp::phase_state& f = phase(ph);
+  const pp::refinement_state_type& rs = state();
   const int first = first_pattern(ph);
   for (int p = 1; p <= rs.NPATT; ++p) {
-    pp::phase_pattern_state& pps = phase_pattern(ph, p);
+    const pp::phase_pattern_state& pps = phase_pattern(ph, p);
     if (pps.contrib == 0) continue;
     const bool integrated = pps.Irf == 4 || rs.Cry == 4;
     wout("(/,a,i3)", integrated ? " =>-------> SCALE FACTORS, EXTINCTION AND CELL PARAMETERS FOR PATTERN:"
                                 : " =>-------> PROFILE PARAMETERS FOR PATTERN:", p);
-    pps.cell_volume = cell_volume(ph, p);
-    const pp::pattern_state& pat = pattern(p);
-    if (pat.Uni == 1 && (pps.Npr == 4 || pps.Npr >= 8) && (pat.Iabscor == 2 || pat.Iabscor == 4))
-      tof_absorption::set_coeff(p, 0.5f * pat.pattern_params[pp::glb_slot::Lambda].value);
-    if (std::abs(f.Jbt) == 2) {
-      coded_value& scale = pps.prof_param[pp::prof_slot::Scale];
-      if (std::fabs(scale.code) >= 1.0e-7f) {
-        scale.code = 0.0f;
-        pravon_inout::message_cons(" Scale factor fixed for phase:", ph, 0.0f, 1);
-      }
-    }
-    if (std::abs(pps.Irf) != 4 && rs.Cry != 4) {
-      coded_value& g1 = pps.prof_param[pp::prof_slot::Pref1];
-      if (pat.Nor == 1 && std::fabs(g1.code) >= 0.2f && std::fabs(g1.value - 1.0f) <= 1.0e-5f) g1.value = 0.999f;
-    }
+    set_up_phase_in_pattern(ph, p);
     profile_values(ph, p);
-    if (std::abs(pps.Irf) != 4 && rs.Cry != 4 && pps.Npr == 7) {
-      coded_value& x = pps.prof_param[pp::prof_slot::X];
-      coded_value& y = pps.prof_param[pp::prof_slot::Y];
-      if (x.value < 0.0f || y.value < 0.0f) {
-        console(" Input X and/or Y parameters negative!");
-        console("                (value fixed at 0.001)");
-        if (x.value < 0.0f) x.value = 0.001f;
-        if (y.value < 0.0f) y.value = 0.001f;
-      }
-    }
+    fix_negative_xy(ph, p);
     print_codesprof_of_pattern(ph, p);
     microstructure_models(ph);
-    if (p == first) cell_and_local_axes(ph);
+    if (p == first) {
+      set_local_rotations(ph);
+      cell_and_local_axes(ph);
+    }
   }
 }
 
 // --- 18.7, 18.8
-void propagation_vectors(int ph) {
+// Per propagation vector: whether k is equivalent to -k (2k integral,
+// whatever the centring), unless the list was augmented with -k.
+void set_k_equivalence(int ph) {
   pp::phase_state& f = phase(ph);
+  for (int v = 1; v <= f.Nvk && v <= pp::N_EQ; ++v) {
+    const auto& k = f.phase_kvectors[static_cast<std::size_t>(v)];
+    const bool lattice = propagation_vectors::k_equiv_minus_k({k[1].value, k[2].value, k[3].value}, "P");
+    f.k_equiv_minus_k[static_cast<std::size_t>(v)] = (f.nvk_negative != 'Y' && lattice) ? 1 : 0;
+  }
+}
+
+void propagation_vectors(int ph) {
+  const pp::phase_state& f = phase(ph);
   if (f.nvk_negative == 'Y') {
     wout("(/,a,/)", " => The list of [K] vectors has been augmented with [-K]");
     wout("(/,a,i3)", " => Number of propagation vectors [K]+[-K] = ", f.Nvk);
@@ -723,9 +770,6 @@ void propagation_vectors(int ph) {
     const auto& k = f.phase_kvectors[static_cast<std::size_t>(v)];
     wout("(a,i3,3f8.4)", " => Vector [K]: ", v, k[1].value, k[2].value, k[3].value);
     wout("(a,i3,3f8.2)", "          Code: ", v, k[1].code, k[2].code, k[3].code);
-    // The flag asks only that 2k be integral, whatever the centring.
-    const bool lattice = propagation_vectors::k_equiv_minus_k({k[1].value, k[2].value, k[3].value}, "P");
-    f.k_equiv_minus_k[static_cast<std::size_t>(v)] = (f.nvk_negative != 'Y' && lattice) ? 1 : 0;
   }
 }
 
@@ -874,6 +918,7 @@ void set_up_phase(int ph) {
   const bool with_atoms = !((a == 2 && f.Nat == 0) || a == 3);
   atoms_and_cell_content(ph);
   phase_parameters(ph);
+  set_k_equivalence(ph);
   propagation_vectors(ph);
   constraints(ph);
   reflections(ph, with_atoms);

@@ -17,6 +17,7 @@
 #include "fortio_binary.h"
 #include "gmapsyn_operations.h"
 #include "gmapsyn_parametros.h"
+#include "gmapsyn_resources.h"
 #include "winteracter.h"
 #include "winteracter_headless.h"
 
@@ -97,24 +98,13 @@ inline void write_map(const std::string& path, const map_spec& s) {
   std::ofstream(path, std::ios::binary) << map_bytes(s);
 }
 
-// The items of the main menu a load sets: Fourier Program, the Edit and
-// Calculations popups, Plot, Save and Print File.
-inline const winteracter::menu_resource& test_menu() {
-  static const winteracter::menu_resource menu{
-      30001,
-      {{40001, "&File", {{40027, "&Save"}, {40028, "Print &File"}}},
-       {40011, "&Edit", {{40010, "Title"}}},
-       {40021, "&Calculations", {{40005, "Fourier Program"}, {40022, "&Plot"}}}}};
-  return menu;
-}
-
-// The viewer as at start, with the kit's headless backend afresh and a main
-// window with the menu items a load sets.
+// The viewer as at start, with the kit's headless backend afresh and the
+// program's main window and menu.
 inline void fresh_viewer() {
   winteracter::headless::reset();
   winteracter::main_window_options options;
   options.title = "gmapsyn test";
-  options.menu = &test_menu();
+  options.menu = &gmapsyn_resources::main_menu();
   winteracter::open_main_window(options);
   gmapsyn_parametros::gmapsyn_state = {};
   gmapsyn_parametros::fourier_input = {};

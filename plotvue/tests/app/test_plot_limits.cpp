@@ -158,3 +158,24 @@ TEST_F(PlotLimits, CancelReturnsToTheData) {
 }
 
 }  // namespace
+
+namespace {
+
+// The simple extrema dialog: the four limits read free-format, repaired, logged and
+// drawn (the typed window stays: it is fixed like the other dialog's).
+TEST_F(PlotLimits, SimpleExtremaDialog) {
+  realwin::headless::script().dialog(realwin::id_ok, {set_text(2, "12"), set_text(4, "30"), set_text(6, "0.5"), set_text(8, "0.5")});
+  pvu_plot::dialog_box_zoom();
+  EXPECT_TRUE(pv.zoom);
+  EXPECT_FLOAT_EQ(pv.zoom_Xmin, 12);
+  EXPECT_FLOAT_EQ(pv.zoom_Xmax, 30);
+  EXPECT_FLOAT_EQ(pv.zoom_Ymin, 0.475f);  // an empty Y range is widened
+  EXPECT_FLOAT_EQ(pv.zoom_Ymax, 0.525f);
+  EXPECT_EQ(read_file("plotvue.log"),
+            "                  X:   12.0000   30.0000\n"
+            "                  Y:    0.4750    0.5250\n");
+  EXPECT_EQ(plotvue_test::transcript_lines_with("\"Select plot extrema:\"").size(), 1u);
+  EXPECT_EQ(plotvue_test::transcript_lines_with("start_autopaint").size(), 1u);
+}
+
+}  // namespace

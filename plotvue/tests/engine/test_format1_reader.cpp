@@ -276,6 +276,12 @@ TEST_F(Format1, TimeOfFlightAndMixing) {
   EXPECT_NE(read_file("plotvue.log").find(
                 " => ! Problem: constant wavelength data cannot be mixed with time of flight data !\n \n"),
             std::string::npos);
+  // A file of several Y columns is refused before it replaces the loaded patterns.
+  EXPECT_FALSE(read(write_file("cw5.xy", "20 1 2 3 4\n21 5 6 7 8\n")));
+  EXPECT_EQ(pv.Npat, 1);
+  EXPECT_FLOAT_EQ(pv.X(1, 1), 1000.0f);
+  EXPECT_FLOAT_EQ(pv.Y(1, 1), 40.0f);
+  EXPECT_FALSE(pv.file_.multicolonnes);
   // The other way round: time-of-flight data after constant-wavelength data.
   pv = plotvue_params::state_type{};
   start_plotvue();
