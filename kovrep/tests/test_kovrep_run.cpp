@@ -264,6 +264,25 @@ TEST(KovrepRun, GroupErrorNamesTheInputFile) {
   EXPECT_TRUE(has_line(o.out, " => Please give the generators on a GEN line of the input file job.smb"));
 }
 
+// A line that cannot be read stops the run at its turn: what the lines before
+// it asked for (here G_k and its representations) is listed before the
+// message, and no line after it is taken.
+TEST(KovrepRun, AnUnreadableLineStopsAfterTheListingOfTheLinesBeforeIt) {
+  const outcome o = run_input(pnma + "KVEC 0 0 0 GM\nATOM Fe Fe 0.1 0.2\nTITLE after the fault\nATOM O O 0 0 0\n");
+  EXPECT_EQ(o.status, 1);
+  const auto at = [&](const std::string& prefix) {
+    return std::find_if(o.listing.begin(), o.listing.end(),
+                        [&](const std::string& l) { return l.rfind(prefix, 0) == 0; });
+  };
+  const auto group = at(" => Alternative evaluation of the propagation vector group.");
+  const auto fault = at(" => Error reading the position of the atom Fe in the line: ATOM Fe Fe 0.1 0.2");
+  ASSERT_NE(group, o.listing.end());
+  ASSERT_NE(fault, o.listing.end());
+  EXPECT_LT(group, fault);
+  EXPECT_FALSE(has_text(o.listing, "after the fault"));
+  EXPECT_FALSE(has_text(o.listing, "DATA ABOUT ATOMS"));
+}
+
 TEST(KovrepRun, InputErrorsStopWithTheirMessage) {
   const std::string many_atoms = [] {
     std::string s;

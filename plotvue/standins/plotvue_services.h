@@ -73,7 +73,9 @@ void dialog_box_frame_width();
 void dialog_box_frame_features();
 void dialog_box_graduations();
 void dialog_box_grille();
-void dialog_box_enter_integer(std::string_view prompt, int& value, int low, int high);
+// One integer: what is asked ("excluded regions", "iterations", "points in window",
+// "hkl") sets the label and the bounds; the value is clamped to the upper bound.
+void dialog_box_enter_integer(std::string_view what, int& value);
 void dialog_box_excluded_regions();
 void change_pattern_color();
 void dialog_box_select_marker(int pattern);
@@ -129,6 +131,8 @@ void pnmic_dialog_box();
 void lecture_fichier_pvu();
 void shift_calc(std::string_view axis, float value);
 void offset_calc(std::string_view axis, float value);
+// Adds the amount to every X (axis "X") or Y value of one pattern.
+void offset_calc(std::string_view axis, float value, int pattern);
 // ---- X conversions of all patterns, in place
 void passage_q_2theta();
 void passage_2theta_q();

@@ -115,59 +115,26 @@ void display_file_infos() {
   note("display_file_infos");
 }
 
-void dialog_box_select_sections() {
-  note("dialog_box_select_sections");
-}
-
-void dialog_box_select_detecteurs() {
-  note("dialog_box_select_detecteurs");
-}
-
-void new_dialog_box_select_files() {
-  note("new_dialog_box_select_files");
-}
-
-void orientation_box() {
-  note("orientation_box");
-}
-
-
-void dialog_box_shifts() {
-  note("dialog_box_shifts");
-}
-
-void dialog_box_offsets(int pattern) {
-  confirmable(std::string("dialog_box_offsets") + " " + std::to_string(pattern));
-}
-
-
-void plot_3d_options(std::string_view sign) {
-  note(std::string("plot_3d_options") + " " + std::string(sign));
-}
-
-void dialog_box_3dlines_step() {
-  confirmable("dialog_box_3dlines_step");
-}
 
 
 
 
 
-void dialog_box_enter_integer(std::string_view prompt, int& value, int low, int high) {
-  confirmable(std::string("dialog_box_enter_integer") + " " + std::string(prompt) + " " + std::to_string(value) + " " + std::to_string(low) + " " + std::to_string(high));
-}
-
-void dialog_box_excluded_regions() {
-  confirmable("dialog_box_excluded_regions");
-}
 
 
 
 
 
-void select_xy_line_value(std::string_view axis) {
-  confirmable(std::string("select_xy_line_value") + " " + std::string(axis));
-}
+
+
+
+
+
+
+
+
+
+
 
 void select_hkl_reflexion() {
   note("select_hkl_reflexion");
@@ -193,6 +160,9 @@ void pnmic_dialog_box() { confirmable("pnmic_dialog_box"); }
 void lecture_fichier_pvu() { reader("lecture_fichier_pvu"); }
 void shift_calc(std::string_view axis, float value) { note("shift_calc " + std::string(axis) + " " + std::to_string(value)); }
 void offset_calc(std::string_view axis, float value) { note("offset_calc " + std::string(axis) + " " + std::to_string(value)); }
+void offset_calc(std::string_view axis, float value, int pattern) {
+  note("offset_calc " + std::string(axis) + " " + std::to_string(value) + " " + std::to_string(pattern));
+}
 void passage_q_2theta() { note("passage_q_2theta"); }
 void passage_2theta_q() { note("passage_2theta_q"); }
 void passage_d_2theta() { note("passage_d_2theta"); }

@@ -151,6 +151,10 @@ TEST_F(Dispatcher, PlotAndOptionsRules) {
   EXPECT_TRUE(plotvue_standins::standin_calls().empty());
 
   pv.Npat = 1, pv.nb_pattern_to_plot = 1, pv.num_file_on_screen = 1;
+  realwin::headless::clear_transcript();
   call(204);
-  EXPECT_EQ(plotvue_standins::standin_calls(), std::vector<std::string>{"dialog_box_offsets 1"});
+  // One pattern shown: no "same for all" question, the offset dialog of that pattern.
+  const auto shown = plotvue_test::transcript_lines_with("dialog_box ");
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_TRUE(shown[0].starts_with("dialog_box \" 1- ")) << shown[0];
 }

@@ -66,18 +66,20 @@ TEST_F(FilePlotOptions, CommandsAskTheirSubsystemsAndLog) {
     strings calls;
     std::string log;
   } cases[] = {
+      // The sections dialog takes its ticks at its first call; sections 2 and 7 are ticked.
       {"sections chosen", 109, [] {
          pv.nb_section_to_plot = 2;
          for (int i = 1; i <= 7; ++i) pv.trace_section(i) = i == 2 || i == 7;
+         realwin::headless::script().dialog(realwin::id_ok, {realwin::headless::set_value(2, 1), realwin::headless::set_value(7, 1)});
        },
-       {"dialog_box_select_sections", "dessin"},
+       {"dessin"},
        " \n > Select sections:\n           section no  1: N\n           section no  2: Y\n"
        "           section no  3: N\n           section no  4: N\n           section no  5: N\n"
        "           section no  6: N\n           section no  7: Y\n"},
       {"no section chosen", 109, [] {
          pv.nb_section_to_plot = 0;
          for (int i = 1; i <= 7; ++i) pv.trace_section(i) = false;
-       }, {"dialog_box_select_sections"},
+       }, {},
        " \n > Select sections:\n           section no  1: N\n           section no  2: N\n"
        "           section no  3: N\n           section no  4: N\n           section no  5: N\n"
        "           section no  6: N\n           section no  7: N\n"},
@@ -94,8 +96,8 @@ TEST_F(FilePlotOptions, CommandsAskTheirSubsystemsAndLog) {
        " \n > Save current plot as a Plotvue file: run.pvu\n"},
       {"plot as .pgf", 1142, [] { pv.scroll_name.pgf = "run.pgf"; }, {"save_as_pgf save"},
        " \n > Save current plot as a Plotvue file: run.pgf\n"},
-      {"PostScript", 1191, [] {}, {"orientation_box", "create_postscript_file"}, ""},
-      {"HPGL", 1192, [] {}, {"orientation_box", "create_hpgl_file"}, ""},
+      {"PostScript", 1191, [] {}, {"create_postscript_file"}, ""},  // after the orientation question
+      {"HPGL", 1192, [] {}, {"create_hpgl_file"}, ""},
       {"bitmap", 1193, [] {}, {"create_bmp_file"}, ""},
       {"focus without data", 201, [] { pv.Npat = 0; }, {}, " \n > Focus on plot:\n  => WARNING: ! No data on screen!\n \n"},
       // The dialogs below are the real ones, cancelled by the empty script or answered.
@@ -108,9 +110,13 @@ TEST_F(FilePlotOptions, CommandsAskTheirSubsystemsAndLog) {
       {"grid", 303, [] { pv.grille_X = true, pv.grille_Y = false; }, {},
        " \n > Grid:\n         grid on X axis\n         no grid on Y axis\n"},
       {"hkl reflexion", 214, [] {}, {"select_hkl_reflexion"}, " \n > Select (hkl) reflexion:\n"},
-      {"3-D lines confirmed", 2054, [] { plotvue_standins::dialogs_confirm = true, pv.lines_3d = true, pv.lines3D_step = 5; },
-       {"dialog_box_3dlines_step", "dessin"}, " \n > Plot 3d lines: step =   5\n"},
-      {"3-D lines cancelled", 2054, [] { plotvue_standins::dialogs_confirm = false; }, {"dialog_box_3dlines_step"}, ""},
+      {"3-D lines confirmed", 2054, [] {
+         pv.Npat = 1, pv.nombre_de_points(1) = 10;
+         realwin::headless::script().dialog(realwin::id_ok, {realwin::headless::set_text(1, "5")});
+       },
+       {"dessin"}, " \n > Plot 3d lines: step =   5\n"},
+      {"3-D lines cancelled", 2054, [] { pv.Npat = 1, pv.nombre_de_points(1) = 10; }, {}, ""},
+      {"3-D lines with nothing loaded", 2054, [] {}, {}, "  => WARNING: ! No data on screen!\n \n"},
       {"plot order", 2055, [] { pv.plot_in_positive_order = true; }, {"dessin"},
        " \n > Change plot order: => negative order\n"},
       {"frame width confirmed", 206, [] {
@@ -120,13 +126,19 @@ TEST_F(FilePlotOptions, CommandsAskTheirSubsystemsAndLog) {
        {"dessin"}, "      . frame width =  0.650\n \n > Enter frame width: 0.65\n"},
       {"frame width cancelled", 206, [] { pv.cadre.largeur = 0.7f, pv.cadre.largeur_tmp = 0.7f; }, {},
        "      . frame width =  0.700\n \n > Enter frame width: 0.70\n"},
-      {"horizontal line", 212, [] { plotvue_standins::dialogs_confirm = true; }, {"select_xy_line_value Y", "dessin"},
+      {"horizontal line", 212, [] {
+         pv.first_y = 0, pv.last_y = 10;
+         realwin::headless::script().dialog(realwin::id_ok, {realwin::headless::set_text(2, "5")});
+       },
+       {"dessin"},
        " \n > Draw an horizontal line (Y constant):\n"},
-      {"vertical line cancelled", 213, [] { plotvue_standins::dialogs_confirm = false; }, {"select_xy_line_value X"},
+      {"vertical line cancelled", 213, [] {}, {},
        " \n > Draw a vertical line (X constant):\n"},
-      {"shifts", 203, [] {}, {"dialog_box_shifts"}, " \n > Shifts X and Y values with respect to the first pattern\n"},
-      {"3-D, negative defaults", 2051, [] {}, {"plot_3d_options -", "dessin"}, ""},
-      {"3-D, positive defaults", 2052, [] {}, {"plot_3d_options +", "dessin"}, ""},
+      {"shifts", 203, [] {}, {}, " \n > Shifts X and Y values with respect to the first pattern\n"},
+      {"3-D, negative defaults", 2051, [] { pv.X_range = 100, pv.Y_range = 50, pv.shift_X_input = pv.shift_Y_input = false; },
+       {"shift_calc X -1.000000", "shift_calc Y -1.000000", "dessin"}, ""},
+      {"3-D, positive defaults", 2052, [] { pv.X_range = 100, pv.Y_range = 50; },
+       {"shift_calc X 1.000000", "shift_calc Y 1.000000", "dessin"}, ""},
       {"hidden parts", 2053, [] { pv.hidden_part = false; }, {"dessin"}, " \n > Plot hidden parts\n"},
       {"frame features", 3084, [] {
          pv.frame_line_thickness = 2, pv.major_X_tics = {1, 3}, pv.major_Y_tics = {2, 4}, pv.minor_X_tics = {0, 5}, pv.minor_Y_tics = {0, 9};
@@ -407,12 +419,13 @@ TEST_F(FilePlotOptions, OneDialogForAllPlottedPatternsOrOnePerPattern) {
       {"cancelled question: the colours go on pattern by pattern", 304,
        [&] { hl::script().dialog(realwin::id_cancel).cancel().cancel(); }, "", false,
        {"Select color", "choose_color  2- pattern2.xy", "choose_color  3- pattern3.xy"}},
-      {"offsets, one for all", 204, for_all, "dialog_box_offsets -1", false,
-       {"Select offset value", "dialog_box_offsets -1", "dessin"}},
-      {"offsets, per pattern, the first confirmed", 204, per_pattern, "dialog_box_offsets 2", false,
-       {"Select offset value", "dialog_box_offsets 2", "dialog_box_offsets 3", "dessin"}},
+      {"offsets, one for all", 204, [&] { for_all(); hl::script().dialog(realwin::id_ok); }, "", false,
+       {"Select offset value", "Same offset values for all curves:", "dessin"}},
+      {"offsets, per pattern, the first confirmed", 204,
+       [&] { per_pattern(); hl::script().dialog(realwin::id_ok).dialog(realwin::id_cancel); }, "", false,
+       {"Select offset value", " 2- pattern2.xy", " 3- pattern3.xy", "dessin"}},
       {"offsets, none confirmed", 204, per_pattern, "", false,
-       {"Select offset value", "dialog_box_offsets 2", "dialog_box_offsets 3"}},
+       {"Select offset value", " 2- pattern2.xy", " 3- pattern3.xy"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -443,45 +456,49 @@ TEST_F(FilePlotOptions, OneDialogForAllPlottedPatternsOrOnePerPattern) {
 }
 
 // Excluded regions (210): a cancelled count leaves the regions shown; a confirmed one
-// hides them, edits the limits when there are any, redraws and logs them.
+// hides them, edits the limits when there are any, redraws and logs them.  Both dialogs
+// are the real ones, answered by a script.
 TEST_F(FilePlotOptions, ExcludedRegions) {
+  namespace hl = realwin::headless;
   struct {
     const char* name;
-    bool count_confirmed;
+    std::function<void()> answers;
     int count;
-    bool limits_confirmed;
+    bool count_confirmed;
+    int limit_dialogs;
     strings calls;
     std::string log;
   } cases[] = {
-      {"count cancelled", false, 2, false, {"dialog_box_enter_integer excluded regions 0 0 100"}, ""},
-      {"no region", true, 0, false, {"dialog_box_enter_integer excluded regions 0 0 100", "dessin"},
+      {"count cancelled", [] { hl::script().dialog(realwin::id_cancel, {hl::set_text(2, "2")}); }, 0, false, 0, {}, ""},
+      {"no region", [] { hl::script().dialog(realwin::id_ok, {hl::set_text(2, "0")}); }, 0, true, 0, {"dessin"},
        " \n > Excluded regions:       0\n"},
-      {"two regions", true, 2, true,
-       {"dialog_box_enter_integer excluded regions 0 0 100", "dialog_box_excluded_regions", "dessin"},
-       " \n > Excluded regions:       2\n     5.0000   10.2500\n   120.0000  150.0000\n"},
-      {"limits cancelled", true, 2, false,
-       {"dialog_box_enter_integer excluded regions 0 0 100", "dialog_box_excluded_regions"},
-       " \n > Excluded regions:       2\n     5.0000   10.2500\n   120.0000  150.0000\n"},
+      {"two regions", [] { hl::script().dialog(realwin::id_ok, {hl::set_text(2, "2")}).dialog(realwin::id_ok); }, 2, true, 1,
+       {"dessin"}, " \n > Excluded regions:       2\n     5.0000   10.2500\n   120.0000  150.0000\n"},
+      {"limits cancelled", [] { hl::script().dialog(realwin::id_ok, {hl::set_text(2, "2")}).dialog(realwin::id_cancel); }, 2,
+       true, 1, {}, " \n > Excluded regions:       2\n     5.0000   10.2500\n   120.0000  150.0000\n"},
+      {"fifteen asked, ten kept", [] { hl::script().dialog(realwin::id_ok, {hl::set_text(2, "15")}).dialog(realwin::id_cancel); },
+       10, true, 1, {}, ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     pv.nombre_de_regions_exclues = 0;
+    for (int k = 1; k <= 10; ++k) pv.ALOW(k) = pv.AHIGH(k) = 0;
     pv.ALOW(1) = 5.0f, pv.AHIGH(1) = 10.25f, pv.ALOW(2) = 120.0f, pv.AHIGH(2) = 150.0f;
-    plotvue_standins::on_call = [&](const std::string& call) {
-      if (call.starts_with("dialog_box_enter_integer")) {
-        pv.click_on_ok = c.count_confirmed;
-        if (c.count_confirmed) pv.nombre_de_regions_exclues = c.count;
-      } else if (call == "dialog_box_excluded_regions") {
-        pv.click_on_ok = c.limits_confirmed;
-      }
-    };
     clear();
+    c.answers();
     call(210);
     EXPECT_EQ(calls(), c.calls);
-    EXPECT_EQ(pv.plot_in_excluded_regions, !c.count_confirmed);
-    EXPECT_EQ(log(), c.log);
-    if (c.count_confirmed) {
-      EXPECT_EQ(pv.nb_item, c.count + 4);
+    EXPECT_EQ(pv.nombre_de_regions_exclues, c.count);
+    // In force again once the limits were taken.
+    EXPECT_EQ(pv.plot_in_excluded_regions, !c.count_confirmed || (c.calls == strings{"dessin"} && c.count > 0));
+    EXPECT_EQ(plotvue_test::transcript_lines_with("dialog_box \"Enter excluded regions limits:\"").size(),
+              static_cast<std::size_t>(c.limit_dialogs));
+    if (c.count != 10) {
+      EXPECT_EQ(log(), c.log);
     }
+    if (c.count_confirmed) {
+      EXPECT_EQ(pv.nb_item, 3 * c.count + 4);
+    }
+    EXPECT_TRUE(hl::script().empty());
   }
 }
