@@ -162,9 +162,13 @@ TEST_F(Dispatcher, ReadingBoxAndSelection) {
   EXPECT_FALSE(read(write_file("bad.xy", "10 x\n")));
   EXPECT_EQ(calls, (std::vector<std::string>{"create_reading_data_box read", "close_reading_data_box"}));
   calls.clear();
+  realwin::headless::clear_transcript();
   ASSERT_TRUE(read(write_file("m.xy", "10 1 2 3 4\n")));
-  EXPECT_EQ(calls, (std::vector<std::string>{"create_reading_data_box read", "new_dialog_box_select_files",
-                                             "create_reading_data_box process"}));
+  EXPECT_EQ(calls, (std::vector<std::string>{"create_reading_data_box read", "create_reading_data_box process"}));
+  // The pattern list, between the two states of the box.
+  const auto lists = plotvue_test::transcript_lines_with(" to plot -\"");
+  ASSERT_EQ(lists.size(), 1u);
+  EXPECT_TRUE(lists[0].starts_with("dialog_box \"Select ")) << lists[0];
 }
 
 TEST_F(Dispatcher, AxisLegends) {
