@@ -142,7 +142,6 @@ void select_hkl_reflexion() {
 
 void reflexion_text_dialog_box1() { note("reflexion_text_dialog_box1"); }
 void reflexion_text_dialog_box3() { note("reflexion_text_dialog_box3"); }
-void open_reflections_file() { note("open_reflections_file"); }
 void display_liste_reflexions() { note("display_liste_reflexions"); }
 
 void other_command(int command) {
