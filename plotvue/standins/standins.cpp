@@ -136,9 +136,6 @@ void display_file_infos() {
 
 
 
-void select_hkl_reflexion() {
-  note("select_hkl_reflexion");
-}
 
 void reflexion_text_dialog_box1() { note("reflexion_text_dialog_box1"); }
 void reflexion_text_dialog_box3() { note("reflexion_text_dialog_box3"); }
