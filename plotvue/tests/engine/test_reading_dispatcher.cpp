@@ -16,22 +16,7 @@
 
 using plotvue_params::pv;
 
-class Dispatcher : public plotvue_test::scratch_test {
- protected:
-  void SetUp() override {
-    scratch_test::SetUp();
-    start_plotvue();
-    pv.run_Plotvue_by_command_line = true;
-    realwin::headless::clear_transcript();
-  }
-  bool read(const std::string& path, int format = 1) {
-    pv.file_name = path;
-    pv.Num_file_format = format;
-    lecture_fichier();
-    return pv.Lecture_ok;
-  }
-  std::vector<std::string> boxes() { return plotvue_test::transcript_lines_with("message_box"); }
-};
+class Dispatcher : public plotvue_test::reading_test {};
 
 TEST_F(Dispatcher, CountsNamesAndRefusals) {
   write_file("a.xy", "10 1\n11 2\n");
