@@ -85,3 +85,11 @@ extern float hklrama_pause_seconds;
 // The name of scan number of a series: the extension on three digits.
 std::string scan_file_name(const std::string& name, int number);
 }  // namespace pvu_box
+
+// ---- export ranges and count units
+// The range, step and layout (1 free layout, 0 Checkcell) of the INSTRM=0 export.
+void dialog_box_2theta_limits(int& layout);
+// The range of the XY export.
+void dialog_box_2theta_limits_xy();
+// The count unit of a .UXD file: 0 counts, 1 counts per second.
+void dialog_box_cps(int& per_second);

@@ -73,9 +73,12 @@ void plot_another_hkl(int& step, bool& end) {
   }
   const std::string name = fortio::trim(pv.file_name);
   const std::size_t dot = name.rfind('.');
-  if (dot == std::string::npos) return;
+  // A name that cannot be stepped has no next scan either: a run over it ends.
   int number = 0;
-  if (fortio::read_list_str(name.substr(dot + 1), number).iostat != 0) return;
+  if (dot == std::string::npos || fortio::read_list_str(name.substr(dot + 1), number).iostat != 0) {
+    end = true;
+    return;
+  }
   const std::string next = pvu_box::scan_file_name(name, number + step);
   std::error_code ec;
   if (!std::filesystem::is_regular_file(next, ec)) {

@@ -62,7 +62,7 @@ TEST_F(ReflectionStepping, StepsThroughANumberedSeries) {
     bool end;
     const char* now;
   } cases[] = {{"hk.009", 1, false, "hk.010"}, {"hk.099", 1, false, "hk.100"}, {"hk.010", -1, false, "hk.009"},
-               {"hk.100", 1, true, "hk.100"},  {"hk.009", -1, true, "hk.009"}, {"hk", 1, false, "hk"}};
+               {"hk.100", 1, true, "hk.100"},  {"hk.009", -1, true, "hk.009"}, {"hk", 1, true, "hk"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.from) + " " + std::to_string(c.step));
     pv.file_.multi_scans = false;
@@ -113,6 +113,10 @@ TEST_F(ReflectionStepping, StopButtonEndsTheRun) {
   EXPECT_FALSE(realwin::window_exists(pv.stop_box));
   EXPECT_EQ(plotvue_test::transcript_lines_with("  1 button3 \"Stop HKLrama\" callback").size(), 1u);
   EXPECT_EQ(hl::script_errors(), 0);
+  // A run over a name that cannot be stepped ends at once.
+  pv.file_name = "scan_without_number";
+  hklrama("forward");
+  EXPECT_TRUE(reads.size() == 1u);
   // "stop" alone does nothing.
   reads.clear();
   hklrama("stop");
