@@ -137,7 +137,6 @@ void display_file_infos() {
 
 
 
-void open_reflections_file() { note("open_reflections_file"); }
 void display_liste_reflexions() { note("display_liste_reflexions"); }
 
 void other_command(int command) {
