@@ -593,6 +593,46 @@ void proc_simul() {
   }
 }
 
+void proc_clear() {
+  auto& v = view_settings;
+  auto& ps = plot_settings;
+  auto& md = map_data;
+  v.adding_on = false;
+  ps.legends_on = false;
+  v.plane_on = false;
+  ps.add_count = 1;
+  v.layer = {1, 1, 1};
+  if (ps.plot_mode != 4) {
+    for (int id : {cmd_view_axis, cmd_layer_up, cmd_layer_down, cmd_adding, cmd_simulation, cmd_pointer, cmd_atoms, cmd_ascii})
+      wi::set_menu_enabled(id, true);
+    wi::set_menu_checked(cmd_atoms, false);
+    wi::set_menu_checked(cmd_legends, false);
+    if (ps.plot_mode != 3) {
+      wi::enable_message(wi::msg_mouse_up, false);
+      wi::enable_message(wi::msg_mouse_move, false);
+    }
+    ps.rotation_3d = -90.0f;
+    ps.elevation_3d = 22.5f;
+    wi::select_window(0);
+    wi::set_area(0, 0, 1, 1);
+    wi::set_units(0, 0, 1, 1);
+    bool narrowed = false;
+    for (int i = 0; i < 3; ++i)
+      narrowed = narrowed || std::abs(md.map_limits[2 * i]) > gmapsyn_operations::tolerance ||
+                 std::abs(md.map_limits[2 * i + 1] - 1.0f) > gmapsyn_operations::tolerance;
+    if (narrowed) {
+      for (int i = 0; i < 3; ++i) {
+        md.map_limits[2 * i] = 0.0f;
+        md.map_limits[2 * i + 1] = 1.0f;
+        const float step = 1.0f / static_cast<float>(grid_size(i));
+        md.map_steps[i] = step <= gmapsyn_operations::tolerance ? 1.0f : step;
+      }
+      gmapsyn_operations::proc_carga();
+    }
+  }
+  redraw();
+}
+
 bool plot_command(int id) {
   auto& v = view_settings;
   auto& ps = plot_settings;
@@ -630,11 +670,12 @@ bool plot_command(int id) {
     case cmd_pointer: proc_show(); break;
     case cmd_adding: proc_summ(); break;
     case cmd_simulation: proc_simul(); break;
+    case cmd_reset: proc_clear(); break;
     case cmd_exit_plot: return false;
     case cmd_perspective: break;  // its button stays disabled
     case cmd_background: case cmd_foreground: case cmd_atoms:
     case cmd_limits: case cmd_plane: case cmd_print: case cmd_wmf: case cmd_ps: case cmd_ascii:
-    case cmd_reset: case cmd_levels:
+    case cmd_levels:
       wi::program_note("stand-in: plot command " + std::to_string(id));
       break;
     default: break;

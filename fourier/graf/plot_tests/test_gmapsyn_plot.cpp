@@ -252,4 +252,22 @@ TEST_F(PlotMode, TheAnimationDrawsEveryLayerAndStaysOnTheLast) {
   EXPECT_EQ(view_settings.layer[2], 6);
 }
 
+TEST_F(PlotMode, ResetReloadsTheWholeCellAfterTheLimitsWereNarrowed) {
+  map_data.map_limits[5] = 0.5f;
+  gmapsyn_operations::proc_carga();
+  menu_plot::plot_settings.rotation_3d = 12.0f;
+  menu_plot::plot_settings.legends_on = true;
+  view_settings.layer = {2, 3, 4};
+  const int narrowed_points = map_data.rhonew.n[2];
+  menu_plot::proc_clear();
+  EXPECT_FLOAT_EQ(map_data.map_limits[5], 1.0f);
+  EXPECT_FLOAT_EQ(map_data.map_steps[2], 0.2f);
+  EXPECT_EQ(map_data.rhonew.n[2], 6);  // the whole z axis again: 5 steps, 6 points
+  EXPECT_NE(narrowed_points, 0);
+  EXPECT_EQ(view_settings.layer, (std::array<int, 3>{1, 1, 1}));
+  EXPECT_FLOAT_EQ(menu_plot::plot_settings.rotation_3d, -90.0f);
+  EXPECT_FALSE(menu_plot::plot_settings.legends_on);
+  EXPECT_EQ(wi::status_text(1).substr(0, 17), " Layer Z:   1/  6");
+}
+
 }  // namespace
