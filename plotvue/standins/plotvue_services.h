@@ -73,7 +73,9 @@ void dialog_box_frame_width();
 void dialog_box_frame_features();
 void dialog_box_graduations();
 void dialog_box_grille();
-void dialog_box_enter_integer(std::string_view prompt, int& value, int low, int high);
+// One integer: what is asked ("excluded regions", "iterations", "points in window",
+// "hkl") sets the label and the bounds; the value is clamped to the upper bound.
+void dialog_box_enter_integer(std::string_view what, int& value);
 void dialog_box_excluded_regions();
 void change_pattern_color();
 void dialog_box_select_marker(int pattern);
@@ -87,7 +89,8 @@ void reflexion_text_dialog_box1();
 void reflexion_text_dialog_box3();
 void dialog_box_legende();
 void dialog_box_write_grad();
-// ---- reflection lists: a reflection file read in, the list window drawn anew
+// ---- reflection lists: a reflection file read in (built: app/pvu_fil2.cpp), the list
+// window drawn anew
 void open_reflections_file();
 void display_liste_reflexions();
 // ---- the commands of other menus (calculations, points, X space, text, external

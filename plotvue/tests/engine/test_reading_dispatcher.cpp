@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "menu_module.h"
 #include "plotvue_params.h"
 #include "plotvue_services.h"
 #include "plotvue_test_support.h"
@@ -16,22 +17,7 @@
 
 using plotvue_params::pv;
 
-class Dispatcher : public plotvue_test::scratch_test {
- protected:
-  void SetUp() override {
-    scratch_test::SetUp();
-    start_plotvue();
-    pv.run_Plotvue_by_command_line = true;
-    realwin::headless::clear_transcript();
-  }
-  bool read(const std::string& path, int format = 1) {
-    pv.file_name = path;
-    pv.Num_file_format = format;
-    lecture_fichier();
-    return pv.Lecture_ok;
-  }
-  std::vector<std::string> boxes() { return plotvue_test::transcript_lines_with("message_box"); }
-};
+class Dispatcher : public plotvue_test::reading_test {};
 
 TEST_F(Dispatcher, CountsNamesAndRefusals) {
   write_file("a.xy", "10 1\n11 2\n");
@@ -176,9 +162,13 @@ TEST_F(Dispatcher, ReadingBoxAndSelection) {
   EXPECT_FALSE(read(write_file("bad.xy", "10 x\n")));
   EXPECT_EQ(calls, (std::vector<std::string>{"create_reading_data_box read", "close_reading_data_box"}));
   calls.clear();
+  realwin::headless::clear_transcript();
   ASSERT_TRUE(read(write_file("m.xy", "10 1 2 3 4\n")));
-  EXPECT_EQ(calls, (std::vector<std::string>{"create_reading_data_box read", "new_dialog_box_select_files",
-                                             "create_reading_data_box process"}));
+  EXPECT_EQ(calls, (std::vector<std::string>{"create_reading_data_box read", "create_reading_data_box process"}));
+  // The pattern list, between the two states of the box.
+  const auto lists = plotvue_test::transcript_lines_with(" to plot -\"");
+  ASSERT_EQ(lists.size(), 1u);
+  EXPECT_TRUE(lists[0].starts_with("dialog_box \"Select ")) << lists[0];
 }
 
 TEST_F(Dispatcher, AxisLegends) {
@@ -269,4 +259,28 @@ TEST_F(Dispatcher, ReflectionsFile) {
   pv.nb_pattern_to_plot = pv.MaxCourbes;
   pvu_file::read_reflections_file();
   EXPECT_FALSE(pv.Lecture_ok);
+}
+
+// Command 800: the open dialog (reflection files only), the read, the redraw; Cancel
+// reads nothing.
+TEST_F(Dispatcher, ReflectionsFileFromTheFileMenu) {
+  pv.log_file = false;
+  rw_main();
+  ASSERT_TRUE(read(write_file("a.xy", "10 1\n20 2\n")));
+  const std::string refl = write_file("refl.txt", "12.5 1 1 1\n15 2 0 0\n");
+  int window = 0, wparam = 0, lparam = 0, command = 800;
+  realwin::headless::clear_transcript();
+  realwin::headless::script().cancel();
+  rw_control(command, window, wparam, lparam);
+  EXPECT_FALSE(pv.reflexion_file);
+  realwin::headless::script().file(refl);
+  rw_control(command, window, wparam, lparam);
+  EXPECT_TRUE(pv.reflexion_file);
+  EXPECT_EQ(pv.nombre_de_points(2), 2);
+  EXPECT_EQ(pv.hkl(1), "1 1 1");
+  EXPECT_EQ(pv.fichier_reduit, "refl.txt");
+  const auto open = plotvue_test::transcript_lines_with("get_open_file_name \"Select a data file:\"");
+  ASSERT_EQ(open.size(), 2u);
+  EXPECT_NE(open[1].find("filters=\"Reflection file *.txt\""), std::string::npos) << open[1];
+  EXPECT_EQ(plotvue_test::transcript_lines_with("start_autopaint").size(), 1u);
 }
