@@ -159,8 +159,9 @@ TEST_F(GmapsynIsosurface, MeshCutsTheEdgesMarchingCubesCuts) {
         EXPECT_EQ(inside_padding, c.levels[l].edges);
         const auto kinds = walk(std::vector<iso::mesh_vertex>(mesh.begin() + from, mesh.begin() + from + counts[l]),
                                 counts[l]);
-        if (std::string(mode) != "TT")
+        if (std::string(mode) != "TT") {
           for (int k : kinds) EXPECT_EQ(k, 1);
+        }
         from += counts[l];
       }
       EXPECT_EQ(r.kept, from);
