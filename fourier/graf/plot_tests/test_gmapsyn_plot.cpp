@@ -54,6 +54,8 @@ TEST_F(PlotMode, TheLoopDrawsEachModeAndLeavesTheShellAsItWas) {
   EXPECT_TRUE(has_line("pg_new_plot 8 20 9 7 8"));
   EXPECT_TRUE(has_line("pg_new_plot 8 20 7 9 33"));  // the surface takes the transpose
   EXPECT_TRUE(has_line("pg_label_z \"Density\""));
+  for (const auto& l : hl::transcript())  // the section has contours in every mode
+    EXPECT_TRUE(l.find(" 0 segments") == std::string::npos && l.find(" 0 polygons") == std::string::npos) << l;
   EXPECT_TRUE(has_line("pg_label_x \"y/b\""));        // 3-D: the second axis along x
   EXPECT_EQ(menu_plot::plot_settings.plot_mode, 3);
   EXPECT_FALSE(wi::toolbar_shown(menu_plot::plot_toolbar_1));
