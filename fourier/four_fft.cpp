@@ -129,9 +129,11 @@ void do_fft(fourier_state& fs) {
     }
   }
   int iferr = 0;
-  fft_harm::hfft(aa, fs.grid, -1, iferr, filled);
+  fft_harm::hfft_real(aa, fs.grid, fs.rho, iferr, filled);
+  if (iferr != 0)  // a refused grid: the coefficients stand, as the transform left them
+    for (std::size_t p = 0; p < n; ++p) fs.rho[p] = aa[p].real();
   const float fn = static_cast<float>(n);
-  for (std::size_t p = 0; p < n; ++p) fs.rho[p] = (fn * aa[p].real() + fs.f000) * fs.scale;
+  for (std::size_t p = 0; p < n; ++p) fs.rho[p] = (fn * fs.rho[p] + fs.f000) * fs.scale;
   maps_calculations::statistic_map(fs.rho, fs.grid, fs.rho_max, fs.rho_min, fs.rho_average, fs.rho_sigma);
 }
 

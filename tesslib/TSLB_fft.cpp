@@ -274,10 +274,12 @@ void join_parts(const float* __restrict xr, const float* __restrict xi, std::ptr
 // Transforms along an axis whose lines start at consecutive elements: ncols
 // lines starting at a + c (c = 0..ncols-1), element r of a line at a +
 // stride*r + c.
-// Rows r whose zero[r] is set are all zero: they are not read.
+// Rows r whose zero[r] is set are all zero: they are not read. With
+// real_out, the results go there (their real parts only, at the same
+// places) instead of back into a.
 template <int Sign>
 void axis_strided(complex_sp* a, std::ptrdiff_t stride, std::ptrdiff_t ncols, const line_plan& p,
-                  chunk_buffer& b, const std::vector<char>* zero = nullptr) {
+                  chunk_buffer& b, const std::vector<char>* zero = nullptr, float* real_out = nullptr) {
   const int n = p.n;
   const int C = b.width;
   for (std::ptrdiff_t c0 = 0; c0 < ncols; c0 += C) {
@@ -290,9 +292,11 @@ void axis_strided(complex_sp* a, std::ptrdiff_t stride, std::ptrdiff_t ncols, co
       split_parts(a + stride * r + c0, C, 1.0f, b.re.data() + r * C, b.im.data() + r * C);
     }
     transform_buffer<Sign>(p, b);
-    for (std::ptrdiff_t r = 0; r < n; ++r)
-      join_parts(b.re.data() + r * C, b.im.data() + r * C, C,
-                 a + stride * p.rev[static_cast<std::size_t>(r)] + c0);
+    for (std::ptrdiff_t r = 0; r < n; ++r) {
+      const std::ptrdiff_t at = stride * p.rev[static_cast<std::size_t>(r)] + c0;
+      if (real_out) std::copy_n(b.re.data() + r * C, C, real_out + at);
+      else join_parts(b.re.data() + r * C, b.im.data() + r * C, C, a + at);
+    }
   }
 }
 
@@ -378,7 +382,8 @@ float read_ahead(const complex_sp* p, std::ptrdiff_t count) {
 // so through the first two axes: it is skipped there, and not read by the
 // third.
 template <int Sign>
-void transform3d(complex_sp* a, const std::array<int, 3>& d, float scale, std::span<const char> filled) {
+void transform3d(complex_sp* a, const std::array<int, 3>& d, float scale, std::span<const char> filled,
+                 float* real_out = nullptr) {
   const std::ptrdiff_t n0 = d[0], n1 = d[1], n2 = d[2];
   const line_plan p0 = make_plan(d[0], Sign);
   const line_plan p1 = d[1] == d[0] ? p0 : make_plan(d[1], Sign);
@@ -400,7 +405,7 @@ void transform3d(complex_sp* a, const std::array<int, 3>& d, float scale, std::s
     axis_lines<Sign>(plane, n1, p0, b0, scale);
     axis_strided<Sign>(plane, n0, n0, p1, b1);
   }
-  axis_strided<Sign>(a, n0 * n1, n0 * n1, p2, b2, &zero);
+  axis_strided<Sign>(a, n0 * n1, n0 * n1, p2, b2, &zero, real_out);
   volatile float sink = kept;
   (void)sink;
 }
@@ -540,6 +545,16 @@ void hfft(std::span<complex_sp> a, const std::array<int, 3>& dims, int inv, int&
   } else {
     transform3d<-1>(a.data(), dims, static_cast<float>(1.0 / static_cast<double>(total)), filled);
   }
+}
+
+void hfft_real(std::span<complex_sp> a, const std::array<int, 3>& dims, std::span<float> re, int& iferr,
+               std::span<const char> filled) {
+  iferr = 1;
+  if (re.size() != a.size()) return;
+  hfft(a, dims, 0, iferr, filled);
+  if (iferr != 0) return;
+  const long long total = static_cast<long long>(a.size());
+  transform3d<-1>(a.data(), dims, static_cast<float>(1.0 / static_cast<double>(total)), filled, re.data());
 }
 
 void sfft(std::span<complex_sp> a, std::optional<std::string_view> mode, int* iferr) {

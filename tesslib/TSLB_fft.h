@@ -44,6 +44,15 @@ using complex_sp = std::complex<float>;
 void hfft(std::span<complex_sp> a, const std::array<int, 3>& dims, int inv, int& iferr,
           std::span<const char> filled = {});
 
+// The inverse transform of hfft (inv < 0) when only the real parts of the
+// result are wanted: they go to re (as many values as a, the same places),
+// bit for bit the real parts hfft leaves in a, and a is left as work space
+// of no defined content. A large a that the caller got zeroed from the
+// system (calloc) is then touched only in its filled planes. iferr as hfft's,
+// and 1 when re and a differ in size.
+void hfft_real(std::span<complex_sp> a, const std::array<int, 3>& dims, std::span<float> re, int& iferr,
+               std::span<const char> filled = {});
+
 // One-dimensional transform in place; the length is 2^m with 1 <= m <= 20.
 // Mode "INV" (exactly, trailing blanks aside) is the inverse transform, any
 // other mode or none the forward one. A bad length leaves the array unchanged

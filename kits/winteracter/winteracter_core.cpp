@@ -290,8 +290,37 @@ backend& current() {
   if (!kit().impl) start_kit();
   return *kit().impl;
 }
+namespace {
+int quiet_depth = 0;
+}  // namespace
 void note(const std::string& line) {
-  if (kit().impl && kit().impl->records()) kit().impl->note(line);
+  if (quiet_depth == 0 && kit().impl && kit().impl->records()) kit().impl->note(line);
+}
+quiet_notes::quiet_notes() { ++quiet_depth; }
+quiet_notes::~quiet_notes() { --quiet_depth; }
+view_state& drawing_view() { return target_view(); }
+draw_op current_pen() {
+  const auto& k = kit();
+  draw_op op;
+  op.rgb = k.palette[k.colour];
+  op.line_type = k.line_type;
+  op.line_width = k.line_width;
+  op.fill = k.fill;
+  op.family = k.family;
+  op.style = k.style;
+  op.char_width = k.char_width;
+  op.char_height = k.char_height;
+  op.angle = k.angle;
+  op.justify = k.justify;
+  return op;
+}
+void record_op(draw_op op) {
+  auto& k = kit();
+  display_list* list = target_list();
+  if (!list) return;
+  if (recording()) note("draw " + dump_op(op));
+  list->ops.push_back(std::move(op));
+  if (!k.target_bitmap) current().repaint(k.target_window);
 }
 bool recording() { return kit().impl && kit().impl->records(); }
 void set_backend(std::unique_ptr<backend> b) { kit().impl = std::move(b); }

@@ -213,6 +213,18 @@ void set_kit_error(int code);
 const std::string& browser_command();
 // Forgets everything.
 void reset_kit();
+// The current target's drawing state; an operation carrying the current colour, line, fill
+// and font; and an operation recorded on the target as it is (positions in fractions).
+view_state& drawing_view();
+draw_op current_pen();
+void record_op(draw_op op);
+// While one lives, calls write no transcript lines (a composite call writes its own).
+struct quiet_notes {
+  quiet_notes();
+  ~quiet_notes();
+  quiet_notes(const quiet_notes&) = delete;
+  quiet_notes& operator=(const quiet_notes&) = delete;
+};
 // Path shown in transcripts: relative to the run's start folder.
 std::string shown_path(const std::string& path);
 

@@ -9,6 +9,7 @@
 #include "menu_module.h"
 #include "plotvue_params.h"
 #include "plotvue_services.h"
+#include "pvu_box.h"
 #include "pvu_cont.h"
 #include "pvu_dispatch.h"
 #include "pvu_ini.h"
@@ -100,11 +101,11 @@ void offsets() {
 }
 
 void excluded_regions() {
-  dialog_box_enter_integer("excluded regions", pv.nombre_de_regions_exclues, 0, 100);
+  dialog_box_enter_integer("excluded regions", pv.nombre_de_regions_exclues);
   pv.plot_in_excluded_regions = true;
   if (!pv.click_on_ok) return;
   pv.plot_in_excluded_regions = false;
-  pv.nb_item = pv.nombre_de_regions_exclues + 4;
+  pv.nb_item = 3 * pv.nombre_de_regions_exclues + 4;
   if (pv.nombre_de_regions_exclues != 0) {
     dialog_box_excluded_regions();
     if (pv.click_on_ok) dessin();
@@ -137,6 +138,23 @@ void pattern_styles(std::string_view line, std::string_view word, void (*dialog)
       if (pv.trace_pattern(i)) dialog(i);
   }
   if (changed) dessin();
+}
+
+// 501: the wavelength of each plotted pattern, or one for all of them.
+void wavelengths() {
+  log("> Enter wavelength (A)");
+  pv.same_for_all = false;
+  pv.click_on_ok = true;
+  if (pv.nb_pattern_to_plot > 1) dialog_box_same_for_all("wavelength");
+  if (!pv.click_on_ok) return;  // a cancelled question ends the command
+  for (int i = 1; i <= pv.Npat + pv.sup; ++i) {
+    if (!pv.trace_pattern(i)) continue;
+    select_longueurdonde(i);
+    if (!pv.same_for_all) continue;
+    for (int j = i + 1; j <= pv.Npat + pv.sup; ++j)
+      if (pv.trace_pattern(j)) pv.longueur_d_onde(j) = pv.longueur_d_onde(i);
+    return;
+  }
 }
 
 // 308, 3081-3083: a colour chooser; false when cancelled.
@@ -306,6 +324,7 @@ bool file_plot_options(int command) {
       }
       return true;
     case 302: log("> Select number of X and Y graduations"); dialog_box_graduations(); return true;
+    case 501: wavelengths(); return true;
     case 303:
       dialog_box_grille();
       if (pv.log_file) {

@@ -38,3 +38,29 @@ void select_legends_positions();
 // The callback of the scroll bars of the frame-feature and graduation dialogs: shows the
 // bar's new value in the item after it.
 int horiz_scroll_proc(std::span<realwin::dialog_item> items, int index);
+
+#include <vector>
+// ---- pattern lists
+// The columns of a multi-column file just read (the reader's check list).
+void dialog_box_select_files();
+// The X and Y columns of a multi-column export: 1 per chosen column, one entry per
+// pattern; click_on_ok 0 when cancelled or when nothing was chosen.
+void save_colonnes_dialog_box(std::vector<int>& save_x, std::vector<int>& save_y);
+
+// ---- X space and conversion constants
+// The native X kind of the data (2theta, time of flight, energy) and the X legend.
+void dialog_box_x_space();
+// The wavelength of one pattern: wl and click_on_ok 1 when a value above 0.1 was stored.
+void select_longueurdonde(int pattern);
+// The constant p1 of one pattern: coef_p1 1 when the value read exceeds eps.
+void coefficient_passage(int pattern);
+// ---- search settings and data questions
+void dialog_box_peak_thresholds();
+void dialog_box_background_threshold();
+// The kind of a GSAS file's data; clears Lecture_ok when it cannot be mixed with the
+// patterns held.
+void dialog_box_2theta_tof();
+namespace pvu_box {
+// The Ka1 wavelength a doublet search mode (2 Cu, 3 Mo, 4 Co) gives the pattern.
+float doublet_wavelength(int jobtyp);
+}

@@ -354,6 +354,7 @@ struct state_type {
   float background_critere = 0;
   int nb_iter = 0;
   bool centroide = false, plot_linear_fit = false, select_files = false;
+  std::string selected_file_name;  // the first pattern chosen in the pattern list
   int nb_item = 0, tmp_nb_item = 0, temp_nb_item = 0, nb_item_multi = 0, nb_item_fit = 0;
 
   // ---- mouse and click state

@@ -35,12 +35,13 @@ bool data_unit::open(const std::string& path) {
   close();
   std::error_code ec;
   if (!std::filesystem::is_regular_file(path, ec)) return false;
-  std::ifstream in(path, std::ios::binary);
+  std::ifstream in(path, std::ios::binary | std::ios::ate);
   if (!in) return false;
-  std::ostringstream s;
-  s << in.rdbuf();
-  if (in.bad()) return false;
-  contents_ = std::move(s).str();
+  const std::streamoff size = in.tellg();
+  if (size < 0) return false;
+  contents_.assign(static_cast<std::size_t>(size), '\0');
+  in.seekg(0);
+  if (size > 0 && !in.read(contents_.data(), size)) return false;
   path_ = path;
   position_ = line_ = 0;
   open_ = true;
@@ -83,10 +84,6 @@ namespace {
 enum class scan { ok, unusual, bad };
 
 scan plain_value(std::string_view token, double& value) {
-  for (char c : token)
-    if (c == 'd' || c == 'D' || c == 'q' || c == 'Q' || c == '*' || c == '/' || c == '\'' || c == '"' ||
-        c == '(')
-      return scan::unusual;
   std::string_view t = token;
   if (!t.empty() && t.front() == '+') t.remove_prefix(1);
   const char* first = t.data();
@@ -94,6 +91,9 @@ scan plain_value(std::string_view token, double& value) {
   auto [ptr, ec] = std::from_chars(first, last, value);
   if (ec == std::errc() && ptr == last) return scan::ok;
   if (ec == std::errc::result_out_of_range) return scan::unusual;
+  for (char c : token)
+    if (c == 'd' || c == 'D' || c == 'q' || c == 'Q' || c == '*' || c == '/' || c == '\'' || c == '"' || c == '(')
+      return scan::unusual;
   // "1.5+3" (an exponent without its letter) and other forms of the language's real input.
   for (const char* p = first + 1; p < last; ++p)
     if ((*p == '+' || *p == '-') && p[-1] != 'e' && p[-1] != 'E') return scan::unusual;

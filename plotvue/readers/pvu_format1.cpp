@@ -40,9 +40,8 @@ std::string reader_extension(const std::string& path) {
   return e.empty() ? std::string() : macros::l_case("." + e);
 }
 
-// X-scale test after the points are read: true when the data may join those loaded.
-bool x_scale_test(const std::string& path, int first_pattern, bool several_columns) {
-  const float x1 = pv.X(1, first_pattern);
+// X-scale test on the first X: true when the data may join those loaded.
+bool x_scale_test(const std::string& path, float x1, bool several_columns) {
   bool mixing = false;
   if (x1 <= tof_threshold) {
     mixing = pv.data_tof;
@@ -142,10 +141,12 @@ void read_chi(const std::string& path, int p) {
     read_error(path, " ! Error reading the number of points (line 4) !");
     return;
   }
-  long long n = static_cast<long long>(count);
-  if (n > pv.MaxPoints) {
+  long long n = 0;
+  if (count > pv.MaxPoints) {
     n = pv.MaxPoints;
     increase_maxpoints();
+  } else if (count > 0) {
+    n = static_cast<long long>(count);
   }
   point_store s{p, 1};
   for (long long i = 0; i < n; ++i) {
@@ -227,7 +228,7 @@ void lecture_fichier_format1() {
   }
   if (ext == ".chi") {
     read_chi(path, p);
-    if (pv.Lecture_ok && pv.nombre_de_points(p) > 0) x_scale_test(path, p, false);
+    if (pv.Lecture_ok && pv.nombre_de_points(p) > 0) x_scale_test(path, pv.X(1, p), false);
     return;
   }
 
@@ -254,6 +255,9 @@ void lecture_fichier_format1() {
     read_error(path, message);
     return;
   }
+  // A file of several Y columns replaces the loaded patterns: it is tested before any of
+  // them is touched.
+  if (several && !x_scale_test(path, static_cast<float>(v[0]), true)) return;
   take();
   for (;;) {
     st = unit1.read_values(v.data(), count);
@@ -291,7 +295,7 @@ void lecture_fichier_format1() {
     if (fields == 2 || fields == 3) pv.PN_format(p) = 10;
     if (with_sigma) pv.raw_sigma(p) = true;
   }
-  x_scale_test(path, q, several);
+  if (!several) x_scale_test(path, pv.X(1, q), false);
 }
 
 }  // namespace pvu_file

@@ -73,7 +73,9 @@ void dialog_box_frame_width();
 void dialog_box_frame_features();
 void dialog_box_graduations();
 void dialog_box_grille();
-void dialog_box_enter_integer(std::string_view prompt, int& value, int low, int high);
+// One integer: what is asked ("excluded regions", "iterations", "points in window",
+// "hkl") sets the label and the bounds; the value is clamped to the upper bound.
+void dialog_box_enter_integer(std::string_view what, int& value);
 void dialog_box_excluded_regions();
 void change_pattern_color();
 void dialog_box_select_marker(int pattern);

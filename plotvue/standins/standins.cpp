@@ -115,21 +115,6 @@ void display_file_infos() {
   note("display_file_infos");
 }
 
-void dialog_box_select_sections() {
-  note("dialog_box_select_sections");
-}
-
-void dialog_box_select_detecteurs() {
-  note("dialog_box_select_detecteurs");
-}
-
-void new_dialog_box_select_files() {
-  note("new_dialog_box_select_files");
-}
-
-void orientation_box() {
-  note("orientation_box");
-}
 
 
 
@@ -141,13 +126,10 @@ void orientation_box() {
 
 
 
-void dialog_box_enter_integer(std::string_view prompt, int& value, int low, int high) {
-  confirmable(std::string("dialog_box_enter_integer") + " " + std::string(prompt) + " " + std::to_string(value) + " " + std::to_string(low) + " " + std::to_string(high));
-}
 
-void dialog_box_excluded_regions() {
-  confirmable("dialog_box_excluded_regions");
-}
+
+
+
 
 
 

@@ -8,6 +8,7 @@
 #include "plotvue_params.h"
 #include "plotvue_services.h"
 #include "pvu_box0.h"
+#include "pvu_ini.h"
 #include "realwin_headless.h"
 #include "realwin_host.h"
 
@@ -57,6 +58,22 @@ std::string scratch_test::read_file(const std::string& name) const {
   s << in.rdbuf();
   return s.str();
 }
+
+void reading_test::SetUp() {
+  scratch_test::SetUp();
+  start_plotvue();
+  plotvue_params::pv.run_Plotvue_by_command_line = true;
+  realwin::headless::clear_transcript();
+}
+
+bool reading_test::read(const std::string& path, int format) {
+  plotvue_params::pv.file_name = path;
+  plotvue_params::pv.Num_file_format = format;
+  lecture_fichier();
+  return plotvue_params::pv.Lecture_ok;
+}
+
+std::vector<std::string> reading_test::boxes() const { return transcript_lines_with("message_box"); }
 
 void answer_format(int format) {
   namespace hl = realwin::headless;

@@ -24,6 +24,16 @@ class scratch_test : public ::testing::Test {
   std::filesystem::path previous_;
 };
 
+// A scratch test with the program started (no settings file) for reading data files from
+// the command line (no reading box): read() runs the dispatcher on a file in a format.
+class reading_test : public scratch_test {
+ protected:
+  void SetUp() override;
+  bool read(const std::string& path, int format = 1);
+  // The message boxes shown since the last clear of the transcript.
+  std::vector<std::string> boxes() const;
+};
+
 // Compares the text with the golden file of tests/data (rewritten instead when
 // PLOTVUE_WRITE_GOLDEN is set).
 void expect_golden(const std::string& name, const std::string& text);

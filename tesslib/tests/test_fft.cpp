@@ -8,6 +8,7 @@
 #include <cmath>
 #include <complex>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -182,6 +183,57 @@ TEST(Hfft, RefusesSizesThatAreNoPowerOfTwoFrom8AndLeavesTheDataAlone) {
   cvec short_array(100);
   int err = 0;
   fft_harm::hfft(short_array, {8, 8, 8}, 1, err);
+  EXPECT_EQ(err, 1);
+}
+
+// A spectrum filled only near the origin with l >= 0, as a map synthesis
+// fills it: the inverse transform skips its empty planes and lines (the
+// filled planes named by the caller or found) and still agrees with FFTW,
+// and the real parts alone (hfft_real) are bit for bit those of hfft.
+TEST(Hfft, SparseSpectraAndTheirRealParts) {
+  struct case_t {
+    std::array<int, 3> d;
+    int reach;  // |h|, |k| <= reach, 0 <= l <= reach
+  };
+  for (const case_t c : {case_t{{16, 8, 32}, 2}, case_t{{32, 32, 16}, 5}, case_t{{8, 8, 8}, 3}}) {
+    const auto [nx, ny, nz] = c.d;
+    const std::size_t n = static_cast<std::size_t>(nx) * ny * nz;
+    const std::string what = std::to_string(nx) + "x" + std::to_string(ny) + "x" + std::to_string(nz);
+    const cvec values = noise(n);
+    cvec x(n);
+    std::vector<char> filled(static_cast<std::size_t>(nz), 0);
+    for (int l = 0; l <= c.reach; ++l)
+      for (int k = -c.reach; k <= c.reach; ++k)
+        for (int h = -c.reach; h <= c.reach; ++h) {
+          const std::size_t p = static_cast<std::size_t>((h + nx) % nx + nx * ((k + ny) % ny + ny * l));
+          x[p] = values[p];
+          filled[static_cast<std::size_t>(l)] = 1;
+        }
+    cvec whole = x;
+    int err = -1;
+    fft_harm::hfft(whole, c.d, -1, err);
+    ASSERT_EQ(err, 0) << what;
+    cvec ref = fftw3d(x, c.d, FFTW_FORWARD);
+    for (auto& v : ref) v /= static_cast<float>(n);
+    const double tol = 2.0e-6 * abs_sum(x) / std::sqrt(static_cast<double>(n)) * std::log2(static_cast<double>(n));
+    expect_close(whole, ref, tol / static_cast<double>(n), what);
+    for (const bool name_them : {true, false}) {
+      cvec work = x;
+      std::vector<float> re(n, 7.0f);
+      fft_harm::hfft_real(work, c.d, re, err, name_them ? std::span<const char>(filled) : std::span<const char>());
+      ASSERT_EQ(err, 0) << what;
+      for (std::size_t p = 0; p < n; ++p) ASSERT_EQ(re[p], whole[p].real()) << what << " at " << p;
+    }
+  }
+  // Real parts of another size, or flags for other than the Nz planes, are refused.
+  cvec a(512);
+  std::vector<float> re(511);
+  int err = 0;
+  fft_harm::hfft_real(a, {8, 8, 8}, re, err);
+  EXPECT_EQ(err, 1);
+  std::vector<float> re_ok(512);
+  const std::vector<char> flags(7, 1);
+  fft_harm::hfft_real(a, {8, 8, 8}, re_ok, err, flags);
   EXPECT_EQ(err, 1);
 }
 

@@ -66,18 +66,20 @@ TEST_F(FilePlotOptions, CommandsAskTheirSubsystemsAndLog) {
     strings calls;
     std::string log;
   } cases[] = {
+      // The sections dialog takes its ticks at its first call; sections 2 and 7 are ticked.
       {"sections chosen", 109, [] {
          pv.nb_section_to_plot = 2;
          for (int i = 1; i <= 7; ++i) pv.trace_section(i) = i == 2 || i == 7;
+         realwin::headless::script().dialog(realwin::id_ok, {realwin::headless::set_value(2, 1), realwin::headless::set_value(7, 1)});
        },
-       {"dialog_box_select_sections", "dessin"},
+       {"dessin"},
        " \n > Select sections:\n           section no  1: N\n           section no  2: Y\n"
        "           section no  3: N\n           section no  4: N\n           section no  5: N\n"
        "           section no  6: N\n           section no  7: Y\n"},
       {"no section chosen", 109, [] {
          pv.nb_section_to_plot = 0;
          for (int i = 1; i <= 7; ++i) pv.trace_section(i) = false;
-       }, {"dialog_box_select_sections"},
+       }, {},
        " \n > Select sections:\n           section no  1: N\n           section no  2: N\n"
        "           section no  3: N\n           section no  4: N\n           section no  5: N\n"
        "           section no  6: N\n           section no  7: N\n"},
@@ -94,8 +96,8 @@ TEST_F(FilePlotOptions, CommandsAskTheirSubsystemsAndLog) {
        " \n > Save current plot as a Plotvue file: run.pvu\n"},
       {"plot as .pgf", 1142, [] { pv.scroll_name.pgf = "run.pgf"; }, {"save_as_pgf save"},
        " \n > Save current plot as a Plotvue file: run.pgf\n"},
-      {"PostScript", 1191, [] {}, {"orientation_box", "create_postscript_file"}, ""},
-      {"HPGL", 1192, [] {}, {"orientation_box", "create_hpgl_file"}, ""},
+      {"PostScript", 1191, [] {}, {"create_postscript_file"}, ""},  // after the orientation question
+      {"HPGL", 1192, [] {}, {"create_hpgl_file"}, ""},
       {"bitmap", 1193, [] {}, {"create_bmp_file"}, ""},
       {"focus without data", 201, [] { pv.Npat = 0; }, {}, " \n > Focus on plot:\n  => WARNING: ! No data on screen!\n \n"},
       // The dialogs below are the real ones, cancelled by the empty script or answered.
@@ -454,45 +456,49 @@ TEST_F(FilePlotOptions, OneDialogForAllPlottedPatternsOrOnePerPattern) {
 }
 
 // Excluded regions (210): a cancelled count leaves the regions shown; a confirmed one
-// hides them, edits the limits when there are any, redraws and logs them.
+// hides them, edits the limits when there are any, redraws and logs them.  Both dialogs
+// are the real ones, answered by a script.
 TEST_F(FilePlotOptions, ExcludedRegions) {
+  namespace hl = realwin::headless;
   struct {
     const char* name;
-    bool count_confirmed;
+    std::function<void()> answers;
     int count;
-    bool limits_confirmed;
+    bool count_confirmed;
+    int limit_dialogs;
     strings calls;
     std::string log;
   } cases[] = {
-      {"count cancelled", false, 2, false, {"dialog_box_enter_integer excluded regions 0 0 100"}, ""},
-      {"no region", true, 0, false, {"dialog_box_enter_integer excluded regions 0 0 100", "dessin"},
+      {"count cancelled", [] { hl::script().dialog(realwin::id_cancel, {hl::set_text(2, "2")}); }, 0, false, 0, {}, ""},
+      {"no region", [] { hl::script().dialog(realwin::id_ok, {hl::set_text(2, "0")}); }, 0, true, 0, {"dessin"},
        " \n > Excluded regions:       0\n"},
-      {"two regions", true, 2, true,
-       {"dialog_box_enter_integer excluded regions 0 0 100", "dialog_box_excluded_regions", "dessin"},
-       " \n > Excluded regions:       2\n     5.0000   10.2500\n   120.0000  150.0000\n"},
-      {"limits cancelled", true, 2, false,
-       {"dialog_box_enter_integer excluded regions 0 0 100", "dialog_box_excluded_regions"},
-       " \n > Excluded regions:       2\n     5.0000   10.2500\n   120.0000  150.0000\n"},
+      {"two regions", [] { hl::script().dialog(realwin::id_ok, {hl::set_text(2, "2")}).dialog(realwin::id_ok); }, 2, true, 1,
+       {"dessin"}, " \n > Excluded regions:       2\n     5.0000   10.2500\n   120.0000  150.0000\n"},
+      {"limits cancelled", [] { hl::script().dialog(realwin::id_ok, {hl::set_text(2, "2")}).dialog(realwin::id_cancel); }, 2,
+       true, 1, {}, " \n > Excluded regions:       2\n     5.0000   10.2500\n   120.0000  150.0000\n"},
+      {"fifteen asked, ten kept", [] { hl::script().dialog(realwin::id_ok, {hl::set_text(2, "15")}).dialog(realwin::id_cancel); },
+       10, true, 1, {}, ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     pv.nombre_de_regions_exclues = 0;
+    for (int k = 1; k <= 10; ++k) pv.ALOW(k) = pv.AHIGH(k) = 0;
     pv.ALOW(1) = 5.0f, pv.AHIGH(1) = 10.25f, pv.ALOW(2) = 120.0f, pv.AHIGH(2) = 150.0f;
-    plotvue_standins::on_call = [&](const std::string& call) {
-      if (call.starts_with("dialog_box_enter_integer")) {
-        pv.click_on_ok = c.count_confirmed;
-        if (c.count_confirmed) pv.nombre_de_regions_exclues = c.count;
-      } else if (call == "dialog_box_excluded_regions") {
-        pv.click_on_ok = c.limits_confirmed;
-      }
-    };
     clear();
+    c.answers();
     call(210);
     EXPECT_EQ(calls(), c.calls);
-    EXPECT_EQ(pv.plot_in_excluded_regions, !c.count_confirmed);
-    EXPECT_EQ(log(), c.log);
-    if (c.count_confirmed) {
-      EXPECT_EQ(pv.nb_item, c.count + 4);
+    EXPECT_EQ(pv.nombre_de_regions_exclues, c.count);
+    // In force again once the limits were taken.
+    EXPECT_EQ(pv.plot_in_excluded_regions, !c.count_confirmed || (c.calls == strings{"dessin"} && c.count > 0));
+    EXPECT_EQ(plotvue_test::transcript_lines_with("dialog_box \"Enter excluded regions limits:\"").size(),
+              static_cast<std::size_t>(c.limit_dialogs));
+    if (c.count != 10) {
+      EXPECT_EQ(log(), c.log);
     }
+    if (c.count_confirmed) {
+      EXPECT_EQ(pv.nb_item, 3 * c.count + 4);
+    }
+    EXPECT_TRUE(hl::script().empty());
   }
 }

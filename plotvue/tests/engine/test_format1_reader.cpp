@@ -44,20 +44,8 @@ xy reference(const std::string& name) {
 
 }  // namespace
 
-class Format1 : public plotvue_test::scratch_test {
+class Format1 : public plotvue_test::reading_test {
  protected:
-  void SetUp() override {
-    scratch_test::SetUp();
-    start_plotvue();
-    pv.run_Plotvue_by_command_line = true;
-    realwin::headless::clear_transcript();
-  }
-  bool read(const std::string& path) {
-    pv.file_name = path;
-    pv.Num_file_format = 1;
-    lecture_fichier();
-    return pv.Lecture_ok;
-  }
   void expect_pattern(int p, const xy& r) {
     ASSERT_EQ(pv.nombre_de_points(p), static_cast<int>(r.x.size()));
     for (std::size_t i = 0; i < r.x.size(); ++i) {
@@ -69,7 +57,6 @@ class Format1 : public plotvue_test::scratch_test {
       }
     }
   }
-  std::vector<std::string> boxes() { return plotvue_test::transcript_lines_with("message_box"); }
 };
 
 // Same count, X, Y (and σ where the file has them) as xylib on the text and ChiPLOT
@@ -276,6 +263,12 @@ TEST_F(Format1, TimeOfFlightAndMixing) {
   EXPECT_NE(read_file("plotvue.log").find(
                 " => ! Problem: constant wavelength data cannot be mixed with time of flight data !\n \n"),
             std::string::npos);
+  // A file of several Y columns is refused before it replaces the loaded patterns.
+  EXPECT_FALSE(read(write_file("cw5.xy", "20 1 2 3 4\n21 5 6 7 8\n")));
+  EXPECT_EQ(pv.Npat, 1);
+  EXPECT_FLOAT_EQ(pv.X(1, 1), 1000.0f);
+  EXPECT_FLOAT_EQ(pv.Y(1, 1), 40.0f);
+  EXPECT_FALSE(pv.file_.multicolonnes);
   // The other way round: time-of-flight data after constant-wavelength data.
   pv = plotvue_params::state_type{};
   start_plotvue();

@@ -16,22 +16,7 @@
 
 using plotvue_params::pv;
 
-class Dispatcher : public plotvue_test::scratch_test {
- protected:
-  void SetUp() override {
-    scratch_test::SetUp();
-    start_plotvue();
-    pv.run_Plotvue_by_command_line = true;
-    realwin::headless::clear_transcript();
-  }
-  bool read(const std::string& path, int format = 1) {
-    pv.file_name = path;
-    pv.Num_file_format = format;
-    lecture_fichier();
-    return pv.Lecture_ok;
-  }
-  std::vector<std::string> boxes() { return plotvue_test::transcript_lines_with("message_box"); }
-};
+class Dispatcher : public plotvue_test::reading_test {};
 
 TEST_F(Dispatcher, CountsNamesAndRefusals) {
   write_file("a.xy", "10 1\n11 2\n");
@@ -176,9 +161,13 @@ TEST_F(Dispatcher, ReadingBoxAndSelection) {
   EXPECT_FALSE(read(write_file("bad.xy", "10 x\n")));
   EXPECT_EQ(calls, (std::vector<std::string>{"create_reading_data_box read", "close_reading_data_box"}));
   calls.clear();
+  realwin::headless::clear_transcript();
   ASSERT_TRUE(read(write_file("m.xy", "10 1 2 3 4\n")));
-  EXPECT_EQ(calls, (std::vector<std::string>{"create_reading_data_box read", "new_dialog_box_select_files",
-                                             "create_reading_data_box process"}));
+  EXPECT_EQ(calls, (std::vector<std::string>{"create_reading_data_box read", "create_reading_data_box process"}));
+  // The pattern list, between the two states of the box.
+  const auto lists = plotvue_test::transcript_lines_with(" to plot -\"");
+  ASSERT_EQ(lists.size(), 1u);
+  EXPECT_TRUE(lists[0].starts_with("dialog_box \"Select ")) << lists[0];
 }
 
 TEST_F(Dispatcher, AxisLegends) {
