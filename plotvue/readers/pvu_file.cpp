@@ -269,7 +269,7 @@ void get_data_file_features() {
 
 // ------------------------------------------------------------------- dispatcher --
 
-bool reader_available(int format) { return format >= 1 && format <= 8; }
+bool reader_available(int format) { return (format >= 1 && format <= 8) || format == 10; }
 
 namespace {
 
@@ -357,12 +357,20 @@ bool run_reader(const std::string& name) {
         pv.file_.PEAKMOD = true;
       }
       break;
-    case 2: case 3: case 4: case 5: case 6: case 7: case 8: {
+    case 2: case 3: case 4: case 5: case 6: case 7: case 8: case 10: {
       // The refinement program's INSTRM code of the layout.
-      static constexpr int code[] = {0, 0, 0, 1, 3, 4, 5, 6, 8};
-      static void (*const reader[])() = {nullptr, nullptr, lecture_fichier_instrm0, lecture_fichier_instrm1,
-                                         lecture_fichier_instrm3, lecture_fichier_instrm4, lecture_fichier_instrm5,
-                                         lecture_fichier_instrm6, lecture_fichier_instrm8};
+      static constexpr int code[] = {0, 0, 0, 1, 3, 4, 5, 6, 8, 0, 11};
+      static void (*const reader[])() = {nullptr,
+                                         nullptr,
+                                         lecture_fichier_instrm0,
+                                         lecture_fichier_instrm1,
+                                         lecture_fichier_instrm3,
+                                         lecture_fichier_instrm4,
+                                         lecture_fichier_instrm5,
+                                         lecture_fichier_instrm6,
+                                         lecture_fichier_instrm8,
+                                         nullptr,
+                                         lecture_fichier_instrm11};
       reader[format]();
       if (pv.Lecture_ok && pv.nombre_de_points(pv.Npat) <= 0) no_data(name);
       if (pv.Lecture_ok) {

@@ -1,7 +1,7 @@
-// Readers of the raw instrument layouts opened as formats 2 to 8: a start/step/end grid
+// Readers of the raw instrument layouts opened as formats 2 to 8 and 10: a start/step/end grid
 // (or a start and a step) and counts, with counter numbers, monitors or standard
-// deviations.  The same layouts as the refinement program's INSTRM codes 0, 1, 3, 4, 5, 6
-// and 8, read with the same edit descriptors.
+// deviations, or counting times.  The same layouts as the refinement program's INSTRM codes
+// 0, 1, 3, 4, 5, 6, 8 and 11, read with the same edit descriptors.
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -366,8 +366,8 @@ void lecture_fichier_instrm4() {
       }
       const int i = n + j + 1;
       float yi = static_cast<float>(y);
-      // A low count takes the previous point's count (the first one: 1).
-      if (yi < small_value) yi = i > 1 ? pv.Y(i - 1, p) : 1.0f;
+      // A low count takes the previous point's count (the first one stays as read).
+      if (yi < small_value && i > 1) yi = pv.Y(i - 1, p);
       float si = static_cast<float>(s);
       if (si < small_value) si = 1.0f;
       pv.Y(i, p) = yi;
@@ -441,9 +441,9 @@ void lecture_fichier_instrm6() {
   std::string_view line;
   if (header_error(record(line, 256) < 0 ? 1 : 0, "Error reading line 1")) return;
   double step = 0, start = 0, monitor1 = 0, monitor2 = 0;
-  int st = record(line) < 0 ? 1 : field(line, 16, 8, "(F8.0)", step);
+  int st = record(line) < 0 ? 1 : field(line, 16, 8, "(F8.3)", step);
   if (header_error(st, "Error reading the \"Step\" parameter")) return;
-  st = record(line) < 0 ? 1 : field(line, 0, 8, "(F8.0)", start);
+  st = record(line) < 0 ? 1 : field(line, 0, 8, "(F8.3)", start);
   if (header_error(st, "Error reading the \"2Theta_min\" parameter")) return;
   st = record(line) < 0 ? 1 : fortio::read_str(line, "(2F8.0)", monitor1, monitor2).iostat;
   if (header_error(st, "Error reading the \"Monitor\" parameter")) return;
@@ -533,6 +533,52 @@ void lecture_fichier_instrm8() {
     pv.Y(i, p) = static_cast<float>(y[0][static_cast<std::size_t>(i - 1)]);
     const float si = static_cast<float>(s[0][static_cast<std::size_t>(i - 1)]);
     staged(i) = si <= small_value ? 1.0f : si;
+  }
+  pv.raw_sigma(p) = true;
+  pv.nombre_de_points(p) = n;
+  pv.Lecture_ok = true;
+}
+
+// Format 10: variable counting time.  Four text lines, the grid line, then five (time,
+// count) pairs per line; with the answer "normalised data" the counts are brought to the
+// mean counting time.
+void lecture_fichier_instrm11() {
+  const int p = pv.Npat;
+  int normalised = 1;
+  if (!pv.run_Plotvue_by_command_line && !plotvue_host::current().data_type_question(normalised)) {
+    pv.Lecture_ok = false;
+    return;
+  }
+  std::string_view line;
+  for (int k = 0; k < 4; ++k)
+    if (header_error(record(line, 132) < 0 ? 1 : 0, "Error reading lines 1-4")) return;
+  if (!free_grid("Error reading the \"2Theta_min step 2Theta_max\" line")) return;
+  if (!start_before_end(" => Problem: ! THmin <= THmax !")) return;
+  int n = grid_points(1.5f);
+  if (n == 0) return;
+  static const fixed_layout timed{5, {6, 10}, {"(F6.0)", "(F10.0)"}};
+  std::vector<std::vector<double>> v;
+  int done = 0;
+  const int expected = n;
+  if (!data_block(read_fixed(timed, n, v, done), done, expected, n, "Error reading the counts")) return;
+  set_grid_x(p, n);
+  double sum = 0;
+  for (int i = 1; i <= n; ++i) {
+    const float t = static_cast<float>(v[0][static_cast<std::size_t>(i - 1)]);
+    if (normalised == 1 && t < 1.0E-6f) {
+      pv.Lecture_ok = false;
+      pv.trash_box =
+          plotvue_host::current().message_box(" ! Zero time at " + fortio::edit("I5", i) + "point !", "");
+      return;
+    }
+    sum += t;
+  }
+  const float mean = n > 0 ? static_cast<float>(sum / n) : 1.0f;
+  for (int i = 1; i <= n; ++i) {
+    float y = static_cast<float>(v[1][static_cast<std::size_t>(i - 1)]);
+    if (normalised == 1) y = mean * y / static_cast<float>(v[0][static_cast<std::size_t>(i - 1)]);
+    pv.Y(i, p) = y;
+    staged(i) = sqrt_sigma(y);
   }
   pv.raw_sigma(p) = true;
   pv.nombre_de_points(p) = n;

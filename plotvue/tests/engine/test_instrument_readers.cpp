@@ -2,6 +2,8 @@
 // written in their fixed columns.
 #include <cmath>
 #include <cstdio>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -9,8 +11,8 @@
 
 #include "plotvue_params.h"
 #include "plotvue_test_support.h"
+#include "pvu_box0.h"
 #include "pvu_file.h"
-#include "pvu_ini.h"
 #include "realwin_headless.h"
 
 using plotvue_params::pv;
@@ -47,23 +49,14 @@ const std::string maxpoints_warning = "\"! Increase MaxPoints in \\\"Plotvue.set
 
 }  // namespace
 
-class InstrumentReaders : public plotvue_test::scratch_test {
+class InstrumentReaders : public plotvue_test::reading_test {
  protected:
-  void SetUp() override {
-    scratch_test::SetUp();
-    start_plotvue();
-    pv.run_Plotvue_by_command_line = true;
-    realwin::headless::clear_transcript();
-  }
+  // Reads the text as a new file in the format, the loaded patterns dropped first.
   bool read(const std::string& text, int format) {
     pv.Npat = pv.nb_pattern_to_plot = 0;
     realwin::headless::clear_transcript();
-    pv.file_name = write_file("scan.dat", text);
-    pv.Num_file_format = format;
-    lecture_fichier();
-    return pv.Lecture_ok;
+    return reading_test::read(write_file("scan.dat", text), format);
   }
-  std::vector<std::string> boxes() { return plotvue_test::transcript_lines_with("message_box"); }
 };
 
 // Points, grid, σ and the INSTRM code of each layout.
@@ -144,7 +137,8 @@ TEST_F(InstrumentReaders, HeaderValuesKept) {
   // Format 7: start, step and monitors on their own lines; f = 2 from the monitors, the
   // line before the -1000 marker is not used.
   pv.nb_det_moy = 50.0f;
-  const std::string head7 = "title\n" + std::string(16, ' ') + "    0.02\n" + "   10.00\n" + "   200.0   100.0\n";
+  // Step and start without a decimal point take three implied decimals (F8.3).
+  const std::string head7 = "title\n" + std::string(16, ' ') + "      20\n" + "   10000\n" + "   200.0   100.0\n";
   std::vector<double> ones(10, 1), eights(10, 8);
   ASSERT_TRUE(read(head7 + pairs(ones, eights, 6) + pairs(ones, eights, 6) + pairs(ones, eights, 6) +
                        pairs({1}, {-1000}, 6),
@@ -226,4 +220,89 @@ TEST_F(InstrumentReaders, ShortFilesAndCapacity) {
     ASSERT_EQ(b.size(), 1u);
     EXPECT_NE(b[0].find(c.box), std::string::npos) << b[0];
   }
+}
+
+// Format 10: the answer to the data-type question decides whether the counts are brought
+// to the mean counting time.
+TEST_F(InstrumentReaders, VariableCountingTime) {
+  namespace hl = realwin::headless;
+  const std::string head = "l1\nl2\nl3\nl4\n10 1 12\n";
+  const std::string data = head + "     1        10     2        10     1        10\n";
+  struct {
+    const char* name;
+    bool command_line;
+    int answer;  // the dialog's result: OK on "normalised data" (1), OK on "raw" (0), Cancel (-1)
+    std::string text;
+    bool ok;
+    std::vector<float> y;
+    std::string box;
+  } cases[] = {
+      {"command line: normalised", true, 1, data, true, {40.0f / 3, 20.0f / 3, 40.0f / 3}, ""},
+      {"normalised data", false, 1, data, true, {40.0f / 3, 20.0f / 3, 40.0f / 3}, ""},
+      {"raw un-normalised data", false, 0, data, true, {10, 10, 10}, ""},
+      {"cancelled: silent", false, -1, data, false, {}, ""},
+      {"zero time", true, 1, head + "     1        10     0        10     1        10\n", false, {},
+       "message_box \" ! Zero time at     2point !\" title=\"\""},
+      {"raw data need no times", false, 0, head + "     1        10     0        10     1        10\n", true,
+       {10, 10, 10}, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    pv.run_Plotvue_by_command_line = c.command_line;
+    pvu_box0::reset_format_dialogs();
+    if (!c.command_line) {
+      if (c.answer < 0) hl::script().dialog(realwin::id_cancel, {});
+      else if (c.answer == 0) hl::script().dialog(realwin::id_ok, {hl::set_value(2, 1)});
+      else hl::script().dialog(realwin::id_ok, {});
+    }
+    EXPECT_EQ(read(c.text, 10), c.ok);
+    if (c.ok) {
+      ASSERT_EQ(pv.nombre_de_points(1), 3);
+      for (int i = 1; i <= 3; ++i) {
+        EXPECT_FLOAT_EQ(pv.Y(i, 1), c.y[static_cast<std::size_t>(i - 1)]) << i;
+        EXPECT_FLOAT_EQ(pv.sigY(i, 1), std::sqrt(c.y[static_cast<std::size_t>(i - 1)])) << i;
+      }
+      EXPECT_EQ(pv.PN_format(1), 11);
+    }
+    const auto b = boxes();
+    if (c.box.empty()) {
+      EXPECT_TRUE(b.empty()) << ::testing::PrintToString(b);
+    } else {
+      ASSERT_EQ(b.size(), 1u);
+      EXPECT_NE(b[0].find(c.box), std::string::npos) << b[0];
+    }
+  }
+}
+
+// Same count, X and Y as xylib (type riet7) on the fixtures of
+// tools/make_plotvue_instrm_fixtures.sh; format 8's σ are the file's second block.
+TEST_F(InstrumentReaders, SameCountXAndYAsXylib) {
+  const std::string dir = std::string(PLOTVUE_DATA) + "/readers/";
+  for (const auto& [file, format] : {std::pair{"instrm0", 2}, std::pair{"instrm8", 8}}) {
+    SCOPED_TRACE(file);
+    pv.Npat = pv.nb_pattern_to_plot = 0;
+    ASSERT_TRUE(reading_test::read(dir + file + ".dat", format));
+    std::ifstream in(dir + file + ".xyconv");
+    std::vector<double> x, y;
+    std::string line;
+    while (std::getline(in, line)) {
+      if (line.empty() || line[0] == '#') continue;
+      std::istringstream s(line);
+      double a, b;
+      if (s >> a >> b) x.push_back(a), y.push_back(b);
+    }
+    ASSERT_EQ(pv.nombre_de_points(1), static_cast<int>(x.size()));
+    for (std::size_t i = 0; i < x.size(); ++i) {
+      const int k = static_cast<int>(i) + 1;
+      EXPECT_NEAR(pv.X(k, 1), x[i], 1e-5 * std::fabs(x[i])) << k;
+      EXPECT_NEAR(pv.Y(k, 1), y[i], 1e-5 * std::fabs(y[i])) << k;
+      if (format == 8) {
+        EXPECT_FLOAT_EQ(pv.sigY(k, 1), std::floor(std::sqrt(y[i]) + 0.5)) << k;
+      }
+    }
+    if (format == 2) {
+      EXPECT_EQ(pv.legend_main.text, "silicon 111 region");
+    }
+  }
+  EXPECT_TRUE(boxes().empty());
 }
