@@ -45,6 +45,11 @@ std::string pairs(const std::vector<double>& counters, const std::vector<double>
   return text;
 }
 
+// Format 7's header (step 0.02, start 10, monitors 200 and 100) and its data lines of ten
+// (counter 1, count 8) pairs.
+const std::string head7 = "title\n" + std::string(16, ' ') + "    0.02\n" + "   10.00\n" + "   200.0   100.0\n";
+const std::vector<double> ones(10, 1), eights(10, 8);
+
 const std::string maxpoints_warning = "\"! Increase MaxPoints in \\\"Plotvue.set\\\" to plot all data points !\"";
 
 }  // namespace
@@ -138,9 +143,8 @@ TEST_F(InstrumentReaders, HeaderValuesKept) {
   // line before the -1000 marker is not used.
   pv.nb_det_moy = 50.0f;
   // Step and start without a decimal point take three implied decimals (F8.3).
-  const std::string head7 = "title\n" + std::string(16, ' ') + "      20\n" + "   10000\n" + "   200.0   100.0\n";
-  std::vector<double> ones(10, 1), eights(10, 8);
-  ASSERT_TRUE(read(head7 + pairs(ones, eights, 6) + pairs(ones, eights, 6) + pairs(ones, eights, 6) +
+  const std::string implied = "title\n" + std::string(16, ' ') + "      20\n" + "   10000\n" + "   200.0   100.0\n";
+  ASSERT_TRUE(read(implied + pairs(ones, eights, 6) + pairs(ones, eights, 6) + pairs(ones, eights, 6) +
                        pairs({1}, {-1000}, 6),
                    7));
   EXPECT_EQ(pv.nombre_de_points(1), 20);
@@ -154,8 +158,6 @@ TEST_F(InstrumentReaders, HeaderValuesKept) {
 TEST_F(InstrumentReaders, Failures) {
   std::string fifteen;
   for (int i = 0; i < 15; ++i) fifteen += "text line\n";
-  const std::string head7 = "title\n" + std::string(16, ' ') + "    0.02\n" + "   10.00\n" + "   200.0   100.0\n";
-  std::vector<double> ones(10, 1), eights(10, 8);
   struct {
     const char* name;
     int format;
@@ -188,8 +190,6 @@ TEST_F(InstrumentReaders, Failures) {
 // A file shorter than its grid keeps the points it holds and says so; more points than
 // MaxPoints are cut after one warning; format 7 without its end line reads to the end.
 TEST_F(InstrumentReaders, ShortFilesAndCapacity) {
-  const std::string head7 = "title\n" + std::string(16, ' ') + "    0.02\n" + "   10.00\n" + "   200.0   100.0\n";
-  std::vector<double> ones(10, 1), eights(10, 8);
   struct {
     const char* name;
     int format;
