@@ -269,7 +269,7 @@ void get_data_file_features() {
 
 // ------------------------------------------------------------------- dispatcher --
 
-bool reader_available(int format) { return (format >= 1 && format <= 8) || format == 10; }
+bool reader_available(int format) { return (format >= 1 && format <= 8) || format == 10 || format == 14; }
 
 namespace {
 
@@ -379,6 +379,12 @@ bool run_reader(const std::string& name) {
       }
       break;
     }
+    case 14:
+      // Every bank keeps its own σ column.
+      pv.sigma_arrays = true;
+      lecture_fichier_instrm14();
+      if (pv.Lecture_ok && pv.nombre_de_points(pv.Npat) <= 0) no_data(name);
+      break;
     default:
       break;
   }

@@ -1,7 +1,8 @@
-// Readers of the raw instrument layouts opened as formats 2 to 8 and 10: a start/step/end grid
+// Readers of the raw instrument layouts opened as formats 2 to 8, 10 and 14: a start/step/end grid
 // (or a start and a step) and counts, with counter numbers, monitors or standard
 // deviations, or counting times.  The same layouts as the refinement program's INSTRM codes
-// 0, 1, 3, 4, 5, 6, 8 and 11, read with the same edit descriptors.
+// 0, 1, 3, 4, 5, 6, 8 and 11, read with the same edit descriptors; multi-bank time of
+// flight (14).
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -582,6 +583,105 @@ void lecture_fichier_instrm11() {
   }
   pv.raw_sigma(p) = true;
   pv.nombre_de_points(p) = n;
+  pv.Lecture_ok = true;
+}
+
+namespace {
+
+// Closes bank b of n points: RALF-binned counts become counts per unit of time (the
+// last point by the last bin width), and the bank becomes a pattern of its own.
+void close_bank(int b, int n, bool ralf) {
+  if (ralf) {
+    for (int i = 1; i <= n && n > 1; ++i) {
+      const float w = i < n ? pv.X(i + 1, b) - pv.X(i, b) : pv.X(n, b) - pv.X(n - 1, b);
+      if (w == 0.0f) continue;
+      pv.Y(i, b) /= w;
+      pv.sigY(i, b) /= w;
+    }
+  }
+  pv.nombre_de_points(b) = n;
+  pv.PN_format(b) = 14;
+  pv.sigma(b) = true;
+  pv.raw_sigma(b) = true;
+  auto& f = pv.data_file(b);
+  f.format = pv.Num_file_format;
+  f.name = fortio::trim(pv.file_name);
+  f.title = " BANK: " + std::to_string(b % 10);
+}
+
+// A bank without points is not kept.
+void end_bank(int& b, int n, bool ralf) {
+  if (n > 0) close_bank(b, n, ralf);
+  else --b;
+}
+
+}  // namespace
+
+// Format 14: multi-bank time of flight.  A title, heading lines (a "fac_y" line sets the
+// factor of the counts, 1000 otherwise), then banks: a "BANK" line (its own binning,
+// RALF or not) and lines of X, Y and σ.  The banks replace the loaded patterns.
+void lecture_fichier_instrm14() {
+  std::string_view line;
+  if (header_error(record(line, 512) < 0 ? 1 : 0, "Error reading line 1")) return;
+  float fac_y = 1000.0f;
+  int banks = 0, n = 0;
+  bool ralf = false, warned = false, open = false;
+  while (record(line, 512) == 0) {
+    if (!line.empty() && (line[0] == '!' || line[0] == '#')) continue;
+    if (line.substr(0, 4) == "BANK") {
+      if (open) end_bank(banks, n, ralf);
+      open = false;
+      if (banks >= pv.MaxCourbes) {
+        const std::string text = "! The " + pv.file_name + " file holds more banks than Max_Patterns = " +
+                                 std::to_string(pv.MaxCourbes) + " in Plotvue.set: " + std::to_string(banks) +
+                                 " banks read !";
+        pv.trash_box = plotvue_host::current().message_box(text, "");
+        if (pv.log_file) {
+          write_log_file(" => " + text);
+          write_log_file(" ");
+        }
+        break;
+      }
+      ++banks;
+      n = 0;
+      open = true;
+      ralf = line.find("RALF") != std::string_view::npos;
+      continue;
+    }
+    if (banks == 0) {
+      // A heading line: a point has no bank before the first "BANK" line.
+      if (const std::size_t k = line.find("fac_y"); k != std::string_view::npos) {
+        double v = 0;
+        if (data_unit::read_values_of(line.substr(k + 5), &v, 1) == 0) fac_y = static_cast<float>(v);
+      }
+      continue;
+    }
+    double v[3] = {0, 0, 0};
+    // A line that is no point ends the reading.
+    if (data_unit::read_values_of(line, v, 3) != 0) break;
+    if (n >= pv.MaxPoints) {
+      if (!warned) increase_maxpoints();
+      warned = true;
+      continue;
+    }
+    ++n;
+    pv.X(n, banks) = static_cast<float>(v[0]);
+    pv.Y(n, banks) = fac_y * static_cast<float>(v[1]);
+    const float sigma = fac_y * static_cast<float>(v[2]);
+    pv.sigY(n, banks) = std::fabs(sigma) <= small_value ? 1.0f : sigma;
+  }
+  if (open) end_bank(banks, n, ralf);
+  if (banks == 0) {
+    pv.nombre_de_points(pv.Npat) = 0;
+    pv.Lecture_ok = true;
+    return;
+  }
+  pv.Npat = pv.nb_pattern_to_plot = banks;
+  // The dispatcher keeps the σ of the last pattern from the staging column.
+  for (int i = 1; i <= pv.nombre_de_points(banks); ++i) staged(i) = pv.sigY(i, banks);
+  pv.data_tof = true;
+  pv.data_2theta = false;
+  pv.data_energy = false;
   pv.Lecture_ok = true;
 }
 

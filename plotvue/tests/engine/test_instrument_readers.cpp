@@ -306,3 +306,58 @@ TEST_F(InstrumentReaders, SameCountXAndYAsXylib) {
   }
   EXPECT_TRUE(boxes().empty());
 }
+
+// Format 14: the banks replace the loaded patterns, each with its own σ column; each bank's
+// own BANK line decides its binning, RALF counts are divided by the bin width (the last
+// point by the last width); a "fac_y" heading line sets the factor.
+TEST_F(InstrumentReaders, MultiBankTimeOfFlight) {
+  const std::string file = "title\n# comment\nBANK 1 3 3 CONST 1000 10 0 0 FXYE\n1000 1 0.1\n1010 2 0.2\n1020 3 0.3\n"
+                           "BANK 2 3 3 RALF 2000 20 2000 0.001 FXYE\n2000 4 0.5\n2020 4 0.5\n2060 8 1\n";
+  pv.Npat = pv.nb_pattern_to_plot = 0;
+  write_file("a.xy", "10 1\n11 2\n");
+  for (int k = 0; k < 3; ++k) ASSERT_TRUE(reading_test::read("a.xy", 1));
+  ASSERT_EQ(pv.Npat, 3);
+  realwin::headless::clear_transcript();
+  ASSERT_TRUE(reading_test::read(write_file("tof.dat", file), 14));
+  EXPECT_EQ(pv.Npat, 2);
+  EXPECT_EQ(pv.nb_pattern_to_plot, 2);
+  EXPECT_TRUE(pv.data_tof);
+  EXPECT_FALSE(pv.data_2theta);
+  struct {
+    int bank, point;
+    float x, y, sigma;
+  } points[] = {
+      {1, 1, 1000, 1000, 100}, {1, 3, 1020, 3000, 300},             // CONST: × 1000 only
+      {2, 1, 2000, 200, 25},   {2, 2, 2020, 100, 12.5f}, {2, 3, 2060, 200, 25},  // RALF: / 20, / 40, / 40
+  };
+  for (const auto& q : points) {
+    SCOPED_TRACE(q.bank * 10 + q.point);
+    EXPECT_FLOAT_EQ(pv.X(q.point, q.bank), q.x);
+    EXPECT_FLOAT_EQ(pv.Y(q.point, q.bank), q.y);
+    EXPECT_FLOAT_EQ(pv.sigY(q.point, q.bank), q.sigma);
+  }
+  for (int b = 1; b <= 2; ++b) {
+    EXPECT_EQ(pv.nombre_de_points(b), 3);
+    EXPECT_EQ(pv.PN_format(b), 14);
+    EXPECT_TRUE(pv.sigma(b) && pv.raw_sigma(b));
+    EXPECT_EQ(pv.data_file(b).title, "BANK_" + std::to_string(b));
+  }
+  EXPECT_TRUE(boxes().empty());
+
+  // No bank: refused, the loaded patterns kept.
+  EXPECT_FALSE(reading_test::read(write_file("none.dat", "title\n1 2 3\n"), 14));
+  EXPECT_EQ(pv.Npat, 2);
+
+  // fac_y, and more banks than patterns: the banks that fit, with a message naming the key.
+  realwin::headless::clear_transcript();
+  std::string many = "title\nfac_y 10\n";
+  for (int b = 1; b <= pv.MaxCourbes + 1; ++b) many += "BANK " + std::to_string(b) + "\n5 2 1\n6 2 1\n";
+  ASSERT_TRUE(reading_test::read(write_file("many.dat", many), 14));
+  EXPECT_EQ(pv.Npat, pv.MaxCourbes);
+  EXPECT_FLOAT_EQ(pv.Y(1, pv.MaxCourbes), 20.0f);
+  const auto b = boxes();
+  ASSERT_EQ(b.size(), 1u);
+  EXPECT_NE(b[0].find("banks than Max_Patterns = " + std::to_string(pv.MaxCourbes) + " in Plotvue.set"),
+            std::string::npos)
+      << b[0];
+}
