@@ -2,7 +2,9 @@
 #include "sxr_merge.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -69,7 +71,7 @@ class class_index {
     entries_.resize(n);
     for (std::size_t i = 0; i < n; ++i)
       entries_[i] = entry{arms.empty() ? 0 : arms[i], bucket(rs.obs[i].h), static_cast<int>(i + 1)};
-    std::sort(entries_.begin(), entries_.end());
+    sort_entries();
   }
 
   // Positions after p whose (arm, bucket) is near that of the indices h,
@@ -99,6 +101,32 @@ class class_index {
       return pos < o.pos;
     }
   };
+
+  // Into (arm, bucket, pos) order. The entries come in ascending pos, so a
+  // stable sort by (arm, bucket) is enough: by the bytes of one key, least
+  // significant first, skipping the bytes all keys share.
+  void sort_entries() {
+    constexpr int bucket_bits = 50;  // buckets are below 1e15 < 2^50
+    bool fits = true;
+    for (const entry& e : entries_)
+      fits = fits && e.arm >= 0 && e.arm < (1 << 13) && e.bucket >= 0 && e.bucket < (1LL << bucket_bits);
+    if (!fits) {
+      std::sort(entries_.begin(), entries_.end());
+      return;
+    }
+    const auto key = [](const entry& e) {
+      return (static_cast<std::uint64_t>(e.arm) << bucket_bits) | static_cast<std::uint64_t>(e.bucket);
+    };
+    std::vector<entry> other(entries_.size());
+    for (int shift = 0; shift < 64; shift += 8) {
+      std::array<std::size_t, 257> at{};
+      for (const entry& e : entries_) ++at[((key(e) >> shift) & 0xff) + 1];
+      if (std::any_of(at.begin() + 1, at.end(), [&](std::size_t c) { return c == entries_.size(); })) continue;
+      for (std::size_t b = 1; b < at.size(); ++b) at[b] += at[b - 1];
+      for (const entry& e : entries_) other[at[(key(e) >> shift) & 0xff]++] = e;
+      entries_.swap(other);
+    }
+  }
 
   long long bucket(const rvec3& h) const {
     double q = 0.0;

@@ -200,6 +200,21 @@ bool prepare_run(const job& j, std::string& message, float& v_est) {
     message = "N = " + std::to_string(j.n) + ": the searches need at least one line";
     return false;
   }
+  // The searches count their steps in whole numbers: the limits must keep
+  // those counts in range.
+  for (const float e : {j.a_max, j.b_max, j.c_max})
+    if (!(std::fabs(e) < 1.0e8f)) {
+      message = "the limits on the cell edges must be numbers below 1.0E8 A";
+      return false;
+    }
+  if (!(std::fabs(j.vol_min) < 1.0e11f && std::fabs(j.vol_max) < 1.0e11f)) {
+    message = "the volume limits must be numbers below 1.0E11 A**3";
+    return false;
+  }
+  if (!std::isfinite(j.beta_min) || !std::isfinite(j.beta_max) || !std::isfinite(j.wavelength)) {
+    message = "the beta limits and the wavelength must be numbers";
+    return false;
+  }
   for (int i = 0; i < n_read; ++i) {
     const float t = j.tth[static_cast<std::size_t>(i)] + j.zero_shift;
     if (!(t > 0.0f && t < 180.0f) || (!j.tth_err.empty() && !(j.tth_err[static_cast<std::size_t>(i)] > 0.0f))) {

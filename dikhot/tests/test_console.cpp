@@ -76,6 +76,15 @@ TEST(console, MalformedJobsAreRefused) {
        "the impurity count and the zero-refinement switch must be whole numbers of the integer range"},
       {"t\n3 2 1 0 0 0 0 0\n25 25 25 0 2500 90 125\n1.54 0 0 0\n0.03 10 0 0 1E30\n20\n30\n35\n",
        "the impurity count and the zero-refinement switch must be whole numbers"},
+      // Limits whose step counts leave the integer range, or that are no numbers.
+      {"t\n3 2 1 0 0 0 0 0\n1E30 25 25 0 2500 90 125\n1.54 0 0 0\n0.03 10\n20\n30\n35\n",
+       "the limits on the cell edges must be numbers below 1.0E8 A"},
+      {"t\n3 2 0 1 0 0 0 0\n25 25 25 NaN 2500 90 125\n1.54 0 0 0\n0.03 10\n20\n30\n35\n",
+       "the volume limits must be numbers below 1.0E11 A**3"},
+      {"t\n3 2 0 1 0 0 0 0\n25 25 25 0 1E20 90 125\n1.54 0 0 0\n0.03 10\n20\n30\n35\n",
+       "the volume limits must be numbers below 1.0E11 A**3"},
+      {"t\n3 2 0 0 0 0 1 0\n25 25 25 0 2500 90 Inf\n1.54 0 0 0\n0.03 10\n20\n30\n35\n",
+       "the beta limits and the wavelength must be numbers"},
   };
   for (const auto& c : cases) {
     {

@@ -120,6 +120,8 @@ bool menu_checked(int id);
 void remove_menu();
 void restore_menu();
 void show_toolbar(int toolbar_id, bool on);
+// A toolbar added to the open main window (shown); one of the same id is replaced.
+void add_toolbar(const toolbar_resource& toolbar);
 bool toolbar_shown(int toolbar_id);
 
 inline constexpr int cursor_arrow = 0;

@@ -635,6 +635,15 @@ void show_toolbar(int toolbar_id, bool on) {
   note("show_toolbar " + std::to_string(toolbar_id) + (on ? " on" : " off"));
   current().main_changed(m);
 }
+void add_toolbar(const toolbar_resource& toolbar) {
+  auto& m = kit().main;
+  auto it = std::find_if(m.toolbars.begin(), m.toolbars.end(), [&](const auto& t) { return t.id == toolbar.id; });
+  if (it != m.toolbars.end()) *it = toolbar;
+  else m.toolbars.push_back(toolbar);
+  m.hidden_toolbars.erase(toolbar.id);
+  note("add_toolbar " + std::to_string(toolbar.id) + " " + std::to_string(toolbar.buttons.size()) + " buttons");
+  current().main_changed(m);
+}
 bool toolbar_shown(int toolbar_id) {
   const auto& m = kit().main;
   const bool exists = std::any_of(m.toolbars.begin(), m.toolbars.end(),

@@ -89,7 +89,8 @@ void reflexion_text_dialog_box1();
 void reflexion_text_dialog_box3();
 void dialog_box_legende();
 void dialog_box_write_grad();
-// ---- reflection lists: a reflection file read in, the list window drawn anew
+// ---- reflection lists: a reflection file read in (built: app/pvu_fil2.cpp), the list
+// window drawn anew
 void open_reflections_file();
 void display_liste_reflexions();
 // ---- the commands of other menus (calculations, points, X space, text, external

@@ -202,24 +202,7 @@ class qt_backend final : public backend {
     mw->setCentralWidget(c);
     canvas_ = c;
     build_menu(m);
-    for (const auto& t : m.toolbars) {
-      auto* bar = mw->addToolBar(QString::number(t.id));
-      bar->setIconSize(QSize(16, 16));
-      bar->setMovable(false);
-      for (const auto& b : t.buttons) {
-        if (b.id == 0) {
-          bar->addSeparator();
-          continue;
-        }
-        QAction* a = bar->addAction(picture_icon(b.picture), qs(b.tooltip));
-        a->setToolTip(qs(b.tooltip));
-        if (!b.status.empty()) a->setStatusTip(qs(b.status));
-        const int id = b.id;
-        QObject::connect(a, &QAction::triggered, [id] { queue_message(msg_command, message_record{0, id, 0, 0, 0}); });
-        actions_.emplace(b.id, a);
-      }
-      toolbars_[t.id] = bar;
-    }
+    for (const auto& t : m.toolbars) add_bar(mw, t);
     mw->setWindowTitle(qs(m.title));
     apply(m);
     mw->adjustSize();
@@ -229,8 +212,29 @@ class qt_backend final : public backend {
     if (!screenshot_.empty()) schedule_screenshot();
   }
 
+  void add_bar(QMainWindow* mw, const toolbar_resource& t) {
+    auto* bar = mw->addToolBar(QString::number(t.id));
+    bar->setIconSize(QSize(16, 16));
+    bar->setMovable(false);
+    for (const auto& b : t.buttons) {
+      if (b.id == 0) {
+        bar->addSeparator();
+        continue;
+      }
+      QAction* a = bar->addAction(picture_icon(b.picture), qs(b.tooltip));
+      a->setToolTip(qs(b.tooltip));
+      if (!b.status.empty()) a->setStatusTip(qs(b.status));
+      const int id = b.id;
+      QObject::connect(a, &QAction::triggered, [id] { queue_message(msg_command, message_record{0, id, 0, 0, 0}); });
+      actions_.emplace(b.id, a);
+    }
+    toolbars_[t.id] = bar;
+  }
+
   void main_changed(menu_state& m) override {
     if (!main_) return;
+    for (const auto& t : m.toolbars)  // toolbars added since the window opened
+      if (!toolbars_.count(t.id)) add_bar(main_.data(), t);
     apply(m);
     if (m.client_dialog && client_ != m.client_dialog) {
       if (dialog_state* d = find_dialog(m.client_dialog)) {

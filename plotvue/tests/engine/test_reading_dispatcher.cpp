@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "menu_module.h"
 #include "plotvue_params.h"
 #include "plotvue_services.h"
 #include "plotvue_test_support.h"
@@ -258,4 +259,28 @@ TEST_F(Dispatcher, ReflectionsFile) {
   pv.nb_pattern_to_plot = pv.MaxCourbes;
   pvu_file::read_reflections_file();
   EXPECT_FALSE(pv.Lecture_ok);
+}
+
+// Command 800: the open dialog (reflection files only), the read, the redraw; Cancel
+// reads nothing.
+TEST_F(Dispatcher, ReflectionsFileFromTheFileMenu) {
+  pv.log_file = false;
+  rw_main();
+  ASSERT_TRUE(read(write_file("a.xy", "10 1\n20 2\n")));
+  const std::string refl = write_file("refl.txt", "12.5 1 1 1\n15 2 0 0\n");
+  int window = 0, wparam = 0, lparam = 0, command = 800;
+  realwin::headless::clear_transcript();
+  realwin::headless::script().cancel();
+  rw_control(command, window, wparam, lparam);
+  EXPECT_FALSE(pv.reflexion_file);
+  realwin::headless::script().file(refl);
+  rw_control(command, window, wparam, lparam);
+  EXPECT_TRUE(pv.reflexion_file);
+  EXPECT_EQ(pv.nombre_de_points(2), 2);
+  EXPECT_EQ(pv.hkl(1), "1 1 1");
+  EXPECT_EQ(pv.fichier_reduit, "refl.txt");
+  const auto open = plotvue_test::transcript_lines_with("get_open_file_name \"Select a data file:\"");
+  ASSERT_EQ(open.size(), 2u);
+  EXPECT_NE(open[1].find("filters=\"Reflection file *.txt\""), std::string::npos) << open[1];
+  EXPECT_EQ(plotvue_test::transcript_lines_with("start_autopaint").size(), 1u);
 }

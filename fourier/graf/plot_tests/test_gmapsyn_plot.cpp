@@ -1,0 +1,178 @@
+// The viewer's plot mode on the headless kit: the loop and its toolbars, the drawing of a
+// lattice section in the three modes, its proportions, levels and status-bar texts.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "fortio.h"
+#include "gmapsyn_plot.h"
+#include "gmapsyn_test_maps.h"
+
+namespace {
+
+namespace wi = winteracter;
+namespace hl = winteracter::headless;
+using gmapsyn_parametros::map_data;
+using gmapsyn_parametros::view_settings;
+
+class PlotMode : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir = std::filesystem::temp_directory_path() / ("gmapsyn_plot_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    gmapsyn_test::fresh_viewer();
+    wi::close_main_window();  // the program's window: menu, main toolbar, status bar
+    wi::main_window_options options;
+    options.title = "Graphic Mapsyn Program";
+    options.menu = &gmapsyn_resources::main_menu();
+    options.toolbars = {&gmapsyn_resources::main_toolbar()};
+    wi::open_main_window(options);
+    wi::set_status_parts({5000, 3000, -1});
+    gmapsyn_test::write_map((dir / "job.bin").string(), gmapsyn_test::map_spec{});
+    gmapsyn_test::load((dir / "job.bin").string());
+    ASSERT_FALSE(gmapsyn_parametros::gmapsyn_state.error_flag);
+    menu_plot::plot_settings = {};
+    for (int k = 0; k < 20; ++k) {
+      view_settings.level_style[k].colour = 197 + k;
+      wi::set_palette(197 + k, 10 * k, 255 - 10 * k, 0);
+    }
+    hl::clear_transcript();
+  }
+  void TearDown() override { std::filesystem::remove_all(dir); }
+  static bool has_line(const std::string& line) {
+    const auto& t = hl::transcript();
+    return std::find(t.begin(), t.end(), line) != t.end();
+  }
+  std::filesystem::path dir;
+};
+
+TEST_F(PlotMode, TheLoopDrawsEachModeAndLeavesTheShellAsItWas) {
+  ASSERT_TRUE(hl::load_script("command 40074\ncommand 40075\ncommand 40006\ncommand 40031\ncommand 40033\n"));
+  menu_plot::menu_plotting();
+  EXPECT_TRUE(has_line("pg_new_plot 8 20 9 7 0"));   // x-y section of the 8 x 6 x 5 map
+  EXPECT_TRUE(has_line("pg_new_plot 8 20 9 7 8"));
+  EXPECT_TRUE(has_line("pg_new_plot 8 20 7 9 33"));  // the surface takes the transpose
+  EXPECT_TRUE(has_line("pg_label_z \"Density\""));
+  EXPECT_TRUE(has_line("pg_label_x \"y/b\""));        // 3-D: the second axis along x
+  EXPECT_EQ(menu_plot::plot_settings.plot_mode, 3);
+  EXPECT_FALSE(wi::toolbar_shown(menu_plot::plot_toolbar_1));
+  EXPECT_FALSE(wi::toolbar_shown(menu_plot::plot_toolbar_2));
+  EXPECT_TRUE(wi::toolbar_shown(30101));
+  EXPECT_EQ(wi::status_text(1), std::string(14, ' '));
+  EXPECT_EQ(hl::script_errors(), 0);
+  // a close request of the main window leaves plot mode too, and entry ticks the mode left
+  hl::clear_transcript();
+  menu_plot::menu_plotting();
+  EXPECT_TRUE(has_line("pg_new_plot 8 20 7 9 33"));
+  EXPECT_TRUE(wi::toolbar_shown(30101));
+}
+
+TEST_F(PlotMode, TheSectionKeepsItsProportionsInAngstrom) {
+  struct case_t {
+    bool legends;
+    int view_axis;
+    const char* area;
+  };
+  // cell 5 x 6 x 7 A in an 800 x 600 window: the height limits the scale (0.68 x 600 / L2)
+  const case_t cases[] = {
+      {false, 1, "set_area 0.2875 0.1600 0.7125 0.8400"},  // 5 x 6 A
+      {true, 1, "set_area 0.2375 0.1600 0.6625 0.8400"},   // centre 0.45
+      {false, 2, "set_area 0.2814 0.1600 0.7186 0.8400"},  // 6 x 7 A: s = 408 / 7
+  };
+  for (const auto& c : cases) {
+    menu_plot::plot_settings.legends_on = c.legends;
+    view_settings.view_axis = c.view_axis;
+    hl::clear_transcript();
+    menu_plot::draw_plot_pg();
+    EXPECT_TRUE(has_line(c.area)) << c.area;
+  }
+}
+
+TEST_F(PlotMode, LevelsLieStrictlyBetweenTheLimitsOfTheMap) {
+  std::fill(map_data.rho.v.begin(), map_data.rho.v.end(), 1.0f);
+  map_data.rho.v[0] = -1.0f;
+  map_data.rho.v[1] = 3.2f;
+  menu_plot::plot_settings.legends_on = true;
+  menu_plot::draw_plot_pg();
+  const auto& lv = menu_plot::plot_settings.level_values;
+  for (int k = 1; k <= 20; ++k) EXPECT_NEAR(lv[k - 1], -1.0 + 4.2 * k / 21, 1e-5) << k;
+  EXPECT_TRUE(has_line("pg_key 20 entries"));
+  // a flat map draws the frame alone, with finite numbers
+  std::fill(map_data.rho.v.begin(), map_data.rho.v.end(), 0.5f);
+  hl::clear_transcript();
+  menu_plot::draw_plot_pg();
+  EXPECT_TRUE(has_line("pg_border"));
+  for (const auto& l : hl::transcript()) EXPECT_EQ(l.find("pg_contour"), std::string::npos) << l;
+  EXPECT_NEAR(lv[0], 0.5, 1e-6);
+}
+
+TEST_F(PlotMode, LayerCommandsStopAtTheEndsAndTheStatusBarNamesTheLayer) {
+  struct step {
+    int command;
+    const char* status;  // the start of status part 1
+  };
+  // z has 5 steps over 0..1: layers 1..6
+  const step steps[] = {
+      {menu_plot::cmd_layer_down, " Layer Z:   1/  6           Z:  0.0000"},
+      {menu_plot::cmd_layer_up, " Layer Z:   2/  6           Z:  0.2000"},
+      {menu_plot::cmd_layer_up, " Layer Z:   3/  6           Z:  0.4000"},
+      {menu_plot::cmd_layer_up, " Layer Z:   4/  6           Z:  0.6000"},
+      {menu_plot::cmd_layer_up, " Layer Z:   5/  6           Z:  0.8000"},
+      {menu_plot::cmd_layer_up, " Layer Z:   6/  6           Z:  1.0000"},
+      {menu_plot::cmd_layer_up, " Layer Z:   6/  6           Z:  1.0000"},
+      {menu_plot::cmd_view_axis, " Layer X:   1/  9           X:  0.0000"},
+      {menu_plot::cmd_view_axis, " Layer Y:   1/  7           Y:  0.0000"},
+      {menu_plot::cmd_view_axis, " Layer Z:   6/  6           Z:  1.0000"},
+  };
+  for (const auto& s : steps) {
+    EXPECT_TRUE(menu_plot::plot_command(s.command));
+    const std::string text = wi::status_text(1);
+    EXPECT_EQ(text.size(), 100u);
+    EXPECT_EQ(text.substr(0, std::string(s.status).size()), s.status);
+  }
+  EXPECT_FALSE(menu_plot::plot_command(menu_plot::cmd_exit_plot));
+}
+
+TEST_F(PlotMode, DraggingTurnsTheSurfaceOnlyAlongTheAxesThePointerMovedAlong) {
+  auto& ps = menu_plot::plot_settings;
+  ps.plot_mode = 3;
+  ps.mouse_button = 1;
+  ps.last_pointer = {0.5f, 0.5f};
+  struct move {
+    double x, y;
+    float rotation, elevation;
+  };
+  const move moves[] = {
+      {0.6, 0.5, -89.0f, 22.5f},   // right: turns, no tilt
+      {0.6, 0.6, -89.0f, 23.25f},  // up: tilts, no turn
+      {0.5, 0.6, -90.0f, 23.25f},
+      {0.4, 0.5, -91.0f, 22.5f},
+      {0.4, 0.5, -91.0f, 22.5f},   // no motion: nothing changes
+  };
+  for (const auto& m : moves) {
+    menu_plot::proc_mousemove(m.x, m.y);
+    EXPECT_FLOAT_EQ(ps.rotation_3d, m.rotation) << m.x << " " << m.y;
+    EXPECT_FLOAT_EQ(ps.elevation_3d, m.elevation) << m.x << " " << m.y;
+  }
+  for (int k = 0; k < 40; ++k) menu_plot::proc_mousemove(0.4, 0.6 + 0.01 * k);
+  EXPECT_FLOAT_EQ(ps.elevation_3d, 45.0f);  // capped
+  ps.mouse_button = 0;
+  menu_plot::proc_mousemove(0.9, 0.1);
+  EXPECT_FLOAT_EQ(ps.elevation_3d, 45.0f);
+  EXPECT_FLOAT_EQ(ps.rotation_3d, -91.0f);
+}
+
+TEST_F(PlotMode, ThePointerReadsTheDensityOfTheSectionAtANode) {
+  menu_plot::draw_plot_pg();
+  menu_plot::proc_show();
+  EXPECT_EQ(wi::cursor(), wi::cursor_cross);
+  menu_plot::proc_mousemove(0.25, 0.5);  // node (3, 4) of layer 1, in plot units
+  const std::string expected = fortio::write_str("(a,f7.3,3x,a,f7.3,3x,a,f7.3,3x,a,f9.3)", "X:", 0.25f, "Y:", 0.5f,
+                                                 "Z:", 0.0f, "Density:", gmapsyn_test::analytic(0.25, 0.5, 0.0));
+  EXPECT_EQ(wi::status_text(1).substr(0, expected.size()), expected);
+  menu_plot::proc_mousemove(1.5, 0.5);  // outside: the layer's text again
+  EXPECT_EQ(wi::status_text(1).substr(0, 9), " Layer Z:");
+}
+
+}  // namespace
