@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 
 #include "fortio.h"
 #include "gmapsyn_plot.h"
@@ -268,6 +270,26 @@ TEST_F(PlotMode, ResetReloadsTheWholeCellAfterTheLimitsWereNarrowed) {
   EXPECT_FLOAT_EQ(menu_plot::plot_settings.rotation_3d, -90.0f);
   EXPECT_FALSE(menu_plot::plot_settings.legends_on);
   EXPECT_EQ(wi::status_text(1).substr(0, 17), " Layer Z:   1/  6");
+}
+
+// The picture of a small map in each mode, as the window's display list and the
+// transcript lines of the drawing; GMAPSYN_UPDATE=1 writes the goldens instead.
+TEST_F(PlotMode, TheDrawingsOfASmallMapMatchTheirGoldens) {
+  std::string picture;
+  for (int mode : {1, 2, 3}) {
+    menu_plot::plot_settings.plot_mode = mode;
+    menu_plot::plot_settings.n_levels = 4;
+    menu_plot::plot_settings.legends_on = mode == 2;
+    hl::clear_transcript();
+    menu_plot::draw_plot_pg();
+    picture += "mode " + std::to_string(mode) + "\n" + hl::transcript_text() + hl::dump_window(0);
+  }
+  const std::string golden = std::string(TESS_DATA_DIR) + "/gmapsyn/plot_small_map.txt";
+  if (std::getenv("GMAPSYN_UPDATE")) std::ofstream(golden, std::ios::binary) << picture;
+  std::ifstream in(golden, std::ios::binary);
+  std::stringstream expected;
+  expected << in.rdbuf();
+  EXPECT_EQ(picture, expected.str());
 }
 
 }  // namespace
