@@ -241,6 +241,7 @@ void draw_plot_pg() {
       f[ax[2]] = t;
       const auto o = gmapsyn_operations::frac2orth(f);
       corner[k] = {o[ax[0]], o[ax[1]]};
+      if (k == 0) ps.layer_height = {o[0], o[1], o[2]};
     }
     if (std::abs(corner[1][0] - corner[0][0]) <= 0.0001) layout = 1;
     if (std::abs(corner[3][1] - corner[0][1]) <= 0.0001) layout = 2;
@@ -356,7 +357,78 @@ void draw_plot_pg() {
   wi::set_font(101, 0, 0.013333, 0.04);
   wi::select_window(0);
   wi::put_bitmap(ps.view_bitmap, 0);
+  // the window's units are the plot's, so the pointer reads out in them
+  if (ps.plot_mode != 3) {
+    if (L1 > 0 && L2 > 0) {
+      const double s = std::min(W * width_fraction / L1, H * 0.68 / L2);
+      const double hx = L1 * 0.5 * s / W, hy = L2 * 0.5 * s / H;
+      wi::set_area(centre - hx, 0.5 - hy, centre + hx, 0.5 + hy);
+    }
+    if (true_shape) wi::set_units(v.frame_box[0], v.frame_box[2], v.frame_box[1], v.frame_box[3]);
+    else wi::set_units(v.sec_min[0], v.sec_min[1], sec_max[0], sec_max[1]);
+  }
   show_message_bar();
+}
+
+void proc_show() {
+  auto& ps = plot_settings;
+  ps.pointer_on = !ps.pointer_on;
+  wi::set_menu_checked(cmd_pointer, ps.pointer_on);
+  wi::enable_message(wi::msg_mouse_move, ps.pointer_on);
+  wi::set_cursor(ps.pointer_on ? wi::cursor_cross : wi::cursor_arrow);
+  if (!ps.pointer_on) show_message_bar();
+}
+
+void proc_mousemove(double x, double y) {
+  auto& ps = plot_settings;
+  auto& v = view_settings;
+  if (ps.plot_mode == 3) {
+    const float px = static_cast<float>(x), py = static_cast<float>(y);  // as the press was kept
+    const float dx = px - ps.last_pointer[0], dy = py - ps.last_pointer[1];
+    ps.last_pointer = {px, py};
+    if (ps.mouse_button != 1) return;
+    // nothing turns along an axis the pointer did not move along
+    bool changed = false;
+    if (dx != 0) {
+      ps.rotation_3d = std::fmod(ps.rotation_3d + (dx > 0 ? 1.0f : -1.0f), 360.0f);
+      changed = true;
+    }
+    if (dy != 0) {
+      ps.elevation_3d = dy > 0 ? std::min(ps.elevation_3d + 0.75f, 45.0f) : std::max(ps.elevation_3d - 0.75f, 0.0f);
+      changed = true;
+    }
+    if (changed) redraw();
+    return;
+  }
+  if (ps.plot_mode > 2 || !ps.pointer_on || v.plane_on) return;
+  const auto ax = axes_of(v.view_axis);
+  float f1 = static_cast<float>(x), f2 = static_cast<float>(y);
+  if (v.true_shape[v.view_axis - 1]) {
+    gmapsyn_parametros::vec3 o{};
+    o[ax[0]] = static_cast<float>(x);
+    o[ax[1]] = static_cast<float>(y);
+    o[ax[2]] = ps.layer_height[2];
+    const auto f = gmapsyn_operations::orth2frac(o);
+    f1 = f[ax[0]];
+    f2 = f[ax[1]];
+  }
+  const float max1 = v.sec_min[0] + v.sec_step[0] * grid_size(ax[0]);
+  const float max2 = v.sec_min[1] + v.sec_step[1] * grid_size(ax[1]);
+  const auto value = gmapsyn_operations::calc_point_val(static_cast<float>(x), static_cast<float>(y));
+  if (f1 < v.sec_min[0] || f1 > max1 || f2 < v.sec_min[1] || f2 > max2 || !value) {
+    show_message_bar();
+    return;
+  }
+  const int third = ax[2];
+  const float t = map_data.map_limits[2 * third] + map_data.map_steps[third] * static_cast<float>(v.layer[third] - 1);
+  gmapsyn_parametros::vec3 p{};
+  p[ax[0]] = f1;
+  p[ax[1]] = f2;
+  p[ax[2]] = t;
+  std::string text = fortio::write_str("(a,f7.3,3x,a,f7.3,3x,a,f7.3,3x,a,f9.3)", "X:", p[0], "Y:", p[1], "Z:", p[2],
+                                       "Density:", *value);
+  text.resize(80, ' ');
+  wi::set_status_text(1, text);
 }
 
 void plot_legends() {
@@ -438,9 +510,10 @@ bool plot_command(int id) {
       wi::set_menu_checked(cmd_legends, ps.legends_on);
       redraw();
       break;
+    case cmd_pointer: proc_show(); break;
     case cmd_exit_plot: return false;
     case cmd_perspective: break;  // its button stays disabled
-    case cmd_background: case cmd_foreground: case cmd_simulation: case cmd_pointer: case cmd_atoms:
+    case cmd_background: case cmd_foreground: case cmd_simulation: case cmd_atoms:
     case cmd_limits: case cmd_plane: case cmd_print: case cmd_wmf: case cmd_ps: case cmd_ascii:
     case cmd_reset: case cmd_levels: case cmd_adding:
       wi::program_note("stand-in: plot command " + std::to_string(id));
@@ -488,6 +561,7 @@ void menu_plotting() {
         ps.last_pointer = {static_cast<float>(m.x), static_cast<float>(m.y)};
         break;
       case wi::msg_mouse_up: ps.mouse_button = 0; break;
+      case wi::msg_mouse_move: proc_mousemove(m.x, m.y); break;
       case wi::msg_expose:
       case wi::msg_resize: proc_reexp(); break;
       case wi::msg_close_request:

@@ -24,11 +24,13 @@ inline constexpr int cmd_surface = 40075, cmd_isosurface = 40076;
 struct plot_settings_type {
   int plot_mode = 1;  // 1 contour lines, 2 filled contours, 3 3-D surface, 4 isosurface
   bool legends_on = false;
+  bool pointer_on = false;
   int n_levels = 20;
   float rotation_3d = -90.0f, elevation_3d = 22.5f;
   int view_bitmap = 0;
   int mouse_button = 0;
   std::array<float, 2> last_pointer{};
+  std::array<float, 3> layer_height{};  // orthogonal P1 of a true-shape section (its layer's height)
   std::array<float, 20> level_values{};
   int n_drawn_levels = 0;
 };
@@ -40,6 +42,10 @@ void draw_plot_pg();
 void proc_reexp();
 void plot_legends();
 void show_message_bar();
+// The pointer moved: its read-out in modes 1 and 2, dragging the surface in mode 3.
+void proc_mousemove(double x, double y);
+// The pointer read-out on or off.
+void proc_show();
 // One command of the plot toolbars; false when it leaves plot mode.
 bool plot_command(int id);
 

@@ -440,7 +440,12 @@ void scale_3d(int axis, std::string_view options) {
   const double a = axis == 0 ? s.units[0] : axis == 1 ? s.units[1] : s.z1;
   const double b = axis == 0 ? s.units[2] : axis == 1 ? s.units[3] : s.z2;
   double step = 0;
-  const auto ticks = axis_ticks(a, b, axis < 2, step);
+  auto ticks = axis_ticks(a, b, axis < 2, step);
+  if (ticks.size() > 6) {  // the box's edges are short: every other tick
+    std::vector<double> fewer;
+    for (size_t k = 0; k < ticks.size(); k += 2) fewer.push_back(ticks[k]);
+    ticks.swap(fewer);  // the numbers keep the decimals of the finer step
+  }
   auto at = [&](double t, double out, double& fx, double& fy) {
     const double f = b != a ? (t - a) / (b - a) - 0.5 : 0.0;
     if (axis == 0) box_fraction(f, -0.5 - out, -0.5, fx, fy);
@@ -667,7 +672,7 @@ void pg_label_x(std::string_view text) {
   const auto& a = detail::drawing_view().area;
   double fx = 0, fy = 0;
   if (s.surface_drawn) {
-    box_fraction(s.label_pos[0] - 0.5, -0.5 - 0.3, -0.5, fx, fy);
+    box_fraction(s.label_pos[0] - 0.5, -0.5 - 0.42, -0.5, fx, fy);
   } else {
     fx = a[0] + s.label_pos[0] * (a[2] - a[0]);
     fy = a[1] - 0.012 - 0.012 - 2.2 * pen.char_height;
@@ -683,7 +688,7 @@ void pg_label_y(std::string_view text, std::string_view options) {
   const bool upwards = options.find('9') != std::string_view::npos;
   double fx = 0, fy = 0;
   if (s.surface_drawn) {
-    box_fraction(0.5 + 0.3, s.label_pos[1] - 0.5, -0.5, fx, fy);
+    box_fraction(0.5 + 0.42, s.label_pos[1] - 0.5, -0.5, fx, fy);
   } else {
     fx = a[0] - 0.008 - 0.012 - s.number_chars_y * pen.char_width - (upwards ? 0.3 * pen.char_height : 0);
     fy = a[1] + s.label_pos[1] * (a[3] - a[1]);

@@ -325,6 +325,18 @@ bool file_plot_options(int command) {
       return true;
     case 302: log("> Select number of X and Y graduations"); dialog_box_graduations(); return true;
     case 501: wavelengths(); return true;
+    case 2013:
+    case 2014:
+      if (pv.file_.DK3Q) {
+        int step = command == 2013 ? -1 : 1;
+        bool end = false;
+        plot_another_hkl(step, end);
+        return true;
+      }
+      return false;  // the cyclic reflection following of the other commands
+    case 2031: hklrama("rewind"); return true;
+    case 2032: hklrama("stop"); return true;
+    case 2033: hklrama("forward"); return true;
     case 303:
       dialog_box_grille();
       if (pv.log_file) {

@@ -64,3 +64,32 @@ namespace pvu_box {
 // The Ka1 wavelength a doublet search mode (2 Cu, 3 Mo, 4 Co) gives the pattern.
 float doublet_wavelength(int jobtyp);
 }
+
+// ---- single-crystal scans
+#include <functional>
+// One step through the scans (of one file, or of a numbered series of files); end is set
+// when there is no further scan.
+void plot_another_hkl(int& step, bool& end);
+// The scan on screen becomes the work pattern of the single-pattern tools.
+void get_num_file_on_screen_features();
+void select_hkl_dialog_box(int& chosen);
+// The animated run: "rewind", "forward" (one step a second until the end or the Stop
+// button) or "stop".
+void hklrama(std::string_view action);
+int proc_stop_hklrama(std::span<realwin::dialog_item> items, int index);
+namespace pvu_box {
+// How a scan file of a series is read (the format-57 reader); tests put a stand-in here.
+extern std::function<void()> read_scan_file;
+// The pause between two steps of the animated run.
+extern float hklrama_pause_seconds;
+// The name of scan number of a series: the extension on three digits.
+std::string scan_file_name(const std::string& name, int number);
+}  // namespace pvu_box
+
+// ---- export ranges and count units
+// The range, step and layout (1 free layout, 0 Checkcell) of the INSTRM=0 export.
+void dialog_box_2theta_limits(int& layout);
+// The range of the XY export.
+void dialog_box_2theta_limits_xy();
+// The count unit of a .UXD file: 0 counts, 1 counts per second.
+void dialog_box_cps(int& per_second);

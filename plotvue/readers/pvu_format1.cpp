@@ -64,26 +64,37 @@ bool x_scale_test(const std::string& path, float x1, bool several_columns) {
 }
 
 struct point_store {
+  point_store(int pattern, int columns, bool stage = false) : p(pattern), m(columns), staged(stage) {}
   int p;          // pattern
   int m;          // Y columns (patterns p .. p + m - 1 when several)
   int n = 0;      // points stored
   bool warned = false;
+  // Several Y columns are kept here until the whole file is read (a read error then
+  // leaves the loaded patterns as they were): X, and the m Y values of each point.
+  bool staged = false;
+  std::vector<float> xs, ys;
   bool full() const { return n >= pv.MaxPoints; }
+  float last_x() const { return staged ? xs.back() : pv.X(n, p); }
 };
 
 // Stores one point; false when it repeats the previous X (dropped).  vals: X, Y1..Ym[, σ].
 bool store(point_store& s, const double* vals, bool with_sigma) {
   const float x = static_cast<float>(vals[0]);
-  if (s.n > 0 && std::fabs(static_cast<double>(x) - static_cast<double>(pv.X(s.n, s.p))) < same_x) return false;
+  if (s.n > 0 && std::fabs(static_cast<double>(x) - static_cast<double>(s.last_x())) < same_x) return false;
   ++s.n;
-  pv.X(s.n, s.p) = x;
-  for (int j = 0; j < s.m; ++j) pv.Y(s.n, s.p + j) = static_cast<float>(vals[1 + j]);
+  if (s.staged) {
+    s.xs.push_back(x);
+    for (int j = 0; j < s.m; ++j) s.ys.push_back(static_cast<float>(vals[1 + j]));
+  } else {
+    pv.X(s.n, s.p) = x;
+    for (int j = 0; j < s.m; ++j) pv.Y(s.n, s.p + j) = static_cast<float>(vals[1 + j]);
+  }
   float sigma;
   if (with_sigma) {
     sigma = static_cast<float>(vals[2]);
     if (sigma <= small_sigma) sigma = 1.0f;
   } else {
-    sigma = estimated_sigma(pv.Y(s.n, s.p + s.m - 1));
+    sigma = estimated_sigma(static_cast<float>(vals[s.m]));
   }
   staged_sigY[static_cast<std::size_t>(s.n - 1)] = sigma;
   return true;
@@ -102,7 +113,7 @@ void read_igor(const std::string& path, int p) {
     pv.nombre_de_points(p) = 0;
     return;
   }
-  point_store s{p, 1};
+  point_store s(p, 1);
   std::string_view line;
   while (unit1.next_line(line)) {
     if (begins(line, "END")) break;
@@ -148,7 +159,7 @@ void read_chi(const std::string& path, int p) {
   } else if (count > 0) {
     n = static_cast<long long>(count);
   }
-  point_store s{p, 1};
+  point_store s(p, 1);
   for (long long i = 0; i < n; ++i) {
     double v[2] = {0, 0};
     st = unit1.read_values(v, 2);
@@ -239,7 +250,7 @@ void lecture_fichier_format1() {
   const int count = fields == 1 ? 1 : several ? m + 1 : fields;
   const char* message = fields == 3 ? "Error reading X, Y and sigmas data" : "Error reading X and Y data";
   std::vector<double> v(static_cast<std::size_t>(count) + 1, 0.0);
-  point_store s{q, m};
+  point_store s(q, m, several);
 
   // The first point, from the first data line; each further one from the next lines.
   auto take = [&]() {
@@ -287,8 +298,10 @@ void lecture_fichier_format1() {
       pv.data_file(j).name = path;
       pv.data_file(j).format = pv.Num_file_format;
       pv.sigma(j) = pv.raw_sigma(j) = false;
-      if (j > 1)
-        for (int i = 1; i <= s.n; ++i) pv.X(i, j) = pv.X(i, 1);
+      for (int i = 1; i <= s.n; ++i) {
+        pv.X(i, j) = s.xs[static_cast<std::size_t>(i - 1)];
+        pv.Y(i, j) = s.ys[static_cast<std::size_t>(i - 1) * static_cast<std::size_t>(m) + static_cast<std::size_t>(j - 1)];
+      }
     }
   } else {
     pv.nombre_de_points(p) = s.n;

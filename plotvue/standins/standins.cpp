@@ -136,12 +136,7 @@ void display_file_infos() {
 
 
 
-void select_hkl_reflexion() {
-  note("select_hkl_reflexion");
-}
 
-void reflexion_text_dialog_box1() { note("reflexion_text_dialog_box1"); }
-void reflexion_text_dialog_box3() { note("reflexion_text_dialog_box3"); }
 void display_liste_reflexions() { note("display_liste_reflexions"); }
 
 void other_command(int command) {
@@ -155,7 +150,6 @@ void lecture_fichier_pgf() { reader("lecture_fichier_pgf"); }
 void create_reading_data_box(std::string_view state) { note("create_reading_data_box " + std::string(state)); }
 void close_reading_data_box() { note("close_reading_data_box"); }
 
-void pnmic_dialog_box() { confirmable("pnmic_dialog_box"); }
 void lecture_fichier_pvu() { reader("lecture_fichier_pvu"); }
 void shift_calc(std::string_view axis, float value) { note("shift_calc " + std::string(axis) + " " + std::to_string(value)); }
 void offset_calc(std::string_view axis, float value) { note("offset_calc " + std::string(axis) + " " + std::to_string(value)); }

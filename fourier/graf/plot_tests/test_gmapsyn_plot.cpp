@@ -54,6 +54,8 @@ TEST_F(PlotMode, TheLoopDrawsEachModeAndLeavesTheShellAsItWas) {
   EXPECT_TRUE(has_line("pg_new_plot 8 20 9 7 8"));
   EXPECT_TRUE(has_line("pg_new_plot 8 20 7 9 33"));  // the surface takes the transpose
   EXPECT_TRUE(has_line("pg_label_z \"Density\""));
+  for (const auto& l : hl::transcript())  // the section has contours in every mode
+    EXPECT_TRUE(l.find(" 0 segments") == std::string::npos && l.find(" 0 polygons") == std::string::npos) << l;
   EXPECT_TRUE(has_line("pg_label_x \"y/b\""));        // 3-D: the second axis along x
   EXPECT_EQ(menu_plot::plot_settings.plot_mode, 3);
   EXPECT_FALSE(wi::toolbar_shown(menu_plot::plot_toolbar_1));
@@ -132,6 +134,47 @@ TEST_F(PlotMode, LayerCommandsStopAtTheEndsAndTheStatusBarNamesTheLayer) {
     EXPECT_EQ(text.substr(0, std::string(s.status).size()), s.status);
   }
   EXPECT_FALSE(menu_plot::plot_command(menu_plot::cmd_exit_plot));
+}
+
+TEST_F(PlotMode, DraggingTurnsTheSurfaceOnlyAlongTheAxesThePointerMovedAlong) {
+  auto& ps = menu_plot::plot_settings;
+  ps.plot_mode = 3;
+  ps.mouse_button = 1;
+  ps.last_pointer = {0.5f, 0.5f};
+  struct move {
+    double x, y;
+    float rotation, elevation;
+  };
+  const move moves[] = {
+      {0.6, 0.5, -89.0f, 22.5f},   // right: turns, no tilt
+      {0.6, 0.6, -89.0f, 23.25f},  // up: tilts, no turn
+      {0.5, 0.6, -90.0f, 23.25f},
+      {0.4, 0.5, -91.0f, 22.5f},
+      {0.4, 0.5, -91.0f, 22.5f},   // no motion: nothing changes
+  };
+  for (const auto& m : moves) {
+    menu_plot::proc_mousemove(m.x, m.y);
+    EXPECT_FLOAT_EQ(ps.rotation_3d, m.rotation) << m.x << " " << m.y;
+    EXPECT_FLOAT_EQ(ps.elevation_3d, m.elevation) << m.x << " " << m.y;
+  }
+  for (int k = 0; k < 40; ++k) menu_plot::proc_mousemove(0.4, 0.6 + 0.01 * k);
+  EXPECT_FLOAT_EQ(ps.elevation_3d, 45.0f);  // capped
+  ps.mouse_button = 0;
+  menu_plot::proc_mousemove(0.9, 0.1);
+  EXPECT_FLOAT_EQ(ps.elevation_3d, 45.0f);
+  EXPECT_FLOAT_EQ(ps.rotation_3d, -91.0f);
+}
+
+TEST_F(PlotMode, ThePointerReadsTheDensityOfTheSectionAtANode) {
+  menu_plot::draw_plot_pg();
+  menu_plot::proc_show();
+  EXPECT_EQ(wi::cursor(), wi::cursor_cross);
+  menu_plot::proc_mousemove(0.25, 0.5);  // node (3, 4) of layer 1, in plot units
+  const std::string expected = fortio::write_str("(a,f7.3,3x,a,f7.3,3x,a,f7.3,3x,a,f9.3)", "X:", 0.25f, "Y:", 0.5f,
+                                                 "Z:", 0.0f, "Density:", gmapsyn_test::analytic(0.25, 0.5, 0.0));
+  EXPECT_EQ(wi::status_text(1).substr(0, expected.size()), expected);
+  menu_plot::proc_mousemove(1.5, 0.5);  // outside: the layer's text again
+  EXPECT_EQ(wi::status_text(1).substr(0, 9), " Layer Z:");
 }
 
 }  // namespace

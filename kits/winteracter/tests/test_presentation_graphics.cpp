@@ -342,4 +342,20 @@ TEST_F(Drawing, ScalesLabelsAndTitleInTheCurrentColour) {
   EXPECT_NEAR(ops().back().xy[0], 0.2, 1e-12);
 }
 
+TEST_F(Drawing, TheSurfacesScalesThinTheirTicksButKeepTheirDecimals) {
+  const std::vector<float> z = {-1.8f, 0.0f, 0.0f, 1.8f};
+  w::set_area(0.2, 0.2, 0.8, 0.8);
+  w::pg_new_plot(w::pg_type_contour, 1, 2, 2, w::pg_style_surface);
+  w::pg_units(0, 0, 1, 1);
+  w::pg_units_z(-1.8, 1.8);
+  w::pg_surface(z, std::vector<double>{0.0});
+  const size_t before = ops().size();
+  w::pg_scale_z("N");
+  std::vector<std::string> texts;
+  for (size_t k = before; k < ops().size(); ++k)
+    if (ops()[k].kind == w::detail::op_kind::text) texts.push_back(ops()[k].text);
+  EXPECT_EQ(texts, (std::vector<std::string>{"-1.5", "-0.5", "0.5", "1.5"}));  // of -1.5 .. 1.5 by 0.5
+  EXPECT_EQ(hl::transcript().back(), "pg_scale_z \"N\" 4 ticks");
+}
+
 }  // namespace

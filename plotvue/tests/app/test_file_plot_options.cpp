@@ -109,7 +109,7 @@ TEST_F(FilePlotOptions, CommandsAskTheirSubsystemsAndLog) {
        " \n > Number of minor X and Y intervals:   2  0\n"},
       {"grid", 303, [] { pv.grille_X = true, pv.grille_Y = false; }, {},
        " \n > Grid:\n         grid on X axis\n         no grid on Y axis\n"},
-      {"hkl reflexion", 214, [] {}, {"select_hkl_reflexion"}, " \n > Select (hkl) reflexion:\n"},
+      {"hkl reflexion (the list cancelled)", 214, [] {}, {}, " \n > Select (hkl) reflexion:\n"},
       {"3-D lines confirmed", 2054, [] {
          pv.Npat = 1, pv.nombre_de_points(1) = 10;
          realwin::headless::script().dialog(realwin::id_ok, {realwin::headless::set_text(1, "5")});

@@ -206,13 +206,10 @@ TEST_F(LegendsAndTextMenu, SwitchesAndReflectionTexts) {
   pv.file_.MIC = true;
   pv.hkl_indices = true;
   pv.NPHASE = 0;
-  int phases_seen = -1;
-  plotvue_standins::on_call = [&](const std::string& c) {
-    if (c == "reflexion_text_dialog_box3") phases_seen = pv.NPHASE;
-  };
+  hl::clear_transcript();
   call(801);
-  plotvue_standins::on_call = nullptr;
-  EXPECT_EQ(phases_seen, 1);
+  // One row, for phase 1, while the dialog is open.
+  EXPECT_EQ(plotvue_test::transcript_lines_with("dialog_box \"- Reflexion text -\" items=6").size(), 1u);
   EXPECT_EQ(pv.NPHASE, 0);
   EXPECT_EQ(pv.nb_item, 6);
 

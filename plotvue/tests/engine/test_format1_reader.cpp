@@ -217,6 +217,12 @@ TEST_F(Format1, MaxPointsIsTheCapacity) {
 TEST_F(Format1, SeveralYColumnsBecomePatterns) {
   ASSERT_TRUE(read(write_file("a.xy", "10 1\n11 2\n")));
   ASSERT_TRUE(read(write_file("b.xy", "10 1\n11 2\n")));
+  // A read error on a later line leaves the loaded patterns as they were.
+  EXPECT_FALSE(read(write_file("bad5.xy", "20 1 2 3 4\n21 5 6 7 8\n22 x 1 1 1\n")));
+  EXPECT_EQ(pv.Npat, 2);
+  EXPECT_FLOAT_EQ(pv.X(1, 1), 10.0f);
+  EXPECT_FLOAT_EQ(pv.Y(2, 2), 2.0f);
+  EXPECT_EQ(pv.nombre_de_points(1), 2);
   ASSERT_TRUE(read(write_file("five.xy", "20 1 2 3 4\n21 5 6 7 8\n22 9 10 11 12\n")));
   EXPECT_EQ(pv.Npat, 4);
   EXPECT_EQ(pv.nb_pattern_to_plot, 4);
