@@ -7,7 +7,9 @@
 // line), and the program sets no limit on either: a valid job may search for
 // minutes. So the harness, not the program, bounds each job:
 //   - a box of 8 A edges and 300 A^3 (12 A can cost seconds already in the
-//     orthorhombic and monoclinic searches), no triclinic search;
+//     orthorhombic search), 6 A and 200 A^3 with the monoclinic search (its
+//     four parameters make the 8 A box cost half a second), no triclinic
+//     search;
 //   - line errors of at most 0.05 deg. 2-theta;
 //   - at most one unindexed line in eight, two at most, none with the
 //     monoclinic search (one unindexed line makes it cost many times more);
@@ -44,10 +46,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   auto hold = [](float& v, float top) {
     if (!(v <= top)) v = top;
   };
-  hold(j.a_max, 8.0f);
-  hold(j.b_max, 8.0f);
-  hold(j.c_max, 8.0f);
-  hold(j.vol_max, 300.0f);
+  const float edge = j.systems[4] ? 6.0f : 8.0f, volume = j.systems[4] ? 200.0f : 300.0f;
+  hold(j.a_max, edge);
+  hold(j.b_max, edge);
+  hold(j.c_max, edge);
+  hold(j.vol_max, volume);
   j.systems[5] = false;
   if (j.tth_err.empty()) hold(j.eps, 0.05f);
   for (float& e : j.tth_err) hold(e, 0.05f);
