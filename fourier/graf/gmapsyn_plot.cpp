@@ -593,6 +593,50 @@ void proc_simul() {
   }
 }
 
+void proc_limits() {
+  auto& v = view_settings;
+  auto& ps = plot_settings;
+  auto& md = map_data;
+  v.layer = {1, 1, 1};
+  v.adding_on = false;
+  ps.add_count = 1;
+  wi::dialog_resource d{101, "Fourier Limits", {{0, wi::field_kind::group, "Fourier Limits"}}};
+  static const int ids[6] = {1071, 1074, 1072, 1075, 1073, 1076};  // x min, x max, y .., z ..
+  static const char* const labels[6] = {"X min", "X max", "Y min", "Y max", "Z min", "Z max"};
+  for (int k = 0; k < 6; ++k) {
+    d.fields.push_back({0, wi::field_kind::label, labels[k]});
+    wi::field_resource f{ids[k], wi::field_kind::real};
+    f.format = "(f8.3)";
+    d.fields.push_back(f);
+  }
+  d.fields.push_back({1, wi::field_kind::button, "OK"});
+  d.fields.push_back({2, wi::field_kind::button, "Cancel"});
+  wi::load_dialog(d);
+  for (int k = 0; k < 6; ++k) wi::put_real(ids[k], md.map_limits[k], "(f8.3)");
+  std::array<float, 6> limits = md.map_limits;
+  bool accepted = false;
+  for (;;) {
+    wi::show_dialog(wi::show_mode::modal);
+    if (wi::exit_button() != 1) break;
+    wi::clear_error();
+    for (int k = 0; k < 6; ++k) wi::get_real(ids[k], limits[k]);
+    if (wi::error_code() == wi::err_none) {
+      accepted = true;
+      break;
+    }
+  }
+  if (accepted) {  // nothing changes until the numbers read cleanly
+    md.map_limits = limits;
+    for (int i = 0; i < 3; ++i) {
+      const float step = std::abs(limits[2 * i + 1] - limits[2 * i]) / static_cast<float>(grid_size(i));
+      md.map_steps[i] = step <= gmapsyn_operations::tolerance ? 1.0f : step;
+    }
+    gmapsyn_operations::proc_carga();
+  }
+  wi::unload_dialog(101);
+  redraw();
+}
+
 void proc_clear() {
   auto& v = view_settings;
   auto& ps = plot_settings;
@@ -671,10 +715,11 @@ bool plot_command(int id) {
     case cmd_adding: proc_summ(); break;
     case cmd_simulation: proc_simul(); break;
     case cmd_reset: proc_clear(); break;
+    case cmd_limits: proc_limits(); break;
     case cmd_exit_plot: return false;
     case cmd_perspective: break;  // its button stays disabled
     case cmd_background: case cmd_foreground: case cmd_atoms:
-    case cmd_limits: case cmd_plane: case cmd_print: case cmd_wmf: case cmd_ps: case cmd_ascii:
+    case cmd_plane: case cmd_print: case cmd_wmf: case cmd_ps: case cmd_ascii:
     case cmd_levels:
       wi::program_note("stand-in: plot command " + std::to_string(id));
       break;

@@ -63,6 +63,8 @@ int adding_layer(float f, float lower, float step, int n);
 // Adding layers (dialog 114); the animation through the layers.
 void proc_summ();
 void proc_simul();
+// The map's limits (dialog 101): the map reloaded on the new window.
+void proc_limits();
 // Reset: layers, adding, legends, plane and the 3-D view as at the start, the whole cell
 // reloaded when the map's limits were narrowed.
 void proc_clear();

@@ -272,6 +272,22 @@ TEST_F(PlotMode, ResetReloadsTheWholeCellAfterTheLimitsWereNarrowed) {
   EXPECT_EQ(wi::status_text(1).substr(0, 17), " Layer Z:   1/  6");
 }
 
+TEST_F(PlotMode, LimitsReloadTheMapAndABadNumberShowsTheDialogAgain) {
+  view_settings.layer = {3, 3, 3};
+  ASSERT_TRUE(hl::load_script("text 1076 \"abc\"\npress 1\ntext 1076 \"0.5\"\npress 1\n"));
+  menu_plot::proc_limits();
+  EXPECT_EQ(hl::script_errors(), 0);
+  EXPECT_FLOAT_EQ(map_data.map_limits[5], 0.5f);
+  EXPECT_FLOAT_EQ(map_data.map_steps[2], 0.1f);
+  EXPECT_EQ(view_settings.layer, (std::array<int, 3>{1, 1, 1}));
+  // Cancel changes nothing and still redraws
+  ASSERT_TRUE(hl::load_script("text 1076 \"0.25\"\npress 2\n"));
+  hl::clear_transcript();
+  menu_plot::proc_limits();
+  EXPECT_FLOAT_EQ(map_data.map_limits[5], 0.5f);
+  EXPECT_TRUE(has_line("pg_border"));
+}
+
 // The picture of a small map in each mode, as the window's display list and the
 // transcript lines of the drawing; GMAPSYN_UPDATE=1 writes the goldens instead.
 TEST_F(PlotMode, TheDrawingsOfASmallMapMatchTheirGoldens) {
