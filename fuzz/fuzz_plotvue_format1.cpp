@@ -1,8 +1,9 @@
 // libFuzzer target of the plotting program's reading dispatcher with its free-format
-// reader (format 1) and the buffer and reflections files: any bytes read into patterns
-// within their capacities or are refused, never a crash, hang or write out of bounds.
-// The first byte chooses the file's extension (the layouts .chi and .int depend on it)
-// and the kind of file.
+// reader (format 1), the instrument-layout readers (formats 2 to 8, 10, 14) and the buffer and
+// reflections files: any bytes read into patterns within their capacities or are
+// refused, never a crash, hang or write out of bounds.  The first byte chooses the
+// file's extension (the layouts .chi and .int depend on it) and the kind of file; for a
+// ".dat" file the second byte chooses the format (1 to 8, 10 or 14).
 #include <unistd.h>
 
 #include <cstddef>
@@ -35,15 +36,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static const char* extensions[] = {".xy", ".chi", ".int", ".dat", ".udf", ".buf", ".txt", ""};
   const unsigned choice = data[0];
   const std::string file = folder + "/data" + extensions[choice % 8];
+  int format = (choice % 8) == 4 ? 13 : 1;
+  std::size_t skip = 1;
+  if ((choice % 8) == 3 && size > 1) {
+    static constexpr int formats[] = {1, 2, 3, 4, 5, 6, 7, 8, 10, 14};
+    format = formats[data[1] % 10];
+    skip = 2;
+  }
   std::ofstream(file, std::ios::binary | std::ios::trunc)
-      .write(reinterpret_cast<const char*>(data + 1), static_cast<std::streamsize>(size - 1));
+      .write(reinterpret_cast<const char*>(data + skip), static_cast<std::streamsize>(size - skip));
   pv.Npat = static_cast<int>((choice >> 3) % 4);
   pv.nb_pattern_to_plot = pv.Npat;
   pv.fichier_tampon = false;
   pv.data_tof = (choice & 0x80) != 0;
   pv.run_Plotvue_by_command_line = true;
   pv.file_name = file;
-  pv.Num_file_format = (choice % 8) == 4 ? 13 : 1;
+  pv.Num_file_format = format;
   if ((choice % 8) == 5) {
     lecture_fichier_tampon();
     if (pv.nb_pattern_to_plot < 0 || pv.nb_pattern_to_plot > pv.MaxCourbes) __builtin_trap();

@@ -7,6 +7,7 @@
 #include "menu_module.h"
 #include "plotvue_params.h"
 #include "plotvue_services.h"
+#include "pvu_box0.h"
 #include "pvu_cmd.h"
 #include "pvu_cont.h"
 #include "pvu_ini.h"
@@ -105,6 +106,10 @@ void realwin_host::set_powder_toolbar() {
 void realwin_host::reading_data_box(std::string_view state) { ::create_reading_data_box(state); }
 void realwin_host::close_reading_data_box() { ::close_reading_data_box(); }
 void realwin_host::select_files_dialog() { ::new_dialog_box_select_files(); }
+bool realwin_host::data_type_question(int& normalised) {
+  ::instrm11_data_type(normalised);
+  return plotvue_params::pv.click_on_ok;
+}
 
 std::vector<std::string>& shell_calls() {
   static std::vector<std::string> calls;

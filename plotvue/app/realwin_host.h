@@ -33,6 +33,7 @@ class realwin_host : public plotvue_host::host {
   void reading_data_box(std::string_view state) override;
   void close_reading_data_box() override;
   void select_files_dialog() override;
+  bool data_type_question(int& normalised) override;
 };
 
 // The shell steps run, in order.

@@ -24,6 +24,10 @@ void host::set_powder_toolbar() {}
 void host::reading_data_box(std::string_view) {}
 void host::close_reading_data_box() {}
 void host::select_files_dialog() {}
+bool host::data_type_question(int& normalised) {
+  normalised = 1;
+  return true;
+}
 
 namespace {
 host null_host;

@@ -58,6 +58,10 @@ class host {
   virtual void close_reading_data_box();
   // The check-list dialog of the loaded patterns (after a file of several Y columns).
   virtual void select_files_dialog();
+  // The question on variable-counting-time data: normalised set to 1 for normalised
+  // counts, 0 for raw counts; returns false when cancelled (normalised unchanged).  The
+  // null host answers normalised.
+  virtual bool data_type_question(int& normalised);
 };
 
 // The host in use (the null host until set_host).

@@ -269,7 +269,7 @@ void get_data_file_features() {
 
 // ------------------------------------------------------------------- dispatcher --
 
-bool reader_available(int format) { return format == 1; }
+bool reader_available(int format) { return (format >= 1 && format <= 8) || format == 10 || format == 14; }
 
 namespace {
 
@@ -356,6 +356,34 @@ bool run_reader(const std::string& name) {
         pv.sigma(pv.Npat) = !pv.file_.multicolonnes;
         pv.file_.PEAKMOD = true;
       }
+      break;
+    case 2: case 3: case 4: case 5: case 6: case 7: case 8: case 10: {
+      // The refinement program's INSTRM code of the layout.
+      static constexpr int code[] = {0, 0, 0, 1, 3, 4, 5, 6, 8, 0, 11};
+      static void (*const reader[])() = {nullptr,
+                                         nullptr,
+                                         lecture_fichier_instrm0,
+                                         lecture_fichier_instrm1,
+                                         lecture_fichier_instrm3,
+                                         lecture_fichier_instrm4,
+                                         lecture_fichier_instrm5,
+                                         lecture_fichier_instrm6,
+                                         lecture_fichier_instrm8,
+                                         nullptr,
+                                         lecture_fichier_instrm11};
+      reader[format]();
+      if (pv.Lecture_ok && pv.nombre_de_points(pv.Npat) <= 0) no_data(name);
+      if (pv.Lecture_ok) {
+        pv.sigma(pv.Npat) = true;
+        pv.PN_format(pv.Npat) = code[format];
+      }
+      break;
+    }
+    case 14:
+      // Every bank keeps its own σ column.
+      pv.sigma_arrays = true;
+      lecture_fichier_instrm14();
+      if (pv.Lecture_ok && pv.nombre_de_points(pv.Npat) <= 0) no_data(name);
       break;
     default:
       break;

@@ -82,6 +82,17 @@ std::string file_extension(std::string_view path);
 
 // ---- readers
 void lecture_fichier_format1();
+// Instrument layouts: formats 2 (instrm0), 3 (1), 4 (3), 5 (4), 6 (5), 7 (6), 8 (8) and
+// 10 (11); format 14, multi-bank time of flight.
+void lecture_fichier_instrm0();
+void lecture_fichier_instrm1();
+void lecture_fichier_instrm3();
+void lecture_fichier_instrm4();
+void lecture_fichier_instrm5();
+void lecture_fichier_instrm6();
+void lecture_fichier_instrm8();
+void lecture_fichier_instrm11();
+void lecture_fichier_instrm14();
 // The reflections file named in pv.file_name: positions and labels into the slot after
 // the loaded patterns.
 void read_reflections_file();
