@@ -5,20 +5,24 @@
 // A search's cost grows without bound with its box and with the tolerance on
 // the lines (an error of several degrees 2-theta lets every box match every
 // line), and the program sets no limit on either: a valid job may search for
-// minutes. So the harness, not the program, holds each job to a small box
-// (cell edges, volume, no triclinic search), to line errors of at most 0.05
-// deg. 2-theta and to at most one unindexed line in eight (two at most:
-// with one in five lines left unindexed a monoclinic search is nearly
-// unconstrained), keeps only the lines of d above 1.5 A (a 12 A cell has
-// thousands of reflections at shorter spacings), drops a line that repeats
-// the one before it (within 0.02 deg.) and puts them in order of increasing
-// 2-theta, which the searches take for
-// granted (a list out of order can keep a monoclinic search going for a
-// minute). A job whose searched lines span less than a factor of two in d is
-// not run: lines crowded into a narrow band let the box tests prune almost
-// nothing. So each input ends in well under a second; everything else is
-// taken as read. Every input must end in a refusal with a message or in a
-// search that ends, never crash, hang or read out of bounds.
+// minutes. So the harness, not the program, bounds each job:
+//   - a box of 8 A edges and 300 A^3 (12 A can cost seconds already in the
+//     orthorhombic search), 6 A and 200 A^3 with the monoclinic search (its
+//     four parameters make the 8 A box cost half a second), no triclinic
+//     search;
+//   - line errors of at most 0.05 deg. 2-theta;
+//   - at most one unindexed line in eight, two at most, none with the
+//     monoclinic search (one unindexed line makes it cost many times more);
+//   - only the lines of d above 1.5 A (at shorter spacings even an 8 A cell
+//     has hundreds of reflections), without a line that repeats the one
+//     before it (within 0.02 deg.), in order of increasing 2-theta, which the
+//     searches take for granted (a list out of order can keep a monoclinic
+//     search going for a minute);
+//   - a job whose searched lines span less than a factor of two in d is not
+//     run: lines crowded into a narrow band let the box tests prune nothing.
+// So each input ends in well under a second; everything else is taken as
+// read. Every input must end in a refusal with a message or in a search that
+// ends, never crash, hang or read out of bounds.
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
@@ -42,10 +46,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   auto hold = [](float& v, float top) {
     if (!(v <= top)) v = top;
   };
-  hold(j.a_max, 12.0f);
-  hold(j.b_max, 12.0f);
-  hold(j.c_max, 12.0f);
-  hold(j.vol_max, 600.0f);
+  const float edge = j.systems[4] ? 6.0f : 8.0f, volume = j.systems[4] ? 200.0f : 300.0f;
+  hold(j.a_max, edge);
+  hold(j.b_max, edge);
+  hold(j.c_max, edge);
+  hold(j.vol_max, volume);
   j.systems[5] = false;
   if (j.tth_err.empty()) hold(j.eps, 0.05f);
   for (float& e : j.tth_err) hold(e, 0.05f);
@@ -71,7 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (searched >= 2 && std::sin((j.tth[searched - 1] + j.zero_shift) * pi / 360.0) <
                            2.0 * std::sin((j.tth[0] + j.zero_shift) * pi / 360.0))
     return 0;
-  const int tolerated = std::min(2, static_cast<int>(j.tth.size()) / 8);
+  const int tolerated = j.systems[4] ? 0 : std::min(2, static_cast<int>(j.tth.size()) / 8);
   j.impurities = std::clamp(j.impurities, -tolerated, tolerated);
   dikhot::run_job(j, "job");
   return 0;

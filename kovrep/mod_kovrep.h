@@ -81,8 +81,10 @@ extern std::array<int, symmetry_var::max_irreps> n_nu_perm;
 // Back to the state of a fresh run.
 void reset();
 
-// Reads the n lines of the input file on unit 1, writes the listing on unit
-// 2, builds G_k and its representations at the KVEC line and the sites.
+// Reads the n lines of the input file on unit 1 into keyword entries, then
+// takes the entries in order: writes the listing on unit 2, builds G_k and its
+// representations at the KVEC entry and the sites. A line that cannot be read
+// stops the run at its entry's turn.
 void read_sym(int nlines);
 
 // Standard form of the elements of G_k, their listing with the numeric and

@@ -258,6 +258,11 @@ bool prepare_run(const job& j, std::string& message, float& v_est) {
     return false;
   }
   for (int i = 1; i <= n_read; ++i) {
+    // The cell-edge steps of the searches start from d less its error.
+    if (!(sc.d_obs(i) + sc.d_err(i) < 1.0e6f)) {
+      message = "line " + std::to_string(i) + ": d and its error reach 1.0E6 A, out of the range of the searches";
+      return false;
+    }
     if (!(sc.q_scale * (sc.q_obs(i) + sc.q_err(i)) < 2.0e9f)) {
       message = "line " + std::to_string(i) + ": d below 0.23 A is out of the integer Q range of the searches";
       return false;

@@ -85,6 +85,9 @@ TEST(console, MalformedJobsAreRefused) {
        "the volume limits must be numbers below 1.0E11 A**3"},
       {"t\n3 2 0 0 0 0 1 0\n25 25 25 0 2500 90 Inf\n1.54 0 0 0\n0.03 10\n20\n30\n35\n",
        "the beta limits and the wavelength must be numbers"},
+      // A line at 1E-4 deg. (d near 1E6 A): the edge steps from d would leave the integers.
+      {"t\n3 2 1 0 0 0 0 0\n25 25 25 0 2500 90 125\n1.54 0 0 0\n0.03 10\n1E-4\n30\n35\n",
+       "line 1: d and its error reach 1.0E6 A, out of the range of the searches"},
   };
   for (const auto& c : cases) {
     {

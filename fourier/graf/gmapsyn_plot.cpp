@@ -10,6 +10,7 @@
 #include "fortio.h"
 #include "gmapsyn_operations.h"
 #include "gmapsyn_parametros.h"
+#include "TSLB_io_mess.h"
 #include "winteracter.h"
 #include "winteracter_pg.h"
 
@@ -265,27 +266,38 @@ void draw_plot_pg() {
   int M1 = n1 + 1, M2 = n2 + 1;
   if (true_shape) M1 = 2 * (n1 + 1) - 1, M2 = 2 * (n2 + 1) - 1;
   v.dmap.clear(M1, M2);
-  if (!v.adding_on) {
-    if (true_shape) {
-      gmapsyn_operations::carga_seccion_rec(layer, M1, M2);
-    } else if (md.rhonew.allocated()) {
+  if (!v.adding_on) ps.add_count = 1;
+  for (int r = 0; r < ps.add_count; ++r) {
+    int l1 = std::clamp(layer, 1, n3 + 1), l2 = l1;
+    if (v.adding_on) {
+      l1 = adding_layer(ps.add_from[r], v.sec_min[2], v.sec_step[2], n3);
+      l2 = adding_layer(ps.add_to[r], v.sec_min[2], v.sec_step[2], n3);
+    }
+    for (int l = l1; l <= l2; ++l) {
+      if (true_shape) {
+        gmapsyn_operations::carga_seccion_rec(l, M1, M2);
+        continue;
+      }
+      if (!md.rhonew.allocated()) continue;
       for (int j = 1; j <= M2; ++j)
         for (int i = 1; i <= M1; ++i) {
-          const int l = std::clamp(layer, 1, n3 + 1);
-          float r = 0;
+          float value = 0;
           switch (v.view_axis) {
-            case 2: r = md.rhonew(l, i, j); break;
-            case 3: r = md.rhonew(j, l, i); break;
-            default: r = md.rhonew(i, j, l); break;
+            case 2: value = md.rhonew(l, i, j); break;
+            case 3: value = md.rhonew(j, l, i); break;
+            default: value = md.rhonew(i, j, l); break;
           }
-          v.dmap(i, j) += r;
+          v.dmap(i, j) += value;
         }
     }
   }
 
   // levels strictly between the limits of the stored map
   double lo = 0, hi = 0;
-  if (!md.rho.v.empty()) {
+  if (v.adding_on && !v.dmap.v.empty()) {
+    const auto [mn, mx] = std::minmax_element(v.dmap.v.begin(), v.dmap.v.end());
+    lo = *mn, hi = *mx;
+  } else if (!md.rho.v.empty()) {
     const auto [mn, mx] = std::minmax_element(md.rho.v.begin(), md.rho.v.end());
     lo = *mn, hi = *mx;
   }
@@ -478,6 +490,149 @@ void proc_reexp() {
   redraw();
 }
 
+adding_ranges adding_ranges_of(float f, float t) {
+  adding_ranges a;
+  a.shown_from = f, a.shown_to = t;
+  if (f >= 0 && t >= 0) {
+    if (f > 1 && t > 1) f -= std::trunc(f), t -= std::trunc(t);
+    const float lo = std::min(f, t), hi = std::max(f, t);
+    a.from[0] = lo, a.to[0] = hi;
+    if (hi > 1) {
+      a.count = 2;
+      a.to[0] = 1.0f;
+      a.from[1] = 0.0f;
+      a.to[1] = hi - std::trunc(hi);
+    }
+  } else if (f < 0 && t < 0) {
+    f += 1, t += 1;
+    a.shown_from = f, a.shown_to = t;
+    a.from[0] = std::min(f, t), a.to[0] = std::max(f, t);
+  } else {
+    const float lo = std::min(f, t), hi = std::max(f, t);
+    if (hi - lo > 2) a.error = "Interval exceedes 2 units";
+    else if (hi > 1) a.error = "Upper conditions exceedes the unit";
+    else {
+      a.count = 2;
+      a.from[0] = 0.0f, a.to[0] = hi;
+      a.from[1] = lo + 1, a.to[1] = 1.0f;
+    }
+  }
+  return a;
+}
+
+int adding_layer(float f, float lower, float step, int n) {
+  const int l = step > 0 ? static_cast<int>(std::lround((f - lower) / step)) + 1 : 1;
+  return std::clamp(l, 1, std::max(n, 1));
+}
+
+void proc_summ() {
+  auto& v = view_settings;
+  auto& ps = plot_settings;
+  wi::dialog_resource d{114, "Adding Layers", {}};
+  auto real = [&](int id, const char* label) {
+    d.fields.push_back({0, wi::field_kind::label, label});
+    wi::field_resource f{id, wi::field_kind::real};
+    f.lo = -1.0, f.hi = 1.999, f.format = "(f6.4)";
+    d.fields.push_back(f);
+  };
+  real(1115, "From");
+  real(1173, "To");
+  d.fields.push_back({1, wi::field_kind::button, "OK"});
+  d.fields.push_back({2, wi::field_kind::button, "Cancel"});
+  wi::load_dialog(d);
+  wi::put_real(1115, 0.0, "(f6.4)");
+  wi::put_real(1173, 1.0, "(f6.4)");
+  float f = 0, t = 0;
+  for (;;) {
+    wi::show_dialog(wi::show_mode::modal);
+    if (wi::exit_button() != 1) {
+      wi::unload_dialog(114);
+      v.adding_on = false;
+      ps.add_count = 1;
+      return;
+    }
+    wi::clear_error();
+    wi::get_real(1115, f);
+    wi::get_real(1173, t);
+    if (wi::error_code() == wi::err_none) break;
+  }
+  wi::unload_dialog(114);
+  const adding_ranges a = adding_ranges_of(f, t);
+  if (!a.error.empty()) {  // the adding state stays as it was
+    io_messages::error_message(a.error);
+    return;
+  }
+  v.adding_on = true;
+  ps.add_count = a.count;
+  ps.add_from = a.from;
+  ps.add_to = a.to;
+  v.add_shown_from = a.shown_from;
+  v.add_shown_to = a.shown_to;
+  redraw();
+}
+
+void proc_simul() {
+  auto& v = view_settings;
+  auto& ps = plot_settings;
+  v.adding_on = false;
+  ps.add_count = 1;
+  ps.legends_on = false;
+  if (v.plane_on) {
+    const float p0 = v.plane_offset;
+    for (int k = -10; k <= 10; ++k) {
+      v.plane_offset = p0 + 0.1f * static_cast<float>(k);
+      redraw();
+    }
+    v.plane_offset = p0;
+    return;
+  }
+  const int third = axes_of(v.view_axis)[2];
+  for (int k = 1; k <= grid_size(third) + 1; ++k) {
+    v.layer[third] = k;
+    redraw();
+  }
+}
+
+void proc_clear() {
+  auto& v = view_settings;
+  auto& ps = plot_settings;
+  auto& md = map_data;
+  v.adding_on = false;
+  ps.legends_on = false;
+  v.plane_on = false;
+  ps.add_count = 1;
+  v.layer = {1, 1, 1};
+  if (ps.plot_mode != 4) {
+    for (int id : {cmd_view_axis, cmd_layer_up, cmd_layer_down, cmd_adding, cmd_simulation, cmd_pointer, cmd_atoms, cmd_ascii})
+      wi::set_menu_enabled(id, true);
+    wi::set_menu_checked(cmd_atoms, false);
+    wi::set_menu_checked(cmd_legends, false);
+    if (ps.plot_mode != 3) {
+      wi::enable_message(wi::msg_mouse_up, false);
+      wi::enable_message(wi::msg_mouse_move, false);
+    }
+    ps.rotation_3d = -90.0f;
+    ps.elevation_3d = 22.5f;
+    wi::select_window(0);
+    wi::set_area(0, 0, 1, 1);
+    wi::set_units(0, 0, 1, 1);
+    bool narrowed = false;
+    for (int i = 0; i < 3; ++i)
+      narrowed = narrowed || std::abs(md.map_limits[2 * i]) > gmapsyn_operations::tolerance ||
+                 std::abs(md.map_limits[2 * i + 1] - 1.0f) > gmapsyn_operations::tolerance;
+    if (narrowed) {
+      for (int i = 0; i < 3; ++i) {
+        md.map_limits[2 * i] = 0.0f;
+        md.map_limits[2 * i + 1] = 1.0f;
+        const float step = 1.0f / static_cast<float>(grid_size(i));
+        md.map_steps[i] = step <= gmapsyn_operations::tolerance ? 1.0f : step;
+      }
+      gmapsyn_operations::proc_carga();
+    }
+  }
+  redraw();
+}
+
 bool plot_command(int id) {
   auto& v = view_settings;
   auto& ps = plot_settings;
@@ -489,12 +644,14 @@ bool plot_command(int id) {
     case cmd_view_axis:
       v.plane_on = false;
       v.adding_on = false;
+      ps.add_count = 1;
       v.view_axis = v.view_axis % 3 + 1;
       redraw();
       break;
     case cmd_layer_up:
     case cmd_layer_down: {
       v.adding_on = false;
+      ps.add_count = 1;
       if (v.plane_on) {
         v.plane_offset += id == cmd_layer_up ? 0.1f : -0.1f;
       } else {
@@ -511,11 +668,14 @@ bool plot_command(int id) {
       redraw();
       break;
     case cmd_pointer: proc_show(); break;
+    case cmd_adding: proc_summ(); break;
+    case cmd_simulation: proc_simul(); break;
+    case cmd_reset: proc_clear(); break;
     case cmd_exit_plot: return false;
     case cmd_perspective: break;  // its button stays disabled
-    case cmd_background: case cmd_foreground: case cmd_simulation: case cmd_atoms:
+    case cmd_background: case cmd_foreground: case cmd_atoms:
     case cmd_limits: case cmd_plane: case cmd_print: case cmd_wmf: case cmd_ps: case cmd_ascii:
-    case cmd_reset: case cmd_levels: case cmd_adding:
+    case cmd_levels:
       wi::program_note("stand-in: plot command " + std::to_string(id));
       break;
     default: break;

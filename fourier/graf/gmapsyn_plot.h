@@ -32,6 +32,8 @@ struct plot_settings_type {
   std::array<float, 2> last_pointer{};
   std::array<float, 3> layer_height{};  // orthogonal P1 of a true-shape section (its layer's height)
   std::array<float, 20> level_values{};
+  int add_count = 1;  // layer ranges added, 1 or 2
+  std::array<float, 2> add_from{}, add_to{};  // in fractions of the cell along the third axis
   int n_drawn_levels = 0;
 };
 extern plot_settings_type plot_settings;
@@ -46,6 +48,24 @@ void show_message_bar();
 void proc_mousemove(double x, double y);
 // The pointer read-out on or off.
 void proc_show();
+// The ranges an adding command asks for (From f, To t, fractions of the cell along the
+// third axis): one or two ranges and the shown range, or the error text.
+struct adding_ranges {
+  std::string error;  // blank: the ranges hold
+  int count = 1;
+  std::array<float, 2> from{}, to{};
+  float shown_from = 0, shown_to = 0;
+};
+adding_ranges adding_ranges_of(float f, float t);
+// The layer index of a fraction along the third axis: nearest grid point from the map's
+// lower limit, 1 .. N.
+int adding_layer(float f, float lower, float step, int n);
+// Adding layers (dialog 114); the animation through the layers.
+void proc_summ();
+void proc_simul();
+// Reset: layers, adding, legends, plane and the 3-D view as at the start, the whole cell
+// reloaded when the map's limits were narrowed.
+void proc_clear();
 // One command of the plot toolbars; false when it leaves plot mode.
 bool plot_command(int id);
 

@@ -209,17 +209,13 @@ void to_fraction(double x, double y, double& fx, double& fy) {
 
 void record(draw_op op) {
   auto& k = kit();
-  display_list* list = target_list();
-  if (!list) return;
   if (op.kind != op_kind::clear) {
     op.rgb = k.palette[k.colour];
     op.line_type = k.line_type;
     op.line_width = k.line_width;
     op.fill = k.fill;
   }
-  if (recording()) note("draw " + dump_op(op));
-  list->ops.push_back(std::move(op));
-  if (!k.target_bitmap) current().repaint(k.target_window);
+  record_op(std::move(op));
 }
 
 void collect_menu_ids(const std::vector<menu_entry>& entries, std::vector<int>& ids) {
@@ -1387,17 +1383,10 @@ void set_font(int family, int style, double width, double height) {
 void set_text_angle(double degrees) { kit().angle = degrees; }
 void set_justify(int justify) { kit().justify = std::clamp(justify, 0, 2); }
 void draw_text(double x, double y, std::string_view text) {
-  auto& k = kit();
-  draw_op op;
+  draw_op op = current_pen();
   op.kind = op_kind::text;
   op.xy.resize(2);
   to_fraction(x, y, op.xy[0], op.xy[1]);
-  op.family = k.family;
-  op.style = k.style;
-  op.char_width = k.char_width;
-  op.char_height = k.char_height;
-  op.angle = k.angle;
-  op.justify = k.justify;
   op.text = std::string(text);
   record(std::move(op));
 }

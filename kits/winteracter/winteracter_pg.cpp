@@ -194,14 +194,39 @@ void filled_bands(std::span<const float> grid, int m1, int m2, std::span<const d
   out.resize(n);
   for (auto& b : out) b.clear();
   constexpr double inf = std::numeric_limits<double>::infinity();
-  for (int j = 0; j + 1 < m2; ++j)
+  // cells wholly inside one band join their neighbours along the row into one rectangle
+  int run_band = -1, run_from = 0, run_to = 0;
+  auto flush = [&](int j) {
+    if (run_band >= 0) {
+      polygons& b = out[run_band];
+      b.starts.push_back(static_cast<int>(b.xy.size() / 2));
+      b.xy.insert(b.xy.end(), {double(run_from), double(j), double(run_to), double(j), double(run_to),
+                               double(j + 1), double(run_from), double(j + 1)});
+    }
+    run_band = -1;
+  };
+  for (int j = 0; j + 1 < m2; ++j) {
     for (int i = 0; i + 1 < m1; ++i) {
       double v[4];
-      if (!cell_values(grid, m1, i, j, v)) continue;
-      const int k1 = std::max(0, band_of(std::min({v[0], v[1], v[2], v[3]}), levels));
+      if (!cell_values(grid, m1, i, j, v)) {
+        flush(j);
+        continue;
+      }
+      const int k1 = band_of(std::min({v[0], v[1], v[2], v[3]}), levels);
       const int k2 = band_of(std::max({v[0], v[1], v[2], v[3]}), levels);
-      for (int k = k1; k <= k2; ++k) band_cell(v, i, j, levels[k], k + 1 < n ? levels[k + 1] : inf, out[k]);
+      if (k1 == k2) {
+        if (k1 != run_band || run_to != i) {
+          flush(j);
+          if (k1 >= 0) run_band = k1, run_from = i;
+        }
+        run_to = i + 1;
+        continue;
+      }
+      flush(j);
+      for (int k = std::max(k1, 0); k <= k2; ++k) band_cell(v, i, j, levels[k], k + 1 < n ? levels[k + 1] : inf, out[k]);
     }
+    flush(j);
+  }
 }
 
 double shoelace(const polygons& p) {

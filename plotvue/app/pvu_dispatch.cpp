@@ -140,6 +140,42 @@ void pattern_styles(std::string_view line, std::string_view word, void (*dialog)
   if (changed) dessin();
 }
 
+// 401, 404: the thresholds, then the automatic peak or background search, whose result
+// is appended as one more pattern (a previous search curve goes first).
+void automatic_searches(bool peaks) {
+  log(peaks ? "> Automatic peak search procedure:" : "> Automatic search for background points: ");
+  if (pv.peak_search || pv.background_search) pv.Npat -= 1;
+  pv.peak_search = false;
+  if (peaks) {
+    pv.background_search = false;
+    if (pv.nb_pattern_to_plot != 1 || !pv.sup_file) return;
+    pv.peak_search = pv.auto_peak_search = true;
+  }
+  pv.click_on_ok = false;
+  if (peaks)
+    dialog_box_peak_thresholds();
+  else
+    dialog_box_background_threshold();
+  if (!pv.click_on_ok) {
+    if (peaks)
+      pv.peak_search = pv.auto_peak_search = false;
+    else
+      pv.background_search = pv.auto_background_search = false;
+    return;
+  }
+  if (!peaks) pv.background_search = true;
+  automatic_search();
+  if (peaks && !pv.peak_search) return;
+  if (pv.Npat == 2) dessin();
+  for (int id : {108, 410, 411, 412}) realwin::update_menu_item(menu_module::item(id), 0);
+  if (peaks) {
+    realwin::update_menu_item(menu_module::item(801), 0);
+    if (pv.X_space == 1 && pv.data_2theta) realwin::update_menu_item(menu_module::item(802), 0);
+  } else {
+    pv.auto_background_search = true;
+  }
+}
+
 // 501: the wavelength of each plotted pattern, or one for all of them.
 void wavelengths() {
   log("> Enter wavelength (A)");
@@ -325,6 +361,8 @@ bool file_plot_options(int command) {
       return true;
     case 302: log("> Select number of X and Y graduations"); dialog_box_graduations(); return true;
     case 501: wavelengths(); return true;
+    case 401: automatic_searches(true); return true;
+    case 404: automatic_searches(false); return true;
     case 2013:
     case 2014:
       if (pv.file_.DK3Q) {

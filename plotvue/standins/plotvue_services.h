@@ -42,6 +42,9 @@ void display_reflexion_text(int context);
 void liste_hkl();
 // ---- pattern tools
 void display_file_infos();
+// The automatic peak or background search over the shown pattern: its result becomes
+// one more pattern (Npat + 1); the peak search clears peak_search when it finds none.
+void automatic_search();
 // Centroids of the current pattern, drawn into the context.
 void calcul_centroide(int context);
 // Places the difference curve and the reflection rows of a refinement profile.

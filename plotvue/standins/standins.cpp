@@ -139,6 +139,8 @@ void display_file_infos() {
 
 void display_liste_reflexions() { note("display_liste_reflexions"); }
 
+void automatic_search() { note("automatic_search"); }
+
 void other_command(int command) {
   note(std::string("other_command") + " " + std::to_string(command));
 }

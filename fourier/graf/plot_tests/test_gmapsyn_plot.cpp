@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 
 #include "fortio.h"
 #include "gmapsyn_plot.h"
@@ -54,6 +56,8 @@ TEST_F(PlotMode, TheLoopDrawsEachModeAndLeavesTheShellAsItWas) {
   EXPECT_TRUE(has_line("pg_new_plot 8 20 9 7 8"));
   EXPECT_TRUE(has_line("pg_new_plot 8 20 7 9 33"));  // the surface takes the transpose
   EXPECT_TRUE(has_line("pg_label_z \"Density\""));
+  for (const auto& l : hl::transcript())  // the section has contours in every mode
+    EXPECT_TRUE(l.find(" 0 segments") == std::string::npos && l.find(" 0 polygons") == std::string::npos) << l;
   EXPECT_TRUE(has_line("pg_label_x \"y/b\""));        // 3-D: the second axis along x
   EXPECT_EQ(menu_plot::plot_settings.plot_mode, 3);
   EXPECT_FALSE(wi::toolbar_shown(menu_plot::plot_toolbar_1));
@@ -173,6 +177,119 @@ TEST_F(PlotMode, ThePointerReadsTheDensityOfTheSectionAtANode) {
   EXPECT_EQ(wi::status_text(1).substr(0, expected.size()), expected);
   menu_plot::proc_mousemove(1.5, 0.5);  // outside: the layer's text again
   EXPECT_EQ(wi::status_text(1).substr(0, 9), " Layer Z:");
+}
+
+TEST(Adding, RangesOfTheAddingCommand) {
+  struct case_t {
+    float f, t;
+    const char* error;
+    int count;
+    float from0, to0, from1, to1, shown_from, shown_to;
+  };
+  const case_t cases[] = {
+      {0.0f, 1.0f, "", 1, 0.0f, 1.0f, 0, 0, 0.0f, 1.0f},
+      {0.3f, 0.1f, "", 1, 0.1f, 0.3f, 0, 0, 0.3f, 0.1f},
+      {0.8f, 1.2f, "", 2, 0.8f, 1.0f, 0.0f, 0.2f, 0.8f, 1.2f},
+      {-0.2f, 0.3f, "", 2, 0.0f, 0.3f, 0.8f, 1.0f, -0.2f, 0.3f},
+      {-0.5f, -0.1f, "", 1, 0.5f, 0.9f, 0, 0, 0.5f, 0.9f},
+      {1.2f, 1.5f, "", 1, 0.2f, 0.5f, 0, 0, 1.2f, 1.5f},
+      {-1.0f, 1.5f, "Interval exceedes 2 units", 1, 0, 0, 0, 0, -1.0f, 1.5f},
+      {-0.5f, 1.5f, "Upper conditions exceedes the unit", 1, 0, 0, 0, 0, -0.5f, 1.5f},
+  };
+  for (const auto& c : cases) {
+    const auto a = menu_plot::adding_ranges_of(c.f, c.t);
+    SCOPED_TRACE(std::to_string(c.f) + " " + std::to_string(c.t));
+    EXPECT_EQ(a.error, c.error);
+    if (!a.error.empty()) continue;
+    EXPECT_EQ(a.count, c.count);
+    EXPECT_NEAR(a.from[0], c.from0, 1e-6);
+    EXPECT_NEAR(a.to[0], c.to0, 1e-6);
+    if (c.count == 2) {
+      EXPECT_NEAR(a.from[1], c.from1, 1e-6);
+      EXPECT_NEAR(a.to[1], c.to1, 1e-6);
+    }
+    EXPECT_NEAR(a.shown_from, c.shown_from, 1e-6);
+    EXPECT_NEAR(a.shown_to, c.shown_to, 1e-6);
+  }
+}
+
+TEST(Adding, LayerIndicesCountFromTheLowerLimitOfTheMap) {
+  struct case_t {
+    float f, lower, step;
+    int n, layer;
+  };
+  const case_t cases[] = {
+      {0.0f, 0.0f, 0.025f, 40, 1},   // 0 .. 1 with Nz = 40 sums layers 1 to 40
+      {1.0f, 0.0f, 0.025f, 40, 40},
+      {0.5f, 0.0f, 0.025f, 40, 21},  // 0.5 lies on layer 21, not 20
+      {0.5f, 0.5f, 0.0125f, 40, 1},  // a window starting at 0.5: its first layer
+      {0.6f, 0.5f, 0.0125f, 40, 9},
+      {-0.3f, 0.0f, 0.025f, 40, 1},
+  };
+  for (const auto& c : cases) EXPECT_EQ(menu_plot::adding_layer(c.f, c.lower, c.step, c.n), c.layer) << c.f;
+}
+
+TEST_F(PlotMode, AnAddingErrorLeavesTheAddingStateAsItWas) {
+  ASSERT_TRUE(hl::load_script("text 1115 \"0.2\"\ntext 1173 \"0.6\"\npress 1\n"
+                              "text 1115 \"-1.0\"\ntext 1173 \"1.5\"\npress 1\nbox 1\n"));
+  menu_plot::proc_summ();
+  auto& ps = menu_plot::plot_settings;
+  ASSERT_TRUE(view_settings.adding_on);
+  EXPECT_NEAR(ps.add_from[0], 0.2f, 1e-6);
+  const std::string shown = std::string(" Add Layers Z ") + std::string(10, ' ') + " 0.2000 <-> 0.6000";
+  EXPECT_EQ(wi::status_text(1).substr(0, shown.size()), shown);
+  menu_plot::proc_summ();
+  EXPECT_TRUE(view_settings.adding_on);
+  EXPECT_EQ(ps.add_count, 1);
+  EXPECT_NEAR(ps.add_from[0], 0.2f, 1e-6);
+  EXPECT_NEAR(ps.add_to[0], 0.6f, 1e-6);
+  EXPECT_NE(hl::transcript_text().find("Interval exceedes 2 units"), std::string::npos);
+  EXPECT_EQ(hl::script_errors(), 0);
+}
+
+TEST_F(PlotMode, TheAnimationDrawsEveryLayerAndStaysOnTheLast) {
+  menu_plot::proc_simul();
+  const auto& t = hl::transcript();
+  EXPECT_EQ(std::count_if(t.begin(), t.end(), [](const std::string& l) { return l.rfind("pg_new_plot", 0) == 0; }), 6);
+  EXPECT_EQ(view_settings.layer[2], 6);
+}
+
+TEST_F(PlotMode, ResetReloadsTheWholeCellAfterTheLimitsWereNarrowed) {
+  map_data.map_limits[5] = 0.5f;
+  gmapsyn_operations::proc_carga();
+  menu_plot::plot_settings.rotation_3d = 12.0f;
+  menu_plot::plot_settings.legends_on = true;
+  view_settings.layer = {2, 3, 4};
+  const int narrowed_points = map_data.rhonew.n[2];
+  menu_plot::proc_clear();
+  EXPECT_FLOAT_EQ(map_data.map_limits[5], 1.0f);
+  EXPECT_FLOAT_EQ(map_data.map_steps[2], 0.2f);
+  EXPECT_EQ(map_data.rhonew.n[2], 6);  // the whole z axis again: 5 steps, 6 points
+  EXPECT_NE(narrowed_points, 0);
+  EXPECT_EQ(view_settings.layer, (std::array<int, 3>{1, 1, 1}));
+  EXPECT_FLOAT_EQ(menu_plot::plot_settings.rotation_3d, -90.0f);
+  EXPECT_FALSE(menu_plot::plot_settings.legends_on);
+  EXPECT_EQ(wi::status_text(1).substr(0, 17), " Layer Z:   1/  6");
+}
+
+// The picture of a small map in each mode, as the window's display list and the
+// transcript lines of the drawing; GMAPSYN_UPDATE=1 writes the goldens instead.
+TEST_F(PlotMode, TheDrawingsOfASmallMapMatchTheirGoldens) {
+  std::string picture;
+  for (int mode : {1, 2, 3}) {
+    menu_plot::plot_settings.plot_mode = mode;
+    menu_plot::plot_settings.n_levels = 4;
+    menu_plot::plot_settings.legends_on = mode == 2;
+    hl::clear_transcript();
+    menu_plot::draw_plot_pg();
+    picture += "mode " + std::to_string(mode) + "\n" + hl::transcript_text() + hl::dump_window(0);
+  }
+  const std::string golden = std::string(TESS_DATA_DIR) + "/gmapsyn/plot_small_map.txt";
+  if (std::getenv("GMAPSYN_UPDATE")) std::ofstream(golden, std::ios::binary) << picture;
+  std::ifstream in(golden, std::ios::binary);
+  std::stringstream expected;
+  expected << in.rdbuf();
+  EXPECT_EQ(picture, expected.str());
 }
 
 }  // namespace

@@ -125,7 +125,7 @@ TEST(GmapsynRuns, StartWithoutArgumentsEntersTheWorkFolderAndKeepsItAtTheEnd) {
 TEST(GmapsynRuns, AnInputOnTheCommandLineIsRunThroughFourierAndItsMapHandedToTheViewer) {
   const fs::path f = case_folder("golden_start_si");
   // Output Fourier shows the listing; closing that window and asking again opens a new one.
-  const program_run r = run_gmapsyn(f, "command 40008\nclose 1\ncommand 40008\ncommand 40008\ncommand 40024\n",
+  const program_run r = run_gmapsyn(f, "command 40033\ncommand 40008\nclose 1\ncommand 40008\ncommand 40008\ncommand 40024\n",
                                     {"si.inp"}, bin_with("bin_real", FOURIER_BINARY));
   EXPECT_EQ(r.status, 0) << r.transcript;
   expect_golden("start_si", r.transcript);
@@ -173,7 +173,7 @@ const char* const silicon_by_hand =
 
 TEST(GmapsynRuns, ANewInputTypedInSavedAndRunGivesTheMapOfTheExample) {
   const fs::path f = case_folder("golden_new_save_run");
-  const program_run r = run_gmapsyn(f, std::string(silicon_by_hand) + "command 40005\ncommand 40024\n", {},
+  const program_run r = run_gmapsyn(f, std::string(silicon_by_hand) + "command 40005\ncommand 40033\ncommand 40024\n", {},
                                     bin_with("bin_real", FOURIER_BINARY));
   EXPECT_EQ(r.status, 0) << r.transcript;
   expect_golden("new_save_run", r.transcript);
@@ -269,17 +269,17 @@ std::vector<std::string> ascii_density_records(const fs::path& asc, std::size_t 
 
 TEST(GmapsynRuns, MapsOnTheCommandLineAreLoadedAndHandedToPlotMode) {
   const fs::path f = map_case("golden_start_maps");
-  const program_run bin = run_gmapsyn(f, "command 40024\n", {"si.bin"}, bin_with("bin_real", FOURIER_BINARY));
+  const program_run bin = run_gmapsyn(f, "command 40033\ncommand 40024\n", {"si.bin"}, bin_with("bin_real", FOURIER_BINARY));
   EXPECT_EQ(bin.status, 0) << bin.transcript;
   expect_golden("start_bin", bin.transcript);
   EXPECT_THAT(bin.transcript, Not(HasSubstr("start_program")));
-  EXPECT_EQ(count_of(bin.transcript, "stand-in: plot mode"), 1u);
+  EXPECT_EQ(count_of(bin.transcript, "add_toolbar 30102"), 1u);
 
   const std::string asc = file_text(f / "si_ascii.asc");
-  const program_run a = run_gmapsyn(f, "command 40024\n", {"si_ascii.asc"}, bin_with("bin_real", FOURIER_BINARY));
+  const program_run a = run_gmapsyn(f, "command 40033\ncommand 40024\n", {"si_ascii.asc"}, bin_with("bin_real", FOURIER_BINARY));
   EXPECT_EQ(a.status, 0) << a.transcript;
   expect_golden("start_asc", a.transcript);
-  EXPECT_EQ(count_of(a.transcript, "stand-in: plot mode"), 1u);
+  EXPECT_EQ(count_of(a.transcript, "add_toolbar 30102"), 1u);
   EXPECT_EQ(file_text(f / "si_ascii.asc"), asc);
   // si_ascii.bin holds the values of si_ascii.asc.
   const auto records = density_records(f / "si_ascii.bin");
@@ -289,12 +289,12 @@ TEST(GmapsynRuns, MapsOnTheCommandLineAreLoadedAndHandedToPlotMode) {
 
 TEST(GmapsynRuns, MapsOpenedFromTheFileMenuAreLoadedAndHandedToPlotMode) {
   const fs::path f = map_case("golden_open_maps");
-  const program_run r = run_gmapsyn(f, "command 40026\nfile \"si.bin\"\ncommand 40026\nfile \"si_ascii.asc\"\ncommand 40024\n",
+  const program_run r = run_gmapsyn(f, "command 40026\nfile \"si.bin\"\ncommand 40033\ncommand 40026\nfile \"si_ascii.asc\"\ncommand 40033\ncommand 40024\n",
                                     {}, bin_with("bin_real", FOURIER_BINARY));
   EXPECT_EQ(r.status, 0) << r.transcript;
   expect_golden("open_maps", r.transcript);
   EXPECT_EQ(count_of(r.transcript, "load_dialog 112 \"Loading...\""), 2u);
-  EXPECT_EQ(count_of(r.transcript, "stand-in: plot mode"), 2u);
+  EXPECT_EQ(count_of(r.transcript, "add_toolbar 30102"), 2u);
   EXPECT_TRUE(fs::exists(f / "si_ascii.bin"));
 }
 
@@ -321,7 +321,7 @@ TEST(GmapsynRuns, ACutMapOrAnAsciiMapShortOfAValueIsRefusedWithOneMessage) {
     EXPECT_EQ(r.status, 0) << r.transcript;
     EXPECT_EQ(count_of(r.transcript, "message_box"), 1u) << r.transcript;
     EXPECT_THAT(r.transcript, HasSubstr(c.message));
-    EXPECT_THAT(r.transcript, Not(HasSubstr("stand-in: plot mode")));
+    EXPECT_THAT(r.transcript, Not(HasSubstr("add_toolbar 30102")));
     for (const auto& [name, text] : before)
       if (name.find(".bin") != std::string::npos || name.find(".asc") != std::string::npos) {
         EXPECT_EQ(file_text(f / name), text) << name;

@@ -130,7 +130,8 @@ TEST_F(SearchAndXSpace, PeakThresholds) {
     int iterations;
     float wavelength;
   } cases[] = {
-      {"single peaks", {hl::set_text(2, "0.03"), hl::set_value(7, 1)}, true, 0.03f, 2.5f, 3, 1.2f},
+      {"single peaks", {hl::set_text(2, "0.03"), hl::set_text(4, "2.5"), hl::set_text(6, "0.05"), hl::set_value(7, 1),
+                        hl::set_text(12, "3")}, true, 0.03f, 2.5f, 3, 1.2f},
       {"emptied shoulder is 2", {hl::set_text(4, ""), hl::set_value(8, 1)}, true, 0.03f, 2.0f, 3, 1.540598f},
       {"Mo doublets", {hl::set_value(9, 1), hl::set_text(12, "12")}, true, 0.03f, 2.0f, 3, 0.70926f},
       {"Co doublets, 7 passes", {hl::set_value(10, 1), hl::set_text(12, "7")}, true, 0.03f, 2.0f, 7, 1.78892f},
@@ -253,4 +254,39 @@ TEST_F(SearchAndXSpace, PageOrientation) {
   hl::script().dialog(realwin::id_ok);
   orientation_box();  // shown as left
   EXPECT_FALSE(pv.orientation_paysage);
+}
+
+// 401: the thresholds, then the search over the one shown pattern; a previous search
+// curve is dropped first; a cancelled dialog clears the search flags.
+TEST_F(SearchAndXSpace, AutomaticPeakSearchCommand) {
+  pv.Npat = 1, pv.nb_pattern_to_plot = 1, pv.sup_file = true;
+  plotvue_standins::on_call = [](const std::string& c) {
+    if (c == "automatic_search") ++pv.Npat;
+  };
+  struct {
+    const char* name;
+    int result;
+    bool searched, flag;
+    int patterns;
+  } cases[] = {{"confirmed", realwin::id_ok, true, true, 2},
+               {"again: the old curve goes first", realwin::id_ok, true, true, 2},
+               {"cancelled", realwin::id_cancel, false, false, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    plotvue_standins::standin_calls().clear();
+    pvu_plot::core.redraw_requests = 0;
+    // The dialog keeps what earlier openings left in its fields.
+    hl::script().dialog(c.result, {hl::set_text(2, "0.02"), hl::set_text(4, "2"), hl::set_text(6, "0.05"), hl::set_text(12, "3")});
+    call(401);
+    EXPECT_EQ(!plotvue_standins::standin_calls().empty(), c.searched);
+    EXPECT_EQ(pv.peak_search, c.flag);
+    EXPECT_EQ(pv.Npat, c.patterns);
+    EXPECT_EQ(pvu_plot::core.redraw_requests > 0, c.searched);
+  }
+  // Two patterns shown: no search.
+  pv.nb_pattern_to_plot = 2;
+  plotvue_standins::standin_calls().clear();
+  call(401);
+  EXPECT_TRUE(plotvue_standins::standin_calls().empty());
+  plotvue_standins::on_call = nullptr;
 }
