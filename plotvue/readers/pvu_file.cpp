@@ -269,7 +269,9 @@ void get_data_file_features() {
 
 // ------------------------------------------------------------------- dispatcher --
 
-bool reader_available(int format) { return (format >= 1 && format <= 8) || format == 10 || format == 14; }
+bool reader_available(int format) {
+  return (format >= 1 && format <= 8) || format == 10 || format == 14 || format == 54 || format == 55;
+}
 
 namespace {
 
@@ -384,6 +386,13 @@ bool run_reader(const std::string& name) {
       pv.sigma_arrays = true;
       lecture_fichier_instrm14();
       if (pv.Lecture_ok && pv.nombre_de_points(pv.Npat) <= 0) no_data(name);
+      break;
+    case 54:
+    case 55:
+      if (format == 54) data_m4a_m6a();
+      else read_k3p();
+      if (pv.Lecture_ok && pv.nombre_de_points(pv.Npat) <= 0) no_data(name);
+      if (pv.Lecture_ok) pv.sigma(pv.Npat) = true;
       break;
     default:
       break;

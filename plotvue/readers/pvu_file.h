@@ -93,6 +93,9 @@ void lecture_fichier_instrm6();
 void lecture_fichier_instrm8();
 void lecture_fichier_instrm11();
 void lecture_fichier_instrm14();
+// Laboratory instruments: format 54 (M4A/M6A scans), 55 (K3P scans).
+void data_m4a_m6a();
+void read_k3p();
 // The reflections file named in pv.file_name: positions and labels into the slot after
 // the loaded patterns.
 void read_reflections_file();

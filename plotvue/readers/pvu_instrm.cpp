@@ -15,6 +15,7 @@
 #include "plotvue_params.h"
 #include "pvu_file.h"
 #include "pvu_log.h"
+#include "pvu_reader_steps.h"
 
 using plotvue_params::pv;
 
@@ -22,15 +23,7 @@ namespace pvu_file {
 
 namespace {
 
-constexpr float small_value = 1.0E-5f;
-
-// A header read error through the common reporter: box, log, Lecture_ok cleared.
-bool header_error(int status, const std::string& message) {
-  pv.ier = status;
-  if (status <= 0) return false;
-  macros::gestion_des_erreurs(pv.file_name, &message);
-  return true;
-}
+using namespace steps;
 
 // A failure of the grid: box captioned by the file name, the log line and an empty line.
 void grid_failure(const std::string& text, const std::string& log_text) {
@@ -51,11 +44,6 @@ void short_file_warning(int read, int expected) {
     write_log_file(" => " + text);
     write_log_file(" ");
   }
-}
-
-float sqrt_sigma(float v) {
-  const float s = std::sqrt(std::fabs(v));
-  return s <= small_value ? 1.0f : s;
 }
 
 // The next line of unit 1 as a record of width characters; -1 at the end of the file.
@@ -169,12 +157,6 @@ int grid_points(float extra, bool fail_below_two = true) {
   }
   return n < 0 ? 0 : static_cast<int>(n);
 }
-
-void set_grid_x(int p, int n) {
-  for (int i = 1; i <= n; ++i) pv.X(i, p) = pv.THmin + static_cast<float>(i - 1) * pv.step;
-}
-
-float& staged(int i) { return staged_sigY[static_cast<std::size_t>(i - 1)]; }
 
 // A data block read to its end, or cut short by the end of the file (points kept, with
 // the warning); false for a value that is no number.

@@ -361,3 +361,75 @@ TEST_F(InstrumentReaders, MultiBankTimeOfFlight) {
             std::string::npos)
       << b[0];
 }
+
+// Laboratory scans of one pattern: M4A/M6A (format 54, the start from the header by the
+// point count) and K3P (format 55, angles in centidegrees).
+TEST_F(InstrumentReaders, LaboratoryScans) {
+  auto m4a = [](int lines, const std::string& line6, const std::string& line7) {
+    std::string t = "M4A silicon\nl2\nl3\nl4\nl5\n" + line6 + "\n" + line7 + "\n";
+    for (int k = 0; k < lines; ++k) {
+      char buf[16];
+      std::snprintf(buf, sizeof buf, "%3d", k + 1);
+      t += buf + fields({1, 4, 9, 16, 25, 36, 49, 64}, "%9.0f");
+    }
+    return t;
+  };
+  const std::string k3p_head = "K3P run\nFILE k3p.dat\n1\n2\n3\n4\n5\n6\n";
+  struct {
+    const char* name;
+    int format;
+    std::string text;
+    int n;
+    float x1, step, y2;
+  } cases[] = {
+      {"format 54, 400 points: start (v + 343 - 22300) centidegrees", 54,
+       m4a(50, "l6", std::string(18, ' ') + "  22000"), 400, 0.43f, 0.2f, 4},
+      {"format 54, 800 points: start after DETEC. MOVE", 54, m4a(100, "x DETEC. MOVE    1000", "l7"), 800, 10.0f,
+       0.1f, 4},
+      {"format 55", 55, k3p_head + "1000 1 2 3 50\n1005 1 2 3 60\n1010 1 2 3 70\n", 3, 10.0f, 0.05f, 60},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(read(c.text, c.format)) << ::testing::PrintToString(boxes());
+    ASSERT_EQ(pv.nombre_de_points(1), c.n);
+    EXPECT_NEAR(pv.X(1, 1), c.x1, 1e-5);
+    EXPECT_NEAR(pv.X(c.n, 1), c.x1 + (c.n - 1) * c.step, 1e-3);
+    EXPECT_NEAR(pv.step, c.step, 1e-6);
+    EXPECT_FLOAT_EQ(pv.Y(2, 1), c.y2);
+    EXPECT_FLOAT_EQ(pv.sigY(2, 1), std::sqrt(c.y2));
+    EXPECT_TRUE(boxes().empty());
+  }
+  EXPECT_EQ(pv.THmax, 10.1f);
+  ASSERT_TRUE(read(m4a(50, "l6", std::string(18, ' ') + "  22000"), 54));
+  EXPECT_EQ(pv.legend_main.text, "M4A silicon");
+
+  struct {
+    const char* name;
+    int format;
+    std::string text;
+    bool ok;
+    int n;
+    std::string box;
+  } refusals[] = {
+      {"format 54 of 8 points", 54, m4a(1, "l6", "l7"), false, 0,
+       "\"! Erroneous format: 8 points (400 or 800 expected) !\""},
+      {"format 54 without DETEC. MOVE", 54, m4a(100, "l6", "l7"), false, 0,
+       "\"! Erroneous format: no scan start in the header !\""},
+      {"format 55 without FILE line", 55, "K3P\n1000 1 2 3 50\n", false, 0,
+       "\"=> Erroneous format !\" title=\"K3P data\""},
+      {"format 55 record that is no number", 55, k3p_head + "1000 1 2 3 x\n", false, 0, "\"! Problem !\""},
+      {"format 55 beyond MaxPoints", 55, k3p_head + "1000 1 2 3 50\n1005 1 2 3 60\n1010 1 2 3 70\n", true, 2,
+       maxpoints_warning},
+  };
+  for (const auto& c : refusals) {
+    SCOPED_TRACE(c.name);
+    pv.MaxPoints = c.ok ? 2 : pv.MaxPoints;
+    EXPECT_EQ(read(c.text, c.format), c.ok);
+    if (c.ok) {
+      EXPECT_EQ(pv.nombre_de_points(1), c.n);
+    }
+    const auto b = boxes();
+    ASSERT_EQ(b.size(), 1u);
+    EXPECT_NE(b[0].find(c.box), std::string::npos) << b[0];
+  }
+}

@@ -43,8 +43,8 @@ TEST_F(Dispatcher, CountsNamesAndRefusals) {
        "\"! The scan.raw file has no known extension (.udf, .jcp, .csv, .xrdml, or none) !\""},
       {"format 13, no extension", "noext", 13, false, 2,
        "\"! Reading the format 13 of the noext file: format not available yet !\""},
-      {"a format without its reader", "a.xy", 55, false, 2,
-       "\"! Reading the format 55 of the a.xy file: format not available yet !\""},
+      {"a format without its reader", "a.xy", 53, false, 2,
+       "\"! Reading the format 53 of the a.xy file: format not available yet !\""},
       {"format 51 drops nothing when refused", "a.xy", 51, false, 2,
        "\"! Reading the format 51 of the a.xy file: format not available yet !\""},
   };

@@ -59,7 +59,7 @@ TEST_F(CommandLine, ArgumentsToReaderOrMessage) {
     const char* shown;  // a message-box text, or a line printed ("plotvue: dessin": read and drawn)
   } cases[] = {
       {{"scan.XYE"}, "start_autopaint"},
-      {{"scan.001"}, "message_box \"! Reading the format 54 of the scan.001 file: format not available yet !\""},
+      {{"scan.001"}, "message_box \"! Erroneous format: 0 points (400 or 800 expected) !\""},
       {{"RUN.PRF"}, "plotvue: lecture_rietveld_file RUN.PRF format=101"},
       {{"run.dat"}, "start_autopaint"},
       {{"corundum.dat"}, "start_autopaint"},
@@ -70,8 +70,8 @@ TEST_F(CommandLine, ArgumentsToReaderOrMessage) {
       {{"Last"}, "message_box \"! No extension in the data file name !\""},
       {{"data.v2/run"}, "message_box \"! No extension in the data file name !\""},
       {{"missing.xy"}, "message_box \" ==> missing.xy does not exist in the current directory\" title=\"WARNING:\""},
-      {{"scan.001", "55"}, "message_box \"! Reading the format 55 of the scan.001 file: format not available yet !\""},
-      {{"55", "scan.001", "2"}, "message_box \"! Reading the format 55 of the scan.001 file: format not available yet !\""},
+      {{"scan.001", "53"}, "message_box \"! Reading the format 53 of the scan.001 file: format not available yet !\""},
+      {{"53", "scan.001", "2"}, "message_box \"! Reading the format 53 of the scan.001 file: format not available yet !\""},
       {{"name with blanks.xy", "1"}, "start_autopaint"},
       {{"scan.001", "15"}, "message_box \"! Erroneous Plotvue format number !\""},
       {{"mix.ass", "203"}, "plotvue: lecture_mic_file mix.ass format=203"},
