@@ -593,6 +593,22 @@ void proc_simul() {
   }
 }
 
+namespace {
+// A palette entry from the colour chooser; the view is redrawn once any setting changed.
+void choose_entry(int& rgb, int entry) {
+  int chosen = rgb;
+  if (wi::choose_colour(chosen)) {
+    rgb = chosen;
+    wi::set_palette(entry, chosen & 255, (chosen >> 8) & 255, (chosen >> 16) & 255);  // r + 256 g + 65536 b
+    gmapsyn_state.settings_changed = true;
+  }
+  if (gmapsyn_state.settings_changed) redraw();
+}
+}  // namespace
+
+void proc_gback() { choose_entry(view_settings.background_rgb, 0); }
+void proc_gfor() { choose_entry(view_settings.foreground_rgb, gmapsyn_parametros::foreground_entry); }
+
 void proc_limits() {
   auto& v = view_settings;
   auto& ps = plot_settings;
@@ -716,9 +732,11 @@ bool plot_command(int id) {
     case cmd_simulation: proc_simul(); break;
     case cmd_reset: proc_clear(); break;
     case cmd_limits: proc_limits(); break;
+    case cmd_background: proc_gback(); break;
+    case cmd_foreground: proc_gfor(); break;
     case cmd_exit_plot: return false;
     case cmd_perspective: break;  // its button stays disabled
-    case cmd_background: case cmd_foreground: case cmd_atoms:
+    case cmd_atoms:
     case cmd_plane: case cmd_print: case cmd_wmf: case cmd_ps: case cmd_ascii:
     case cmd_levels:
       wi::program_note("stand-in: plot command " + std::to_string(id));

@@ -63,6 +63,9 @@ int adding_layer(float f, float lower, float step, int n);
 // Adding layers (dialog 114); the animation through the layers.
 void proc_summ();
 void proc_simul();
+// Background (entry 0) and foreground (entry 120) from the colour chooser.
+void proc_gback();
+void proc_gfor();
 // The map's limits (dialog 101): the map reloaded on the new window.
 void proc_limits();
 // Reset: layers, adding, legends, plane and the 3-D view as at the start, the whole cell

@@ -288,6 +288,22 @@ TEST_F(PlotMode, LimitsReloadTheMapAndABadNumberShowsTheDialogAgain) {
   EXPECT_TRUE(has_line("pg_border"));
 }
 
+TEST_F(PlotMode, BackgroundAndForegroundComeFromTheColourChooser) {
+  gmapsyn_parametros::gmapsyn_state.settings_changed = false;
+  ASSERT_TRUE(hl::load_script("cancel\n"));
+  menu_plot::proc_gback();  // cancelled, nothing changed: no redraw
+  EXPECT_FALSE(has_line("pg_border"));
+  ASSERT_TRUE(hl::load_script("colour 10 20 30\ncolour 200 100 0\n"));
+  menu_plot::proc_gback();
+  menu_plot::proc_gfor();
+  EXPECT_EQ(wi::palette_rgb(0), wi::rgb(10, 20, 30));
+  EXPECT_EQ(wi::palette_rgb(120), wi::rgb(200, 100, 0));
+  EXPECT_EQ(view_settings.background_rgb, wi::rgb(10, 20, 30));
+  EXPECT_TRUE(gmapsyn_parametros::gmapsyn_state.settings_changed);
+  EXPECT_TRUE(has_line("pg_border"));
+  EXPECT_EQ(hl::script_errors(), 0);
+}
+
 // The picture of a small map in each mode, as the window's display list and the
 // transcript lines of the drawing; GMAPSYN_UPDATE=1 writes the goldens instead.
 TEST_F(PlotMode, TheDrawingsOfASmallMapMatchTheirGoldens) {
