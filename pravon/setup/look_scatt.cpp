@@ -291,15 +291,7 @@ void lookup(int p, int ph, int nat, int n_user, int column, int radiation) {
         sp.species_name = four(sct::Magnetic_Form(e).symb);
         rs.mag_form_index[static_cast<std::size_t>(ns)] = e;
         at.mag_ff_entry[p] = -ns;
-        auto copy = [&](const sct::magnetic_form_type& row, int first) {
-          for (int k = 0; k < 7; ++k) sp.species_coef[static_cast<std::size_t>(first + k)] = row.coef[static_cast<std::size_t>(k)];
-        };
-        copy(sct::Magnetic_Form(e), 1);
-        if (e <= sct::magnetic_j2_entries) {
-          copy(sct::Magnetic_j2(e), 8);
-          copy(sct::Magnetic_j4(e), 15);
-        }
-        if (e >= 58 && e - 57 <= sct::magnetic_j6_entries) copy(sct::Magnetic_j6(e - 57), 22);
+        fill_magnetic(sp, e);
         fortio::write(listing, "(1x,a4,1x,a)", typ, std::string("  Magnetic Form-factor of an user-supplied object"));
         magnetic_line(sp.species_name, "<j0>: ", sp, 1);
         if (e <= sct::magnetic_j2_entries) {
@@ -313,6 +305,18 @@ void lookup(int p, int ph, int nat, int n_user, int column, int radiation) {
     not_found(" => Scattering coefficients NOT FOUND for ", typ, " Some scattering coefficients NOT FOUND");
   }
   rs.pattern[p].n_species = ns;
+}
+
+void fill_magnetic(pp::species_entry& sp, int e) {
+  auto copy = [&](const sct::magnetic_form_type& row, int first) {
+    for (int k = 0; k < 7; ++k) sp.species_coef[static_cast<std::size_t>(first + k)] = row.coef[static_cast<std::size_t>(k)];
+  };
+  copy(sct::Magnetic_Form(e), 1);
+  if (e <= sct::magnetic_j2_entries) {
+    copy(sct::Magnetic_j2(e), 8);
+    copy(sct::Magnetic_j4(e), 15);
+  }
+  if (e >= 58 && e - 57 <= sct::magnetic_j6_entries) copy(sct::Magnetic_j6(e - 57), 22);
 }
 
 void look_for(int s, int p) {

@@ -16,6 +16,10 @@
 // in no table, and a seventeenth species, stop the run (stop_cond).
 #pragma once
 
+namespace pravon_params {
+struct species_entry;
+}
+
 namespace look_scatt {
 
 // Object keywords: 1-8 nuclear form-factor objects, 9-15 magnetic ones.
@@ -28,6 +32,11 @@ inline constexpr const char* object_keywords[15] = {"SPHS", "PARA", "ELLI", "CYL
 // pattern; anomalous_column 1..5 (Cr, Fe, Cu, Mo, Ag K-alpha) selects f' and
 // f''; radiation 1 or 3 means neutrons, any other value X-rays.
 void lookup(int pattern, int phase, int nat, int n_user, int anomalous_column, int radiation);
+
+// The <j0>, <j2>, <j4> and <j6> coefficients of entry e of the library's
+// magnetic form-factor table into species_coef 1-7, 8-14, 15-21 and 22-28;
+// an ion absent from the <j2>/<j4> or <j6> tables leaves those columns.
+void fill_magnetic(pravon_params::species_entry& sp, int e);
 
 // The X-ray coefficients of a control-file species named but not given.
 void look_for(int species, int pattern);

@@ -1,5 +1,6 @@
 // Test support for the magnetic form-factor models: the bodies.
 #include "flipr_test_support.h"
+#include "look_scatt.h"
 
 namespace flipr_test {
 
@@ -29,15 +30,7 @@ void set_magnetic_species(int p, int s, const std::string& symbol) {
   ASSERT_NE(e, 0) << symbol;
   pp::species_entry& sp = rs.pattern[p].species[static_cast<std::size_t>(s)];
   sp.species_name = symbol;
-  auto copy = [&](const sct::magnetic_form_type& row, int first) {
-    for (int k = 0; k < 7; ++k) sp.species_coef[static_cast<std::size_t>(first + k)] = row.coef[static_cast<std::size_t>(k)];
-  };
-  copy(sct::Magnetic_Form(e), 1);
-  if (e <= sct::magnetic_j2_entries) {
-    copy(sct::Magnetic_j2(e), 8);
-    copy(sct::Magnetic_j4(e), 15);
-  }
-  if (e >= 58 && e - 57 <= sct::magnetic_j6_entries) copy(sct::Magnetic_j6(e - 57), 22);
+  look_scatt::fill_magnetic(sp, e);
   rs.pattern[p].n_species = std::max(rs.pattern[p].n_species, s);
 }
 

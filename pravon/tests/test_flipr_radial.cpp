@@ -11,6 +11,7 @@
 
 #include "TSLB_chem_scatt.h"
 #include "flipr_mod.h"
+#include "look_scatt.h"
 #include "refinement_support.h"
 #include "test_fixture.h"
 
@@ -164,14 +165,7 @@ TEST_F(Radial, TabulatedIntegralsAgreeWithPeriodictable) {
     for (int i = 1; i <= sct::magnetic_form_entries && e == 0; ++i)
       if (sct::Magnetic_Form(i).symb == symbol) e = i;
     ASSERT_NE(e, 0) << symbol;
-    auto& coef = rs.pattern[1].species[static_cast<std::size_t>(++species)].species_coef;
-    auto copy = [&](const sct::magnetic_form_type& row, int first) {
-      for (int k = 0; k < 7; ++k) coef[static_cast<std::size_t>(first + k)] = row.coef[static_cast<std::size_t>(k)];
-    };
-    copy(sct::Magnetic_Form(e), 1);
-    copy(sct::Magnetic_j2(e), 8);
-    copy(sct::Magnetic_j4(e), 15);
-    if (e >= 58) copy(sct::Magnetic_j6(e - 57), 22);
+    look_scatt::fill_magnetic(rs.pattern[1].species[static_cast<std::size_t>(++species)], e);
     species_of[key] = species;
   }
   for (auto [it, end] = rows.equal_range("itb"); it != end; ++it) {
