@@ -123,7 +123,6 @@ namespace plotvue_standins {
 // When set (the program's run), every recorded call is also written on standard output
 // as "plotvue: <call>".
 extern bool echo;
-extern bool dialogs_confirm;
 // When set (tests), runs after each call is recorded, with the call's text: a test sees
 // the state at that moment or plays what the real subsystem would leave in it (the
 // reader stand-ins have set Lecture_ok by then).

@@ -1,6 +1,5 @@
 // Temporary bodies of the calls the shell makes into the plotting subsystems not built
-// yet: each records its call in standin_calls() (with its arguments) and, for a dialog
-// that can be confirmed, sets click_on_ok to plotvue_standins::dialogs_confirm.  The
+// yet: each records its call in standin_calls() (with its arguments).  The
 // library that builds a subsystem takes its calls out of this file.
 #include "plotvue_services.h"
 
@@ -19,7 +18,6 @@ std::vector<std::string>& standin_calls() {
   static std::vector<std::string> calls;
   return calls;
 }
-bool dialogs_confirm = false;
 bool echo = false;
 std::function<void(const std::string& call)> on_call;
 }  // namespace plotvue_standins
@@ -42,11 +40,6 @@ void reader(const char* name) {
       std::string(name) + " " + fortio::trim(pv.file_name) + " format=" + std::to_string(pv.Num_file_format);
   record(call);
   pv.Lecture_ok = std::filesystem::is_regular_file(fortio::trim(pv.file_name));
-  tell(call);
-}
-void confirmable(std::string call) {
-  record(call);
-  pv.click_on_ok = plotvue_standins::dialogs_confirm;
   tell(call);
 }
 }  // namespace

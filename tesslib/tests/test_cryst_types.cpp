@@ -181,7 +181,9 @@ TEST(CrystalCell, TheFirstFaultOfSixNumbersUnderEachReadersRules) {
     SCOPED_TRACE(::testing::PrintToString(r.cell) + (r.rules.metric_check ? " strict" : " free format"));
     const ct::cell_fault_found f = ct::find_cell_fault(r.cell, r.rules);
     EXPECT_EQ(f.what, r.what);
-    if (r.index >= 0) EXPECT_EQ(f.index, r.index);
+    if (r.index >= 0) {
+      EXPECT_EQ(f.index, r.index);
+    }
     EXPECT_EQ(static_cast<bool>(f), r.what != kind::none);
   }
   EXPECT_TRUE(std::isinf(ct::find_cell_fault(std::array<float, 6>{1e25f, 1e25f, 5, 90, 90, 90}, strict).volume));

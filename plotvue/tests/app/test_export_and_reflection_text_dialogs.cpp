@@ -61,7 +61,9 @@ TEST_F(ExportAndTexts, InstrmZeroRange) {
     EXPECT_EQ(layout, c.layout);
     const auto shown = messages();
     ASSERT_EQ(shown.size(), c.message ? 1u : 0u);
-    if (c.message) EXPECT_NE(shown[0].find(std::string("\"") + c.message + "\""), std::string::npos) << shown[0];
+    if (c.message) {
+      EXPECT_NE(shown[0].find(std::string("\"") + c.message + "\""), std::string::npos) << shown[0];
+    }
   }
   hl::clear_transcript();
   hl::script().dialog(realwin::id_cancel);

@@ -152,7 +152,6 @@ TEST_F(FilePlotOptions, CommandsAskTheirSubsystemsAndLog) {
        "      Minor Y tics length    :    9\n      Draw down  X line    : yes\n      Draw up    X line    : no\n"
        "      Draw left  Y line    : yes\n      Draw right Y line    : no\n"},
   };
-  const bool confirm = plotvue_standins::dialogs_confirm;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     pv.Npat = pv.sup = pv.nb_pattern_to_plot = 0;
@@ -162,7 +161,6 @@ TEST_F(FilePlotOptions, CommandsAskTheirSubsystemsAndLog) {
     EXPECT_EQ(calls(), c.calls);
     EXPECT_EQ(log(), c.log);
   }
-  plotvue_standins::dialogs_confirm = confirm;
 }
 
 // The settings commands: 116 reads the chosen settings file through a Reset (cancelling

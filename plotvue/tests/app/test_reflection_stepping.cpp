@@ -74,7 +74,9 @@ TEST_F(ReflectionStepping, StepsThroughANumberedSeries) {
     EXPECT_EQ(end, c.end);
     EXPECT_EQ(std::filesystem::path(pv.file_name).filename().string(), c.now);
     EXPECT_EQ(reads.size(), c.end || std::string(c.from) == "hk" ? 0u : 1u);
-    if (!reads.empty()) EXPECT_EQ(pv.Num_file_format, 57);
+    if (!reads.empty()) {
+      EXPECT_EQ(pv.Num_file_format, 57);
+    }
   }
 }
 
