@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <sstream>
 
 #include "fortio.h"
@@ -138,6 +139,17 @@ int list_read(std::string_view text, double* out, int count, int& have) {
   return st.iostat;
 }
 
+// The status of a read whose values are then stored as 32-bit reals: a value no such real
+// holds (an overflowing exponent such as 1E999, an infinity, a NaN) would put every point of
+// the pattern at the top of its frame, so it is refused as a value that is no number.
+int held_as_reals(int st, const double* out, int count) {
+  if (st != 0) return st;
+  for (int k = 0; k < count; ++k)
+    if (!(std::fabs(out[k]) <= static_cast<double>(std::numeric_limits<float>::max())))
+      return fortio::iostat_bad_value;
+  return 0;
+}
+
 }  // namespace
 
 int data_unit::read_values_of(std::string_view line, double* out, int count) {
@@ -145,11 +157,10 @@ int data_unit::read_values_of(std::string_view line, double* out, int count) {
   const int st = values_of_line(line, out, count, have);
   if (st == -2) {
     have = 0;
-    const int s2 = list_read(line, out, count, have);
-    return s2;
+    return held_as_reals(list_read(line, out, count, have), out, count);
   }
   if (st != 0) return st;
-  return have == count ? 0 : fortio::iostat_end;
+  return have == count ? held_as_reals(0, out, count) : fortio::iostat_end;
 }
 
 int data_unit::read_values(double* out, int count) {
@@ -176,13 +187,13 @@ int data_unit::read_values(double* out, int count) {
         const int s = list_read(text, trial.data(), count, got);
         if (s == fortio::iostat_end) continue;
         for (int k = 0; k < count; ++k) out[k] = trial[static_cast<std::size_t>(k)];
-        return s;
+        return held_as_reals(s, out, count);
       }
       return fortio::iostat_end;
     }
     if (st != 0) return st;
   }
-  return 0;
+  return held_as_reals(0, out, count);
 }
 
 // ------------------------------------------------------------------- companions --
