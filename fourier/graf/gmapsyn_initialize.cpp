@@ -220,6 +220,8 @@ void init_var_graf() {
   init_graphics_unit();
   view_settings.true_shape = {};
   molecule_data.molecule_view_on = false;
+  iso_data.iso_sigma_level = 1.5f;
+  iso_data.iso_box_active = false;
 }
 
 void init_graf() {
