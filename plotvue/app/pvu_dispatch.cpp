@@ -16,6 +16,7 @@
 #include "pvu_log.h"
 #include "pvu_set.h"
 #include "pvu_text.h"
+#include "pvu_xspace.h"
 #include "realwin.h"
 
 using plotvue_params::pv;
@@ -437,7 +438,8 @@ bool rw_control(int& command, int& window, int& wparam, int& lparam) {
   (void)wparam;
   (void)lparam;
   const int number = command;
-  if (file_plot_options(number) || open_command(number) || text_command(number)) return true;
+  if (file_plot_options(number) || open_command(number) || text_command(number) || x_space_command(number))
+    return true;
   if (other_menu_command(number)) {
     other_command(number);
     return true;
