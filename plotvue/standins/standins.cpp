@@ -130,7 +130,6 @@ void display_file_infos() {
 
 
 
-void display_liste_reflexions() { note("display_liste_reflexions"); }
 
 void automatic_search() { note("automatic_search"); }
 
@@ -147,8 +146,8 @@ void close_reading_data_box() { note("close_reading_data_box"); }
 
 void lecture_fichier_pvu() { reader("lecture_fichier_pvu"); }
 
-void display_reflexion_text(int context) { note("display_reflexion_text " + std::to_string(context)); }
-void liste_hkl() { note("liste_hkl"); }
+void plot_following_hkl(int step) { note("plot_following_hkl " + std::to_string(step)); }
+void launch_pn_studio(std::string_view mode) { note("launch_pn_studio " + std::string(mode)); }
 void calcul_centroide(int context) { note("calcul_centroide " + std::to_string(context)); }
 
 namespace {
