@@ -28,6 +28,8 @@ void save_as_pgf(std::string_view name);
 void create_postscript_file();
 void create_hpgl_file();
 void create_bmp_file();
+// The offer to open a file just written in its viewer: kind "BMP", "PS" or "HGL".
+void launch_appli(std::string_view kind);
 // ---- pattern-file readers and exports
 void save_background_points();
 void save_selected_points();

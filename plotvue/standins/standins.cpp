@@ -64,16 +64,8 @@ void save_as_pgf(std::string_view name) {
   note("save_as_pgf " + std::string(name) + (name == "last" ? " -> " + last_pgf_path() : std::string()));
 }
 
-void create_postscript_file() {
-  note("create_postscript_file");
-}
-
-void create_hpgl_file() {
-  note("create_hpgl_file");
-}
-
-void create_bmp_file() {
-  note("create_bmp_file");
+void launch_appli(std::string_view kind) {
+  note("launch_appli " + std::string(kind));
 }
 
 void save_background_points() {

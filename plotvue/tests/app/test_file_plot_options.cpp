@@ -96,9 +96,9 @@ TEST_F(FilePlotOptions, CommandsAskTheirSubsystemsAndLog) {
        " \n > Save current plot as a Plotvue file: run.pvu\n"},
       {"plot as .pgf", 1142, [] { pv.scroll_name.pgf = "run.pgf"; }, {"save_as_pgf save"},
        " \n > Save current plot as a Plotvue file: run.pgf\n"},
-      {"PostScript", 1191, [] {}, {"create_postscript_file"}, ""},  // after the orientation question
-      {"HPGL", 1192, [] {}, {"create_hpgl_file"}, ""},
-      {"bitmap", 1193, [] {}, {"create_bmp_file"}, ""},
+      {"PostScript (the file dialog cancelled)", 1191, [] {}, {}, ""},  // after the orientation question
+      {"HPGL (the file dialog cancelled)", 1192, [] {}, {}, ""},
+      {"bitmap (the file dialog cancelled)", 1193, [] {}, {}, ""},
       {"focus without data", 201, [] { pv.Npat = 0; }, {}, " \n > Focus on plot:\n  => WARNING: ! No data on screen!\n \n"},
       // The dialogs below are the real ones, cancelled by the empty script or answered.
       {"focus", 201, [] { pv.Npat = 1; }, {}, " \n > Focus on plot:\n"},
