@@ -124,6 +124,13 @@ void read_or_warn() {
   }
 }
 
+// A profile file of the folder list: the list holds the names, in the working folder.
+std::string folder_file(const std::string& name) {
+  const std::string folder = fortio::trim(pv.data_directory);
+  if (name.empty() || folder.empty() || std::filesystem::path(name).has_parent_path()) return name;
+  return pvu_paths::join(folder, name);
+}
+
 // 2015 (-1) and 2016 (+1): the neighbouring pattern of a multi-pattern refinement, else
 // the neighbouring profile file of the folder; nothing at either end.  The display is
 // rebuilt from a reset that only the counters survive.
@@ -139,7 +146,7 @@ void step_profile(int direction) {
   if (patterns)
     pv.file_name = pvu_toolbar::numbered_profile_name(fortio::trim(pv.data_file(1).name), index);
   else
-    pv.file_name = index <= pv.prf_file_name.size() ? pv.prf_file_name(index) : std::string();
+    pv.file_name = folder_file(index <= pv.prf_file_name.size() ? pv.prf_file_name(index) : std::string());
   pv.tmp_variable = index;
   pv.tmp_integer = count;
   pv.tmp_file_name = pv.file_name;
