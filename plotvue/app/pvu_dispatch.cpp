@@ -17,6 +17,7 @@
 #include "pvu_set.h"
 #include "pvu_text.h"
 #include "pvu_toolbar.h"
+#include "pvu_xspace.h"
 #include "realwin.h"
 
 using plotvue_params::pv;
@@ -427,7 +428,7 @@ bool rw_control(int& command, int& window, int& wparam, int& lparam) {
   (void)lparam;
   const int number = command;
   if (file_plot_options(number) || open_command(number) || text_command(number) ||
-      pvu_toolbar::toolbar_command(number))
+      pvu_toolbar::toolbar_command(number) || x_space_command(number))
     return true;
   if (other_menu_command(number)) {
     other_command(number);
