@@ -56,14 +56,6 @@ std::string last_pgf_path() {
 
 
 
-void save_as_pvu() {
-  note("save_as_pvu");
-}
-
-void save_as_pgf(std::string_view name) {
-  note("save_as_pgf " + std::string(name) + (name == "last" ? " -> " + last_pgf_path() : std::string()));
-}
-
 void create_postscript_file() {
   note("create_postscript_file");
 }
@@ -140,12 +132,10 @@ void other_command(int command) {
 
 void lecture_rietveld_file() { reader("lecture_rietveld_file"); }
 void lecture_mic_file() { reader("lecture_mic_file"); }
-void lecture_fichier_pgf() { reader("lecture_fichier_pgf"); }
 
 void create_reading_data_box(std::string_view state) { note("create_reading_data_box " + std::string(state)); }
 void close_reading_data_box() { note("close_reading_data_box"); }
 
-void lecture_fichier_pvu() { reader("lecture_fichier_pvu"); }
 void shift_calc(std::string_view axis, float value) { note("shift_calc " + std::string(axis) + " " + std::to_string(value)); }
 void offset_calc(std::string_view axis, float value) { note("offset_calc " + std::string(axis) + " " + std::to_string(value)); }
 void offset_calc(std::string_view axis, float value, int pattern) {
