@@ -23,6 +23,8 @@
 //                                     field edits of the current dialog (each edit
 //                                     changes the field, then a field-changed message
 //                                     naming it as left and entered, when enabled)
+//   click <field> [<button>]          a mouse press on a field of the current dialog
+//                                     (a mouse-down message, see winteracter.h)
 //   mouse down|up|move <button> <px> <py> [<window>]
 //   expose [<window>] | resize <w> <h> | close [<window>]
 //
@@ -57,6 +59,8 @@ struct settings_type {
   int os_code = os_unix;  // os_windows to test the programs' Windows branches
   clock_type clock{};
   bool start_processes = true;  // false: start_command only records
+  int printer_width = 2480, printer_height = 3508;  // the printer's page (A4, 300 dpi)
+  bool printer_available = true;  // false: no printer takes a page
 };
 settings_type& settings();
 

@@ -61,6 +61,10 @@ int cwl_peakmod_proc(const realwin::mouse_event& event);
 int tof_peakmod_proc(const realwin::mouse_event& event);
 // The mouse callback of a text window: a drag selects text.
 int drag_proc(const realwin::mouse_event& event);
+// ---- external programs: the reflection followed in a cyclic refinement's list (step -1
+// or +1), and the structure viewer ("manu": on a viewer file the user chooses)
+void plot_following_hkl(int step);
+void launch_pn_studio(std::string_view mode);
 // ---- plot-settings dialogs
 void dialog_box_select_sections();
 void dialog_box_select_detecteurs();

@@ -122,7 +122,6 @@ void display_file_infos() {
 
 
 
-void display_liste_reflexions() { note("display_liste_reflexions"); }
 
 void automatic_search() { note("automatic_search"); }
 
@@ -155,8 +154,8 @@ void passage_s_q() { note("passage_s_q"); }
 void passage_q_s() { note("passage_q_s"); }
 void multiplication_x(float factor) { note("multiplication_x " + fortio::edit("F3.1", factor)); }
 
-void display_reflexion_text(int context) { note("display_reflexion_text " + std::to_string(context)); }
-void liste_hkl() { note("liste_hkl"); }
+void plot_following_hkl(int step) { note("plot_following_hkl " + std::to_string(step)); }
+void launch_pn_studio(std::string_view mode) { note("launch_pn_studio " + std::string(mode)); }
 void calcul_centroide(int context) { note("calcul_centroide " + std::to_string(context)); }
 void position_y3y4() { note("position_y3y4"); }
 

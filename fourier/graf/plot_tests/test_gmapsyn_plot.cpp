@@ -9,7 +9,7 @@
 
 #include "fortio.h"
 #include "gmapsyn_plot.h"
-#include "gmapsyn_test_maps.h"
+#include "gmapsyn_plot_fixture.h"
 
 namespace {
 
@@ -18,36 +18,7 @@ namespace hl = winteracter::headless;
 using gmapsyn_parametros::map_data;
 using gmapsyn_parametros::view_settings;
 
-class PlotMode : public ::testing::Test {
- protected:
-  void SetUp() override {
-    dir = std::filesystem::temp_directory_path() / ("gmapsyn_plot_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
-    gmapsyn_test::fresh_viewer();
-    wi::close_main_window();  // the program's window: menu, main toolbar, status bar
-    wi::main_window_options options;
-    options.title = "Graphic Mapsyn Program";
-    options.menu = &gmapsyn_resources::main_menu();
-    options.toolbars = {&gmapsyn_resources::main_toolbar()};
-    wi::open_main_window(options);
-    wi::set_status_parts({5000, 3000, -1});
-    gmapsyn_test::write_map((dir / "job.bin").string(), gmapsyn_test::map_spec{});
-    gmapsyn_test::load((dir / "job.bin").string());
-    ASSERT_FALSE(gmapsyn_parametros::gmapsyn_state.error_flag);
-    menu_plot::plot_settings = {};
-    for (int k = 0; k < 20; ++k) {
-      view_settings.level_style[k].colour = 197 + k;
-      wi::set_palette(197 + k, 10 * k, 255 - 10 * k, 0);
-    }
-    hl::clear_transcript();
-  }
-  void TearDown() override { std::filesystem::remove_all(dir); }
-  static bool has_line(const std::string& line) {
-    const auto& t = hl::transcript();
-    return std::find(t.begin(), t.end(), line) != t.end();
-  }
-  std::filesystem::path dir;
-};
+using gmapsyn_test::PlotMode;
 
 TEST_F(PlotMode, TheLoopDrawsEachModeAndLeavesTheShellAsItWas) {
   ASSERT_TRUE(hl::load_script("command 40074\ncommand 40075\ncommand 40006\ncommand 40031\ncommand 40033\n"));
@@ -310,7 +281,7 @@ TEST_F(PlotMode, TheDrawingsOfASmallMapMatchTheirGoldens) {
   std::string picture;
   for (int mode : {1, 2, 3}) {
     menu_plot::plot_settings.plot_mode = mode;
-    menu_plot::plot_settings.n_levels = 4;
+    view_settings.n_levels = 4;
     menu_plot::plot_settings.legends_on = mode == 2;
     hl::clear_transcript();
     menu_plot::draw_plot_pg();
@@ -322,6 +293,36 @@ TEST_F(PlotMode, TheDrawingsOfASmallMapMatchTheirGoldens) {
   std::stringstream expected;
   expected << in.rdbuf();
   EXPECT_EQ(picture, expected.str());
+}
+
+// A run of the viewer's commands on the small map with the dialogs answered by a script:
+// levels (6, colour set 2, level 2 dotted), legends, atoms and a layer up in contour lines,
+// the pointer, then filled contours on a plane through three points.  Its transcript and
+// the pictures after the two stretches; GMAPSYN_UPDATE=1 writes the golden instead.
+TEST_F(PlotMode, ARunOfTheViewersCommandsMatchesItsGolden) {
+  ASSERT_TRUE(hl::load_script("text 1088 \"6\"\npress 1243\nradio 1221\npress 1\npress 1244\n"
+                              "text 1246 \"2\"\nradio 1248\npress 1254\npress 1\n"
+                              "text 1095 \"0\"\ntext 1096 \"0\"\ntext 1097 \"0.2\"\n"
+                              "text 1098 \"1\"\ntext 1099 \"0\"\ntext 1100 \"0.6\"\n"
+                              "text 1101 \"0\"\ntext 1102 \"1\"\ntext 1103 \"0.4\"\npress 1\n"));
+  std::string run;
+  for (int id : {menu_plot::cmd_levels, menu_plot::cmd_legends, menu_plot::cmd_atoms, menu_plot::cmd_layer_up,
+                 menu_plot::cmd_pointer})
+    ASSERT_TRUE(menu_plot::plot_command(id));
+  menu_plot::proc_mousemove(0.4, 0.3);
+  run += hl::transcript_text() + hl::dump_window(0);
+  hl::clear_transcript();
+  for (int id : {menu_plot::cmd_filled, menu_plot::cmd_plane}) ASSERT_TRUE(menu_plot::plot_command(id));
+  menu_plot::proc_mousemove(1.0, 2.0);
+  run += hl::transcript_text() + hl::dump_window(0);
+  EXPECT_EQ(hl::script_errors(), 0);
+  EXPECT_TRUE(view_settings.plane_on);
+  const std::string golden = std::string(TESS_DATA_DIR) + "/gmapsyn/plot_run_small_map.txt";
+  if (std::getenv("GMAPSYN_UPDATE")) std::ofstream(golden, std::ios::binary) << run;
+  std::ifstream in(golden, std::ios::binary);
+  std::stringstream expected;
+  expected << in.rdbuf();
+  EXPECT_EQ(run, expected.str());
 }
 
 }  // namespace
