@@ -11,9 +11,10 @@
 #include "plotvue_services.h"
 #include "pvu_cont.h"
 #include "pvu_font.h"
-#include "pvu_log.h"
+#include "pvu_output.h"
 #include "pvu_plot.h"
 #include "pvu_plotfiles.h"
+#include "pvu_safe_write.h"
 #include "realwin.h"
 
 using plotvue_params::pv;
@@ -206,34 +207,10 @@ std::string pgf_text() {
 }
 
 bool save_plot_file(const std::string& path, std::string_view text, bool tell) {
+  if (!pvu_safe_write::write_whole_file(path, text)) return false;
   std::string name, folder;
   macros::get_name_directory(path, name, folder);
-  if (!write_whole_file(path, text)) {
-    const std::string message = "! The " + name + " file could not be written: nothing was saved !";
-    pv.trash_box = realwin::message_box(message, path);
-    if (pv.log_file) {
-      write_log_file(" => " + message);
-      write_log_file(" ");
-    }
-    return false;
-  }
   if (tell) pv.trash_box = realwin::message_box(name + " file has been created");
-  return true;
-}
-
-bool choose_plot_file(std::string& file, std::string_view title, std::string_view description,
-                      std::string_view pattern, std::string_view extension) {
-  std::string chosen = file;
-  const realwin::file_filter filters[] = {{std::string(description), std::string(pattern)}};
-  if (realwin::get_save_file_name(chosen, title, pv.data_directory, filters) == 0) return false;
-  chosen = fortio::trim(chosen);
-  if (chosen.empty()) return false;
-  std::string name, folder;
-  macros::get_name_directory(chosen, name, folder);
-  if (name.find('.') == std::string::npos) chosen += extension;
-  file = chosen;
-  pv.file_name = chosen;
-  macros::get_name_directory(chosen, name, pv.data_directory);
   return true;
 }
 
@@ -245,10 +222,11 @@ void save_as_pgf(std::string_view name) {
   if (last) {
     path = last_pgf_path();
   } else {
-    if (!pvu_plotfiles::choose_plot_file(pv.scroll_name.pgf, "Select a file name to save the plot as Plotvue graphic file:",
-                                         "Plotvue file (*.PGF)", "*.PGF", ".PGF"))
+    pvu_output::chosen_file file;
+    if (!pvu_output::choose_plot_file("Select a file name to save the plot as Plotvue graphic file:",
+                                      "Plotvue file (*.PGF)", "*.PGF", ".PGF", pv.scroll_name.pgf, file))
       return;
-    path = pv.scroll_name.pgf;
+    path = pv.scroll_name.pgf = file.path;
   }
   pvu_plotfiles::save_plot_file(path, pvu_plotfiles::pgf_text(), !last);
 }

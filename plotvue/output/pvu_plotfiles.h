@@ -38,22 +38,13 @@ std::string pgf_text();
 // The .pvu text of the plot on the screen.
 std::string pvu_text();
 
-// Writes text to the file path through a temporary file in the same folder, renamed
-// when every byte is written: false (and no file under that name changed) otherwise.
-bool write_whole_file(const std::string& path, std::string_view text);
-
 // ---- the writers' common steps (windowed program)
 // The X kind of a plot file's first line: 0, 1, 2 for 2θ, time of flight, energy; -1, -2
 // for a Williamson-Hall or size-strain plot (X_space becomes 0); else the kind of the
 // previous save.
 int x_kind_for_save();
-// The save dialog of a plot file, offering file and starting in the working folder: the
-// chosen name, with the extension when its file name holds no ".", into file and
-// pv.file_name, its folder into the working folder.  False when cancelled or blank.
-bool choose_plot_file(std::string& file, std::string_view title, std::string_view description,
-                      std::string_view pattern, std::string_view extension);
-// Writes the text as the file path (write_whole_file), then "<name> file has been
-// created" when tell is set; a failed write says so (box and log line): false.
+// Writes the text as the file path (safely: a failed write leaves no half file and says
+// so), then "<name> file has been created" when tell is set.  False when it failed.
 bool save_plot_file(const std::string& path, std::string_view text, bool tell);
 
 // ---- the table of the .pvu file

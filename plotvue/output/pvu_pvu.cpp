@@ -9,6 +9,7 @@
 #include "plotvue_params.h"
 #include "plotvue_services.h"
 #include "pvu_font.h"
+#include "pvu_output.h"
 #include "pvu_log.h"
 #include "pvu_plot.h"
 #include "pvu_plotfiles.h"
@@ -140,9 +141,10 @@ void save_as_pvu() {
     if (pv.log_file) write_log_file("WARNING: Please plot in 2Theta/TOF/Energy space !");
     return;
   }
-  if (!pvu_plotfiles::choose_plot_file(pv.scroll_name.pvu, "Select a file name to save the plot:",
-                                       "Plotvue file (*.pvu)", "*.PVU", ".PVU"))
+  pvu_output::chosen_file file;
+  if (!pvu_output::choose_plot_file("Select a file name to save the plot:", "Plotvue file (*.pvu)", "*.PVU", ".PVU",
+                                    pv.scroll_name.pvu, file))
     return;
-  const std::string path = pv.scroll_name.pvu;
-  pvu_plotfiles::save_plot_file(path, pvu_plotfiles::pvu_text(), true);
+  pv.scroll_name.pvu = file.path;
+  pvu_plotfiles::save_plot_file(file.path, pvu_plotfiles::pvu_text(), true);
 }

@@ -445,7 +445,7 @@ TEST_F(PlotDescriptionFile, FailedWriteLeavesNoFile) {
   save_as_pgf("save");
   EXPECT_FALSE(std::filesystem::exists(missing));
   ASSERT_EQ(boxes().size(), 1u);
-  EXPECT_NE(boxes()[0].find("! The plot.pgf file could not be written: nothing was saved !"), std::string::npos);
+  EXPECT_NE(boxes()[0].find("title=\"File not written\""), std::string::npos);
 
   // A folder in the way of the file: the rename fails, nothing else is left beside it.
   std::filesystem::create_directory(dir_ / "taken.pgf");
