@@ -104,9 +104,6 @@ void save_as_single_scans() {
   note("save_as_single_scans");
 }
 
-void display_file_infos() {
-  note("display_file_infos");
-}
 
 
 
@@ -148,7 +145,6 @@ void lecture_fichier_pvu() { reader("lecture_fichier_pvu"); }
 
 void plot_following_hkl(int step) { note("plot_following_hkl " + std::to_string(step)); }
 void launch_pn_studio(std::string_view mode) { note("launch_pn_studio " + std::string(mode)); }
-void calcul_centroide(int context) { note("calcul_centroide " + std::to_string(context)); }
 
 namespace {
 int mouse_standin(const char* name, const realwin::mouse_event& event) {

@@ -83,7 +83,7 @@ TEST_F(FilePlotOptions, CommandsAskTheirSubsystemsAndLog) {
        " \n > Select sections:\n           section no  1: N\n           section no  2: N\n"
        "           section no  3: N\n           section no  4: N\n           section no  5: N\n"
        "           section no  6: N\n           section no  7: N\n"},
-      {"file infos", 111, [] {}, {"display_file_infos"}, " \n > Display infos about the data files:\n"},
+      {"file infos", 111, [] {}, {}, " \n > Display infos about the data files:\n"},
       {"a computed curve is saved", 112, [] { pv.Npat = 2, pv.sup = 1; }, {"save_as_sup_file 3"}, ""},
       {"the one pattern shown is saved", 112, [] { pv.Npat = 3, pv.nb_pattern_to_plot = 1, pv.num_file_on_screen = 2; },
        {"save_as_sup_file 2"}, ""},
