@@ -78,7 +78,10 @@ void build_surface(build_kind kind) {
   iso.iso_mesh_cut = result.cut;
   show_build_status(result);
   const int n = result.kept;
-  if (n == 0) return;  // nothing to centre or frame: both stay as they were
+  if (n == 0) {  // nothing to centre or frame: both stay as they were, the molecule turned
+    if (kind == build_kind::levels) go::oriented_view();
+    return;
+  }
 
   double sum[3] = {0, 0, 0};
   for (int k = 0; k < n; ++k) {

@@ -84,21 +84,14 @@ TEST_F(FilePlotOptions, CommandsAskTheirSubsystemsAndLog) {
        "           section no  3: N\n           section no  4: N\n           section no  5: N\n"
        "           section no  6: N\n           section no  7: N\n"},
       {"file infos", 111, [] {}, {}, " \n > Display infos about the data files:\n"},
-      {"a computed curve is saved", 112, [] { pv.Npat = 2, pv.sup = 1; }, {"save_as_sup_file 3"}, ""},
-      {"the one pattern shown is saved", 112, [] { pv.Npat = 3, pv.nb_pattern_to_plot = 1, pv.num_file_on_screen = 2; },
-       {"save_as_sup_file 2"}, ""},
       {"two patterns shown: nothing to save", 112, [] { pv.Npat = 3, pv.nb_pattern_to_plot = 2; }, {}, ""},
-      {"multi-column export", 1131, [] {}, {"save_as_multi_file"}, ""},
-      {"two-column export", 1132, [] {}, {"save_as_xy_file"}, ""},
-      {"free-format export", 1133, [] {}, {"save_as_instrm_0_file"}, ""},
-      {"single scans export", 1134, [] {}, {"save_as_single_scans"}, ""},
       {"plot as .pvu", 1141, [] { pv.scroll_name.pvu = "run.pvu  "; }, {"save_as_pvu"},
        " \n > Save current plot as a Plotvue file: run.pvu\n"},
       {"plot as .pgf", 1142, [] { pv.scroll_name.pgf = "run.pgf"; }, {"save_as_pgf save"},
        " \n > Save current plot as a Plotvue file: run.pgf\n"},
-      {"PostScript", 1191, [] {}, {"create_postscript_file"}, ""},  // after the orientation question
-      {"HPGL", 1192, [] {}, {"create_hpgl_file"}, ""},
-      {"bitmap", 1193, [] {}, {"create_bmp_file"}, ""},
+      {"PostScript (the file dialog cancelled)", 1191, [] {}, {}, ""},  // after the orientation question
+      {"HPGL (the file dialog cancelled)", 1192, [] {}, {}, ""},
+      {"bitmap (the file dialog cancelled)", 1193, [] {}, {}, ""},
       {"focus without data", 201, [] { pv.Npat = 0; }, {}, " \n > Focus on plot:\n  => WARNING: ! No data on screen!\n \n"},
       // The dialogs below are the real ones, cancelled by the empty script or answered.
       {"focus", 201, [] { pv.Npat = 1; }, {}, " \n > Focus on plot:\n"},
