@@ -42,6 +42,9 @@ int truncated_count(float v) {
                                      static_cast<double>(std::numeric_limits<int>::max())));
 }
 
+// The most points an INSTRM=0 resample writes.
+constexpr int max_instrm0_points = 10000000;
+
 // Integers ten to a line in I8.
 void write_counts(std::ostream& out, const std::vector<int>& counts) {
   for (std::size_t i = 0; i < counts.size(); ++i) {
@@ -170,6 +173,13 @@ void save_as_instrm_0_file() {
   int layout = 1;
   dialog_box_2theta_limits(layout);
   if (!pv.click_on_ok) return;
+  // The count of the resample; a step so small that no file could hold it is refused.
+  const double steps = static_cast<double>((pv.Theta_fin - pv.Theta_ini) / pv.Theta_step) + 1.5;
+  if (!(steps < max_instrm0_points + 1.0)) {
+    realwin::message_box("! The step gives more than " + std::to_string(max_instrm0_points) + " points !", std::nullopt,
+                         realwin::mb_icon_warning);
+    return;
+  }
   std::string name;
   pvu_export::take_pattern_folder(k, name);
   const std::string out_name = pvu_export::stem(name) + "_INSTRM0.dat";

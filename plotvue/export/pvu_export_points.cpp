@@ -167,7 +167,9 @@ void save_peak_search_results() {
     return;
   safe_file f(file, mode::append);
   if (!prn) {
-    f.out() << "! data file: " << fortio::trim(pv.data_file(pv.num_file_on_screen).title) << '\n'
+    const int k = pv.num_file_on_screen;
+    const std::string name = k >= 1 && k <= pv.data_file.size() ? fortio::trim(pv.data_file(k).title) : "";
+    f.out() << "! data file: " << name << '\n'
             << "! Results of the automatic peaks search:  position   intensity    background\n"
             << "!" << std::string(76, '-') << '\n';
   }

@@ -229,6 +229,18 @@ TEST_F(PatternExports, InstrmZeroRangeAndLayout) {
   }
 }
 
+// A step too small for any file is refused before a file is made.
+TEST_F(PatternExports, InstrmZeroRefusesAnEndlessStep) {
+  data_pattern(1, steps(10.0f, 0.02f, 11), std::vector<float>(11, 1.0f), "tiny.dat");
+  hl::script()
+      .dialog(realwin::id_ok, {hl::set_text(2, "10"), hl::set_text(4, "10.2"), hl::set_text(6, "1e-9")})
+      .message_box(realwin::id_ok);
+  ASSERT_TRUE(command(1133));
+  ASSERT_EQ(boxes().size(), 1u);
+  EXPECT_NE(boxes()[0].find("\"! The step gives more than 10000000 points !\""), std::string::npos) << boxes()[0];
+  EXPECT_TRUE(names().empty());
+}
+
 // The resample equals scipy's clamped cubic spline to one count.
 TEST_F(PatternExports, InstrmZeroResampleMatchesTheReferenceSpline) {
   std::ifstream in(std::string(PLOTVUE_DATA) + "/math/instrm0_resample.txt");

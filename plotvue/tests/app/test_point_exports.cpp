@@ -117,6 +117,8 @@ TEST_F(PointExports, BackgroundPoints) {
 
   hl::clear_transcript();
   plotvue_standins::standin_calls().clear();
+  pv.log_file = true;
+  pv.log_file_name = (dir_ / "plotvue.log").string();  // the file dialog moves the current folder
   hl::script().message_box(realwin::id_yes).file((data_ / "bg").string()).message_box(realwin::id_ok).message_box(realwin::id_yes);
   ASSERT_TRUE(command(406));
   const std::vector<std::string> expected = {
@@ -139,6 +141,12 @@ TEST_F(PointExports, BackgroundPoints) {
   EXPECT_EQ(pv.BG_num, 0);
   const auto& calls = plotvue_standins::standin_calls();
   EXPECT_NE(std::find(calls.begin(), calls.end(), "edition_fichier " + (data_ / "bg.BGR").string()), calls.end());
+  // The log repeats the rows behind its own head.
+  const std::string ten(10, ' ');
+  std::string logged = " \n > Save background points\n " + ten + "! background file: bg.BGR:     3 background points\n " + ten +
+                       "! background:  positions   intensity:\n " + ten + "!" + std::string(38, '-') + "\n";
+  for (std::size_t i = 5; i < expected.size(); ++i) logged += " " + expected[i] + "\n";
+  EXPECT_EQ(read_file((dir_ / "plotvue.log").string()), logged);
 }
 
 // The caption and row of one point by X space, raw axis, wavelength and constant.
