@@ -43,7 +43,7 @@ bool save_plot_bitmap(const std::string& path) {
   const int dib = realwin::bitmap_to_dib(bitmap);
   const fs::path target(path);
   const fs::path temporary =
-      target.parent_path() / ("." + target.filename().string() + ".part" + std::to_string(::getpid()));
+      target.parent_path() / ("." + target.filename().string() + "." + std::to_string(::getpid()) + ".tmp");
   bool ok = dib != 0 && realwin::save_dib(dib, temporary.string());
   std::error_code ec;
   if (ok) {

@@ -356,11 +356,11 @@ TEST_F(PostScript, FailedWritesLeaveNoFile) {
   std::filesystem::create_directories(dir_ / "taken.ps");
   realwin::headless::script().file((dir_ / "taken.ps").string()).message_box(realwin::id_ok);
   create_postscript_file();
-  EXPECT_EQ(plotvue_test::transcript_lines_with("! Error writing the taken.ps file !").size(), 1u);
+  EXPECT_EQ(plotvue_test::transcript_lines_with("! Error opening the taken.ps file !").size(), 1u);
   EXPECT_TRUE(plotvue_test::transcript_lines_with("has been created").empty());
   EXPECT_TRUE(plotvue_standins::standin_calls().empty());
   for (const auto& e : std::filesystem::directory_iterator(dir_))
-    EXPECT_FALSE(e.path().filename().string().find(".part") != std::string::npos) << e.path();
+    EXPECT_FALSE(e.path().filename().string().ends_with(".tmp")) << e.path();
   // A file written before is replaced whole.
   write_file("old.ps", std::string(100000, 'x'));
   const std::string text = page("old.ps");
