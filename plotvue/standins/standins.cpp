@@ -68,32 +68,8 @@ void launch_appli(std::string_view kind) {
   note("launch_appli " + std::string(kind));
 }
 
-void save_background_points() {
-  note("save_background_points");
-}
-
-void save_selected_points() {
-  note("save_selected_points");
-}
-
-void save_as_sup_file(int pattern) {
-  note(std::string("save_as_sup_file") + " " + std::to_string(pattern));
-}
-
-void save_as_multi_file() {
-  note("save_as_multi_file");
-}
-
-void save_as_xy_file() {
-  note("save_as_xy_file");
-}
-
-void save_as_instrm_0_file() {
-  note("save_as_instrm_0_file");
-}
-
-void save_as_single_scans() {
-  note("save_as_single_scans");
+void edition_fichier(std::string_view file) {
+  note("edition_fichier " + std::string(file));
 }
 
 void display_file_infos() {
