@@ -28,6 +28,8 @@ void save_as_pgf(std::string_view name);
 void create_postscript_file();
 void create_hpgl_file();
 void create_bmp_file();
+// The offer to open a file just written in its viewer: kind "BMP", "PS" or "HGL".
+void launch_appli(std::string_view kind);
 // ---- pattern-file readers and exports
 void save_background_points();
 void save_selected_points();
@@ -36,6 +38,13 @@ void save_as_multi_file();
 void save_as_xy_file();
 void save_as_instrm_0_file();
 void save_as_single_scans();
+// The peak list of the automatic search (.APS, or .PRN while save_as_PRN is set) and the
+// peak-fit start files of the fit-parameter dialogs (built: export/).
+void save_peak_search_results();
+void save_as_peakmod_cwl_file();
+void save_as_peakmod_tof_file();
+// Opens the file in the text editor of the settings and returns at once.
+void edition_fichier(std::string_view file);
 // ---- plotting core: reflection texts and lists (the plot cycle calls them)
 void display_reflexion_text(int context);
 // Refreshes the reflection-list window when it exists.
@@ -47,8 +56,6 @@ void display_file_infos();
 void automatic_search();
 // Centroids of the current pattern, drawn into the context.
 void calcul_centroide(int context);
-// Places the difference curve and the reflection rows of a refinement profile.
-void position_y3y4();
 // The mouse callbacks the plot cycle installs: the default zoom mode, then one per tool.
 int mouse_zoom(const realwin::mouse_event& event);
 int mouse_background(const realwin::mouse_event& event);
@@ -136,22 +143,5 @@ extern std::function<void(const std::string& call)> on_call;
 // ---- file-opening calls (the format dialogs are built: pvu_box0.h)
 void pnmic_dialog_box();
 void lecture_fichier_pvu();
-void shift_calc(std::string_view axis, float value);
-void offset_calc(std::string_view axis, float value);
-// Adds the amount to every X (axis "X") or Y value of one pattern.
-void offset_calc(std::string_view axis, float value, int pattern);
-// ---- X conversions of all patterns, in place
-void passage_q_2theta();
-void passage_2theta_q();
-void passage_d_2theta();
-void passage_2theta_d();
-void passage_d_q_q_d();
-void passage_d_tof();
-void passage_tof_d();
-void passage_q_energy();
-void passage_energy_q();
-void passage_energy_d_d_energy();
-void passage_s_q();
-void passage_q_s();
-void multiplication_x(float factor);
+#include "pvu_xscale.h"  // shift_calc, offset_calc, position_y3y4
 

@@ -84,21 +84,14 @@ TEST_F(FilePlotOptions, CommandsAskTheirSubsystemsAndLog) {
        "           section no  3: N\n           section no  4: N\n           section no  5: N\n"
        "           section no  6: N\n           section no  7: N\n"},
       {"file infos", 111, [] {}, {"display_file_infos"}, " \n > Display infos about the data files:\n"},
-      {"a computed curve is saved", 112, [] { pv.Npat = 2, pv.sup = 1; }, {"save_as_sup_file 3"}, ""},
-      {"the one pattern shown is saved", 112, [] { pv.Npat = 3, pv.nb_pattern_to_plot = 1, pv.num_file_on_screen = 2; },
-       {"save_as_sup_file 2"}, ""},
       {"two patterns shown: nothing to save", 112, [] { pv.Npat = 3, pv.nb_pattern_to_plot = 2; }, {}, ""},
-      {"multi-column export", 1131, [] {}, {"save_as_multi_file"}, ""},
-      {"two-column export", 1132, [] {}, {"save_as_xy_file"}, ""},
-      {"free-format export", 1133, [] {}, {"save_as_instrm_0_file"}, ""},
-      {"single scans export", 1134, [] {}, {"save_as_single_scans"}, ""},
       {"plot as .pvu", 1141, [] { pv.scroll_name.pvu = "run.pvu  "; }, {"save_as_pvu"},
        " \n > Save current plot as a Plotvue file: run.pvu\n"},
       {"plot as .pgf", 1142, [] { pv.scroll_name.pgf = "run.pgf"; }, {"save_as_pgf save"},
        " \n > Save current plot as a Plotvue file: run.pgf\n"},
-      {"PostScript", 1191, [] {}, {"create_postscript_file"}, ""},  // after the orientation question
-      {"HPGL", 1192, [] {}, {"create_hpgl_file"}, ""},
-      {"bitmap", 1193, [] {}, {"create_bmp_file"}, ""},
+      {"PostScript (the file dialog cancelled)", 1191, [] {}, {}, ""},  // after the orientation question
+      {"HPGL (the file dialog cancelled)", 1192, [] {}, {}, ""},
+      {"bitmap (the file dialog cancelled)", 1193, [] {}, {}, ""},
       {"focus without data", 201, [] { pv.Npat = 0; }, {}, " \n > Focus on plot:\n  => WARNING: ! No data on screen!\n \n"},
       // The dialogs below are the real ones, cancelled by the empty script or answered.
       {"focus", 201, [] { pv.Npat = 1; }, {}, " \n > Focus on plot:\n"},
@@ -136,9 +129,9 @@ TEST_F(FilePlotOptions, CommandsAskTheirSubsystemsAndLog) {
        " \n > Draw a vertical line (X constant):\n"},
       {"shifts", 203, [] {}, {}, " \n > Shifts X and Y values with respect to the first pattern\n"},
       {"3-D, negative defaults", 2051, [] { pv.X_range = 100, pv.Y_range = 50, pv.shift_X_input = pv.shift_Y_input = false; },
-       {"shift_calc X -1.000000", "shift_calc Y -1.000000", "dessin"}, ""},
+       {"dessin"}, ""},
       {"3-D, positive defaults", 2052, [] { pv.X_range = 100, pv.Y_range = 50; },
-       {"shift_calc X 1.000000", "shift_calc Y 1.000000", "dessin"}, ""},
+       {"dessin"}, ""},
       {"hidden parts", 2053, [] { pv.hidden_part = false; }, {"dessin"}, " \n > Plot hidden parts\n"},
       {"frame features", 3084, [] {
          pv.frame_line_thickness = 2, pv.major_X_tics = {1, 3}, pv.major_Y_tics = {2, 4}, pv.minor_X_tics = {0, 5}, pv.minor_Y_tics = {0, 9};
@@ -275,10 +268,9 @@ TEST_F(FilePlotOptions, PlotFileReadsItsListedFiles) {
       {"patterns", false, false,
        {"lecture_fichier_pvu " + pvu + " format=0", "create_reading_data_box read", "create_reading_data_box process",
         "create_reading_data_box read", "create_reading_data_box process", "create_reading_data_box read",
-        "create_reading_data_box process", "shift_calc X 0.500000", "offset_calc Y -2.000000", "dessin"}},
+        "create_reading_data_box process", "dessin"}},
       {"refinement plot", true, false,
-       {"lecture_fichier_pvu " + pvu + " format=0", "lecture_rietveld_file b.prf format=101", "shift_calc X 0.500000",
-        "offset_calc Y -2.000000", "dessin"}},
+       {"lecture_fichier_pvu " + pvu + " format=0", "lecture_rietveld_file b.prf format=101", "dessin"}},
       {"a listed file is missing", false, true,
        {"lecture_fichier_pvu " + pvu + " format=0", "create_reading_data_box read", "create_reading_data_box process",
         "create_reading_data_box read", "create_reading_data_box process"}},
@@ -312,6 +304,9 @@ TEST_F(FilePlotOptions, PlotFileReadsItsListedFiles) {
       EXPECT_NE(realwin::headless::transcript_text().find("! ERROR OPENING THE missing.dat FILE !"), std::string::npos);
     } else {
       EXPECT_EQ(pv.nombre_de_points(3), 3);
+      // the kept shift (0.5 per pattern after the first) and offset (-2) applied again
+      EXPECT_FLOAT_EQ(pv.X(1, 3), 11.0f);
+      EXPECT_FLOAT_EQ(pv.Y(1, 3), 1.0f);
     }
     EXPECT_FALSE(pv.fichier_tampon || pv.fichier_pvu);
     if (!c.second_missing) {

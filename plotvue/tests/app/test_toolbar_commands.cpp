@@ -169,19 +169,21 @@ TEST_F(ToolbarCommands, StepsThroughTheRefinedPatterns) {
 // Through the profile files of a folder; a missing file is told and the display stays
 // reset.
 TEST_F(ToolbarCommands, StepsThroughTheFolderAndWarns) {
-  write_file("a.prf", "profile\n");
+  // The list holds the names of the files in the working folder.
+  const std::string a = write_file("run/a.prf", "profile\n");
+  pv.data_directory = (dir_ / "run").string() + "/";
   pv.multi_prf_in_folder = true;
   pv.nb_prf_in_folder = 3;
   pv.prf_file_name.allocate(3);
-  pv.prf_file_name(1) = (dir_ / "a.prf").string();
-  pv.prf_file_name(2) = (dir_ / "b.prf").string();
-  pv.prf_file_name(3) = (dir_ / "c.prf").string();
+  pv.prf_file_name(1) = "a.prf";
+  pv.prf_file_name(2) = "b.prf";
+  pv.prf_file_name(3) = "c.prf";
   pv.index_prf = 2;
   call(2015);
   EXPECT_EQ(pv.index_prf, 1);
   EXPECT_EQ(pv.nb_prf_in_folder, 3);
   EXPECT_TRUE(pv.multi_prf_in_folder);
-  EXPECT_EQ(calls_with("lecture_rietveld_file").size(), 1u);
+  EXPECT_EQ(calls_with("lecture_rietveld_file"), strings{"lecture_rietveld_file " + a + " format=101"});
   plotvue_standins::standin_calls().clear();
   call(2015);
   EXPECT_TRUE(calls_with("lecture_rietveld_file").empty());
@@ -189,7 +191,7 @@ TEST_F(ToolbarCommands, StepsThroughTheFolderAndWarns) {
   EXPECT_EQ(pv.index_prf, 2);
   EXPECT_TRUE(calls_with("lecture_rietveld_file").empty());
   // The transcript names the files of its folder without the folder.
-  EXPECT_EQ(plotvue_test::transcript_lines_with(" ! The b.prfdoesn't exist !").size(), 1u);
+  EXPECT_EQ(plotvue_test::transcript_lines_with(" ! The run/b.prfdoesn't exist !").size(), 1u);
 }
 
 // 2017: the open dialog on the profile files; a choice is read and sets the working

@@ -161,10 +161,12 @@ TEST_F(WindowState, ClosePath) {
     pv.data_directory = "/work/";
     pv.scroll_name.selected = c.chosen ? "/data/run/run.dat" : "";
     pv.Num_file_format = 1;
-    pv.Npat = c.loaded ? 1 : 0;
+    pv.Npat = c.loaded ? 3 : 0;  // the data, then the background and the selected points
     pv.BG_num = 4;
     pv.selected_points_number = 2;
     realwin::headless::script().message_box(c.answer);
+    if (c.answer == realwin::id_yes)  // neither list of points is saved
+      realwin::headless::script().message_box(realwin::id_no).message_box(realwin::id_no);
     int window = menu_module::fenetre_principale;
     const int result = shutdown_check(window);
     EXPECT_EQ(result, c.answer == realwin::id_yes ? 1 : 0);
@@ -173,8 +175,8 @@ TEST_F(WindowState, ClosePath) {
     EXPECT_EQ(std::filesystem::exists("bragg.hkl"), c.answer == realwin::id_no);
     EXPECT_EQ(std::filesystem::exists("info.hkl"), c.answer == realwin::id_no);
     std::vector<std::string> calls;
+    EXPECT_EQ(plotvue_test::transcript_lines_with("message_box \"Save ").size(), c.answer == realwin::id_yes ? 2u : 0u);
     if (c.answer == realwin::id_yes) {
-      calls = {"save_background_points", "save_selected_points"};
       std::string pgf = c.pgf;
       if (pgf.starts_with("PV/")) pgf = (dir_ / "pv").string() + pgf.substr(2);
       if (!pgf.empty()) calls.push_back("save_as_pgf last -> " + pgf);
