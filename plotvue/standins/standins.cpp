@@ -56,14 +56,6 @@ std::string last_pgf_path() {
 
 
 
-void save_as_pvu() {
-  note("save_as_pvu");
-}
-
-void save_as_pgf(std::string_view name) {
-  note("save_as_pgf " + std::string(name) + (name == "last" ? " -> " + last_pgf_path() : std::string()));
-}
-
 void launch_appli(std::string_view kind) {
   note("launch_appli " + std::string(kind));
 }
@@ -72,9 +64,6 @@ void edition_fichier(std::string_view file) {
   note("edition_fichier " + std::string(file));
 }
 
-void display_file_infos() {
-  note("display_file_infos");
-}
 
 
 
@@ -107,16 +96,13 @@ void other_command(int command) {
 
 void lecture_rietveld_file() { reader("lecture_rietveld_file"); }
 void lecture_mic_file() { reader("lecture_mic_file"); }
-void lecture_fichier_pgf() { reader("lecture_fichier_pgf"); }
 
 void create_reading_data_box(std::string_view state) { note("create_reading_data_box " + std::string(state)); }
 void close_reading_data_box() { note("close_reading_data_box"); }
 
-void lecture_fichier_pvu() { reader("lecture_fichier_pvu"); }
 
 void plot_following_hkl(int step) { note("plot_following_hkl " + std::to_string(step)); }
 void launch_pn_studio(std::string_view mode) { note("launch_pn_studio " + std::string(mode)); }
-void calcul_centroide(int context) { note("calcul_centroide " + std::to_string(context)); }
 
 namespace {
 int mouse_standin(const char* name, const realwin::mouse_event& event) {

@@ -139,7 +139,7 @@ TEST_F(WindowState, ClosePath) {
     int answer;
     bool plotvue, chosen, loaded;
     const char* dir;  // plotvue.dir ("" none)
-    const char* pgf;  // the last.pgf call ("" none)
+    const char* pgf;  // the last.pgf written ("" none)
   } cases[] = {
       {"declined", realwin::id_no, true, true, true, "", ""},
       {"a file chosen", realwin::id_yes, true, true, true, "/data/run/\nrun.dat\n   1\n", "PV/last.pgf"},
@@ -179,7 +179,8 @@ TEST_F(WindowState, ClosePath) {
     if (c.answer == realwin::id_yes) {
       std::string pgf = c.pgf;
       if (pgf.starts_with("PV/")) pgf = (dir_ / "pv").string() + pgf.substr(2);
-      if (!pgf.empty()) calls.push_back("save_as_pgf last -> " + pgf);
+      EXPECT_EQ(std::filesystem::exists(pgf), !pgf.empty()) << pgf;
+      if (!pgf.empty()) std::filesystem::remove(pgf);
     }
     EXPECT_EQ(plotvue_standins::standin_calls(), calls);
     EXPECT_EQ(read_file("plotvue.log"),
