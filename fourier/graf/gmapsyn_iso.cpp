@@ -57,7 +57,7 @@ void show_build_status(const iso_surfaces::mesh_result& r) {
     text = fortio::write_str("(a,f5.1,a)", " No vertex of the map lies at", iso_data.iso_sigma_level,
                              " sigma: no surface to draw");
   else if (r.cut)
-    text = fortio::write_str("(a,i6,a)", " Surface cut:", r.kept, " vertices kept, the mesh is full");
+    text = fortio::write_str("(a,i7,a)", " Surface cut:", r.kept, " vertices kept, the mesh is full");
   wi::set_status_text(1, text);
 }
 
@@ -78,7 +78,10 @@ void build_surface(build_kind kind) {
   iso.iso_mesh_cut = result.cut;
   show_build_status(result);
   const int n = result.kept;
-  if (n == 0) return;  // nothing to centre or frame: both stay as they were
+  if (n == 0) {  // nothing to centre or frame: both stay as they were, the molecule turned
+    if (kind == build_kind::levels) go::oriented_view();
+    return;
+  }
 
   double sum[3] = {0, 0, 0};
   for (int k = 0; k < n; ++k) {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "hardcopy_picture.h"
 #include "test_fixture.h"
 #include "winteracter.h"
 #include "winteracter_hardcopy.h"
@@ -30,45 +31,17 @@ class HardCopy : public ::testing::Test {
     dir = fs::temp_directory_path() / ("winteracter_hardcopy_" + std::to_string(::getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir);
-    wi::set_palette(0, 0, 0, 0);  // a dark background, as the viewer's
-    // level colours that SVG names exactly (wmf2svg writes colours by name)
-    wi::set_palette(197, 255, 0, 0);
-    wi::set_palette(198, 0, 255, 0);
-    wi::set_palette(199, 0, 0, 255);
+    hardcopy_test::set_colours();
   }
   void TearDown() override { fs::remove_all(dir); }
 
-  // What a view draws: a cleared background, outlines of triangles and a quadrilateral in
-  // level colours, a line, a filled polygon, a circle and a Latin-1 text.
-  static void draw_view() {
-    wi::select_window(0);
-    wi::set_area(0, 0, 1, 1);
-    wi::set_units(0, 0, 8, 6);
-    wi::clear_area(0);
-    wi::set_fill(wi::fill_hollow);
-    wi::set_colour(197);
-    wi::draw_polygon({1, 3, 2}, {1, 1, 3});
-    wi::set_colour(198);
-    wi::draw_polygon({4, 7, 7, 4}, {1, 1, 3, 3});
-    wi::set_colour(199);
-    wi::set_line_style(2, 2);
-    wi::draw_line(1, 4, 7, 5);
-    wi::set_line_style(0, 1);
-    wi::set_fill(wi::fill_solid);
-    wi::draw_polygon({5, 6, 5.5}, {4, 4, 5.5});
-    wi::set_fill(wi::fill_hollow);
-    wi::draw_circle(2, 4.5, 0.5);
-    wi::set_colour(wi::colour_white);
-    wi::set_font(101, 0, 0.02, 0.05);
-    wi::draw_text(4.2, 2, "Level 1 \xC5 (sigma)");  // inside the quadrilateral
-  }
   bool copy(int device, const std::string& file, int w, int h, bool dark) {
     wi::hardcopy_select(device);
     wi::hardcopy_option(wi::hardcopy_width, w);
     wi::hardcopy_option(wi::hardcopy_height, h);
     if (dark) wi::hardcopy_option(wi::hardcopy_background, 2);
     wi::hardcopy_start(file);
-    draw_view();
+    hardcopy_test::draw_view();
     return wi::hardcopy_end();
   }
   std::string path(const std::string& name) const { return (dir / name).string(); }
@@ -217,7 +190,7 @@ TEST_F(HardCopy, ThePrinterPageOptionsAndAFreshPictureAfterAWholeClear) {
   // the options held for that copy only; what was drawn before the last whole clear is gone
   wi::hardcopy_select(wi::hardcopy_postscript);
   wi::hardcopy_start(path("one.ps"));
-  draw_view();
+  hardcopy_test::draw_view();
   wi::clear_area(0);
   wi::draw_line(1, 1, 2, 2);
   ASSERT_TRUE(wi::hardcopy_end());
