@@ -82,7 +82,7 @@ class ReflectionsEndToEnd : public plotvue_test::scratch_test {
 TEST_F(ReflectionsEndToEnd, TextsListsAndStepping) {
   const auto transcript = plot(
       "command 801\n"
-      "dialog 1 value 2 1 value 3 0\n"
+      "dialog 1 value 3 1 value 4 0\n"
       "command 802\n"
       "message_box 1\n"
       "command 2014\n");
@@ -100,14 +100,13 @@ TEST_F(ReflectionsEndToEnd, TextsListsAndStepping) {
   double two_theta = 0, d = 0, q = 0, s = 0, inv_d = 0;
   first >> number >> two_theta >> d >> q >> s >> inv_d;
   EXPECT_EQ(number, 1);
-  EXPECT_NEAR(d, 3.48, 0.01);  // corundum's (0 1 2)
+  EXPECT_NEAR(d, 3.4808, 1e-3);  // corundum's (0 1 2), lambda 1.594
   EXPECT_NEAR(inv_d, 1 / d, 1e-4);
   EXPECT_NEAR(q, 4 * 3.14159265 * s, 1e-4);
 
-  const auto picked = with(transcript, "write_scroll_line ");
-  ASSERT_FALSE(picked.empty());
-  EXPECT_NE(picked.back().find("(  0  1  2)  1"), std::string::npos) << picked.back();
-  EXPECT_FALSE(with(transcript, "selected_(hkl)").empty());
+  EXPECT_EQ(with(with(transcript, "write_scroll_line "), "\"    1      26.4729   (  0  1  2)  1\"").size(), 1u);
+  // The picked reflection drawn over the plot.
+  EXPECT_FALSE(with(transcript, "restart_autopaint window=").empty());
 }
 
 // With two profile files in the folder, the previous and next buttons read the other one
