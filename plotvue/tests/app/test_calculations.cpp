@@ -595,3 +595,46 @@ TEST_F(Calculations, ResultWindows) {
   EXPECT_EQ(realwin::scroll_lines(pv.background_window).size(), 3u);
   EXPECT_EQ(pv.BG_num, 1);
 }
+
+// -------------------------------------------------------------------- command table --
+
+// Each Calculations command logs its line first; without room for a computed pattern, or
+// with other than one pattern shown, the tools do not run.
+TEST_F(Calculations, CommandLogLinesAndPreconditions) {
+  struct {
+    int command;
+    const char* line;
+  } cases[] = {{601, "> Add Y data"},
+               {602, "> Plot difference curve"},
+               {603, "> Plot averaged curve"},
+               {605, "> Plot derivatived curve"},
+               {6061, "> Plot smoothed curve"},
+               {6062, "> Plot Fourier filtered curve"},
+               {609, "> Centroid calculation"},
+               {1002, "> Unit cell volume calculation"},
+               {1003, "> Molecular weight calculation"}};
+  pattern(1, {1, 2, 3, 4, 5, 6, 7}, {1, 2, 3, 4, 5, 6, 7});
+  pattern(2, {1, 2, 3, 4, 5, 6, 7}, {1, 2, 3, 4, 5, 6, 7});
+  pv.log_file = true;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.command);
+    write_file("plotvue.log", "");
+    pv.sup_file = false, pv.sup = 0;
+    hl::clear_transcript();
+    call(c.command);
+    EXPECT_EQ(read_file("plotvue.log").substr(0, std::string(c.line).size() + 3), std::string(" \n ") + c.line);
+    EXPECT_EQ(pv.sup, 0);
+  }
+  // one pattern shown, room for the curve: smoothing runs and shows its curve
+  pv.trace_pattern(2) = false, pv.nb_pattern_to_plot = 1, pv.num_file_on_screen = 1, pv.sup_file = true;
+  hl::script().dialog(realwin::id_ok, {hl::set_text(2, "2")});
+  call(6061);
+  EXPECT_EQ(pv.sup, 1);
+  EXPECT_TRUE(pv.background_search);
+  EXPECT_FALSE(pv.peak_search);
+  // a cancelled dialog: nothing shown
+  pv.sup = 0;
+  hl::script().dialog(realwin::id_cancel);
+  call(6062);
+  EXPECT_EQ(pv.sup, 0);
+}
