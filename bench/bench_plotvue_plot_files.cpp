@@ -1,6 +1,6 @@
 // The plotting program's plot-description file (.pgf) of a large plot, 80 patterns of
 // 5000 points (400 000 data lines): its text built, written as a file and read back
-// into a reset program, and the PostScript page of the same plot.
+// into a reset program (the PostScript page of the same plot: bench_plotvue_outputs).
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -12,7 +12,6 @@
 #include "plotvue_params.h"
 #include "plotvue_services.h"
 #include "pvu_ini.h"
-#include "pvu_output.h"
 #include "pvu_plotfiles.h"
 #include "realwin.h"
 #include "realwin_headless.h"
@@ -93,16 +92,8 @@ void BM_PgfReadOf80Patterns(benchmark::State& state) {
   std::filesystem::remove("last.pgf");
 }
 
-void BM_PostScriptOf80Patterns(benchmark::State& state) {
-  prepare();
-  std::size_t bytes = 0;
-  for (auto _ : state) bytes = pvu_output::postscript_page().size();
-  state.counters["bytes"] = static_cast<double>(bytes);
-}
-
 }  // namespace
 
 BENCHMARK(BM_PgfTextOf80Patterns)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PgfWrittenAndReadBack)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PgfReadOf80Patterns)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PostScriptOf80Patterns)->Unit(benchmark::kMillisecond);

@@ -10,6 +10,7 @@
 #include "plotvue_params.h"
 #include "plotvue_services.h"
 #include "pvu_box.h"
+#include "pvu_calc_cmd.h"
 #include "pvu_cont.h"
 #include "pvu_dispatch.h"
 #include "pvu_ini.h"
@@ -456,7 +457,7 @@ bool rw_control(int& command, int& window, int& wparam, int& lparam) {
   (void)lparam;
   const int number = command;
   if (file_plot_options(number) || open_command(number) || text_command(number) ||
-      pvu_toolbar::toolbar_command(number) || x_space_command(number))
+      pvu_toolbar::toolbar_command(number) || x_space_command(number) || calc_command(number))
     return true;
   if (other_menu_command(number)) {
     other_command(number);

@@ -38,12 +38,16 @@ bool save_plot_bitmap(const std::string& path) {
   const bitmap_size size = bitmap_size_of_frame();
   const int bitmap = realwin::create_bitmap(size.width, size.height);
   const int context = realwin::start_bitmap_draw(bitmap);
+  // The main window's background first, so that the picture is the screen's.
+  realwin::new_pen(context, pv.back_screen_color);
+  realwin::new_brush(context, pv.back_screen_color);
+  realwin::draw_rectangle(context, 0, 0, 1, 1);
   plot_patterns(context);
   realwin::end_bitmap_draw(context);
   const int dib = realwin::bitmap_to_dib(bitmap);
   const fs::path target(path);
   const fs::path temporary =
-      target.parent_path() / ("." + target.filename().string() + ".part" + std::to_string(::getpid()));
+      target.parent_path() / ("." + target.filename().string() + "." + std::to_string(::getpid()) + ".tmp");
   bool ok = dib != 0 && realwin::save_dib(dib, temporary.string());
   std::error_code ec;
   if (ok) {

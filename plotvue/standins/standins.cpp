@@ -64,9 +64,6 @@ void edition_fichier(std::string_view file) {
   note("edition_fichier " + std::string(file));
 }
 
-void display_file_infos() {
-  note("display_file_infos");
-}
 
 
 
@@ -106,7 +103,6 @@ void close_reading_data_box() { note("close_reading_data_box"); }
 
 void plot_following_hkl(int step) { note("plot_following_hkl " + std::to_string(step)); }
 void launch_pn_studio(std::string_view mode) { note("launch_pn_studio " + std::string(mode)); }
-void calcul_centroide(int context) { note("calcul_centroide " + std::to_string(context)); }
 
 namespace {
 int mouse_standin(const char* name, const realwin::mouse_event& event) {

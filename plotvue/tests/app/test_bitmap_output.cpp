@@ -99,7 +99,7 @@ TEST_F(Bitmap, TheFileIsMadeOnceThePictureIsDrawn) {
   EXPECT_EQ(plotvue_test::transcript_lines_with("! Unable to save as Bitmap file !").size(), 1u);
   EXPECT_TRUE(plotvue_standins::standin_calls().empty());
   for (const auto& e : std::filesystem::directory_iterator(dir_))
-    EXPECT_EQ(e.path().filename().string().find(".part"), std::string::npos) << e.path();
+    EXPECT_FALSE(e.path().filename().string().ends_with(".tmp")) << e.path();
 }
 
 TEST_F(Bitmap, PictureOfThePlot) {

@@ -83,7 +83,7 @@ TEST_F(FilePlotOptions, CommandsAskTheirSubsystemsAndLog) {
        " \n > Select sections:\n           section no  1: N\n           section no  2: N\n"
        "           section no  3: N\n           section no  4: N\n           section no  5: N\n"
        "           section no  6: N\n           section no  7: N\n"},
-      {"file infos", 111, [] {}, {"display_file_infos"}, " \n > Display infos about the data files:\n"},
+      {"file infos", 111, [] {}, {}, " \n > Display infos about the data files:\n"},
       {"two patterns shown: nothing to save", 112, [] { pv.Npat = 3, pv.nb_pattern_to_plot = 2; }, {}, ""},
       {"plot as .pvu (the dialog cancelled)", 1141, [] {
          pv.scroll_name.pvu = "run.pvu  ";
