@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include "fortio.h"
+
 #include "plotvue_test_support.h"
 
 namespace {
@@ -67,10 +69,12 @@ TEST_F(PlotFilesProcess, SiliconPlotSavedAndOpenedAgain) {
   const std::string pgf = read_file("run/si_cu.PGF");
   EXPECT_EQ(read_file("run/last.pgf"), pgf);  // the plot at exit is the plot saved
   plotvue_test::expect_golden("plot_files/si_cu.pgf", pgf);
+  // The folder line (the folder in 256 columns) masked.
   std::string pvu = read_file("run/si_cu.PVU");
-  const std::size_t folder = pvu.find(run_dir);
+  const std::size_t folder = pvu.find("[Data directory]:");
   ASSERT_NE(folder, std::string::npos);
-  pvu.replace(folder, run_dir.size(), "<folder>");
+  EXPECT_EQ(fortio::trim(pvu.substr(folder + 34, pvu.find('\n', folder) - folder - 34)), run_dir + "/");
+  pvu.replace(folder + 34, pvu.find('\n', folder) - folder - 34, "<folder>/");
   plotvue_test::expect_golden("plot_files/si_cu.pvu", pvu);
 
   // "plotvue last": the plot the exit saved, drawn as it was.
