@@ -7,6 +7,7 @@
 #include "menu_module.h"
 #include "plotvue_params.h"
 #include "plotvue_services.h"
+#include "pvu_box.h"
 #include "pvu_box0.h"
 #include "pvu_cmd.h"
 #include "pvu_cont.h"
@@ -108,6 +109,17 @@ void realwin_host::close_reading_data_box() { ::close_reading_data_box(); }
 void realwin_host::select_files_dialog() { ::new_dialog_box_select_files(); }
 bool realwin_host::data_type_question(int& normalised) {
   ::instrm11_data_type(normalised);
+  return plotvue_params::pv.click_on_ok;
+}
+
+bool realwin_host::gsas_kind_question() {
+  plotvue_params::pv.Lecture_ok = true;
+  ::dialog_box_2theta_tof();
+  return plotvue_params::pv.Lecture_ok;
+}
+
+bool realwin_host::cps_question(int& per_second) {
+  ::dialog_box_cps(per_second);
   return plotvue_params::pv.click_on_ok;
 }
 

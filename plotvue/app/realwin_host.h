@@ -34,6 +34,8 @@ class realwin_host : public plotvue_host::host {
   void close_reading_data_box() override;
   void select_files_dialog() override;
   bool data_type_question(int& normalised) override;
+  bool gsas_kind_question() override;
+  bool cps_question(int& per_second) override;
 };
 
 // The shell steps run, in order.

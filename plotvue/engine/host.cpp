@@ -29,6 +29,9 @@ bool host::data_type_question(int& normalised) {
   return true;
 }
 
+bool host::gsas_kind_question() { return true; }
+bool host::cps_question(int&) { return true; }
+
 namespace {
 host null_host;
 host* installed = nullptr;
