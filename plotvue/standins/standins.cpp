@@ -138,8 +138,6 @@ void other_command(int command) {
   note(std::string("other_command") + " " + std::to_string(command));
 }
 
-void lecture_rietveld_file() { reader("lecture_rietveld_file"); }
-void lecture_mic_file() { reader("lecture_mic_file"); }
 void lecture_fichier_pgf() { reader("lecture_fichier_pgf"); }
 
 void create_reading_data_box(std::string_view state) { note("create_reading_data_box " + std::string(state)); }

@@ -265,7 +265,7 @@ TEST_F(FilePlotOptions, PlotFileReadsItsListedFiles) {
   const std::string pvu = write_file("run.pvu", "plot\n");
   write_file("a.dat", "10 1\n11 2\n");
   write_file("b.xy", "10 3\n11 4\n12 5\n");
-  write_file("b.prf", "");
+  write_file("b.prf", plotvue_test::small_profile());
   struct {
     const char* name;
     bool rietveld;
@@ -277,8 +277,8 @@ TEST_F(FilePlotOptions, PlotFileReadsItsListedFiles) {
         "create_reading_data_box read", "create_reading_data_box process", "create_reading_data_box read",
         "create_reading_data_box process", "shift_calc X 0.500000", "offset_calc Y -2.000000", "dessin"}},
       {"refinement plot", true, false,
-       {"lecture_fichier_pvu " + pvu + " format=0", "lecture_rietveld_file b.prf format=101", "shift_calc X 0.500000",
-        "offset_calc Y -2.000000", "dessin"}},
+       {"lecture_fichier_pvu " + pvu + " format=0", "create_reading_data_box read", "position_y3y4",
+        "create_reading_data_box process", "shift_calc X 0.500000", "offset_calc Y -2.000000", "dessin"}},
       {"a listed file is missing", false, true,
        {"lecture_fichier_pvu " + pvu + " format=0", "create_reading_data_box read", "create_reading_data_box process",
         "create_reading_data_box read", "create_reading_data_box process"}},
@@ -297,7 +297,7 @@ TEST_F(FilePlotOptions, PlotFileReadsItsListedFiles) {
         pv.file_.RIETVELD = c.rietveld;
         pv.total_shift_x = 0.5f, pv.total_offset_y = -2.0f;
         pv.pvu_legende = "Title of the plot";
-      } else if (call.starts_with("lecture")) {
+      } else if (call.starts_with("lecture") || call.starts_with("position_y3y4")) {
         tampon_while_reading = pv.fichier_tampon && pv.fichier_pvu;
       }
     };
