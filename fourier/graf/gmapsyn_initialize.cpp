@@ -218,7 +218,13 @@ void init_var_graf() {
   // The viewer keeps its drawing state beside these settings and resets it
   // here as well.
   init_graphics_unit();
-  view_settings.true_shape = {};
+  auto& v = view_settings;
+  v.true_shape = {};
+  v.n_levels = 20;
+  v.level_kind = 0;
+  v.user_level_limits = false;
+  v.user_colours_on = false;
+  v.plane_on = false;
   molecule_data.molecule_view_on = false;
 }
 

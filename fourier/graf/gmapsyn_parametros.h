@@ -110,9 +110,18 @@ struct view_settings_type {
   std::array<float, 4> plane_box{};   // x min, x max, y min, y max in the plane frame
   float plane_theta = 0.0f, plane_phi = 0.0f;  // the plane normal (degrees)
   float plane_offset = 0.0f;
+  vec3 plane_normal{};  // orthogonal, not normalised
   bool adding_on = false;
   float add_shown_from = 0.0f, add_shown_to = 0.0f;
   real_grid2 dmap;  // the section grid
+
+  // The contour levels, as the map loader resets them.
+  int n_levels = 20;
+  int level_kind = 0;  // 0 density values, 1 multiples of the map's sigma
+  bool user_level_limits = false;
+  float dens_min = 0.0f, dens_max = 0.0f;
+  float sig_min = 0.0f, sig_max = 0.0f;  // entered in sigmas, kept in density units
+  bool user_colours_on = false;          // a user colour set was defined since the map load
 };
 
 // The level colour sets, red, green, blue, level 1 first.

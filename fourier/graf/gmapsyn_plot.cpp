@@ -184,7 +184,7 @@ void set_mode(int mode) {
 
 void leave_plot_mode() {
   auto& ps = plot_settings;
-  gmapsyn_parametros::cell_atoms_ready = false;
+  free_cell_atoms();
   if (ps.view_bitmap) wi::delete_bitmap(ps.view_bitmap);
   ps.view_bitmap = 0;
   wi::set_cursor(wi::cursor_arrow);
@@ -224,14 +224,23 @@ void draw_plot_pg() {
   int W = 1, H = 1;
   wi::target_size(W, H);
   const auto& cell = fourier_input.cell;
-  const bool true_shape = v.true_shape[v.view_axis - 1];
+  const bool plane = v.plane_on;
+  const bool true_shape = !plane && v.true_shape[v.view_axis - 1];
+  const bool shaped = plane || true_shape;  // drawn in orthogonal units over frame_box
   const int layer = v.layer[ax[2]];
 
   // section geometry and plot area
   std::array<std::array<double, 2>, 4> corner{};
   int layout = 0;
   double L1 = 0, L2 = 0;
-  if (true_shape) {
+  if (plane) {
+    const auto& b = v.plane_box;
+    corner = {{{b[0], b[2]}, {b[0], b[3]}, {b[1], b[3]}, {b[1], b[2]}}};
+    layout = 2;  // a rectangle: its lower edge is horizontal
+    v.frame_box = b;
+    L1 = b[1] - b[0];
+    L2 = b[3] - b[2];
+  } else if (true_shape) {
     const float t = v.sec_min[2] + v.sec_step[2] * static_cast<float>(layer - 1);
     const float firsts[4] = {v.sec_min[0], v.sec_min[0], sec_max[0], sec_max[0]};
     const float seconds[4] = {v.sec_min[1], sec_max[1], sec_max[1], v.sec_min[1]};
@@ -265,9 +274,11 @@ void draw_plot_pg() {
   // the section grid
   int M1 = n1 + 1, M2 = n2 + 1;
   if (true_shape) M1 = 2 * (n1 + 1) - 1, M2 = 2 * (n2 + 1) - 1;
+  if (plane) M1 = M2 = 50;
   v.dmap.clear(M1, M2);
   if (!v.adding_on) ps.add_count = 1;
-  for (int r = 0; r < ps.add_count; ++r) {
+  if (plane) gmapsyn_operations::oriented_section();
+  for (int r = 0; r < ps.add_count && !plane; ++r) {
     int l1 = std::clamp(layer, 1, n3 + 1), l2 = l1;
     if (v.adding_on) {
       l1 = adding_layer(ps.add_from[r], v.sec_min[2], v.sec_step[2], n3);
@@ -297,11 +308,14 @@ void draw_plot_pg() {
   if (v.adding_on && !v.dmap.v.empty()) {
     const auto [mn, mx] = std::minmax_element(v.dmap.v.begin(), v.dmap.v.end());
     lo = *mn, hi = *mx;
+  } else if (v.user_level_limits) {
+    lo = v.level_kind == 1 ? v.sig_min : v.dens_min;
+    hi = v.level_kind == 1 ? v.sig_max : v.dens_max;
   } else if (!md.rho.v.empty()) {
     const auto [mn, mx] = std::minmax_element(md.rho.v.begin(), md.rho.v.end());
     lo = *mn, hi = *mx;
   }
-  const int n = std::clamp(ps.n_levels, 1, 20);
+  const int n = std::clamp(v.n_levels, 1, 20);
   std::vector<double> levels(n);
   for (int k = 1; k <= n; ++k) {
     ps.level_values[k - 1] = static_cast<float>(lo + (hi - lo) * k / (n + 1));
@@ -319,27 +333,31 @@ void draw_plot_pg() {
     else if (ps.plot_mode == 2) wi::pg_set_style(k, 4, 3, 3, st.colour, st.colour);
     else wi::pg_set_style(k, 4, 0, 0, st.colour, st.colour);
   }
-  if (true_shape) wi::pg_units(v.frame_box[0], v.frame_box[2], v.frame_box[1], v.frame_box[3]);
+  if (shaped) wi::pg_units(v.frame_box[0], v.frame_box[2], v.frame_box[1], v.frame_box[3]);
   else wi::pg_units(v.sec_min[0], v.sec_min[1], sec_max[0], sec_max[1]);
 
   if (ps.plot_mode == 3) {
     std::vector<float> work(static_cast<size_t>(M1) * M2);
     for (int j = 1; j <= M2; ++j)
       for (int i = 1; i <= M1; ++i) work[static_cast<size_t>(j - 1) + static_cast<size_t>(M2) * (i - 1)] = v.dmap(i, j);
-    wi::pg_units(v.sec_min[1], v.sec_min[0], sec_max[1], sec_max[0]);
+    if (plane) wi::pg_units(v.plane_box[2], v.plane_box[0], v.plane_box[3], v.plane_box[1]);
+    else wi::pg_units(v.sec_min[1], v.sec_min[0], sec_max[1], sec_max[0]);
     wi::pg_units_z(lo, hi);
     wi::pg_elevation(ps.elevation_3d);
     wi::pg_rotation(ps.rotation_3d);
     if (!flat) wi::pg_surface(work, levels);
-  } else if (!flat) {
-    wi::pg_contour(std::span<const float>(v.dmap.v.data(), v.dmap.v.size()), levels);
-    if (true_shape) reform_contour(corner, layout);
+  } else {
+    if (!flat) wi::pg_contour(std::span<const float>(v.dmap.v.data(), v.dmap.v.size()), levels);
+    if (ps.atoms_on) draw_atoms();
+    if (true_shape && !flat) reform_contour(corner, layout);
   }
 
   // axes and labels
   wi::set_colour(gmapsyn_parametros::foreground_entry);
   wi::set_font(103, 0, 0.013333, 0.04);
-  if (ps.plot_mode != 3) {
+  if (ps.plot_mode != 3 && plane) {
+    m_border(corner);
+  } else if (ps.plot_mode != 3) {
     if (true_shape) {
       m_border(corner);
     } else {
@@ -350,6 +368,10 @@ void draw_plot_pg() {
     wi::pg_label_positions(0.65, 0.45, 0.5);
     wi::pg_label_x(axis_names[ax[0]]);
     wi::pg_label_y(axis_names[ax[1]], "9");
+  } else if (plane && !flat) {
+    wi::pg_scale_x("TN");
+    wi::pg_scale_y("TN");
+    wi::pg_scale_z("TN");
   } else if (!flat) {
     std::vector<double> ticks(11);
     for (int k = 1; k <= 11; ++k) ticks[k - 1] = sec_max[0] - (k - 1) * 0.1 * std::abs(sec_max[0] - v.sec_min[0]);
@@ -376,7 +398,7 @@ void draw_plot_pg() {
       const double hx = L1 * 0.5 * s / W, hy = L2 * 0.5 * s / H;
       wi::set_area(centre - hx, 0.5 - hy, centre + hx, 0.5 + hy);
     }
-    if (true_shape) wi::set_units(v.frame_box[0], v.frame_box[2], v.frame_box[1], v.frame_box[3]);
+    if (shaped) wi::set_units(v.frame_box[0], v.frame_box[2], v.frame_box[1], v.frame_box[3]);
     else wi::set_units(v.sec_min[0], v.sec_min[1], sec_max[0], sec_max[1]);
   }
   show_message_bar();
@@ -386,6 +408,8 @@ void proc_show() {
   auto& ps = plot_settings;
   ps.pointer_on = !ps.pointer_on;
   wi::set_menu_checked(cmd_pointer, ps.pointer_on);
+  if (!ps.atoms_on) wi::set_menu_enabled(cmd_surface, !ps.pointer_on);
+  wi::enable_message(wi::msg_mouse_up, ps.pointer_on);
   wi::enable_message(wi::msg_mouse_move, ps.pointer_on);
   wi::set_cursor(ps.pointer_on ? wi::cursor_cross : wi::cursor_arrow);
   if (!ps.pointer_on) show_message_bar();
@@ -412,7 +436,20 @@ void proc_mousemove(double x, double y) {
     if (changed) redraw();
     return;
   }
-  if (ps.plot_mode > 2 || !ps.pointer_on || v.plane_on) return;
+  if (ps.plot_mode > 2 || !ps.pointer_on) return;
+  const auto show = [](const gmapsyn_parametros::vec3& p, float density) {
+    std::string text = fortio::write_str("(a,f7.3,3x,a,f7.3,3x,a,f7.3,3x,a,f9.3)", "X:", p[0], "Y:", p[1], "Z:", p[2],
+                                         "Density:", density);
+    text.resize(80, ' ');
+    wi::set_status_text(1, text);
+  };
+  if (v.plane_on) {
+    gmapsyn_parametros::vec3 f{};
+    float density = 0;
+    if (plane_pointer(static_cast<float>(x), static_cast<float>(y), f, density)) show(f, density);
+    else show_message_bar();
+    return;
+  }
   const auto ax = axes_of(v.view_axis);
   float f1 = static_cast<float>(x), f2 = static_cast<float>(y);
   if (v.true_shape[v.view_axis - 1]) {
@@ -437,10 +474,7 @@ void proc_mousemove(double x, double y) {
   p[ax[0]] = f1;
   p[ax[1]] = f2;
   p[ax[2]] = t;
-  std::string text = fortio::write_str("(a,f7.3,3x,a,f7.3,3x,a,f7.3,3x,a,f9.3)", "X:", p[0], "Y:", p[1], "Z:", p[2],
-                                       "Density:", *value);
-  text.resize(80, ' ');
-  wi::set_status_text(1, text);
+  show(p, *value);
 }
 
 void plot_legends() {
@@ -466,7 +500,7 @@ void show_message_bar() {
   const int third = axes_of(v.view_axis)[2];
   std::string text;
   if (v.plane_on) {
-    text = v.adding_on ? " " : "Plane ";
+    text = v.adding_on ? " " : plane_status_text();
   } else if (v.adding_on) {
     text = fortio::write_str("(a,10x,f7.4,a,f7.4)", std::string(" Add Layers ") + names[third] + " ", v.add_shown_from,
                              " <->", v.add_shown_to);
@@ -658,8 +692,10 @@ void proc_clear() {
   auto& ps = plot_settings;
   auto& md = map_data;
   v.adding_on = false;
+  ps.atoms_on = false;
   ps.legends_on = false;
   v.plane_on = false;
+  v.user_level_limits = false;
   ps.add_count = 1;
   v.layer = {1, 1, 1};
   if (ps.plot_mode != 4) {
@@ -736,9 +772,10 @@ bool plot_command(int id) {
     case cmd_foreground: proc_gfor(); break;
     case cmd_exit_plot: return false;
     case cmd_perspective: break;  // its button stays disabled
-    case cmd_atoms:
-    case cmd_plane: case cmd_print: case cmd_wmf: case cmd_ps: case cmd_ascii:
-    case cmd_levels:
+    case cmd_levels: proc_levels(); break;
+    case cmd_atoms: proc_atoms(); break;
+    case cmd_plane: proc_plane(); break;
+    case cmd_print: case cmd_wmf: case cmd_ps: case cmd_ascii:
       wi::program_note("stand-in: plot command " + std::to_string(id));
       break;
     default: break;

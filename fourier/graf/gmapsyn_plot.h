@@ -5,6 +5,10 @@
 
 #include <array>
 #include <string>
+#include <vector>
+
+#include "TSLB_atom_mod.h"
+#include "gmapsyn_parametros.h"
 
 #include "gmapsyn_viewer_entry.h"
 
@@ -25,7 +29,7 @@ struct plot_settings_type {
   int plot_mode = 1;  // 1 contour lines, 2 filled contours, 3 3-D surface, 4 isosurface
   bool legends_on = false;
   bool pointer_on = false;
-  int n_levels = 20;
+  bool atoms_on = false;
   float rotation_3d = -90.0f, elevation_3d = 22.5f;
   int view_bitmap = 0;
   int mouse_button = 0;
@@ -71,6 +75,48 @@ void proc_limits();
 // Reset: layers, adding, legends, plane and the 3-D view as at the start, the whole cell
 // reloaded when the map's limits were narrowed.
 void proc_clear();
+// The levels dialog (number of levels, their limits in density values or sigmas), and
+// from it the level colours and, for contour lines, the level line styles.
+void proc_levels();
+void proc_lcolor();
+void proc_ltype();
+// A plane through three points given in fractions: its normal (orthogonal, not
+// normalised), angles (degrees, 0 .. 360), the box about the points (doubled, in the plane
+// frame) and its height; or the message of points that define none or need none.
+struct plane_result {
+  std::string message;  // blank: the plane holds
+  gmapsyn_parametros::vec3 normal{};
+  float theta = 0, phi = 0;
+  std::array<float, 4> box{};
+  float offset = 0;
+};
+plane_result plane_through(const gmapsyn_parametros::vec3& p1, const gmapsyn_parametros::vec3& p2,
+                           const gmapsyn_parametros::vec3& p3);
+// The plane through three points (dialog 111), shown at once.
+void proc_plane();
+// The status-bar text of the plane: its equation in orthogonal coordinates.
+std::string plane_status_text();
+// The fractions and density under the pointer (u, v) on the plane; false outside it.
+bool plane_pointer(float u, float v, gmapsyn_parametros::vec3& fractions, float& density);
+
+// Atoms on 2-D sections: the colours of their depth from the section (in it, above,
+// below), each drawn as a disc with its label.
+inline constexpr int atom_in_layer = 16, atom_above = 192, atom_below = 128;
+struct atom_mark {
+  std::string label;
+  double x = 0, y = 0;  // plot units
+  int colour = atom_in_layer;
+};
+// The map's atoms expanded to the whole cell (built once per stay in plot mode).
+const atom_module::atom_list_type& whole_cell_atoms();
+void free_cell_atoms();
+// The atoms in the window of the current section or plane, with every lattice translation
+// that brings one into it.
+std::vector<atom_mark> atoms_on_section();
+void draw_atoms();
+// Atoms on or off.
+void proc_atoms();
+
 // One command of the plot toolbars; false when it leaves plot mode.
 bool plot_command(int id);
 

@@ -45,7 +45,9 @@ void end_kit();
 // Message types the wait returns.
 inline constexpr int msg_command = 2;        // menu or toolbar command: value1 = id
 inline constexpr int msg_push_button = 3;    // dialog push button: value1 = button id
-inline constexpr int msg_mouse_down = 4;     // value1 = button (1 left, 2 right, 3 middle)
+inline constexpr int msg_mouse_down = 4;     // value1 = button (1 left, 2 right, 3 middle);
+                                             // in a dialog (window = its id) on a swatch:
+                                             // value2 = the swatch field
 inline constexpr int msg_mouse_up = 5;
 inline constexpr int msg_mouse_move = 6;
 inline constexpr int msg_expose = 7;

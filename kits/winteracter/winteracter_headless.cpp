@@ -22,11 +22,11 @@ using detail::pending_message;
 
 enum class entry_kind {
   box, file, folder, colour, printer, cancel,                  // answers
-  press, text, tick, radio, combo, cell, tab, focus,           // dialog edits
+  press, text, tick, radio, combo, cell, tab, focus, click,    // dialog edits
   command, mouse, expose, resize, close                        // messages
 };
 bool is_answer(entry_kind k) { return k <= entry_kind::cancel; }
-bool is_edit(entry_kind k) { return k >= entry_kind::press && k <= entry_kind::focus; }
+bool is_edit(entry_kind k) { return k >= entry_kind::press && k <= entry_kind::click; }
 
 struct entry {
   entry_kind what = entry_kind::command;
@@ -118,7 +118,8 @@ bool parse_line(const std::string& raw, entry& e) {
       {"colour", entry_kind::colour}, {"printer", entry_kind::printer}, {"cancel", entry_kind::cancel},
       {"press", entry_kind::press},   {"text", entry_kind::text},       {"tick", entry_kind::tick},
       {"radio", entry_kind::radio},   {"combo", entry_kind::combo},     {"cell", entry_kind::cell},
-      {"tab", entry_kind::tab},       {"focus", entry_kind::focus},     {"command", entry_kind::command},
+      {"tab", entry_kind::tab},       {"focus", entry_kind::focus},     {"click", entry_kind::click},
+      {"command", entry_kind::command},
       {"mouse", entry_kind::mouse},   {"expose", entry_kind::expose},   {"resize", entry_kind::resize},
       {"close", entry_kind::close}};
   bool found = false;
@@ -146,6 +147,7 @@ bool parse_line(const std::string& raw, entry& e) {
     case entry_kind::text: ints(1); quoted(); break;
     case entry_kind::cell: ints(3); quoted(); break;
     case entry_kind::expose: case entry_kind::close: ints(0, 1); break;
+    case entry_kind::click: ints(1, 1); break;
     case entry_kind::printer: {
       std::string w;
       in >> w;
@@ -172,7 +174,7 @@ bool parse_line(const std::string& raw, entry& e) {
 
 const char* kind_word(entry_kind k) {
   static const char* words[] = {"box",  "file",  "folder", "colour", "printer", "cancel", "press",
-                                "text", "tick",  "radio",  "combo",  "cell",    "tab",    "focus",
+                                "text", "tick",  "radio",  "combo",  "cell",    "tab",    "focus", "click",
                                 "command", "mouse", "expose", "resize", "close"};
   return words[static_cast<int>(k)];
 }
@@ -243,6 +245,10 @@ class headless_backend final : public detail::backend {
         add_line("press " + std::to_string(e.n[0]) + " ignored by a modal dialog");
         continue;
       }
+      if (e.what == entry_kind::click) {
+        add_line("click " + std::to_string(e.n[0]) + " ignored by a modal dialog");
+        continue;
+      }
       apply_edit(d, e);
     }
     return 2;
@@ -292,6 +298,16 @@ class headless_backend final : public detail::backend {
       if (e.what == entry_kind::focus) {
         detail::field_changed(*dlg, e.n[0], e.n[1]);
         return false;
+      }
+      if (e.what == entry_kind::click) {  // a mouse press on a field of the dialog
+        if (!dlg->field(e.n[0])) {
+          script_error("no field " + std::to_string(e.n[0]) + " in dialog " + std::to_string(dlg->id) + " for " +
+                       entry_name(e));
+          return false;
+        }
+        m.type = msg_mouse_down;
+        m.record = message_record{dlg->id, e.n.size() > 1 ? e.n[1] : 1, e.n[0], 0, 0};
+        return true;
       }
       apply_edit(*dlg, e);
       detail::field_changed(*dlg, e.n[0], e.n[0]);

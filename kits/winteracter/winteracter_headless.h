@@ -23,6 +23,8 @@
 //                                     field edits of the current dialog (each edit
 //                                     changes the field, then a field-changed message
 //                                     naming it as left and entered, when enabled)
+//   click <field> [<button>]          a mouse press on a field of the current dialog
+//                                     (a mouse-down message, see winteracter.h)
 //   mouse down|up|move <button> <px> <py> [<window>]
 //   expose [<window>] | resize <w> <h> | close [<window>]
 //

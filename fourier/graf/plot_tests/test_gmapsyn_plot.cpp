@@ -9,7 +9,7 @@
 
 #include "fortio.h"
 #include "gmapsyn_plot.h"
-#include "gmapsyn_test_maps.h"
+#include "gmapsyn_plot_fixture.h"
 
 namespace {
 
@@ -18,36 +18,7 @@ namespace hl = winteracter::headless;
 using gmapsyn_parametros::map_data;
 using gmapsyn_parametros::view_settings;
 
-class PlotMode : public ::testing::Test {
- protected:
-  void SetUp() override {
-    dir = std::filesystem::temp_directory_path() / ("gmapsyn_plot_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
-    gmapsyn_test::fresh_viewer();
-    wi::close_main_window();  // the program's window: menu, main toolbar, status bar
-    wi::main_window_options options;
-    options.title = "Graphic Mapsyn Program";
-    options.menu = &gmapsyn_resources::main_menu();
-    options.toolbars = {&gmapsyn_resources::main_toolbar()};
-    wi::open_main_window(options);
-    wi::set_status_parts({5000, 3000, -1});
-    gmapsyn_test::write_map((dir / "job.bin").string(), gmapsyn_test::map_spec{});
-    gmapsyn_test::load((dir / "job.bin").string());
-    ASSERT_FALSE(gmapsyn_parametros::gmapsyn_state.error_flag);
-    menu_plot::plot_settings = {};
-    for (int k = 0; k < 20; ++k) {
-      view_settings.level_style[k].colour = 197 + k;
-      wi::set_palette(197 + k, 10 * k, 255 - 10 * k, 0);
-    }
-    hl::clear_transcript();
-  }
-  void TearDown() override { std::filesystem::remove_all(dir); }
-  static bool has_line(const std::string& line) {
-    const auto& t = hl::transcript();
-    return std::find(t.begin(), t.end(), line) != t.end();
-  }
-  std::filesystem::path dir;
-};
+using gmapsyn_test::PlotMode;
 
 TEST_F(PlotMode, TheLoopDrawsEachModeAndLeavesTheShellAsItWas) {
   ASSERT_TRUE(hl::load_script("command 40074\ncommand 40075\ncommand 40006\ncommand 40031\ncommand 40033\n"));
@@ -310,7 +281,7 @@ TEST_F(PlotMode, TheDrawingsOfASmallMapMatchTheirGoldens) {
   std::string picture;
   for (int mode : {1, 2, 3}) {
     menu_plot::plot_settings.plot_mode = mode;
-    menu_plot::plot_settings.n_levels = 4;
+    view_settings.n_levels = 4;
     menu_plot::plot_settings.legends_on = mode == 2;
     hl::clear_transcript();
     menu_plot::draw_plot_pg();

@@ -126,6 +126,23 @@ class canvas : public QWidget {
   int window_;
 };
 
+// A colour swatch of a dialog: a press on it comes as a mouse-down message of the dialog
+// naming the swatch.
+class swatch_label : public QLabel {
+ public:
+  swatch_label(int dialog, int field) : dialog_(dialog), field_(field) {}
+
+ protected:
+  void mousePressEvent(QMouseEvent* e) override {
+    const Qt::MouseButton b = e->button();
+    const int button = b == Qt::LeftButton ? 1 : b == Qt::RightButton ? 2 : b == Qt::MiddleButton ? 3 : 0;
+    queue_message(msg_mouse_down, message_record{dialog_, button, field_, 0, 0});
+  }
+
+ private:
+  int dialog_, field_;
+};
+
 // A top-level window whose close box becomes a close request.
 template <class Base>
 class closing : public Base {
@@ -711,7 +728,7 @@ class qt_backend final : public backend {
           break;
         }
         case field_kind::swatch: {
-          auto* l = new QLabel;
+          auto* l = new swatch_label(id, fid);
           l->setMinimumSize(24, 16);
           l->setAutoFillBackground(true);
           w = l;
