@@ -228,7 +228,8 @@ void lecture_fichier_rietan2000_pat() {
       if (pv.AHIGH(e) < pv.ALOW(e)) std::swap(pv.ALOW(e), pv.AHIGH(e));
     } else if (begins(line, "X")) {
       break;
-    } else {
+    } else if (!begins(line, "END")) {
+      // (The "END" of a region section, whose two lines were read above, is no header.)
       pv.Lecture_ok = false;
       return;
     }
