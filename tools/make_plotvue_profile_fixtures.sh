@@ -50,3 +50,6 @@ cp "$top/tests/data/anomalous/sim_12.prf" "$out/sim_12.prf"
 for f in "$out"/*.prf; do
   /usr/bin/python3 "$top/tools/plotvue_profile_numpy.py" "$f" > "${f%.prf}.numpy"
 done
+# Files of 9 and 16 phases written by gfortran (tools/plotvue_multiphase_prf.f90).
+gfortran -o "$work/multiphase" "$top/tools/plotvue_multiphase_prf.f90"
+(cd "$out" && "$work/multiphase")

@@ -144,3 +144,38 @@ TEST_F(ProfileReaders, RefinementProgramFilesMatchNumpy) {
 }
 
 }  // namespace
+
+namespace {
+
+// Files of many phases (tools/plotvue_multiphase_prf.f90): the counts over two records,
+// a phase of each reflection from 16 rows of marks or from the packed codes, a vector of
+// phase 9; a code too wide for its field refuses the file, naming its line.
+TEST_F(ProfileReaders, ManyPhases) {
+  ASSERT_TRUE(read_profile(prf_dir + "multi16_tab.prf")) << hl::transcript_text();
+  EXPECT_EQ(pv.NPHASE, 16);
+  ASSERT_EQ(pv.nombre_de_points(4), 16);
+  EXPECT_EQ(pv.nombre_de_points(1), 20);
+  for (int j = 1; j <= 16; ++j) EXPECT_EQ(pv.num_phase(j), j) << j;
+  EXPECT_EQ(pv.I_vect_K(9), 1);
+  EXPECT_EQ(pv.vecteur_k(9, 1), "[   0.50000   0.00000   0.50000]");
+  EXPECT_EQ(pv.hkl(16), "( 16  0-16)");
+
+  pv.Npat = pv.nb_pattern_to_plot = 0;
+  ASSERT_TRUE(read_profile(prf_dir + "multi9_3111.prf")) << hl::transcript_text();
+  EXPECT_EQ(pv.NPHASE, 9);
+  ASSERT_EQ(pv.nombre_de_points(4), 9);
+  for (int j = 1; j <= 9; ++j) {
+    EXPECT_EQ(pv.num_phase(j), j) << j;
+    EXPECT_EQ(pv.hkl(j), pvu_prf::hkl_text(j, 1, -1)) << j;
+  }
+  EXPECT_FLOAT_EQ(pv.Y(20, 1), 120.0f);
+
+  pv.Npat = pv.nb_pattern_to_plot = 0;
+  hl::clear_transcript();
+  EXPECT_FALSE(read_profile(prf_dir + "multi16_3111.prf"));
+  EXPECT_EQ(plotvue_test::transcript_lines_with("Error reading the reflection codes (line 14)").size(), 1u)
+      << hl::transcript_text();
+  EXPECT_EQ(pv.Npat, 0);
+}
+
+}  // namespace
