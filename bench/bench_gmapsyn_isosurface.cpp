@@ -1,13 +1,20 @@
 // The isosurface mesh of a 64^3 and a 128^3 periodic map (whole cell, step 1,
 // one level), reported per cell as ns_per_cell with the vertices kept.
 // tools/time_isosurface_skimage.py times skimage's marching cubes on the same
-// grids for the side-by-side figure.
+// grids for the side-by-side figure.  Then one drag step of the viewer at the
+// full 150000 vertices: the turn of every vertex and the redraw into the view
+// bitmap on the headless kit (whose transcript is cleared between steps).
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <vector>
 
 #include "TSLB_Isosurface.h"
+#include "gmapsyn_iso.h"
+#include "gmapsyn_parametros.h"
+#include "gmapsyn_plot.h"
+#include "winteracter.h"
+#include "winteracter_headless.h"
 
 namespace {
 
@@ -41,6 +48,41 @@ void mesh(benchmark::State& state) {
   state.counters["vertices"] = r.kept;
 }
 BENCHMARK(mesh)->Arg(64)->Arg(128)->Unit(benchmark::kMillisecond);
+
+// The viewer with the mesh of the 128^3 map (the full capacity) as its surface.
+void full_surface() {
+  namespace gp = gmapsyn_parametros;
+  winteracter::headless::reset();
+  winteracter::main_window_options o;
+  o.title = "bench";
+  winteracter::open_main_window(o);
+  const auto rho = cosine_map(128);
+  auto& iso = gp::iso_data;
+  iso.iso_mesh.assign(iso_surfaces::mesh_capacity, {});
+  const std::vector<float> level{0.4f};
+  std::vector<int> counts(1);
+  iso.iso_mesh_count = iso_surfaces::calculate_mesh(rho, level, "TT", counts, iso.iso_mesh).kept;
+  for (auto& p : iso.iso_mesh)  // a cell of 10 angstrom about its centre
+    for (int c = 0; c < 3; ++c) p[c] = 10.0f * (p[c] - 0.5f);
+  gp::view_settings.frame_box = {-7.0f, 7.0f, -7.0f, 7.0f};
+  menu_plot::plot_settings.plot_mode = 4;
+  menu_plot::plot_settings.mouse_button = 1;
+  menu_plot::plot_settings.last_pointer = {0.0f, 0.0f};
+}
+
+void drag_step(benchmark::State& state) {
+  full_surface();
+  float x = 0.0f;
+  for (auto _ : state) {
+    x += 0.05f;
+    menu_plot::iso_mousemove(x, 0.02 * x);  // a turn about y and about x, then the redraw
+    state.PauseTiming();
+    winteracter::headless::clear_transcript();
+    state.ResumeTiming();
+  }
+  state.counters["vertices"] = gmapsyn_parametros::iso_data.iso_mesh_count;
+}
+BENCHMARK(drag_step)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -226,6 +226,8 @@ void init_var_graf() {
   v.user_colours_on = false;
   v.plane_on = false;
   molecule_data.molecule_view_on = false;
+  iso_data.iso_sigma_level = 1.5f;
+  iso_data.iso_box_active = false;
 }
 
 void init_graf() {

@@ -75,11 +75,21 @@ struct molecule_data_type {
   vec3 view_centre{};
 };
 
-// The isosurface's orientation and mesh vertices (orthogonal, angstrom).
+// The isosurface of the viewer: its level, its mesh (x, y, z orthogonal in
+// angstrom relative to the view centre after a build, then turned and scaled
+// in place; row 4 the polygon kind), the product of the mouse rotations and
+// the box the Limits command restricts it to.
+using iso_vertex = std::array<float, 4>;
 struct iso_data_type {
-  mat3 iso_rotation{{{1.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f}, {0.0f, 0.0f, 1.0f}}};
-  std::vector<vec3> iso_mesh;
+  float iso_sigma_level = 1.5f;  // in sigmas above the map's average
+  std::vector<iso_vertex> iso_mesh;  // sized once to the mesh capacity
   int iso_mesh_count = 0;
+  bool iso_mesh_cut = false;  // groups were left out: the mesh is full
+  mat3 iso_rotation{{{1.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f}, {0.0f, 0.0f, 1.0f}}};
+  bool iso_box_active = false;
+  std::array<float, 6> iso_box{};  // x1, x2, y1, y2, z1, z2 (fractions)
+  vec3 iso_box_centre{};           // as typed (fractions), then orthogonal
+  float iso_box_range = 0.0f;      // angstrom
 };
 
 extern map_data_type map_data;

@@ -116,6 +116,7 @@ void prep_plotting(bool fourier_run) {
   }
   load_binary_map();
   if (s.error_flag) return;
+  s.map_file = s.file_kind == 2 ? s.ascii_file : s.binary_file;
   winteracter::set_menu_enabled(res::cmd_fourier, s.file_kind != 0);
   for (int id : {res::cmd_plot, res::popup_calc, res::popup_edit, res::cmd_save, res::cmd_printfile})
     winteracter::set_menu_enabled(id, true);

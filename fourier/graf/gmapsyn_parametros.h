@@ -34,6 +34,7 @@ struct gmapsyn_state_type {
   std::string output_file;
   std::string binary_file;
   std::string ascii_file;
+  std::string map_file;  // the file the map shown was loaded from (binary or ASCII map)
   std::string wmf_file;
   std::string ps_file;
   std::string dir_file_folder;

@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "fortio.h"
+#include "gmapsyn_iso.h"
 #include "gmapsyn_operations.h"
+#include "gmapsyn_output.h"
 #include "gmapsyn_parametros.h"
 #include "TSLB_io_mess.h"
 #include "winteracter.h"
@@ -157,7 +159,7 @@ void reform_contour(const std::array<std::array<double, 2>, 4>& p, int layout) {
 
 void redraw() {
   if (plot_settings.plot_mode == 4) {
-    wi::program_note("stand-in: isosurface drawing");
+    draw_isosurface();
     return;
   }
   draw_plot_pg();
@@ -166,6 +168,11 @@ void redraw() {
 void set_mode(int mode) {
   auto& ps = plot_settings;
   if (mode == ps.plot_mode) return;
+  if (mode == 4) {
+    proc_iso();
+    return;
+  }
+  if (ps.plot_mode == 4) leave_isosurface(mode);
   if (ps.plot_mode == 3 && mode != 3) {
     wi::enable_message(wi::msg_mouse_up, false);
     wi::enable_message(wi::msg_mouse_move, false);
@@ -185,6 +192,7 @@ void set_mode(int mode) {
 void leave_plot_mode() {
   auto& ps = plot_settings;
   free_cell_atoms();
+  gmapsyn_parametros::iso_data.iso_box_active = false;
   if (ps.view_bitmap) wi::delete_bitmap(ps.view_bitmap);
   ps.view_bitmap = 0;
   wi::set_cursor(wi::cursor_arrow);
@@ -418,6 +426,10 @@ void proc_show() {
 void proc_mousemove(double x, double y) {
   auto& ps = plot_settings;
   auto& v = view_settings;
+  if (ps.plot_mode == 4) {
+    iso_mousemove(x, y);
+    return;
+  }
   if (ps.plot_mode == 3) {
     const float px = static_cast<float>(x), py = static_cast<float>(y);  // as the press was kept
     const float dx = px - ps.last_pointer[0], dy = py - ps.last_pointer[1];
@@ -698,7 +710,11 @@ void proc_clear() {
   v.user_level_limits = false;
   ps.add_count = 1;
   v.layer = {1, 1, 1};
-  if (ps.plot_mode != 4) {
+  if (ps.plot_mode == 4) {
+    iso_reset();
+    return;
+  }
+  {
     for (int id : {cmd_view_axis, cmd_layer_up, cmd_layer_down, cmd_adding, cmd_simulation, cmd_pointer, cmd_atoms, cmd_ascii})
       wi::set_menu_enabled(id, true);
     wi::set_menu_checked(cmd_atoms, false);
@@ -767,7 +783,7 @@ bool plot_command(int id) {
     case cmd_adding: proc_summ(); break;
     case cmd_simulation: proc_simul(); break;
     case cmd_reset: proc_clear(); break;
-    case cmd_limits: proc_limits(); break;
+    case cmd_limits: ps.plot_mode == 4 ? iso_limits() : proc_limits(); break;
     case cmd_background: proc_gback(); break;
     case cmd_foreground: proc_gfor(); break;
     case cmd_exit_plot: return false;
@@ -775,9 +791,10 @@ bool plot_command(int id) {
     case cmd_levels: proc_levels(); break;
     case cmd_atoms: proc_atoms(); break;
     case cmd_plane: proc_plane(); break;
-    case cmd_print: case cmd_wmf: case cmd_ps: case cmd_ascii:
-      wi::program_note("stand-in: plot command " + std::to_string(id));
-      break;
+    case cmd_print: proc_print(); break;
+    case cmd_wmf: proc_wmf(); break;
+    case cmd_ps: proc_ps(); break;
+    case cmd_ascii: proc_ascii(); break;
     default: break;
   }
   return true;
@@ -804,7 +821,9 @@ void menu_plotting() {
   wi::clear_area(0);
   if (ps.view_bitmap) wi::delete_bitmap(ps.view_bitmap);
   ps.view_bitmap = wi::copy_window_bitmap(0);
-  if (gmapsyn_state.os_name.rfind("UNIX", 0) == 0) redraw();
+  // a stay that ended in isosurface mode comes back to it with the surface of this map
+  if (ps.plot_mode == 4) enter_isosurface();
+  else if (gmapsyn_state.os_name.rfind("UNIX", 0) == 0) redraw();
   for (;;) {
     int type = 0;
     wi::message_record m;

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "TSLB_io_mess.h"
+#include "gmapsyn_iso.h"
 #include "gmapsyn_parametros.h"
 #include "gmapsyn_plot.h"
 #include "winteracter.h"
@@ -137,7 +138,7 @@ wi::message_record dialog_message(int dialog, int& type) {
 void proc_levels() {
   auto& v = view_settings;
   if (plot_settings.plot_mode == 4) {
-    wi::program_note("stand-in: isosurface levels");
+    iso_levels();
     return;
   }
   // Sigma levels need a sigma: a flat map offers density values only.

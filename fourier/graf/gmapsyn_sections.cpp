@@ -224,8 +224,11 @@ void oriented_view() {
   if (mol.molecule_view_on && mol.molecule_count >= 1)
     for (int k = 0; k < mol.molecule_count && k < static_cast<int>(mol.at_bonds_o.size()); ++k)
       mol.at_bonds_o[static_cast<std::size_t>(k)] = times(r, mol.at_bonds_o[static_cast<std::size_t>(k)]);
-  for (int k = 0; k < iso_data.iso_mesh_count && k < static_cast<int>(iso_data.iso_mesh.size()); ++k)
-    iso_data.iso_mesh[static_cast<std::size_t>(k)] = times(r, iso_data.iso_mesh[static_cast<std::size_t>(k)]);
+  for (int k = 0; k < iso_data.iso_mesh_count && k < static_cast<int>(iso_data.iso_mesh.size()); ++k) {
+    auto& p = iso_data.iso_mesh[static_cast<std::size_t>(k)];
+    const vec3 t = times(r, {p[0], p[1], p[2]});
+    p = {t[0], t[1], t[2], p[3]};
+  }
 }
 
 int icol(float v, float vmin, float vmax) {

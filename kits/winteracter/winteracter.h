@@ -357,6 +357,42 @@ void units_to_pixel(double x, double y, int& px, int& py);
 // Renders a window or bitmap to a PNG file (the Qt backend; false elsewhere).
 bool save_png(int window_or_bitmap, bool is_bitmap, std::string_view file);
 
+// ---------------------------------------------------------------------- hard copy --
+
+// A hard copy puts what is drawn between hardcopy_start and hardcopy_end (on any target;
+// clearing a whole target starts the picture afresh) on a device: the printer, a
+// placeable Windows metafile or an encapsulated level-2 PostScript file.  The picture
+// keeps the proportions of the target it was drawn on and takes the size of options 1
+// and 2 in device units (dots at 300 per inch for the files).
+inline constexpr int hardcopy_postscript = 2;
+inline constexpr int hardcopy_printer = 10;
+inline constexpr int hardcopy_metafile = 11;
+void hardcopy_select(int device);
+int hardcopy_device();
+// Options: 1 width, 2 height (device units; 0 the device's size), 6 background (2 paints
+// a cleared area in its colour, other values leave the paper white).  They hold for the
+// next hard copy and are reset by its end.
+inline constexpr int hardcopy_width = 1;
+inline constexpr int hardcopy_height = 2;
+inline constexpr int hardcopy_background = 6;
+void hardcopy_option(int option, int value);
+// Information: 91 and 92 the printer's page width and height (its device units), 101 and
+// 102 the size of a file hard copy (A4 landscape at 300 dots per inch).  0 for another
+// item.
+inline constexpr int info_printer_width = 91;
+inline constexpr int info_printer_height = 92;
+inline constexpr int info_hardcopy_width = 101;
+inline constexpr int info_hardcopy_height = 102;
+int hardcopy_info(int item);
+// Starts a hard copy into file (the printer's: blank).
+void hardcopy_start(std::string_view file);
+// Ends it: the file is written (beside it first, renamed over it when complete) or the
+// page printed.  False, with error err_hardcopy and its reason in hardcopy_error(), when
+// the file cannot be written or no printer takes the page; no partial file is left.
+inline constexpr int err_hardcopy = 14;
+bool hardcopy_end();
+std::string hardcopy_error();
+
 // ----------------------------------------------------------------------- services --
 
 struct start_result {

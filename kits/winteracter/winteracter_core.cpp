@@ -315,6 +315,9 @@ void record_op(draw_op op) {
   display_list* list = target_list();
   if (!list) return;
   if (recording()) note("draw " + dump_op(op));
+  int w = 0, h = 0;
+  target_size(w, h);
+  hardcopy_capture(op, w, h);
   list->ops.push_back(std::move(op));
   if (!k.target_bitmap) current().repaint(k.target_window);
 }
@@ -457,6 +460,7 @@ void reset_kit() {
   k.angle = 0;
   k.justify = justify_left;
   k.browser.clear();
+  hardcopy_reset();
 }
 
 }  // namespace detail
@@ -1309,7 +1313,10 @@ void clear_area(std::optional<int> palette_entry) {
   display_list* list = target_list();
   if (!list) return;
   // clearing the whole target forgets what was drawn on it
-  if (v.area[0] <= 0 && v.area[1] <= 0 && v.area[2] >= 1 && v.area[3] >= 1) list->ops.clear();
+  if (v.area[0] <= 0 && v.area[1] <= 0 && v.area[2] >= 1 && v.area[3] >= 1) {
+    list->ops.clear();
+    hardcopy_restart();
+  }
   draw_op op;
   op.kind = op_kind::clear;
   op.rgb = k.palette[palette_entry.value_or(0) & 255];

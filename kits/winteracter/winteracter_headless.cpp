@@ -10,6 +10,7 @@
 #include <stdexcept>
 
 #include "winteracter_headless.h"
+#include "winteracter_hardcopy.h"
 #include "winteracter_internal.h"
 
 namespace winteracter {
@@ -272,6 +273,18 @@ class headless_backend final : public detail::backend {
   }
   bool print_text(const std::string&) override {
     add_line("printed (headless)");
+    return true;
+  }
+  void printer_page(int& width, int& height) override {
+    width = data().settings.printer_width;
+    height = data().settings.printer_height;
+  }
+  bool print_picture(const hardcopy::picture& p, std::string& why) override {
+    if (!data().settings.printer_available) {
+      why = "No printer is available";
+      return false;
+    }
+    add_line("printed picture (headless) " + std::to_string(p.width) + " x " + std::to_string(p.height));
     return true;
   }
 

@@ -59,6 +59,8 @@ struct settings_type {
   int os_code = os_unix;  // os_windows to test the programs' Windows branches
   clock_type clock{};
   bool start_processes = true;  // false: start_command only records
+  int printer_width = 2480, printer_height = 3508;  // the printer's page (A4, 300 dpi)
+  bool printer_available = true;  // false: no printer takes a page
 };
 settings_type& settings();
 

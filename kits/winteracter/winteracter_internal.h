@@ -11,6 +11,10 @@
 
 #include "winteracter.h"
 
+namespace winteracter::hardcopy {
+struct picture;
+}
+
 namespace winteracter::detail {
 
 // ---------------------------------------------------------------- display lists --
@@ -154,6 +158,14 @@ class backend {
   virtual bool choose_colour(int& rgb) = 0;
   virtual bool printer_options() = 0;
   virtual bool print_text(const std::string& file) { (void)file; return false; }
+  // The printer's page in its device units (A4 portrait at 300 dots per inch when none
+  // tells), and a picture printed on it: false, with the reason, when no printer took it.
+  virtual void printer_page(int& width, int& height) { width = 2480, height = 3508; }
+  virtual bool print_picture(const hardcopy::picture& picture, std::string& why) {
+    (void)picture;
+    why = "No printer is available";
+    return false;
+  }
 
   // Blocks until the next message (the headless backend takes it from its script).
   virtual bool next_message(pending_message& m) = 0;
@@ -225,6 +237,11 @@ struct quiet_notes {
   quiet_notes(const quiet_notes&) = delete;
   quiet_notes& operator=(const quiet_notes&) = delete;
 };
+// The hard copy: an operation drawn while one runs (on a target of this size), a whole
+// target cleared (the picture starts afresh) and the kit's reset.
+void hardcopy_capture(const draw_op& op, int target_width, int target_height);
+void hardcopy_restart();
+void hardcopy_reset();
 // Path shown in transcripts: relative to the run's start folder.
 std::string shown_path(const std::string& path);
 

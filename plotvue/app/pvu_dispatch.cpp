@@ -16,6 +16,8 @@
 #include "pvu_log.h"
 #include "pvu_set.h"
 #include "pvu_text.h"
+#include "pvu_toolbar.h"
+#include "pvu_xspace.h"
 #include "realwin.h"
 
 using plotvue_params::pv;
@@ -363,18 +365,6 @@ bool file_plot_options(int command) {
     case 501: wavelengths(); return true;
     case 401: automatic_searches(true); return true;
     case 404: automatic_searches(false); return true;
-    case 2013:
-    case 2014:
-      if (pv.file_.DK3Q) {
-        int step = command == 2013 ? -1 : 1;
-        bool end = false;
-        plot_another_hkl(step, end);
-        return true;
-      }
-      return false;  // the cyclic reflection following of the other commands
-    case 2031: hklrama("rewind"); return true;
-    case 2032: hklrama("stop"); return true;
-    case 2033: hklrama("forward"); return true;
     case 303:
       dialog_box_grille();
       if (pv.log_file) {
@@ -437,7 +427,9 @@ bool rw_control(int& command, int& window, int& wparam, int& lparam) {
   (void)wparam;
   (void)lparam;
   const int number = command;
-  if (file_plot_options(number) || open_command(number) || text_command(number)) return true;
+  if (file_plot_options(number) || open_command(number) || text_command(number) ||
+      pvu_toolbar::toolbar_command(number) || x_space_command(number))
+    return true;
   if (other_menu_command(number)) {
     other_command(number);
     return true;

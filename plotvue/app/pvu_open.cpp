@@ -132,7 +132,10 @@ void open_pattern(bool raw) {
     write_log_file("          file name: " + fortio::trim(pv.file_name));
   }
   lecture_fichier();
-  if (!pv.Lecture_ok) return;
+  if (!pv.Lecture_ok) {
+    native_to_shown();  // the patterns held go back to the space shown
+    return;
+  }
   native_to_shown();
   if (!raw && pv.file_.INSTRM14) pv.scroll_name.INSTRM14 = pv.scroll_name.selected;
   dessin();

@@ -28,7 +28,6 @@ bool reader_counts_patterns = false;
 bool spx_multi_loaded = false;
 int k2r_counters = 0;
 bool fwhm_plot = false, irf_fwhm_plot = false;
-bool show_indices = false;
 
 // ------------------------------------------------------------------------ unit 1 --
 
@@ -629,6 +628,6 @@ void pvu_file::read_reflections_file() {
   pv.nombre_de_points(k) = n;
   pv.Lecture_ok = true;
   pv.reflexion_file = true;
-  show_indices = true;
+  pv.indices_hkl.write = true;  // the labels are written at the marks
   pv.write_position = false;
 }

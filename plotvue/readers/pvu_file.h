@@ -60,8 +60,6 @@ extern bool spx_multi_loaded;
 extern int k2r_counters;
 // FWHM curves shown (set by the FWHM tools; they choose the Y legend).
 extern bool fwhm_plot, irf_fwhm_plot;
-// Reflection indices are written at the marks (set by a reflections file).
-extern bool show_indices;
 
 // The formats whose reader is built; the others are refused with a message.
 bool reader_available(int format);

@@ -47,8 +47,6 @@ void display_file_infos();
 void automatic_search();
 // Centroids of the current pattern, drawn into the context.
 void calcul_centroide(int context);
-// Places the difference curve and the reflection rows of a refinement profile.
-void position_y3y4();
 // The mouse callbacks the plot cycle installs: the default zoom mode, then one per tool.
 int mouse_zoom(const realwin::mouse_event& event);
 int mouse_background(const realwin::mouse_event& event);
@@ -61,6 +59,10 @@ int cwl_peakmod_proc(const realwin::mouse_event& event);
 int tof_peakmod_proc(const realwin::mouse_event& event);
 // The mouse callback of a text window: a drag selects text.
 int drag_proc(const realwin::mouse_event& event);
+// ---- external programs: the reflection followed in a cyclic refinement's list (step -1
+// or +1), and the structure viewer ("manu": on a viewer file the user chooses)
+void plot_following_hkl(int step);
+void launch_pn_studio(std::string_view mode);
 // ---- plot-settings dialogs
 void dialog_box_select_sections();
 void dialog_box_select_detecteurs();
@@ -132,22 +134,5 @@ extern std::function<void(const std::string& call)> on_call;
 // ---- file-opening calls (the format dialogs are built: pvu_box0.h)
 void pnmic_dialog_box();
 void lecture_fichier_pvu();
-void shift_calc(std::string_view axis, float value);
-void offset_calc(std::string_view axis, float value);
-// Adds the amount to every X (axis "X") or Y value of one pattern.
-void offset_calc(std::string_view axis, float value, int pattern);
-// ---- X conversions of all patterns, in place
-void passage_q_2theta();
-void passage_2theta_q();
-void passage_d_2theta();
-void passage_2theta_d();
-void passage_d_q_q_d();
-void passage_d_tof();
-void passage_tof_d();
-void passage_q_energy();
-void passage_energy_q();
-void passage_energy_d_d_energy();
-void passage_s_q();
-void passage_q_s();
-void multiplication_x(float factor);
+#include "pvu_xscale.h"  // shift_calc, offset_calc, position_y3y4
 

@@ -130,7 +130,6 @@ void display_file_infos() {
 
 
 
-void display_liste_reflexions() { note("display_liste_reflexions"); }
 
 void automatic_search() { note("automatic_search"); }
 
@@ -144,29 +143,10 @@ void create_reading_data_box(std::string_view state) { note("create_reading_data
 void close_reading_data_box() { note("close_reading_data_box"); }
 
 void lecture_fichier_pvu() { reader("lecture_fichier_pvu"); }
-void shift_calc(std::string_view axis, float value) { note("shift_calc " + std::string(axis) + " " + std::to_string(value)); }
-void offset_calc(std::string_view axis, float value) { note("offset_calc " + std::string(axis) + " " + std::to_string(value)); }
-void offset_calc(std::string_view axis, float value, int pattern) {
-  note("offset_calc " + std::string(axis) + " " + std::to_string(value) + " " + std::to_string(pattern));
-}
-void passage_q_2theta() { note("passage_q_2theta"); }
-void passage_2theta_q() { note("passage_2theta_q"); }
-void passage_d_2theta() { note("passage_d_2theta"); }
-void passage_2theta_d() { note("passage_2theta_d"); }
-void passage_d_q_q_d() { note("passage_d_q_q_d"); }
-void passage_d_tof() { note("passage_d_tof"); }
-void passage_tof_d() { note("passage_tof_d"); }
-void passage_q_energy() { note("passage_q_energy"); }
-void passage_energy_q() { note("passage_energy_q"); }
-void passage_energy_d_d_energy() { note("passage_energy_d_d_energy"); }
-void passage_s_q() { note("passage_s_q"); }
-void passage_q_s() { note("passage_q_s"); }
-void multiplication_x(float factor) { note("multiplication_x " + fortio::edit("F3.1", factor)); }
 
-void display_reflexion_text(int context) { note("display_reflexion_text " + std::to_string(context)); }
-void liste_hkl() { note("liste_hkl"); }
+void plot_following_hkl(int step) { note("plot_following_hkl " + std::to_string(step)); }
+void launch_pn_studio(std::string_view mode) { note("launch_pn_studio " + std::string(mode)); }
 void calcul_centroide(int context) { note("calcul_centroide " + std::to_string(context)); }
-void position_y3y4() { note("position_y3y4"); }
 
 namespace {
 int mouse_standin(const char* name, const realwin::mouse_event& event) {

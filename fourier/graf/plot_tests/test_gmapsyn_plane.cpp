@@ -6,6 +6,7 @@
 #include <cmath>
 #include <fstream>
 #include <map>
+#include <numbers>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -129,6 +130,11 @@ TEST_F(PlotMode, ThePlaneDialogShowsThePlaneAndKeepsItOnBadPoints) {
   const float length = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
   EXPECT_NE(wi::status_text(1).find(fortio::write_str("(f12.3)", constant - 0.1f * length) + " = 0"),
             std::string::npos);
+  // adding on a plane: a blank status text
+  ASSERT_TRUE(hl::load_script("press 1\n"));
+  menu_plot::proc_summ();
+  EXPECT_TRUE(view_settings.adding_on);
+  EXPECT_EQ(wi::status_text(1), std::string(100, ' '));
   // degenerate points and Cancel leave the plane as it was
   const auto box = view_settings.plane_box;
   ASSERT_TRUE(hl::load_script("text 1098 \"0.5\"\ntext 1099 \"0.5\"\ntext 1100 \"0.5\"\ntext 1101 \"1\"\n"
@@ -264,6 +270,33 @@ TEST_F(PlotMode, ThePointerReadsTrueShapeAndPlaneSectionsAsScipyDoes) {
       view_settings.layer = {1, std::stoi(row[2]), 1};
       menu_plot::draw_plot_pg();
       for (int k = 0; k < 4; ++k) EXPECT_NEAR(view_settings.frame_box[k], num(row, 3 + k), 1e-4) << k;
+      // the two masked triangles cover what the box holds beyond the parallelogram:
+      // a |cos beta| / c of its area
+      double masked = 0, frame = 0;
+      int triangles = 0;
+      std::istringstream picture(hl::dump_window(0));
+      for (std::string line; std::getline(picture, line);) {
+        std::istringstream w(line);
+        std::string kind;
+        w >> kind;
+        if (kind != "polygon") continue;
+        std::vector<double> xy;
+        for (std::string t; w >> t && t != "rgb";) xy.push_back(std::stod(t));
+        std::string rgb, rest;
+        w >> rgb;
+        std::getline(w, rest);
+        double area = 0;
+        for (std::size_t k = 0; k + 1 < xy.size(); k += 2) {
+          const std::size_t n = (k + 2) % xy.size();
+          area += xy[k] * xy[n + 1] - xy[n] * xy[k + 1];
+        }
+        const bool background = rgb == std::to_string(wi::palette_rgb(0));
+        if (xy.size() == 6 && background && rest.find("solid") != std::string::npos) masked += std::abs(area) / 2, ++triangles;
+        if (xy.size() == 10 && rest.find("hollow") != std::string::npos) frame = std::abs(area) / 2;
+      }
+      EXPECT_EQ(triangles, 2);
+      ASSERT_GT(frame, 0);
+      EXPECT_NEAR(masked / frame, 5 * std::abs(std::cos(110 * std::numbers::pi / 180)) / 7, 2e-3);
       for (std::size_t s = r + 1; s < rows.size() && rows[s][0] == "s"; ++s) {
         const auto& node = rows[s];
         const double u = view_settings.frame_box[0] + view_settings.frame_step[0] * (std::stoi(node[1]) - 1);

@@ -295,4 +295,34 @@ TEST_F(PlotMode, TheDrawingsOfASmallMapMatchTheirGoldens) {
   EXPECT_EQ(picture, expected.str());
 }
 
+// A run of the viewer's commands on the small map with the dialogs answered by a script:
+// levels (6, colour set 2, level 2 dotted), legends, atoms and a layer up in contour lines,
+// the pointer, then filled contours on a plane through three points.  Its transcript and
+// the pictures after the two stretches; GMAPSYN_UPDATE=1 writes the golden instead.
+TEST_F(PlotMode, ARunOfTheViewersCommandsMatchesItsGolden) {
+  ASSERT_TRUE(hl::load_script("text 1088 \"6\"\npress 1243\nradio 1221\npress 1\npress 1244\n"
+                              "text 1246 \"2\"\nradio 1248\npress 1254\npress 1\n"
+                              "text 1095 \"0\"\ntext 1096 \"0\"\ntext 1097 \"0.2\"\n"
+                              "text 1098 \"1\"\ntext 1099 \"0\"\ntext 1100 \"0.6\"\n"
+                              "text 1101 \"0\"\ntext 1102 \"1\"\ntext 1103 \"0.4\"\npress 1\n"));
+  std::string run;
+  for (int id : {menu_plot::cmd_levels, menu_plot::cmd_legends, menu_plot::cmd_atoms, menu_plot::cmd_layer_up,
+                 menu_plot::cmd_pointer})
+    ASSERT_TRUE(menu_plot::plot_command(id));
+  menu_plot::proc_mousemove(0.4, 0.3);
+  run += hl::transcript_text() + hl::dump_window(0);
+  hl::clear_transcript();
+  for (int id : {menu_plot::cmd_filled, menu_plot::cmd_plane}) ASSERT_TRUE(menu_plot::plot_command(id));
+  menu_plot::proc_mousemove(1.0, 2.0);
+  run += hl::transcript_text() + hl::dump_window(0);
+  EXPECT_EQ(hl::script_errors(), 0);
+  EXPECT_TRUE(view_settings.plane_on);
+  const std::string golden = std::string(TESS_DATA_DIR) + "/gmapsyn/plot_run_small_map.txt";
+  if (std::getenv("GMAPSYN_UPDATE")) std::ofstream(golden, std::ios::binary) << run;
+  std::ifstream in(golden, std::ios::binary);
+  std::stringstream expected;
+  expected << in.rdbuf();
+  EXPECT_EQ(run, expected.str());
+}
+
 }  // namespace

@@ -311,16 +311,17 @@ TEST_F(GmapsynGeometry, OrientedViewTurnsTheMoleculeAndTheMesh) {
   mol.molecule_view_on = true;
   mol.molecule_count = 2;
   mol.at_bonds_o = {{1, 2, 3}, {-1, 0, 4}};
-  iso_data.iso_mesh = {{1, 0, 0}, {0, 1, 0}, {7, 7, 7}};
+  iso_data.iso_mesh = {{1, 0, 0, 2}, {0, 1, 0, 2}, {7, 7, 7, 2}};
   iso_data.iso_mesh_count = 2;
   go::oriented_view();  // the identity
   EXPECT_EQ(mol.at_bonds_o[1], (vec3{-1, 0, 4}));
   iso_data.iso_rotation = {{{0, -1, 0}, {1, 0, 0}, {0, 0, 1}}};
   go::oriented_view();
   EXPECT_EQ(mol.at_bonds_o[0], (vec3{-2, 1, 3}));
-  EXPECT_EQ(iso_data.iso_mesh[0], (vec3{0, 1, 0}));
-  EXPECT_EQ(iso_data.iso_mesh[1], (vec3{-1, 0, 0}));
-  EXPECT_EQ(iso_data.iso_mesh[2], (vec3{7, 7, 7}));  // beyond the count
+  using gmapsyn_parametros::iso_vertex;
+  EXPECT_EQ(iso_data.iso_mesh[0], (iso_vertex{0, 1, 0, 2}));  // the kind stays
+  EXPECT_EQ(iso_data.iso_mesh[1], (iso_vertex{-1, 0, 0, 2}));
+  EXPECT_EQ(iso_data.iso_mesh[2], (iso_vertex{7, 7, 7, 2}));  // beyond the count
   mol.molecule_view_on = false;
   go::oriented_view();
   EXPECT_EQ(mol.at_bonds_o[0], (vec3{-2, 1, 3}));

@@ -331,3 +331,76 @@ TEST(GmapsynRuns, ACutMapOrAnAsciiMapShortOfAValueIsRefusedWithOneMessage) {
 }
 
 }  // namespace
+
+namespace {
+
+// The draw lines of a transcript kept only for the picture that follows the line start:
+// the others are counted, so that the golden holds one whole display list.
+std::string one_picture(const std::string& transcript, const std::string& start) {
+  std::istringstream in(transcript);
+  std::string out, line;
+  bool in_picture = false, taken = false;
+  int dropped = 0;
+  while (std::getline(in, line)) {
+    const bool draw = line.rfind("draw ", 0) == 0;
+    if (!draw && dropped) out += "(" + std::to_string(dropped) + " draw lines)\n", dropped = 0;
+    if (!taken && line.rfind(start, 0) == 0) in_picture = true;
+    if (in_picture && line.rfind("put_bitmap", 0) == 0) in_picture = false, taken = true;
+    if (draw && !in_picture) {
+      ++dropped;
+      continue;
+    }
+    out += line + "\n";
+  }
+  return out;
+}
+
+TEST(GmapsynRuns, TheIsosurfaceOfSiliconTurnsZoomsAndGoesToItsFiles) {
+  const fs::path f = case_folder("golden_iso_si");
+  const fs::path gm = fs::path(TESS_DATA_DIR).parent_path().parent_path() / "examples" / "gmapsyn";
+  fs::copy_file(gm / "si.enl", f / "si.enl");
+  fs::current_path(f);
+  ASSERT_EQ(test_fixture::run_process(FOURIER_BINARY, {"si"}), 0);
+  fs::current_path(work);
+  const std::string map = file_text(f / "si.bin");
+  const program_run r = run_gmapsyn(
+      f,
+      "command 40076\n"
+      "mouse down 1 400 300\nmouse move 1 480 300\nmouse move 1 480 260\nmouse up 1 480 260\n"  // turns
+      "mouse down 2 400 300\nmouse move 2 420 280\nmouse up 2 420 280\n"  // turns in the screen, zooms
+      "command 40047\ntext 1256 \"1.0\"\npress 1\n"                       // a level of one sigma
+      "command 40035\ntext 1261 \"0.125\"\ntext 1262 \"0.125\"\ntext 1263 \"0.125\"\npress 1\n"
+      "command 40044\n"
+      "command 40042\nfile \"si\"\ncommand 40041\nfile \"si.wmf\"\n"
+      "command 40042\nfile \"nowhere/si\"\nbox 1\n"  // a folder that is not there
+      "command 40072\ncommand 40043\nfile \"si_z0\"\n"
+      "command 40033\ncommand 40024\n",
+      {"si.bin"}, bin_with("bin_real", FOURIER_BINARY));
+  EXPECT_EQ(r.status, 0) << r.transcript;
+  expect_golden("iso_si", one_picture(r.transcript, "message 2 window 0 40076"));
+  EXPECT_EQ(file_text(f / "si.bin"), map);
+  EXPECT_FALSE(fs::exists(f / "nowhere"));
+  EXPECT_THAT(r.transcript, HasSubstr("message_box \"Error Message\" \"The file <run>/nowhere/si.ps cannot be written\""));
+  // the section file: two header lines and the 33 x 33 nodes of the 32 x 32 layer
+  std::ifstream section(f / "si_z0.asc");
+  int lines = 0;
+  for (std::string l; std::getline(section, l);) ++lines;
+  EXPECT_EQ(lines, 2 + 33 * 33);
+  EXPECT_EQ(file_text(f / "si.ps").rfind("%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 794 596\n", 0), 0u);
+#ifdef GHOSTSCRIPT
+  const int gs = test_fixture::run_process(GHOSTSCRIPT,
+                                           {"-q", "-dNOPAUSE", "-dBATCH", "-dSAFER", "-dEPSCrop", "-sDEVICE=png16m",
+                                            "-r72", "-sOutputFile=" + (f / "si_ps.png").string(), (f / "si.ps").string()},
+                                           "", (f / "gs.out").string(), (f / "gs.err").string());
+  EXPECT_EQ(gs, 0);
+  EXPECT_EQ(file_text(f / "gs.err"), "");
+#endif
+#ifdef WMF2SVG
+  const int wmf = test_fixture::run_process(WMF2SVG, {"-o", (f / "si.svg").string(), (f / "si.wmf").string()}, "",
+                                            (f / "wmf.out").string(), (f / "wmf.err").string());
+  EXPECT_EQ(wmf, 0);
+  EXPECT_GT(count_of(file_text(f / "si.svg"), "<polygon"), 500u);
+#endif
+}
+
+}  // namespace

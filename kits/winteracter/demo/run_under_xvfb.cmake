@@ -2,7 +2,7 @@
 #   cmake -DXVFB_RUN=... -DDEMO=... -DSHOT=... -DCHECK=... -P run_under_xvfb.cmake
 # Without XVFB_RUN the demo runs on Qt's offscreen platform.  Any program of the kit runs
 # the same way: -DJOB=<file> copies that file into a fresh folder -DWORK=<folder>, where the
-# program runs with the file's name as its argument.
+# program runs with the file's name as its argument; -DEXTRA=<file> is copied beside it.
 file(REMOVE "${SHOT}")
 set(args "")
 set(folder "${CMAKE_CURRENT_BINARY_DIR}")
@@ -10,6 +10,9 @@ if(JOB)
   file(REMOVE_RECURSE "${WORK}")
   file(MAKE_DIRECTORY "${WORK}")
   file(COPY "${JOB}" DESTINATION "${WORK}")
+  if(EXTRA)
+    file(COPY "${EXTRA}" DESTINATION "${WORK}")
+  endif()
   get_filename_component(args "${JOB}" NAME)
   set(folder "${WORK}")
 endif()

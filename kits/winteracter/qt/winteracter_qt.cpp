@@ -47,9 +47,11 @@
 #ifdef WINTERACTER_HAVE_PRINT
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QPrinterInfo>
 #endif
 
 #include "qt/kit_common_qt.h"
+#include "winteracter_hardcopy.h"
 #include "winteracter_qt_render.h"
 
 namespace winteracter::qt_detail {
@@ -435,8 +437,7 @@ class qt_backend final : public backend {
   }
   bool printer_options() override {
 #ifdef WINTERACTER_HAVE_PRINT
-    if (!printer_) printer_ = std::make_unique<QPrinter>();
-    QPrintDialog dlg(printer_.get(), main_);
+    QPrintDialog dlg(&printer(), main_);
     return dlg.exec() == QDialog::Accepted;
 #else
     return false;
@@ -453,6 +454,44 @@ class qt_backend final : public backend {
     return true;
 #else
     (void)file;
+    return false;
+#endif
+  }
+  void printer_page(int& width, int& height) override {
+#ifdef WINTERACTER_HAVE_PRINT
+    QPrinter& p = printer();
+    const QRect r = p.pageLayout().paintRectPixels(p.resolution());
+    width = r.width();
+    height = r.height();
+#else
+    backend::printer_page(width, height);
+#endif
+  }
+  bool print_picture(const hardcopy::picture& picture, std::string& why) override {
+#ifdef WINTERACTER_HAVE_PRINT
+    QPrinter& p = printer();
+    if (p.outputFormat() == QPrinter::NativeFormat && QPrinterInfo::availablePrinters().isEmpty()) {
+      why = "No printer is available";
+      return false;
+    }
+    display_list shown;  // the paper stays white where the background is not painted
+    for (const auto& op : picture.list->ops) {
+      if (op.kind == op_kind::clear && !picture.background) continue;
+      shown.ops.push_back(op);
+      auto& w = shown.ops.back().line_width;
+      w = std::max(1, static_cast<int>(std::lround(w * picture.pixel)));
+    }
+    QPainter painter;
+    if (!painter.begin(&p)) {
+      why = "The printer did not take the page";
+      return false;
+    }
+    qt_detail::render(painter, shown, QSizeF(picture.width, picture.height));
+    painter.end();
+    return true;
+#else
+    (void)picture;
+    why = "This program was built without printing";
     return false;
 #endif
   }
@@ -864,6 +903,18 @@ class qt_backend final : public backend {
   std::map<int, dialog_widgets> dialogs_;
   std::string screenshot_;
 #ifdef WINTERACTER_HAVE_PRINT
+  // The printer of the desktop; WINTERACTER_PRINTER_FILE names a PDF file printed into
+  // instead.
+  QPrinter& printer() {
+    if (!printer_) {
+      printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
+      if (const char* f = std::getenv("WINTERACTER_PRINTER_FILE"); f && *f) {
+        printer_->setOutputFormat(QPrinter::PdfFormat);
+        printer_->setOutputFileName(QString::fromLocal8Bit(f));
+      }
+    }
+    return *printer_;
+  }
   std::unique_ptr<QPrinter> printer_;
 #endif
 };

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <fstream>
 #include <limits>
+#include <optional>
 #include <sstream>
 
 #include "winteracter.h"
@@ -182,6 +183,35 @@ TEST(Surface, ProjectionKeepsLengthsAndTurnsAboutTheVertical) {
   EXPECT_NEAR(h, 0.5 * std::cos(20 * M_PI / 180), 1e-12);
   v.project(0.3, -0.2, 0.4, u, h, d);
   EXPECT_NEAR(u * u + h * h + d * d, 0.09 + 0.04 + 0.16, 1e-12);
+}
+
+// The view against numpy's turn about the vertical and camera basis at the eye's elevation
+// (tests/data/winteracter/projection.txt, tools/make_winteracter_projection.py).
+TEST(Surface, ProjectionAgreesWithTheNumpyCameraAtEveryOrientation) {
+  std::ifstream in(std::string(TESS_DATA_DIR) + "/winteracter/projection.txt");
+  std::optional<pg::view3d> view;
+  int points = 0, views = 0;
+  for (std::string line; std::getline(in, line);) {
+    std::istringstream w(line);
+    std::string kind;
+    w >> kind;
+    if (kind == "view") {
+      double r = 0, e = 0;
+      w >> r >> e;
+      view.emplace(r, e);
+      ++views;
+    } else if (kind == "p" && view) {
+      double x, y, z, u, v, d, gu = 0, gv = 0, gd = 0;
+      w >> x >> y >> z >> u >> v >> d;
+      view->project(x, y, z, gu, gv, gd);
+      EXPECT_NEAR(gu, u, 1e-12) << line;
+      EXPECT_NEAR(gv, v, 1e-12) << line;
+      EXPECT_NEAR(gd, d, 1e-12) << line;
+      ++points;
+    }
+  }
+  EXPECT_EQ(views, 6);
+  EXPECT_EQ(points, 6 * 20);
 }
 
 TEST(Ticks, StepsOfOneTwoOrFiveTimesAPowerOfTen) {

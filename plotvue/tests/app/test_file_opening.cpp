@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
 
 #include "menu_module.h"
 #include "plotvue_params.h"
@@ -92,54 +93,46 @@ TEST_F(FileOpening, FormatLoopAndItsRefusals) {
             std::string::npos);
 }
 
-// Back to the native axis before the read and to the shown space after it.
+// Back to the native axis before the read and to the shown space after it: the new
+// pattern arrives on the scale shown, its wavelength or coefficient asked; a refused one
+// leaves every pattern on the native axis, with its title.
 TEST_F(FileOpening, ConversionsAroundARead) {
-  using L = std::vector<std::string>;
-  struct {
-    int space;
-    int kind;  // 0 2theta, 1 TOF, 2 energy
-    L before, after;
-    const char* legend;
-  } cases[] = {
-      {1, 0, {}, {}, "2 Theta (deg.)"},
-      {2, 0, {"passage_q_2theta"}, {"passage_2theta_q"}, "Q (\xC5-1)"},
-      {2, 1, {"passage_d_q_q_d", "passage_d_tof"}, {"passage_tof_d", "passage_d_q_q_d"}, "Q (\xC5-1)"},
-      {2, 2, {"passage_q_energy"}, {"passage_energy_q"}, "Q (\xC5-1)"},
-      {3, 0, {"passage_d_2theta"}, {"passage_2theta_d"}, "d (\xC5)"},
-      {3, 1, {"passage_d_tof"}, {"passage_tof_d"}, "d (\xC5)"},
-      {3, 2, {"passage_energy_d_d_energy"}, {"passage_energy_d_d_energy"}, "d (\xC5)"},
-      {4, 0, {"passage_s_q", "passage_q_2theta"}, {"passage_2theta_q", "passage_q_s"}, "sin Theta / lambda (\xC5-1)"},
-      {4, 1, {"passage_s_q", "passage_d_q_q_d", "passage_d_tof"}, {"passage_tof_d", "passage_d_q_q_d", "passage_q_s"},
-       "sin Theta / lambda (\xC5-1)"},
-      {4, 2, {"passage_s_q", "passage_q_energy"}, {"passage_energy_q", "passage_q_s"}, "sin Theta / lambda (\xC5-1)"},
-      {5, 0, {"multiplication_x 0.5", "passage_s_q", "passage_q_2theta"},
-       {"passage_2theta_q", "passage_q_s", "multiplication_x 2.0"}, "s = 1 / d (\xC5-1)"},
-      {5, 1, {"multiplication_x 0.5", "passage_s_q", "passage_d_q_q_d", "passage_d_tof"},
-       {"passage_tof_d", "passage_d_q_q_d", "passage_q_s", "multiplication_x 2.0"}, "s = 1 / d (\xC5-1)"},
-      {5, 2, {"multiplication_x 0.5", "passage_s_q", "passage_q_energy"},
-       {"passage_energy_q", "passage_q_s", "multiplication_x 2.0"}, "s = 1 / d (\xC5-1)"},
-  };
+  const char* legends[] = {"", "", "Q (\xC5-1)", "d (\xC5)", "sin Theta / lambda (\xC5-1)", "s = 1 / d (\xC5-1)"};
+  const char* natives[] = {"2 Theta (deg.)", "t.o.f. (microsec.)", "Energy (Kev)"};
   const std::string data = write_file("scan.xy", "10 1\n11 2\n");
   const std::string tof = write_file("scan_tof.xy", "1000 1\n1001 2\n");
-  for (const auto& c : cases) {
-    SCOPED_TRACE(std::to_string(c.space) + " " + std::to_string(c.kind));
-    pv.Npat = pv.nb_pattern_to_plot = 1;
-    pv.X_space = c.space;
-    pv.data_2theta = c.kind == 0, pv.data_tof = c.kind == 1, pv.data_energy = c.kind == 2;
-    pv.legend_X.text.clear();
-    plotvue_test::answer_format(1);
-    realwin::headless::script().file(c.kind == 1 ? tof : data);
-    standin_calls().clear();
-    realwin::headless::clear_transcript();
-    call(101);
-    L expected;
-    expected.insert(expected.end(), c.before.begin(), c.before.end());
-    expected.insert(expected.end(), c.after.begin(), c.after.end());
-    EXPECT_EQ(standin_calls(), expected);
-    EXPECT_EQ(plotvue_test::transcript_lines_with("start_autopaint").size(), 1u);  // drawn once
-    EXPECT_EQ(pv.legend_X.text, c.legend);
-    EXPECT_EQ(pv.Npat, 2);
-  }
+  for (bool answered : {true, false})
+    for (int space = 1; space <= 5; ++space)
+      for (int kind = 0; kind < 3; ++kind) {
+        SCOPED_TRACE(std::to_string(space) + " " + std::to_string(kind) + (answered ? "" : " refused"));
+        pv.Npat = pv.nb_pattern_to_plot = 1;
+        pv.nombre_de_points(1) = 0;
+        pv.X_space = space;
+        pv.data_2theta = kind == 0, pv.data_tof = kind == 1, pv.data_energy = kind == 2;
+        pv.longueur_d_onde(1) = pv.alpha1 = 1.5406f, pv.longueur_d_onde(2) = 0;
+        pv.p1(1) = kind == 1 ? 5000.0f : 60.0f, pv.p1(2) = 0;
+        pv.wl = kind == 0, pv.coef_p1 = kind != 0, pv.GLB8 = 0;
+        pv.legend_X.text = space == 1 ? natives[kind] : legends[space];
+        plotvue_test::answer_format(1);
+        realwin::headless::script().file(kind == 1 ? tof : data);
+        // the coefficient of the new t.o.f. pattern (a 2theta one has the settings'
+        // wavelength, an energy one the coefficient confirmed)
+        if (space != 1 && kind == 1)
+          realwin::headless::script().dialog(answered ? realwin::id_ok : realwin::id_cancel,
+                                             {realwin::headless::set_text(2, "5000")});
+        realwin::headless::clear_transcript();
+        call(101);
+        EXPECT_EQ(plotvue_test::transcript_lines_with("start_autopaint").size(), 1u);  // drawn once
+        EXPECT_EQ(pv.Npat, 2);
+        const bool converted = answered || space == 1 || kind != 1;
+        EXPECT_EQ(pv.X_space, converted ? space : 1);
+        EXPECT_EQ(pv.legend_X.text, converted && space != 1 ? legends[space] : natives[kind]);
+        const double native = kind == 1 ? 1000.0 : 10.0;
+        const double d = kind == 0 ? 1.5406 / (2 * std::sin(native * std::numbers::pi / 360))
+                         : kind == 1 ? native / 5000 : 60 / native;
+        const double expected[] = {0, native, 2 * std::numbers::pi / d, d, 1 / (2 * d), 1 / d};
+        EXPECT_NEAR(pv.X(1, 2), expected[converted ? space : 1], 1e-5 * expected[converted ? space : 1]);
+      }
 }
 
 // With the log scale on, the loaded patterns go back to linear before the new file is

@@ -136,9 +136,9 @@ TEST_F(FilePlotOptions, CommandsAskTheirSubsystemsAndLog) {
        " \n > Draw a vertical line (X constant):\n"},
       {"shifts", 203, [] {}, {}, " \n > Shifts X and Y values with respect to the first pattern\n"},
       {"3-D, negative defaults", 2051, [] { pv.X_range = 100, pv.Y_range = 50, pv.shift_X_input = pv.shift_Y_input = false; },
-       {"shift_calc X -1.000000", "shift_calc Y -1.000000", "dessin"}, ""},
+       {"dessin"}, ""},
       {"3-D, positive defaults", 2052, [] { pv.X_range = 100, pv.Y_range = 50; },
-       {"shift_calc X 1.000000", "shift_calc Y 1.000000", "dessin"}, ""},
+       {"dessin"}, ""},
       {"hidden parts", 2053, [] { pv.hidden_part = false; }, {"dessin"}, " \n > Plot hidden parts\n"},
       {"frame features", 3084, [] {
          pv.frame_line_thickness = 2, pv.major_X_tics = {1, 3}, pv.major_Y_tics = {2, 4}, pv.minor_X_tics = {0, 5}, pv.minor_Y_tics = {0, 9};
@@ -275,10 +275,10 @@ TEST_F(FilePlotOptions, PlotFileReadsItsListedFiles) {
       {"patterns", false, false,
        {"lecture_fichier_pvu " + pvu + " format=0", "create_reading_data_box read", "create_reading_data_box process",
         "create_reading_data_box read", "create_reading_data_box process", "create_reading_data_box read",
-        "create_reading_data_box process", "shift_calc X 0.500000", "offset_calc Y -2.000000", "dessin"}},
+        "create_reading_data_box process", "dessin"}},
       {"refinement plot", true, false,
        {"lecture_fichier_pvu " + pvu + " format=0", "create_reading_data_box read", "position_y3y4",
-        "create_reading_data_box process", "shift_calc X 0.500000", "offset_calc Y -2.000000", "dessin"}},
+        "create_reading_data_box process", "dessin"}},
       {"a listed file is missing", false, true,
        {"lecture_fichier_pvu " + pvu + " format=0", "create_reading_data_box read", "create_reading_data_box process",
         "create_reading_data_box read", "create_reading_data_box process"}},
@@ -312,6 +312,9 @@ TEST_F(FilePlotOptions, PlotFileReadsItsListedFiles) {
       EXPECT_NE(realwin::headless::transcript_text().find("! ERROR OPENING THE missing.dat FILE !"), std::string::npos);
     } else {
       EXPECT_EQ(pv.nombre_de_points(3), 3);
+      // the kept shift (0.5 per pattern after the first) and offset (-2) applied again
+      EXPECT_FLOAT_EQ(pv.X(1, 3), 11.0f);
+      EXPECT_FLOAT_EQ(pv.Y(1, 3), 1.0f);
     }
     EXPECT_FALSE(pv.fichier_tampon || pv.fichier_pvu);
     if (!c.second_missing) {

@@ -1,5 +1,5 @@
 // Stacked and 3-D views, offsets and guide lines answered by a scripted user; the
-// pattern tools that move the patterns are recording stand-ins.
+// patterns move by the shifts and offsets applied.
 #include <string>
 #include <vector>
 
@@ -21,10 +21,13 @@ class ViewDialogs : public plot_test::plot_fixture {};
 TEST_F(ViewDialogs, ThreeDStepsKeepAnEnteredShift) {
   for (int p = 1; p <= 3; ++p) ramp(p, 4);
   pv.X_range = 200, pv.Y_range = 1000;
-  plot_3d_options("+");
+  plot_3d_options("+");  // X by 2, Y by 20 per pattern after the first
+  EXPECT_FLOAT_EQ(pv.X(1, 2), 2);
+  EXPECT_FLOAT_EQ(pv.Y(1, 3), 40);
+  EXPECT_FLOAT_EQ(pv.Y(1, 1), 0);
   plot_3d_options("-");
-  EXPECT_EQ(standin_calls(), (strings{"shift_calc X 2.000000", "shift_calc Y 20.000000", "shift_calc X -2.000000",
-                                      "shift_calc Y -20.000000"}));
+  EXPECT_FLOAT_EQ(pv.X(1, 2), 0);
+  EXPECT_FLOAT_EQ(pv.Y(1, 3), 0);
   EXPECT_FLOAT_EQ(pv.total_shift_x, 0);
   EXPECT_FALSE(pv.hidden_part);
   for (int p = 1; p <= 3; ++p) {
@@ -38,14 +41,17 @@ TEST_F(ViewDialogs, ThreeDStepsKeepAnEnteredShift) {
   dialog_box_shifts();
   EXPECT_TRUE(pv.shift_X_input);
   EXPECT_FALSE(pv.shift_Y_input);  // a blank is 0.0: nothing moves along Y
-  plot_3d_options("-");
-  EXPECT_EQ(standin_calls(), (strings{"shift_calc X 0.500000", "shift_calc X 0.500000", "shift_calc Y -20.000000"}));
+  EXPECT_FLOAT_EQ(pv.X(1, 2), 0.5f);
+  plot_3d_options("-");  // the entered X shift, the computed Y step
+  EXPECT_FLOAT_EQ(pv.X(1, 2), 1.0f);
+  EXPECT_FLOAT_EQ(pv.Y(1, 2), -20);
 
   hl::script().dialog(realwin::id_cancel);
   dialog_box_shifts();
   standin_calls().clear();
   plot_3d_options("+");
-  EXPECT_EQ(standin_calls(), (strings{"shift_calc X 2.000000", "shift_calc Y 20.000000"}));
+  EXPECT_FLOAT_EQ(pv.X(1, 2), 3.0f);
+  EXPECT_FLOAT_EQ(pv.Y(1, 2), 0);
 }
 
 TEST_F(ViewDialogs, Offsets) {
@@ -58,13 +64,15 @@ TEST_F(ViewDialogs, Offsets) {
   dialog_box_offsets(3);
   EXPECT_FALSE(pv.click_on_ok);
   EXPECT_FLOAT_EQ(pv.offset_x, 1);
-  EXPECT_TRUE(standin_calls().empty());
+  EXPECT_FLOAT_EQ(pv.X(1, 3), 0);
   // All plotted patterns: blanks are 0.0.
   pv.same_for_all = true;
   hl::script().dialog(realwin::id_ok, {hl::set_text(2, ""), hl::set_text(4, "-3")});
   dialog_box_offsets(-1);
   EXPECT_TRUE(pv.click_on_ok);
-  EXPECT_EQ(standin_calls(), (strings{"offset_calc Y -3.000000 1", "offset_calc Y -3.000000 3"}));
+  EXPECT_FLOAT_EQ(pv.Y(1, 1), -3);
+  EXPECT_FLOAT_EQ(pv.Y(1, 2), 0);  // not plotted
+  EXPECT_FLOAT_EQ(pv.Y(1, 3), -3);
   EXPECT_FLOAT_EQ(pv.total_offset_y, -3);
 }
 
