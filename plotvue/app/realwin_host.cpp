@@ -115,7 +115,6 @@ bool realwin_host::single_crystal_plot_type() {
   ::select_plot_type();
   return plotvue_params::pv.click_on_ok;
 }
-void realwin_host::place_difference_and_marks() { ::position_y3y4(); }
 void realwin_host::enable_prf_buttons() {
   if (!plotvue_params::pv.PRF_buttons) ::modif_toolbar_prf();
 }

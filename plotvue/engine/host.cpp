@@ -29,7 +29,6 @@ bool host::data_type_question(int& normalised) {
   return true;
 }
 bool host::single_crystal_plot_type() { return true; }
-void host::place_difference_and_marks() {}
 void host::enable_prf_buttons() {}
 bool host::choose_file_to_save(std::string&, std::string_view, std::string_view, std::string_view) {
   return false;

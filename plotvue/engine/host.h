@@ -65,8 +65,6 @@ class host {
   // The plot-type dialog of a single-crystal profile (its choices set the plot-type flags
   // and sort_X_values); false when cancelled.  The null host confirms the choices as they are.
   virtual bool single_crystal_plot_type();
-  // Places the difference curve and the reflection rows of a refinement profile just read.
-  virtual void place_difference_and_marks();
   // Enables the previous/next buttons of the profiles of a folder.
   virtual void enable_prf_buttons();
   // The save-file dialog: file receives the name chosen; false when cancelled.

@@ -19,6 +19,7 @@
 #include "pvu_file.h"
 #include "pvu_log.h"
 #include "pvu_prf_steps.h"
+#include "pvu_xscale.h"
 
 using plotvue_params::pv;
 using pvu_file::unit1;
@@ -128,20 +129,14 @@ using namespace steps;
 
 float corrected_x(float x) {
   if (pv.data_2theta) {
-    constexpr float rad = 0.017453292f;
-    return x - (pv.GLB1 + pv.GLB8 * std::cos(0.5f * x * rad) + pv.GLB9 * std::sin(x * rad));
+    float shift = 0;
+    decalage_angulaire(x, shift);
+    return x - shift;
   }
   if (pv.data_tof) {
-    // d solves x = zero + dtt1·d + dtt2·d² (the root that tends to (x − zero)/dtt1).
-    const double t = static_cast<double>(x) - pv.GLB1, a = pv.GLB9, b = pv.GLB8;
-    double d = 0;
-    if (std::fabs(a) < 1.0e-12) {
-      d = b != 0 ? t / b : 0.0;
-    } else {
-      const double disc = b * b + 4.0 * a * t;
-      d = disc >= 0 ? 2.0 * t / (b + std::copysign(std::sqrt(disc), b == 0 ? 1.0 : b)) : t / (b != 0 ? b : 1.0);
-    }
-    return static_cast<float>(b * d);
+    float t_lin = 0, d = 0;
+    calcul_tof(x, t_lin, d);
+    return t_lin;
   }
   if (pv.data_energy) return x - pv.GLB1;
   return x;
@@ -175,20 +170,22 @@ void dir_prf_files() {
     const std::string la = macros::l_case(a), lb = macros::l_case(b);
     return la != lb ? la < lb : a < b;
   });
+  // The entries keep the folder of the file read, so that they read from any current folder.
   pv.prf_file_name.allocate(static_cast<int>(names.size()));
-  for (std::size_t k = 0; k < names.size(); ++k) pv.prf_file_name(static_cast<int>(k + 1)) = names[k];
+  for (std::size_t k = 0; k < names.size(); ++k) pv.prf_file_name(static_cast<int>(k + 1)) = folder + names[k];
   pv.nb_prf_in_folder = static_cast<int>(names.size());
   if (pv.nb_prf_in_folder < 2) return;
   pv.fichier_reduit = name;
   pv.data_directory = folder;
   pv.index_prf = 0;
   const std::string wanted = macros::l_case(fortio::trim(name));
-  for (int k = 1; k <= pv.nb_prf_in_folder; ++k)
-    if (macros::l_case(pv.prf_file_name(k)) == wanted) {
-      // The exact spelling first, then the first entry equal without regard to case.
-      if (pv.index_prf == 0 || pv.prf_file_name(k) == fortio::trim(name)) pv.index_prf = k;
-      if (pv.prf_file_name(k) == fortio::trim(name)) break;
-    }
+  for (int k = 1; k <= pv.nb_prf_in_folder; ++k) {
+    const std::string& entry = names[static_cast<std::size_t>(k - 1)];
+    if (macros::l_case(entry) != wanted) continue;
+    // The exact spelling first, then the first entry equal without regard to case.
+    if (pv.index_prf == 0 || entry == fortio::trim(name)) pv.index_prf = k;
+    if (entry == fortio::trim(name)) break;
+  }
   pv.multi_prf_in_folder = true;
   plotvue_host::current().enable_prf_buttons();
 }
@@ -501,7 +498,7 @@ void lecture_fichier_prf() {
       pv.zoom_Xmax = pv.X(n, 1);
     }
   }
-  plotvue_host::current().place_difference_and_marks();
+  position_y3y4();
 }
 
 // --------------------------------------------------------- peak-fit result --
@@ -740,13 +737,14 @@ void lecture_rietveld_file() {
     case 102:
     case 103:
     case 104:
+      // The kind first: placing the marks leaves a Debvin background alone.
+      (format == 102 ? pv.prof_fit_type.JANA2000 : format == 103 ? pv.prof_fit_type.Rietan2000 : pv.prof_fit_type.Debvin) =
+          true;
       if (format == 102) lecture_fichier_jana2000_prf();
       else if (format == 103) lecture_fichier_rietan2000_pat();
       else lecture_fichier_debvin_gra();
       pv.file_.PEAKMOD = false;
       pv.file_.RIETVELD = true;
-      (format == 102 ? pv.prof_fit_type.JANA2000 : format == 103 ? pv.prof_fit_type.Rietan2000 : pv.prof_fit_type.Debvin) =
-          true;
       pv.data_file(slot).format = format;
       raise(3);
       break;

@@ -10,6 +10,7 @@
 #include "pvu_file.h"
 #include "pvu_prf.h"
 #include "pvu_prf_steps.h"
+#include "pvu_xscale.h"
 
 using plotvue_params::pv;
 using pvu_file::unit1;
@@ -28,7 +29,7 @@ void outside_profile_read(int points) {
     pv.zoom_Xmin = pv.X(1, 1);
     pv.zoom_Xmax = pv.X(points, 1);
   }
-  plotvue_host::current().place_difference_and_marks();
+  position_y3y4();
   pv.ier = 0;
   pv.Lecture_ok = true;
 }

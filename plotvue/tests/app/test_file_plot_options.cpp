@@ -277,8 +277,8 @@ TEST_F(FilePlotOptions, PlotFileReadsItsListedFiles) {
         "create_reading_data_box read", "create_reading_data_box process", "create_reading_data_box read",
         "create_reading_data_box process", "dessin"}},
       {"refinement plot", true, false,
-       {"lecture_fichier_pvu " + pvu + " format=0", "create_reading_data_box read", "position_y3y4",
-        "create_reading_data_box process", "dessin"}},
+       {"lecture_fichier_pvu " + pvu + " format=0", "create_reading_data_box read", "create_reading_data_box process",
+        "dessin"}},
       {"a listed file is missing", false, true,
        {"lecture_fichier_pvu " + pvu + " format=0", "create_reading_data_box read", "create_reading_data_box process",
         "create_reading_data_box read", "create_reading_data_box process"}},
@@ -297,7 +297,7 @@ TEST_F(FilePlotOptions, PlotFileReadsItsListedFiles) {
         pv.file_.RIETVELD = c.rietveld;
         pv.total_shift_x = 0.5f, pv.total_offset_y = -2.0f;
         pv.pvu_legende = "Title of the plot";
-      } else if (call.starts_with("lecture") || call.starts_with("position_y3y4")) {
+      } else if (call.starts_with("lecture") || call == "create_reading_data_box read") {
         tampon_while_reading = pv.fichier_tampon && pv.fichier_pvu;
       }
     };

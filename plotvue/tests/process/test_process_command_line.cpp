@@ -107,7 +107,6 @@ TEST_F(CommandLine, TheProfileOfARefinementRunReachesItsReader) {
   ASSERT_TRUE(std::filesystem::is_regular_file(dir_ / "run" / "corundum.prf"));
   std::string out, transcript;
   start({"corundum.prf"}, out, transcript);
-  EXPECT_NE(out.find("plotvue: position_y3y4"), std::string::npos) << out;
   EXPECT_EQ(transcript.find("message_box"), std::string::npos) << transcript;
   EXPECT_NE(transcript.find("start_autopaint"), std::string::npos) << out;
 }
