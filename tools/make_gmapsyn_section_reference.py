@@ -37,10 +37,10 @@ from make_common import ROOT, package_version
 
 AXES = {1: (0, 1, 2), 2: (1, 2, 0), 3: (2, 0, 1)}
 # (mode, colour set, view axis, layer, levels): the z = 0 layer of the program's first
-# picture, the layers through the atoms (z = 1/8, x = 1/8) with few levels so that their
+# picture, the halves of the cell, the layers through the atoms (1/8, 3/8) with few levels so that their
 # bands are wider than the steep density's edges
 CASES = [(2, 1, 1, 1, 20), (2, 1, 1, 5, 5), (2, 2, 2, 5, 4), (1, 2, 1, 5, 5), (1, 1, 3, 9, 20), (3, 1, 1, 5, 20),
-         (3, 2, 2, 1, 20)]
+         (3, 2, 2, 1, 20), (2, 2, 1, 17, 20), (1, 1, 2, 17, 6), (2, 1, 3, 13, 6)]
 
 
 def read_map(path):

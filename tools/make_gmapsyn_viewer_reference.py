@@ -35,6 +35,7 @@ from scipy import ndimage
 
 from make_common import ROOT, f32, package_version
 from make_cryst_types_cctbx import frame_c
+from make_gmapsyn_reference import density, g, rot_oy, rot_oz
 
 OUT = os.path.join(ROOT, "tests", "data", "gmapsyn", "viewer.txt")
 TOL = 1e-4
@@ -42,17 +43,6 @@ N = (8, 6, 5)
 ORTHO = (5.0, 6.0, 7.0, 90.0, 90.0, 90.0)
 MONO = (5.0, 6.0, 7.0, 90.0, 110.0, 90.0)
 AXES = {1: (0, 1, 2), 2: (1, 2, 0), 3: (2, 0, 1)}
-
-
-def density(n):
-    nx, ny, nz = n
-    x = np.arange(nx)[:, None, None] / nx
-    y = np.arange(ny)[None, :, None] / ny
-    z = np.arange(nz)[None, None, :] / nz
-    tau = 2 * math.pi
-    rho = (np.cos(tau * x) + 0.5 * np.sin(tau * (y + 2 * z)) + 0.3 * np.cos(tau * (x - y) + 0.4)
-           + 0.2 * np.cos(tau * (x + y + z)))
-    return rho.astype(np.float32)
 
 
 RHO = density(N)
@@ -63,20 +53,6 @@ def value_at(frac):
     f = f - np.floor(f)
     return float(ndimage.map_coordinates(RHO.astype(np.float64), (f * np.array(N))[:, None], order=1,
                                          mode="grid-wrap")[0])
-
-
-def g(v):
-    return "%.8e" % v
-
-
-def rot_oy(v, t):
-    c, s = math.cos(math.radians(t)), math.sin(math.radians(t))
-    return np.array([c * v[0] - s * v[2], v[1], s * v[0] + c * v[2]])
-
-
-def rot_oz(v, t):
-    c, s = math.cos(math.radians(t)), math.sin(math.radians(t))
-    return np.array([c * v[0] + s * v[1], -s * v[0] + c * v[1], v[2]])
 
 
 def cell_of(params):

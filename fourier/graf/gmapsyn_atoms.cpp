@@ -7,6 +7,7 @@
 #include "gmapsyn_operations.h"
 #include "gmapsyn_parametros.h"
 #include "gmapsyn_plot.h"
+#include "gmapsyn_text.h"
 #include "winteracter.h"
 
 namespace menu_plot {
@@ -22,20 +23,7 @@ namespace {
 // The map's atoms expanded to the whole cell, built at the first drawing with atoms.
 atom_module::atom_list_type cell_atoms;
 
-std::array<int, 3> section_axes(int view_axis) {
-  switch (view_axis) {
-    case 2: return {1, 2, 0};
-    case 3: return {2, 0, 1};
-    default: return {0, 1, 2};
-  }
-}
-
 int nearest(float x) { return static_cast<int>(std::lround(x)); }
-
-std::string trimmed(std::string s) {
-  s.erase(s.find_last_not_of(' ') + 1);
-  return s;
-}
 
 }  // namespace
 
@@ -57,7 +45,7 @@ std::vector<atom_mark> atoms_on_section() {
   const auto& md = map_data;
   const auto& atoms = whole_cell_atoms();
   constexpr float tol = gmapsyn_operations::tolerance;
-  const auto ax = section_axes(v.view_axis);
+  const auto ax = gmapsyn_operations::section_axes(v.view_axis);
   // the window, on the crystal axes (lattice) or in the plane frame, and the translations
   std::array<float, 3> lo{}, hi{};
   std::array<int, 3> t_lo{-1, -1, -1}, t_hi{1, 1, 1};
@@ -92,7 +80,7 @@ std::vector<atom_mark> atoms_on_section() {
           for (int c = 0; c < 3; ++c) inside = inside && p[c] >= lo[c] && p[c] <= hi[c] + tol;
           if (!inside) continue;
           atom_mark m;
-          m.label = trimmed(a.lab);
+          m.label = gmapsyn_text::rtrim(a.lab);
           float depth = 0;
           if (v.plane_on) {
             m.x = p[0], m.y = p[1];

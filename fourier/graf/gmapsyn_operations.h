@@ -72,6 +72,10 @@ void asc2bin();
 
 // ------------------------------------------------- sections and point values --
 
+// The cell axes (0 x, 1 y, 2 z) along a section's first, second and third axis for a
+// view axis: 1 x, y and z; 2 y, z and x; 3 z, x and y.
+std::array<int, 3> section_axes(int view_axis);
+
 vec3 frac2orth(const vec3& f);
 vec3 orth2frac(const vec3& o);
 void frac2orth(float x, float y, float z, float& X, float& Y, float& Z);

@@ -9,6 +9,7 @@
 #include "gmapsyn_operations.h"
 #include "gmapsyn_parametros.h"
 #include "gmapsyn_plot.h"
+#include "gmapsyn_text.h"
 #include "winteracter.h"
 
 namespace menu_plot {
@@ -51,11 +52,6 @@ float turn(double a) { return static_cast<float>(std::fmod(a + 360.0, 360.0)); }
 // not negative, the number alone (its sign showing) when it is.
 std::string signed_term(const char* format, float value) {
   return (value >= 0 ? "+ " : "") + fortio::write_str(format, value);
-}
-
-std::string trimmed(std::string s) {
-  s.erase(s.find_last_not_of(' ') + 1);
-  return s;
 }
 
 }  // namespace
@@ -138,7 +134,7 @@ std::string plane_status_text() {
   for (const std::string& piece :
        {fortio::write_str("(f10.3)", n[0]), std::string("X"), signed_term("(f10.3)", n[1]), std::string("Y"),
         signed_term("(f10.3)", n[2]), std::string("Z"), signed_term("(f12.3)", constant), std::string(" = 0")})
-    text = trimmed(text) + piece;
+    text = gmapsyn_text::rtrim(text) + piece;
   return text;
 }
 

@@ -12,6 +12,7 @@
 #include "gmapsyn_operations.h"
 #include "gmapsyn_output.h"
 #include "gmapsyn_parametros.h"
+#include "gmapsyn_text.h"
 #include "TSLB_io_mess.h"
 #include "winteracter.h"
 #include "winteracter_pg.h"
@@ -29,13 +30,7 @@ plot_settings_type plot_settings;
 namespace {
 
 // First, second and third map axis (0 x, 1 y, 2 z) of a view axis.
-std::array<int, 3> axes_of(int view_axis) {
-  switch (view_axis) {
-    case 2: return {1, 2, 0};
-    case 3: return {2, 0, 1};
-    default: return {0, 1, 2};
-  }
-}
+std::array<int, 3> axes_of(int view_axis) { return gmapsyn_operations::section_axes(view_axis); }
 const char* const axis_names[3] = {"x/a", "y/b", "z/c"};
 
 int grid_size(int axis) { return std::max(1, fourier_input.grid[axis]); }
@@ -495,12 +490,9 @@ void plot_legends() {
   for (int k = 0; k < ps.n_drawn_levels; ++k) {
     std::string t = fortio::write_str("(f10.3)", ps.level_values[k]);
     t.resize(15, ' ');  // the key's 15 characters
-    t.erase(t.find_last_not_of(' ') + 1);
-    texts.push_back(t);
+    texts.push_back(gmapsyn_text::rtrim(t));
   }
-  std::string title = fourier_input.title;
-  title.erase(title.find_last_not_of(' ') + 1);
-  wi::pg_title(title, wi::justify_left);
+  wi::pg_title(gmapsyn_text::rtrim(fourier_input.title), wi::justify_left);
   wi::pg_key_area(0.85, 0.1, 0.98, 0.9);
   wi::pg_key(texts, wi::justify_right);
 }

@@ -26,19 +26,6 @@ vec3 snapped(vec3 v) {
   return v;
 }
 
-// The cell axes (0 x, 1 y, 2 z) along the section's first, second and third
-// axis.
-std::array<int, 3> section_axes(int view_axis) {
-  switch (view_axis) {
-    case 2:
-      return {1, 2, 0};
-    case 3:
-      return {2, 0, 1};
-    default:
-      return {0, 1, 2};
-  }
-}
-
 float fractional_part(float f) { return f - std::floor(f); }
 
 // The first m of 1..n with |a - x| <= tolerance or a < x <= b, a the point
@@ -59,6 +46,17 @@ float bilinear(float p00, float p10, float p01, float p11, float tx, float ty) {
 float radians(float t) { return t * std::numbers::pi_v<float> / 180.0f; }
 
 }  // namespace
+
+std::array<int, 3> section_axes(int view_axis) {
+  switch (view_axis) {
+    case 2:
+      return {1, 2, 0};
+    case 3:
+      return {2, 0, 1};
+    default:
+      return {0, 1, 2};
+  }
+}
 
 vec3 frac2orth(const vec3& f) { return snapped(times(fourier_input.cell.Cr_Orth_cel, f)); }
 vec3 orth2frac(const vec3& o) { return snapped(times(fourier_input.cell.Orth_Cr_cel, o)); }

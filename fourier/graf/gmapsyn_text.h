@@ -14,6 +14,11 @@ inline std::string ltrim(const std::string& s) {
   const auto b = s.find_first_not_of(" \t");
   return b == std::string::npos ? std::string() : s.substr(b);
 }
+// Without trailing blanks.
+inline std::string rtrim(std::string s) {
+  s.erase(s.find_last_not_of(' ') + 1);
+  return s;
+}
 inline std::string trim(const std::string& s) {
   std::string t = ltrim(s);
   while (!t.empty() && (t.back() == ' ' || t.back() == '\t' || t.back() == '\r')) t.pop_back();

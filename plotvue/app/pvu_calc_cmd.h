@@ -34,3 +34,6 @@ void uc_volume();
 void get_unit_cell_parameters(int& ok);
 void volume_calculation(float& v);
 void get_spg_info();
+// The description of a group, its operators and reflection conditions, written to a file.
+#include "TSLB_symmetry.h"
+void write_space_group_listing(const crystallographic_symmetry::spacegroup_type& group, const std::string& file);

@@ -10,6 +10,7 @@
 #include "plotvue_params.h"
 #include "plotvue_services.h"
 #include "pvu_box.h"
+#include "pvu_calc_cmd.h"
 #include "pvu_cont.h"
 #include "pvu_dispatch.h"
 #include "pvu_ini.h"
@@ -365,6 +366,34 @@ bool file_plot_options(int command) {
     case 501: wavelengths(); return true;
     case 401: automatic_searches(true); return true;
     case 404: automatic_searches(false); return true;
+    case 402:
+      if (pv.peak_search) {
+        log("> Save results of automatic peak search :");
+        save_peak_search_results();
+      }
+      return true;
+    case 403:
+      pv.save_as_PRN = true;
+      if (pv.peak_search) {
+        log("> Save results of automatic peak search in a .PRN file :");
+        save_peak_search_results();
+      }
+      pv.save_as_PRN = false;
+      return true;
+    case 406:
+      log("> Save background points");
+      if (pv.BG_num == 0)
+        realwin::message_box("!No selected background points !", std::nullopt, realwin::mb_icon_warning);
+      else
+        save_background_points();
+      return true;
+    case 408:
+      log("> Save selected points");
+      if (pv.selected_points_number == 0)
+        realwin::message_box("!No selected points !", std::nullopt, realwin::mb_icon_warning);
+      else
+        save_selected_points();
+      return true;
     case 303:
       dialog_box_grille();
       if (pv.log_file) {
@@ -428,7 +457,7 @@ bool rw_control(int& command, int& window, int& wparam, int& lparam) {
   (void)lparam;
   const int number = command;
   if (file_plot_options(number) || open_command(number) || text_command(number) ||
-      pvu_toolbar::toolbar_command(number) || x_space_command(number))
+      pvu_toolbar::toolbar_command(number) || x_space_command(number) || calc_command(number))
     return true;
   if (other_menu_command(number)) {
     other_command(number);

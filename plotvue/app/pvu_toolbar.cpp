@@ -124,41 +124,38 @@ void read_or_warn() {
   }
 }
 
+// A profile file of the folder list: the list holds the names, in the working folder.
+std::string folder_file(const std::string& name) {
+  const std::string folder = fortio::trim(pv.data_directory);
+  if (name.empty() || folder.empty() || std::filesystem::path(name).has_parent_path()) return name;
+  return pvu_paths::join(folder, name);
+}
+
 // 2015 (-1) and 2016 (+1): the neighbouring pattern of a multi-pattern refinement, else
-// the neighbouring profile file of the folder; nothing at either end.
+// the neighbouring profile file of the folder; nothing at either end.  The display is
+// rebuilt from a reset that only the counters survive.
 void step_profile(int direction) {
-  const std::string line = direction < 0 ? "> Load previous PRF file" : "> Load next PRF file";
   const bool more_patterns = direction < 0 ? pv.num_PN_NPATT > 1 : pv.num_PN_NPATT < pv.PN_NPATT;
   const bool more_files = direction < 0 ? pv.index_prf > 1 : pv.index_prf < pv.nb_prf_in_folder;
-  if (more_patterns && pv.multi_pattern) {
-    log(line);
-    pv.num_PN_NPATT += direction;
-    pv.file_name = pvu_toolbar::numbered_profile_name(fortio::trim(pv.data_file(1).name), pv.num_PN_NPATT);
-    pv.tmp_variable = pv.num_PN_NPATT;
-    pv.tmp_integer = pv.PN_NPATT;
-    pv.tmp_file_name = pv.file_name;
-    reinitialisation();
-    pv.num_PN_NPATT = pv.tmp_variable;
-    pv.PN_NPATT = pv.tmp_integer;
-    pv.Num_file_format = pv.prof_fit_format.Pravon;
-    pv.file_name = pv.tmp_file_name;
-    pv.multi_pattern = true;
-  } else if (more_files && pv.multi_prf_in_folder) {
-    log(line);
-    pv.index_prf += direction;
-    pv.file_name = pv.index_prf <= pv.prf_file_name.size() ? pv.prf_file_name(pv.index_prf) : std::string();
-    pv.tmp_variable = pv.index_prf;
-    pv.tmp_integer = pv.nb_prf_in_folder;
-    pv.tmp_file_name = pv.file_name;
-    reinitialisation();
-    pv.index_prf = pv.tmp_variable;
-    pv.nb_prf_in_folder = pv.tmp_integer;
-    pv.Num_file_format = pv.prof_fit_format.Pravon;
-    pv.file_name = pv.tmp_file_name;
-    pv.multi_prf_in_folder = true;
-  } else {
-    return;
-  }
+  const bool patterns = more_patterns && pv.multi_pattern;
+  if (!patterns && !(more_files && pv.multi_prf_in_folder)) return;
+  int& index = patterns ? pv.num_PN_NPATT : pv.index_prf;
+  int& count = patterns ? pv.PN_NPATT : pv.nb_prf_in_folder;
+  log(direction < 0 ? "> Load previous PRF file" : "> Load next PRF file");
+  index += direction;
+  if (patterns)
+    pv.file_name = pvu_toolbar::numbered_profile_name(fortio::trim(pv.data_file(1).name), index);
+  else
+    pv.file_name = folder_file(index <= pv.prf_file_name.size() ? pv.prf_file_name(index) : std::string());
+  pv.tmp_variable = index;
+  pv.tmp_integer = count;
+  pv.tmp_file_name = pv.file_name;
+  reinitialisation();
+  index = pv.tmp_variable;
+  count = pv.tmp_integer;
+  pv.Num_file_format = pv.prof_fit_format.Pravon;
+  pv.file_name = pv.tmp_file_name;
+  (patterns ? pv.multi_pattern : pv.multi_prf_in_folder) = true;
   read_or_warn();
 }
 

@@ -29,6 +29,8 @@ void box(std::string_view text, std::string_view title) {
   pv.trash_box = plotvue_host::current().message_box(text, title);
 }
 
+}  // namespace
+
 void warn_not_identical(std::string_view title) {
   box("! X values are not identical !", title);
   if (pv.log_file) {
@@ -37,6 +39,8 @@ void warn_not_identical(std::string_view title) {
   }
   pv.sup = 0;
 }
+
+namespace {
 
 bool plotted(int k) { return k >= 1 && k <= pv.trace_pattern.size() && pv.trace_pattern(k); }
 
@@ -52,8 +56,9 @@ std::string at_least_2(int n) {
   return t.size() < 2 ? std::string(2 - t.size(), ' ') + t : t;
 }
 
-// The computed pattern gets its points count, title and no sigma; it is plotted.
-void finish_computed(int n, std::string_view title) {
+}  // namespace
+
+void store_computed(int n, std::string_view title) {
   const int s = pv.Npat + 1;
   pv.nombre_de_points(s) = n;
   pv.data_file(s).title = std::string(title);
@@ -61,8 +66,6 @@ void finish_computed(int n, std::string_view title) {
   pv.trace_pattern(s) = true;
   pv.sup = 1;
 }
-
-}  // namespace
 
 bool computed_slot_free() {
   const int s = pv.Npat + 1;
@@ -112,7 +115,7 @@ void addition() {
   const int s = pv.Npat + 1, n = pv.nombre_de_points(r);
   if (sum_on_reference(r, nullptr) == 1) return warn_not_identical("Summed curve");
   for (int j = 1; j <= n; ++j) pv.X(j, s) = pv.X(j, r);
-  finish_computed(n, "summed_curve");
+  store_computed(n, "summed_curve");
 }
 
 void moyenne() {
@@ -128,7 +131,7 @@ void moyenne() {
     const int c = per_point[static_cast<std::size_t>(j - 1)];
     if (c > 0) pv.Y(j, s) /= static_cast<float>(c);
   }
-  finish_computed(n, "averaged_curve");
+  store_computed(n, "averaged_curve");
   log(std::string(10, ' ') + pv.sup_comment);
 }
 
@@ -245,7 +248,7 @@ bool derivative_curve(int p) {
     pv.X(i, s) = xx[static_cast<std::size_t>(i - 1)];
     pv.Y(i, s) = yd1[static_cast<std::size_t>(i - 1)];
   }
-  finish_computed(n - 1, "derivative_curve");
+  store_computed(n - 1, "derivative_curve");
   pv.sup_comment = "! " + fortio::trim(pv.data_file(p).title) + " derivative_curve";
   log(std::string(10, ' ') + pv.sup_comment);
   return true;
@@ -260,7 +263,7 @@ void smoothed_curve(int p, int niter) {
     pv.X(i, s) = pv.X(i, p);
     pv.Y(i, s) = w[static_cast<std::size_t>(i - 1)];
   }
-  finish_computed(n, "smoothed_curve");
+  store_computed(n, "smoothed_curve");
   pv.sup_comment = "! " + fortio::trim(pv.data_file(p).title) + " smoothed_curve with " + at_least_2(niter) +
                    " iterations:";
   log(std::string(10, ' ') + pv.sup_comment);
@@ -396,7 +399,7 @@ bool fourier_filtered_curve(int p, int width) {
     pv.X(i, s) = pv.X(i, p);
     pv.Y(i, s) = 2.0f * w[static_cast<std::size_t>(i - 1)] + trend(i);
   }
-  finish_computed(npts, "Fourier_smoothed_curve");
+  store_computed(npts, "Fourier_smoothed_curve");
   pv.sup_comment = "! " + fortio::trim(pv.data_file(p).title) + " smoothed_curve with a window of " +
                    at_least_2(width) + " points";
   log(std::string(10, ' ') + pv.sup_comment);

@@ -12,6 +12,7 @@
 
 #include <array>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace pvu_calc {
@@ -21,6 +22,10 @@ namespace pvu_calc {
 // The slot after the loaded patterns exists: true, or false after the message that names
 // Max_Patterns.
 bool computed_slot_free();
+// The computed pattern holds n points under the title: sup = 1, plotted, no sigma.
+void store_computed(int n, std::string_view title);
+// The box "! X values are not identical !" under the title, the log warning, sup = 0.
+void warn_not_identical(std::string_view title);
 
 // ------------------------------------------------------------------------ arithmetic --
 

@@ -170,9 +170,9 @@ void dir_prf_files() {
     const std::string la = macros::l_case(a), lb = macros::l_case(b);
     return la != lb ? la < lb : a < b;
   });
-  // The entries keep the folder of the file read, so that they read from any current folder.
+  // The names of the files in the working folder (the folder of the file read).
   pv.prf_file_name.allocate(static_cast<int>(names.size()));
-  for (std::size_t k = 0; k < names.size(); ++k) pv.prf_file_name(static_cast<int>(k + 1)) = folder + names[k];
+  for (std::size_t k = 0; k < names.size(); ++k) pv.prf_file_name(static_cast<int>(k + 1)) = names[k];
   pv.nb_prf_in_folder = static_cast<int>(names.size());
   if (pv.nb_prf_in_folder < 2) return;
   pv.fichier_reduit = name;

@@ -30,7 +30,7 @@ std::string hkl_text(int h, int k, int l);
 
 // Lists the .prf files of the folder of pv.file_name (the current folder when it has
 // none), sorted by name without regard to case, into prf_file_name(1..nb_prf_in_folder)
-// (each with the folder of pv.file_name before its name); with two
+// (names without their folder, which becomes the working folder); with two
 // or more, index_prf is the position of the file just read (compared without regard to
 // case; 0 when absent), multi_prf_in_folder is set and the previous/next buttons enabled.
 void dir_prf_files();

@@ -28,6 +28,8 @@ void save_as_pgf(std::string_view name);
 void create_postscript_file();
 void create_hpgl_file();
 void create_bmp_file();
+// The offer to open a file just written in its viewer: kind "BMP", "PS" or "HGL".
+void launch_appli(std::string_view kind);
 // ---- pattern-file readers and exports
 void save_background_points();
 void save_selected_points();
@@ -36,6 +38,13 @@ void save_as_multi_file();
 void save_as_xy_file();
 void save_as_instrm_0_file();
 void save_as_single_scans();
+// The peak list of the automatic search (.APS, or .PRN while save_as_PRN is set) and the
+// peak-fit start files of the fit-parameter dialogs (built: export/).
+void save_peak_search_results();
+void save_as_peakmod_cwl_file();
+void save_as_peakmod_tof_file();
+// Opens the file in the text editor of the settings and returns at once.
+void edition_fichier(std::string_view file);
 // ---- plotting core: reflection texts and lists (the plot cycle calls them)
 void display_reflexion_text(int context);
 // Refreshes the reflection-list window when it exists.

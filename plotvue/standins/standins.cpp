@@ -56,57 +56,14 @@ std::string last_pgf_path() {
 
 
 
-void save_as_pvu() {
-  note("save_as_pvu");
+void launch_appli(std::string_view kind) {
+  note("launch_appli " + std::string(kind));
 }
 
-void save_as_pgf(std::string_view name) {
-  note("save_as_pgf " + std::string(name) + (name == "last" ? " -> " + last_pgf_path() : std::string()));
+void edition_fichier(std::string_view file) {
+  note("edition_fichier " + std::string(file));
 }
 
-void create_postscript_file() {
-  note("create_postscript_file");
-}
-
-void create_hpgl_file() {
-  note("create_hpgl_file");
-}
-
-void create_bmp_file() {
-  note("create_bmp_file");
-}
-
-void save_background_points() {
-  note("save_background_points");
-}
-
-void save_selected_points() {
-  note("save_selected_points");
-}
-
-void save_as_sup_file(int pattern) {
-  note(std::string("save_as_sup_file") + " " + std::to_string(pattern));
-}
-
-void save_as_multi_file() {
-  note("save_as_multi_file");
-}
-
-void save_as_xy_file() {
-  note("save_as_xy_file");
-}
-
-void save_as_instrm_0_file() {
-  note("save_as_instrm_0_file");
-}
-
-void save_as_single_scans() {
-  note("save_as_single_scans");
-}
-
-void display_file_infos() {
-  note("display_file_infos");
-}
 
 
 
@@ -137,16 +94,13 @@ void other_command(int command) {
   note(std::string("other_command") + " " + std::to_string(command));
 }
 
-void lecture_fichier_pgf() { reader("lecture_fichier_pgf"); }
 
 void create_reading_data_box(std::string_view state) { note("create_reading_data_box " + std::string(state)); }
 void close_reading_data_box() { note("close_reading_data_box"); }
 
-void lecture_fichier_pvu() { reader("lecture_fichier_pvu"); }
 
 void plot_following_hkl(int step) { note("plot_following_hkl " + std::to_string(step)); }
 void launch_pn_studio(std::string_view mode) { note("launch_pn_studio " + std::string(mode)); }
-void calcul_centroide(int context) { note("calcul_centroide " + std::to_string(context)); }
 
 namespace {
 int mouse_standin(const char* name, const realwin::mouse_event& event) {

@@ -20,6 +20,16 @@ using gmapsyn_parametros::view_settings;
 
 using gmapsyn_test::PlotMode;
 
+// A text against its golden in tests/data/gmapsyn; GMAPSYN_UPDATE=1 writes the golden instead.
+void expect_golden(const std::string& name, const std::string& text) {
+  const std::string golden = std::string(TESS_DATA_DIR) + "/gmapsyn/" + name;
+  if (std::getenv("GMAPSYN_UPDATE")) std::ofstream(golden, std::ios::binary) << text;
+  std::ifstream in(golden, std::ios::binary);
+  std::stringstream expected;
+  expected << in.rdbuf();
+  EXPECT_EQ(text, expected.str()) << name;
+}
+
 TEST_F(PlotMode, TheLoopDrawsEachModeAndLeavesTheShellAsItWas) {
   ASSERT_TRUE(hl::load_script("command 40074\ncommand 40075\ncommand 40006\ncommand 40031\ncommand 40033\n"));
   menu_plot::menu_plotting();
@@ -276,7 +286,7 @@ TEST_F(PlotMode, BackgroundAndForegroundComeFromTheColourChooser) {
 }
 
 // The picture of a small map in each mode, as the window's display list and the
-// transcript lines of the drawing; GMAPSYN_UPDATE=1 writes the goldens instead.
+// transcript lines of the drawing.
 TEST_F(PlotMode, TheDrawingsOfASmallMapMatchTheirGoldens) {
   std::string picture;
   for (int mode : {1, 2, 3}) {
@@ -287,18 +297,13 @@ TEST_F(PlotMode, TheDrawingsOfASmallMapMatchTheirGoldens) {
     menu_plot::draw_plot_pg();
     picture += "mode " + std::to_string(mode) + "\n" + hl::transcript_text() + hl::dump_window(0);
   }
-  const std::string golden = std::string(TESS_DATA_DIR) + "/gmapsyn/plot_small_map.txt";
-  if (std::getenv("GMAPSYN_UPDATE")) std::ofstream(golden, std::ios::binary) << picture;
-  std::ifstream in(golden, std::ios::binary);
-  std::stringstream expected;
-  expected << in.rdbuf();
-  EXPECT_EQ(picture, expected.str());
+  expect_golden("plot_small_map.txt", picture);
 }
 
 // A run of the viewer's commands on the small map with the dialogs answered by a script:
 // levels (6, colour set 2, level 2 dotted), legends, atoms and a layer up in contour lines,
 // the pointer, then filled contours on a plane through three points.  Its transcript and
-// the pictures after the two stretches; GMAPSYN_UPDATE=1 writes the golden instead.
+// the pictures after the two stretches.
 TEST_F(PlotMode, ARunOfTheViewersCommandsMatchesItsGolden) {
   ASSERT_TRUE(hl::load_script("text 1088 \"6\"\npress 1243\nradio 1221\npress 1\npress 1244\n"
                               "text 1246 \"2\"\nradio 1248\npress 1254\npress 1\n"
@@ -317,12 +322,7 @@ TEST_F(PlotMode, ARunOfTheViewersCommandsMatchesItsGolden) {
   run += hl::transcript_text() + hl::dump_window(0);
   EXPECT_EQ(hl::script_errors(), 0);
   EXPECT_TRUE(view_settings.plane_on);
-  const std::string golden = std::string(TESS_DATA_DIR) + "/gmapsyn/plot_run_small_map.txt";
-  if (std::getenv("GMAPSYN_UPDATE")) std::ofstream(golden, std::ios::binary) << run;
-  std::ifstream in(golden, std::ios::binary);
-  std::stringstream expected;
-  expected << in.rdbuf();
-  EXPECT_EQ(run, expected.str());
+  expect_golden("plot_run_small_map.txt", run);
 }
 
 }  // namespace

@@ -611,6 +611,8 @@ class qt_backend final : public backend {
     QTabWidget* tabs = nullptr;
     QDialogButtonBox* buttons = nullptr;
     QButtonGroup* group = nullptr;
+    QHBoxLayout* strip = nullptr;  // consecutive swatches: rows of ten
+    int strip_count = 0;
     const int id = d.id;
     for (size_t i = 0; i < d.fields.size(); ++i) {
       field_state& f = d.fields[i];
@@ -626,6 +628,7 @@ class qt_backend final : public backend {
         form = pages[f.page];
       }
       if (f.res.kind != field_kind::radio) group = nullptr;
+      if (f.res.kind != field_kind::swatch) strip = nullptr;
       QWidget* w = nullptr;
       const int fid = f.res.id;
       switch (f.res.kind) {
@@ -767,11 +770,22 @@ class qt_backend final : public backend {
           break;
         }
         case field_kind::swatch: {
+          if (!strip || strip_count == 10) {
+            auto* row = new QWidget;
+            strip = new QHBoxLayout(row);
+            strip->setContentsMargins(0, 0, 0, 0);
+            form->addRow(row);
+            strip_count = 0;
+          }
           auto* l = new swatch_label(id, fid);
           l->setMinimumSize(24, 16);
           l->setAutoFillBackground(true);
-          w = l;
-          break;
+          strip->addWidget(l);
+          ++strip_count;
+          l->setObjectName(QString("field%1").arg(fid));
+          dw.fields[fid] = l;
+          dw.ids[l] = fid;
+          continue;
         }
         case field_kind::picture: {
           auto* l = new QLabel;

@@ -71,10 +71,11 @@ TEST_F(CommandLineFormats, UserDefaultsOfTheSettings) {
 // With PLOTVUE unset "last" opens last.pgf of the current folder, where the exit put it.
 TEST_F(CommandLineFormats, LastIsInTheCurrentFolderWithoutPlotvue) {
   start_plotvue();
-  write_file("last.pgf", "plot\n");
+  write_file("last.pgf", "# >>>>>>>> PATTERN #: 1\n# NUMBER OF POINTS : 2\n# DATA: X Y\n1 2\n3 4\n# END OF FILE\n");
   ligne_commande({"last"});
   EXPECT_TRUE(pv.run_Plotvue_by_command_line);
-  EXPECT_EQ(plotvue_standins::standin_calls().front(), "lecture_fichier_pgf last.pgf format=0");
+  EXPECT_EQ(pv.Npat, 1);
+  EXPECT_EQ(pv.nombre_de_points(1), 2);
   EXPECT_EQ(last_pgf_path(), "last.pgf");
 }
 

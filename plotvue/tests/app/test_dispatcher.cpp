@@ -104,14 +104,16 @@ TEST_F(Dispatcher, ExitAsksBeforeClosing) {
 
 TEST_F(Dispatcher, ResetWritesItsLineAndBringsTheStartState) {
   pv.Npat = 3;
+  pv.BG_num = 2, pv.selected_points_number = 1;  // both picked-point lists pending
+  realwin::headless::script().message_box(realwin::id_no).message_box(realwin::id_no);
   EXPECT_TRUE(call(115));
   EXPECT_EQ(pv.Npat, 0);
   EXPECT_NE(read_file("plotvue.log").find(" \n > Reset all the arrays and initialize parameters\n"),
             std::string::npos);
-  const auto& calls = plotvue_standins::standin_calls();
-  ASSERT_GE(calls.size(), 2u);
-  EXPECT_EQ(calls[0], "save_background_points");
-  EXPECT_EQ(calls[1], "save_selected_points");
+  const auto questions = plotvue_test::transcript_lines_with("message_box \"Save ");
+  ASSERT_EQ(questions.size(), 2u) << "the pending points are offered first";
+  EXPECT_NE(questions[0].find("\"Save background points ?\""), std::string::npos);
+  EXPECT_NE(questions[1].find("\"Save selected points ?\""), std::string::npos);
   plotvue_test::expect_golden("powder_toolbar_cleared.txt", realwin::headless::dump_toolbar());
 }
 

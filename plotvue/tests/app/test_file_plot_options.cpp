@@ -83,22 +83,21 @@ TEST_F(FilePlotOptions, CommandsAskTheirSubsystemsAndLog) {
        " \n > Select sections:\n           section no  1: N\n           section no  2: N\n"
        "           section no  3: N\n           section no  4: N\n           section no  5: N\n"
        "           section no  6: N\n           section no  7: N\n"},
-      {"file infos", 111, [] {}, {"display_file_infos"}, " \n > Display infos about the data files:\n"},
-      {"a computed curve is saved", 112, [] { pv.Npat = 2, pv.sup = 1; }, {"save_as_sup_file 3"}, ""},
-      {"the one pattern shown is saved", 112, [] { pv.Npat = 3, pv.nb_pattern_to_plot = 1, pv.num_file_on_screen = 2; },
-       {"save_as_sup_file 2"}, ""},
+      {"file infos", 111, [] {}, {}, " \n > Display infos about the data files:\n"},
       {"two patterns shown: nothing to save", 112, [] { pv.Npat = 3, pv.nb_pattern_to_plot = 2; }, {}, ""},
-      {"multi-column export", 1131, [] {}, {"save_as_multi_file"}, ""},
-      {"two-column export", 1132, [] {}, {"save_as_xy_file"}, ""},
-      {"free-format export", 1133, [] {}, {"save_as_instrm_0_file"}, ""},
-      {"single scans export", 1134, [] {}, {"save_as_single_scans"}, ""},
-      {"plot as .pvu", 1141, [] { pv.scroll_name.pvu = "run.pvu  "; }, {"save_as_pvu"},
+      {"plot as .pvu (the dialog cancelled)", 1141, [] {
+         pv.scroll_name.pvu = "run.pvu  ";
+         realwin::headless::script().cancel();
+       }, {},
        " \n > Save current plot as a Plotvue file: run.pvu\n"},
-      {"plot as .pgf", 1142, [] { pv.scroll_name.pgf = "run.pgf"; }, {"save_as_pgf save"},
+      {"plot as .pgf (the dialog cancelled)", 1142, [] {
+         pv.scroll_name.pgf = "run.pgf";
+         realwin::headless::script().cancel();
+       }, {},
        " \n > Save current plot as a Plotvue file: run.pgf\n"},
-      {"PostScript", 1191, [] {}, {"create_postscript_file"}, ""},  // after the orientation question
-      {"HPGL", 1192, [] {}, {"create_hpgl_file"}, ""},
-      {"bitmap", 1193, [] {}, {"create_bmp_file"}, ""},
+      {"PostScript (the file dialog cancelled)", 1191, [] {}, {}, ""},  // after the orientation question
+      {"HPGL (the file dialog cancelled)", 1192, [] {}, {}, ""},
+      {"bitmap (the file dialog cancelled)", 1193, [] {}, {}, ""},
       {"focus without data", 201, [] { pv.Npat = 0; }, {}, " \n > Focus on plot:\n  => WARNING: ! No data on screen!\n \n"},
       // The dialogs below are the real ones, cancelled by the empty script or answered.
       {"focus", 201, [] { pv.Npat = 1; }, {}, " \n > Focus on plot:\n"},
@@ -262,53 +261,57 @@ TEST_F(FilePlotOptions, ColourChoosers) {
 // plot is drawn; a failing read ends the command without a redraw; an unreadable plot
 // file names its failing line.
 TEST_F(FilePlotOptions, PlotFileReadsItsListedFiles) {
-  const std::string pvu = write_file("run.pvu", "plot\n");
   write_file("a.dat", "10 1\n11 2\n");
   write_file("b.xy", "10 3\n11 4\n12 5\n");
   write_file("b.prf", plotvue_test::small_profile());
+  // A plot file of three listed files with an X shift, a Y offset and a title.
+  const auto plot_file = [&](const std::string& third, int format, bool colours) {
+    std::string t = "[X_space]:   1  0\n[Main legend]: Title of the plot\n[X legend]: 2 Theta (deg.)\n[Y legend]: I\n"
+                    "[Xmin Xmax]:  10 12\n[Ymin Ymax]:  0 5\n[X_shift Y_shift]:  0.5 0\n[X_offset Y_offset]: 0 -2\n"
+                    "[X and Y graduations]:   0  0  5  5\n[Write text](X grad., Y grad. , Yneg. grad. , file_name):   1  1  0  1\n"
+                    "[Grid (X and Y)]:   0  0\n[Frame features]:  0.70  3  3  3  1  1  4  4  3  3\n"
+                    "[Hidden part / 3Dlines step]:  0  0\n[Data directory]:  " + dir_.string() + "/\n" +
+                    std::string(128, '-') + "\n    File_name  format ...\n"
+                    "  a.dat   1  RGB(255,  0,  0)  0  0.0  1  1  a\n  a.dat   1  RGB(255,  0,  0)  0  0.0  1  1  a\n"
+                    "  " + third + " " + std::to_string(format) + "  RGB(0, 0, 255)  0  0.0  1  1  third\n" +
+                    std::string(128, '-') + "\n";
+    if (colours) {
+      t += "[COLORS]:\n";
+      for (int k = 0; k < 9; ++k) t += "   colour   :  RGB(  0,  0,  0)\n";
+    }
+    return write_file("run.pvu", t);
+  };
+  const std::string prf = (dir_ / "b.prf").string();
   struct {
     const char* name;
-    bool rietveld;
-    bool second_missing;
+    const char* third;
+    int format;
     strings calls;
   } cases[] = {
-      {"patterns", false, false,
-       {"lecture_fichier_pvu " + pvu + " format=0", "create_reading_data_box read", "create_reading_data_box process",
-        "create_reading_data_box read", "create_reading_data_box process", "create_reading_data_box read",
-        "create_reading_data_box process", "dessin"}},
-      {"refinement plot", true, false,
-       {"lecture_fichier_pvu " + pvu + " format=0", "create_reading_data_box read", "create_reading_data_box process",
-        "dessin"}},
-      {"a listed file is missing", false, true,
-       {"lecture_fichier_pvu " + pvu + " format=0", "create_reading_data_box read", "create_reading_data_box process",
-        "create_reading_data_box read", "create_reading_data_box process"}},
+      {"patterns", "b.xy", 1,
+       {"create_reading_data_box read", "create_reading_data_box process", "create_reading_data_box read",
+        "create_reading_data_box process", "create_reading_data_box read", "create_reading_data_box process", "dessin"}},
+      {"refinement plot", "b.prf", 101, {"create_reading_data_box read", "create_reading_data_box process", "dessin"}},
+      {"a listed file is missing", "missing.dat", 1,
+       {"create_reading_data_box read", "create_reading_data_box process", "create_reading_data_box read",
+        "create_reading_data_box process"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
+    const std::string pvu = plot_file(c.third, c.format, true);
     bool tampon_while_reading = false;
     plotvue_standins::on_call = [&](const std::string& call) {
-      if (call.starts_with("lecture_fichier_pvu")) {
-        pv.nb_pattern_to_plot = 3;
-        pv.data_file(1) = {}, pv.data_file(2) = {}, pv.data_file(3) = {};
-        pv.data_file(1).name = "a.dat", pv.data_file(1).format = 1;
-        pv.data_file(2).name = "a.dat", pv.data_file(2).format = 1;
-        pv.data_file(3).name = c.second_missing ? "missing.dat" : c.rietveld ? "b.prf" : "b.xy";
-        pv.data_file(3).format = c.rietveld ? 101 : 1;
-        pv.file_.RIETVELD = c.rietveld;
-        pv.total_shift_x = 0.5f, pv.total_offset_y = -2.0f;
-        pv.pvu_legende = "Title of the plot";
-      } else if (call.starts_with("lecture") || call == "create_reading_data_box read") {
+      if (call.starts_with("lecture") || call == "create_reading_data_box read")
         tampon_while_reading = pv.fichier_tampon && pv.fichier_pvu;
-      }
     };
     clear();
     realwin::headless::script().file(pvu);
     call(106);
     EXPECT_EQ(calls(), c.calls);
     // The data files are read as a list: the reader counts none of them.
-    if (c.rietveld) {
+    if (c.format == 101) {
       EXPECT_TRUE(tampon_while_reading);
-    } else if (c.second_missing) {
+    } else if (std::string(c.third) == "missing.dat") {
       EXPECT_NE(realwin::headless::transcript_text().find("! ERROR OPENING THE missing.dat FILE !"), std::string::npos);
     } else {
       EXPECT_EQ(pv.nombre_de_points(3), 3);
@@ -317,43 +320,36 @@ TEST_F(FilePlotOptions, PlotFileReadsItsListedFiles) {
       EXPECT_FLOAT_EQ(pv.Y(1, 3), 1.0f);
     }
     EXPECT_FALSE(pv.fichier_tampon || pv.fichier_pvu);
-    if (!c.second_missing) {
+    if (std::string(c.third) != "missing.dat") {
       EXPECT_EQ(pv.Npat, 3);
       EXPECT_EQ(pv.legend_main.text, "Title of the plot");
     }
     EXPECT_NE(log().find(" \n > Open a Plotvue file:\n \n           file name: " + pvu + "\n"), std::string::npos);
   }
 
-  plotvue_standins::on_call = [](const std::string& call) {
-    if (call.starts_with("lecture_fichier_pvu")) pv.Lecture_ok = false, pv.message_line = "COLOURS";
-  };
+  // The table closed without the colours that must follow it.
+  const std::string pvu = plot_file("b.xy", 1, false);
   clear();
   realwin::headless::script().file(pvu);
   call(106);
-  EXPECT_EQ(standin_calls(), strings{"lecture_fichier_pvu " + pvu + " format=0"});
+  EXPECT_EQ(standin_calls(), strings{});
   EXPECT_EQ(plotvue_test::transcript_lines_with("message_box"),
-            strings{"message_box \"! Error reading the run.pvu file: COLOURS line !\" title=\"\" style=0"});
+            strings{"message_box \"! Error reading the run.pvu file: [COLORS] line !\" title=\"\" style=0"});
   EXPECT_EQ(realwin::headless::script_errors(), 0);
 }
 
 // 107: a plot file read draws the plot and keeps fichier_pgf; a failed one says so and
 // clears both flags.
 TEST_F(FilePlotOptions, GraphicFileIsReadOrRefused) {
-  const std::string pgf = write_file("run.pgf", "pgf\n");
   for (bool readable : {true, false}) {
     SCOPED_TRACE(readable);
-    plotvue_standins::on_call = [&](const std::string& call) {
-      if (call.starts_with("lecture_fichier_pgf")) {
-        pv.Lecture_ok = readable;
-        pv.fichier_pgf_comm = true;
-      }
-    };
+    const std::string pgf = write_file("run.pgf", readable ? "# >>>>>>>> PATTERN #: 1\n# NUMBER OF POINTS : 2\n"
+                                                             "# DATA: X Y COMM\n1 2 (1 0 0)\n3 4 (1 1 0)\n# END OF FILE\n"
+                                                           : "pgf\n");
     clear();
     realwin::headless::script().file(pgf);
     call(107);
-    strings expected{"lecture_fichier_pgf " + pgf + " format=-1"};
-    if (readable) expected.push_back("dessin");
-    EXPECT_EQ(calls(), expected);
+    EXPECT_EQ(calls(), readable ? strings{"dessin"} : strings{});
     EXPECT_EQ(pv.fichier_pgf, readable);
     EXPECT_EQ(pv.fichier_pgf_comm, readable);
     EXPECT_EQ(plotvue_test::transcript_lines_with("message_box"),

@@ -177,23 +177,25 @@ TEST_F(ToolbarCommands, StepsThroughTheRefinedPatterns) {
   }
 }
 
-// Through the profile files of a folder: a read lists the folder again (its two files
-// here); a missing file is told and the display stays reset.
+// Through the profile files of a folder: the list holds the names of the files in the
+// working folder, and a read lists the folder again (its two files here); a missing file
+// is told and the display stays reset.
 TEST_F(ToolbarCommands, StepsThroughTheFolderAndWarns) {
-  write_file("a.prf", plotvue_test::small_profile());
-  write_file("c.prf", plotvue_test::small_profile());
+  const std::string a = write_file("run/a.prf", plotvue_test::small_profile());
+  write_file("run/c.prf", plotvue_test::small_profile());
   const auto listed = [&](int index) {
+    pv.data_directory = (dir_ / "run").string() + "/";
     pv.multi_prf_in_folder = true;
     pv.nb_prf_in_folder = 3;
     pv.prf_file_name.allocate(3);
-    pv.prf_file_name(1) = (dir_ / "a.prf").string();
-    pv.prf_file_name(2) = (dir_ / "b.prf").string();
-    pv.prf_file_name(3) = (dir_ / "c.prf").string();
+    pv.prf_file_name(1) = "a.prf";
+    pv.prf_file_name(2) = "b.prf";
+    pv.prf_file_name(3) = "c.prf";
     pv.index_prf = index;
   };
   listed(2);
   call(2015);
-  EXPECT_EQ(profiles_read().size(), 1u);
+  EXPECT_EQ(profiles_read(), strings{"lecture_rietveld_file " + a + " format=101"});
   EXPECT_EQ(pv.nb_prf_in_folder, 2);
   EXPECT_EQ(pv.index_prf, 1);
   EXPECT_TRUE(pv.multi_prf_in_folder);
@@ -205,7 +207,7 @@ TEST_F(ToolbarCommands, StepsThroughTheFolderAndWarns) {
   EXPECT_EQ(pv.index_prf, 2);
   EXPECT_TRUE(profiles_read().empty());
   // The transcript names the files of its folder without the folder.
-  EXPECT_EQ(plotvue_test::transcript_lines_with(" ! The b.prfdoesn't exist !").size(), 1u);
+  EXPECT_EQ(plotvue_test::transcript_lines_with(" ! The run/b.prfdoesn't exist !").size(), 1u);
 }
 
 // 2017: the open dialog on the profile files; a choice is read and sets the working

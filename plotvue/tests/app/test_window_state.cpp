@@ -139,7 +139,7 @@ TEST_F(WindowState, ClosePath) {
     int answer;
     bool plotvue, chosen, loaded;
     const char* dir;  // plotvue.dir ("" none)
-    const char* pgf;  // the last.pgf call ("" none)
+    const char* pgf;  // the last.pgf written ("" none)
   } cases[] = {
       {"declined", realwin::id_no, true, true, true, "", ""},
       {"a file chosen", realwin::id_yes, true, true, true, "/data/run/\nrun.dat\n   1\n", "PV/last.pgf"},
@@ -161,10 +161,12 @@ TEST_F(WindowState, ClosePath) {
     pv.data_directory = "/work/";
     pv.scroll_name.selected = c.chosen ? "/data/run/run.dat" : "";
     pv.Num_file_format = 1;
-    pv.Npat = c.loaded ? 1 : 0;
+    pv.Npat = c.loaded ? 3 : 0;  // the data, then the background and the selected points
     pv.BG_num = 4;
     pv.selected_points_number = 2;
     realwin::headless::script().message_box(c.answer);
+    if (c.answer == realwin::id_yes)  // neither list of points is saved
+      realwin::headless::script().message_box(realwin::id_no).message_box(realwin::id_no);
     int window = menu_module::fenetre_principale;
     const int result = shutdown_check(window);
     EXPECT_EQ(result, c.answer == realwin::id_yes ? 1 : 0);
@@ -173,11 +175,12 @@ TEST_F(WindowState, ClosePath) {
     EXPECT_EQ(std::filesystem::exists("bragg.hkl"), c.answer == realwin::id_no);
     EXPECT_EQ(std::filesystem::exists("info.hkl"), c.answer == realwin::id_no);
     std::vector<std::string> calls;
+    EXPECT_EQ(plotvue_test::transcript_lines_with("message_box \"Save ").size(), c.answer == realwin::id_yes ? 2u : 0u);
     if (c.answer == realwin::id_yes) {
-      calls = {"save_background_points", "save_selected_points"};
       std::string pgf = c.pgf;
       if (pgf.starts_with("PV/")) pgf = (dir_ / "pv").string() + pgf.substr(2);
-      if (!pgf.empty()) calls.push_back("save_as_pgf last -> " + pgf);
+      EXPECT_EQ(std::filesystem::exists(pgf), !pgf.empty()) << pgf;
+      if (!pgf.empty()) std::filesystem::remove(pgf);
     }
     EXPECT_EQ(plotvue_standins::standin_calls(), calls);
     EXPECT_EQ(read_file("plotvue.log"),

@@ -349,10 +349,10 @@ TEST_F(SmallProfiles, ProfilesOfTheFolder) {
   pv.file_name = (dir_ / "run" / "B.prf").string();
   pvu_prf::dir_prf_files();
   ASSERT_EQ(pv.nb_prf_in_folder, 3);
-  const std::string folder = (dir_ / "run").string() + "/";
-  EXPECT_EQ(pv.prf_file_name(1), folder + "A.prf");
-  EXPECT_EQ(pv.prf_file_name(2), folder + "b.PRF");
-  EXPECT_EQ(pv.prf_file_name(3), folder + "c.Prf");
+  EXPECT_EQ(pv.prf_file_name(1), "A.prf");
+  EXPECT_EQ(pv.prf_file_name(2), "b.PRF");
+  EXPECT_EQ(pv.prf_file_name(3), "c.Prf");
+  EXPECT_EQ(pv.data_directory, (dir_ / "run").string() + "/");
   EXPECT_EQ(pv.index_prf, 2);
   EXPECT_TRUE(pv.multi_prf_in_folder);
   EXPECT_TRUE(pv.PRF_buttons);

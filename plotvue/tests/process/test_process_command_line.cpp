@@ -42,7 +42,7 @@ TEST_F(CommandLine, ArgumentsToReaderOrMessage) {
   write_file("run/RUN.PRF", plotvue_test::small_profile());
   write_file("run/run.dat", "10 1\n");
   write_file("run/lastrun.dat", "10 1\n");
-  write_file("run/last.pgf", "plot\n");
+  write_file("run/last.pgf", "# >>>>>>>> PATTERN #: 1\n# NUMBER OF POINTS : 2\n# DATA: X Y\n1 2\n3 4\n# END OF FILE\n");
   write_file("run/mix.ass", "250.0 625.0\n");
   write_file("run/refined.seq", "x\n");
   write_file("run/data.v2/run", "x\n");
@@ -65,8 +65,8 @@ TEST_F(CommandLine, ArgumentsToReaderOrMessage) {
       {{"corundum.dat"}, "start_autopaint"},
       {{"si_cu.xy"}, "start_autopaint"},
       {{"lastrun.dat"}, "start_autopaint"},
-      {{"last"}, "plotvue: lecture_fichier_pgf RUN/last.pgf format=0"},
-      {{"LAST"}, "plotvue: lecture_fichier_pgf RUN/last.pgf format=0"},
+      {{"last"}, "start_autopaint"},
+      {{"LAST"}, "start_autopaint"},
       {{"Last"}, "message_box \"! No extension in the data file name !\""},
       {{"data.v2/run"}, "message_box \"! No extension in the data file name !\""},
       {{"missing.xy"}, "message_box \" ==> missing.xy does not exist in the current directory\" title=\"WARNING:\""},

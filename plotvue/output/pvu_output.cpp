@@ -1,0 +1,66 @@
+// What the plot outputs share: the choice of the file and the whole-file write.
+#include "pvu_output.h"
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <system_error>
+
+#include <unistd.h>
+
+#include "fortio.h"
+#include "macros.h"
+#include "plotvue_params.h"
+#include "realwin.h"
+
+namespace pvu_output {
+
+using plotvue_params::pv;
+
+bool choose_plot_file(std::string_view title, std::string_view description,
+                      std::string_view pattern, std::string_view extension,
+                      std::string& name_field, chosen_file& out) {
+  const std::array<realwin::file_filter, 1> filters{
+      realwin::file_filter{std::string(description), std::string(pattern)}};
+  std::string chosen = name_field;
+  if (realwin::get_save_file_name(chosen, title, fortio::trim(pv.data_directory), filters) == 0)
+    return false;
+  chosen = fortio::trim(chosen);
+  if (chosen.empty()) return false;
+  name_field = chosen;
+  // The extension goes to a file name without any "." (a dot in a folder's name does not
+  // count: the dialog returns the whole path).
+  std::string folder;
+  macros::get_name_directory(chosen, out.name, folder);
+  if (out.name.find('.') == std::string::npos) out.name += extension;
+  out.path = folder + out.name;
+  pv.file_name = out.path;
+  pv.data_directory = folder;
+  return true;
+}
+
+std::string write_file_whole(const std::string& path, const std::string& name,
+                             std::string_view contents) {
+  namespace fs = std::filesystem;
+  const fs::path target(path);
+  // The temporary file lies in the target's folder, so that the rename stays on one file
+  // system and replaces the target in one step.
+  const fs::path temporary =
+      target.parent_path() /
+      ("." + target.filename().string() + ".part" + std::to_string(::getpid()));
+  std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+  if (!out) return "! Error opening the " + name + " file !";
+  out.write(contents.data(), static_cast<std::streamsize>(contents.size()));
+  out.flush();
+  const bool written = static_cast<bool>(out);
+  out.close();
+  std::error_code ec;
+  if (!written || out.fail() || (fs::rename(temporary, target, ec), ec)) {
+    fs::remove(temporary, ec);
+    return "! Error writing the " + name + " file !";
+  }
+  return {};
+}
+
+}  // namespace pvu_output
