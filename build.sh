@@ -14,7 +14,7 @@ what=${1:-test}
 packages=(cmake ninja-build g++ libgtest-dev libgmock-dev libbenchmark-dev qt6-base-dev
           fonts-liberation xvfb xauth openbox xdotool clang libclang-rt-14-dev
           libfftw3-dev gemmi-dev tmux grace gfortran gemmi python3-gemmi python3-pycifrw liblapack-dev
-          ghostscript libwmf-bin)
+          ghostscript libwmf-bin poppler-utils hp2xx)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

@@ -57,7 +57,7 @@ void show_build_status(const iso_surfaces::mesh_result& r) {
     text = fortio::write_str("(a,f5.1,a)", " No vertex of the map lies at", iso_data.iso_sigma_level,
                              " sigma: no surface to draw");
   else if (r.cut)
-    text = fortio::write_str("(a,i6,a)", " Surface cut:", r.kept, " vertices kept, the mesh is full");
+    text = fortio::write_str("(a,i7,a)", " Surface cut:", r.kept, " vertices kept, the mesh is full");
   wi::set_status_text(1, text);
 }
 

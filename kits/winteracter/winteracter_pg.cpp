@@ -691,6 +691,12 @@ void pg_label_positions(double x, double y, double z) {
   detail::note("pg_label_positions " + detail::number(x) + " " + detail::number(y) + " " + detail::number(z));
 }
 
+// A surface's axis label, centred on its place beyond the axis, kept inside the target.
+void keep_inside(double& fx, const draw_op& pen, std::string_view text) {
+  const double half = 0.5 * static_cast<double>(text.size()) * pen.char_width;
+  fx = std::clamp(fx, std::min(0.5, 0.01 + half), std::max(0.5, 0.99 - half));
+}
+
 void pg_label_x(std::string_view text) {
   const draw_op pen = detail::current_pen();
   const auto& s = st();
@@ -698,6 +704,7 @@ void pg_label_x(std::string_view text) {
   double fx = 0, fy = 0;
   if (s.surface_drawn) {
     box_fraction(s.label_pos[0] - 0.5, -0.5 - 0.42, -0.5, fx, fy);
+    keep_inside(fx, pen, text);
   } else {
     fx = a[0] + s.label_pos[0] * (a[2] - a[0]);
     fy = a[1] - 0.012 - 0.012 - 2.2 * pen.char_height;
@@ -714,11 +721,13 @@ void pg_label_y(std::string_view text, std::string_view options) {
   double fx = 0, fy = 0;
   if (s.surface_drawn) {
     box_fraction(0.5 + 0.42, s.label_pos[1] - 0.5, -0.5, fx, fy);
+    keep_inside(fx, pen, text);
   } else {
     fx = a[0] - 0.008 - 0.012 - s.number_chars_y * pen.char_width - (upwards ? 0.3 * pen.char_height : 0);
     fy = a[1] + s.label_pos[1] * (a[3] - a[1]);
   }
-  record_text(pen, fx, fy, std::string(text), upwards ? justify_centre : justify_right, upwards ? 90 : 0);
+  const bool centred = upwards || s.surface_drawn;
+  record_text(pen, fx, fy, std::string(text), centred ? justify_centre : justify_right, upwards ? 90 : 0);
   detail::note("pg_label_y " + quoted(text) + " " + quoted(options));
 }
 

@@ -38,12 +38,16 @@ bool save_plot_bitmap(const std::string& path) {
   const bitmap_size size = bitmap_size_of_frame();
   const int bitmap = realwin::create_bitmap(size.width, size.height);
   const int context = realwin::start_bitmap_draw(bitmap);
+  // The main window's background first, so that the picture is the screen's.
+  realwin::new_pen(context, pv.back_screen_color);
+  realwin::new_brush(context, pv.back_screen_color);
+  realwin::draw_rectangle(context, 0, 0, 1, 1);
   plot_patterns(context);
   realwin::end_bitmap_draw(context);
   const int dib = realwin::bitmap_to_dib(bitmap);
   const fs::path target(path);
   const fs::path temporary =
-      target.parent_path() / ("." + target.filename().string() + ".part" + std::to_string(::getpid()));
+      target.parent_path() / ("." + target.filename().string() + "." + std::to_string(::getpid()) + ".tmp");
   bool ok = dib != 0 && realwin::save_dib(dib, temporary.string());
   std::error_code ec;
   if (ok) {
@@ -81,21 +85,22 @@ void create_bmp_file() {
   launch_appli("BMP");
 }
 
+// The sizes in five columns: up to 1600 pixels do not fit four (F4.0 shows ****).
 void bitmap_sizes_dialog_box() {
   using plotvue_params::pv;
   using pvu_output::bitmap_height;
   using pvu_output::bitmap_width;
   static std::array<realwin::dialog_item, 5> items;
   set_dialog_item(items[0], {.kind = realwin::item_text, .label = "Bitmap width [50-1600]:"});
-  set_dialog_item(items[1], {.kind = realwin::item_edit, .text = fortio::edit("F4.0", bitmap_width), .width = 60});
+  set_dialog_item(items[1], {.kind = realwin::item_edit, .text = fortio::edit("F5.0", bitmap_width), .width = 60});
   set_dialog_item(items[2], {.kind = realwin::item_text, .label = "Bitmap height [50-1200]:"});
-  set_dialog_item(items[3], {.kind = realwin::item_edit, .text = fortio::edit("F4.0", bitmap_height), .width = 60});
+  set_dialog_item(items[3], {.kind = realwin::item_edit, .text = fortio::edit("F5.0", bitmap_height), .width = 60});
   set_dialog_item(items[4], {.kind = realwin::item_ok, .label = "OK"});
   pvu_dialog::show(items, "Bitmap sizes", 200);
   pvu_dialog::field_reader read(items);
   read.real(2, bitmap_width).real(4, bitmap_height);
   if (pv.log_file) {
-    write_log_file(std::string(5, ' ') + ". Bitmap width = " + fortio::edit("F4.0", bitmap_width));
-    write_log_file(std::string(5, ' ') + ". Bitmap height = " + fortio::edit("F4.0", bitmap_height));
+    write_log_file(std::string(5, ' ') + ". Bitmap width = " + fortio::edit("F5.0", bitmap_width));
+    write_log_file(std::string(5, ' ') + ". Bitmap height = " + fortio::edit("F5.0", bitmap_height));
   }
 }

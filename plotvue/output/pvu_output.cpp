@@ -2,16 +2,11 @@
 #include "pvu_output.h"
 
 #include <array>
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
-#include <system_error>
-
-#include <unistd.h>
 
 #include "fortio.h"
 #include "macros.h"
 #include "plotvue_params.h"
+#include "pvu_safe_write.h"
 #include "realwin.h"
 
 namespace pvu_output {
@@ -42,24 +37,10 @@ bool choose_plot_file(std::string_view title, std::string_view description,
 
 std::string write_file_whole(const std::string& path, const std::string& name,
                              std::string_view contents) {
-  namespace fs = std::filesystem;
-  const fs::path target(path);
-  // The temporary file lies in the target's folder, so that the rename stays on one file
-  // system and replaces the target in one step.
-  const fs::path temporary =
-      target.parent_path() /
-      ("." + target.filename().string() + ".part" + std::to_string(::getpid()));
-  std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-  if (!out) return "! Error opening the " + name + " file !";
-  out.write(contents.data(), static_cast<std::streamsize>(contents.size()));
-  out.flush();
-  const bool written = static_cast<bool>(out);
-  out.close();
-  std::error_code ec;
-  if (!written || out.fail() || (fs::rename(temporary, target, ec), ec)) {
-    fs::remove(temporary, ec);
-    return "! Error writing the " + name + " file !";
-  }
+  pvu_safe_write::safe_file f(path);
+  if (!f.is_open()) return "! Error opening the " + name + " file !";
+  f.out().write(contents.data(), static_cast<std::streamsize>(contents.size()));
+  if (!f.commit()) return pvu_safe_write::failure_text(f);
   return {};
 }
 

@@ -37,11 +37,12 @@ class text_file {
   std::string text_;
 };
 
-// The message of a write that went wrong, "" when the file is in place.  The text is
-// written to a temporary file beside the target and renamed over it once every byte is
-// written, so that a failed write leaves no half file under the user's name.
-//   open failure:  "! Error opening the <name> file !"
-//   write failure: "! Error writing the <name> file !"
+// The message of a write that went wrong, "" when the file is in place.  The text goes
+// through a safe file (pvu_safe_write: temporary file beside the target, every write
+// checked, renamed when complete), so that a failed write leaves no half file under the
+// user's name.  When the file cannot be made (no such folder, a name that is a folder or
+// a read-only file): "! Error opening the <name> file !"; a failed write: the safe file's
+// failure text.
 std::string write_file_whole(const std::string& path, const std::string& name,
                              std::string_view contents);
 
@@ -79,6 +80,11 @@ bitmap_size bitmap_size_of_frame();
 extern float bitmap_width, bitmap_height;
 
 }  // namespace pvu_output
+
+// Balances the parentheses of a text for a PostScript string: the last n of the surplus
+// kind become "{" (a surplus of "(") or "}" (of ")").  The writers escape parentheses
+// instead; nothing calls it.
+void verif_texte_ps(std::string& text);
 
 // The bitmap width and height asked in a dialog (no command opens it; the bitmap export
 // keeps its own size).

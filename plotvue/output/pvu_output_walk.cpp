@@ -61,34 +61,47 @@ bool point_rule::skipped(int i, int k) const {
 
 namespace {
 
+// Graduation i, to the 7 significant digits a 32-bit real holds: the sum's rounding
+// residue would show in a label of 8 decimals (0.80000001); a residue of zero is zero.
 double graduation(float first, float step, int i) {
   const double v = static_cast<double>(first) + i * static_cast<double>(step);
-  return std::fabs(v) < 1.0E-6 * std::fabs(static_cast<double>(step)) ? 0.0 : v;
+  if (std::fabs(v) < 1.0E-6 * std::fabs(static_cast<double>(step)) || v == 0) return 0.0;
+  const double unit = std::pow(10.0, std::floor(std::log10(std::fabs(v))) - 6);
+  return std::round(v / unit) * unit;
 }
 
 }  // namespace
 
 bool negative_graduation(float first, float step, int i) { return graduation(first, step, i) < 0; }
 
+namespace {
+
+// The decimals (at most max_decimals) that show a value of 7 significant digits.
+int decimals_of(double v, int max_decimals) {
+  for (int nd = 0; nd < max_decimals; ++nd) {
+    const double scale = std::pow(10.0, nd);
+    if (std::fabs(std::round(v * scale) / scale - v) <= 1.0E-9 * std::max(1.0, std::fabs(v))) return nd;
+  }
+  return max_decimals;
+}
+
+}  // namespace
+
 std::vector<std::string> graduation_texts(float first, float step, int count, int max_decimals,
                                           int from_index) {
-  std::vector<float> v;
+  std::vector<double> v;
   int decimals = 0;
   for (int i = 0; i <= count; ++i) {
-    v.push_back(static_cast<float>(graduation(first, step, i)));
-    if (i < from_index) continue;
-    int nd = 0;
-    macros::determ_format(v.back(), nd, max_decimals);
-    decimals = std::max(decimals, nd);
+    v.push_back(graduation(first, step, i));
+    if (i >= from_index) decimals = std::max(decimals, decimals_of(v.back(), max_decimals));
   }
   std::vector<std::string> out;
-  for (const float x : v) {
+  for (const double x : v) {
     std::string form;
-    macros::format_ecriture(x, decimals, form);
+    macros::format_ecriture(static_cast<float>(x), decimals, form);
     const std::string descriptor = form.substr(1, form.size() - 2);
-    const std::string text = form[1] == 'I'
-                                 ? fortio::edit(descriptor, static_cast<long long>(std::llround(x)))
-                                 : fortio::edit(descriptor, x);
+    const std::string text = form[1] == 'I' ? fortio::edit(descriptor, static_cast<long long>(std::llround(x)))
+                                            : fortio::edit(descriptor, x);
     out.push_back(fortio::trim(fortio::adjustl(text)));
   }
   return out;

@@ -48,7 +48,8 @@ class point_rule {
 };
 
 // The labels of the graduations first + i step, i = 0..count, each with the decimals the
-// most demanding of those from from_index on needs (at most max_decimals).
+// most demanding of those from from_index on needs (at most max_decimals), the values
+// taken to the 7 significant digits of a 32-bit real (no 0.80000001).
 std::vector<std::string> graduation_texts(float first, float step, int count, int max_decimals,
                                           int from_index);
 // Offsets of the major tics from the frame's start over an extent.

@@ -283,7 +283,7 @@ TEST_F(IsoView, AnEmptyOrCutSurfaceSaysSoInTheStatusBar) {
   mp::plot_command(40047);
   EXPECT_TRUE(iso_data.iso_mesh_cut);
   EXPECT_GE(iso_data.iso_mesh_count, iso_surfaces::mesh_capacity - 9);
-  EXPECT_EQ(wi::status_text(1), " Surface cut:" + std::to_string(iso_data.iso_mesh_count) +
+  EXPECT_EQ(wi::status_text(1), " Surface cut: " + std::to_string(iso_data.iso_mesh_count) +
                                     " vertices kept, the mesh is full");
 }
 

@@ -368,7 +368,7 @@ TEST_F(Calculations, CentroidOfAGaussianPeak) {
     for (float v : y) above += v > r.background(12) ? v : 0;
     EXPECT_NEAR(r.iint, above, 1);
   }
-  pv.num_file_on_screen = 1, pv.first_X = 10, pv.last_X = 14;
+  pv.num_file_on_screen = 1;
   pv.centroide = true;
   dessin();
   const int first = pv.centroide_window;
@@ -594,4 +594,78 @@ TEST_F(Calculations, ResultWindows) {
   write_background_window(1);
   EXPECT_EQ(realwin::scroll_lines(pv.background_window).size(), 3u);
   EXPECT_EQ(pv.BG_num, 1);
+}
+
+// -------------------------------------------------------------------- command table --
+
+// Each Calculations command logs its line first; without room for a computed pattern, or
+// with other than one pattern shown, the tools do not run.
+TEST_F(Calculations, CommandLogLinesAndPreconditions) {
+  struct {
+    int command;
+    const char* line;
+  } cases[] = {{601, "> Add Y data"},
+               {602, "> Plot difference curve"},
+               {603, "> Plot averaged curve"},
+               {605, "> Plot derivatived curve"},
+               {6061, "> Plot smoothed curve"},
+               {6062, "> Plot Fourier filtered curve"},
+               {609, "> Centroid calculation"},
+               {1002, "> Unit cell volume calculation"},
+               {1003, "> Molecular weight calculation"}};
+  pattern(1, {1, 2, 3, 4, 5, 6, 7}, {1, 2, 3, 4, 5, 6, 7});
+  pattern(2, {1, 2, 3, 4, 5, 6, 7}, {1, 2, 3, 4, 5, 6, 7});
+  pv.log_file = true;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.command);
+    write_file("plotvue.log", "");
+    pv.sup_file = false, pv.sup = 0;
+    hl::clear_transcript();
+    call(c.command);
+    EXPECT_EQ(read_file("plotvue.log").substr(0, std::string(c.line).size() + 3), std::string(" \n ") + c.line);
+    EXPECT_EQ(pv.sup, 0);
+  }
+  // one pattern shown, room for the curve: smoothing runs and shows its curve
+  pv.trace_pattern(2) = false, pv.nb_pattern_to_plot = 1, pv.num_file_on_screen = 1, pv.sup_file = true;
+  hl::script().dialog(realwin::id_ok, {hl::set_text(2, "2")});
+  call(6061);
+  EXPECT_EQ(pv.sup, 1);
+  EXPECT_TRUE(pv.background_search);
+  EXPECT_FALSE(pv.peak_search);
+  // a cancelled dialog: nothing shown
+  pv.sup = 0;
+  hl::script().dialog(realwin::id_cancel);
+  call(6062);
+  EXPECT_EQ(pv.sup, 0);
+}
+
+// The centroid's marks on the plot: a green line up the maximum from the background, then
+// in red the background line, the line up the centroid and the half-height width.
+TEST_F(Calculations, CentroidMarks) {
+  std::vector<float> x, y;
+  for (int i = 0; i <= 200; ++i) {
+    x.push_back(10 + 0.02f * static_cast<float>(i));
+    y.push_back(50 + 1000 * std::exp(-0.5f * std::pow((x.back() - 12) / 0.2f, 2.0f)));
+  }
+  pattern(1, x, y);
+  pv.num_file_on_screen = 1;
+  dessin();  // the frame and the mapping of the plot
+  const auto r = pvu_calc::centroid(1, pvu_plot::core.x_axis_min, pvu_plot::core.x_axis_max, false);
+  ASSERT_TRUE(r.ok);
+  const auto ops = drawn([](int context) { calcul_centroide(context); });
+  std::vector<std::string> marks;
+  for (const auto& l : ops)
+    if (l.starts_with("pen ") || l.starts_with("line ")) marks.push_back(l);
+  ASSERT_EQ(marks.size(), 6u);
+  EXPECT_TRUE(marks[0].starts_with("pen 65280 "));
+  EXPECT_TRUE(marks[2].starts_with("pen 255 "));
+  const auto at = [](float X, float Y) {
+    const auto p = pvu_plot::frame_point(X, Y);
+    return plot_test::fx(p.x) + " " + plot_test::fx(p.y);
+  };
+  EXPECT_EQ(marks[1], "line " + at(r.xmax, r.bgmax) + " " + at(r.xmax, r.ymax));
+  EXPECT_EQ(marks[3], "line " + at(x.front(), r.bl) + " " + at(x.back(), r.br));
+  const float base = r.background(r.xc);
+  EXPECT_EQ(marks[4], "line " + at(r.xc, base) + " " + at(r.xc, base + r.ic));
+  EXPECT_EQ(marks[5], "line " + at(r.xc - 0.5f * r.fwhm, base + 0.5f * r.ic) + " " + at(r.xc + 0.5f * r.fwhm, base + 0.5f * r.ic));
 }

@@ -133,7 +133,7 @@ TEST_F(Hpgl, TextsFileChoiceAndFailure) {
   std::filesystem::create_directories(dir_ / "taken.hgl");
   realwin::headless::script().file((dir_ / "taken.hgl").string()).message_box(realwin::id_ok);
   create_hpgl_file();
-  EXPECT_EQ(plotvue_test::transcript_lines_with("! Error writing the taken.hgl file !").size(), 1u);
+  EXPECT_EQ(plotvue_test::transcript_lines_with("! Error opening the taken.hgl file !").size(), 1u);
   EXPECT_TRUE(plotvue_standins::standin_calls().empty());
 }
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "output_fixture.h"
+#include "pvu_output_walk.h"
 
 using output_test::lines_of;
 using output_test::pv;
@@ -153,6 +154,13 @@ TEST_F(PostScript, ColourFieldsAndEscapedTexts) {
       {"", ""},
   };
   for (const auto& t : texts) EXPECT_EQ(ps_escape(t.text), t.shown) << t.text;
+  // The older balancing of parentheses: the surplus from the end.
+  for (const auto& [in, out] : std::vector<std::pair<std::string, std::string>>{
+           {"a (b (c)", "a (b {c)"}, {"(x)) y)  ", "(x)} y}"}, {"(ok)", "(ok)"}}) {
+    std::string t = in;
+    verif_texte_ps(t);
+    EXPECT_EQ(t, out) << in;
+  }
 }
 
 TEST_F(PostScript, HeaderPrologTrailer) {
@@ -270,6 +278,25 @@ TEST_F(PostScript, ExcludedPointsAndErrorBars) {
   }
 }
 
+TEST_F(PostScript, GraduationTextsWithoutRoundingNoise) {
+  struct {
+    float first, step;
+    int count, max_decimals;
+    std::vector<std::string> texts;
+  } cases[] = {
+      {0.2f, 0.6f, 3, 8, {"0.2", "0.8", "1.4", "2.0"}},
+      {-40, 20, 4, 8, {"-40", "-20", "0", "20", "40"}},
+      {0, 0.00025f, 2, 8, {"0.00000", "0.00025", "0.00050"}},
+      {0.1f, 0.1f, 2, 8, {"0.1", "0.2", "0.3"}},
+      {1.0E-7f, 1.25E-8f, 1, 8, {"0.00000010", "0.00000011"}},
+      {10, 0.12345f, 1, 4, {"10.0000", "10.1235"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.first << " " << c.step);
+    EXPECT_EQ(pvu_output::walk::graduation_texts(c.first, c.step, c.count, c.max_decimals, 0), c.texts);
+  }
+}
+
 TEST_F(PostScript, GraduationLabelsAndLegends) {
   pattern(1, {0, 10}, {-40, 40}, "a.xy", 1, 255);
   redraw();
@@ -344,6 +371,27 @@ TEST_F(PostScript, ReflectionLabels) {
   EXPECT_NE(text.find("( " + field), std::string::npos);
 }
 
+// A whole page of a small plot, date masked: a line with crosses and error bars, points
+// as squares, an excluded region, legends with accents, file names.
+TEST_F(PostScript, SmallPlotGolden) {
+  pattern(1, {1, 2, 3, 4}, {2, 5, 3, 4}, "obs.dat", 1, 255);
+  pv.pattern(1).type = pv.set_pattern(1).type = 2;
+  pv.pattern(1).size = pv.set_pattern(1).size = 2;
+  pattern(2, {1, 2.5f, 4}, {1, 1.5f, 1}, "bgr.dat", 0, 16711680);
+  pv.pattern(2).type = pv.set_pattern(2).type = 6;
+  pv.pattern(2).size = pv.set_pattern(2).size = 1.5f;
+  plotvue_params::allocate_sigma_arrays();
+  for (int i = 1; i <= 4; ++i) pv.sigY(i, 1) = 0.3f;
+  pv.sigma(2) = pv.trace_sigma = true;
+  pv.nombre_de_regions_exclues = 1, pv.ALOW(1) = 2.9f, pv.AHIGH(1) = 3.1f;
+  pv.legend_X.text = "2 Theta (deg.)";
+  pv.legend_Y.text = "Counts";
+  pv.legend_main.text = "D\xE9j\xE0 vu (\xC5)";
+  pv.legend_filename.write = true;
+  redraw();
+  plotvue_test::expect_golden("small_plot.eps", output_test::masked(page("small.eps")));
+}
+
 TEST_F(PostScript, FailedWritesLeaveNoFile) {
   powder_scene();
   redraw();
@@ -356,11 +404,11 @@ TEST_F(PostScript, FailedWritesLeaveNoFile) {
   std::filesystem::create_directories(dir_ / "taken.ps");
   realwin::headless::script().file((dir_ / "taken.ps").string()).message_box(realwin::id_ok);
   create_postscript_file();
-  EXPECT_EQ(plotvue_test::transcript_lines_with("! Error writing the taken.ps file !").size(), 1u);
+  EXPECT_EQ(plotvue_test::transcript_lines_with("! Error opening the taken.ps file !").size(), 1u);
   EXPECT_TRUE(plotvue_test::transcript_lines_with("has been created").empty());
   EXPECT_TRUE(plotvue_standins::standin_calls().empty());
   for (const auto& e : std::filesystem::directory_iterator(dir_))
-    EXPECT_FALSE(e.path().filename().string().find(".part") != std::string::npos) << e.path();
+    EXPECT_FALSE(e.path().filename().string().ends_with(".tmp")) << e.path();
   // A file written before is replaced whole.
   write_file("old.ps", std::string(100000, 'x'));
   const std::string text = page("old.ps");
