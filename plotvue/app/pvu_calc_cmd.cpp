@@ -375,7 +375,9 @@ void change_wave_length() {
 void calcul_centroide(int context) {
   const int p = pv.num_file_on_screen;
   if (!shown_pattern()) return;
-  const calc::centroid_result r = calc::centroid(p, pv.first_X, pv.last_X, pv.X_space == 3);
+  // the analysis window: the data values at the frame edges
+  const calc::centroid_result r =
+      calc::centroid(p, pvu_plot::core.x_axis_min, pvu_plot::core.x_axis_max, pv.X_space == 3);
   std::vector<text_line> lines;
   if (!r.ok) {
     lines = {{""}, {"=> CENTROID:", red}, {"   . not calculated: the plot window needs three points", black},
