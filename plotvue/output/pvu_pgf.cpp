@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "fortio.h"
+#include "fortio_numfmt.h"
 #include "macros.h"
 #include "plotvue_params.h"
 #include "plotvue_services.h"
@@ -118,12 +119,15 @@ void pattern_block(std::string& out, int p) {
   const bool with_sigma = kind == comments::none && p <= pv.sigma.size() && pv.sigma(p) && pv.sigma_arrays &&
                           p <= pv.sigY.extent2();
   add(out, kind != comments::none ? "#   DATA: X Y COMM" : with_sigma ? "#   DATA: X Y SIGY" : "#        DATA: X Y ");
-  std::string line;
+  // The data lines (F15.7 each value), appended field by field: a large plot holds
+  // hundreds of thousands of them.
+  out.reserve(out.size() + static_cast<std::size_t>(n) * (with_sigma ? 46 : 31));
   for (int i = 1; i <= n; ++i) {
-    line = F("F15.7", pv.X(i, p)) + F("F15.7", pv.Y(i, p));
-    if (with_sigma) line += F("F15.7", pv.sigY(i, p));
-    if (kind != comments::none) line += "     " + comment_of(kind, i);
-    add(out, line);
+    fortio::numfmt::put_f(out, pv.X(i, p), 15, 7, 0, false);
+    fortio::numfmt::put_f(out, pv.Y(i, p), 15, 7, 0, false);
+    if (with_sigma) fortio::numfmt::put_f(out, pv.sigY(i, p), 15, 7, 0, false);
+    if (kind != comments::none) out += "     " + comment_of(kind, i);
+    out.push_back('\n');
   }
 }
 

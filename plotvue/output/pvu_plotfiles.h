@@ -29,9 +29,9 @@ void lecture_fichier_pvu();
 
 namespace pvu_plotfiles {
 
-// Limits of the .pgf reader besides the array maxima.
+// Limits of the .pgf reader besides the array maxima.  Lines are read whole: the texts
+// (titles, legends, paths) hold up to 256 characters.
 inline constexpr int max_excluded_regions = 100;
-inline constexpr std::size_t line_width = 132;
 
 // The .pgf text of the plot on the screen (header, one block per pattern drawn, trailer).
 std::string pgf_text();
