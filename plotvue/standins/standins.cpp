@@ -88,7 +88,6 @@ void edition_fichier(std::string_view file) {
 
 
 
-void automatic_search() { note("automatic_search"); }
 
 void other_command(int command) {
   note(std::string("other_command") + " " + std::to_string(command));
