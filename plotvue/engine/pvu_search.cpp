@@ -502,3 +502,101 @@ void automatic_search(const search_ui& ui) {
 }
 
 }  // namespace pvu_search
+
+namespace pvu_search {
+
+float h = 0, eta = 0, hl = 0, ratio = 0, hg = 0;
+
+double feta(float q) {
+  const double x = q;
+  return static_cast<double>(eta) - (1.36603 * x - 0.47719 * x * x + 0.11116 * x * x * x);
+}
+
+double fgau(float g) {
+  const double x = g, l = hl;
+  const double sum = std::pow(x, 5) + 2.69269 * std::pow(x, 4) * l + 2.42843 * std::pow(x, 3) * l * l +
+                     4.47163 * x * x * std::pow(l, 3) + 0.07842 * x * std::pow(l, 4) + std::pow(l, 5);
+  return static_cast<double>(h) - std::pow(sum, 0.2);
+}
+
+float zbrent(double (*f)(float), float x1, float x2, float tol) {
+  constexpr int itmax = 100;
+  constexpr double eps = 3.0e-8;
+  float a = x1, b = x2, c = x2, d = 0, e = 0;
+  long double fa = f(a), fb = f(b);
+  if ((fa > 0 && fb > 0) || (fa < 0 && fb < 0)) {
+    box(" Wrong values to apply T.C.H. formulae !!", "");
+    pv.Lecture_ok = false;
+  } else {
+    pv.Lecture_ok = true;
+  }
+  long double fc = fb;
+  for (int iter = 1; iter <= itmax; ++iter) {
+    if ((fb > 0 && fc > 0) || (fb < 0 && fc < 0)) {
+      c = a;
+      fc = fa;
+      d = e = b - a;
+    }
+    if (std::fabs(fc) < std::fabs(fb)) {
+      a = b;
+      b = c;
+      c = a;
+      fa = fb;
+      fb = fc;
+      fc = fa;
+    }
+    const long double tol1 = 2.0L * eps * std::fabs(b) + 0.5L * tol;
+    const long double xm = 0.5L * (static_cast<long double>(c) - b);
+    if (std::fabs(xm) < tol1 || std::fabs(fb) < eps) return b;
+    if (std::fabs(e) >= tol1 && std::fabs(fa) > std::fabs(fb)) {
+      const long double s = fb / fa;
+      long double p, q;
+      if (std::fabs(static_cast<long double>(a) - c) < eps) {
+        p = 2.0L * xm * s;
+        q = 1.0L - s;
+      } else {
+        const long double qq = fa / fc, r = fb / fc;
+        p = s * (2.0L * xm * qq * (qq - r) - (static_cast<long double>(b) - a) * (r - 1.0L));
+        q = (qq - 1.0L) * (r - 1.0L) * (s - 1.0L);
+      }
+      if (p > 0) q = -q;
+      p = std::fabs(p);
+      if (2.0L * p < std::min(3.0L * xm * q - std::fabs(tol1 * q), std::fabs(static_cast<long double>(e) * q))) {
+        e = d;
+        d = static_cast<float>(p / q);
+      } else {
+        d = static_cast<float>(xm);
+        e = d;
+      }
+    } else {
+      d = static_cast<float>(xm);
+      e = d;
+    }
+    a = b;
+    fa = fb;
+    if (std::fabs(d) > tol1)
+      b += d;
+    else
+      b += static_cast<float>(xm >= 0 ? tol1 : -tol1);
+    fb = f(b);
+  }
+  return b;
+}
+
+tch_widths tch_decomposition(float fwhm, float mixing) {
+  constexpr double pi = std::numbers::pi;
+  h = fwhm;
+  eta = mixing;
+  ratio = zbrent(feta, 0.0f, 1.0f, 1.0e-6f);
+  hl = ratio * h;
+  hg = zbrent(fgau, 0.0f, h, 1.0e-6f);
+  tch_widths w;
+  w.hl = hl;
+  w.hg = hg;
+  w.beta_l = static_cast<float>(0.5 * pi * hl);
+  w.beta_g = static_cast<float>(0.5 * hg * std::sqrt(pi / std::log(2.0)));
+  w.beta = static_cast<float>(0.5 * pi * h / (eta + (1.0 - eta) * std::sqrt(pi * std::log(2.0))));
+  return w;
+}
+
+}  // namespace pvu_search

@@ -61,3 +61,25 @@ struct search_ui {
 void automatic_search(const search_ui& ui);
 
 }  // namespace pvu_search
+
+// ---- Thompson-Cox-Hastings decomposition of a pseudo-Voigt (H, eta) into Gaussian and
+// Lorentzian widths: Brent's root finder and its two residuals.
+namespace pvu_search {
+
+// Work values of the residuals: total FWHM h, mixing eta, Lorentzian FWHM hl.
+extern float h, eta, hl, ratio, hg;
+// eta - (1.36603 q - 0.47719 q^2 + 0.11116 q^3).
+double feta(float q);
+// h - (g^5 + 2.69269 g^4 hl + 2.42843 g^3 hl^2 + 4.47163 g^2 hl^3 + 0.07842 g hl^4 + hl^5)^0.2.
+double fgau(float g);
+// The root of f in [x1, x2] within tol; an interval that does not bracket a root shows
+// " Wrong values to apply T.C.H. formulae !!" and clears pv.Lecture_ok (set otherwise).
+float zbrent(double (*f)(float), float x1, float x2, float tol);
+
+// The widths of one peak: HG, HL and the integral breadths betaG, betaL, beta.
+struct tch_widths {
+  float hg = 0, hl = 0, beta_g = 0, beta_l = 0, beta = 0;
+};
+tch_widths tch_decomposition(float fwhm, float mixing);
+
+}  // namespace pvu_search
