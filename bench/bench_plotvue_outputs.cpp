@@ -2,34 +2,18 @@
 // 5000 points drawn as lines with markers, every point a few formatted lines.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
-#include <cstdlib>
-#include <filesystem>
 
-#include "menu_module.h"
-#include "plotvue_params.h"
-#include "plotvue_services.h"
-#include "pvu_ini.h"
+#include "plotvue_bench_start.h"
 #include "pvu_output.h"
-#include "realwin.h"
-#include "realwin_headless.h"
 
 using plotvue_params::pv;
 
 namespace {
 
 void prepare(int patterns, int points) {
-  setenv("REALWIN_BACKEND", "headless", 1);
-  std::filesystem::current_path(std::filesystem::temp_directory_path());
-  unsetenv("PLOTVUE");
-  realwin::headless::reset();
-  realwin::initialize_realwin();
-  pv = plotvue_params::state_type{};
-  menu_module::clear();
-  start_plotvue();
-  reallocate_arrays(std::max(patterns + 1, 15), points);
-  pv.run_Plotvue_by_command_line = true;
-  rw_main();
+  start_plotvue_for_bench(std::max(patterns + 1, 15), points, nullptr);
   for (int p = 1; p <= patterns; ++p) {
     for (int i = 1; i <= points; ++i) {
       const float x = 10.0f + 110.0f * static_cast<float>(i - 1) / static_cast<float>(points - 1);

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "plotvue_bench_start.h"
 #include "plotvue_params.h"
 #include "plotvue_services.h"
 #include "pvu_ini.h"
@@ -27,18 +28,7 @@ plotvue_app::realwin_host host;
 // (a peak pattern over a background).
 void prepare(int patterns, int points, int regions) {
   setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  setenv("REALWIN_BACKEND", "headless", 1);
-  std::filesystem::current_path(std::filesystem::temp_directory_path());
-  unsetenv("PLOTVUE");
-  realwin::headless::reset();
-  realwin::initialize_realwin();
-  pv = plotvue_params::state_type{};
-  menu_module::clear();
-  plotvue_host::set_host(&host);
-  start_plotvue();
-  reallocate_arrays(std::max(patterns + 1, 15), points);
-  pv.run_Plotvue_by_command_line = true;
-  rw_main();
+  start_plotvue_for_bench(std::max(patterns + 1, 15), points, &host);
   for (int p = 1; p <= patterns; ++p) {
     for (int i = 1; i <= points; ++i) {
       const float x = 10.0f + 110.0f * static_cast<float>(i - 1) / static_cast<float>(points - 1);

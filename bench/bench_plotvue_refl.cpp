@@ -12,6 +12,7 @@
 #include "plotvue_params.h"
 #include "plotvue_services.h"
 #include "pvu_ini.h"
+#include "plotvue_bench_start.h"
 #include "pvu_refl.h"
 #include "realwin.h"
 #include "realwin_headless.h"
@@ -24,19 +25,7 @@ namespace {
 plotvue_app::realwin_host host;
 
 void prepare(int points, int reflections) {
-  setenv("REALWIN_BACKEND", "headless", 1);
-  std::filesystem::current_path(std::filesystem::temp_directory_path());
-  unsetenv("PLOTVUE");
-  realwin::headless::reset();
-  realwin::initialize_realwin();
-  pv = plotvue_params::state_type{};
-  menu_module::clear();
-  plotvue_host::set_host(&host);
-  start_plotvue();
-  pv.MaxRefl = reflections;
-  reallocate_arrays(15, points);
-  pv.run_Plotvue_by_command_line = true;
-  rw_main();
+  start_plotvue_for_bench(15, points, &host, reflections);
   for (int i = 1; i <= points; ++i) {
     const float x = 10.0f + 110.0f * static_cast<float>(i - 1) / static_cast<float>(points - 1);
     const float peak = 5000.0f * std::exp(-std::pow(std::fmod(x, 1.3f) - 0.6f, 2.0f) * 200.0f);

@@ -35,9 +35,25 @@ const char* const axis_names[3] = {"x/a", "y/b", "z/c"};
 
 int grid_size(int axis) { return std::max(1, fourier_input.grid[axis]); }
 
+// The picture of the kit's set each plot command's button shows.
+const char* picture_of(int cmd) {
+  static const std::pair<int, const char*> pictures[] = {
+      {cmd_contour, "contours"},     {cmd_filled, "filled"},         {cmd_surface, "surface"},
+      {cmd_isosurface, "isosurface"}, {cmd_view_axis, "axes"},        {cmd_layer_up, "layer_up"},
+      {cmd_layer_down, "layer_down"}, {cmd_adding, "adding"},         {cmd_simulation, "animate"},
+      {cmd_pointer, "pointer"},       {cmd_atoms, "atoms"},           {cmd_print, "print"},
+      {cmd_wmf, "metafile"},          {cmd_ps, "postscript"},         {cmd_ascii, "ascii"},
+      {cmd_reset, "reset"},           {cmd_exit_plot, "exit"},        {cmd_limits, "limits"},
+      {cmd_plane, "plane"},           {cmd_levels, "levels"},         {cmd_perspective, "perspective"},
+      {cmd_legends, "legend"},        {cmd_background, "background"}, {cmd_foreground, "foreground"}};
+  for (const auto& [id, name] : pictures)
+    if (id == cmd) return name;
+  return "";
+}
+
 wi::toolbar_resource toolbar(int id, const std::vector<std::pair<int, const char*>>& buttons) {
   wi::toolbar_resource t{id, {}};
-  for (const auto& [cmd, tip] : buttons) t.buttons.push_back({cmd, "", tip, tip});
+  for (const auto& [cmd, tip] : buttons) t.buttons.push_back({cmd, picture_of(cmd), tip, tip});
   return t;
 }
 

@@ -375,7 +375,9 @@ void change_wave_length() {
 void calcul_centroide(int context) {
   const int p = pv.num_file_on_screen;
   if (!shown_pattern()) return;
-  const calc::centroid_result r = calc::centroid(p, pv.first_X, pv.last_X, pv.X_space == 3);
+  // the analysis window: the data values at the frame edges
+  const calc::centroid_result r =
+      calc::centroid(p, pvu_plot::core.x_axis_min, pvu_plot::core.x_axis_max, pv.X_space == 3);
   std::vector<text_line> lines;
   if (!r.ok) {
     lines = {{""}, {"=> CENTROID:", red}, {"   . not calculated: the plot window needs three points", black},
@@ -755,6 +757,42 @@ bool calc_command(int command) {
     case 620:
       log("> Linear fit of the microstructural data");
       linear_fit();
+      return true;
+    // ---- Rietveld plot options
+    case 701:
+      log("> Display the Bragg reflexions");
+      replace_window(pv.liste_hkl_window);
+      liste_hkl();
+      return true;
+    case 702:
+      log("> Plot an horizontal line as Yobs-Ycalc = 0");
+      pv.plot_zero_difference = !pv.plot_zero_difference;
+      dessin();
+      return true;
+    case 703:
+      log("> Reload PRF file");
+      effacer_ecran();
+      pv.Npat = 0;
+      pv.reload_PRF = true;
+      pv.Num_file_format = pv.prof_fit_format.Pravon;
+      pv.file_name = pv.data_file(1).name;
+      // two digits, and as many as the number has (101 filled the field with asterisks)
+      log(std::string(10, ' ') + "format   : " + "  " +
+          (pv.Num_file_format > 99 ? std::to_string(pv.Num_file_format) : I("I2", pv.Num_file_format)));
+      log(std::string(10, ' ') + "file name: " + fortio::trim(pv.file_name));
+      lecture_rietveld_file();
+      if (pv.Lecture_ok) dessin();
+      return true;
+    // The switches log the state they now have.
+    case 704:
+      pv.plot_in_excluded_regions = !pv.plot_in_excluded_regions;
+      log(pv.plot_in_excluded_regions ? "> Plot in excluded regions" : "> Don't plot in excluded regions");
+      dessin();
+      return true;
+    case 705:
+      pv.plot_equiF2_line = !pv.plot_equiF2_line;
+      log(pv.plot_equiF2_line ? "> Plot the y = x line" : "> Don't plot the y = x line");
+      dessin();
       return true;
     case 1001: log("> Get space group informations"); get_spg_info(); return true;
     case 1002: log("> Unit cell volume calculation"); uc_volume(); return true;

@@ -12,6 +12,7 @@
 #include "pvu_cont.h"
 #include "pvu_ini.h"
 #include "pvu_log.h"
+#include "pvu_prf.h"
 #include "realwin.h"
 
 using plotvue_params::pv;
@@ -109,6 +110,18 @@ void realwin_host::select_files_dialog() { ::new_dialog_box_select_files(); }
 bool realwin_host::data_type_question(int& normalised) {
   ::instrm11_data_type(normalised);
   return plotvue_params::pv.click_on_ok;
+}
+bool realwin_host::single_crystal_plot_type() {
+  ::select_plot_type();
+  return plotvue_params::pv.click_on_ok;
+}
+void realwin_host::enable_prf_buttons() {
+  if (!plotvue_params::pv.PRF_buttons) ::modif_toolbar_prf();
+}
+bool realwin_host::choose_file_to_save(std::string& file, std::string_view title, std::string_view description,
+                                       std::string_view pattern) {
+  const realwin::file_filter filters[] = {{std::string(description), std::string(pattern)}};
+  return realwin::get_save_file_name(file, title, pv.data_directory, filters) != 0;
 }
 
 std::vector<std::string>& shell_calls() {

@@ -85,21 +85,22 @@ void create_bmp_file() {
   launch_appli("BMP");
 }
 
+// The sizes in five columns: up to 1600 pixels do not fit four (F4.0 shows ****).
 void bitmap_sizes_dialog_box() {
   using plotvue_params::pv;
   using pvu_output::bitmap_height;
   using pvu_output::bitmap_width;
   static std::array<realwin::dialog_item, 5> items;
   set_dialog_item(items[0], {.kind = realwin::item_text, .label = "Bitmap width [50-1600]:"});
-  set_dialog_item(items[1], {.kind = realwin::item_edit, .text = fortio::edit("F4.0", bitmap_width), .width = 60});
+  set_dialog_item(items[1], {.kind = realwin::item_edit, .text = fortio::edit("F5.0", bitmap_width), .width = 60});
   set_dialog_item(items[2], {.kind = realwin::item_text, .label = "Bitmap height [50-1200]:"});
-  set_dialog_item(items[3], {.kind = realwin::item_edit, .text = fortio::edit("F4.0", bitmap_height), .width = 60});
+  set_dialog_item(items[3], {.kind = realwin::item_edit, .text = fortio::edit("F5.0", bitmap_height), .width = 60});
   set_dialog_item(items[4], {.kind = realwin::item_ok, .label = "OK"});
   pvu_dialog::show(items, "Bitmap sizes", 200);
   pvu_dialog::field_reader read(items);
   read.real(2, bitmap_width).real(4, bitmap_height);
   if (pv.log_file) {
-    write_log_file(std::string(5, ' ') + ". Bitmap width = " + fortio::edit("F4.0", bitmap_width));
-    write_log_file(std::string(5, ' ') + ". Bitmap height = " + fortio::edit("F4.0", bitmap_height));
+    write_log_file(std::string(5, ' ') + ". Bitmap width = " + fortio::edit("F5.0", bitmap_width));
+    write_log_file(std::string(5, ' ') + ". Bitmap height = " + fortio::edit("F5.0", bitmap_height));
   }
 }

@@ -81,6 +81,11 @@ extern float bitmap_width, bitmap_height;
 
 }  // namespace pvu_output
 
+// Balances the parentheses of a text for a PostScript string: the last n of the surplus
+// kind become "{" (a surplus of "(") or "}" (of ")").  The writers escape parentheses
+// instead; nothing calls it.
+void verif_texte_ps(std::string& text);
+
 // The bitmap width and height asked in a dialog (no command opens it; the bitmap export
 // keeps its own size).
 void bitmap_sizes_dialog_box();

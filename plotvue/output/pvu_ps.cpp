@@ -613,6 +613,19 @@ std::string postscript_page() {
 
 }  // namespace pvu_output
 
+void verif_texte_ps(std::string& text) {
+  text = fortio::trim(text);
+  const auto open = std::count(text.begin(), text.end(), '(');
+  const auto close = std::count(text.begin(), text.end(), ')');
+  const char surplus = open > close ? '(' : ')';
+  auto n = open > close ? open - close : close - open;
+  for (auto it = text.rbegin(); it != text.rend() && n > 0; ++it)
+    if (*it == surplus) {
+      *it = surplus == '(' ? '{' : '}';
+      --n;
+    }
+}
+
 void create_postscript_file() {
   using namespace pvu_output;
   chosen_file f;

@@ -34,14 +34,6 @@ void note(std::string call) {
   record(call);
   tell(call);
 }
-// A reader: the file named by file_name reads when it exists.
-void reader(const char* name) {
-  const std::string call =
-      std::string(name) + " " + fortio::trim(pv.file_name) + " format=" + std::to_string(pv.Num_file_format);
-  record(call);
-  pv.Lecture_ok = std::filesystem::is_regular_file(fortio::trim(pv.file_name));
-  tell(call);
-}
 }  // namespace
 
 std::string last_pgf_path() {
@@ -93,8 +85,6 @@ void other_command(int command) {
   note(std::string("other_command") + " " + std::to_string(command));
 }
 
-void lecture_rietveld_file() { reader("lecture_rietveld_file"); }
-void lecture_mic_file() { reader("lecture_mic_file"); }
 
 void create_reading_data_box(std::string_view state) { note("create_reading_data_box " + std::string(state)); }
 void close_reading_data_box() { note("close_reading_data_box"); }

@@ -94,6 +94,15 @@ void expect_golden(const std::string& name, const std::string& text) {
   EXPECT_EQ(text, s.str()) << "golden " << name;
 }
 
+std::string small_profile() {
+  return "title\n  1      3     1.54056     1.54056     0.00000     0.00000     0.00000    0\n"
+         "    1    0    0\n 2Theta\tYobs\tYcal\tYobs-Ycal\tBackg\tPosr\t(hkl)\tK\n"
+         "     10.0000\t    1.00\t    1.00\t    0.00\t    0.00\n"
+         "     11.0000\t    2.00\t    1.00\t    1.00\t    0.00\n"
+         "     12.0000\t    1.00\t    1.00\t    0.00\t    0.00\n"
+         "     10.5000\t        \t        \t        \t        \t       0\t(  1  0  0)\t  0\n";
+}
+
 std::vector<std::string> transcript_lines_with(const std::string& text) {
   std::vector<std::string> out;
   for (const auto& line : realwin::headless::transcript())

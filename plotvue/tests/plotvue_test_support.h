@@ -42,6 +42,10 @@ void expect_golden(const std::string& name, const std::string& text);
 // (1-14, 51-57 or 100-104), or Cancel for 0.
 void answer_format(int format);
 
+// A refinement profile in the tab layout (2θ, no Bragg column): three points (10, 11,
+// 12°) and one reflection (100) at 10.5°.
+std::string small_profile();
+
 // The transcript lines of the headless kit that contain the text.
 std::vector<std::string> transcript_lines_with(const std::string& text);
 

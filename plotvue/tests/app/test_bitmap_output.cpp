@@ -124,4 +124,18 @@ TEST_F(Bitmap, PictureOfThePlot) {
   EXPECT_GT(b.count(16711680, sx - 10, line + step - 10, sx + 10, line + step + 10), 5);
 }
 
+TEST_F(Bitmap, SizesDialogShowsReadsAndLogs) {
+  pv.log_file = true;
+  realwin::headless::script().dialog(realwin::id_ok, {realwin::headless::set_text(2, "800"),
+                                                      realwin::headless::set_text(4, "600")});
+  bitmap_sizes_dialog_box();
+  EXPECT_EQ(bitmap_width, 800);
+  EXPECT_EQ(bitmap_height, 600);
+  EXPECT_EQ(plotvue_test::transcript_lines_with("\"Bitmap width [50-1600]:\"").size(), 1u);
+  // The values shown before: a width of 1024 needs five columns (F4.0 would show ****).
+  EXPECT_EQ(plotvue_test::transcript_lines_with("text=\"1024.\"").size(), 1u);
+  EXPECT_EQ(plotvue_test::transcript_lines_with("\"     . Bitmap width =  800.\"").size(), 1u);
+  EXPECT_EQ(plotvue_test::transcript_lines_with("\"     . Bitmap height =  600.\"").size(), 1u);
+}
+
 }  // namespace

@@ -368,7 +368,7 @@ TEST_F(Calculations, CentroidOfAGaussianPeak) {
     for (float v : y) above += v > r.background(12) ? v : 0;
     EXPECT_NEAR(r.iint, above, 1);
   }
-  pv.num_file_on_screen = 1, pv.first_X = 10, pv.last_X = 14;
+  pv.num_file_on_screen = 1;
   pv.centroide = true;
   dessin();
   const int first = pv.centroide_window;
@@ -637,4 +637,62 @@ TEST_F(Calculations, CommandLogLinesAndPreconditions) {
   hl::script().dialog(realwin::id_cancel);
   call(6062);
   EXPECT_EQ(pv.sup, 0);
+}
+
+// The centroid's marks on the plot: a green line up the maximum from the background, then
+// in red the background line, the line up the centroid and the half-height width.
+TEST_F(Calculations, CentroidMarks) {
+  std::vector<float> x, y;
+  for (int i = 0; i <= 200; ++i) {
+    x.push_back(10 + 0.02f * static_cast<float>(i));
+    y.push_back(50 + 1000 * std::exp(-0.5f * std::pow((x.back() - 12) / 0.2f, 2.0f)));
+  }
+  pattern(1, x, y);
+  pv.num_file_on_screen = 1;
+  dessin();  // the frame and the mapping of the plot
+  const auto r = pvu_calc::centroid(1, pvu_plot::core.x_axis_min, pvu_plot::core.x_axis_max, false);
+  ASSERT_TRUE(r.ok);
+  const auto ops = drawn([](int context) { calcul_centroide(context); });
+  std::vector<std::string> marks;
+  for (const auto& l : ops)
+    if (l.starts_with("pen ") || l.starts_with("line ")) marks.push_back(l);
+  ASSERT_EQ(marks.size(), 6u);
+  EXPECT_TRUE(marks[0].starts_with("pen 65280 "));
+  EXPECT_TRUE(marks[2].starts_with("pen 255 "));
+  const auto at = [](float X, float Y) {
+    const auto p = pvu_plot::frame_point(X, Y);
+    return plot_test::fx(p.x) + " " + plot_test::fx(p.y);
+  };
+  EXPECT_EQ(marks[1], "line " + at(r.xmax, r.bgmax) + " " + at(r.xmax, r.ymax));
+  EXPECT_EQ(marks[3], "line " + at(x.front(), r.bl) + " " + at(x.back(), r.br));
+  const float base = r.background(r.xc);
+  EXPECT_EQ(marks[4], "line " + at(r.xc, base) + " " + at(r.xc, base + r.ic));
+  EXPECT_EQ(marks[5], "line " + at(r.xc - 0.5f * r.fwhm, base + 0.5f * r.ic) + " " + at(r.xc + 0.5f * r.fwhm, base + 0.5f * r.ic));
+}
+
+// The Rietveld plot switches: 704 and 705 log the state they now have, twice pressed they
+// come back; 703 reads the profile file of pattern 1 again after clearing the plot.
+TEST_F(Calculations, RietveldPlotOptions) {
+  pv.log_file = true;
+  write_file("plotvue.log", "");
+  pv.plot_in_excluded_regions = false;
+  call(704);
+  EXPECT_TRUE(pv.plot_in_excluded_regions);
+  call(704);
+  EXPECT_FALSE(pv.plot_in_excluded_regions);
+  pv.plot_equiF2_line = true;
+  call(705);
+  EXPECT_FALSE(pv.plot_equiF2_line);
+  call(702);
+  EXPECT_TRUE(pv.plot_zero_difference);
+  pattern(1, {1}, {1}, "run.prf");
+  pv.data_file(1).name = write_file("run.prf", "");
+  pv.prof_fit_format.Pravon = 101;
+  call(703);
+  EXPECT_TRUE(pv.reload_PRF);
+  EXPECT_EQ(pv.Num_file_format, 101);
+  const std::string log = read_file("plotvue.log");
+  EXPECT_NE(log.find(" > Plot in excluded regions\n \n > Don't plot in excluded regions\n \n > Don't plot the y = x line\n"),
+            std::string::npos);
+  EXPECT_NE(log.find("           format   :   101"), std::string::npos);
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 
 #include "output_fixture.h"
 
@@ -135,6 +136,29 @@ TEST_F(Hpgl, TextsFileChoiceAndFailure) {
   create_hpgl_file();
   EXPECT_EQ(plotvue_test::transcript_lines_with("! Error opening the taken.hgl file !").size(), 1u);
   EXPECT_TRUE(plotvue_standins::standin_calls().empty());
+}
+
+TEST_F(Hpgl, ReflectionLabelsRunUpwards) {
+  pattern(1, {10, 20, 30}, {5, 50, 5}, "", 1, 255);
+  pattern(2, {10, 20, 30}, {6, 40, 6}, "", 1, 65280);
+  pattern(3, {10, 20, 30}, {0, 0, 0}, "", 1, 0);
+  pattern(4, {15, 25}, {1, 1}, "", 0, 0);
+  pv.prof_fit_type.Pravon = true;
+  for (int k = 1; k <= 4; ++k) pv.PRF_pattern(k) = pv.pattern(k);
+  pv.hkl(1) = "( 1 0 0)", pv.hkl(2) = "( 1 1 0)";
+  pv.num_phase(1) = pv.num_phase(2) = 1;
+  pv.write_indices_reflexion(1) = pv.write_position_reflexion(1) = true;
+  pv.write_position = true;  // positions only: the F12.4 field, left-adjusted by the label
+  redraw();
+  const auto l = lines_of(file());
+  std::vector<std::string> labels;
+  for (std::size_t i = 1; i + 1 < l.size(); ++i)
+    if (l[i] == " DI0.0000, 1.0000; " && l[i - 1].starts_with(" PU") && l[i + 1].starts_with(" LB ") &&
+        std::isdigit(static_cast<unsigned char>(l[i + 1][4])))
+      labels.push_back(l[i + 1]);
+  EXPECT_EQ(labels, (std::vector<std::string>{" LB 15.0000\x03;", " LB 25.0000\x03;"}));
+  // The direction is left upwards after the labels.
+  EXPECT_EQ(l.back(), " LB 25.0000\x03;");
 }
 
 TEST_F(Hpgl, Hp2xxDrawsTheFrameInProportion) {

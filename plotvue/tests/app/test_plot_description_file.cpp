@@ -416,6 +416,15 @@ TEST_F(PlotDescriptionFile, FileNameLinesKeepToTheirBlock) {
   EXPECT_NE(pv.data_file(1).name, "/data/run.xy");
 }
 
+// A pattern's path and a title longer than 132 columns come back whole.
+TEST_F(PlotDescriptionFile, LongTextsAreReadWhole) {
+  const std::string path = "/data/" + std::string(180, 'p') + ".xy", title = std::string(150, 't') + " end";
+  ASSERT_TRUE(read_text(joined(with_line(with_line(small_pgf(), "#        FILE NAME", "#        FILE NAME  : " + path),
+                                         "# DRAW ERROR", "# MAIN LEGEND TEXT: " + title))));
+  EXPECT_EQ(pv.data_file(1).name, path);
+  EXPECT_EQ(pv.legend_main.text, title);
+}
+
 // Two patterns with their own σ (one column each) keep them both.
 TEST_F(PlotDescriptionFile, EachPatternKeepsItsSigma) {
   strings lines = small_pgf();

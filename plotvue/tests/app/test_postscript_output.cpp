@@ -154,6 +154,13 @@ TEST_F(PostScript, ColourFieldsAndEscapedTexts) {
       {"", ""},
   };
   for (const auto& t : texts) EXPECT_EQ(ps_escape(t.text), t.shown) << t.text;
+  // The older balancing of parentheses: the surplus from the end.
+  for (const auto& [in, out] : std::vector<std::pair<std::string, std::string>>{
+           {"a (b (c)", "a (b {c)"}, {"(x)) y)  ", "(x)} y}"}, {"(ok)", "(ok)"}}) {
+    std::string t = in;
+    verif_texte_ps(t);
+    EXPECT_EQ(t, out) << in;
+  }
 }
 
 TEST_F(PostScript, HeaderPrologTrailer) {
