@@ -203,4 +203,47 @@ TEST_F(Hpgl, Hp2xxDrawsTheFrameInProportion) {
   }
 }
 
+TEST_F(Hpgl, Hp2xxReadsEveryVariant) {
+  const char* hp2xx = "/usr/bin/hp2xx";
+  if (!std::filesystem::exists(hp2xx)) GTEST_SKIP() << "hp2xx is not installed";
+  struct variant {
+    const char* name;
+    void (*setup)(output_test::output_fixture&);
+  } variants[] = {
+      {"markers", [](auto& t) {
+         for (int k = 1; k <= 8; ++k) {
+           t.pattern(k, {1, 2, 3}, {static_cast<float>(k), k + 0.5f, static_cast<float>(k)}, "", k % 2, 255);
+           pv.pattern(k).type = pv.set_pattern(k).type = k;
+           pv.pattern(k).size = pv.set_pattern(k).size = 3;
+         }
+       }},
+      {"bars_regions_lines", [](auto& t) {
+         t.powder_scene();
+         plotvue_params::allocate_sigma_arrays();
+         for (int i = 1; i <= 201; ++i) pv.sigY(i, 1) = 30;
+         pv.sigma(1) = pv.trace_sigma = true;
+         pv.nombre_de_regions_exclues = 1, pv.ALOW(1) = 12, pv.AHIGH(1) = 15;
+         pv.draw_horiz_line = pv.draw_vert_line = true;
+         pv.Y_line_value = 500, pv.X_line_value = 40;
+         pv.pattern(1).style = pv.set_pattern(1).style = 4;
+       }},
+      {"grid", [](auto& t) {
+         t.powder_scene();
+         pv.grille_X = pv.grille_Y = true;
+         pv.X_tics_number = pv.Y_tics_number = 4;
+       }},
+  };
+  for (const auto& v : variants) {
+    SCOPED_TRACE(v.name);
+    fresh();
+    v.setup(*this);
+    redraw();
+    file("v.hgl");
+    EXPECT_EQ(output_test::run_program({hp2xx, "-q", "-m", "pbm", "-f", (dir_ / "v.pbm").string(),
+                                        (dir_ / "v.hgl").string()}),
+              0);
+    EXPECT_GT(std::filesystem::file_size(dir_ / "v.pbm"), 1000u);
+  }
+}
+
 }  // namespace
