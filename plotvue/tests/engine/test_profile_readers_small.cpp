@@ -93,11 +93,6 @@ class SmallProfiles : public plotvue_test::reading_test {
     lecture_rietveld_file();
     return pv.Lecture_ok;
   }
-  std::string all_boxes() const {
-    std::string s;
-    for (const auto& b : boxes()) s += b + "\n";
-    return s;
-  }
 };
 
 // The X kind from the header: the second constant for seven fields, the code for eight;
@@ -125,7 +120,7 @@ TEST_F(SmallProfiles, XKindsAndCorrections) {
     p.code = r.code, p.zero = r.zero, p.c1 = r.c1;
     p.regions = {{10.0f, 11.0f}};
     p.refl = {{10.0f, 0, 1, 1, 1}};
-    ASSERT_TRUE(read_text(p.text())) << all_boxes();
+    ASSERT_TRUE(read_text(p.text())) << boxes_text();
     EXPECT_EQ(pv.data_2theta, r.two_theta);
     EXPECT_EQ(pv.data_tof, r.tof);
     EXPECT_EQ(pv.data_energy, r.energy);
@@ -148,7 +143,7 @@ TEST_F(SmallProfiles, PhasesFromTheRowsOfMarks) {
   tab_profile p;
   p.refl_counts = {2, 2};
   p.refl = {{10.1f, -40, 1, 0, 0}, {10.2f, -80, 1, 1, 0}, {10.3f, -40, 1, 1, 1}, {10.4f, -75, 2, 0, 0}};
-  ASSERT_TRUE(read_text(p.text())) << all_boxes();
+  ASSERT_TRUE(read_text(p.text())) << boxes_text();
   ASSERT_EQ(pv.nombre_de_points(4), 4);
   EXPECT_EQ(pv.num_phase(1), 1);
   EXPECT_EQ(pv.num_phase(2), 2);
@@ -165,7 +160,7 @@ TEST_F(SmallProfiles, LayoutWithTheBraggColumn) {
   p.points = {{10, 1, 1}, {11, 2, 1}, {12, 3, 1}, {13, 4, 1}};
   p.refl = {{10.5f, 0, 1, 0, 0}, {11.5f, 0, 1, 1, 0}};
   p.refl_counts = {2};
-  ASSERT_TRUE(read_text(p.text())) << all_boxes();
+  ASSERT_TRUE(read_text(p.text())) << boxes_text();
   EXPECT_EQ(pv.nombre_de_points(1), 4);
   EXPECT_EQ(pv.Y(4, 1), 4.0f) << "the last point line after the reflections";
   EXPECT_EQ(pv.nombre_de_points(4), 2);
@@ -174,7 +169,7 @@ TEST_F(SmallProfiles, LayoutWithTheBraggColumn) {
   p.points = {{10, 1, 1}, {11, 2, 1}};
   p.refl = {{10.5f, 0, 1, 0, 0}, {11.5f, 0, 1, 1, 0}, {12.5f, 0, 2, 0, 0}};
   p.refl_counts = {3};
-  ASSERT_TRUE(read_text(p.text())) << all_boxes();
+  ASSERT_TRUE(read_text(p.text())) << boxes_text();
   EXPECT_EQ(pv.nombre_de_points(4), 2) << "the reflections read, not the three counted";
 }
 
@@ -219,7 +214,7 @@ TEST_F(SmallProfiles, RefusedAndShortFiles) {
   for (const row& r : rows) {
     SCOPED_TRACE(r.name);
     EXPECT_EQ(read_text(r.text), r.ok);
-    const std::string shown = all_boxes();
+    const std::string shown = boxes_text();
     for (const auto& s : r.shown) EXPECT_NE(shown.find(s), std::string::npos) << s << "\n" << shown;
     if (r.ok) {
       EXPECT_EQ(pv.nombre_de_points(1), r.points);
@@ -234,10 +229,10 @@ TEST_F(SmallProfiles, RefusedAndShortFiles) {
   hl::clear_transcript();
   lecture_rietveld_file();
   EXPECT_FALSE(pv.Lecture_ok);
-  EXPECT_NE(all_boxes().find("! ERROR OPENING THE missing.prf FILE !"), std::string::npos);
+  EXPECT_NE(boxes_text().find("! ERROR OPENING THE missing.prf FILE !"), std::string::npos);
   pv.MaxCourbes = 3;
   EXPECT_FALSE(read_text(base().text()));
-  EXPECT_NE(all_boxes().find("!! Max_Patterns has to be greater than 4 in Plotvue.set !!"), std::string::npos);
+  EXPECT_NE(boxes_text().find("!! Max_Patterns has to be greater than 4 in Plotvue.set !!"), std::string::npos);
 }
 
 // The compact layout: the packed codes of the reflections (phases 9 and above from
@@ -256,7 +251,7 @@ TEST_F(SmallProfiles, CompactLayoutCodes) {
   s += "   1.00    2.00    3.00 \n   1.50    1.50    1.50 \n";
   for (int c : codes) s += fortio::edit("I10", c);
   s += "\n  10.000  10.050  10.100\n       0\n  0  0  0\n";
-  ASSERT_TRUE(read_text(s)) << all_boxes();
+  ASSERT_TRUE(read_text(s)) << boxes_text();
   EXPECT_EQ(pv.NPHASE, 3);
   EXPECT_EQ(pv.nombre_de_points(1), 3);
   EXPECT_NEAR(pv.X(2, 1), 10.05f, 1e-5);
@@ -288,7 +283,7 @@ TEST_F(SmallProfiles, IgorSections) {
       "WAVES     Phase11, tik11\nNOBEGIN\n    1004.000 -20\nEND\n"
       "WAVES Excrg12, excl12\nBEGIN\n     1009.00 -30\n     1005.00 -30\nEND\n"
       "X Silent 1\n";
-  ASSERT_TRUE(read_text(text)) << all_boxes();
+  ASSERT_TRUE(read_text(text)) << boxes_text();
   EXPECT_TRUE(pv.data_tof);
   EXPECT_FALSE(pv.data_2theta);
   EXPECT_EQ(pv.nombre_de_points(1), 2);
@@ -329,7 +324,7 @@ TEST_F(SmallProfiles, SingleCrystalPlotTypes) {
   for (const row& r : rows) {
     SCOPED_TRACE(r.choice);
     hl::script().dialog(realwin::id_ok, {hl::set_value(r.choice, 1), hl::set_value(4, r.sorted ? 1 : 0)});
-    ASSERT_TRUE(read_text(text)) << all_boxes();
+    ASSERT_TRUE(read_text(text)) << boxes_text();
     EXPECT_EQ(pv.Npat, r.npat);
     EXPECT_EQ(pv.X_space, r.x_space);
     for (std::size_t k = 0; k < r.names.size(); ++k) EXPECT_EQ(pv.data_file(static_cast<int>(k + 1)).title, r.names[k]);
@@ -339,7 +334,7 @@ TEST_F(SmallProfiles, SingleCrystalPlotTypes) {
   hl::script().dialog(realwin::id_cancel);
   EXPECT_FALSE(read_text(text));
   EXPECT_EQ(pv.Npat, 0);
-  EXPECT_TRUE(boxes().empty()) << all_boxes();
+  EXPECT_TRUE(boxes().empty()) << boxes_text();
 }
 
 // The .prf files of the folder: sorted without regard to case, the file just read found
