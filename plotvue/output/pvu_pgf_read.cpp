@@ -181,7 +181,7 @@ void pgf_reader::run() {
   }
   std::string_view raw;
   for (;;) {
-    if (!file_.next_line(raw, pvu_plotfiles::line_width)) {
+    if (!file_.next_line(raw)) {
       pv.Lecture_ok = false;  // the trailer is mandatory
       file_.close();
       return;
@@ -342,7 +342,7 @@ bool pgf_reader::excluded_regions(const std::string& value) {
   pv.nombre_de_regions_exclues = n;
   for (int i = 1; i <= n; ++i) {
     std::string_view raw;
-    if (!file_.next_line(raw, pvu_plotfiles::line_width)) return stop();
+    if (!file_.next_line(raw)) return stop();
     const std::string line = stripped(raw);
     const std::size_t colon = line.find(':');
     if (colon == std::string::npos) return stop();
@@ -437,7 +437,7 @@ bool pgf_reader::data_section(int kind) {
   for (int i = 1; i <= points; ++i) {
     if (kind == data_comm) {
       std::string_view raw;
-      if (!file_.next_line(raw, pvu_plotfiles::line_width)) return stop();
+      if (!file_.next_line(raw)) return stop();
       std::string text = fortio::adjustl(raw);
       if (pvu_file::data_unit::read_values_of(text, v, 2) == 0) {
         pv.X(i, n) = static_cast<float>(v[0]);

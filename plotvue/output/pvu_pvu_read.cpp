@@ -82,10 +82,10 @@ class pvu_reader {
   void run();
 
  private:
-  // The next line (132 columns) into line_; false at the end of the file.
+  // The next line, whole, into line_ (the folder line alone is 290 columns, a table line
+  // with a long name longer than 132); false at the end of the file.
   bool next() {
     have_line_ = lines_.next(line_);
-    if (line_.size() > pvu_plotfiles::line_width) line_.resize(pvu_plotfiles::line_width);
     return have_line_;
   }
   // The end of the reading on a malformed line (its text is kept) or a missing one (named
@@ -263,7 +263,7 @@ void pvu_reader::fonts_and_positions() {
                    {pv.legend_filename, 0.7f, 0.25f, 0.0f}};
   for (auto& q : positions) {
     if (!next()) return;
-    macros::text_lines one(line_, pvu_plotfiles::line_width);
+    macros::text_lines one(line_, line_.size());
     bool ok = true;
     read_legende_positions(one, q.legend.position_X, q.legend.position_Y, q.legend.rotation, ok);
     const bool tilted_centred = &q.legend == &pv.legend_main && q.legend.position_X < 0 && q.legend.rotation > pv.eps;
@@ -282,7 +282,7 @@ void pvu_reader::finish() {
 
 void pvu_reader::run() {
   pv.message_line.clear();
-  if (!macros::text_lines::load(fortio::trim(pv.file_name), pvu_plotfiles::line_width, lines_)) {
+  if (!macros::text_lines::load(fortio::trim(pv.file_name), std::string::npos, lines_)) {
     pv.Lecture_ok = false;
     pv.message_line = "first";
     return;

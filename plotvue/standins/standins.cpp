@@ -80,7 +80,6 @@ void edition_fichier(std::string_view file) {
 
 
 
-void automatic_search() { note("automatic_search"); }
 
 void other_command(int command) {
   note(std::string("other_command") + " " + std::to_string(command));
@@ -100,16 +99,6 @@ int mouse_standin(const char* name, const realwin::mouse_event& event) {
   return 0;
 }
 }  // namespace
-int mouse_zoom(const realwin::mouse_event& e) { return mouse_standin("mouse_zoom", e); }
-int mouse_background(const realwin::mouse_event& e) { return mouse_standin("mouse_background", e); }
-int selected_points_proc(const realwin::mouse_event& e) { return mouse_standin("selected_points_proc", e); }
-int integration_proc(const realwin::mouse_event& e) { return mouse_standin("integration_proc", e); }
-int add_peaks_proc(const realwin::mouse_event& e) { return mouse_standin("add_peaks_proc", e); }
-int remove_peaks_proc(const realwin::mouse_event& e) { return mouse_standin("remove_peaks_proc", e); }
 int cwl_peakmod_proc(const realwin::mouse_event& e) { return mouse_standin("cwl_peakmod_proc", e); }
 int tof_peakmod_proc(const realwin::mouse_event& e) { return mouse_standin("tof_peakmod_proc", e); }
 
-int drag_proc(const realwin::mouse_event& event) {
-  note("drag_proc " + std::to_string(event.event));
-  return 0;
-}

@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "fortio.h"
-#include "plot_fixture.h"
+#include "export_fixture.h"
 #include "pvu_box.h"
 #include "pvu_dispatch.h"
 #include "pvu_export.h"
@@ -17,31 +17,14 @@
 
 namespace fs = std::filesystem;
 namespace hl = realwin::headless;
+using export_test::command;
+using export_test::file_lines;
 using plotvue_params::pv;
 
 namespace {
 
-// One command of the dispatcher.
-bool command(int number) {
-  int window = 0, wparam = 0, lparam = 0;
-  return rw_control(number, window, wparam, lparam);
-}
-
-std::vector<std::string> file_lines(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::vector<std::string> out;
-  for (std::string l; std::getline(in, l);) out.push_back(l);
-  return out;
-}
-
-class PatternExports : public plot_test::plot_fixture {
+class PatternExports : public export_test::export_fixture {
  protected:
-  void SetUp() override {
-    plot_fixture::SetUp();
-    data_ = dir_ / "data";
-    fs::create_directories(data_);
-    pv.eps = 1.0e-6f;
-  }
   // Pattern p read from the data folder under name.
   void data_pattern(int p, const std::vector<float>& x, const std::vector<float>& y, const std::string& name) {
     if (pv.MaxPoints < static_cast<int>(x.size())) {
@@ -53,7 +36,6 @@ class PatternExports : public plot_test::plot_fixture {
     pv.num_file_on_screen = 1;
     pv.Xmini = x.front(), pv.Xmaxi = x.back();
   }
-  static std::vector<std::string> boxes() { return plotvue_test::transcript_lines_with("message_box "); }
   // Names in the data folder (a temporary file left behind shows here).
   std::vector<std::string> names() const {
     std::vector<std::string> out;
@@ -61,7 +43,6 @@ class PatternExports : public plot_test::plot_fixture {
     std::sort(out.begin(), out.end());
     return out;
   }
-  fs::path data_;
 };
 
 std::vector<float> steps(float first, float step, int n) {

@@ -137,6 +137,21 @@ TEST_F(PlotSettingsFile, NamesComeBackWhole) {
   EXPECT_EQ(pv.data_file(3).name, (dir_ / "x.xy").string());
 }
 
+// A folder of 150 characters: the folder line (written in 256 columns) and the table line
+// of a long name are read whole, not in 132 columns.
+TEST_F(PlotSettingsFile, LongFolderIsReadWhole) {
+  const std::filesystem::path folder = dir_ / std::string(150 - dir_.string().size() % 50, 'f');
+  std::filesystem::create_directories(folder);
+  ramp(1, 3);
+  pv.data_file(1).name = (folder / (std::string(100, 'n') + ".xy")).string();
+  pv.X_space = 1;
+  dessin();
+  realwin::headless::script().file((folder / "long.pvu").string());
+  save_as_pvu();
+  ASSERT_TRUE(read_text(read_file((folder / "long.pvu").string()))) << pv.message_line;
+  EXPECT_EQ(pv.data_file(1).name, (folder / (std::string(100, 'n') + ".xy")).string());
+}
+
 // Files that end early or hold a line the reader cannot take.
 TEST_F(PlotSettingsFile, ShortAndMalformedFiles) {
   two_patterns();

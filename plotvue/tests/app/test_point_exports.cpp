@@ -8,40 +8,23 @@
 #include <gtest/gtest.h>
 
 #include "fortio.h"
-#include "plot_fixture.h"
+#include "export_fixture.h"
 #include "pvu_dispatch.h"
 #include "pvu_export.h"
 
 namespace fs = std::filesystem;
 namespace hl = realwin::headless;
+using export_test::command;
+using export_test::file_lines;
 using plotvue_params::pv;
 
 namespace {
 
-// One command of the dispatcher.
-bool command(int number) {
-  int window = 0, wparam = 0, lparam = 0;
-  return rw_control(number, window, wparam, lparam);
-}
-
-std::vector<std::string> file_lines(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::vector<std::string> out;
-  for (std::string l; std::getline(in, l);) out.push_back(l);
-  return out;
-}
-
 // A value as the rows write it: 1X, F12.5 (or F12.5 of a peak row behind its 2X).
 std::string cell(const std::string& v) { return std::string(13 - v.size(), ' ') + v; }
 
-class PointExports : public plot_test::plot_fixture {
+class PointExports : public export_test::export_fixture {
  protected:
-  void SetUp() override {
-    plot_fixture::SetUp();
-    data_ = dir_ / "data";
-    fs::create_directories(data_);
-    pv.eps = 1.0e-6f;
-  }
   // Pattern 1 the data, pattern 2 the points picked on it.
   void picked(const std::vector<float>& x, const std::vector<float>& y) {
     ramp(1, 10);
@@ -53,8 +36,6 @@ class PointExports : public plot_test::plot_fixture {
     pv.nb_pattern_to_plot = 1;
     pv.num_file_on_screen = 1;
   }
-  static std::vector<std::string> boxes() { return plotvue_test::transcript_lines_with("message_box "); }
-  fs::path data_;
 };
 
 }  // namespace
