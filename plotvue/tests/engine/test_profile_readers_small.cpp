@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "fortio.h"
+#include "menu_module.h"
 #include "plotvue_params.h"
 #include "plotvue_services.h"
 #include "plotvue_test_support.h"
@@ -342,6 +343,7 @@ TEST_F(SmallProfiles, SingleCrystalPlotTypes) {
 TEST_F(SmallProfiles, ProfilesOfTheFolder) {
   for (const char* n : {"b.PRF", "A.prf", "c.Prf", "notes.txt"}) write_file(std::string("run/") + n, plotvue_test::small_profile());
   pv.file_name = (dir_ / "run" / "B.prf").string();
+  powder_toolbar_definition();
   pvu_prf::dir_prf_files();
   ASSERT_EQ(pv.nb_prf_in_folder, 3);
   EXPECT_EQ(pv.prf_file_name(1), "A.prf");
@@ -351,6 +353,13 @@ TEST_F(SmallProfiles, ProfilesOfTheFolder) {
   EXPECT_EQ(pv.index_prf, 2);
   EXPECT_TRUE(pv.multi_prf_in_folder);
   EXPECT_TRUE(pv.PRF_buttons);
+  // Without the toolbar yet (a profile named on the command line) the buttons wait for it.
+  menu_module::clear();
+  pv.PRF_buttons = false;
+  pvu_prf::dir_prf_files();
+  EXPECT_TRUE(pv.multi_prf_in_folder);
+  EXPECT_FALSE(pv.PRF_buttons);
+  EXPECT_TRUE(plotvue_test::transcript_lines_with("kit error").empty());
 
   write_file("alone/only.prf", plotvue_test::small_profile());
   pv = plotvue_params::state_type{};
