@@ -120,8 +120,8 @@ std::vector<std::string>& standin_calls();
 // folder, or in the current folder when PLOTVUE is unset.
 std::string last_pgf_path();
 
-// ---- pattern-file readers (the stand-ins: a file that exists reads, Lecture_ok true);
-// lecture_fichier and lecture_fichier_tampon are built (pvu_file.h)
+// ---- pattern-file readers: refinement profiles, microstructure files and the .pgf plot
+// file (pvu_plotfiles.h); lecture_fichier and lecture_fichier_tampon are in pvu_file.h
 void lecture_rietveld_file();
 void lecture_mic_file();
 void lecture_fichier_pgf();
