@@ -4,17 +4,11 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 
-#include "menu_module.h"
-#include "plotvue_params.h"
-#include "plotvue_services.h"
-#include "pvu_ini.h"
+#include "plotvue_bench_start.h"
 #include "pvu_plotfiles.h"
-#include "realwin.h"
-#include "realwin_headless.h"
 #include "realwin_host.h"
 
 using plotvue_params::pv;
@@ -25,20 +19,7 @@ plotvue_app::realwin_host host;
 constexpr int patterns = 80, points = 5000;
 
 // A started program with room for the plot, its window open, no pattern loaded.
-void start() {
-  setenv("REALWIN_BACKEND", "headless", 1);
-  std::filesystem::current_path(std::filesystem::temp_directory_path());
-  unsetenv("PLOTVUE");
-  realwin::headless::reset();
-  realwin::initialize_realwin();
-  pv = plotvue_params::state_type{};
-  menu_module::clear();
-  plotvue_host::set_host(&host);
-  start_plotvue();
-  reallocate_arrays(patterns + 1, points);
-  pv.run_Plotvue_by_command_line = true;
-  rw_main();
-}
+void start() { start_plotvue_for_bench(patterns + 1, points, &host); }
 
 // The plot: 80 peak patterns over their backgrounds, drawn once.
 void prepare() {

@@ -21,7 +21,9 @@ library's (z along c, x along b x c), built from cctbx.uctbx's matrix. Rows:
   section of true shape of the cell 5 x 6 x 7 A, beta 110: its frame and, at
   nodes (p, q) of its grid, the fractions under the pointer and the density;
   "pplane <name>" then "q <p> <q> X Y Z density": nodes of the 50 x 50 grid of
-  the plane named, turned back into the cell.
+  the plane named, turned back into the cell;
+  "example 3 <layer> xmin xmax ymin ymax": the frames of z-x sections of the
+  project's monoclinic example (examples/gmapsyn/mono.inp, beta 110).
 
 Run: /usr/bin/python3 tools/make_gmapsyn_viewer_reference.py
 """
@@ -155,23 +157,43 @@ def rect_rows():
 SHAPE = [(3, 2, 9), (3, 4, 13)]
 
 
+def frame_of(m, n, view, layer):
+    """The true-shape frame of a layer's section over the whole cell, and its first corner."""
+    ax = AXES[view]
+    t = f32(f32(1.0 / n[ax[2]]) * (layer - 1))
+    corners = []
+    for f1, f2 in ((0, 0), (0, 1), (1, 1), (1, 0)):
+        f = np.zeros(3)
+        f[ax[0]], f[ax[1]], f[ax[2]] = f1, f2, t
+        o = m @ f
+        corners.append((o[ax[0]], o[ax[1]], o))
+    x0, x1 = min(c[0] for c in corners), max(c[0] for c in corners)
+    y0, y1 = min(c[1] for c in corners), max(c[1] for c in corners)
+    return t, (x0, x1, y0, y1), corners[0][2]
+
+
+# The project's monoclinic example (examples/gmapsyn/mono.inp): its cell, grid and the
+# frames of its z-x sections.
+EXAMPLE_CELL, EXAMPLE_GRID = (7.25, 5.62, 9.08, 90.0, 110.0, 90.0), (32, 32, 64)
+
+
+def example_rows():
+    m = cell_of(EXAMPLE_CELL)
+    rows = []
+    for layer in (1, 9):
+        _, frame, _ = frame_of(m, EXAMPLE_GRID, 3, layer)
+        rows.append("example 3 %d %s" % (layer, " ".join(g(v) for v in frame)))
+    return rows
+
+
 def shape_rows():
     m = cell_of(MONO)
     inv = np.linalg.inv(m)
     rows = []
     for view, layer, every in SHAPE:
         ax = AXES[view]
-        n1, n2, n3 = N[ax[0]], N[ax[1]], N[ax[2]]
-        t = f32(f32(1.0 / n3) * (layer - 1))
-        corners = []
-        for f1, f2 in ((0, 0), (0, 1), (1, 1), (1, 0)):
-            f = np.zeros(3)
-            f[ax[0]], f[ax[1]], f[ax[2]] = f1, f2, t
-            o = m @ f
-            corners.append((o[ax[0]], o[ax[1]], o))
-        x0, x1 = min(c[0] for c in corners), max(c[0] for c in corners)
-        y0, y1 = min(c[1] for c in corners), max(c[1] for c in corners)
-        height = corners[0][2]
+        n1, n2 = N[ax[0]], N[ax[1]]
+        t, (x0, x1, y0, y1), height = frame_of(m, N, view, layer)
         xs, ys = (x1 - x0) / (2 * (n1 + 1) - 2), (y1 - y0) / (2 * (n2 + 1) - 2)
         rows.append("shape %d %d %s" % (view, layer, " ".join(g(v) for v in (x0, x1, y0, y1))))
         inside = []
@@ -210,7 +232,7 @@ def main():
             % (package_version("python3-numpy"), package_version("python3-scipy"),
                package_version("python3-cctbx"))]
     plane, planes = plane_rows()
-    rows += plane + group_rows() + rect_rows() + shape_rows() + plane_pointer_rows(planes)
+    rows += plane + group_rows() + rect_rows() + shape_rows() + plane_pointer_rows(planes) + example_rows()
     with open(OUT, "w") as out:
         out.write("\n".join(rows) + "\n")
 

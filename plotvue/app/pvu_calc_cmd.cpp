@@ -758,6 +758,42 @@ bool calc_command(int command) {
       log("> Linear fit of the microstructural data");
       linear_fit();
       return true;
+    // ---- Rietveld plot options
+    case 701:
+      log("> Display the Bragg reflexions");
+      replace_window(pv.liste_hkl_window);
+      liste_hkl();
+      return true;
+    case 702:
+      log("> Plot an horizontal line as Yobs-Ycalc = 0");
+      pv.plot_zero_difference = !pv.plot_zero_difference;
+      dessin();
+      return true;
+    case 703:
+      log("> Reload PRF file");
+      effacer_ecran();
+      pv.Npat = 0;
+      pv.reload_PRF = true;
+      pv.Num_file_format = pv.prof_fit_format.Pravon;
+      pv.file_name = pv.data_file(1).name;
+      // two digits, and as many as the number has (101 filled the field with asterisks)
+      log(std::string(10, ' ') + "format   : " + "  " +
+          (pv.Num_file_format > 99 ? std::to_string(pv.Num_file_format) : I("I2", pv.Num_file_format)));
+      log(std::string(10, ' ') + "file name: " + fortio::trim(pv.file_name));
+      lecture_rietveld_file();
+      if (pv.Lecture_ok) dessin();
+      return true;
+    // The switches log the state they now have.
+    case 704:
+      pv.plot_in_excluded_regions = !pv.plot_in_excluded_regions;
+      log(pv.plot_in_excluded_regions ? "> Plot in excluded regions" : "> Don't plot in excluded regions");
+      dessin();
+      return true;
+    case 705:
+      pv.plot_equiF2_line = !pv.plot_equiF2_line;
+      log(pv.plot_equiF2_line ? "> Plot the y = x line" : "> Don't plot the y = x line");
+      dessin();
+      return true;
     case 1001: log("> Get space group informations"); get_spg_info(); return true;
     case 1002: log("> Unit cell volume calculation"); uc_volume(); return true;
     case 1003: log("> Molecular weight calculation"); molecular_weight(); return true;

@@ -1,5 +1,6 @@
-// The commands of the Calculations menu (601-610, 620, 6061, 6062), the wavelength change
-// (511), the file summary (111) and the calculators of the Tools menu (1001-1003), with
+// The commands of the Calculations menu (601-610, 620, 6061, 6062) and of the Rietveld plot
+// options (701-705), the wavelength change (511), the file summary (111) and the
+// calculators of the Tools menu (1001-1003), with
 // the dialogs and result windows around the computations of pvu_calc.
 #pragma once
 

@@ -13,6 +13,7 @@
 #include "pvu_cont.h"
 #include "pvu_ini.h"
 #include "pvu_log.h"
+#include "pvu_prf.h"
 #include "realwin.h"
 
 using plotvue_params::pv;
@@ -110,6 +111,20 @@ void realwin_host::select_files_dialog() { ::new_dialog_box_select_files(); }
 bool realwin_host::data_type_question(int& normalised) {
   ::instrm11_data_type(normalised);
   return plotvue_params::pv.click_on_ok;
+}
+bool realwin_host::single_crystal_plot_type() {
+  ::select_plot_type();
+  return plotvue_params::pv.click_on_ok;
+}
+void realwin_host::enable_prf_buttons() {
+  // Before the main window's toolbar exists (a profile named on the command line) the
+  // redraw shows the buttons.
+  if (!plotvue_params::pv.PRF_buttons && menu_module::powder_toolbar[42 - 1].filled) ::modif_toolbar_prf();
+}
+bool realwin_host::choose_file_to_save(std::string& file, std::string_view title, std::string_view description,
+                                       std::string_view pattern) {
+  const realwin::file_filter filters[] = {{std::string(description), std::string(pattern)}};
+  return realwin::get_save_file_name(file, title, pv.data_directory, filters) != 0;
 }
 
 bool realwin_host::gsas_kind_question() {

@@ -36,6 +36,10 @@ class realwin_host : public plotvue_host::host {
   bool data_type_question(int& normalised) override;
   bool gsas_kind_question() override;
   bool cps_question(int& per_second) override;
+  bool single_crystal_plot_type() override;
+  void enable_prf_buttons() override;
+  bool choose_file_to_save(std::string& file, std::string_view title, std::string_view description,
+                           std::string_view pattern) override;
 };
 
 // The shell steps run, in order.

@@ -28,6 +28,11 @@ bool host::data_type_question(int& normalised) {
   normalised = 1;
   return true;
 }
+bool host::single_crystal_plot_type() { return true; }
+void host::enable_prf_buttons() {}
+bool host::choose_file_to_save(std::string&, std::string_view, std::string_view, std::string_view) {
+  return false;
+}
 
 bool host::gsas_kind_question() { return true; }
 bool host::cps_question(int&) { return true; }

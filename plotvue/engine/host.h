@@ -69,6 +69,14 @@ class host {
   // The question on UXD intensities: per_second set to 0 for counts, 1 for counts per
   // second; false when cancelled.  The null host keeps per_second.
   virtual bool cps_question(int& per_second);
+  // The plot-type dialog of a single-crystal profile (its choices set the plot-type flags
+  // and sort_X_values); false when cancelled.  The null host confirms the choices as they are.
+  virtual bool single_crystal_plot_type();
+  // Enables the previous/next buttons of the profiles of a folder.
+  virtual void enable_prf_buttons();
+  // The save-file dialog: file receives the name chosen; false when cancelled.
+  virtual bool choose_file_to_save(std::string& file, std::string_view title,
+                                   std::string_view description, std::string_view pattern);
 };
 
 // The host in use (the null host until set_host).

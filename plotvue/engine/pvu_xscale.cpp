@@ -38,6 +38,10 @@ int regions() {
 
 float lambda(int i) { return pv.longueur_d_onde(i); }
 
+// The wavelength a pattern's points convert with: its own, or pattern 1's for a pattern
+// that has none (the curves of a single-crystal profile share pattern 1's).
+float point_lambda(int i) { return lambda(i) >= pv.eps ? lambda(i) : lambda(1); }
+
 // The smallest wavelength of the patterns held (pattern 1's when only one is loaded);
 // a pattern without a wavelength does not count.
 float lambda_min() {
@@ -202,7 +206,7 @@ bool tof_members(const dialogs& ask, F f) {
 
 bool passage_2theta_q(const dialogs& ask) {
   if (!confirm_wavelengths(ask, last_pattern())) return false;
-  convert_points([](float x, int i) { return to_q(x, lambda(i)); });
+  convert_points([](float x, int i) { return to_q(x, point_lambda(i)); });
   if (const int ref = first_plotted(); ref != 0) lambda_ref_q = lambda(ref);
   const float lam = lambda_ref_q;
   convert_regions([lam](float b) { return to_q(b, lam); }, false);
@@ -212,7 +216,7 @@ bool passage_2theta_q(const dialogs& ask) {
 
 bool passage_q_2theta(const dialogs& ask) {
   if (!confirm_wavelengths(ask, confirm_range())) return false;
-  convert_points([](float x, int i) { return q_to_2theta(x, lambda(i)); });
+  convert_points([](float x, int i) { return q_to_2theta(x, point_lambda(i)); });
   const float lam1 = lambda(1), lam = lambda_min();
   convert_regions([lam1](float b) { return q_to_2theta(b, lam1); }, false);
   convert_limits([lam](float l) -> std::optional<float> { return q_to_2theta(l, lam); }, false);
@@ -221,7 +225,7 @@ bool passage_q_2theta(const dialogs& ask) {
 
 bool passage_2theta_d(const dialogs& ask) {
   if (!confirm_wavelengths(ask, last_pattern())) return false;
-  convert_points([](float x, int i) { return to_d(x, lambda(i)); });
+  convert_points([](float x, int i) { return to_d(x, point_lambda(i)); });
   const float lam1 = lambda(1);
   const int ref = first_plotted();
   const float lam = ref != 0 ? lambda(ref) : lam1;
@@ -234,7 +238,7 @@ bool passage_d_2theta(const dialogs& ask) {
   if (!confirm_wavelengths(ask, last_pattern())) return false;
   float s = 1;  // the sine of the point before: a first point at d = 0 goes to 180
   convert_points([&s](float x, int i) {
-    if (std::fabs(x) > pv.eps) s = static_cast<float>(lambda(i) / (2.0 * x));
+    if (std::fabs(x) > pv.eps) s = static_cast<float>(point_lambda(i) / (2.0 * x));
     return sine_to_2theta(s);
   });
   const float lam1 = lambda(1), lam = lambda_min();

@@ -62,7 +62,11 @@ class hp_writer {
 
  private:
   void move(std::string_view op, double x, double y) {
-    out_.line(std::string(op) + fortio::edit("F6.0", x) + "," + fortio::edit("F6.0", y));
+    static const fortio::format form("(a,f6.0,',',f6.0)");
+    const auto items = fortio::out_items(op, x, y);
+    std::string s;
+    fortio::join_items(s, form, items);
+    out_.line(s);
   }
   hp_frame f_;
   text_file out_;

@@ -81,24 +81,12 @@ void add(std::string& out, std::string_view line) {
   out.push_back('\n');
 }
 
-std::string colour_text(int colour) {
-  std::string t;
-  macros::get_rgb_color(colour, t);
-  return t;
-}
 
 std::string position_line(std::string_view label, const plotvue_params::legend_type& l) {
   return std::string(label) + " " + F("F6.3", l.position_X) + " " + F("F6.3", l.position_Y) + " " +
          F("F5.1", l.rotation);
 }
 
-std::string window_line(std::string_view label, float lo, float hi, float first, float last, bool first_auto,
-                        bool last_auto) {
-  std::string line(label);
-  for (float v : {lo, hi, first, last}) line += "  " + F("F15.5", v);
-  for (bool b : {first_auto, last_auto}) line += "  " + I("I2", flag(b));
-  return line;
-}
 
 void pattern_block(std::string& out, int p) {
   pvu_plot::get_plot_features(p);
@@ -132,6 +120,43 @@ void pattern_block(std::string& out, int p) {
 }
 
 }  // namespace
+
+std::string colour_text(int colour) {
+  std::string t;
+  macros::get_rgb_color(colour, t);
+  return t;
+}
+
+std::string window_values(bool x) {
+  std::string line;
+  const float values[] = {x ? pv.zoom_Xmin : pv.zoom_Ymin, x ? pv.zoom_Xmax : pv.zoom_Ymax,
+                          x ? pv.borne_inf_x : pv.borne_inf_y, x ? pv.borne_sup_x : pv.borne_sup_y};
+  for (float v : values) line += "  " + F("F15.5", v);
+  for (bool b : {x ? pv.auto_first_grad_X : pv.auto_first_grad_Y, x ? pv.auto_last_grad_X : pv.auto_last_grad_Y})
+    line += "  " + I("I2", flag(b));
+  return line;
+}
+
+std::string graduation_values() {
+  return I("I3", pv.grad_auto_X ? 0 : pv.grad_X.nb) + I("I3", pv.grad_auto_Y ? 0 : pv.grad_Y.nb) +
+         I("I3", pv.X_tics_number) + I("I3", pv.Y_tics_number);
+}
+
+std::string write_text_values() {
+  return I("I3", flag(pv.grad_X.write)) + I("I3", flag(pv.grad_Y.write)) + I("I3", flag(pv.write_neg_grad)) +
+         I("I3", flag(pv.legend_filename.write));
+}
+
+std::string grid_values() { return I("I3", flag(pv.grille_X)) + I("I3", flag(pv.grille_Y)); }
+
+std::string frame_values() {
+  std::string frame = F("F5.2", pv.cadre.largeur);
+  for (int v : {pv.frame_line_thickness, pv.major_X_tics.thickness, pv.major_Y_tics.thickness,
+                pv.minor_X_tics.thickness, pv.minor_Y_tics.thickness, pv.major_X_tics.length,
+                pv.major_Y_tics.length, pv.minor_X_tics.length, pv.minor_Y_tics.length})
+    frame += "  " + I("I3", v);
+  return frame;
+}
 
 int x_kind_for_save() {
   static int previous = 0;
@@ -167,26 +192,16 @@ std::string pgf_text() {
   add(out, position_line("#      Y LEGEND POSITION AND ROTATION:     ", pv.legend_Y));
   add(out, position_line("#   MAIN LEGEND POSITION AND ROTATION:     ", pv.legend_main));
   add(out, position_line("#      FILENAME POSITION AND ROTATION:     ", pv.legend_filename));
-  add(out, window_line("# XMIN XMAX:           ", pv.zoom_Xmin, pv.zoom_Xmax, pv.borne_inf_x, pv.borne_sup_x,
-                       pv.auto_first_grad_X, pv.auto_last_grad_X));
-  add(out, window_line("# YMIN YMAX:           ", pv.zoom_Ymin, pv.zoom_Ymax, pv.borne_inf_y, pv.borne_sup_y,
-                       pv.auto_first_grad_Y, pv.auto_last_grad_Y));
+  add(out, "# XMIN XMAX:           " + window_values(true));
+  add(out, "# YMIN YMAX:           " + window_values(false));
   const int regions = std::clamp(pv.nombre_de_regions_exclues, 0, std::min(pv.ALOW.size(), pv.AHIGH.size()));
   add(out, "# NUMBER OF EXCLUDED REGIONS: " + I("I3", regions));
   for (int i = 1; i <= regions; ++i)
     add(out, "#        EXCLUDED REGION " + I("I2", i) + ": " + F("F15.5", pv.ALOW(i)) + F("F15.5", pv.AHIGH(i)));
-  add(out, "# X AND Y GRADUATIONS: " + I("I3", pv.grad_auto_X ? 0 : pv.grad_X.nb) +
-               I("I3", pv.grad_auto_Y ? 0 : pv.grad_Y.nb) + I("I3", pv.X_tics_number) + I("I3", pv.Y_tics_number));
-  add(out, "# WRITE TEXT (X grad., Y grad. , Yneg. grad. , file_name): " + I("I3", flag(pv.grad_X.write)) +
-               I("I3", flag(pv.grad_Y.write)) + I("I3", flag(pv.write_neg_grad)) +
-               I("I3", flag(pv.legend_filename.write)));
-  add(out, "# GRID (X and Y):          " + I("I3", flag(pv.grille_X)) + I("I3", flag(pv.grille_Y)));
-  std::string frame = "# FRAME FEATURES:          " + F("F5.2", pv.cadre.largeur);
-  for (int v : {pv.frame_line_thickness, pv.major_X_tics.thickness, pv.major_Y_tics.thickness,
-                pv.minor_X_tics.thickness, pv.minor_Y_tics.thickness, pv.major_X_tics.length,
-                pv.major_Y_tics.length, pv.minor_X_tics.length, pv.minor_Y_tics.length})
-    frame += "  " + I("I3", v);
-  add(out, frame);
+  add(out, "# X AND Y GRADUATIONS: " + graduation_values());
+  add(out, "# WRITE TEXT (X grad., Y grad. , Yneg. grad. , file_name): " + write_text_values());
+  add(out, "# GRID (X and Y):          " + grid_values());
+  add(out, "# FRAME FEATURES:          " + frame_values());
   add(out, std::string("# DRAW ERROR BARRS       :  ") + (pv.trace_sigma ? "Y" : "N"));
   add(out, "# MAIN TITLE COLOR       :  " + colour_text(pv.legend_main.color));
   add(out, "# X LEGEND COLOR         :  " + colour_text(pv.legend_X.color));

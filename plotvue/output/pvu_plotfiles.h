@@ -43,6 +43,15 @@ std::string pvu_text();
 // for a Williamson-Hall or size-strain plot (X_space becomes 0); else the kind of the
 // previous save.
 int x_kind_for_save();
+// The values of the lines both files share, after their labels: the X or Y window with
+// its end graduations and their Auto switches, the graduation counts, the four label
+// switches, the grid, the frame width with its thicknesses and lengths; a colour's text.
+std::string window_values(bool x);
+std::string graduation_values();
+std::string write_text_values();
+std::string grid_values();
+std::string frame_values();
+std::string colour_text(int colour);
 // Writes the text as the file path (safely: a failed write leaves no half file and says
 // so), then "<name> file has been created" when tell is set.  False when it failed.
 bool save_plot_file(const std::string& path, std::string_view text, bool tell);

@@ -89,7 +89,10 @@ class ps_writer {
 
   void line(std::string_view s) { out_.line(s); }
   void point(double x, double y, std::string_view op) {
-    std::string s = " " + fortio::edit("F8.2", x) + " " + fortio::edit("F8.2", y);
+    static const fortio::format form("(1x,f8.2,1x,f8.2)");
+    const auto items = fortio::out_items(x, y);
+    std::string s;
+    fortio::join_items(s, form, items);
     s += op;
     out_.line(s);
   }

@@ -30,20 +30,6 @@ void add(std::string& out, std::string_view line) {
   out.push_back('\n');
 }
 
-std::string colour_text(int colour) {
-  std::string t;
-  macros::get_rgb_color(colour, t);
-  return t;
-}
-
-std::string window_line(std::string_view label, float lo, float hi, float first, float last, bool first_auto,
-                        bool last_auto) {
-  std::string line(label);
-  for (float v : {lo, hi, first, last}) line += "  " + F("F15.5", v);
-  for (bool b : {first_auto, last_auto}) line += "  " + I("I2", flag(b));
-  return line;
-}
-
 // The table line of pattern p: its file as get_plot_features names it; none for a
 // computed curve, which has no file to be read again.
 void table_line(std::string& out, int p) {
@@ -77,24 +63,14 @@ std::string pvu_text() {
   add(out, "[Main legend]: " + fortio::trim(pv.legend_main.text));
   add(out, "[X legend]: " + fortio::trim(pv.legend_X.text));
   add(out, "[Y legend]: " + fortio::trim(pv.legend_Y.text));
-  add(out, window_line("[Xmin Xmax]:         ", pv.zoom_Xmin, pv.zoom_Xmax, pv.borne_inf_x, pv.borne_sup_x,
-                       pv.auto_first_grad_X, pv.auto_last_grad_X));
-  add(out, window_line("[Ymin Ymax]:         ", pv.zoom_Ymin, pv.zoom_Ymax, pv.borne_inf_y, pv.borne_sup_y,
-                       pv.auto_first_grad_Y, pv.auto_last_grad_Y));
+  add(out, "[Xmin Xmax]:         " + window_values(true));
+  add(out, "[Ymin Ymax]:         " + window_values(false));
   add(out, "[X_shift Y_shift]:     " + F("F15.5", pv.total_shift_x) + "  " + F("F15.5", pv.total_shift_y));
   add(out, "[X_offset Y_offset]:   " + F("F15.5", pv.total_offset_x) + "  " + F("F15.5", pv.total_offset_y));
-  add(out, "[X and Y graduations]: " + I("I3", pv.grad_auto_X ? 0 : pv.grad_X.nb) +
-               I("I3", pv.grad_auto_Y ? 0 : pv.grad_Y.nb) + I("I3", pv.X_tics_number) + I("I3", pv.Y_tics_number));
-  add(out, "[Write text](X grad., Y grad. , Yneg. grad. , file_name): " + I("I3", flag(pv.grad_X.write)) +
-               I("I3", flag(pv.grad_Y.write)) + I("I3", flag(pv.write_neg_grad)) +
-               I("I3", flag(pv.legend_filename.write)));
-  add(out, "[Grid (X and Y)]:          " + I("I3", flag(pv.grille_X)) + I("I3", flag(pv.grille_Y)));
-  std::string frame = "[Frame features]:          " + F("F5.2", pv.cadre.largeur);
-  for (int v : {pv.frame_line_thickness, pv.major_X_tics.thickness, pv.major_Y_tics.thickness,
-                pv.minor_X_tics.thickness, pv.minor_Y_tics.thickness, pv.major_X_tics.length,
-                pv.major_Y_tics.length, pv.minor_X_tics.length, pv.minor_Y_tics.length})
-    frame += "  " + I("I3", v);
-  add(out, frame);
+  add(out, "[X and Y graduations]: " + graduation_values());
+  add(out, "[Write text](X grad., Y grad. , Yneg. grad. , file_name): " + write_text_values());
+  add(out, "[Grid (X and Y)]:          " + grid_values());
+  add(out, "[Frame features]:          " + frame_values());
   add(out, "[Hidden part / 3Dlines step]:       " + I("I3", flag(!pv.hidden_part)) + "  " + I("I3", pv.lines3D_step));
   add(out, "[Data directory]:                 " + fortio::fixlen(pv.data_directory, 256));
   add(out, std::string(128, '-'));

@@ -75,6 +75,12 @@ bool reading_test::read(const std::string& path, int format) {
 
 std::vector<std::string> reading_test::boxes() const { return transcript_lines_with("message_box"); }
 
+std::string reading_test::boxes_text() const {
+  std::string s;
+  for (const auto& b : boxes()) s += b + "\n";
+  return s;
+}
+
 void answer_format(int format) {
   namespace hl = realwin::headless;
   if (format == 0) {
@@ -92,6 +98,15 @@ void expect_golden(const std::string& name, const std::string& text) {
   std::ostringstream s;
   s << in.rdbuf();
   EXPECT_EQ(text, s.str()) << "golden " << name;
+}
+
+std::string small_profile() {
+  return "title\n  1      3     1.54056     1.54056     0.00000     0.00000     0.00000    0\n"
+         "    1    0    0\n 2Theta\tYobs\tYcal\tYobs-Ycal\tBackg\tPosr\t(hkl)\tK\n"
+         "     10.0000\t    1.00\t    1.00\t    0.00\t    0.00\n"
+         "     11.0000\t    2.00\t    1.00\t    1.00\t    0.00\n"
+         "     12.0000\t    1.00\t    1.00\t    0.00\t    0.00\n"
+         "     10.5000\t        \t        \t        \t        \t       0\t(  1  0  0)\t  0\n";
 }
 
 std::vector<std::string> transcript_lines_with(const std::string& text) {

@@ -32,6 +32,8 @@ class reading_test : public scratch_test {
   bool read(const std::string& path, int format = 1);
   // The message boxes shown since the last clear of the transcript.
   std::vector<std::string> boxes() const;
+  // The same, one line each, as one text (for failure messages and searches).
+  std::string boxes_text() const;
 };
 
 // Compares the text with the golden file of tests/data (rewritten instead when
@@ -41,6 +43,10 @@ void expect_golden(const std::string& name, const std::string& text);
 // Queues the user's answer to the next format dialog: OK on the button of the format
 // (1-14, 51-57 or 100-104), or Cancel for 0.
 void answer_format(int format);
+
+// A refinement profile in the tab layout (2θ, no Bragg column): three points (10, 11,
+// 12°) and one reflection (100) at 10.5°.
+std::string small_profile();
 
 // The transcript lines of the headless kit that contain the text.
 std::vector<std::string> transcript_lines_with(const std::string& text);

@@ -272,9 +272,9 @@ int integ_output(int p, int ph, int mode) {
       }
       if (pat.Prf != 0 && mark == "     ") {
         if (flipping)
-          fortio::write(prf_unit, "(f12.5,4f14.6,3i4)", s, fobs, pp::FF(r, p), ds, fobs - pp::FF(r, p), h);
+          fortio::write(prf_unit, "(f12.5,4f12.6,3i4)", s, fobs, pp::FF(r, p), ds, fobs - pp::FF(r, p), h);
         else
-          fortio::write(prf_unit, "(f12.5,4f14.2,3i4)", s, fobs, gcal, ds, delta, h);
+          fortio::write(prf_unit, "(f12.5,4f12.2,3i4)", s, fobs, gcal, ds, delta, h);
       }
       // 7. The Fourier lines.
       if (pat.Fou != 0 && rs.Cry != 0) {

@@ -182,6 +182,14 @@ TEST_F(integ_listing, reflection_lines_of_groups_and_exclusions) {
   const auto prf = pravon_test::file_lines("job.prf");
   ASSERT_GE(prf.size(), 2u);
   EXPECT_EQ(prf[1], " Sinthet/lamb       Gobs        Gcal    DIF/Sigma       DIF    h   k   l");
+  // Each reflection line fills the header's 72 columns: (F12.5, 4F12.2, 3I4).
+  ASSERT_GT(prf.size(), 2u);
+  for (std::size_t i = 2; i < prf.size(); ++i) {
+    EXPECT_EQ(prf[i].size(), prf[1].size()) << prf[i];
+    float s = 0, g[4] = {};
+    int hkl[3] = {};
+    EXPECT_TRUE(fortio::read_str(prf[i], "(F12.5,4F12.2,3I4)", s, g[0], g[1], g[2], g[3], hkl[0], hkl[1], hkl[2]).ok());
+  }
   EXPECT_TRUE(std::filesystem::exists("job_bad_refl.hkl"));
 }
 

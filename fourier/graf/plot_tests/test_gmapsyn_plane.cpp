@@ -13,6 +13,7 @@
 
 #include "fortio.h"
 #include "gmapsyn_plot_fixture.h"
+#include "test_fixture.h"
 
 namespace {
 
@@ -330,6 +331,57 @@ TEST_F(PlotMode, ThePointerReadsTrueShapeAndPlaneSectionsAsScipyDoes) {
     }
   }
   EXPECT_GE(reads, 10);
+}
+
+// The project's monoclinic example (beta 110) as fourier writes its map: the z-x sections
+// in their true shape with numpy's frames and two masked corners, the x-y section a plain
+// rectangle, and the atoms of its P 21/c cell on a section.
+TEST_F(PlotMode, TheMonoclinicExampleShowsItsSectionsInTheirTrueShape) {
+  const auto rows = reference_rows();
+  const std::filesystem::path home = std::filesystem::current_path();
+  std::filesystem::current_path(dir);
+  const std::string examples = std::string(TESS_DATA_DIR) + "/../../examples/gmapsyn/";
+  for (const char* name : {"mono.inp", "mono.fou"}) std::filesystem::copy_file(examples + name, name);
+  const int status = test_fixture::run_process(FOURIER_BINARY, {"mono.inp"});
+  std::filesystem::current_path(home);
+  ASSERT_EQ(status, 0);
+  gmapsyn_test::load((dir / "mono.bin").string());
+  ASSERT_FALSE(gmapsyn_parametros::gmapsyn_state.error_flag);
+  ASSERT_TRUE(view_settings.true_shape[2]);
+  ASSERT_FALSE(view_settings.true_shape[0]);
+  int frames = 0;
+  for (const auto& row : rows) {
+    if (row[0] != "example") continue;
+    view_settings.view_axis = 3;
+    view_settings.layer = {1, std::stoi(row[2]), 1};
+    hl::clear_transcript();
+    menu_plot::draw_plot_pg();
+    SCOPED_TRACE("layer " + row[2]);
+    for (int k = 0; k < 4; ++k) EXPECT_NEAR(view_settings.frame_box[k], num(row, 3 + k), 1e-4) << k;
+    EXPECT_FALSE(has_line("pg_border"));  // the tick frame of the parallelogram instead
+    const std::string text = wi::status_text(1);
+    EXPECT_EQ(text.substr(0, 17), " Layer Y: " + fortio::write_str("(i3,a,i3)", std::stoi(row[2]), "/", 33));
+    ++frames;
+  }
+  EXPECT_EQ(frames, 2);
+  // the masked corners: two background triangles
+  std::size_t triangles = 0;
+  std::istringstream picture(hl::dump_window(0));
+  for (std::string line; std::getline(picture, line);) {
+    std::istringstream w(line);
+    std::vector<std::string> words;
+    for (std::string t; w >> t;) words.push_back(t);
+    if (words.size() > 7 && words[0] == "polygon" && words[7] == "rgb" && words.back() == "solid") ++triangles;
+  }
+  EXPECT_EQ(triangles, 2u);
+  // x-y: a rectangle with its plain border
+  view_settings.view_axis = 1;
+  hl::clear_transcript();
+  menu_plot::draw_plot_pg();
+  EXPECT_TRUE(has_line("pg_border"));
+  // 4 atoms of the asymmetric unit, 16 in the cell
+  gmapsyn_parametros::cell_atoms_ready = false;
+  EXPECT_EQ(menu_plot::whole_cell_atoms().natoms, 16);
 }
 
 }  // namespace

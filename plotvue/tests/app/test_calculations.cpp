@@ -669,3 +669,30 @@ TEST_F(Calculations, CentroidMarks) {
   EXPECT_EQ(marks[4], "line " + at(r.xc, base) + " " + at(r.xc, base + r.ic));
   EXPECT_EQ(marks[5], "line " + at(r.xc - 0.5f * r.fwhm, base + 0.5f * r.ic) + " " + at(r.xc + 0.5f * r.fwhm, base + 0.5f * r.ic));
 }
+
+// The Rietveld plot switches: 704 and 705 log the state they now have, twice pressed they
+// come back; 703 reads the profile file of pattern 1 again after clearing the plot.
+TEST_F(Calculations, RietveldPlotOptions) {
+  pv.log_file = true;
+  write_file("plotvue.log", "");
+  pv.plot_in_excluded_regions = false;
+  call(704);
+  EXPECT_TRUE(pv.plot_in_excluded_regions);
+  call(704);
+  EXPECT_FALSE(pv.plot_in_excluded_regions);
+  pv.plot_equiF2_line = true;
+  call(705);
+  EXPECT_FALSE(pv.plot_equiF2_line);
+  call(702);
+  EXPECT_TRUE(pv.plot_zero_difference);
+  pattern(1, {1}, {1}, "run.prf");
+  pv.data_file(1).name = write_file("run.prf", "");
+  pv.prof_fit_format.Pravon = 101;
+  call(703);
+  EXPECT_TRUE(pv.reload_PRF);
+  EXPECT_EQ(pv.Num_file_format, 101);
+  const std::string log = read_file("plotvue.log");
+  EXPECT_NE(log.find(" > Plot in excluded regions\n \n > Don't plot in excluded regions\n \n > Don't plot the y = x line\n"),
+            std::string::npos);
+  EXPECT_NE(log.find("           format   :   101"), std::string::npos);
+}

@@ -175,8 +175,8 @@ TEST_F(FileOpening, BufferStopsAtAnUnreadableFile) {
 
 // 1042 twice adds to the Williamson-Hall plot; 1043 after it starts again.
 TEST_F(FileOpening, MicrostructurePlotsAddOrReset) {
-  const std::string whp = write_file("a.whp", "x\n");
-  const std::string ass = write_file("a.ass", "x\n");
+  const std::string whp = write_file("a.whp", "0.1 2.5\n");
+  const std::string ass = write_file("a.ass", "250.0 625.0\n");
   struct {
     int command;
     std::string file;
@@ -184,10 +184,10 @@ TEST_F(FileOpening, MicrostructurePlotsAddOrReset) {
   } steps[] = {{1042, whp, true}, {1042, whp, false}, {1043, ass, true}};
   for (const auto& s : steps) {
     SCOPED_TRACE(s.command);
-    pv.Npat = 1;  // Reset brings it to 0
+    pv.Npat = 1;  // Reset brings it to 0, the file adds one
     realwin::headless::script().file(s.file);
     call(s.command);
-    EXPECT_EQ(pv.Npat == 0, s.reset);
+    EXPECT_EQ(pv.Npat == 1, s.reset);
     EXPECT_TRUE(pv.file_.MIC);
     EXPECT_EQ(pv.WHP_plot, s.command == 1042);
     EXPECT_EQ(pv.ASS_plot, s.command == 1043);

@@ -263,7 +263,7 @@ TEST_F(FilePlotOptions, ColourChoosers) {
 TEST_F(FilePlotOptions, PlotFileReadsItsListedFiles) {
   write_file("a.dat", "10 1\n11 2\n");
   write_file("b.xy", "10 3\n11 4\n12 5\n");
-  write_file("b.prf", "");
+  write_file("b.prf", plotvue_test::small_profile());
   // A plot file of three listed files with an X shift, a Y offset and a title.
   const auto plot_file = [&](const std::string& third, int format, bool colours) {
     std::string t = "[X_space]:   1  0\n[Main legend]: Title of the plot\n[X legend]: 2 Theta (deg.)\n[Y legend]: I\n"
@@ -291,7 +291,7 @@ TEST_F(FilePlotOptions, PlotFileReadsItsListedFiles) {
       {"patterns", "b.xy", 1,
        {"create_reading_data_box read", "create_reading_data_box process", "create_reading_data_box read",
         "create_reading_data_box process", "create_reading_data_box read", "create_reading_data_box process", "dessin"}},
-      {"refinement plot", "b.prf", 101, {"lecture_rietveld_file " + prf + " format=101", "dessin"}},
+      {"refinement plot", "b.prf", 101, {"create_reading_data_box read", "create_reading_data_box process", "dessin"}},
       {"a listed file is missing", "missing.dat", 1,
        {"create_reading_data_box read", "create_reading_data_box process", "create_reading_data_box read",
         "create_reading_data_box process"}},
@@ -301,7 +301,8 @@ TEST_F(FilePlotOptions, PlotFileReadsItsListedFiles) {
     const std::string pvu = plot_file(c.third, c.format, true);
     bool tampon_while_reading = false;
     plotvue_standins::on_call = [&](const std::string& call) {
-      if (call.starts_with("lecture")) tampon_while_reading = pv.fichier_tampon && pv.fichier_pvu;
+      if (call.starts_with("lecture") || call == "create_reading_data_box read")
+        tampon_while_reading = pv.fichier_tampon && pv.fichier_pvu;
     };
     clear();
     realwin::headless::script().file(pvu);
@@ -377,10 +378,11 @@ TEST_F(FilePlotOptions, ViewAFileInATextWindow) {
   const int window = std::stoi(created[0].substr(created[0].find(' ') + 1));
   EXPECT_EQ(realwin::scroll_lines(window), strings({"first", "second"}));
   EXPECT_EQ(log(), " \n > Open a file to view:\n           file name: " + file + "\n");
-  standin_calls().clear();
+  // A drag over the text copies the selection to the clipboard and clears it.
   realwin::headless::script().text_drag(window, 0, 5);
   realwin::realwin_loop();
-  EXPECT_EQ(standin_calls(), strings{"drag_proc " + std::to_string(realwin::mouse_rubber_band)});
+  EXPECT_EQ(realwin::headless::clipboard(), "first");
+  EXPECT_EQ(realwin::scroll_selection(window), "");
 }
 
 // Pattern styles (304-307) and offsets (204) over patterns 2 and 3 plotted of three: one

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 
 #include "output_fixture.h"
 
@@ -137,6 +138,29 @@ TEST_F(Hpgl, TextsFileChoiceAndFailure) {
   EXPECT_TRUE(plotvue_standins::standin_calls().empty());
 }
 
+TEST_F(Hpgl, ReflectionLabelsRunUpwards) {
+  pattern(1, {10, 20, 30}, {5, 50, 5}, "", 1, 255);
+  pattern(2, {10, 20, 30}, {6, 40, 6}, "", 1, 65280);
+  pattern(3, {10, 20, 30}, {0, 0, 0}, "", 1, 0);
+  pattern(4, {15, 25}, {1, 1}, "", 0, 0);
+  pv.prof_fit_type.Pravon = true;
+  for (int k = 1; k <= 4; ++k) pv.PRF_pattern(k) = pv.pattern(k);
+  pv.hkl(1) = "( 1 0 0)", pv.hkl(2) = "( 1 1 0)";
+  pv.num_phase(1) = pv.num_phase(2) = 1;
+  pv.write_indices_reflexion(1) = pv.write_position_reflexion(1) = true;
+  pv.write_position = true;  // positions only: the F12.4 field, left-adjusted by the label
+  redraw();
+  const auto l = lines_of(file());
+  std::vector<std::string> labels;
+  for (std::size_t i = 1; i + 1 < l.size(); ++i)
+    if (l[i] == " DI0.0000, 1.0000; " && l[i - 1].starts_with(" PU") && l[i + 1].starts_with(" LB ") &&
+        std::isdigit(static_cast<unsigned char>(l[i + 1][4])))
+      labels.push_back(l[i + 1]);
+  EXPECT_EQ(labels, (std::vector<std::string>{" LB 15.0000\x03;", " LB 25.0000\x03;"}));
+  // The direction is left upwards after the labels.
+  EXPECT_EQ(l.back(), " LB 25.0000\x03;");
+}
+
 TEST_F(Hpgl, Hp2xxDrawsTheFrameInProportion) {
   const char* hp2xx = "/usr/bin/hp2xx";
   if (!std::filesystem::exists(hp2xx)) GTEST_SKIP() << "hp2xx is not installed";
@@ -176,6 +200,49 @@ TEST_F(Hpgl, Hp2xxDrawsTheFrameInProportion) {
     EXPECT_NEAR(across.length, pixels(pv.Largeur_cadre_HP), 3.5);
     EXPECT_NEAR(up.length, pixels(5300), 3.5);
     EXPECT_NEAR(up.x, across.x, 2);
+  }
+}
+
+TEST_F(Hpgl, Hp2xxReadsEveryVariant) {
+  const char* hp2xx = "/usr/bin/hp2xx";
+  if (!std::filesystem::exists(hp2xx)) GTEST_SKIP() << "hp2xx is not installed";
+  struct variant {
+    const char* name;
+    void (*setup)(output_test::output_fixture&);
+  } variants[] = {
+      {"markers", [](auto& t) {
+         for (int k = 1; k <= 8; ++k) {
+           t.pattern(k, {1, 2, 3}, {static_cast<float>(k), k + 0.5f, static_cast<float>(k)}, "", k % 2, 255);
+           pv.pattern(k).type = pv.set_pattern(k).type = k;
+           pv.pattern(k).size = pv.set_pattern(k).size = 3;
+         }
+       }},
+      {"bars_regions_lines", [](auto& t) {
+         t.powder_scene();
+         plotvue_params::allocate_sigma_arrays();
+         for (int i = 1; i <= 201; ++i) pv.sigY(i, 1) = 30;
+         pv.sigma(1) = pv.trace_sigma = true;
+         pv.nombre_de_regions_exclues = 1, pv.ALOW(1) = 12, pv.AHIGH(1) = 15;
+         pv.draw_horiz_line = pv.draw_vert_line = true;
+         pv.Y_line_value = 500, pv.X_line_value = 40;
+         pv.pattern(1).style = pv.set_pattern(1).style = 4;
+       }},
+      {"grid", [](auto& t) {
+         t.powder_scene();
+         pv.grille_X = pv.grille_Y = true;
+         pv.X_tics_number = pv.Y_tics_number = 4;
+       }},
+  };
+  for (const auto& v : variants) {
+    SCOPED_TRACE(v.name);
+    fresh();
+    v.setup(*this);
+    redraw();
+    file("v.hgl");
+    EXPECT_EQ(output_test::run_program({hp2xx, "-q", "-m", "pbm", "-f", (dir_ / "v.pbm").string(),
+                                        (dir_ / "v.hgl").string()}),
+              0);
+    EXPECT_GT(std::filesystem::file_size(dir_ / "v.pbm"), 1000u);
   }
 }
 

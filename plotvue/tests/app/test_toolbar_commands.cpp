@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "plot_fixture.h"
+#include "plotvue_test_support.h"
 #include "pvu_cont.h"
 #include "pvu_log.h"
 #include "pvu_toolbar.h"
@@ -29,6 +30,15 @@ class ToolbarCommands : public plot_test::plot_fixture {
     strings out;
     for (const auto& c : plotvue_standins::standin_calls())
       if (c.find(text) != std::string::npos) out.push_back(c);
+    return out;
+  }
+  // The profiles read since the last clear of the calls: each read ends with its reading
+  // box in the "process" state, the reader having taken its file.
+  static strings profiles_read() {
+    strings out;
+    for (const auto& c : plotvue_standins::standin_calls())
+      if (c == "create_reading_data_box process")
+        out.push_back("lecture_rietveld_file " + pv.file_name + " format=" + std::to_string(pv.Num_file_format));
     return out;
   }
   // A logged run: the log file's lines after the command.
@@ -132,8 +142,8 @@ TEST_F(ToolbarCommands, NumberedProfileNames) {
 // after a reset that keeps the counters; its name matches the folder's without regard to
 // case; at the ends nothing happens, not even a log line.
 TEST_F(ToolbarCommands, StepsThroughTheRefinedPatterns) {
-  write_file("job_9.prf", "profile\n");
-  write_file("job_11.PRF", "profile\n");
+  write_file("job_9.prf", plotvue_test::small_profile());
+  write_file("job_11.PRF", plotvue_test::small_profile());
   struct {
     int command, from;
     const char* file;
@@ -146,13 +156,14 @@ TEST_F(ToolbarCommands, StepsThroughTheRefinedPatterns) {
     pv.multi_pattern = true;
     pv.PN_NPATT = 12;
     pv.num_PN_NPATT = c.from;
+    pv.multi_prf_in_folder = false;  // a read lists the folder's profiles: not stepped through here
     pv.data_file(1).name = (dir_ / ("job_" + std::to_string(c.from) + ".prf")).string();
     plotvue_standins::standin_calls().clear();
     const auto logged = log_lines().size();
     call(c.command);
     EXPECT_EQ(pv.num_PN_NPATT, c.now);
     EXPECT_EQ(pv.PN_NPATT, 12);
-    const auto reads = calls_with("lecture_rietveld_file");
+    const auto reads = profiles_read();
     if (c.file == nullptr) {
       EXPECT_TRUE(reads.empty());
       EXPECT_EQ(log_lines().size(), logged);
@@ -166,30 +177,35 @@ TEST_F(ToolbarCommands, StepsThroughTheRefinedPatterns) {
   }
 }
 
-// Through the profile files of a folder; a missing file is told and the display stays
-// reset.
+// Through the profile files of a folder: the list holds the names of the files in the
+// working folder, and a read lists the folder again (its two files here); a missing file
+// is told and the display stays reset.
 TEST_F(ToolbarCommands, StepsThroughTheFolderAndWarns) {
-  // The list holds the names of the files in the working folder.
-  const std::string a = write_file("run/a.prf", "profile\n");
-  pv.data_directory = (dir_ / "run").string() + "/";
-  pv.multi_prf_in_folder = true;
-  pv.nb_prf_in_folder = 3;
-  pv.prf_file_name.allocate(3);
-  pv.prf_file_name(1) = "a.prf";
-  pv.prf_file_name(2) = "b.prf";
-  pv.prf_file_name(3) = "c.prf";
-  pv.index_prf = 2;
+  const std::string a = write_file("run/a.prf", plotvue_test::small_profile());
+  write_file("run/c.prf", plotvue_test::small_profile());
+  const auto listed = [&](int index) {
+    pv.data_directory = (dir_ / "run").string() + "/";
+    pv.multi_prf_in_folder = true;
+    pv.nb_prf_in_folder = 3;
+    pv.prf_file_name.allocate(3);
+    pv.prf_file_name(1) = "a.prf";
+    pv.prf_file_name(2) = "b.prf";
+    pv.prf_file_name(3) = "c.prf";
+    pv.index_prf = index;
+  };
+  listed(2);
   call(2015);
+  EXPECT_EQ(profiles_read(), strings{"lecture_rietveld_file " + a + " format=101"});
+  EXPECT_EQ(pv.nb_prf_in_folder, 2);
   EXPECT_EQ(pv.index_prf, 1);
-  EXPECT_EQ(pv.nb_prf_in_folder, 3);
   EXPECT_TRUE(pv.multi_prf_in_folder);
-  EXPECT_EQ(calls_with("lecture_rietveld_file"), strings{"lecture_rietveld_file " + a + " format=101"});
   plotvue_standins::standin_calls().clear();
   call(2015);
-  EXPECT_TRUE(calls_with("lecture_rietveld_file").empty());
+  EXPECT_TRUE(profiles_read().empty());
+  listed(1);
   call(2016);
   EXPECT_EQ(pv.index_prf, 2);
-  EXPECT_TRUE(calls_with("lecture_rietveld_file").empty());
+  EXPECT_TRUE(profiles_read().empty());
   // The transcript names the files of its folder without the folder.
   EXPECT_EQ(plotvue_test::transcript_lines_with(" ! The run/b.prfdoesn't exist !").size(), 1u);
 }
@@ -197,17 +213,17 @@ TEST_F(ToolbarCommands, StepsThroughTheFolderAndWarns) {
 // 2017: the open dialog on the profile files; a choice is read and sets the working
 // folder; a cancel leaves the reset display.
 TEST_F(ToolbarCommands, OpensAProfileFile) {
-  const std::string path = write_file("run/corundum.prf", "profile\n");
+  const std::string path = write_file("run/corundum.prf", plotvue_test::small_profile());
   ramp(1, 5);
   hl::script().cancel();
   call(2017);
   EXPECT_EQ(pv.Npat, 0);
   EXPECT_TRUE(pv.prof_fit_type.Pravon);
-  EXPECT_TRUE(calls_with("lecture_rietveld_file").empty());
+  EXPECT_TRUE(profiles_read().empty());
   EXPECT_FALSE(plotvue_test::transcript_lines_with("\"Select a Pravon .PRF file:\"").empty());
   hl::script().file(path);
   call(2017);
-  EXPECT_EQ(calls_with("lecture_rietveld_file"), strings{"lecture_rietveld_file " + path + " format=101"});
+  EXPECT_EQ(profiles_read(), strings{"lecture_rietveld_file " + path + " format=101"});
   EXPECT_EQ(pv.scroll_name.rietveld, path);
   EXPECT_EQ(pv.fichier_reduit, "corundum.prf");
   EXPECT_EQ(std::filesystem::path(pv.data_directory), std::filesystem::path((dir_ / "run").string() + "/"));

@@ -169,6 +169,16 @@ TEST_F(XScales, ValuesWithoutImageBoundsAndLimits) {
   EXPECT_NEAR(pv.X(1, 2), two_theta(2, 0.7f), 1e-4f);
   EXPECT_NEAR(pv.AHIGH(1), two_theta(2, 1.54f), 1e-4f);
   EXPECT_NEAR(pv.zoom_Xmax, two_theta(2, 0.7f), 1e-4f);
+
+  // A single-crystal profile: its wavelength is asked for pattern 1 only, and the other
+  // curves convert with it.
+  pattern(1, {0.2f}, {1});
+  pattern(2, {0.2f}, {1});
+  pv.longueur_d_onde(1) = 1.5406f, pv.longueur_d_onde(2) = 0;
+  pv.PN_Xtal = true;
+  ASSERT_TRUE(x::passage_s_q() && x::passage_q_2theta(none));
+  EXPECT_NEAR(pv.X(1, 2), pv.X(1, 1), 1e-6f);
+  EXPECT_NEAR(pv.X(1, 1), 2 * std::asin(0.2 * 1.5406) * 180 / std::numbers::pi, 1e-3);
 }
 
 // A refused wavelength or coefficient leaves the plot, X_space and the title as they
@@ -223,6 +233,22 @@ TEST_F(XScales, FileReadInDSpaceArrivesInD) {
   EXPECT_NEAR(pv.X(2, 2), d[1], 1e-5 * d[1]);
   EXPECT_EQ(pv.X_space, 3);
   EXPECT_EQ(pv.legend_X.text, "d (\xC5)");
+
+  // t.o.f. data in d whose coefficient is refused on the way back: no file is read and
+  // the plot stays in d.
+  pv.Npat = 1;
+  pv.trace_pattern(2) = false;
+  load("tof", 3);
+  pv.nb_pattern_to_plot = 1;
+  pv.p1(1) = 0;
+  const auto before = xs();
+  plotvue_test::answer_format(1);
+  realwin::headless::script().file(write_file("scan2.xy", "1000 1\n"));
+  realwin::headless::script().dialog(realwin::id_cancel);
+  call(101);
+  EXPECT_EQ(pv.Npat, 1);
+  EXPECT_EQ(xs(), before);
+  EXPECT_EQ(pv.X_space, 3);
 }
 
 // t.o.f. = ZERO + DIFC d + DIFA d^2 inverted: the roots of scipy's brentq, where the

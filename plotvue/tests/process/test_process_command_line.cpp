@@ -39,11 +39,11 @@ class CommandLine : public plotvue_test::scratch_test {
 TEST_F(CommandLine, ArgumentsToReaderOrMessage) {
   write_file("run/scan.XYE", "10 1\n");
   write_file("run/scan.001", "10 1\n");
-  write_file("run/RUN.PRF", "profile\n");
+  write_file("run/RUN.PRF", plotvue_test::small_profile());
   write_file("run/run.dat", "10 1\n");
   write_file("run/lastrun.dat", "10 1\n");
   write_file("run/last.pgf", "# >>>>>>>> PATTERN #: 1\n# NUMBER OF POINTS : 2\n# DATA: X Y\n1 2\n3 4\n# END OF FILE\n");
-  write_file("run/mix.ass", "x\n");
+  write_file("run/mix.ass", "250.0 625.0\n");
   write_file("run/refined.seq", "x\n");
   write_file("run/data.v2/run", "x\n");
   write_file("run/name with blanks.xy", "10 1\n");
@@ -60,7 +60,7 @@ TEST_F(CommandLine, ArgumentsToReaderOrMessage) {
   } cases[] = {
       {{"scan.XYE"}, "start_autopaint"},
       {{"scan.001"}, "message_box \"! Erroneous format: 0 points (400 or 800 expected) !\""},
-      {{"RUN.PRF"}, "plotvue: lecture_rietveld_file RUN.PRF format=101"},
+      {{"RUN.PRF"}, "start_autopaint"},
       {{"run.dat"}, "start_autopaint"},
       {{"corundum.dat"}, "start_autopaint"},
       {{"si_cu.xy"}, "start_autopaint"},
@@ -74,7 +74,7 @@ TEST_F(CommandLine, ArgumentsToReaderOrMessage) {
       {{"53", "scan.001", "2"}, "message_box \"! Reading the format 53 of the scan.001 file: format not available yet !\""},
       {{"name with blanks.xy", "1"}, "start_autopaint"},
       {{"scan.001", "15"}, "message_box \"! Erroneous Plotvue format number !\""},
-      {{"mix.ass", "203"}, "plotvue: lecture_mic_file mix.ass format=203"},
+      {{"mix.ass", "203"}, "start_autopaint"},
       {{"refined.seq"}, "message_box \"! Erroneous format in command line !\""},
       {{"refined.seq", "-2"}, "message_box \"! Erroneous Plotvue format number !\""},
       {{"scan.001", "x"}, "message_box \"! Problem in reading the arguments !\""},
@@ -105,8 +105,11 @@ TEST_F(CommandLine, TheProfileOfARefinementRunReachesItsReader) {
   ASSERT_EQ(run("cd '" + (dir_ / "run").string() + "' && '" PRAVON_BINARY "' corundum < /dev/null > pravon.txt 2>&1"), 0)
       << read_file("run/pravon.txt");
   ASSERT_TRUE(std::filesystem::is_regular_file(dir_ / "run" / "corundum.prf"));
+  // A second profile in the folder: the previous/next buttons come with the main window.
+  write_file("run/other.PRF", read_file("run/corundum.prf"));
   std::string out, transcript;
   start({"corundum.prf"}, out, transcript);
-  EXPECT_NE(out.find("plotvue: lecture_rietveld_file corundum.prf format=101"), std::string::npos) << out;
+  EXPECT_EQ(transcript.find("kit error"), std::string::npos) << transcript;
+  EXPECT_EQ(transcript.find("message_box"), std::string::npos) << transcript;
   EXPECT_NE(transcript.find("start_autopaint"), std::string::npos) << out;
 }
