@@ -283,22 +283,11 @@ void read_gsas() {
     // 2. the pattern of the bank
     if (banks > 0) {
       if (pv.Npat >= pv.MaxCourbes || pv.Npat >= pv.data_file.size()) {
-        const std::string text = "! The " + pv.file_name + " file holds more banks than Max_Patterns = " +
-                                 std::to_string(pv.MaxCourbes) + " in Plotvue.set: " + std::to_string(banks) +
-                                 " banks read !";
-        pv.trash_box = plotvue_host::current().message_box(text, "GSAS data");
-        if (pv.log_file) {
-          write_log_file(" => " + text);
-          write_log_file(" ");
-        }
+        too_many_banks(banks, "GSAS data");
         break;
       }
-      ++pv.Npat;
-      ++pv.nb_pattern_to_plot;
-      auto& f = pv.data_file(pv.Npat);
-      f.name = fortio::trim(pv.file_name);
-      f.format = pv.Num_file_format;
-      f.title.clear();
+      next_pattern_of_file();
+      pv.data_file(pv.Npat).title.clear();
     }
     const int p = pv.Npat;
     // 3. the point count

@@ -496,14 +496,7 @@ void lecture_fichier_instrm14() {
       if (open) end_bank(banks, n, ralf);
       open = false;
       if (banks >= pv.MaxCourbes) {
-        const std::string text = "! The " + pv.file_name + " file holds more banks than Max_Patterns = " +
-                                 std::to_string(pv.MaxCourbes) + " in Plotvue.set: " + std::to_string(banks) +
-                                 " banks read !";
-        pv.trash_box = plotvue_host::current().message_box(text, "");
-        if (pv.log_file) {
-          write_log_file(" => " + text);
-          write_log_file(" ");
-        }
+        too_many_banks(banks, "");
         break;
       }
       ++banks;

@@ -67,6 +67,32 @@ class line_cursor {
   std::size_t at_ = 0;
 };
 
+// A box with the text and caption, and the log line (the prefix and the text) with an
+// empty line.
+inline void notice(const std::string& text, const std::string& caption, const std::string& log_prefix = " => ") {
+  pv.trash_box = plotvue_host::current().message_box(text, caption);
+  if (pv.log_file) {
+    write_log_file(log_prefix + text);
+    write_log_file(" ");
+  }
+}
+
+// The next pattern of a reader that fills several, of the file being read.
+inline void next_pattern_of_file() {
+  ++pv.Npat;
+  ++pv.nb_pattern_to_plot;
+  auto& f = pv.data_file(pv.Npat);
+  f.name = fortio::trim(pv.file_name);
+  f.format = pv.Num_file_format;
+}
+
+// The box of a file of more banks than Max_Patterns (banks of them read).
+inline void too_many_banks(int banks, const std::string& caption) {
+  notice("! The " + pv.file_name + " file holds more banks than Max_Patterns = " + std::to_string(pv.MaxCourbes) +
+             " in Plotvue.set: " + std::to_string(banks) + " banks read !",
+         caption);
+}
+
 // The staged σ of points 1..n of pattern p also into its sigY column (readers that fill
 // several patterns; the dispatcher does it for the last one).
 inline void keep_sigma(int p, int n) {
@@ -88,11 +114,7 @@ inline void grid_failure(const std::string& text, const std::string& log_text) {
 inline void short_file_warning(int read, int expected) {
   const std::string text = "! The " + pv.file_name + " file ends after " + std::to_string(read) + " of its " +
                            std::to_string(expected) + " points !";
-  pv.trash_box = plotvue_host::current().message_box(text, "");
-  if (pv.log_file) {
-    write_log_file(" => " + text);
-    write_log_file(" ");
-  }
+  notice(text, "");
 }
 
 // The next line of unit 1 as a record of width characters; -1 at the end of the file.

@@ -35,11 +35,7 @@ std::string value_text(std::string_view l) {
 
 void erroneous_format() {
   pv.Lecture_ok = false;
-  pv.trash_box = plotvue_host::current().message_box("! Erroneous format !", pv.file_name);
-  if (pv.log_file) {
-    write_log_file(" => ! Erroneous format !");
-    write_log_file(" ");
-  }
+  notice("! Erroneous format !", pv.file_name);
 }
 
 // A value read as a number when its text is not blank: false for a text that is none.
@@ -247,19 +243,11 @@ void data_socabim(std::string_view mode) {
       if (!more) break;
       cur.back();
       if (pv.Npat + 1 >= pv.MaxCourbes || pv.Npat + 1 > pv.data_file.size()) {
-        const std::string text = "!! Max_Patterns = " + fortio::edit("I3", pv.MaxCourbes) + " in Plotvue.set !!";
-        pv.trash_box = plotvue_host::current().message_box(text, "Warning!");
-        if (pv.log_file) {
-          write_log_file(" => WARNING: " + text);
-          write_log_file(" ");
-        }
+        notice("!! Max_Patterns = " + fortio::edit("I3", pv.MaxCourbes) + " in Plotvue.set !!", "Warning!",
+               " => WARNING: ");
         break;
       }
-      ++pv.Npat;
-      ++pv.nb_pattern_to_plot;
-      auto& f = pv.data_file(pv.Npat);
-      f.name = fortio::trim(pv.file_name);
-      f.format = pv.Num_file_format;
+      next_pattern_of_file();
     }
     const int p = pv.Npat;
     pv.nombre_de_points(p) = 0;
