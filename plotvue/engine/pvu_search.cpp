@@ -117,6 +117,13 @@ bool write_peak_file(int count) {
   return true;
 }
 
+// The first grid index q in first..last with X(q) > value (X increasing), or none (0).
+int first_above(const float* x, int first, int last, float value) {
+  if (last < first) return 0;
+  const float* hit = std::upper_bound(x + first - 1, x + last, value);
+  return hit == x + last ? 0 : static_cast<int>(hit - x) + 1;
+}
+
 // Packs the entries with keep(i) to the front of the three peak lists.
 void pack(int& count, const std::vector<bool>& keep) {
   int k = 0;
@@ -276,12 +283,8 @@ std::vector<peak> new_recherche_de_pics(const float* xp, const float* yp, const 
   }
   float s2 = -1.0e30f;
   for (int k = 1; k <= nbg; ++k) {
-    int j = n - 3;
-    for (int q = 4; q <= n - 3; ++q)
-      if (X(q) > pv.background_X(k)) {
-        j = q;
-        break;
-      }
+    int j = first_above(xp, 4, n - 3, pv.background_X(k));
+    if (j == 0) j = n - 3;
     float lo = D1(j - 3), hi = D1(j - 3);
     for (int q = j - 2; q <= j + 3; ++q) {
       lo = std::min(lo, D1(q));
@@ -319,7 +322,7 @@ std::vector<peak> new_recherche_de_pics(const float* xp, const float* yp, const 
 }
 
 void verif_intensite(const float* xp, const float* yp, int n, int& count, std::vector<std::string>& dropped) {
-  const view X{xp}, Y{yp};
+  const view Y{yp};
   std::vector<bool> keep(static_cast<std::size_t>(std::max(count, 0)), false);
   const float margin = 1.0f + pv.peak_critere;
   for (int i = 1; i <= count; ++i) {
@@ -328,12 +331,8 @@ void verif_intensite(const float* xp, const float* yp, int n, int& count, std::v
       dropped.push_back("  X= " + F(pv.position_pic(i)) + " :   >> negative background value !");
       continue;
     }
-    int j = n - 1;
-    for (int q = 4; q <= n - 2; ++q)
-      if (X(q) > pv.position_pic(i)) {
-        j = q;
-        break;
-      }
+    int j = first_above(xp, 4, n - 2, pv.position_pic(i));
+    if (j == 0) j = n - 1;
     j -= 1;
     bool clear = true;
     for (int q = j - 2; q <= j + 2; ++q) clear = clear && Y(q) > margin * bg;
