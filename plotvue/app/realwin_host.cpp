@@ -116,7 +116,9 @@ bool realwin_host::single_crystal_plot_type() {
   return plotvue_params::pv.click_on_ok;
 }
 void realwin_host::enable_prf_buttons() {
-  if (!plotvue_params::pv.PRF_buttons) ::modif_toolbar_prf();
+  // Before the main window's toolbar exists (a profile named on the command line) the
+  // redraw shows the buttons.
+  if (!plotvue_params::pv.PRF_buttons && menu_module::powder_toolbar[42 - 1].filled) ::modif_toolbar_prf();
 }
 bool realwin_host::choose_file_to_save(std::string& file, std::string_view title, std::string_view description,
                                        std::string_view pattern) {
