@@ -328,6 +328,29 @@ void rewrite_window(list_kind k, int n) {
     write_selected_points_window(n);
 }
 
+// The mode's list and points 1 .. n of pattern t become (xx, yy, ybf) sorted by X (the
+// pattern's Y kept at 0 when zero_y: the peak-fit output plot), its window rewritten.
+void store_sorted(list_kind kind, list_ref& list, int t, const std::vector<float>& xx, const std::vector<float>& yy,
+                  const std::vector<float>& ybf, bool zero_y) {
+  const int n = static_cast<int>(xx.size());
+  std::vector<std::size_t> order(xx.size());
+  std::iota(order.begin(), order.end(), std::size_t{0});
+  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return xx[a] < xx[b]; });
+  list.x.allocate(n);
+  list.y.allocate(n);
+  if (list.background) list.background->allocate(n);
+  for (int i = 1; i <= n; ++i) {
+    const std::size_t q = order[static_cast<std::size_t>(i - 1)];
+    list.x(i) = xx[q];
+    list.y(i) = yy[q];
+    if (list.background) (*list.background)(i) = ybf[q];
+    pv.X(i, t) = xx[q];
+    pv.Y(i, t) = zero_y ? 0.0f : yy[q];
+  }
+  if (kind == list_kind::background) pv.BG_num = n;
+  rewrite_window(kind, n);
+}
+
 void put_peak(int k, float x, float y) {
   auto& vs = cw_peak_fit::vs;
   const int b = 9 + cw_peak_fit::n_ba + 4 * (k - 1);
@@ -421,22 +444,7 @@ int add_peaks_proc(const mouse_event& e) {
       yy[q] = pv.Y(i - m, p);
       ybf[q] = mean;
     }
-    std::vector<int> order(static_cast<std::size_t>(n));
-    std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return xx[static_cast<std::size_t>(a)] < xx[static_cast<std::size_t>(b)]; });
-    list.x.allocate(n);
-    list.y.allocate(n);
-    if (list.background) list.background->allocate(n);
-    for (int i = 1; i <= n; ++i) {
-      const auto q = static_cast<std::size_t>(order[static_cast<std::size_t>(i - 1)]);
-      list.x(i) = xx[q];
-      list.y(i) = yy[q];
-      if (list.background) (*list.background)(i) = ybf[q];
-      pv.X(i, t) = xx[q];
-      pv.Y(i, t) = yy[q];
-    }
-    if (kind == list_kind::background) pv.BG_num = n;
-    rewrite_window(kind, n);
+    store_sorted(kind, list, t, xx, yy, ybf, false);
   }
   general_status_bar();
   pv.add_peaks = false;
@@ -519,23 +527,8 @@ int remove_peaks_proc(const mouse_event& e) {
     } else if (peak_mode()) {
       style(s, 255, 1, 0.0f, 4);
     }
-    std::vector<int> order(static_cast<std::size_t>(n));
-    std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return xx[static_cast<std::size_t>(a)] < xx[static_cast<std::size_t>(b)]; });
     list_ref list = list_of(kind);
-    list.x.allocate(n);
-    list.y.allocate(n);
-    if (list.background) list.background->allocate(n);
-    for (int i = 1; i <= n; ++i) {
-      const auto q = static_cast<std::size_t>(order[static_cast<std::size_t>(i - 1)]);
-      list.x(i) = xx[q];
-      list.y(i) = yy[q];
-      if (list.background) (*list.background)(i) = ybf[q];
-      pv.X(i, t) = xx[q];
-      pv.Y(i, t) = pv.file_.XRF ? 0.0f : yy[q];
-    }
-    if (kind == list_kind::background) pv.BG_num = n;
-    rewrite_window(kind, n);
+    store_sorted(kind, list, t, xx, yy, ybf, pv.file_.XRF);
   }
   pv.remove_peaks = false;
   pv.sup = 0;

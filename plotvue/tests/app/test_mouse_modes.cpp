@@ -276,6 +276,28 @@ TEST_F(MouseModes, IndexingHandOverRules) {
   EXPECT_EQ(pv.scroll_name.background, (dir_ / "two_background.xy").string());
 }
 
+TEST_F(MouseModes, FittedPeakWidthsOrAsterisks) {
+  two_peaks();
+  pattern(5, {5.0f, 15.0f}, {600.0f, 600.0f}, "fit.xrf");
+  pv.file_.XRF = true;
+  pv.Profile_parameter.allocate(2);
+  pv.Profile_parameter(1) = {100.0f, 0.1f, 1.2f};  // eta above 1: no split
+  pv.Profile_parameter(2) = {50.0f, 0.1f, 0.3f};
+  pv.sup_file = true;
+  dessin();
+  hl::clear_transcript();
+  mouse(realwin::mouse_left, 5.0f, 600.0f);
+  mouse(realwin::mouse_left, 15.0f, 600.0f);
+  const auto lines = plotvue_test::transcript_lines_with("write_scroll_line");
+  std::string all;
+  for (const auto& l : lines) all += l + "\n";
+  EXPECT_NE(all.find("  ******  ******"), std::string::npos) << all;
+  // H = 0.1, eta = 0.3: HG 0.0869, HL 0.0238 (scipy brentq).
+  EXPECT_NE(all.find("  0.0869  0.0238"), std::string::npos) << all;
+  EXPECT_EQ(pv.data_file(pv.Npat + 1).title, "selected_(hkl)");
+  pv.file_.XRF = false;
+}
+
 TEST_F(MouseModes, ThompsonCoxHastingsWidthsMatchBrentq) {
   std::ifstream in(std::string(PLOTVUE_DATA) + "/search/tch_reference.txt");
   int rows = 0;
