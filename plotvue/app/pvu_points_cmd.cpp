@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <numeric>
+#include <optional>
+#include <span>
 #include <vector>
 
 #include "fortio.h"
@@ -16,6 +18,7 @@
 #include "pvu_dialog.h"
 #include "pvu_log.h"
 #include "pvu_math.h"
+#include "pvu_prf.h"
 #include "pvu_search.h"
 #include "realwin.h"
 
@@ -222,8 +225,165 @@ void data_moins_background() {
   log("   . data - background calculation");
 }
 
+namespace {
+
+// 405, 407: a picking mode starts; dessin installs it.
+void start_background_picking() {
+  pv.select_points = pv.integration = pv.peakmod_calcul = false;
+  save_selected_points();
+  pv.selected_points_number = 0;
+  pv.peakmod_selected_point = 0;
+  pv.create_Background = true;
+  new_status();
+  dessin();
+  pv.peak_search = pv.auto_peak_search = false;
+  pv.background_search = true;
+  pv.auto_background_search = false;
+}
+
+void start_point_picking() {
+  pv.create_Background = pv.integration = pv.peakmod_calcul = false;
+  save_background_points();
+  pv.BG_num = 0;
+  pv.peakmod_selected_point = 0;
+  pv.select_points = true;
+  new_status();
+  dessin();
+  pv.peak_search = true;
+  pv.auto_peak_search = pv.background_search = pv.auto_background_search = false;
+}
+
+// 410, 411: the add or remove mode for one redraw; its instruction goes into the first
+// item of the picking layout of the status bar.
+void edit_peaks(bool add) {
+  pv.add_peaks = add;
+  pv.remove_peaks = !add;
+  new_status();
+  auto& first = menu_module::status_bar[0];
+  realwin::set_status_item(first, realwin::status_text, 0.5f,
+                           add ? "Mouse: Left: select position & intensity  / Right: Valid & exit"
+                               : "Mouse: Left: select peak to remove / Right: Valid & exit");
+  realwin::set_status_bar(std::span(menu_module::status_bar.data(),
+                                    static_cast<std::size_t>(menu_module::nb_status_in_status_bar)));
+  pv.compteur = 0;
+  dessin();
+  pv.add_peaks = pv.remove_peaks = false;
+}
+
+// 412: the appended search or picking curve goes.
+void cancel_point_display() {
+  pv.compteur = 0;
+  pv.sup = 0;
+  pv.selected_points_number = 0;
+  pv.select_points = false;
+  pv.BG_num = 0;
+  pv.create_Background = false;
+  if (pv.Npat <= 1) return;
+  pv.Npat -= 1;
+  if (pv.Npat == 1) pv.num_file_on_screen = 1;
+  pv.peak_search = pv.background_search = false;
+  for (int id : {108, 410, 411, 412}) realwin::update_menu_item(menu_module::item(id), realwin::menu_grayed);
+  dessin();
+}
+
+bool no_peaks() { return pv.npeak == 0 && pv.selected_points_number == 0; }
+
+void warn(std::string_view text) { realwin::message_box(text, std::nullopt, realwin::mb_icon_warning); }
+
+// 4091, 4092: the background points of the shown pattern go next to its data file.
+void hand_over_background() {
+  const int k = pv.num_file_on_screen;
+  if (k < 1 || k > pv.data_file.size()) return;
+  const std::string name = pv.data_file(k).name;
+  const auto dot = name.rfind('.');
+  if (dot == std::string::npos) return;
+  pv.scroll_name.background = name.substr(0, dot) + "_background.xy";
+  pv.logical_trash = realwin::copy_file("background.xy", pv.scroll_name.background, true);
+}
+
+// 507, 509: the microstructure plot changes kind.
+void microstructure_kind(bool to_whp) {
+  if (to_whp)
+    change_from_ass_to_whp();
+  else
+    change_from_whp_to_ass();
+  pv.file_.MIC = true;
+  pv.WHP_plot = to_whp;
+  pv.ASS_plot = !to_whp;
+  pv.sup = 0;
+  dessin();
+  modification_menus();
+  log(to_whp ? " > Change from a ASS to a WHP plot" : " > Change from a WHP to a ASS plot");
+}
+
+}  // namespace
+
 bool points_command(int command) {
   switch (command) {
+    case 405:
+      log("> Select background points");
+      start_background_picking();
+      return true;
+    case 407:
+      log("> Select points");
+      start_point_picking();
+      return true;
+    case 410:
+      log("> Add reflexions to the automatic peaks list:");
+      edit_peaks(true);
+      return true;
+    case 411:
+      log("> Remove reflexions from the automatic peaks list:");
+      edit_peaks(false);
+      return true;
+    case 412:
+      log("> Cancel display of peak/background points");
+      cancel_point_display();
+      return true;
+    case 4091:
+    case 4092:
+      log(command == 4091 ? "> Save selected points for DIKHOT04" : "> Save selected points for TREOR");
+      if (no_peaks()) return warn("!No selected peaks !"), true;
+      hand_over_background();
+      if (command == 4091)
+        dialog_box_dikhot04();
+      else
+        dialog_box_treor();
+      return true;
+    case 4093:
+      log("> Save selected points for ITO");
+      if (no_peaks())
+        warn("!No selected peaks !");
+      else if (pv.npeak < 20 && pv.selected_points_number < 20)
+        warn("!20 selected peaks are necessary to run ITO!");
+      else
+        dialog_box_ito();
+      return true;
+    case 4094:
+      log("> Save selected points for McMaille (black box mode");
+      if (no_peaks())
+        warn("!No selected peaks !");
+      else if (pv.X_space != 1)
+        warn("! Data have to be displayed in 2theta!");
+      else if (pv.npeak < 20 && pv.selected_points_number < 20)
+        warn("!20 selected peaks are necessary to run McMaille!");
+      else
+        dialog_box_mcmaille();
+      return true;
+    case 4095:
+      log("> Save selected points as SUPERCELL points");
+      if (no_peaks())
+        warn("!No selected points !");
+      else
+        save_as_supercell_file();
+      return true;
+    case 507: microstructure_kind(true); return true;
+    case 509: microstructure_kind(false); return true;
+    case 508:
+    case 510:
+      save_as_mic_file();
+      log(command == 508 ? " > Save data as a WHP file" : " > Save data as a ASS file");
+      return true;
     case 615:
       log("> Background points selection:");
       background_points_selection();

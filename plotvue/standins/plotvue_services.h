@@ -72,6 +72,12 @@ int drag_proc(const realwin::mouse_event& event);
 // or +1), and the structure viewer ("manu": on a viewer file the user chooses)
 void plot_following_hkl(int step);
 void launch_pn_studio(std::string_view mode);
+// ---- the indexing and supercell hand-overs of the selected peaks
+void dialog_box_dikhot04();
+void dialog_box_treor();
+void dialog_box_ito();
+void dialog_box_mcmaille();
+void save_as_supercell_file();
 // ---- plot-settings dialogs
 void dialog_box_select_sections();
 void dialog_box_select_detecteurs();

@@ -92,6 +92,11 @@ void close_reading_data_box() { note("close_reading_data_box"); }
 
 void plot_following_hkl(int step) { note("plot_following_hkl " + std::to_string(step)); }
 void launch_pn_studio(std::string_view mode) { note("launch_pn_studio " + std::string(mode)); }
+void dialog_box_dikhot04() { note("dialog_box_dikhot04"); }
+void dialog_box_treor() { note("dialog_box_treor"); }
+void dialog_box_ito() { note("dialog_box_ito"); }
+void dialog_box_mcmaille() { note("dialog_box_mcmaille"); }
+void save_as_supercell_file() { note("save_as_supercell_file"); }
 
 namespace {
 int mouse_standin(const char* name, const realwin::mouse_event& event) {
