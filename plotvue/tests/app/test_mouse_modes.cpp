@@ -298,6 +298,50 @@ TEST_F(MouseModes, FittedPeakWidthsOrAsterisks) {
   pv.file_.XRF = false;
 }
 
+TEST_F(MouseModes, MicrostructureHarmonicsAreListed) {
+  // (110), (200), (220), (330), (400) at X = 1 .. 5.
+  pattern(1, {1, 2, 3, 4, 5}, {10, 20, 30, 40, 50}, "size.whp");
+  const int indices[5][3] = {{1, 1, 0}, {2, 0, 0}, {2, 2, 0}, {3, 3, 0}, {4, 0, 0}};
+  for (auto* a : {&pv.hkl_h, &pv.hkl_k, &pv.hkl_l}) a->allocate(pv.MaxPoints);
+  for (int j = 1; j <= 5; ++j) {
+    pv.hkl_h(j) = indices[j - 1][0], pv.hkl_k(j) = indices[j - 1][1], pv.hkl_l(j) = indices[j - 1][2];
+    pv.hkl(j) = "(" + std::to_string(indices[j - 1][0]) + " " + std::to_string(indices[j - 1][1]) + " " +
+                std::to_string(indices[j - 1][2]) + ")";
+  }
+  pv.file_.MIC = true;
+  pv.hkl_indices = true;
+  pv.nb_pattern_to_plot = 1;
+  pv.sup_file = true;
+  dessin();
+  const auto listed = [] {
+    std::vector<std::string> out;
+    for (const auto& l : plotvue_test::transcript_lines_with("write_scroll_line"))
+      if (l.find("<<") != std::string::npos || l.find("(") != std::string::npos) out.push_back(l);
+    return out;
+  };
+  const auto has = [](const std::vector<std::string>& lines, const std::string& a, const std::string& b) {
+    for (const auto& l : lines)
+      if (l.find(a) != std::string::npos && (b.empty() ? l.find("<<") == std::string::npos : l.find(b) != std::string::npos))
+        return true;
+    return false;
+  };
+  hl::clear_transcript();
+  mouse(realwin::mouse_left, 1.0f, 10.0f);
+  auto lines = listed();
+  EXPECT_TRUE(has(lines, "(1 1 0)", ""));
+  EXPECT_TRUE(has(lines, "(2 2 0)", " << n = 2"));
+  EXPECT_TRUE(has(lines, "(3 3 0)", " << n = 3"));
+  EXPECT_FALSE(has(lines, "(2 0 0)", "<<"));
+  EXPECT_EQ(pv.nombre_de_points(pv.Npat + 1), 3);
+  hl::clear_transcript();
+  mouse(realwin::mouse_left, 3.0f, 30.0f);
+  lines = listed();
+  EXPECT_TRUE(has(lines, "(2 2 0)", ""));
+  EXPECT_TRUE(has(lines, "(1 1 0)", " << 1/n = 2"));
+  EXPECT_TRUE(has(lines, "(3 3 0)", " << 1/n = 3"));
+  pv.file_.MIC = false;
+}
+
 TEST_F(MouseModes, ThompsonCoxHastingsWidthsMatchBrentq) {
   std::ifstream in(std::string(PLOTVUE_DATA) + "/search/tch_reference.txt");
   int rows = 0;
