@@ -342,6 +342,24 @@ TEST_F(MouseModes, MicrostructureHarmonicsAreListed) {
   pv.file_.MIC = false;
 }
 
+TEST_F(MouseModes, IntegrationLimitsAroundTheClicks) {
+  two_peaks();
+  call(610);
+  ASSERT_TRUE(pv.integration);
+  // Clicks at 4.02 and 5.98: the limits are the points before (4.00) and after (6.00).
+  mouse(realwin::mouse_left, 4.02f, 150.0f);
+  EXPECT_EQ(pv.selected_points_number, 1);
+  EXPECT_EQ(pv.data_file(2).title, "integration_limits");
+  EXPECT_NEAR(pv.X(1, 2), 4.0f, 1e-4f);
+  mouse(realwin::mouse_left, 5.98f, 150.0f);
+  EXPECT_NEAR(pv.X(2, 2), 6.0f, 1e-4f);
+  EXPECT_EQ(pv.selected_points_number, 0);  // the next two clicks measure another region
+  EXPECT_NE(pv.integration_window, 0);  // the result window of the region
+  mouse(realwin::mouse_right, 10.0f, 150.0f);
+  EXPECT_FALSE(pv.integration);
+  EXPECT_EQ(pv.sup, 0);
+}
+
 TEST_F(MouseModes, ThompsonCoxHastingsWidthsMatchBrentq) {
   std::ifstream in(std::string(PLOTVUE_DATA) + "/search/tch_reference.txt");
   int rows = 0;
