@@ -33,5 +33,7 @@ extern float ain, afin;
 extern int jobtyp;
 extern float rla1, rla2, rla;
 extern int icont, inter;
+// Number of peaks of the fit.
+extern int npeakx;
 
 }  // namespace cw_peak_fit

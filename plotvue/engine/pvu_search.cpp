@@ -117,6 +117,13 @@ bool write_peak_file(int count) {
   return true;
 }
 
+// The first grid index q in first..last with X(q) > value (X increasing), or none (0).
+int first_above(const float* x, int first, int last, float value) {
+  if (last < first) return 0;
+  const float* hit = std::upper_bound(x + first - 1, x + last, value);
+  return hit == x + last ? 0 : static_cast<int>(hit - x) + 1;
+}
+
 // Packs the entries with keep(i) to the front of the three peak lists.
 void pack(int& count, const std::vector<bool>& keep) {
   int k = 0;
@@ -276,12 +283,8 @@ std::vector<peak> new_recherche_de_pics(const float* xp, const float* yp, const 
   }
   float s2 = -1.0e30f;
   for (int k = 1; k <= nbg; ++k) {
-    int j = n - 3;
-    for (int q = 4; q <= n - 3; ++q)
-      if (X(q) > pv.background_X(k)) {
-        j = q;
-        break;
-      }
+    int j = first_above(xp, 4, n - 3, pv.background_X(k));
+    if (j == 0) j = n - 3;
     float lo = D1(j - 3), hi = D1(j - 3);
     for (int q = j - 2; q <= j + 3; ++q) {
       lo = std::min(lo, D1(q));
@@ -319,7 +322,7 @@ std::vector<peak> new_recherche_de_pics(const float* xp, const float* yp, const 
 }
 
 void verif_intensite(const float* xp, const float* yp, int n, int& count, std::vector<std::string>& dropped) {
-  const view X{xp}, Y{yp};
+  const view Y{yp};
   std::vector<bool> keep(static_cast<std::size_t>(std::max(count, 0)), false);
   const float margin = 1.0f + pv.peak_critere;
   for (int i = 1; i <= count; ++i) {
@@ -328,12 +331,8 @@ void verif_intensite(const float* xp, const float* yp, int n, int& count, std::v
       dropped.push_back("  X= " + F(pv.position_pic(i)) + " :   >> negative background value !");
       continue;
     }
-    int j = n - 1;
-    for (int q = 4; q <= n - 2; ++q)
-      if (X(q) > pv.position_pic(i)) {
-        j = q;
-        break;
-      }
+    int j = first_above(xp, 4, n - 2, pv.position_pic(i));
+    if (j == 0) j = n - 1;
     j -= 1;
     bool clear = true;
     for (int q = j - 2; q <= j + 2; ++q) clear = clear && Y(q) > margin * bg;
@@ -597,6 +596,104 @@ tch_widths tch_decomposition(float fwhm, float mixing) {
   w.beta_g = static_cast<float>(0.5 * hg * std::sqrt(pi / std::log(2.0)));
   w.beta = static_cast<float>(0.5 * pi * h / (eta + (1.0 - eta) * std::sqrt(pi * std::log(2.0))));
   return w;
+}
+
+}  // namespace pvu_search
+
+namespace cw_peak_fit {
+int npeakx = 0;
+}
+
+namespace pvu_search {
+
+namespace {
+
+float value_of(int j) {
+  const auto& vs = cw_peak_fit::vs;
+  return j >= 1 && j <= cw_peak_fit::max_parameters ? vs.pv[static_cast<std::size_t>(j - 1)] : 0.0f;
+}
+
+float theta_of(float two_theta) {
+  return static_cast<float>(0.5f * two_theta * 0.017453292519943295);
+}
+
+// Position value of peak k (from 1).
+int peak_index(int k) { return 10 + cw_peak_fit::n_ba + 4 * (k - 1); }
+
+}  // namespace
+
+void calcul_fwhm(float two_theta, int j, float& fwhm) {
+  const float theta = theta_of(two_theta);
+  const float t = std::tan(theta);
+  const float u = value_of(4), v = value_of(5), w = value_of(6), z = value_of(7);
+  const float under = (u * t + v) * t + w;
+  fwhm = std::sqrt(std::max(under, 0.0f)) + z / std::cos(theta) + value_of(j + 2);
+}
+
+void calcul_eta(float two_theta, int j, float& mixing) { mixing = value_of(9) * two_theta + value_of(8) + value_of(j + 3); }
+
+void calcul_pv_function(float two_theta, int j, float fwhm, float mixing, float& value) {
+  const float ln2 = 0.6931472f;
+  const float d = two_theta - value_of(j);
+  const float x = 4.0f * d * d / (fwhm * fwhm);
+  const auto g = static_cast<float>(2.0 * std::sqrt(ln2 * 0.3183098861837907) / fwhm * std::exp(-ln2 * x));
+  const auto l = static_cast<float>(2.0 * 0.3183098861837907 / fwhm / (1.0 + x));
+  value = mixing * l + (1.0f - mixing) * g;
+}
+
+void determination_nombre_de_points(int& n) {
+  float smallest = 999999.0f;
+  for (int k = 1; k <= cw_peak_fit::npeakx; ++k) {
+    const int j = peak_index(k);
+    float fwhm = 0;
+    calcul_fwhm(value_of(j), j, fwhm);
+    if (fwhm < smallest) smallest = fwhm;
+  }
+  n = cw_peak_fit::npeakx > 0 ? 20 * static_cast<int>((cw_peak_fit::afin - cw_peak_fit::ain) / smallest) : 0;
+}
+
+bool cwl_profile_simulation(const std::function<float(float)>& background) {
+  const int peaks = cw_peak_fit::npeakx;
+  const auto cannot = [](const std::string& name) {
+    box(" Problem writing the '" + name + "' file: please check file properties !", "Profile simulation");
+    return false;
+  };
+  std::ofstream total("profile.som", std::ios::trunc);
+  if (!total) return cannot("profile.som");
+  std::vector<std::ofstream> single;
+  std::vector<std::string> names;
+  if (peaks != 1)
+    for (int k = 1; k <= peaks; ++k) {
+      names.push_back("profile_" + std::to_string(k) + ".sim");
+      single.emplace_back(names.back(), std::ios::trunc);
+      if (!single.back()) return cannot(names.back());
+    }
+  int n = 0;
+  determination_nombre_de_points(n);
+  const long double step = n > 1 ? (static_cast<long double>(cw_peak_fit::afin) - cw_peak_fit::ain) / (n - 1) : 0.0L;
+  for (int i = 1; i <= n; ++i) {
+    const auto tt = static_cast<float>(cw_peak_fit::ain + static_cast<long double>(i - 1) * step);
+    const float b = background ? background(tt) : 0.0f;
+    float sum = 0;
+    for (int k = 1; k <= peaks; ++k) {
+      const int j = peak_index(k);
+      calcul_fwhm(tt, j, h);
+      calcul_eta(tt, j, eta);
+      float shape = 0;
+      calcul_pv_function(tt, j, h, eta, shape);
+      const float y = shape * value_of(j + 1);
+      if (peaks != 1) single[static_cast<std::size_t>(k - 1)] << F(tt) << F(y + b) << '\n';
+      sum += y;
+    }
+    total << F(tt) << F(b + sum) << '\n';
+  }
+  total.close();
+  if (!total) return cannot("profile.som");
+  for (std::size_t k = 0; k < single.size(); ++k) {
+    single[k].close();
+    if (!single[k]) return cannot(names[k]);
+  }
+  return true;
 }
 
 }  // namespace pvu_search

@@ -83,3 +83,23 @@ struct tch_widths {
 tch_widths tch_decomposition(float fwhm, float mixing);
 
 }  // namespace pvu_search
+
+// ---- the constant-wavelength pseudo-Voigt model of the peak fit: widths, mixing,
+// normalised profile, and the simulated pattern of the current parameters.
+namespace pvu_search {
+
+// FWHM at 2theta of the peak whose position is value j (from 1) of cw_peak_fit::vs:
+// sqrt((U t + V) t + W) + Z / cos(theta) + the peak's width shift.
+void calcul_fwhm(float two_theta, int j, float& fwhm);
+// Mixing factor X 2theta + Eta0 + the peak's mixing shift.
+void calcul_eta(float two_theta, int j, float& mixing);
+// The unit-area pseudo-Voigt of that peak at 2theta.
+void calcul_pv_function(float two_theta, int j, float fwhm, float mixing, float& value);
+// 20 points per smallest FWHM over ain..afin (0 without peaks).
+void determination_nombre_de_points(int& n);
+// Writes "profile.som" (background + all peaks) and, for more than one peak,
+// "profile_<k>.sim" (background + peak k) over ain..afin; background(2theta) is the fit's
+// background.  False (with a message box) when a file cannot be written.
+bool cwl_profile_simulation(const std::function<float(float)>& background);
+
+}  // namespace pvu_search
