@@ -1,5 +1,8 @@
-// UXD files through the dispatcher: one scan (format 9) or every scan (format 56).
+// UXD files through the dispatcher: one scan (format 9) or every scan (format 56); CPI
+// and UXD fixtures checked against xylib.
 #include <cmath>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -169,4 +172,37 @@ TEST_F(UxdReader, QuestionOnce) {
   EXPECT_FLOAT_EQ(pv.Y(1, 1), 2);
   EXPECT_EQ(hl::script_errors(), 0);
   EXPECT_EQ(plotvue_test::transcript_lines_with(".UXD data:").size(), 0u);
+}
+
+// Same count, X and Y as xylib (types cpi and uxd, every block a scan) on the fixtures of
+// tools/make_plotvue_cpi_uxd_fixtures.sh.
+TEST_F(UxdReader, SameAsXylib) {
+  const std::string dir = std::string(PLOTVUE_DATA) + "/readers/";
+  for (const auto& [file, format] :
+       {std::pair{"scan.cpi", 12}, std::pair{"single.uxd", 9}, std::pair{"multi.uxd", 56}}) {
+    SCOPED_TRACE(file);
+    pv.data_CPS = false;
+    pv.Npat = pv.nb_pattern_to_plot = 0;
+    ASSERT_TRUE(reading_test::read(dir + file, format)) << ::testing::PrintToString(boxes());
+    std::ifstream in(dir + file + ".xyconv");
+    std::vector<std::vector<std::pair<double, double>>> blocks;
+    for (std::string line; std::getline(in, line);) {
+      if (line.rfind("### block", 0) == 0 || blocks.empty()) blocks.emplace_back();
+      if (line.empty() || line[0] == '#') continue;
+      std::istringstream s(line);
+      double a, b;
+      if (s >> a >> b) blocks.back().emplace_back(a, b);
+    }
+    std::erase_if(blocks, [](const auto& b) { return b.empty(); });
+    ASSERT_EQ(pv.Npat, static_cast<int>(blocks.size()));
+    for (int p = 1; p <= pv.Npat; ++p) {
+      const auto& b = blocks[static_cast<std::size_t>(p - 1)];
+      ASSERT_EQ(pv.nombre_de_points(p), static_cast<int>(b.size())) << p;
+      for (std::size_t i = 0; i < b.size(); ++i) {
+        const int k = static_cast<int>(i) + 1;
+        EXPECT_NEAR(pv.X(k, p), b[i].first, 1e-5 * std::fabs(b[i].first)) << p << " " << k;
+        EXPECT_NEAR(pv.Y(k, p), b[i].second, 1e-5 * std::fabs(b[i].second)) << p << " " << k;
+      }
+    }
+  }
 }
