@@ -254,7 +254,8 @@ void read_gsas() {
   line_cursor cur;
   const int first = pv.Npat;
   const std::string bare = bare_file_name();
-  int banks = 0;
+  int kept = 0;  // banks read into patterns first, first + 1, ...
+  bool first_bank = true;
   float divisor = 1.0f;
   pv.data_file(first).title.clear();
   auto fail = [&] {
@@ -280,10 +281,11 @@ void read_gsas() {
       fail();
       return;
     }
-    // 2. the pattern of the bank
-    if (banks > 0) {
+    // 2. the pattern of the bank: the next one once a bank is kept (a bank without points
+    // leaves its pattern to the next bank)
+    if (kept > 0 && pv.Npat == first + kept - 1) {
       if (pv.Npat >= pv.MaxCourbes || pv.Npat >= pv.data_file.size()) {
-        too_many_banks(banks, "GSAS data");
+        too_many_banks(kept, "GSAS data");
         break;
       }
       next_pattern_of_file();
@@ -299,17 +301,20 @@ void read_gsas() {
     }
     // 4. the kind of data, asked at the first bank
     const bool asks = h.type == "STD" || h.type == "ESD" || h.type == "FXYE" || h.type == "FXY";
-    if (banks == 0 && asks && !gsas_divisor(divisor)) {
+    if (first_bank && asks && !gsas_divisor(divisor)) {
       fail();
       return;
     }
+    first_bank = false;
     // 5. the data
     std::fill(staged_sigY.begin(), staged_sigY.end(), 0.0f);
     if (!read_bank_data(cur, h, p, divisor, n)) {
       fail();
       return;
     }
-    ++banks;
+    pv.nombre_de_points(p) = pv.npts = n;
+    if (n == 0) continue;
+    ++kept;
     if (pv.THmin > 180.0f) {
       pv.data_tof = true;
       pv.data_2theta = false;
@@ -322,7 +327,12 @@ void read_gsas() {
     keep_sigma(p, n);
     pv.Lecture_ok = true;
   }
-  if (banks == 0) pv.nombre_de_points(first) = 0;
+  if (kept > 0 && pv.Npat > first + kept - 1) {
+    // The last pattern taken holds no bank.
+    --pv.Npat;
+    --pv.nb_pattern_to_plot;
+  }
+  if (kept == 0) pv.nombre_de_points(first) = 0;
   pv.Lecture_ok = true;
 }
 

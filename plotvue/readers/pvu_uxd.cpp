@@ -272,6 +272,12 @@ void data_socabim(std::string_view mode) {
     int n = 0;
     const scan_end end = read_data(cur, p, kind, n);
     if (end == scan_end::failed) return fail();
+    if (multi && n == 0) {
+      // A scan without points is not kept.
+      --pv.Npat;
+      --pv.nb_pattern_to_plot;
+      continue;
+    }
     pv.nombre_de_points(p) = n;
     pv.step_size(p) = pv.step;
     pv.Moniteur(p) = uxd_step_time;

@@ -200,6 +200,17 @@ TEST_F(GsasCpiReaders, GsasFailuresAndShortBanks) {
   EXPECT_EQ(pv.nombre_de_points(2), 2);
   ASSERT_EQ(boxes().size(), 1u);
   EXPECT_NE(boxes()[0].find("file ends after 5 of its 12 points"), std::string::npos);
+
+  // A bank without points is not kept, the last one included: its pattern is not counted.
+  for (const char* last : {"", "BANK 3 2 1 CONST 1000 5 0 0 FXY\n"}) {
+    SCOPED_TRACE(last);
+    ASSERT_TRUE(read(std::string("BANK 1 2 1 CONST 1000 5 0 0 FXY\n10 1 10.05 4\nBANK 2 2 1 CONST 1000 5 0 0 FXY\n") +
+                         last,
+                     11));
+    EXPECT_EQ(pv.Npat, 1);
+    EXPECT_EQ(pv.nb_pattern_to_plot, 1);
+    EXPECT_EQ(pv.nombre_de_points(1), 2);
+  }
 }
 
 TEST_F(GsasCpiReaders, CpiScans) {
