@@ -123,13 +123,13 @@ void determ_symmops(kovrep::kovrep_state& ks, int site);
 void trans(kovrep::kovrep_state& ks, int site);
 // The first atom p (from 1) of site `site` with x_p - x a lattice vector,
 // and that vector a; false when there is none.
-bool ret_per(kovrep::kovrep_state& ks, int site, const rvec3& x, int& p, rvec3& a);
+bool ret_per(const kovrep::kovrep_state& ks, int site, const rvec3& x, int& p, rvec3& a);
 // Multiplicities of the irreps in GAMMA and in the permutation
 // representation of the site that trans handled last, with their listing.
 void decomp(kovrep::kovrep_state& ks);
 // Basis functions of every irrep contained in GAMMA of site `site`: the
 // listing section and the blocks of lines for the refinement program.
-void projection_operators(kovrep::kovrep_state& ks, int site);
+void projection_operators(const kovrep::kovrep_state& ks, int site);
 
 // ----------------------------------- basis functions of one representation
 // N_Bas vectors of 3n complex components, atom by atom (component 3p+c is

@@ -75,7 +75,7 @@ struct basis_set {
 
 // Candidates P_ij e_alpha on atom 1, in the order i, j, alpha; the first
 // independent ones form the basis.
-void build(kovrep::kovrep_state& ks, int nu, basis_set& bs) {
+void build(const kovrep::kovrep_state& ks, int nu, basis_set& bs) {
   const int d = ks.rep.irrep_dim[nu];
   const std::size_t size = static_cast<std::size_t>(3 * bs.n);
   kovrep::span_builder span;
@@ -133,7 +133,7 @@ std::string block_line(const basis_set& bs, int a, bool imag) {
 
 // ------------------------------------------------------------------ output
 
-void write_component_table(kovrep::kovrep_state& ks, const basis_set& bs, int site) {
+void write_component_table(const kovrep::kovrep_state& ks, const basis_set& bs, int site) {
   const int i = site - 1;
   for (int first = 0; first < bs.n; first += 4) {
     const int last = std::min(bs.n, first + 4);
@@ -184,12 +184,12 @@ void write_constants(const basis_set& bs) {
 // The space-group line of the block: the lattice of the group as built,
 // with -1, so that the refinement program takes its centring from it and
 // generates reflections of every class.
-std::string group_line(kovrep::kovrep_state& ks) {
+std::string group_line(const kovrep::kovrep_state& ks) {
   const std::string symbol = fortio::fixlen(ks.rep.spg.lattice_letter, 1) + " -1";
   return fortio::fixlen(symbol, 20) + "     <--Space group symbol for hkl generation";
 }
 
-void write_representation(kovrep::kovrep_state& ks, int site, int nu, basis_set& bs) {
+void write_representation(const kovrep::kovrep_state& ks, int site, int nu, basis_set& bs) {
   const int i = site - 1;
   const int n = bs.n;
   const int d = ks.rep.irrep_dim[nu];
@@ -312,7 +312,7 @@ void scale_basis(basis_vectors& basis, std::vector<double>& constants) {
   }
 }
 
-void projection_operators(kovrep::kovrep_state& ks, int site) {
+void projection_operators(const kovrep::kovrep_state& ks, int site) {
   const int i = site - 1;
   list("");
   list(rule_minus);

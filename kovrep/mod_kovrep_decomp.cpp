@@ -38,7 +38,7 @@ double shown(double x) { return std::fabs(x) < 5e-6 ? 0.0 : x; }
 
 // The lines of images, phases and returning vectors of atoms first..last
 // (0-based, at most four) under element g.
-void write_atom_group(kovrep::kovrep_state& ks, int g, int first, int last) {
+void write_atom_group(const kovrep::kovrep_state& ks, int g, int first, int last) {
   std::string atoms = first == 0 ? "       Atoms:" : std::string(11, ' ');
   std::string phases = "       Phase:";
   std::string vectors = "      Vector:";
@@ -55,7 +55,7 @@ void write_atom_group(kovrep::kovrep_state& ks, int g, int first, int last) {
 
 // "+ N Irep_k( n)" for every representation, under the prefix, in lines of
 // 70 characters.
-void write_decomposition(kovrep::kovrep_state& ks, std::string_view prefix,
+void write_decomposition(const kovrep::kovrep_state& ks, std::string_view prefix,
                          const std::array<int, max_irreps>& n) {
   std::string text;
   for (int nu = 0; nu < ks.sym.nirr; ++nu)
@@ -73,7 +73,7 @@ void write_decomposition(kovrep::kovrep_state& ks, std::string_view prefix,
 
 // Characters of GAMMA (label "  GAMMA") or of one irrep, eight elements to
 // a group of two lines.
-void write_characters(kovrep::kovrep_state& ks, const std::string& label,
+void write_characters(const kovrep::kovrep_state& ks, const std::string& label,
                       const std::vector<cplx>& chi) {
   for (int g0 = 0; g0 < ks.sym.ngk; g0 += 8) {
     std::string head = label, values(7, ' ');
@@ -94,7 +94,7 @@ void warn_if(bool condition, const std::string& text, double value) {
 
 }  // namespace
 
-bool ret_per(kovrep::kovrep_state& ks, int site, const rvec3& x, int& p, rvec3& a) {
+bool ret_per(const kovrep::kovrep_state& ks, int site, const rvec3& x, int& p, rvec3& a) {
   const int i = site - 1;
   const std::string lat = fortio::fixlen(ks.rep.spg.lattice_letter, 1);
   for (int j = 0; j < ks.kov.natoms[i]; ++j) {

@@ -8,7 +8,7 @@
 namespace mod_kovrep::detail {
 
 // The image R_g x + t_g of x by element g+1 of G_k in standard form.
-inline rvec3 gk_image(kovrep::kovrep_state& ks, int g, const rvec3& x) {
+inline rvec3 gk_image(const kovrep::kovrep_state& ks, int g, const rvec3& x) {
   const auto& r = ks.rep.gk_rot[g];
   const auto& t = ks.rep.gk_trans[g];
   rvec3 y{};

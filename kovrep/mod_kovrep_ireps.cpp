@@ -138,7 +138,7 @@ std::string exact_form(float phi, const rvec3& k) {
 }
 
 // The matrices in symbolic form and the list of the constants they use.
-void write_symbolic(kovrep::kovrep_state& ks, const std::vector<phase_constant>& constants) {
+void write_symbolic(const kovrep::kovrep_state& ks, const std::vector<phase_constant>& constants) {
   const int lun = listing_unit;
   const std::string_view rule =
       "    =============================================================================";

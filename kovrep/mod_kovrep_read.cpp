@@ -294,7 +294,7 @@ site_request read_subl(const std::vector<std::string>& lines, std::size_t& l) {
   return r;
 }
 
-void write_atoms(kovrep::kovrep_state& ks) {
+void write_atoms(const kovrep::kovrep_state& ks) {
   kovrep::write_lines(listing_unit, {"", "", "      DATA ABOUT ATOMS ", "      ================ ", ""});
   if (!split_messages.empty()) {
     for (const auto& m : split_messages) write(m);

@@ -23,12 +23,12 @@ namespace kp = karep_proc;
 
 rvec3 minus(const rvec3& a, const rvec3& b) { return {a[0] - b[0], a[1] - b[1], a[2] - b[2]}; }
 
-std::string lattice_letter(kovrep::kovrep_state& ks) {
+std::string lattice_letter(const kovrep::kovrep_state& ks) {
   return fortio::fixlen(ks.rep.spg.lattice_letter, 1);
 }
 
 // x,y,z form of (R_g, t_g + shift) without blanks, 60 characters.
-std::string op_symbol(kovrep::kovrep_state& ks, int g, const rvec3& shift) {
+std::string op_symbol(const kovrep::kovrep_state& ks, int g, const rvec3& shift) {
   rvec3 t = ks.rep.gk_trans[g];
   for (int i = 0; i < 3; ++i) t[i] += shift[i];
   std::string text(60, ' ');
@@ -36,11 +36,11 @@ std::string op_symbol(kovrep::kovrep_state& ks, int g, const rvec3& shift) {
   return fortio::fixlen(string_utilities::pack_string(text), 60);
 }
 
-std::string bracketed(kovrep::kovrep_state& ks, int g) {
+std::string bracketed(const kovrep::kovrep_state& ks, int g) {
   return "(" + fortio::trim(ks.kov.gk_symbol[g]) + ")";
 }
 
-std::string with_shift(kovrep::kovrep_state& ks, int g, const rvec3& shift) {
+std::string with_shift(const kovrep::kovrep_state& ks, int g, const rvec3& shift) {
   std::string frac(16, ' ');
   string_utilities::frac_trans_1dig(shift, frac);
   return fortio::fixlen(bracketed(ks, g) + " + " + frac, 60);
