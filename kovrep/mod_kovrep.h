@@ -49,6 +49,15 @@ inline site_texts blank_table(std::size_t length) {
   return t;
 }
 
+// One ATOM or SUBL line, as read.
+struct site_request {
+  bool subl = false;
+  std::string label;             // 5 characters
+  rvec3 x{};                     // ATOM: the position
+  std::vector<rvec3> positions;  // SUBL: every position
+  bool cell = false;             // the cell option at the ATOM line
+};
+
 // The module's data of one run; a fresh object is the state of a fresh run.
 struct module_data {
   // --------------------------------------------- input values (text lengths)
@@ -66,6 +75,10 @@ struct module_data {
   site_texts site_label = blank_table(8);
   site_texts site_op_text = blank_table(60);
   site_texts site_op_symbol = blank_table(60);
+  // The ATOM and SUBL lines read so far (set up again at each KVEC line), and
+  // the lines telling which of them split into orbits of G_k (80 each).
+  std::vector<site_request> site_requests;
+  std::vector<std::string> split_messages;
 
   // ------------------ elements of G_k in standard form (text lengths 30, 40, 15)
   using element_texts = std::array<std::string, symmetry_var::max_elements>;

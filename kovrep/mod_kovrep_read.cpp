@@ -41,15 +41,6 @@ constexpr std::array<float, 11> snap_fractions = {1.f / 2, 1.f / 3, 2.f / 3, 1.f
 // typing error, and would overflow the integer tests of the little group.
 constexpr float max_k_component = 1000.0f;
 
-// One ATOM or SUBL line, as read.
-struct site_request {
-  bool subl = false;
-  std::string label;             // 5 characters
-  rvec3 x{};                     // ATOM: the position
-  std::vector<rvec3> positions;  // SUBL: every position
-  bool cell = false;             // the cell option at the ATOM line
-};
-
 // One keyword line as read, or the messages of a line that cannot be read.
 struct keyword_entry {
   enum class kind { title, spgr, gen, kvec, kovre, site };
@@ -66,9 +57,6 @@ struct keyword_entry {
 struct read_fault {
   std::vector<std::string> lines;
 };
-
-std::vector<site_request> requests;
-std::vector<std::string> split_messages;  // 80 characters each
 
 void write(const std::string& text) { fortio::write(listing_unit, "(a)", text); }
 
@@ -147,10 +135,10 @@ void set_up(kovrep::kovrep_state& ks, const site_request& r) {
     if (s < 1) s = 1;
     std::string label = r.label;
     if (s > 1) {
-      split_messages.push_back(fortio::fixlen(
-          "   -> The atom site: " + fortio::fixlen(r.label, 5) + " is split in " +
-              fortio::write_str("(i2)", s) + " orbits",
-          80));
+      ks.kov.split_messages.push_back(
+          fortio::fixlen("   -> The atom site: " + fortio::fixlen(r.label, 5) + " is split in " +
+                             fortio::write_str("(i2)", s) + " orbits",
+                         80));
       label = fortio::fixlen(fortio::trim(label) + "1", 5);
     }
     genatoms(ks, r.cell, label, r.x, new_site(ks));
@@ -177,9 +165,9 @@ void set_up(kovrep::kovrep_state& ks, const site_request& r) {
 
 void set_up_sites(kovrep::kovrep_state& ks) {
   ks.kov.nsites = 0;
-  split_messages.clear();
+  ks.kov.split_messages.clear();
   ks.sym.atoms_given = false;
-  for (const auto& r : requests) set_up(ks, r);
+  for (const auto& r : ks.kov.site_requests) set_up(ks, r);
 }
 
 keyword_entry read_kvec(const std::string& line) {
@@ -296,8 +284,8 @@ site_request read_subl(const std::vector<std::string>& lines, std::size_t& l) {
 
 void write_atoms(const kovrep::kovrep_state& ks) {
   kovrep::write_lines(listing_unit, {"", "", "      DATA ABOUT ATOMS ", "      ================ ", ""});
-  if (!split_messages.empty()) {
-    for (const auto& m : split_messages) write(m);
+  if (!ks.kov.split_messages.empty()) {
+    for (const auto& m : ks.kov.split_messages) write(m);
     write("   -> The total number of sites has been increased consequently");
   }
   write("");
@@ -404,8 +392,8 @@ void take(kovrep::kovrep_state& ks, const keyword_entry& e) {
       ks.sym.kovre_given = true;
       break;
     case kind::site:
-      requests.push_back(e.site);
-      if (ks.sym.kvec_given) set_up(ks, requests.back());
+      ks.kov.site_requests.push_back(e.site);
+      if (ks.sym.kvec_given) set_up(ks, ks.kov.site_requests.back());
       break;
   }
 }
@@ -436,8 +424,8 @@ void read_sym(kovrep::kovrep_state& ks, int nlines) {
 
   ks.kov.nsites = 0;
   ks.kov.polar = true;
-  requests.clear();
-  split_messages.clear();
+  ks.kov.site_requests.clear();
+  ks.kov.split_messages.clear();
   math_gen::set_epsg(0.001f);
 
   for (const keyword_entry& e : read_keywords(lines)) take(ks, e);
