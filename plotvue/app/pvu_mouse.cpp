@@ -328,6 +328,29 @@ void rewrite_window(list_kind k, int n) {
     write_selected_points_window(n);
 }
 
+// The mode's list and points 1 .. n of pattern t become (xx, yy, ybf) sorted by X (the
+// pattern's Y kept at 0 when zero_y: the peak-fit output plot), its window rewritten.
+void store_sorted(list_kind kind, list_ref& list, int t, const std::vector<float>& xx, const std::vector<float>& yy,
+                  const std::vector<float>& ybf, bool zero_y) {
+  const int n = static_cast<int>(xx.size());
+  std::vector<std::size_t> order(xx.size());
+  std::iota(order.begin(), order.end(), std::size_t{0});
+  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return xx[a] < xx[b]; });
+  list.x.allocate(n);
+  list.y.allocate(n);
+  if (list.background) list.background->allocate(n);
+  for (int i = 1; i <= n; ++i) {
+    const std::size_t q = order[static_cast<std::size_t>(i - 1)];
+    list.x(i) = xx[q];
+    list.y(i) = yy[q];
+    if (list.background) (*list.background)(i) = ybf[q];
+    pv.X(i, t) = xx[q];
+    pv.Y(i, t) = zero_y ? 0.0f : yy[q];
+  }
+  if (kind == list_kind::background) pv.BG_num = n;
+  rewrite_window(kind, n);
+}
+
 void put_peak(int k, float x, float y) {
   auto& vs = cw_peak_fit::vs;
   const int b = 9 + cw_peak_fit::n_ba + 4 * (k - 1);
@@ -421,22 +444,7 @@ int add_peaks_proc(const mouse_event& e) {
       yy[q] = pv.Y(i - m, p);
       ybf[q] = mean;
     }
-    std::vector<int> order(static_cast<std::size_t>(n));
-    std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return xx[static_cast<std::size_t>(a)] < xx[static_cast<std::size_t>(b)]; });
-    list.x.allocate(n);
-    list.y.allocate(n);
-    if (list.background) list.background->allocate(n);
-    for (int i = 1; i <= n; ++i) {
-      const auto q = static_cast<std::size_t>(order[static_cast<std::size_t>(i - 1)]);
-      list.x(i) = xx[q];
-      list.y(i) = yy[q];
-      if (list.background) (*list.background)(i) = ybf[q];
-      pv.X(i, t) = xx[q];
-      pv.Y(i, t) = yy[q];
-    }
-    if (kind == list_kind::background) pv.BG_num = n;
-    rewrite_window(kind, n);
+    store_sorted(kind, list, t, xx, yy, ybf, false);
   }
   general_status_bar();
   pv.add_peaks = false;
@@ -519,23 +527,8 @@ int remove_peaks_proc(const mouse_event& e) {
     } else if (peak_mode()) {
       style(s, 255, 1, 0.0f, 4);
     }
-    std::vector<int> order(static_cast<std::size_t>(n));
-    std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return xx[static_cast<std::size_t>(a)] < xx[static_cast<std::size_t>(b)]; });
     list_ref list = list_of(kind);
-    list.x.allocate(n);
-    list.y.allocate(n);
-    if (list.background) list.background->allocate(n);
-    for (int i = 1; i <= n; ++i) {
-      const auto q = static_cast<std::size_t>(order[static_cast<std::size_t>(i - 1)]);
-      list.x(i) = xx[q];
-      list.y(i) = yy[q];
-      if (list.background) (*list.background)(i) = ybf[q];
-      pv.X(i, t) = xx[q];
-      pv.Y(i, t) = pv.file_.XRF ? 0.0f : yy[q];
-    }
-    if (kind == list_kind::background) pv.BG_num = n;
-    rewrite_window(kind, n);
+    store_sorted(kind, list, t, xx, yy, ybf, pv.file_.XRF);
   }
   pv.remove_peaks = false;
   pv.sup = 0;
@@ -582,6 +575,40 @@ std::string peak_line(int i) {
                            w.beta_g, w.beta_l, w.beta);
 }
 
+// The (h k l) of point j of a microstructure plot.
+std::array<int, 3> indices_of(int j) {
+  const auto at = [j](const plotvue_params::farray<int>& a) { return j <= a.size() ? a(j) : 0; };
+  return {at(pv.hkl_h), at(pv.hkl_k), at(pv.hkl_l)};
+}
+
+// n when a = n b for n in 2..5 (tried in the order given), else 0.
+int multiple_of(const std::array<int, 3>& a, const std::array<int, 3>& b, std::initializer_list<int> order) {
+  if (b == std::array<int, 3>{0, 0, 0}) return 0;
+  for (int n : order)
+    if (a[0] == n * b[0] && a[1] == n * b[1] && a[2] == n * b[2]) return n;
+  return 0;
+}
+
+// Picked point i of a microstructure plot and its harmonics among the count points: the
+// higher orders of (h k l) (" << n = "), and when (h k l) is itself a harmonic of a point b,
+// b's other orders and b (" << 1/n = ").
+template <class Show>
+void mic_harmonics(int i, int count, Show show) {
+  show(i, "");
+  const auto hkl = indices_of(i);
+  for (int j = 1; j <= count; ++j)
+    if (const int n = multiple_of(indices_of(j), hkl, {2, 3, 4, 5}); n != 0) show(j, " << n = " + std::to_string(n));
+  int b = 0, link = 0;
+  for (int k = 1; k <= count && b == 0; ++k)
+    if (const int n = multiple_of(hkl, indices_of(k), {5, 4, 3, 2}); n != 0) b = k, link = n;
+  if (b == 0) return;
+  const auto base = indices_of(b);
+  for (int m = count - 1; m >= 1; --m)
+    if (const int n = multiple_of(indices_of(m), base, {2, 3, 4, 5}); n != 0 && indices_of(m) != hkl)
+      show(m, " << 1/n = " + std::to_string(n));
+  show(b, " << 1/n = " + std::to_string(link));
+}
+
 enum class pick_kind { none, ticks, f2, sintheta, xrf, mic, comments };
 
 pick_kind kind_of_plot() {
@@ -615,6 +642,30 @@ void pick(const click& c) {
   const int collect = pv.Npat + 1;
   const bool keep = pv.sup_file && has_slot(collect);
   int picked = 0;
+  // Point j joins the collecting pattern.
+  const auto gather = [&](int j) {
+    if (!keep) {
+      ++picked;
+      return;
+    }
+    if (picked >= pv.MaxPoints) return;
+    ++picked;
+    pv.X(picked, collect) = pv.X(j, src);
+    pv.Y(picked, collect) = pv.Y(j, src);
+    auto& s = pv.pattern(collect);
+    const auto& from = kind == pick_kind::mic && src <= pv.MIC_pattern.size() ? pv.MIC_pattern(src) : pv.pattern(src);
+    const bool sc = kind == pick_kind::f2 || kind == pick_kind::sintheta;
+    s.color = from.color == 255 ? 16711680 : 255;
+    s.type = sc ? 5 : from.type;
+    s.size = from.size;
+    s.style = 0;
+    pv.set_pattern(collect) = s;
+  };
+  const auto mic_line = [&](int j, const std::string& suffix) {
+    affichage_info_reflexions(fortio::write_str("(1X,I6,2(1X,F12.4),5X,A)", j, pv.X(j, src), pv.Y(j, src), hkl_of(j)) +
+                              suffix);
+    gather(j);
+  };
   for (int i = 1; i <= pv.nombre_de_points(src); ++i) {
     float px = 0, py = 0;
     get_coord_pixel("X", pv.X(i, src), px);
@@ -637,8 +688,8 @@ void pick(const click& c) {
         break;
       case pick_kind::xrf: affichage_info_reflexions_xrf(peak_line(i)); break;
       case pick_kind::mic:
-        affichage_info_reflexions(fortio::write_str("(1X,I6,2(1X,F12.4),5X,A)", i, x, y, hkl_of(i)));
-        break;
+        mic_harmonics(i, pv.nombre_de_points(src), mic_line);
+        continue;
       case pick_kind::comments: {
         std::string comment = i <= pv.hkl.size() ? pv.hkl(i) : std::string();
         comment.resize(16, ' ');
@@ -647,21 +698,7 @@ void pick(const click& c) {
       }
       case pick_kind::none: break;
     }
-    if (keep && picked < pv.MaxPoints) {
-      ++picked;
-      pv.X(picked, collect) = x;
-      pv.Y(picked, collect) = y;
-      auto& s = pv.pattern(collect);
-      const auto& from = pv.pattern(src);
-      const bool sc = kind == pick_kind::f2 || kind == pick_kind::sintheta;
-      s.color = from.color == 255 ? 16711680 : 255;
-      s.type = sc ? 5 : from.type;
-      s.size = from.size;
-      s.style = 0;
-      pv.set_pattern(collect) = s;
-    } else if (!keep) {
-      ++picked;
-    }
+    gather(i);
   }
   if (keep) {
     pv.sup = 1;

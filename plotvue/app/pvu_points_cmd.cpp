@@ -197,6 +197,8 @@ void interpolate_background_points(int kind) {
   s.type = 5;
   s.size = 0.0f;
   s.style = 1;
+  // The plot draws the current styles while the difference is shown (sup = 1).
+  pv.pattern(dst) = s;
   pv.data_file(dst).format = 1;
   pv.data_file(dst).title = kind == 2 ? "background (spline interpol.)" : "background (linear interpol.)";
   pv.BG_num = 0;
@@ -221,6 +223,7 @@ void data_moins_background() {
   s.type = 5;
   s.size = 0.0f;
   s.style = 1;
+  pv.pattern(p) = s;
   pv.sup_comment = "! data - background";
   log("   . data - background calculation");
 }

@@ -277,6 +277,90 @@ TEST_F(MouseModes, IndexingHandOverRules) {
   EXPECT_EQ(pv.scroll_name.background, (dir_ / "two_background.xy").string());
 }
 
+TEST_F(MouseModes, FittedPeakWidthsOrAsterisks) {
+  two_peaks();
+  pattern(5, {5.0f, 15.0f}, {600.0f, 600.0f}, "fit.xrf");
+  pv.file_.XRF = true;
+  pv.Profile_parameter.allocate(2);
+  pv.Profile_parameter(1) = {100.0f, 0.1f, 1.2f};  // eta above 1: no split
+  pv.Profile_parameter(2) = {50.0f, 0.1f, 0.3f};
+  pv.sup_file = true;
+  dessin();
+  hl::clear_transcript();
+  mouse(realwin::mouse_left, 5.0f, 600.0f);
+  mouse(realwin::mouse_left, 15.0f, 600.0f);
+  const auto lines = plotvue_test::transcript_lines_with("write_scroll_line");
+  std::string all;
+  for (const auto& l : lines) all += l + "\n";
+  EXPECT_NE(all.find("  ******  ******"), std::string::npos) << all;
+  // H = 0.1, eta = 0.3: HG 0.0869, HL 0.0238 (scipy brentq).
+  EXPECT_NE(all.find("  0.0869  0.0238"), std::string::npos) << all;
+  EXPECT_EQ(pv.data_file(pv.Npat + 1).title, "selected_(hkl)");
+  pv.file_.XRF = false;
+}
+
+TEST_F(MouseModes, MicrostructureHarmonicsAreListed) {
+  // (110), (200), (220), (330), (400) at X = 1 .. 5.
+  pattern(1, {1, 2, 3, 4, 5}, {10, 20, 30, 40, 50}, "size.whp");
+  const int indices[5][3] = {{1, 1, 0}, {2, 0, 0}, {2, 2, 0}, {3, 3, 0}, {4, 0, 0}};
+  for (auto* a : {&pv.hkl_h, &pv.hkl_k, &pv.hkl_l}) a->allocate(pv.MaxPoints);
+  for (int j = 1; j <= 5; ++j) {
+    pv.hkl_h(j) = indices[j - 1][0], pv.hkl_k(j) = indices[j - 1][1], pv.hkl_l(j) = indices[j - 1][2];
+    pv.hkl(j) = "(" + std::to_string(indices[j - 1][0]) + " " + std::to_string(indices[j - 1][1]) + " " +
+                std::to_string(indices[j - 1][2]) + ")";
+  }
+  pv.file_.MIC = true;
+  pv.hkl_indices = true;
+  pv.nb_pattern_to_plot = 1;
+  pv.sup_file = true;
+  dessin();
+  const auto listed = [] {
+    std::vector<std::string> out;
+    for (const auto& l : plotvue_test::transcript_lines_with("write_scroll_line"))
+      if (l.find("<<") != std::string::npos || l.find("(") != std::string::npos) out.push_back(l);
+    return out;
+  };
+  const auto has = [](const std::vector<std::string>& lines, const std::string& a, const std::string& b) {
+    for (const auto& l : lines)
+      if (l.find(a) != std::string::npos && (b.empty() ? l.find("<<") == std::string::npos : l.find(b) != std::string::npos))
+        return true;
+    return false;
+  };
+  hl::clear_transcript();
+  mouse(realwin::mouse_left, 1.0f, 10.0f);
+  auto lines = listed();
+  EXPECT_TRUE(has(lines, "(1 1 0)", ""));
+  EXPECT_TRUE(has(lines, "(2 2 0)", " << n = 2"));
+  EXPECT_TRUE(has(lines, "(3 3 0)", " << n = 3"));
+  EXPECT_FALSE(has(lines, "(2 0 0)", "<<"));
+  EXPECT_EQ(pv.nombre_de_points(pv.Npat + 1), 3);
+  hl::clear_transcript();
+  mouse(realwin::mouse_left, 3.0f, 30.0f);
+  lines = listed();
+  EXPECT_TRUE(has(lines, "(2 2 0)", ""));
+  EXPECT_TRUE(has(lines, "(1 1 0)", " << 1/n = 2"));
+  EXPECT_TRUE(has(lines, "(3 3 0)", " << 1/n = 3"));
+  pv.file_.MIC = false;
+}
+
+TEST_F(MouseModes, IntegrationLimitsAroundTheClicks) {
+  two_peaks();
+  call(610);
+  ASSERT_TRUE(pv.integration);
+  // Clicks at 4.02 and 5.98: the limits are the points before (4.00) and after (6.00).
+  mouse(realwin::mouse_left, 4.02f, 150.0f);
+  EXPECT_EQ(pv.selected_points_number, 1);
+  EXPECT_EQ(pv.data_file(2).title, "integration_limits");
+  EXPECT_NEAR(pv.X(1, 2), 4.0f, 1e-4f);
+  mouse(realwin::mouse_left, 5.98f, 150.0f);
+  EXPECT_NEAR(pv.X(2, 2), 6.0f, 1e-4f);
+  EXPECT_EQ(pv.selected_points_number, 0);  // the next two clicks measure another region
+  EXPECT_NE(pv.integration_window, 0);  // the result window of the region
+  mouse(realwin::mouse_right, 10.0f, 150.0f);
+  EXPECT_FALSE(pv.integration);
+  EXPECT_EQ(pv.sup, 0);
+}
+
 TEST_F(MouseModes, ThompsonCoxHastingsWidthsMatchBrentq) {
   std::ifstream in(std::string(PLOTVUE_DATA) + "/search/tch_reference.txt");
   int rows = 0;

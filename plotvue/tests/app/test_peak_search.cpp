@@ -299,6 +299,27 @@ TEST_F(PeakSearch, PeaksLeftOfTheBackgroundAreDroppedWithTheirLine) {
   EXPECT_NE(lines[0].find("X=        10.3"), std::string::npos) << lines[0];
 }
 
+TEST_F(PeakSearch, DSpacingsAreSearchedInIncreasingOrder) {
+  // d values come in decreasing order from a 2theta scan.
+  std::vector<float> x, y;
+  for (int i = 0; i <= 1000; ++i) {
+    const float d = 3.0f - 0.002f * static_cast<float>(i);
+    x.push_back(d);
+    y.push_back(100.0f + 900.0f * std::exp(-0.5f * (d - 2.5f) * (d - 2.5f) / 1e-4f) +
+                500.0f * std::exp(-0.5f * (d - 1.5f) * (d - 1.5f) / 1e-4f));
+  }
+  pattern(1, x, y, "d.xy");
+  settings(1.0f, 3.0f);
+  pv.X_space = 3;
+  peak_mode();
+  const std::vector<float> mine = found();
+  ASSERT_EQ(mine.size(), 2u);
+  EXPECT_NEAR(mine[0], 1.5f, 0.002f);
+  EXPECT_NEAR(mine[1], 2.5f, 0.002f);
+  EXPECT_EQ(cw_peak_fit::ain, 1.0f);
+  EXPECT_NEAR(cw_peak_fit::afin, 3.0f, 1e-6f);
+}
+
 TEST_F(PeakSearch, MoreThanAHundredPeaksGreyTheFitAndKeepTheStart) {
   std::vector<std::pair<float, float>> comb;
   for (int k = 0; k < 101; ++k) comb.push_back({12.0f + static_cast<float>(k), 1000.0f});
