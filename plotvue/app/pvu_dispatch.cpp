@@ -18,6 +18,7 @@
 #include "pvu_set.h"
 #include "pvu_text.h"
 #include "pvu_toolbar.h"
+#include "pvu_points_cmd.h"
 #include "pvu_xspace.h"
 #include "realwin.h"
 
@@ -457,7 +458,8 @@ bool rw_control(int& command, int& window, int& wparam, int& lparam) {
   (void)lparam;
   const int number = command;
   if (file_plot_options(number) || open_command(number) || text_command(number) ||
-      pvu_toolbar::toolbar_command(number) || x_space_command(number) || calc_command(number))
+      pvu_toolbar::toolbar_command(number) || x_space_command(number) || calc_command(number) ||
+      points_command(number))
     return true;
   if (other_menu_command(number)) {
     other_command(number);

@@ -123,7 +123,7 @@ void open_pattern(bool raw) {
   if (fortio::trim(remembered).empty()) remembered = pv.tmp_file_name;
   if (!choose(remembered, "Select a data file:")) return;
   pv.file_name = pv.scroll_name.selected = remembered;
-  back_to_native();
+  if (!back_to_native()) return;  // a refused wavelength or coefficient: the plot stays as shown
   linear_before_reading();
   if (pv.log_file && (!raw || pv.Num_file_format != 0)) {
     const auto& kinds = raw ? pv.plotvue_raw_data_file : pv.plotvue_data_file;

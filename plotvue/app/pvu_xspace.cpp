@@ -116,9 +116,7 @@ void to_native_command() {
   if (pv.X_space == 1) {
     if (none) dialog_box_x_space();
   } else if (converts(pv.X_space)) {
-    const xs::snapshot before;
     ok = back_to_native();
-    if (!ok) before.restore();
   }
   if (ok && (pv.wl || pv.coef_p1 || pv.PN_Xtal)) {
     native_legend();
@@ -147,7 +145,8 @@ void to_space_command(int space) {
 
 }  // namespace
 
-bool back_to_native() {
+namespace {
+bool chain_to_native() {
   switch (pv.X_space) {
     case 2: return q_to_native();
     case 3: return d_to_native();
@@ -155,6 +154,14 @@ bool back_to_native() {
     case 5: return xs::multiplication_x(0.5f) && s_to_native();
     default: return true;
   }
+}
+}  // namespace
+
+bool back_to_native() {
+  const xs::snapshot before;
+  if (chain_to_native()) return true;
+  before.restore();
+  return false;
 }
 
 bool native_to_shown() {

@@ -4,8 +4,8 @@
 #pragma once
 
 // From the shown X_space back to the native axis (nothing for 1 and the special plots);
-// X_space is not changed.  False when a confirmation was refused (the values are then
-// as they were).
+// X_space is not changed.  False when a confirmation was refused: the values are then
+// as they were (a file is not read then).
 bool back_to_native();
 // From the native axis to the shown X_space after a file was read, with its X legend.
 // A refused confirmation leaves the patterns on the native axis and X_space 1 with the

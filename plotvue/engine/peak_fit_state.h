@@ -20,3 +20,20 @@ extern parameters_type vs;
 extern int itype;
 
 }  // namespace cw_peak_fit
+
+namespace cw_peak_fit {
+
+// Start state of the constant-wavelength fit that the automatic peak search prepares: the
+// background points (n_ba of them at bac_pos), the fitted range ain..afin, the job type
+// (1 Ka1/Ka2 doublets, 2 single peaks), the wavelengths and their ratio, the control flags.
+inline constexpr int max_background_points = 100;
+extern int n_ba;
+extern std::array<float, max_background_points> bac_pos;
+extern float ain, afin;
+extern int jobtyp;
+extern float rla1, rla2, rla;
+extern int icont, inter;
+// Number of peaks of the fit.
+extern int npeakx;
+
+}  // namespace cw_peak_fit

@@ -72,6 +72,12 @@ int drag_proc(const realwin::mouse_event& event);
 // or +1), and the structure viewer ("manu": on a viewer file the user chooses)
 void plot_following_hkl(int step);
 void launch_pn_studio(std::string_view mode);
+// ---- the indexing and supercell hand-overs of the selected peaks
+void dialog_box_dikhot04();
+void dialog_box_treor();
+void dialog_box_ito();
+void dialog_box_mcmaille();
+void save_as_supercell_file();
 // ---- plot-settings dialogs
 void dialog_box_select_sections();
 void dialog_box_select_detecteurs();
@@ -120,8 +126,8 @@ std::vector<std::string>& standin_calls();
 // folder, or in the current folder when PLOTVUE is unset.
 std::string last_pgf_path();
 
-// ---- pattern-file readers (the stand-ins: a file that exists reads, Lecture_ok true);
-// lecture_fichier and lecture_fichier_tampon are built (pvu_file.h)
+// ---- pattern-file readers: refinement profiles, microstructure files and the .pgf plot
+// file (pvu_plotfiles.h); lecture_fichier and lecture_fichier_tampon are in pvu_file.h
 void lecture_rietveld_file();
 void lecture_mic_file();
 void lecture_fichier_pgf();

@@ -80,7 +80,6 @@ void edition_fichier(std::string_view file) {
 
 
 
-void automatic_search() { note("automatic_search"); }
 
 void other_command(int command) {
   note(std::string("other_command") + " " + std::to_string(command));
@@ -93,6 +92,11 @@ void close_reading_data_box() { note("close_reading_data_box"); }
 
 void plot_following_hkl(int step) { note("plot_following_hkl " + std::to_string(step)); }
 void launch_pn_studio(std::string_view mode) { note("launch_pn_studio " + std::string(mode)); }
+void dialog_box_dikhot04() { note("dialog_box_dikhot04"); }
+void dialog_box_treor() { note("dialog_box_treor"); }
+void dialog_box_ito() { note("dialog_box_ito"); }
+void dialog_box_mcmaille() { note("dialog_box_mcmaille"); }
+void save_as_supercell_file() { note("save_as_supercell_file"); }
 
 namespace {
 int mouse_standin(const char* name, const realwin::mouse_event& event) {
@@ -100,16 +104,6 @@ int mouse_standin(const char* name, const realwin::mouse_event& event) {
   return 0;
 }
 }  // namespace
-int mouse_zoom(const realwin::mouse_event& e) { return mouse_standin("mouse_zoom", e); }
-int mouse_background(const realwin::mouse_event& e) { return mouse_standin("mouse_background", e); }
-int selected_points_proc(const realwin::mouse_event& e) { return mouse_standin("selected_points_proc", e); }
-int integration_proc(const realwin::mouse_event& e) { return mouse_standin("integration_proc", e); }
-int add_peaks_proc(const realwin::mouse_event& e) { return mouse_standin("add_peaks_proc", e); }
-int remove_peaks_proc(const realwin::mouse_event& e) { return mouse_standin("remove_peaks_proc", e); }
 int cwl_peakmod_proc(const realwin::mouse_event& e) { return mouse_standin("cwl_peakmod_proc", e); }
 int tof_peakmod_proc(const realwin::mouse_event& e) { return mouse_standin("tof_peakmod_proc", e); }
 
-int drag_proc(const realwin::mouse_event& event) {
-  note("drag_proc " + std::to_string(event.event));
-  return 0;
-}

@@ -75,6 +75,12 @@ bool reading_test::read(const std::string& path, int format) {
 
 std::vector<std::string> reading_test::boxes() const { return transcript_lines_with("message_box"); }
 
+std::string reading_test::boxes_text() const {
+  std::string s;
+  for (const auto& b : boxes()) s += b + "\n";
+  return s;
+}
+
 void answer_format(int format) {
   namespace hl = realwin::headless;
   if (format == 0) {

@@ -32,6 +32,8 @@ class reading_test : public scratch_test {
   bool read(const std::string& path, int format = 1);
   // The message boxes shown since the last clear of the transcript.
   std::vector<std::string> boxes() const;
+  // The same, one line each, as one text (for failure messages and searches).
+  std::string boxes_text() const;
 };
 
 // Compares the text with the golden file of tests/data (rewritten instead when

@@ -378,10 +378,11 @@ TEST_F(FilePlotOptions, ViewAFileInATextWindow) {
   const int window = std::stoi(created[0].substr(created[0].find(' ') + 1));
   EXPECT_EQ(realwin::scroll_lines(window), strings({"first", "second"}));
   EXPECT_EQ(log(), " \n > Open a file to view:\n           file name: " + file + "\n");
-  standin_calls().clear();
+  // A drag over the text copies the selection to the clipboard and clears it.
   realwin::headless::script().text_drag(window, 0, 5);
   realwin::realwin_loop();
-  EXPECT_EQ(standin_calls(), strings{"drag_proc " + std::to_string(realwin::mouse_rubber_band)});
+  EXPECT_EQ(realwin::headless::clipboard(), "first");
+  EXPECT_EQ(realwin::scroll_selection(window), "");
 }
 
 // Pattern styles (304-307) and offsets (204) over patterns 2 and 3 plotted of three: one

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <sstream>
 
 #include "fortio.h"
 #include "plot_fixture.h"
@@ -265,6 +266,56 @@ TEST_F(PlotDescriptionFile, RefinementProgramFileReadsCompletely) {
   for (int p = 1; p <= 3; ++p) EXPECT_EQ(pv.nombre_de_points(p), 4);
   EXPECT_FLOAT_EQ(pv.X(4, 3), 2.020305f);
   EXPECT_FLOAT_EQ(pv.Y(4, 3), 2.319124f);
+}
+
+// The comments of the points, by the kind of plot: the reflections of a refinement
+// profile (with a propagation vector), the calculated value of a single-crystal plot, the
+// peaks of a peak-fit result, the comments a plot file brought.
+TEST_F(PlotDescriptionFile, PointCommentsByKindOfPlot) {
+  struct {
+    const char* name;
+    int pattern;
+    std::function<void()> kind;
+    std::string heading, first, second;
+  } cases[] = {
+      {"reflections of a profile", 4, [] { pv.prof_fit_type.Pravon = true; }, "#   DATA: X Y COMM",
+       "      0.0000000      0.0000000     ( 1 1 1)  1", "      1.0000000      1.0000000     ( 1 0 0)  2    1/2 0 0"},
+      {"reflections of a single-crystal F2 plot", 1, [] { pv.PN_Xtal = pv.F2calc_F2obs_plot = true; },
+       "#   DATA: X Y COMM", "      0.0000000      0.0000000     ( 1 1 1)  1",
+       "      1.0000000      1.0000000     ( 1 0 0)  2    1/2 0 0"},
+      {"calculated values against sin(theta)/lambda", 1, [] { pv.PN_Xtal = pv.sintheta_plot = true; },
+       "#   DATA: X Y COMM", "      0.0000000      0.0000000            7.2500     ( 1 1 1)  1",
+       "      1.0000000      1.0000000            7.2500     ( 1 0 0)  2    1/2 0 0"},
+      {"peaks of a peak-fit result", 5, [] { pv.prof_fit_type.PEAKMOD = true; }, "#   DATA: X Y COMM",
+       "      0.0000000      0.0000000          0.0000       123.50  0.1250  0.5000",
+       "      1.0000000      1.0000000          1.0000       123.50  0.1250  0.5000"},
+      {"comments of a plot file", 3, [] { pv.fichier_pgf_comm = true, pv.special_pat = 3; }, "#   DATA: X Y COMM",
+       "      0.0000000      0.0000000     ( 1 1 1)", "      1.0000000      1.0000000     ( 1 0 0)"},
+      {"no comments", 3, [] {}, "#        DATA: X Y ", "      0.0000000      0.0000000",
+       "      1.0000000      1.0000000"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fresh();
+    for (int p = 1; p <= 5; ++p) ramp(p, 2);
+    for (int i = 1; i <= 2; ++i) pv.Y(i, 2) = 7.25f;
+    pv.hkl(1) = "( 1 1 1)", pv.hkl(2) = "( 1 0 0)";
+    pv.num_phase(1) = 1, pv.num_phase(2) = 2;
+    pv.I_vect_K(1) = 0, pv.I_vect_K(2) = 1;
+    pv.vecteur_k(1, 2) = "1/2 0 0";
+    pv.Profile_parameter.allocate(2);
+    for (auto& peak : pv.Profile_parameter) peak = {123.5f, 0.125f, 0.5f};
+    c.kind();
+    const std::string text = pvu_plotfiles::pgf_text();
+    const std::size_t block = text.find("# >>>>>>>> PATTERN #: " + fortio::edit("I6", c.pattern));
+    ASSERT_NE(block, std::string::npos);
+    std::istringstream in(text.substr(text.rfind('\n', text.find("DATA:", block)) + 1));
+    std::string heading, first, second;
+    std::getline(in, heading), std::getline(in, first), std::getline(in, second);
+    EXPECT_EQ(heading, c.heading);
+    EXPECT_EQ(first, c.first);
+    EXPECT_EQ(second, c.second);
+  }
 }
 
 // What the reader makes of single lines: one table of edits of the small file.

@@ -373,6 +373,32 @@ TEST_F(PostScript, ReflectionLabels) {
 
 // A whole page of a small plot, date masked: a line with crosses and error bars, points
 // as squares, an excluded region, legends with accents, file names.
+// The reflections are those the screen labels: pattern 5 of a peak-fit plot, the last
+// pattern of a peak list.
+TEST_F(PostScript, ReflectionPatternOfEachKindOfPlot) {
+  for (bool peak_fit : {true, false}) {
+    SCOPED_TRACE(peak_fit);
+    fresh();
+    for (int k = 1; k <= 4; ++k) pattern(k, {10, 20, 30}, {5, 50, 5}, "", 1, 255);
+    const int r = peak_fit ? 5 : 3;
+    pattern(r, {12.5f, 22.5f}, {1, 1}, "", 0, 0);
+    if (peak_fit) {
+      pv.file_.XRF = true;
+      for (int k = 1; k <= 5; ++k) pv.XRF_pattern(k) = pv.pattern(k);
+      pv.nb_pattern_to_plot = 4;
+    } else {
+      pv.Npat = 3, pv.nb_pattern_to_plot = 3;
+      pv.trace_pattern(4) = false;
+      pv.peak_search = true;
+    }
+    pv.write_position = true;
+    redraw();
+    const std::string text = page();
+    EXPECT_NE(text.find("12.5000)  show"), std::string::npos);
+    EXPECT_NE(text.find("22.5000)  show"), std::string::npos);
+  }
+}
+
 TEST_F(PostScript, SmallPlotGolden) {
   pattern(1, {1, 2, 3, 4}, {2, 5, 3, 4}, "obs.dat", 1, 255);
   pv.pattern(1).type = pv.set_pattern(1).type = 2;

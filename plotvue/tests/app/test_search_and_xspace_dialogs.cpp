@@ -259,10 +259,17 @@ TEST_F(SearchAndXSpace, PageOrientation) {
 // 401: the thresholds, then the search over the one shown pattern; a previous search
 // curve is dropped first; a cancelled dialog clears the search flags.
 TEST_F(SearchAndXSpace, AutomaticPeakSearchCommand) {
-  pv.Npat = 1, pv.nb_pattern_to_plot = 1, pv.sup_file = true;
-  plotvue_standins::on_call = [](const std::string& c) {
-    if (c == "automatic_search") ++pv.Npat;
-  };
+  // One Gaussian peak at 10 on a flat background of 100 counts.
+  pv.Npat = 1, pv.nb_pattern_to_plot = 1, pv.sup_file = true, pv.num_file_on_screen = 1;
+  const int n = 400;
+  for (int i = 1; i <= n; ++i) {
+    const float x = 5.0f + 0.025f * static_cast<float>(i - 1);
+    pv.X(i, 1) = x;
+    pv.Y(i, 1) = 100.0f + 1000.0f * std::exp(-0.5f * (x - 10.0f) * (x - 10.0f) / 0.01f);
+  }
+  pv.nombre_de_points(1) = n;
+  pv.trace_pattern(1) = true;
+  pv.borne_inf_x = 5.0f, pv.borne_sup_x = 15.0f, pv.X_space = 1;
   struct {
     const char* name;
     int result;
@@ -273,20 +280,19 @@ TEST_F(SearchAndXSpace, AutomaticPeakSearchCommand) {
                {"cancelled", realwin::id_cancel, false, false, 1}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    plotvue_standins::standin_calls().clear();
+    hl::clear_transcript();
     pvu_plot::core.redraw_requests = 0;
     // The dialog keeps what earlier openings left in its fields.
     hl::script().dialog(c.result, {hl::set_text(2, "0.02"), hl::set_text(4, "2"), hl::set_text(6, "0.05"), hl::set_text(12, "3")});
     call(401);
-    EXPECT_EQ(!plotvue_standins::standin_calls().empty(), c.searched);
+    EXPECT_EQ(plotvue_test::transcript_lines_with("  1 peaks have been found").size(), c.searched ? 1u : 0u);
     EXPECT_EQ(pv.peak_search, c.flag);
     EXPECT_EQ(pv.Npat, c.patterns);
     EXPECT_EQ(pvu_plot::core.redraw_requests > 0, c.searched);
   }
   // Two patterns shown: no search.
   pv.nb_pattern_to_plot = 2;
-  plotvue_standins::standin_calls().clear();
+  hl::clear_transcript();
   call(401);
-  EXPECT_TRUE(plotvue_standins::standin_calls().empty());
-  plotvue_standins::on_call = nullptr;
+  EXPECT_TRUE(plotvue_test::transcript_lines_with("dialog_box").empty());
 }

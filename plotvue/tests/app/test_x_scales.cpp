@@ -233,6 +233,22 @@ TEST_F(XScales, FileReadInDSpaceArrivesInD) {
   EXPECT_NEAR(pv.X(2, 2), d[1], 1e-5 * d[1]);
   EXPECT_EQ(pv.X_space, 3);
   EXPECT_EQ(pv.legend_X.text, "d (\xC5)");
+
+  // t.o.f. data in d whose coefficient is refused on the way back: no file is read and
+  // the plot stays in d.
+  pv.Npat = 1;
+  pv.trace_pattern(2) = false;
+  load("tof", 3);
+  pv.nb_pattern_to_plot = 1;
+  pv.p1(1) = 0;
+  const auto before = xs();
+  plotvue_test::answer_format(1);
+  realwin::headless::script().file(write_file("scan2.xy", "1000 1\n"));
+  realwin::headless::script().dialog(realwin::id_cancel);
+  call(101);
+  EXPECT_EQ(pv.Npat, 1);
+  EXPECT_EQ(xs(), before);
+  EXPECT_EQ(pv.X_space, 3);
 }
 
 // t.o.f. = ZERO + DIFC d + DIFA d^2 inverted: the roots of scipy's brentq, where the

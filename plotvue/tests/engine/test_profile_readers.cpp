@@ -179,3 +179,60 @@ TEST_F(ProfileReaders, ManyPhases) {
 }
 
 }  // namespace
+
+namespace {
+
+// A small reader of Igor Text after its public description: line 1 "IGOR"; a "WAVES" line
+// (optional /flags) names the waves, separated by commas or blanks; "BEGIN" and "END"
+// enclose rows holding one value per wave; lines beginning with "X " are commands.
+std::map<std::string, std::vector<double>> igor_waves(const std::string& path) {
+  std::map<std::string, std::vector<double>> waves;
+  std::ifstream in(path);
+  std::string line;
+  std::getline(in, line);
+  EXPECT_EQ(line.substr(0, 4), "IGOR");
+  std::vector<std::string> names;
+  bool data = false;
+  while (std::getline(in, line)) {
+    if (line.rfind("WAVES", 0) == 0) {
+      std::string list = line.substr(5);
+      if (!list.empty() && list[0] == '/') list = list.substr(list.find(' '));
+      for (char& c : list)
+        if (c == ',') c = ' ';
+      std::istringstream is(list);
+      names.clear();
+      for (std::string n; is >> n;) names.push_back(n);
+    } else if (line.rfind("BEGIN", 0) == 0) {
+      data = true;
+    } else if (line.rfind("END", 0) == 0) {
+      data = false;
+    } else if (data) {
+      std::istringstream is(line);
+      for (const auto& n : names) {
+        double v = 0;
+        if (is >> v) waves[n].push_back(v);
+      }
+    }
+  }
+  return waves;
+}
+
+// The IGOR layout written by the refinement program, cross-read by that small reader.
+TEST_F(ProfileReaders, IgorTextCrossRead) {
+  const std::string path = prf_dir + "corundum_igor.prf";
+  const auto waves = igor_waves(path);
+  ASSERT_TRUE(read_profile(path)) << hl::transcript_text();
+  const auto& x = waves.at("TwoTheta");
+  ASSERT_EQ(pv.nombre_de_points(1), static_cast<int>(x.size()));
+  for (std::size_t i = 0; i < x.size(); ++i) {
+    const int k = static_cast<int>(i + 1);
+    ASSERT_NEAR(pv.X(k, 1), x[i], 1e-4) << k;
+    ASSERT_NEAR(pv.Y(k, 1), waves.at("Iobs")[i], 1e-3) << k;
+    ASSERT_NEAR(pv.Y(k, 2), waves.at("Icalc")[i], 1e-3) << k;
+  }
+  const auto& ticks = waves.at("Phase1");
+  ASSERT_EQ(pv.nombre_de_points(4), static_cast<int>(ticks.size()));
+  for (std::size_t j = 0; j < ticks.size(); ++j) EXPECT_NEAR(pv.X(static_cast<int>(j + 1), 4), ticks[j], 1e-4);
+}
+
+}  // namespace

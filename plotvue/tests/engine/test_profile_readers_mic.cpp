@@ -47,11 +47,6 @@ class Microstructure : public plotvue_test::reading_test {
     lecture_mic_file();
     return pv.Lecture_ok;
   }
-  std::string all_boxes() const {
-    std::string s;
-    for (const auto& b : boxes()) s += b + "\n";
-    return s;
-  }
 };
 
 const std::string mic_header = "!  MICRO-STRUCTURAL ANALYSIS\n!    s=1/d     HGo       HGi\n";
@@ -64,7 +59,7 @@ TEST_F(Microstructure, RecordFormsOfTheRefinementProgram) {
                            mic_record(0.5f, 6.0f, {0.5f, 0.0f, 1.0f}, true) + resolution_limited(0.6f) + "\n" +
                            "  Average apparent size   and standard deviation (anisotropy):    100.00 (    1.00)\n";
   pv.WHP_plot = true;
-  ASSERT_TRUE(read("a.mic", text, 201)) << all_boxes();
+  ASSERT_TRUE(read("a.mic", text, 201)) << boxes_text();
   EXPECT_EQ(pv.nombre_de_points(1), 2);
   EXPECT_FLOAT_EQ(pv.X(1, 1), 0.25f);
   EXPECT_FLOAT_EQ(pv.Y(1, 1), 4.0f);
@@ -77,7 +72,7 @@ TEST_F(Microstructure, RecordFormsOfTheRefinementProgram) {
 
   pv.Npat = pv.nb_pattern_to_plot = 0;
   pv.WHP_plot = false, pv.ASS_plot = true;
-  ASSERT_TRUE(read("a.mic", text, 201)) << all_boxes();
+  ASSERT_TRUE(read("a.mic", text, 201)) << boxes_text();
   EXPECT_FLOAT_EQ(pv.X(1, 1), 64.0f);
   EXPECT_FLOAT_EQ(pv.Y(1, 1), 256.0f);
   EXPECT_EQ(pv.legend_Y.text, pv.ASS_Y_legende);
@@ -93,7 +88,7 @@ TEST_F(Microstructure, RecordFormsOfTheRefinementProgram) {
   pv.Npat = pv.nb_pattern_to_plot = 0;
   EXPECT_FALSE(read("c.mic", mic_header + stars, 201));
   EXPECT_EQ(pv.Npat, 0);
-  EXPECT_NE(all_boxes().find("!! Erroneous PNMIC format !! (line 3)"), std::string::npos) << all_boxes();
+  EXPECT_NE(boxes_text().find("!! Erroneous PNMIC format !! (line 3)"), std::string::npos) << boxes_text();
 }
 
 // Williamson-Hall to size-strain and back converts the microstructure patterns only.
@@ -136,7 +131,7 @@ TEST_F(Microstructure, SavedFilesReadBack) {
     SCOPED_TRACE(r.format);
     pv.Npat = pv.nb_pattern_to_plot = 0;
     pv.WHP_plot = r.whp, pv.ASS_plot = !r.whp;
-    ASSERT_TRUE(read("in.dat", r.data, r.format)) << all_boxes();
+    ASSERT_TRUE(read("in.dat", r.data, r.format)) << boxes_text();
     const int n = pv.nombre_de_points(1);
     std::vector<float> x, y;
     std::vector<std::string> labels;
@@ -146,7 +141,7 @@ TEST_F(Microstructure, SavedFilesReadBack) {
     const std::string name = std::string(r.saved) + (r.whp ? ".WHP" : "");
     plotvue_test::expect_golden(r.golden, read_file(name));
     pv.Npat = pv.nb_pattern_to_plot = 0;
-    ASSERT_TRUE(read(name, read_file(name), r.format)) << all_boxes();
+    ASSERT_TRUE(read(name, read_file(name), r.format)) << boxes_text();
     ASSERT_EQ(pv.nombre_de_points(1), n);
     for (int i = 1; i <= n; ++i) {
       EXPECT_FLOAT_EQ(pv.X(i, 1), x[static_cast<std::size_t>(n - i)]);
@@ -161,19 +156,19 @@ TEST_F(Microstructure, SavedFilesReadBack) {
 // Refusals of the data files, and the .IPC file with and without indices.
 TEST_F(Microstructure, IntrinsicProfilesAndRefusals) {
   EXPECT_FALSE(read("bad.whp", "0.1 2.5 3.0\n", 202));
-  EXPECT_NE(all_boxes().find("!! Erroneous format !!"), std::string::npos);
+  EXPECT_NE(boxes_text().find("!! Erroneous format !!"), std::string::npos);
   EXPECT_EQ(pv.Npat, 0);
 
   std::string row19 = " 30.0000    0.2500";
   for (int k = 3; k <= 19; ++k) row19 += k == 15 ? "  4.0000" : "  1.0000";
   pv.WHP_plot = true;
-  ASSERT_TRUE(read("a_PF.IPC", "! Position    d*\n" + row19 + "\n" + row19 + "\n", 204)) << all_boxes();
+  ASSERT_TRUE(read("a_PF.IPC", "! Position    d*\n" + row19 + "\n" + row19 + "\n", 204)) << boxes_text();
   EXPECT_EQ(pv.nombre_de_points(1), 2);
   EXPECT_FLOAT_EQ(pv.X(1, 1), 0.25f) << "d*, the abscissa of a Williamson-Hall plot";
   EXPECT_FLOAT_EQ(pv.Y(1, 1), 4.0f);
   EXPECT_FALSE(pv.hkl_indices);
   pv.Npat = pv.nb_pattern_to_plot = 0;
-  ASSERT_TRUE(read("b_PF.IPC", row19 + "   1   1   0\n", 204)) << all_boxes();
+  ASSERT_TRUE(read("b_PF.IPC", row19 + "   1   1   0\n", 204)) << boxes_text();
   EXPECT_TRUE(pv.hkl_indices);
   EXPECT_EQ(pv.hkl(1), "(  1  1  0)");
 }

@@ -28,11 +28,6 @@ class OutsideProfiles : public plotvue_test::reading_test {
     lecture_rietveld_file();
     return pv.Lecture_ok;
   }
-  std::string all_boxes() const {
-    std::string s;
-    for (const auto& b : boxes()) s += b + "\n";
-    return s;
-  }
 };
 
 std::string xrf_file(int points, int peaks, const std::string& line5) {
@@ -51,7 +46,7 @@ std::string xrf_file(int points, int peaks, const std::string& line5) {
 
 // The peak-fit result: five curves, the peaks in the fifth with their profile values.
 TEST_F(OutsideProfiles, PeakFitResult) {
-  ASSERT_TRUE(read("fit.xrf", xrf_file(20, 3, " => Numb.of.points: " + fortio::edit("I9", 20)), 100)) << all_boxes();
+  ASSERT_TRUE(read("fit.xrf", xrf_file(20, 3, " => Numb.of.points: " + fortio::edit("I9", 20)), 100)) << boxes_text();
   EXPECT_EQ(pv.Npat, 5);
   for (int p = 1; p <= 4; ++p) EXPECT_EQ(pv.nombre_de_points(p), 20);
   EXPECT_EQ(pv.nombre_de_points(5), 3);
@@ -61,7 +56,7 @@ TEST_F(OutsideProfiles, PeakFitResult) {
   EXPECT_EQ(pv.data_file(4).title, "Background_points");
   EXPECT_EQ(pv.data_file(5).title, "Bragg_position");
   EXPECT_FALSE(read("bad.xrf", xrf_file(20, 3, " => Numb.of.points  20"), 100));
-  EXPECT_NE(all_boxes().find("! Erroneous format !"), std::string::npos);
+  EXPECT_NE(boxes_text().find("! Erroneous format !"), std::string::npos);
   EXPECT_EQ(pv.Npat, 0);
 }
 
@@ -82,7 +77,7 @@ TEST_F(OutsideProfiles, Jana2000) {
     s += jana_point(x, excluded ? 0.0f : 10.0f, 9.0f);
   }
   s += "  999.0000\n";
-  ASSERT_TRUE(read("j.prf", s, 102)) << all_boxes();
+  ASSERT_TRUE(read("j.prf", s, 102)) << boxes_text();
   EXPECT_EQ(pv.nombre_de_points(1), 8);
   EXPECT_EQ(pv.nombre_de_points(4), 2);
   EXPECT_EQ(pv.hkl(2), "(  2  0  0)");
@@ -96,7 +91,7 @@ TEST_F(OutsideProfiles, Jana2000) {
   std::string one = s;
   one.erase(second, one.find('\n', second) + 1 - second);
   EXPECT_FALSE(read("one.prf", one, 102));
-  EXPECT_NE(all_boxes().find("! Erroneous format: NPTS = 1 !"), std::string::npos) << all_boxes();
+  EXPECT_NE(boxes_text().find("! Erroneous format: NPTS = 1 !"), std::string::npos) << boxes_text();
 }
 
 // Rietan2000: a line of NaN is skipped, limits written upper first are swapped, a line
@@ -107,7 +102,7 @@ TEST_F(OutsideProfiles, Rietan2000) {
       "WAVES/O xphase_1, yphase_1\nBEGIN\n10.05 0 0\n10.08 0 0\nEND\n"
       "WAVES/B/O h_1, k_1, l_1\nBEGIN\n  1   1   0\n  2   0   0\nEND\n"
       "WAVES Excrg1, excl1\nBEGIN\n 30.0 -5\n 20.0 -5\nEND\nX Display\n";
-  ASSERT_TRUE(read("r.pat", s, 103)) << all_boxes();
+  ASSERT_TRUE(read("r.pat", s, 103)) << boxes_text();
   EXPECT_EQ(pv.nombre_de_points(1), 2);
   EXPECT_FLOAT_EQ(pv.X(2, 1), 10.1f);
   EXPECT_EQ(pv.nombre_de_points(4), 2);
@@ -115,7 +110,7 @@ TEST_F(OutsideProfiles, Rietan2000) {
   EXPECT_EQ(pv.ALOW(1), 20.0f);
   EXPECT_EQ(pv.AHIGH(1), 30.0f);
   EXPECT_FALSE(read("igor.pat", "IGOR\n" + s, 103));
-  EXPECT_NE(all_boxes().find("Problem reading the data file: erronueous format ?"), std::string::npos);
+  EXPECT_NE(boxes_text().find("Problem reading the data file: erronueous format ?"), std::string::npos);
 }
 
 // Debvin: records of six numbers; a file beyond MaxPoints keeps MaxPoints points with the
@@ -125,14 +120,14 @@ TEST_F(OutsideProfiles, DebvinCapacity) {
   plotvue_params::allocate_arrays();
   std::string s;
   for (int i = 1; i <= 5; ++i) s += std::to_string(10 + i) + " 5 4 1\n 0 0\n";
-  ASSERT_TRUE(read("d.gra", s, 104)) << all_boxes();
+  ASSERT_TRUE(read("d.gra", s, 104)) << boxes_text();
   EXPECT_EQ(pv.nombre_de_points(1), 5);
   EXPECT_FLOAT_EQ(pv.Y(5, 4), 1.0f);
   EXPECT_EQ(pv.data_file(4).title, "Background_points");
-  EXPECT_TRUE(all_boxes().empty()) << all_boxes();
+  EXPECT_TRUE(boxes_text().empty()) << boxes_text();
   ASSERT_TRUE(read("e.gra", s + "16 5 4 1 0 0\n", 104));
   EXPECT_EQ(pv.nombre_de_points(1), 5);
-  EXPECT_NE(all_boxes().find("Increase MaxPoints"), std::string::npos);
+  EXPECT_NE(boxes_text().find("Increase MaxPoints"), std::string::npos);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "fortio.h"
+#include "menu_module.h"
 #include "plotvue_params.h"
 #include "plotvue_services.h"
 #include "plotvue_test_support.h"
@@ -93,11 +94,6 @@ class SmallProfiles : public plotvue_test::reading_test {
     lecture_rietveld_file();
     return pv.Lecture_ok;
   }
-  std::string all_boxes() const {
-    std::string s;
-    for (const auto& b : boxes()) s += b + "\n";
-    return s;
-  }
 };
 
 // The X kind from the header: the second constant for seven fields, the code for eight;
@@ -125,7 +121,7 @@ TEST_F(SmallProfiles, XKindsAndCorrections) {
     p.code = r.code, p.zero = r.zero, p.c1 = r.c1;
     p.regions = {{10.0f, 11.0f}};
     p.refl = {{10.0f, 0, 1, 1, 1}};
-    ASSERT_TRUE(read_text(p.text())) << all_boxes();
+    ASSERT_TRUE(read_text(p.text())) << boxes_text();
     EXPECT_EQ(pv.data_2theta, r.two_theta);
     EXPECT_EQ(pv.data_tof, r.tof);
     EXPECT_EQ(pv.data_energy, r.energy);
@@ -148,7 +144,7 @@ TEST_F(SmallProfiles, PhasesFromTheRowsOfMarks) {
   tab_profile p;
   p.refl_counts = {2, 2};
   p.refl = {{10.1f, -40, 1, 0, 0}, {10.2f, -80, 1, 1, 0}, {10.3f, -40, 1, 1, 1}, {10.4f, -75, 2, 0, 0}};
-  ASSERT_TRUE(read_text(p.text())) << all_boxes();
+  ASSERT_TRUE(read_text(p.text())) << boxes_text();
   ASSERT_EQ(pv.nombre_de_points(4), 4);
   EXPECT_EQ(pv.num_phase(1), 1);
   EXPECT_EQ(pv.num_phase(2), 2);
@@ -165,7 +161,7 @@ TEST_F(SmallProfiles, LayoutWithTheBraggColumn) {
   p.points = {{10, 1, 1}, {11, 2, 1}, {12, 3, 1}, {13, 4, 1}};
   p.refl = {{10.5f, 0, 1, 0, 0}, {11.5f, 0, 1, 1, 0}};
   p.refl_counts = {2};
-  ASSERT_TRUE(read_text(p.text())) << all_boxes();
+  ASSERT_TRUE(read_text(p.text())) << boxes_text();
   EXPECT_EQ(pv.nombre_de_points(1), 4);
   EXPECT_EQ(pv.Y(4, 1), 4.0f) << "the last point line after the reflections";
   EXPECT_EQ(pv.nombre_de_points(4), 2);
@@ -174,7 +170,7 @@ TEST_F(SmallProfiles, LayoutWithTheBraggColumn) {
   p.points = {{10, 1, 1}, {11, 2, 1}};
   p.refl = {{10.5f, 0, 1, 0, 0}, {11.5f, 0, 1, 1, 0}, {12.5f, 0, 2, 0, 0}};
   p.refl_counts = {3};
-  ASSERT_TRUE(read_text(p.text())) << all_boxes();
+  ASSERT_TRUE(read_text(p.text())) << boxes_text();
   EXPECT_EQ(pv.nombre_de_points(4), 2) << "the reflections read, not the three counted";
 }
 
@@ -219,7 +215,7 @@ TEST_F(SmallProfiles, RefusedAndShortFiles) {
   for (const row& r : rows) {
     SCOPED_TRACE(r.name);
     EXPECT_EQ(read_text(r.text), r.ok);
-    const std::string shown = all_boxes();
+    const std::string shown = boxes_text();
     for (const auto& s : r.shown) EXPECT_NE(shown.find(s), std::string::npos) << s << "\n" << shown;
     if (r.ok) {
       EXPECT_EQ(pv.nombre_de_points(1), r.points);
@@ -234,10 +230,10 @@ TEST_F(SmallProfiles, RefusedAndShortFiles) {
   hl::clear_transcript();
   lecture_rietveld_file();
   EXPECT_FALSE(pv.Lecture_ok);
-  EXPECT_NE(all_boxes().find("! ERROR OPENING THE missing.prf FILE !"), std::string::npos);
+  EXPECT_NE(boxes_text().find("! ERROR OPENING THE missing.prf FILE !"), std::string::npos);
   pv.MaxCourbes = 3;
   EXPECT_FALSE(read_text(base().text()));
-  EXPECT_NE(all_boxes().find("!! Max_Patterns has to be greater than 4 in Plotvue.set !!"), std::string::npos);
+  EXPECT_NE(boxes_text().find("!! Max_Patterns has to be greater than 4 in Plotvue.set !!"), std::string::npos);
 }
 
 // The compact layout: the packed codes of the reflections (phases 9 and above from
@@ -256,7 +252,7 @@ TEST_F(SmallProfiles, CompactLayoutCodes) {
   s += "   1.00    2.00    3.00 \n   1.50    1.50    1.50 \n";
   for (int c : codes) s += fortio::edit("I10", c);
   s += "\n  10.000  10.050  10.100\n       0\n  0  0  0\n";
-  ASSERT_TRUE(read_text(s)) << all_boxes();
+  ASSERT_TRUE(read_text(s)) << boxes_text();
   EXPECT_EQ(pv.NPHASE, 3);
   EXPECT_EQ(pv.nombre_de_points(1), 3);
   EXPECT_NEAR(pv.X(2, 1), 10.05f, 1e-5);
@@ -288,7 +284,7 @@ TEST_F(SmallProfiles, IgorSections) {
       "WAVES     Phase11, tik11\nNOBEGIN\n    1004.000 -20\nEND\n"
       "WAVES Excrg12, excl12\nBEGIN\n     1009.00 -30\n     1005.00 -30\nEND\n"
       "X Silent 1\n";
-  ASSERT_TRUE(read_text(text)) << all_boxes();
+  ASSERT_TRUE(read_text(text)) << boxes_text();
   EXPECT_TRUE(pv.data_tof);
   EXPECT_FALSE(pv.data_2theta);
   EXPECT_EQ(pv.nombre_de_points(1), 2);
@@ -329,7 +325,7 @@ TEST_F(SmallProfiles, SingleCrystalPlotTypes) {
   for (const row& r : rows) {
     SCOPED_TRACE(r.choice);
     hl::script().dialog(realwin::id_ok, {hl::set_value(r.choice, 1), hl::set_value(4, r.sorted ? 1 : 0)});
-    ASSERT_TRUE(read_text(text)) << all_boxes();
+    ASSERT_TRUE(read_text(text)) << boxes_text();
     EXPECT_EQ(pv.Npat, r.npat);
     EXPECT_EQ(pv.X_space, r.x_space);
     for (std::size_t k = 0; k < r.names.size(); ++k) EXPECT_EQ(pv.data_file(static_cast<int>(k + 1)).title, r.names[k]);
@@ -339,7 +335,7 @@ TEST_F(SmallProfiles, SingleCrystalPlotTypes) {
   hl::script().dialog(realwin::id_cancel);
   EXPECT_FALSE(read_text(text));
   EXPECT_EQ(pv.Npat, 0);
-  EXPECT_TRUE(boxes().empty()) << all_boxes();
+  EXPECT_TRUE(boxes().empty()) << boxes_text();
 }
 
 // The .prf files of the folder: sorted without regard to case, the file just read found
@@ -347,6 +343,7 @@ TEST_F(SmallProfiles, SingleCrystalPlotTypes) {
 TEST_F(SmallProfiles, ProfilesOfTheFolder) {
   for (const char* n : {"b.PRF", "A.prf", "c.Prf", "notes.txt"}) write_file(std::string("run/") + n, plotvue_test::small_profile());
   pv.file_name = (dir_ / "run" / "B.prf").string();
+  powder_toolbar_definition();
   pvu_prf::dir_prf_files();
   ASSERT_EQ(pv.nb_prf_in_folder, 3);
   EXPECT_EQ(pv.prf_file_name(1), "A.prf");
@@ -356,6 +353,13 @@ TEST_F(SmallProfiles, ProfilesOfTheFolder) {
   EXPECT_EQ(pv.index_prf, 2);
   EXPECT_TRUE(pv.multi_prf_in_folder);
   EXPECT_TRUE(pv.PRF_buttons);
+  // Without the toolbar yet (a profile named on the command line) the buttons wait for it.
+  menu_module::clear();
+  pv.PRF_buttons = false;
+  pvu_prf::dir_prf_files();
+  EXPECT_TRUE(pv.multi_prf_in_folder);
+  EXPECT_FALSE(pv.PRF_buttons);
+  EXPECT_TRUE(plotvue_test::transcript_lines_with("kit error").empty());
 
   write_file("alone/only.prf", plotvue_test::small_profile());
   pv = plotvue_params::state_type{};

@@ -105,8 +105,11 @@ TEST_F(CommandLine, TheProfileOfARefinementRunReachesItsReader) {
   ASSERT_EQ(run("cd '" + (dir_ / "run").string() + "' && '" PRAVON_BINARY "' corundum < /dev/null > pravon.txt 2>&1"), 0)
       << read_file("run/pravon.txt");
   ASSERT_TRUE(std::filesystem::is_regular_file(dir_ / "run" / "corundum.prf"));
+  // A second profile in the folder: the previous/next buttons come with the main window.
+  write_file("run/other.PRF", read_file("run/corundum.prf"));
   std::string out, transcript;
   start({"corundum.prf"}, out, transcript);
+  EXPECT_EQ(transcript.find("kit error"), std::string::npos) << transcript;
   EXPECT_EQ(transcript.find("message_box"), std::string::npos) << transcript;
   EXPECT_NE(transcript.find("start_autopaint"), std::string::npos) << out;
 }

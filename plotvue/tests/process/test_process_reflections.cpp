@@ -125,5 +125,8 @@ TEST_F(ReflectionsEndToEnd, StepsThroughTheFolder) {
   const auto log = lines_of(read_file("run/plotvue.log"));
   EXPECT_EQ(with(log, "> Load previous PRF file").size(), 1u);
   EXPECT_EQ(with(log, "> Load next PRF file").size(), 1u);  // the second one is at the end
+  // Each read logs the format (101, whole) and the file.
+  EXPECT_EQ(with(log, "          format   :   101").size(), 2u);
+  EXPECT_EQ(with(log, "          file name: alpha.prf").size(), 1u);
   EXPECT_TRUE(with(transcript, "doesn't exist").empty());
 }
