@@ -1,5 +1,6 @@
 // The Calculations commands and the calculators: the dialogs and result windows around
 // the computations of pvu_calc.
+#include "pvu_uxd_norm.h"
 #include "pvu_calc_cmd.h"
 
 #include <algorithm>
@@ -746,6 +747,10 @@ bool calc_command(int command) {
       log("> Normalization of data");
       data_normalization();
       if (pv.click_on_ok) dessin();
+      return true;
+    case 608:
+      log("> Constant time normalisation (UXD)");
+      constant_time_normalization();
       return true;
     case 609:
       log("> Centroid calculation");

@@ -7,6 +7,7 @@
 #include "menu_module.h"
 #include "plotvue_params.h"
 #include "plotvue_services.h"
+#include "pvu_box.h"
 #include "pvu_box0.h"
 #include "pvu_cmd.h"
 #include "pvu_cont.h"
@@ -124,6 +125,17 @@ bool realwin_host::choose_file_to_save(std::string& file, std::string_view title
                                        std::string_view pattern) {
   const realwin::file_filter filters[] = {{std::string(description), std::string(pattern)}};
   return realwin::get_save_file_name(file, title, pv.data_directory, filters) != 0;
+}
+
+bool realwin_host::gsas_kind_question() {
+  plotvue_params::pv.Lecture_ok = true;
+  ::dialog_box_2theta_tof();
+  return plotvue_params::pv.Lecture_ok;
+}
+
+bool realwin_host::cps_question(int& per_second) {
+  ::dialog_box_cps(per_second);
+  return plotvue_params::pv.click_on_ok;
 }
 
 std::vector<std::string>& shell_calls() {

@@ -34,6 +34,8 @@ class realwin_host : public plotvue_host::host {
   void close_reading_data_box() override;
   void select_files_dialog() override;
   bool data_type_question(int& normalised) override;
+  bool gsas_kind_question() override;
+  bool cps_question(int& per_second) override;
   bool single_crystal_plot_type() override;
   void enable_prf_buttons() override;
   bool choose_file_to_save(std::string& file, std::string_view title, std::string_view description,

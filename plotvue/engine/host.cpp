@@ -34,6 +34,9 @@ bool host::choose_file_to_save(std::string&, std::string_view, std::string_view,
   return false;
 }
 
+bool host::gsas_kind_question() { return true; }
+bool host::cps_question(int&) { return true; }
+
 namespace {
 host null_host;
 host* installed = nullptr;

@@ -62,6 +62,13 @@ class host {
   // counts, 0 for raw counts; returns false when cancelled (normalised unchanged).  The
   // null host answers normalised.
   virtual bool data_type_question(int& normalised);
+  // The question on the kind of GSAS data: sets data_tof (time of flight) or clears it
+  // (constant wavelength); returns false when the answer is refused (kinds not mixed).
+  // The null host keeps data_tof as it is.
+  virtual bool gsas_kind_question();
+  // The question on UXD intensities: per_second set to 0 for counts, 1 for counts per
+  // second; false when cancelled.  The null host keeps per_second.
+  virtual bool cps_question(int& per_second);
   // The plot-type dialog of a single-crystal profile (its choices set the plot-type flags
   // and sort_X_values); false when cancelled.  The null host confirms the choices as they are.
   virtual bool single_crystal_plot_type();

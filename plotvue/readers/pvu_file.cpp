@@ -280,7 +280,7 @@ void get_data_file_features() {
 // ------------------------------------------------------------------- dispatcher --
 
 bool reader_available(int format) {
-  return (format >= 1 && format <= 8) || format == 10 || format == 14 || format == 54 || format == 55;
+  return (format >= 1 && format <= 12) || format == 14 || (format >= 54 && format <= 56);
 }
 
 namespace {
@@ -321,9 +321,9 @@ void name_patterns() {
   } else if (pv.file_.ESRF_multi_anal) {
     for (int i = 1; i <= pv.Npat; ++i) pv.data_file(i).title = "analyser_" + std::to_string(i);
   } else if (format == 11) {
+    // Each bank carries its label ("BANK_<number>") or the file name.
     auto& f = pv.data_file(pv.Npat);
     if (fortio::trim(f.title).empty()) f.title = file_name_part(f.name);
-    else f.title = "BANK_" + std::to_string(pv.Npat);
   } else if (format == 13 && pv.file_.Old_Philips_multi) {
     for (int i = 1; i <= pv.Npat; ++i) pv.data_file(i).title = "scan_#" + std::to_string(i);
   } else if (format == 14) {
@@ -391,6 +391,19 @@ bool run_reader(const std::string& name) {
       }
       break;
     }
+    case 11:
+    case 12:
+      if (format == 11) read_gsas();
+      else data_cpi();
+      if (pv.Lecture_ok && pv.nombre_de_points(pv.Npat) <= 0) no_data(name);
+      if (pv.Lecture_ok) pv.sigma(pv.Npat) = true;
+      break;
+    case 9:
+    case 56:
+      pv.file_.UXD = true;
+      data_socabim(format == 9 ? "single" : "multi");
+      if (pv.Lecture_ok && pv.nombre_de_points(pv.Npat) <= 0) no_data(name);
+      break;
     case 14:
       // Every bank keeps its own σ column.
       pv.sigma_arrays = true;

@@ -91,6 +91,14 @@ void lecture_fichier_instrm6();
 void lecture_fichier_instrm8();
 void lecture_fichier_instrm11();
 void lecture_fichier_instrm14();
+// GSAS banks (format 11) and CPI scans (format 12).
+void read_gsas();
+void data_cpi();
+// UXD files: one scan (mode "single", format 9) or every scan ("multi", format 56).
+void data_socabim(std::string_view mode);
+// The counts/counts-per-second question was answered (once a run); the last step time read.
+extern bool uxd_cps_asked;
+extern float uxd_step_time;
 // Laboratory instruments: format 54 (M4A/M6A scans), 55 (K3P scans).
 void data_m4a_m6a();
 void read_k3p();

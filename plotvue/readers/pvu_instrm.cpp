@@ -25,101 +25,6 @@ namespace {
 
 using namespace steps;
 
-// A failure of the grid: box captioned by the file name, the log line and an empty line.
-void grid_failure(const std::string& text, const std::string& log_text) {
-  pv.Lecture_ok = false;
-  pv.trash_box = plotvue_host::current().message_box(text, pv.file_name);
-  if (pv.log_file) {
-    write_log_file(log_text);
-    write_log_file(" ");
-  }
-}
-
-// A data block that ends before its points: the points read are kept, and said so.
-void short_file_warning(int read, int expected) {
-  const std::string text = "! The " + pv.file_name + " file ends after " + std::to_string(read) + " of its " +
-                           std::to_string(expected) + " points !";
-  pv.trash_box = plotvue_host::current().message_box(text, "");
-  if (pv.log_file) {
-    write_log_file(" => " + text);
-    write_log_file(" ");
-  }
-}
-
-// The next line of unit 1 as a record of width characters; -1 at the end of the file.
-int record(std::string_view& line, std::size_t width = 512) {
-  return unit1.next_line(line, width) ? 0 : fortio::iostat_end;
-}
-
-// One fixed field (columns from, from + width - 1 counted from 0) read with the edit
-// descriptor fmt; blanks beyond the end of the record read as 0.
-int field(std::string_view line, std::size_t from, std::size_t width, const char* fmt, double& v) {
-  v = 0;
-  if (from >= line.size()) return 0;
-  return fortio::read_str(line.substr(from, width), fmt, v).iostat;
-}
-
-// Fixed-column values of a repeated group, as one read statement of count values: each
-// record holds per_line groups of the field widths (fmts their edit descriptors); a new
-// record is taken when a record's groups are used.  out[k] receives the k-th field of
-// every group.  Returns the iostat and sets done to the groups read whole.
-struct fixed_layout {
-  int per_line;
-  std::vector<std::size_t> widths;
-  std::vector<const char*> fmts;
-};
-
-int read_fixed(const fixed_layout& layout, int count, std::vector<std::vector<double>>& out, int& done) {
-  const std::size_t k = layout.widths.size();
-  out.assign(k, std::vector<double>(static_cast<std::size_t>(std::max(count, 0)), 0.0));
-  done = 0;
-  std::string_view line;
-  while (done < count) {
-    if (record(line) != 0) return fortio::iostat_end;
-    std::size_t column = 0;
-    for (int g = 0; g < layout.per_line && done < count; ++g) {
-      for (std::size_t f = 0; f < k; ++f) {
-        double v;
-        const int st = field(line, column, layout.widths[f], layout.fmts[f], v);
-        if (st > 0) return st;
-        out[f][static_cast<std::size_t>(done)] = v;
-        column += layout.widths[f];
-      }
-      ++done;
-    }
-  }
-  return 0;
-}
-
-// Free-format values that may end early: counted exactly, line by line.
-int read_free_counted(int count, std::vector<double>& out, int& done) {
-  out.assign(static_cast<std::size_t>(std::max(count, 0)), 0.0);
-  done = 0;
-  std::string_view line;
-  std::vector<double> v;
-  while (done < count) {
-    if (!unit1.next_line(line)) return fortio::iostat_end;
-    // The values of this line, up to those still wanted.
-    int words = 0;
-    {
-      bool in_word = false;
-      for (char c : line) {
-        const bool sep = c == ' ' || c == '\t' || c == ',';
-        if (!sep && !in_word) ++words;
-        in_word = !sep;
-      }
-    }
-    if (words == 0) continue;
-    const int take = std::min(words, count - done);
-    v.assign(static_cast<std::size_t>(take), 0.0);
-    const int st = data_unit::read_values_of(line, v.data(), take);
-    if (st > 0) return st;
-    for (int j = 0; j < take; ++j) out[static_cast<std::size_t>(done + j)] = v[static_cast<std::size_t>(j)];
-    done += take;
-  }
-  return 0;
-}
-
 // The grid line in free format: start, step and end.
 bool free_grid(const std::string& message) {
   double g[3] = {0, 0, 0};
@@ -133,29 +38,6 @@ bool free_grid(const std::string& message) {
   pv.step = static_cast<float>(g[1]);
   pv.THmax = static_cast<float>(g[2]);
   return true;
-}
-
-bool start_before_end(const std::string& log_text) {
-  if (pv.THmin < pv.THmax) return true;
-  grid_failure("! THmin <= THmax !", log_text);
-  return false;
-}
-
-// The point count of the grid, cut at MaxPoints after the warning; 0 after a failure.
-// A step of zero, or of the wrong sign, gives no grid.
-int grid_points(float extra, bool fail_below_two = true) {
-  const float q = (pv.THmax - pv.THmin) / pv.step + extra;
-  double n = std::isfinite(q) ? std::trunc(static_cast<double>(q)) : -1.0;
-  if (!(pv.step > 0.0f) && !(pv.step < 0.0f)) n = -1.0;
-  if (fail_below_two && n < 2) {
-    grid_failure("! Problem with THmin, step & THmax !", " => ! Problem with THmin, step & THmax !");
-    return 0;
-  }
-  if (n > pv.MaxPoints) {
-    increase_maxpoints();
-    n = pv.MaxPoints;
-  }
-  return n < 0 ? 0 : static_cast<int>(n);
 }
 
 // A data block read to its end, or cut short by the end of the file (points kept, with
@@ -614,14 +496,7 @@ void lecture_fichier_instrm14() {
       if (open) end_bank(banks, n, ralf);
       open = false;
       if (banks >= pv.MaxCourbes) {
-        const std::string text = "! The " + pv.file_name + " file holds more banks than Max_Patterns = " +
-                                 std::to_string(pv.MaxCourbes) + " in Plotvue.set: " + std::to_string(banks) +
-                                 " banks read !";
-        pv.trash_box = plotvue_host::current().message_box(text, "");
-        if (pv.log_file) {
-          write_log_file(" => " + text);
-          write_log_file(" ");
-        }
+        too_many_banks(banks, "");
         break;
       }
       ++banks;
