@@ -10,6 +10,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <ostream>
 #include <streambuf>
 #include <string>
@@ -59,9 +60,12 @@ void whole_run(benchmark::State& state, const std::string& code, const std::stri
 void site_analysis(benchmark::State& state, const std::string& code, const std::string& text) {
   const fsys::path home = fsys::current_path();
   fsys::current_path(job(code, text));
+  const auto run_state = std::make_unique<kovrep::kovrep_state>();
+  kovrep::kovrep_state& ks = *run_state;
   {
     fortio::capture_output console;
-    if (kovrep::run(std::vector<std::string>{code}) != 0) state.SkipWithError("the run stopped");
+    if (kovrep::run(ks, std::vector<std::string>{code}) != 0)
+      state.SkipWithError("the run stopped");
   }
   fsys::current_path(home);
   null_buffer nb;
@@ -70,13 +74,13 @@ void site_analysis(benchmark::State& state, const std::string& code, const std::
   fortio::redirect_unit(mod_kovrep::block_unit, drop);
   fortio::capture_output console;
   for (auto _ : state) {
-    mod_kovrep::trans(1);
-    mod_kovrep::decomp();
-    mod_kovrep::projection_operators(1);
+    mod_kovrep::trans(ks, 1);
+    mod_kovrep::decomp(ks);
+    mod_kovrep::projection_operators(ks, 1);
   }
   fortio::restore_unit(mod_kovrep::block_unit);
   fortio::restore_unit(mod_kovrep::listing_unit);
-  state.counters["atoms"] = mod_kovrep::natoms[0];
+  state.counters["atoms"] = ks.kov.natoms[0];
 }
 
 void BM_run_hematite(benchmark::State& s) { whole_run(s, "hematite", ""); }

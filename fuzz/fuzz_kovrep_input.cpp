@@ -6,14 +6,14 @@
 // decomposition, basis functions and blocks) after the last line.
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <sstream>
 #include <string>
 
 #include "fortio.h"
-#include "karep_proc.h"
+#include "kovrep_state.h"
 #include "kovrep_stop.h"
 #include "mod_kovrep.h"
-#include "symmetry_var.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size > 8192) return 0;  // a few hundred lines are plenty
@@ -28,16 +28,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fortio::redirect_unit(mod_kovrep::listing_unit, listing);
   fortio::redirect_unit(mod_kovrep::block_unit, block);
   fortio::redirect_unit(fortio::unit_stdout, console);
-  symmetry_var::reset();
-  karep_proc::reset();
-  mod_kovrep::reset();
+  const auto state = std::make_unique<kovrep::kovrep_state>();
+  kovrep::kovrep_state& ks = *state;
   try {
-    mod_kovrep::read_sym(nlines);
-    if (symmetry_var::kvec_given && symmetry_var::atoms_given)
-      for (int site = 1; site <= mod_kovrep::nsites; ++site) {
-        mod_kovrep::trans(site);
-        mod_kovrep::decomp();
-        mod_kovrep::projection_operators(site);
+    mod_kovrep::read_sym(ks, nlines);
+    if (ks.sym.kvec_given && ks.sym.atoms_given)
+      for (int site = 1; site <= ks.kov.nsites; ++site) {
+        mod_kovrep::trans(ks, site);
+        mod_kovrep::decomp(ks);
+        mod_kovrep::projection_operators(ks, site);
       }
   } catch (const kovrep::program_stop&) {
   }

@@ -30,6 +30,10 @@
 #include "TSLB_symmetry.h"
 #include "symmetry_var.h"
 
+namespace kovrep {
+struct kovrep_state;
+}
+
 namespace karep_proc {
 
 inline constexpr int max_dim = 6;          // dimension of a representation
@@ -56,23 +60,24 @@ struct seitz {
 using op_table = std::array<seitz, table_slots>;
 using series_list = std::array<int, max_series>;
 
-// ------------------------------------------------------------ output data
-extern std::array<int, symmetry_var::max_irreps> irrep_dim;
-extern std::array<float, symmetry_var::max_elements> phase_k;
 using irrep_matrix = std::array<std::array<float, max_dim>, max_dim>;
-extern std::array<std::array<irrep_matrix, symmetry_var::max_elements>, symmetry_var::max_irreps>
-    irrep_mod;
-extern std::array<std::array<irrep_matrix, symmetry_var::max_elements>, symmetry_var::max_irreps>
-    irrep_phase;
-extern std::array<imat3, symmetry_var::max_elements> gk_rot;
-extern std::array<rvec3, symmetry_var::max_elements> gk_trans;
 
-// The library's space-group record, set by get_generatorsk and kept after
-// karep (the reader builds the star of k from it).
-extern crystallographic_symmetry::spacegroup_type spg;
+// The module's data of one run; a fresh object is the state of a fresh run.
+struct module_data {
+  // ------------------------------------------------------------ output data
+  std::array<int, symmetry_var::max_irreps> irrep_dim{};
+  std::array<float, symmetry_var::max_elements> phase_k{};
+  std::array<std::array<irrep_matrix, symmetry_var::max_elements>, symmetry_var::max_irreps>
+      irrep_mod{};
+  std::array<std::array<irrep_matrix, symmetry_var::max_elements>, symmetry_var::max_irreps>
+      irrep_phase{};
+  std::array<imat3, symmetry_var::max_elements> gk_rot{};
+  std::array<rvec3, symmetry_var::max_elements> gk_trans{};
 
-// Back to the state of a fresh run.
-void reset();
+  // The library's space-group record, set by get_generatorsk and kept after
+  // karep (the reader builds the star of k from it).
+  crystallographic_symmetry::spacegroup_type spg;
+};
 
 // --------------------------------------------------- integer operator layer
 // Leading n x n blocks of A(i) and B(j) equal (every caller passes 3).
@@ -129,12 +134,12 @@ void unitrn(int n_gen_h, int d, const zak_buffers& w, int cur, int m, const seri
 // ------------------------------------------------------- groups of the run
 // Sets spg from the group text and returns its generators as Seitz matrices
 // (generator i in gen(i), i = 1..n_gen).
-void get_generatorsk(int unit, std::string_view group_text, int& sg_number, int& n_gen,
-                     op_table& gen, bool& error, bool gen_list,
+void get_generatorsk(kovrep::kovrep_state& ks, int unit, std::string_view group_text,
+                     int& sg_number, int& n_gen, op_table& gen, bool& error, bool gen_list,
                      std::optional<std::string_view> standard_symbol = std::nullopt);
 // G/T in composition-series order, and its coset table on the listing.
-void space_group(int unit, std::string_view group_text, series_list& series, int& n_gen,
-                 int& order, op_table& g, bool gen_list,
+void space_group(kovrep::kovrep_state& ks, int unit, std::string_view group_text,
+                 series_list& series, int& n_gen, int& order, op_table& g, bool gen_list,
                  std::optional<std::string_view> standard_symbol = std::nullopt);
 // The little co-group G_k, its generators and series.
 void little_group(int unit, std::string_view lattice_symbol, std::string_view zone_label,
@@ -145,8 +150,9 @@ void little_group(int unit, std::string_view lattice_symbol, std::string_view zo
 // ------------------------------------------------------- the construction
 // Builds the space group, G_k and its allowable irreducible representations,
 // lists them on the unit and fills the output data.
-void karep(int unit, const rvec3& k, std::string_view zone_label, std::string_view group_text,
-           bool gen_list, std::optional<std::string_view> standard_symbol = std::nullopt);
+void karep(kovrep::kovrep_state& ks, int unit, const rvec3& k, std::string_view zone_label,
+           std::string_view group_text, bool gen_list,
+           std::optional<std::string_view> standard_symbol = std::nullopt);
 
 // Work data of one karep call: two buffers of representations.
 struct zak_buffers {

@@ -7,6 +7,7 @@
 #include "fortio.h"
 #include "karep_proc.h"
 #include "karep_proc_detail.h"
+#include "kovrep_state.h"
 #include "symmetry_var.h"
 
 namespace karep_proc {
@@ -51,12 +52,12 @@ bool closed(const op_table& g, int order) {
 
 }  // namespace
 
-void get_generatorsk(int unit, std::string_view group_text, int& sg_number, int& n_gen,
-                     op_table& gen, bool& error, bool gen_list,
+void get_generatorsk(kovrep::kovrep_state& ks, int unit, std::string_view group_text,
+                     int& sg_number, int& n_gen, op_table& gen, bool& error, bool gen_list,
                      std::optional<std::string_view> standard_symbol) {
   error = false;
   cs::init_err_symm();
-  spg = cs::spacegroup_type();
+  ks.rep.spg = cs::spacegroup_type();
   if (gen_list) {
     const std::string text = fortio::trim(group_text);
     std::vector<std::string> pieces;
@@ -69,12 +70,12 @@ void get_generatorsk(int unit, std::string_view group_text, int& sg_number, int&
       if (semi == std::string::npos) break;
       start = semi + 1;
     }
-    cs::set_spacegroup(text, spg, std::span<const std::string>(pieces),
+    cs::set_spacegroup(text, ks.rep.spg, std::span<const std::string>(pieces),
                        static_cast<int>(pieces.size()), "gen");
   } else if (standard_symbol) {
-    cs::set_spacegroup(*standard_symbol, spg, std::nullopt, std::nullopt, "ITC");
+    cs::set_spacegroup(*standard_symbol, ks.rep.spg, std::nullopt, std::nullopt, "ITC");
   } else {
-    cs::set_spacegroup(group_text, spg, std::nullopt, std::nullopt, std::nullopt, true);
+    cs::set_spacegroup(group_text, ks.rep.spg, std::nullopt, std::nullopt, std::nullopt, true);
   }
   if (cs::err_symm) {
     error = true;
@@ -82,30 +83,32 @@ void get_generatorsk(int unit, std::string_view group_text, int& sg_number, int&
     const std::string which =
         " => Generators of the Space group: " + fortio::trim(group_text) + " not determined!";
     detail::listing_unit = unit;
-    detail::fail({library, which,
-                  " => Please give the generators on a GEN line of the input file " +
-                      (symmetry_var::input_file.empty() ? std::string("(XX.opr or XX.smb)") : symmetry_var::input_file)});
+    detail::fail(
+        {library, which,
+         " => Please give the generators on a GEN line of the input file " +
+             (ks.sym.input_file.empty() ? std::string("(XX.opr or XX.smb)") : ks.sym.input_file)});
   }
-  sg_number = spg.number;
-  cs::write_spacegroup(spg, unit, true);
+  sg_number = ks.rep.spg.number;
+  cs::write_spacegroup(ks.rep.spg, unit, true);
 
-  const int nlib = spg.num_generators;
+  const int nlib = ks.rep.spg.num_generators;
   n_gen = nlib;
-  const bool inversion = spg.centre_kind == 2 || spg.centre_kind == 0;
+  const bool inversion = ks.rep.spg.centre_kind == 2 || ks.rep.spg.centre_kind == 0;
   if (n_gen + (inversion ? 1 : 0) >= max_series)
     detail::fail({" => Too many generators of the space group: the limit is " +
                       std::to_string(max_series - 1),
                   " => The program has finished with errors!"});
   for (int i = 1; i <= n_gen; ++i) {
-    const auto& op = spg.operators[static_cast<std::size_t>(i)];
+    const auto& op = ks.rep.spg.operators[static_cast<std::size_t>(i)];
     gen[i] = seitz::from(op.rot, to_24ths(op.tr));
   }
-  const int inv_op = spg.num_reduced_ops;  // 0-based index of operator nred + 1
+  const int inv_op = ks.rep.spg.num_reduced_ops;  // 0-based index of operator nred + 1
   if (inversion) {
     imat3 minus{};
     for (int i = 0; i < 3; ++i) minus[i][i] = -1;
     std::array<int, 3> t{0, 0, 0};
-    if (spg.centre_kind == 0) t = to_24ths(spg.operators[static_cast<std::size_t>(inv_op)].tr);
+    if (ks.rep.spg.centre_kind == 0)
+      t = to_24ths(ks.rep.spg.operators[static_cast<std::size_t>(inv_op)].tr);
     ++n_gen;
     gen[n_gen] = seitz::from(minus, t);
   }
@@ -114,23 +117,23 @@ void get_generatorsk(int unit, std::string_view group_text, int& sg_number, int&
   fortio::write(unit, "(a)", "");
   for (int i = 1; i <= nlib; ++i)
     fortio::write(unit, "(a,i1,a,a)", " GEN(", i, "): ",
-                  fortio::fixlen(spg.operator_texts[static_cast<std::size_t>(i)], 40));
+                  fortio::fixlen(ks.rep.spg.operator_texts[static_cast<std::size_t>(i)], 40));
   if (inversion)
     fortio::write(unit, "(a,i1,a,a)", " GEN(", n_gen, "): ",
-                  fortio::fixlen(spg.operator_texts[static_cast<std::size_t>(inv_op)], 40));
+                  fortio::fixlen(ks.rep.spg.operator_texts[static_cast<std::size_t>(inv_op)], 40));
 }
 
-void space_group(int unit, std::string_view group_text, series_list& series, int& n_gen,
-                 int& order, op_table& g, bool gen_list,
+void space_group(kovrep::kovrep_state& ks, int unit, std::string_view group_text,
+                 series_list& series, int& n_gen, int& order, op_table& g, bool gen_list,
                  std::optional<std::string_view> standard_symbol) {
   int sg_number = 0;
   bool error = false;
   op_table gen{};
-  get_generatorsk(unit, group_text, sg_number, n_gen, gen, error, gen_list, standard_symbol);
+  get_generatorsk(ks, unit, group_text, sg_number, n_gen, gen, error, gen_list, standard_symbol);
   for (int i = 1; i <= n_gen; ++i) g[49 - i] = gen[i];
   order = 0;
   symgen(series, n_gen, order, g);
-  const int expected = spg.num_reduced_ops * (spg.centre_kind == 1 ? 1 : 2);
+  const int expected = ks.rep.spg.num_reduced_ops * (ks.rep.spg.centre_kind == 1 ? 1 : 2);
   if (order != expected || order > max_group || !closed(g, order))
     detail::fail({" => The generators of the space group do not close to its " +
                       std::to_string(expected) + " coset representatives",

@@ -12,19 +12,10 @@
 #include "fortio.h"
 #include "karep_proc.h"
 #include "karep_proc_detail.h"
+#include "kovrep_state.h"
 #include "kovrep_stop.h"
 
 namespace karep_proc {
-
-std::array<int, symmetry_var::max_irreps> irrep_dim{};
-std::array<float, symmetry_var::max_elements> phase_k{};
-std::array<std::array<irrep_matrix, symmetry_var::max_elements>, symmetry_var::max_irreps>
-    irrep_mod{};
-std::array<std::array<irrep_matrix, symmetry_var::max_elements>, symmetry_var::max_irreps>
-    irrep_phase{};
-std::array<imat3, symmetry_var::max_elements> gk_rot{};
-std::array<rvec3, symmetry_var::max_elements> gk_trans{};
-crystallographic_symmetry::spacegroup_type spg;
 
 namespace detail {
 
@@ -40,19 +31,6 @@ void fail(std::initializer_list<std::string_view> lines) {
 }
 
 }  // namespace detail
-
-void reset() {
-  irrep_dim.fill(0);
-  phase_k.fill(0.0f);
-  for (auto& r : irrep_mod)
-    for (auto& m : r) m = irrep_matrix{};
-  for (auto& r : irrep_phase)
-    for (auto& m : r) m = irrep_matrix{};
-  gk_rot.fill(imat3{});
-  gk_trans.fill(rvec3{});
-  spg = crystallographic_symmetry::spacegroup_type();
-  detail::listing_unit = 2;
-}
 
 namespace {
 
@@ -285,8 +263,9 @@ void zak(const rvec3& k, const series_list& series, int n_gen, int order_gk, int
   }
 }
 
-void karep(int unit, const rvec3& k, std::string_view zone_label, std::string_view group_text,
-           bool gen_list, std::optional<std::string_view> standard_symbol) {
+void karep(kovrep::kovrep_state& ks, int unit, const rvec3& k, std::string_view zone_label,
+           std::string_view group_text, bool gen_list,
+           std::optional<std::string_view> standard_symbol) {
   detail::listing_unit = unit;
   auto w = std::make_unique<zak_buffers>();
   w->rep1[0][0][0][0][0] = 1.0f;
@@ -298,9 +277,9 @@ void karep(int unit, const rvec3& k, std::string_view zone_label, std::string_vi
   series_list series_g{};
   int ngen_g = 0, order_g = 0;
   op_table g{};
-  space_group(unit, group_text, series_g, ngen_g, order_g, g, gen_list, standard_symbol);
+  space_group(ks, unit, group_text, series_g, ngen_g, order_g, g, gen_list, standard_symbol);
 
-  std::string lattice = fortio::fixlen(spg.lattice_symbol, 2);
+  std::string lattice = fortio::fixlen(ks.rep.spg.lattice_symbol, 2);
   fortio::write(unit, "(a)", "");
   fortio::write(unit, "(a,a)", " => The lattice symbol is ", lattice);
   for (char& c : lattice) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -331,22 +310,23 @@ void karep(int unit, const rvec3& k, std::string_view zone_label, std::string_vi
   }
 
   using namespace symmetry_var;
-  nirr = w->count[current];
-  ngk = order;
-  for (int j = 0; j < nirr; ++j) irrep_dim[j] = w->drep[current][j];
+  ks.sym.nirr = w->count[current];
+  ks.sym.ngk = order;
+  for (int j = 0; j < ks.sym.nirr; ++j) ks.rep.irrep_dim[j] = w->drep[current][j];
   for (int e = 1; e <= order; ++e) {
-    phase_k[e - 1] = expon(k, gk, e, gk, 1) / 24.0f;
-    gk_rot[e - 1] = gk[e].rot();
-    gk_trans[e - 1] = gk[e].trans();
-    gk_name[e - 1] = fortio::write_str("(a,i2,a)", "SYMM_K(", e, ")");
+    ks.rep.phase_k[e - 1] = expon(k, gk, e, gk, 1) / 24.0f;
+    ks.rep.gk_rot[e - 1] = gk[e].rot();
+    ks.rep.gk_trans[e - 1] = gk[e].trans();
+    ks.sym.gk_name[e - 1] = fortio::write_str("(a,i2,a)", "SYMM_K(", e, ")");
   }
-  for (int j = 0; j < nirr; ++j)
+  for (int j = 0; j < ks.sym.nirr; ++j)
     for (int e = 0; e < order; ++e) {
-      char_mod[j][e] = w->ch1[current][j][e];
-      char_phase[j][e] = w->ch2[current][j][e] / 24.0f;
-      irrep_mod[j][e] = w->rep1[current][j][e];
+      ks.sym.char_mod[j][e] = w->ch1[current][j][e];
+      ks.sym.char_phase[j][e] = w->ch2[current][j][e] / 24.0f;
+      ks.rep.irrep_mod[j][e] = w->rep1[current][j][e];
       for (int r = 0; r < max_dim; ++r)
-        for (int c = 0; c < max_dim; ++c) irrep_phase[j][e][r][c] = w->rep2[current][j][e][r][c] / 24.0f;
+        for (int c = 0; c < max_dim; ++c)
+          ks.rep.irrep_phase[j][e][r][c] = w->rep2[current][j][e][r][c] / 24.0f;
     }
 }
 

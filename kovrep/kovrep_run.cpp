@@ -1,12 +1,14 @@
 #include "kovrep_run.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "TSLB_string_util.h"
 #include "fortio.h"
 #include "karep_proc.h"
 #include "kovrep_banner.h"
 #include "kovrep_lines.h"
+#include "kovrep_state.h"
 #include "kovrep_stop.h"
 #include "mod_kovrep.h"
 #include "symmetry_var.h"
@@ -40,7 +42,7 @@ bool find_input(std::string& code, std::string& input) {
   return fortio::file_exists(input);
 }
 
-int run_job(std::span<const std::string> args) {
+int run_job(kovrep::kovrep_state& ks, std::span<const std::string> args) {
   std::string code;
   if (!args.empty()) code = fortio::fixlen(args[0], 132);
   out("");
@@ -70,7 +72,7 @@ int run_job(std::span<const std::string> args) {
     out(" => Error opening the input file of code: " + code);
     return 1;
   }
-  symmetry_var::input_file = input;
+  ks.sym.input_file = input;
   int nlines = 0;
   string_utilities::number_lines(input, nlines);
   const std::string listing = code + ".bsr";
@@ -88,17 +90,17 @@ int run_job(std::span<const std::string> args) {
                "   The group of lines starting with the symbol of space groups and ",
                "   finishing with the last keyword BASI, may be pasted into the PCR file", "  "});
 
-  mod_kovrep::read_sym(nlines);
+  mod_kovrep::read_sym(ks, nlines);
 
-  if (!symmetry_var::kvec_given) {
+  if (!ks.sym.kvec_given) {
     both(" => Calculation of IRreps omitted ... no KVEC keyword given! ");
     return 1;
   }
-  if (symmetry_var::atoms_given) {
-    for (int site = 1; site <= mod_kovrep::nsites; ++site) {
-      mod_kovrep::trans(site);
-      mod_kovrep::decomp();
-      mod_kovrep::projection_operators(site);
+  if (ks.sym.atoms_given) {
+    for (int site = 1; site <= ks.kov.nsites; ++site) {
+      mod_kovrep::trans(ks, site);
+      mod_kovrep::decomp(ks);
+      mod_kovrep::projection_operators(ks, site);
     }
   } else {
     both(" => Calculation of basis functions omitted ... no ATOM keywords given! ");
@@ -109,17 +111,15 @@ int run_job(std::span<const std::string> args) {
 
 }  // namespace
 
-void new_run() {
-  symmetry_var::reset();
-  karep_proc::reset();
-  mod_kovrep::reset();
+int run(std::span<const std::string> args) {
+  const auto ks = std::make_unique<kovrep_state>();
+  return run(*ks, args);
 }
 
-int run(std::span<const std::string> args) {
-  new_run();
+int run(kovrep_state& ks, std::span<const std::string> args) {
   int status = 0;
   try {
-    status = run_job(args);
+    status = run_job(ks, args);
   } catch (const program_stop& s) {
     status = s.status;
   }

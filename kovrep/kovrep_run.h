@@ -6,6 +6,8 @@
 #include <span>
 #include <string>
 
+#include "kovrep_state.h"
+
 namespace kovrep {
 
 // One run with the command-line arguments (only the first is used; without
@@ -13,10 +15,8 @@ namespace kovrep {
 // for a normal end, 1 when the run stopped on an error or found nothing to
 // compute.
 int run(std::span<const std::string> args);
-
-// Every module of the program (reader flags, little group and
-// representations, sites) back to the state of a fresh run: run calls it
-// first, and so may anyone who drives the steps one by one.
-void new_run();
+// The same run on the caller's state, which should be fresh (a
+// default-constructed kovrep_state); the caller may read it afterwards.
+int run(kovrep_state& ks, std::span<const std::string> args);
 
 }  // namespace kovrep

@@ -19,6 +19,7 @@
 #include "karep_proc.h"
 #include "kovrep_lines.h"
 #include "kovrep_span.h"
+#include "kovrep_state.h"
 #include "mod_kovrep.h"
 
 namespace mod_kovrep {
@@ -74,21 +75,23 @@ struct basis_set {
 
 // Candidates P_ij e_alpha on atom 1, in the order i, j, alpha; the first
 // independent ones form the basis.
-void build(int nu, basis_set& bs) {
-  const int d = kp::irrep_dim[nu];
+void build(const kovrep::kovrep_state& ks, int nu, basis_set& bs) {
+  const int d = ks.rep.irrep_dim[nu];
   const std::size_t size = static_cast<std::size_t>(3 * bs.n);
   kovrep::span_builder span;
   for (int i = 0; i < d; ++i)
     for (int j = 0; j < d; ++j)
       for (int alpha = 0; alpha < 3; ++alpha) {
         std::vector<cplx> psi(size);
-        for (int g = 0; g < ngk; ++g) {
-          const double m = kp::irrep_mod[nu][g][i][j];
+        for (int g = 0; g < ks.sym.ngk; ++g) {
+          const double m = ks.rep.irrep_mod[nu][g][i][j];
           if (m == 0.0) continue;
-          const double theta = -2.0 * std::numbers::pi * (kp::irrep_phase[nu][g][i][j] + site_phase[g][0]);
+          const double theta =
+              -2.0 * std::numbers::pi * (ks.rep.irrep_phase[nu][g][i][j] + ks.kov.site_phase[g][0]);
           const cplx w = std::polar(m, theta);
-          const std::size_t p = static_cast<std::size_t>(site_image[g][0] - 1);
-          for (int c = 0; c < 3; ++c) psi[3 * p + static_cast<std::size_t>(c)] += w * double(vector_rep[g][c][alpha]);
+          const std::size_t p = static_cast<std::size_t>(ks.kov.site_image[g][0] - 1);
+          for (int c = 0; c < 3; ++c)
+            psi[3 * p + static_cast<std::size_t>(c)] += w * double(ks.kov.vector_rep[g][c][alpha]);
         }
         double s1 = 0.0, s2 = 0.0;
         for (const auto& z : psi) {
@@ -130,14 +133,14 @@ std::string block_line(const basis_set& bs, int a, bool imag) {
 
 // ------------------------------------------------------------------ output
 
-void write_component_table(const basis_set& bs, int site) {
+void write_component_table(const kovrep::kovrep_state& ks, const basis_set& bs, int site) {
   const int i = site - 1;
   for (int first = 0; first < bs.n; first += 4) {
     const int last = std::min(bs.n, first + 4);
     std::string symm = " SYMM  ", atoms = " Atoms:    ";
     for (int a = first; a < last; ++a) {
-      symm += fortio::trim(site_op_symbol[i][a]) + "   ";
-      atoms += "  " + fortio::fixlen(site_label[i][a], 8) + std::string(8, ' ');
+      symm += fortio::trim(ks.kov.site_op_symbol[i][a]) + "   ";
+      atoms += "  " + fortio::fixlen(ks.kov.site_label[i][a], 8) + std::string(8, ' ');
     }
     list(symm);
     list(atoms);
@@ -181,25 +184,25 @@ void write_constants(const basis_set& bs) {
 // The space-group line of the block: the lattice of the group as built,
 // with -1, so that the refinement program takes its centring from it and
 // generates reflections of every class.
-std::string group_line() {
-  const std::string symbol = fortio::fixlen(kp::spg.lattice_letter, 1) + " -1";
+std::string group_line(const kovrep::kovrep_state& ks) {
+  const std::string symbol = fortio::fixlen(ks.rep.spg.lattice_letter, 1) + " -1";
   return fortio::fixlen(symbol, 20) + "     <--Space group symbol for hkl generation";
 }
 
-void write_representation(int site, int nu, basis_set& bs) {
+void write_representation(const kovrep::kovrep_state& ks, int site, int nu, basis_set& bs) {
   const int i = site - 1;
   const int n = bs.n;
-  const int d = kp::irrep_dim[nu];
+  const int d = ks.rep.irrep_dim[nu];
   const int n_bas = static_cast<int>(bs.vec.size());
-  const std::string head = fortio::write_str("(a,i2,a,i2,a,i2,a)", " => Basis functions of Representation IRrep(",
-                                             nu + 1, ") of dimension ", d, " contained", n_nu[nu],
-                                             " times in GAMMA");
+  const std::string head = fortio::write_str(
+      "(a,i2,a,i2,a,i2,a)", " => Basis functions of Representation IRrep(", nu + 1,
+      ") of dimension ", d, " contained", ks.kov.n_nu[nu], " times in GAMMA");
   kovrep::write_lines(listing_unit, {"", rule_plus, head, rule_plus, ""});
   if (nu == 0) {
     fortio::write(block_unit, "(a,i2)", "                 X       Y       Z           for site: ", site);
     for (int a = 0; a < n; ++a)
-      fortio::write(block_unit, "(a,a8,a,3f8.4,a,a60)", " -> ", site_label[i][a], ": ", site_xyz[i][a], "  : ",
-                    site_op_text[i][a]);
+      fortio::write(block_unit, "(a,a8,a,3f8.4,a,a60)", " -> ", ks.kov.site_label[i][a], ": ",
+                    ks.kov.site_xyz[i][a], "  : ", ks.kov.site_op_text[i][a]);
   }
   block("");
   block(head);
@@ -214,7 +217,7 @@ void write_representation(int site, int nu, basis_set& bs) {
   }
   fortio::write(block_unit, "(a,i2)", "    Number of basis functions: ", n_bas);
 
-  const int expected = d * n_nu[nu];
+  const int expected = d * ks.kov.n_nu[nu];
   if (n_bas > expected) {
     const std::string w = " => Warning! more basis functions than allowed! Look for linear dependencies ...";
     out(w);
@@ -227,7 +230,7 @@ void write_representation(int site, int nu, basis_set& bs) {
     block(" => Warning! less basis functions than allowed! ");
   }
 
-  write_component_table(bs, site);
+  write_component_table(ks, bs, site);
   kovrep::write_lines(listing_unit,
                       {"", " ----- LINEAR COMBINATIONS of Basis Functions: coefficients u,v,w,p,q ....",
                        "       General expressions of the Fourier coefficients Sk(i) i=1,2,...nat "});
@@ -239,8 +242,8 @@ void write_representation(int site, int nu, basis_set& bs) {
     out(w);
     block(w);
   }
-  kovrep::write_lines(block_unit, {"", " ----- Block-of-lines for PCR start just below this line", group_line(),
-                                   "! Nsym   Cen  Laue Ireps N_Bas "});
+  kovrep::write_lines(block_unit, {"", " ----- Block-of-lines for PCR start just below this line",
+                                   group_line(ks), "! Nsym   Cen  Laue Ireps N_Bas "});
   fortio::write(block_unit, "(5i6)", std::array<int, 5>{n, 1, 1, -1, n_bas});
   block("! Real(0)-Imaginary(1) indicator for Ci");
   // Twelve to a line, as the refinement program reads them (one line).
@@ -249,10 +252,10 @@ void write_representation(int site, int nu, basis_set& bs) {
     fortio::write(block_unit, "(12i3)", std::vector<int>(static_cast<std::size_t>(std::min(12, n_bas - b0)), 0));
 
   for (int a = 0; a < n; ++a) {
-    block("SYMM " + fortio::fixlen(site_op_symbol[i][a], 60));
+    block("SYMM " + fortio::fixlen(ks.kov.site_op_symbol[i][a], 60));
     list("");
-    fortio::write(listing_unit, "(a,a60,a,a8,3f8.4)", "       SYMM ", site_op_symbol[i][a], "   Atom: ",
-                  site_label[i][a], site_xyz[i][a]);
+    fortio::write(listing_unit, "(a,a60,a,a8,3f8.4)", "       SYMM ", ks.kov.site_op_symbol[i][a],
+                  "   Atom: ", ks.kov.site_label[i][a], ks.kov.site_xyz[i][a]);
     block(block_line(bs, a, false));
     block(block_line(bs, a, true));
     const std::string x = sk_expression(a + 1, bs.vec, bs.constants);
@@ -309,7 +312,7 @@ void scale_basis(basis_vectors& basis, std::vector<double>& constants) {
   }
 }
 
-void projection_operators(int site) {
+void projection_operators(const kovrep::kovrep_state& ks, int site) {
   const int i = site - 1;
   list("");
   list(rule_minus);
@@ -319,18 +322,18 @@ void projection_operators(int site) {
   list("                (Only non-null functions are written) ");
   list("");
   math_gen::set_epsg(analysis_tolerance);
-  for (int nu = 0; nu < nirr; ++nu) {
-    if (n_nu[nu] == 0) continue;
+  for (int nu = 0; nu < ks.sym.nirr; ++nu) {
+    if (ks.kov.n_nu[nu] == 0) continue;
     basis_set bs;
-    bs.n = natoms[i];
-    build(nu, bs);
+    bs.n = ks.kov.natoms[i];
+    build(ks, nu, bs);
     if (bs.refused.empty()) {
       scale_basis(bs.vec, bs.constants);
       if (static_cast<int>(bs.constants.size()) > max_constants)
         bs.refused = "more than " + std::to_string(max_constants) + " real constants are needed: the limit is " +
                      std::to_string(max_constants) + " (names r0 ... t9)";
     }
-    write_representation(site, nu, bs);
+    write_representation(ks, site, nu, bs);
   }
   list(rule_minus);
 }

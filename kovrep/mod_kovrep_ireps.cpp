@@ -15,6 +15,7 @@
 #include "karep_proc.h"
 #include "karep_proc_detail.h"
 #include "kovrep_lines.h"
+#include "kovrep_state.h"
 #include "mod_kovrep.h"
 
 namespace mod_kovrep {
@@ -137,7 +138,7 @@ std::string exact_form(float phi, const rvec3& k) {
 }
 
 // The matrices in symbolic form and the list of the constants they use.
-void write_symbolic(const std::vector<phase_constant>& constants) {
+void write_symbolic(const kovrep::kovrep_state& ks, const std::vector<phase_constant>& constants) {
   const int lun = listing_unit;
   const std::string_view rule =
       "    =============================================================================";
@@ -151,7 +152,7 @@ void write_symbolic(const std::vector<phase_constant>& constants) {
   const std::array<std::string_view, 11> fraction_letters = {"p", "q", "r", "s", "t", "u",
                                                              "v", "w", "x", "y", "z"};
   fortio::write(lun, "(6x,11(a3,2x))", fraction_letters);
-  const std::string hyphens(static_cast<std::size_t>(14 * (ngk + 1)), '-');
+  const std::string hyphens(static_cast<std::size_t>(14 * (ks.sym.ngk + 1)), '-');
   kovrep::write_lines(
       lun,
       {"   ",
@@ -160,22 +161,22 @@ void write_symbolic(const std::vector<phase_constant>& constants) {
        "   the table below. The complete international symbols can be found in the previous list.",
        hyphens, "  Ireps               Symmetry operators ->"});
   std::string l1 = "    v     ", l2 = "    v     ", l3 = "    v     ";
-  for (int g = 0; g < ngk; ++g) {
-    l1 += fortio::fixlen(gk_int_symbol[g], 14);
-    l2 += fortio::fixlen(gk_seitz[g], 14);
+  for (int g = 0; g < ks.sym.ngk; ++g) {
+    l1 += fortio::fixlen(ks.kov.gk_int_symbol[g], 14);
+    l2 += fortio::fixlen(ks.kov.gk_seitz[g], 14);
     l3 += fortio::write_str("(a,i2,a)", "   Symm(", g + 1, ")   ");
   }
   kovrep::write_lines(lun, {l1, l2, l3, hyphens});
-  for (int nu = 0; nu < nirr; ++nu) {
+  for (int nu = 0; nu < ks.sym.nirr; ++nu) {
     kovrep::write_lines(lun, {"", ""});
-    const int d = kp::irrep_dim[nu];
+    const int d = ks.rep.irrep_dim[nu];
     const int s = 11 / d + 1, w = (11 / d) / 2 + 1;
     for (int r = 0; r < d; ++r) {
       std::string text(800, ' ');
       std::size_t pos = 0;
-      for (int g = 0; g < ngk; ++g) {
+      for (int g = 0; g < ks.sym.ngk; ++g) {
         for (int c = 0; c < d; ++c) {
-          const float m = kp::irrep_mod[nu][g][r][c], phi = kp::irrep_phase[nu][g][r][c];
+          const float m = ks.rep.irrep_mod[nu][g][r][c], phi = ks.rep.irrep_phase[nu][g][r][c];
           float a = 0.0f, b = 0.0f;
           parts(m, phi, a, b);
           std::string entry;
@@ -202,10 +203,10 @@ void write_symbolic(const std::vector<phase_constant>& constants) {
   kovrep::write_lines(lun, {" ", " ", " --------------------------------------------------------------",
                             " List of constants and phase factors defined in the above table",
                             " --------------------------------------------------------------", " "});
-  fortio::write(lun, "(a,f8.5,a,f8.5,a,f8.5,a)", " The propagation vector is k=(", kvec[0], ",", kvec[1],
-                ",", kvec[2], ")");
+  fortio::write(lun, "(a,f8.5,a,f8.5,a,f8.5,a)", " The propagation vector is k=(", ks.kov.kvec[0],
+                ",", ks.kov.kvec[1], ",", ks.kov.kvec[2], ")");
   for (const auto& c : constants) {
-    const std::string form = exact_form(c.phase, kvec);
+    const std::string form = exact_form(c.phase, ks.kov.kvec);
     const float re = std::cos(two_pi() * c.phase), im = std::sin(two_pi() * c.phase);
     if (form.empty())
       fortio::write(lun, "(a,a,a,f8.5,a,f8.5,a,f8.5,a)", "  Phase factor: ", c.name, " = exp{2.pi.i.",
@@ -215,29 +216,29 @@ void write_symbolic(const std::vector<phase_constant>& constants) {
                     " = exp{2.pi.i.", c.phase, "} = (", re, ",", im,
                     ")     Exponent(fraction 2pi) = ", form);
   }
-
 }
 
 }  // namespace
 
-void write_ireps() {
+void write_ireps(kovrep::kovrep_state& ks) {
   const int lun = listing_unit;
   kovrep::write_lines(lun, {"", " ---------------------------------------------------------- "});
-  fortio::write(lun, "(a,i3)", " => Number of elements of G_k: ", ngk);
-  fortio::write(lun, "(a,i3)", " => Number of irreducible representations of G_k: ", nirr);
-  fortio::write(lun, "(a,24i2)", " => Dimensions: ",
-                std::span<const int>(kp::irrep_dim.data(), static_cast<std::size_t>(nirr)));
+  fortio::write(lun, "(a,i3)", " => Number of elements of G_k: ", ks.sym.ngk);
+  fortio::write(lun, "(a,i3)", " => Number of irreducible representations of G_k: ", ks.sym.nirr);
+  fortio::write(
+      lun, "(a,24i2)", " => Dimensions: ",
+      std::span<const int>(ks.rep.irrep_dim.data(), static_cast<std::size_t>(ks.sym.nirr)));
   kovrep::write_lines(
       lun, {"", " => Symmetry elements of G_k and ireps:",
             "    Symmetry elements reduced to the standard form (positive translations < 1) ",
             "    The matrices of IRreps have been multiplied by the appropriate phase factor", ""});
 
-  crystallographic_symmetry::hexa_reference = kp::spg.hexagonal;
+  crystallographic_symmetry::hexa_reference = ks.rep.spg.hexagonal;
   std::vector<phase_constant> constants;
   bool too_many = false;  // more phases than names: no symbolic table
-  for (int g = 0; g < ngk; ++g) {
+  for (int g = 0; g < ks.sym.ngk; ++g) {
     // Standard form: the translation into [0, 1) by the lattice vector L_g.
-    rvec3& t = kp::gk_trans[g];
+    rvec3& t = ks.rep.gk_trans[g];
     std::array<int, 3> lat{};
     for (int c = 0; c < 3; ++c) {
       int whole = static_cast<int>(std::floor(t[c]));
@@ -248,29 +249,30 @@ void write_ireps() {
       }
       lat[c] = -whole;
     }
-    kp::phase_k[g] = kvec[0] * lat[0] + kvec[1] * lat[1] + kvec[2] * lat[2];
-    gk_symbol[g] = std::string(30, ' ');
-    crystallographic_symmetry::get_symsymbi(kp::gk_rot[g], t, gk_symbol[g]);
+    ks.rep.phase_k[g] = ks.kov.kvec[0] * lat[0] + ks.kov.kvec[1] * lat[1] + ks.kov.kvec[2] * lat[2];
+    ks.kov.gk_symbol[g] = std::string(30, ' ');
+    crystallographic_symmetry::get_symsymbi(ks.rep.gk_rot[g], t, ks.kov.gk_symbol[g]);
     std::string kov(30, ' ');
-    crystallographic_symmetry::get_symkov(kp::gk_rot[g], kov);
-    gk_seitz[g] = std::string(15, ' ');
-    gk_int_symbol[g] = std::string(40, ' ');
-    seitz_symb(gk_symbol[g], gk_seitz[g], kov, gk_int_symbol[g]);
-    fortio::write(lun, "(a,a10,a,a25,a,a30,a,a)", " -> ", gk_name[g], ":  ",
-                  fortio::fixlen(gk_symbol[g], 25), ": ", kov, "  Int. symbol: ",
-                  fortio::trim(gk_int_symbol[g]));
-    fortio::write(lun, "(a,f8.4)", "    Phase factor for correcting input data:", kp::phase_k[g]);
-    for (int nu = 0; nu < nirr; ++nu) {
+    crystallographic_symmetry::get_symkov(ks.rep.gk_rot[g], kov);
+    ks.kov.gk_seitz[g] = std::string(15, ' ');
+    ks.kov.gk_int_symbol[g] = std::string(40, ' ');
+    seitz_symb(ks.kov.gk_symbol[g], ks.kov.gk_seitz[g], kov, ks.kov.gk_int_symbol[g]);
+    fortio::write(lun, "(a,a10,a,a25,a,a30,a,a)", " -> ", ks.sym.gk_name[g], ":  ",
+                  fortio::fixlen(ks.kov.gk_symbol[g], 25), ": ", kov,
+                  "  Int. symbol: ", fortio::trim(ks.kov.gk_int_symbol[g]));
+    fortio::write(lun, "(a,f8.4)",
+                  "    Phase factor for correcting input data:", ks.rep.phase_k[g]);
+    for (int nu = 0; nu < ks.sym.nirr; ++nu) {
       fortio::write(lun, "(a,i2,a)", "    Matrix of IRrep(", nu + 1, "):");
-      const int d = kp::irrep_dim[nu];
-      auto& mod = kp::irrep_mod[nu][g];
-      auto& pha = kp::irrep_phase[nu][g];
+      const int d = ks.rep.irrep_dim[nu];
+      auto& mod = ks.rep.irrep_mod[nu][g];
+      auto& pha = ks.rep.irrep_phase[nu][g];
       for (int r = 0; r < d; ++r) {
         std::string row(20, ' ');
         for (int c = 0; c < d; ++c) {
           // In double precision: at 10 a float keeps only six decimals.
           pha[r][c] = static_cast<float>(
-              std::fmod(static_cast<double>(pha[r][c]) + kp::phase_k[g] + 10.0, 1.0));
+              std::fmod(static_cast<double>(pha[r][c]) + ks.rep.phase_k[g] + 10.0, 1.0));
           if (pha[r][c] >= 1.0f) pha[r][c] = 0.0f;
           float a = 0.0f, b = 0.0f;
           parts(mod[r][c], pha[r][c], a, b);
@@ -289,21 +291,21 @@ void write_ireps() {
                                           std::to_string(constant_letters.size()) +
                                           ", the irreps are given in numeric form only"});
   else
-    write_symbolic(constants);
+    write_symbolic(ks, constants);
 
   // For the analysis: determinants and the characters of the corrected matrices.
-  for (int g = 0; g < ngk; ++g) gk_det[g] = math_3d::determ_a_i(kp::gk_rot[g]);
-  for (int nu = 0; nu < nirr; ++nu)
-    for (int g = 0; g < ngk; ++g) {
+  for (int g = 0; g < ks.sym.ngk; ++g) ks.kov.gk_det[g] = math_3d::determ_a_i(ks.rep.gk_rot[g]);
+  for (int nu = 0; nu < ks.sym.nirr; ++nu)
+    for (int g = 0; g < ks.sym.ngk; ++g) {
       float re = 0.0f, im = 0.0f;
-      for (int i = 0; i < kp::irrep_dim[nu]; ++i) {
+      for (int i = 0; i < ks.rep.irrep_dim[nu]; ++i) {
         float a = 0.0f, b = 0.0f;
-        parts(kp::irrep_mod[nu][g][i][i], kp::irrep_phase[nu][g][i][i], a, b);
+        parts(ks.rep.irrep_mod[nu][g][i][i], ks.rep.irrep_phase[nu][g][i][i], a, b);
         re += a;
         im += b;
       }
-      char_mod[nu][g] = re;
-      char_phase[nu][g] = im;
+      ks.sym.char_mod[nu][g] = re;
+      ks.sym.char_phase[nu][g] = im;
     }
 }
 

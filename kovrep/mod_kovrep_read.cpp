@@ -23,6 +23,7 @@
 #include "karep_proc.h"
 #include "kovrep_banner.h"
 #include "kovrep_lines.h"
+#include "kovrep_state.h"
 #include "kovrep_stop.h"
 #include "mod_kovrep.h"
 
@@ -40,15 +41,6 @@ constexpr std::array<float, 11> snap_fractions = {1.f / 2, 1.f / 3, 2.f / 3, 1.f
 // typing error, and would overflow the integer tests of the little group.
 constexpr float max_k_component = 1000.0f;
 
-// One ATOM or SUBL line, as read.
-struct site_request {
-  bool subl = false;
-  std::string label;             // 5 characters
-  rvec3 x{};                     // ATOM: the position
-  std::vector<rvec3> positions;  // SUBL: every position
-  bool cell = false;             // the cell option at the ATOM line
-};
-
 // One keyword line as read, or the messages of a line that cannot be read.
 struct keyword_entry {
   enum class kind { title, spgr, gen, kvec, kovre, site };
@@ -65,9 +57,6 @@ struct keyword_entry {
 struct read_fault {
   std::vector<std::string> lines;
 };
-
-std::vector<site_request> requests;
-std::vector<std::string> split_messages;  // 80 characters each
 
 void write(const std::string& text) { fortio::write(listing_unit, "(a)", text); }
 
@@ -114,22 +103,23 @@ float snap(float v) {
   return v;
 }
 
-int new_site() {
-  if (nsites >= max_sites)
+int new_site(kovrep::kovrep_state& ks) {
+  if (ks.kov.nsites >= max_sites)
     fatal({" => Too many sites: the limit is " + std::to_string(max_sites) + " sites"});
-  return ++nsites;
+  return ++ks.kov.nsites;
 }
 
-void set_up(const site_request& r) {
+void set_up(kovrep::kovrep_state& ks, const site_request& r) {
   if (!r.subl) {
     // The orbit of x under G, split into the orbits of G_k.
     std::vector<int> ops;
-    for (int i = 0; i < group_k.num_gk; ++i) ops.push_back(group_k.gk_ops[static_cast<std::size_t>(i)]);
+    for (int i = 0; i < ks.kov.group_k.num_gk; ++i)
+      ops.push_back(ks.kov.group_k.gk_ops[static_cast<std::size_t>(i)]);
     ops.push_back(0);
     int m = 0;
     std::vector<rvec3> orbit(crystallographic_symmetry::max_operators);
     std::vector<int> sub(crystallographic_symmetry::max_operators, 0);
-    crystallographic_symmetry::get_suborbits(r.x, karep_proc::spg, ops, m, orbit, sub);
+    crystallographic_symmetry::get_suborbits(r.x, ks.rep.spg, ops, m, orbit, sub);
     int s = 0;
     std::array<int, max_split + 1> first{};
     for (int j = 0; j < m; ++j) {
@@ -145,38 +135,39 @@ void set_up(const site_request& r) {
     if (s < 1) s = 1;
     std::string label = r.label;
     if (s > 1) {
-      split_messages.push_back(fortio::fixlen(
-          "   -> The atom site: " + fortio::fixlen(r.label, 5) + " is split in " +
-              fortio::write_str("(i2)", s) + " orbits",
-          80));
+      ks.kov.split_messages.push_back(
+          fortio::fixlen("   -> The atom site: " + fortio::fixlen(r.label, 5) + " is split in " +
+                             fortio::write_str("(i2)", s) + " orbits",
+                         80));
       label = fortio::fixlen(fortio::trim(label) + "1", 5);
     }
-    genatoms(r.cell, label, r.x, new_site());
+    genatoms(ks, r.cell, label, r.x, new_site(ks));
     for (int j = 2; j <= s; ++j) {
       std::string lab = fortio::trim(label);
       lab.back() = static_cast<char>('0' + j);
-      genatoms(r.cell, lab, orbit[static_cast<std::size_t>(first[static_cast<std::size_t>(j)])],
-               new_site());
+      genatoms(ks, r.cell, lab, orbit[static_cast<std::size_t>(first[static_cast<std::size_t>(j)])],
+               new_site(ks));
     }
   } else {
-    const int site = new_site();
+    const int site = new_site(ks);
     const int i = site - 1;
     const int n = static_cast<int>(r.positions.size());
     for (int j = 0; j < n; ++j) {
-      site_xyz[i][j] = r.positions[static_cast<std::size_t>(j)];
-      site_label[i][j] = fortio::fixlen(fortio::trim(r.label) + "_" + std::to_string(j + 1), 8);
+      ks.kov.site_xyz[i][j] = r.positions[static_cast<std::size_t>(j)];
+      ks.kov.site_label[i][j] =
+          fortio::fixlen(fortio::trim(r.label) + "_" + std::to_string(j + 1), 8);
     }
-    natoms[i] = n;
-    determ_symmops(site);
+    ks.kov.natoms[i] = n;
+    determ_symmops(ks, site);
   }
-  atoms_given = true;
+  ks.sym.atoms_given = true;
 }
 
-void set_up_sites() {
-  nsites = 0;
-  split_messages.clear();
-  atoms_given = false;
-  for (const auto& r : requests) set_up(r);
+void set_up_sites(kovrep::kovrep_state& ks) {
+  ks.kov.nsites = 0;
+  ks.kov.split_messages.clear();
+  ks.sym.atoms_given = false;
+  for (const auto& r : ks.kov.site_requests) set_up(ks, r);
 }
 
 keyword_entry read_kvec(const std::string& line) {
@@ -197,36 +188,37 @@ keyword_entry read_kvec(const std::string& line) {
 
 // The little group of k of the space group given so far, its
 // representations and their listing, and the sites set up again against it.
-void group_of_k(const keyword_entry& e) {
-  kvec = e.k;
-  bz_label = fortio::fixlen(e.bz, 5);
-  fortio::write(listing_unit, "(a,3f8.4)", " => Propagation vector: ", kvec);
+void group_of_k(kovrep::kovrep_state& ks, const keyword_entry& e) {
+  ks.kov.kvec = e.k;
+  ks.kov.bz_label = fortio::fixlen(e.bz, 5);
+  fortio::write(listing_unit, "(a,3f8.4)", " => Propagation vector: ", ks.kov.kvec);
   fortio::write(listing_unit, "(a,a2)", " => BZ-point labelled as ", e.bz);
   write(" => The representations of Gk will be calculated ");
-  if (!gen_given && !spgr_given) {
+  if (!ks.sym.gen_given && !ks.sym.spgr_given) {
     write(" => No information on space group is given, please provide SPGR/GEN before KVEC !");
     fortio::write(fortio::unit_stdout, "(a)",
                   " => No information on space group is given, please provide SPGR/GEN before KVEC !");
     kovrep::stop_program(1);
   }
   const std::string label2 = fortio::fixlen(e.bz, 2);
-  if (!gen_given)
-    karep_proc::karep(listing_unit, kvec, label2, spgr_symbol, false);
-  else if (!spgr_given)
-    karep_proc::karep(listing_unit, kvec, label2, gen_text, true);
+  if (!ks.sym.gen_given)
+    karep_proc::karep(ks, listing_unit, ks.kov.kvec, label2, ks.kov.spgr_symbol, false);
+  else if (!ks.sym.spgr_given)
+    karep_proc::karep(ks, listing_unit, ks.kov.kvec, label2, ks.kov.gen_text, true);
   else
-    karep_proc::karep(listing_unit, kvec, label2, spgr_symbol, false, spgr_symbol);
-  for (auto& s : site_op_text) s.fill(std::string(60, ' '));
-  for (auto& s : site_op_symbol) s.fill(std::string(60, ' '));
-  write_ireps();
+    karep_proc::karep(ks, listing_unit, ks.kov.kvec, label2, ks.kov.spgr_symbol, false,
+                      ks.kov.spgr_symbol);
+  for (auto& s : ks.kov.site_op_text) s.fill(std::string(60, ' '));
+  for (auto& s : ks.kov.site_op_symbol) s.fill(std::string(60, ' '));
+  write_ireps(ks);
   kovrep::write_lines(listing_unit, {"", "", " => Alternative evaluation of the propagation vector group. ",
                                      "    The ordering of the symmetry operators may be different ",
                                      "    than the sequence numbering given above                 ",
                                      "    --------------------------------------------------------"});
-  propagation_vectors::k_star(kvec, karep_proc::spg, group_k);
-  propagation_vectors::write_group_k(group_k, listing_unit);
-  kvec_given = true;
-  set_up_sites();
+  propagation_vectors::k_star(ks.kov.kvec, ks.rep.spg, ks.kov.group_k);
+  propagation_vectors::write_group_k(ks.kov.group_k, listing_unit);
+  ks.sym.kvec_given = true;
+  set_up_sites(ks);
 }
 
 // Fractional coordinates beyond this are typing errors: the orbit tests
@@ -290,28 +282,28 @@ site_request read_subl(const std::vector<std::string>& lines, std::size_t& l) {
   return r;
 }
 
-void write_atoms() {
+void write_atoms(const kovrep::kovrep_state& ks) {
   kovrep::write_lines(listing_unit, {"", "", "      DATA ABOUT ATOMS ", "      ================ ", ""});
-  if (!split_messages.empty()) {
-    for (const auto& m : split_messages) write(m);
+  if (!ks.kov.split_messages.empty()) {
+    for (const auto& m : ks.kov.split_messages) write(m);
     write("   -> The total number of sites has been increased consequently");
   }
   write("");
-  fortio::write(listing_unit, "(a,i5)", " => No. of sites:", nsites);
-  if (!kovre_given) {
+  fortio::write(listing_unit, "(a,i5)", " => No. of sites:", ks.kov.nsites);
+  if (!ks.sym.kovre_given) {
     write("");
     write(" => Warning no KOVRE keyword given ... default calculation for polar vectors");
   }
   write("");
-  write(polar ? " => Calculation for polar vectors" : " => Calculation for axial vectors");
+  write(ks.kov.polar ? " => Calculation for polar vectors" : " => Calculation for axial vectors");
   write("");
   write(" => List of atoms within a primitive unit cell: ");
-  for (int i = 0; i < nsites; ++i) {
+  for (int i = 0; i < ks.kov.nsites; ++i) {
     fortio::write(listing_unit, "(a,i2)",
                   "                 X       Y       Z           for site: ", i + 1);
-    for (int j = 0; j < natoms[i]; ++j)
-      fortio::write(listing_unit, "(a,a8,a,3f8.4,a,a60)", " -> ", site_label[i][j], ": ",
-                    site_xyz[i][j], "  : ", site_op_text[i][j]);
+    for (int j = 0; j < ks.kov.natoms[i]; ++j)
+      fortio::write(listing_unit, "(a,a8,a,3f8.4,a,a60)", " -> ", ks.kov.site_label[i][j], ": ",
+                    ks.kov.site_xyz[i][j], "  : ", ks.kov.site_op_text[i][j]);
   }
 }
 
@@ -363,42 +355,45 @@ std::vector<keyword_entry> read_keywords(std::vector<std::string>& lines) {
 }
 
 // The listing line of an entry and what it builds.
-void take(const keyword_entry& e) {
+void take(kovrep::kovrep_state& ks, const keyword_entry& e) {
   using kind = keyword_entry::kind;
   if (!e.fault.empty()) fatal(e.fault);
   switch (e.what) {
     case kind::title:
-      title = e.text;
-      fortio::write(listing_unit, "(a,a)", " => Title:", title);
+      ks.kov.title = e.text;
+      fortio::write(listing_unit, "(a,a)", " => Title:", ks.kov.title);
       break;
     case kind::spgr: {
-      spgr_symbol = e.text;
-      fortio::write(listing_unit, "(a,a)", " => Symbol of the space group: ", spgr_symbol);
-      spgr_given = true;
-      gen_given = false;
+      ks.kov.spgr_symbol = e.text;
+      fortio::write(listing_unit, "(a,a)", " => Symbol of the space group: ", ks.kov.spgr_symbol);
+      ks.sym.spgr_given = true;
+      ks.sym.gen_given = false;
       std::string gens(120, ' ');
-      symmetry_tables::get_generators(spgr_symbol, gens);
+      symmetry_tables::get_generators(ks.kov.spgr_symbol, gens);
       if (!symmetry_tables::err_symtab) {
-        gen_text = gens;
-        write(" => The given space group " + fortio::trim(spgr_symbol) + " is standard, IT generators will be used ");
-        write(" => List of space group generators: " + fortio::trim(gen_text));
-        gen_given = true;
+        ks.kov.gen_text = gens;
+        write(" => The given space group " + fortio::trim(ks.kov.spgr_symbol) +
+              " is standard, IT generators will be used ");
+        write(" => List of space group generators: " + fortio::trim(ks.kov.gen_text));
+        ks.sym.gen_given = true;
       }
       break;
     }
     case kind::gen:
-      gen_text = e.text;
-      write(" => List of space group generators: " + fortio::trim(gen_text));
-      gen_given = true;
+      ks.kov.gen_text = e.text;
+      write(" => List of space group generators: " + fortio::trim(ks.kov.gen_text));
+      ks.sym.gen_given = true;
       break;
-    case kind::kvec: group_of_k(e); break;
+    case kind::kvec:
+      group_of_k(ks, e);
+      break;
     case kind::kovre:
-      if (e.axial) polar = false;
-      kovre_given = true;
+      if (e.axial) ks.kov.polar = false;
+      ks.sym.kovre_given = true;
       break;
     case kind::site:
-      requests.push_back(e.site);
-      if (kvec_given) set_up(requests.back());
+      ks.kov.site_requests.push_back(e.site);
+      if (ks.sym.kvec_given) set_up(ks, ks.kov.site_requests.back());
       break;
   }
 }
@@ -416,7 +411,7 @@ void write_header() {
 
 }  // namespace
 
-void read_sym(int nlines) {
+void read_sym(kovrep::kovrep_state& ks, int nlines) {
   write_header();
 
   std::vector<std::string> lines;
@@ -427,14 +422,14 @@ void read_sym(int nlines) {
   }
   fortio::close(input_unit);
 
-  nsites = 0;
-  polar = true;
-  requests.clear();
-  split_messages.clear();
+  ks.kov.nsites = 0;
+  ks.kov.polar = true;
+  ks.kov.site_requests.clear();
+  ks.kov.split_messages.clear();
   math_gen::set_epsg(0.001f);
 
-  for (const keyword_entry& e : read_keywords(lines)) take(e);
-  if (atoms_given) write_atoms();
+  for (const keyword_entry& e : read_keywords(lines)) take(ks, e);
+  if (ks.sym.atoms_given) write_atoms(ks);
 }
 
 }  // namespace mod_kovrep

@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <complex>
+#include <memory>
 #include <numbers>
 #include <sstream>
 #include <string>
@@ -17,11 +18,9 @@
 #include "TSLB_math_gen.h"
 #include "TSLB_sym_table.h"
 #include "fortio.h"
-#include "karep_proc.h"
-#include "kovrep_run.h"
+#include "kovrep_state.h"
 #include "kovrep_stop.h"
 #include "mod_kovrep.h"
-#include "symmetry_var.h"
 
 namespace kovrep_test {
 
@@ -71,35 +70,35 @@ inline void read_operator(std::istream& is, std::vector<imat3>& rot, std::vector
 }
 
 // The characters of the run's irreps as the listing left them.
-inline std::vector<std::vector<cplx>> run_characters() {
+inline std::vector<std::vector<cplx>> run_characters(const kovrep::kovrep_state& ks) {
   std::vector<std::vector<cplx>> ch;
-  for (int j = 0; j < symmetry_var::nirr; ++j) {
+  for (int j = 0; j < ks.sym.nirr; ++j) {
     std::vector<cplx> row;
-    for (int g = 0; g < symmetry_var::ngk; ++g)
-      row.emplace_back(symmetry_var::char_mod[j][g], symmetry_var::char_phase[j][g]);
+    for (int g = 0; g < ks.sym.ngk; ++g)
+      row.emplace_back(ks.sym.char_mod[j][g], ks.sym.char_phase[j][g]);
     ch.push_back(row);
   }
   return ch;
 }
 
-inline irrep_set snapshot() {
+inline irrep_set snapshot(const kovrep::kovrep_state& ks) {
   namespace kp = karep_proc;
   irrep_set s;
-  s.ngk = symmetry_var::ngk;
+  s.ngk = ks.sym.ngk;
   for (int g = 0; g < s.ngk; ++g) {
-    s.rot.push_back(kp::gk_rot[g]);
-    s.trans.push_back({kp::gk_trans[g][0], kp::gk_trans[g][1], kp::gk_trans[g][2]});
+    s.rot.push_back(ks.rep.gk_rot[g]);
+    s.trans.push_back({ks.rep.gk_trans[g][0], ks.rep.gk_trans[g][1], ks.rep.gk_trans[g][2]});
   }
-  for (int j = 0; j < symmetry_var::nirr; ++j) {
-    const int dd = kp::irrep_dim[j];
+  for (int j = 0; j < ks.sym.nirr; ++j) {
+    const int dd = ks.rep.irrep_dim[j];
     s.dim.push_back(dd);
     std::vector<cmatrix> mats;
     for (int g = 0; g < s.ngk; ++g) {
       cmatrix m(dd, std::vector<cplx>(dd));
       for (int r = 0; r < dd; ++r)
         for (int c = 0; c < dd; ++c)
-          m[r][c] = std::polar(static_cast<double>(kp::irrep_mod[j][g][r][c]),
-                               2.0 * std::numbers::pi * kp::irrep_phase[j][g][r][c]);
+          m[r][c] = std::polar(static_cast<double>(ks.rep.irrep_mod[j][g][r][c]),
+                               2.0 * std::numbers::pi * ks.rep.irrep_phase[j][g][r][c]);
       mats.push_back(m);
     }
     s.d.push_back(mats);
@@ -111,9 +110,10 @@ inline irrep_set snapshot() {
 // the listing they write.
 inline irreps_result compute(const std::string& symbol, const rvec3& k) {
   irreps_result res;
-  kovrep::new_run();
+  const auto state = std::make_unique<kovrep::kovrep_state>();
+  kovrep::kovrep_state& ks = *state;
   math_gen::set_epsg(0.001f);
-  mod_kovrep::kvec = k;
+  ks.kov.kvec = k;
   res.k = k;
   std::ostringstream text;
   fortio::redirect_unit(mod_kovrep::listing_unit, text);
@@ -122,13 +122,13 @@ inline irreps_result compute(const std::string& symbol, const rvec3& k) {
     symmetry_tables::get_generators(symbol, gens);
     const std::string sym = fortio::fixlen(symbol, 20);
     if (!symmetry_tables::err_symtab)
-      karep_proc::karep(mod_kovrep::listing_unit, k, "GP", sym, false, sym);
+      karep_proc::karep(ks, mod_kovrep::listing_unit, k, "GP", sym, false, sym);
     else
-      karep_proc::karep(mod_kovrep::listing_unit, k, "GP", sym, false);
-    res.raw = snapshot();
-    mod_kovrep::write_ireps();
-    res.corrected = snapshot();
-    res.characters = run_characters();
+      karep_proc::karep(ks, mod_kovrep::listing_unit, k, "GP", sym, false);
+    res.raw = snapshot(ks);
+    mod_kovrep::write_ireps(ks);
+    res.corrected = snapshot(ks);
+    res.characters = run_characters(ks);
     res.ok = true;
   } catch (const kovrep::program_stop& s) {
     res.status = s.status;

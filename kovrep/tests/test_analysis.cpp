@@ -22,6 +22,9 @@
 
 namespace {
 
+// The state of the test's last run, fresh for each run.
+kovrep::kovrep_state ks;
+
 namespace mk = mod_kovrep;
 using kovrep_test::cplx;
 
@@ -36,7 +39,8 @@ outcome run_input(const std::string& text) {
   std::filesystem::remove("job.pn");
   outcome o;
   fortio::capture_output cap;
-  o.status = kovrep::run(std::vector<std::string>{"job"});
+  ks = kovrep::kovrep_state();
+  o.status = kovrep::run(ks, std::vector<std::string>{"job"});
   o.out = cap.lines();
   o.listing = kovrep_test::read_lines("job.bsr");
   o.block = kovrep_test::read_lines("job.pn");
@@ -72,12 +76,12 @@ std::vector<std::vector<int>> multiplicities(const std::vector<std::string>& lis
 
 // The element of G_k with the rotation, 0-based; -1 when none.
 int element(const mk::imat3& r) {
-  for (int g = 0; g < symmetry_var::ngk; ++g)
-    if (karep_proc::gk_rot[g] == r) return g;
+  for (int g = 0; g < ks.sym.ngk; ++g)
+    if (ks.rep.gk_rot[g] == r) return g;
   return -1;
 }
 
-double character(int nu, int g) { return symmetry_var::char_mod[nu][g]; }
+double character(int nu, int g) { return ks.sym.char_mod[nu][g]; }
 
 TEST(Analysis, PublishedDecompositions) {
   // Bertaut, Acta Cryst. A24 (1968) 217; Izyumov, Naish and Ozerov, Neutron
@@ -94,20 +98,24 @@ TEST(Analysis, PublishedDecompositions) {
   const row rows[] = {
       // Hematite, Fe on 12c: every one-dimensional irrep once, every
       // two-dimensional one twice.
-      {"R -3 c, 12c", "SPGR R -3 c\nKVEC 0 0 0 GM\nKOVRE AXIAL\nATOM Fe Fe 0 0 0.3553\n",
-       {[](int nu) { return karep_proc::irrep_dim[nu] == 1 ? 1 : 2; }}},
+      {"R -3 c, 12c",
+       "SPGR R -3 c\nKVEC 0 0 0 GM\nKOVRE AXIAL\nATOM Fe Fe 0 0 0.3553\n",
+       {[](int nu) { return ks.rep.irrep_dim[nu] == 1 ? 1 : 2; }}},
       // Orthoferrite rare earth on 4c (site symmetry .m.): the irreps odd
       // under m_y twice, the others once.
-      {"P n m a, 4c", pnma + "ATOM R R 0.05 0.25 0.99\n",
-       {[&](int nu) { return character(nu, element(mirror_y)) < 0 ? 2 : 1; }}},
+      {"P n m a, 4c", pnma + "ATOM R R 0.05 0.25 0.99\n", {[&](int nu) {
+         return character(nu, element(mirror_y)) < 0 ? 2 : 1;
+       }}},
       // Orthoferrite iron on 4b (a centre of symmetry): the irreps even
       // under the inversion three times, the others never.
-      {"P n m a, 4b", pnma + "ATOM Fe Fe 0 0 0.5\n",
-       {[&](int nu) { return character(nu, element(inversion)) > 0 ? 3 : 0; }}},
+      {"P n m a, 4b", pnma + "ATOM Fe Fe 0 0 0.5\n", {[&](int nu) {
+         return character(nu, element(inversion)) > 0 ? 3 : 0;
+       }}},
       // MnSi, the helix along [111] (k = (d,d,d)): 4a splits into the atom on
       // the threefold axis, with each irrep of G_k = 3 once, and the other
       // three atoms, with each three times.
-      {"P 21 3, 4a, k = (d,d,d)", "SPGR P 21 3\nKVEC 0.0144 0.0144 0.0144 LD\nKOVRE AXIAL\nATOM Mn Mn 0.138 0.138 0.138\n",
+      {"P 21 3, 4a, k = (d,d,d)",
+       "SPGR P 21 3\nKVEC 0.0144 0.0144 0.0144 LD\nKOVRE AXIAL\nATOM Mn Mn 0.138 0.138 0.138\n",
        {[](int) { return 1; }, [](int) { return 3; }}},
   };
   for (const auto& r : rows) {
@@ -117,8 +125,8 @@ TEST(Analysis, PublishedDecompositions) {
     const auto n = multiplicities(o.listing);
     ASSERT_EQ(n.size(), r.sites.size());
     for (std::size_t s = 0; s < n.size(); ++s) {
-      ASSERT_EQ(static_cast<int>(n[s].size()), symmetry_var::nirr);
-      for (int nu = 0; nu < symmetry_var::nirr; ++nu)
+      ASSERT_EQ(static_cast<int>(n[s].size()), ks.sym.nirr);
+      for (int nu = 0; nu < ks.sym.nirr; ++nu)
         EXPECT_EQ(n[s][static_cast<std::size_t>(nu)], r.sites[s](nu)) << "site " << s + 1 << " irrep " << nu + 1;
     }
     EXPECT_TRUE(std::none_of(o.out.begin(), o.out.end(),
@@ -206,13 +214,13 @@ TEST(Analysis, OneIntegerToleranceWhateverRanBefore) {
     for (const float left : {0.0005f, 0.001f, 0.002f, 0.01f}) {
       SCOPED_TRACE("shift " + std::to_string(shift) + " tolerance left " + std::to_string(left));
       ASSERT_EQ(run_input("SPGR P n m a\nKVEC 0 0 0 GM\nKOVRE AXIAL\nATOM Fe Fe 0 0 0.5\n").status, 0);
-      symmetry_var::char_mod[0][0] += shift;
+      ks.sym.char_mod[0][0] += shift;
       math_gen::set_epsg(left);
       fortio::capture_output cap;
       std::ostringstream listing;
       fortio::redirect_unit(mk::listing_unit, listing);
-      mk::trans(1);
-      mk::decomp();
+      mk::trans(ks, 1);
+      mk::decomp(ks);
       fortio::restore_unit(mk::listing_unit);
       const auto out = cap.lines();
       const bool warned = std::any_of(out.begin(), out.end(), [](const std::string& l) {

@@ -60,15 +60,17 @@ struct factor_group {
 
 factor_group build_g(const std::string& symbol) {
   factor_group f;
+  const auto state = std::make_unique<kovrep::kovrep_state>();
+  kovrep::kovrep_state& ks = *state;
   kp::series_list series{};
   int ngen = 0;
   try {
-    kp::space_group(2, fortio::fixlen(symbol, 20), series, ngen, f.order, f.g, false,
+    kp::space_group(ks, 2, fortio::fixlen(symbol, 20), series, ngen, f.order, f.g, false,
                     fortio::fixlen(symbol, 20));
   } catch (const kovrep::program_stop&) {
     ADD_FAILURE() << symbol << " stopped";
   }
-  f.lattice = fortio::fixlen(kp::spg.lattice_symbol, 2);
+  f.lattice = fortio::fixlen(ks.rep.spg.lattice_symbol, 2);
   for (char& c : f.lattice) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   return f;
 }

@@ -15,6 +15,9 @@
 
 namespace {
 
+// The state of the test's last run, fresh for each run.
+kovrep::kovrep_state ks;
+
 namespace mk = mod_kovrep;
 
 void write_file(const std::string& name, const std::string& text) {
@@ -50,7 +53,8 @@ outcome run_job(const std::string& arg, const std::string& code, const std::stri
   fortio::feed_input in(stdin_text);
   std::vector<std::string> args;
   if (!arg.empty()) args.push_back(arg);
-  o.status = kovrep::run(args);
+  ks = kovrep::kovrep_state();
+  o.status = kovrep::run(ks, args);
   o.out = cap.lines();
   o.listing = lines_of(code + ".bsr");
   return o;
@@ -138,8 +142,8 @@ TEST(KovrepRun, PropagationVectorSnappedToSpecialFractions) {
     SCOPED_TRACE(r.line);
     const outcome o = run_input("SPGR P 1\n" + r.line + "\n");
     ASSERT_EQ(o.status, 0);
-    EXPECT_EQ(mk::kvec, r.k);  // exactly
-    EXPECT_EQ(mk::bz_label.substr(0, 2), r.label);
+    EXPECT_EQ(ks.kov.kvec, r.k);  // exactly
+    EXPECT_EQ(ks.kov.bz_label.substr(0, 2), r.label);
     EXPECT_TRUE(has_line(o.listing, " => BZ-point labelled as " + r.label));
   }
 }
@@ -163,7 +167,7 @@ TEST(KovrepRun, VectorKindAndCellOption) {
     SCOPED_TRACE(r.input);
     const outcome o = run_input(r.input);
     ASSERT_EQ(o.status, 0);
-    EXPECT_EQ(mk::polar, r.polar);
+    EXPECT_EQ(ks.kov.polar, r.polar);
     EXPECT_TRUE(has_line(o.listing, r.polar ? " => Calculation for polar vectors"
                                             : " => Calculation for axial vectors"));
     EXPECT_EQ(has_line(o.listing, " => Warning no KOVRE keyword given ... default calculation for polar vectors"),
@@ -174,12 +178,12 @@ TEST(KovrepRun, VectorKindAndCellOption) {
   // (1/2,0,0) with it.
   const outcome raw = run_input(pnma + k0 + "ATOM Mn Mn 0 0 0.5\nKOVRE cel\nATOM Mx Mn 0 0 0.5\n");
   ASSERT_EQ(raw.status, 0);
-  ASSERT_EQ(mk::nsites, 2);
-  EXPECT_EQ(mk::site_xyz[0][1], (mk::rvec3{0.5f, 0, 1}));
-  EXPECT_EQ(fortio::trim(mk::site_op_text[0][1]), "(-x+1/2,-y,z+1/2)");
-  EXPECT_EQ(mk::site_xyz[1][1], (mk::rvec3{0.5f, 0, 0}));
-  EXPECT_EQ(fortio::trim(mk::site_op_text[1][1]), "(-x+1/2,-y,z+1/2) + ( 0  , 0  ,-1  )");
-  EXPECT_EQ(fortio::trim(mk::site_op_symbol[1][1]), "-x+1/2,-y,z-1/2");
+  ASSERT_EQ(ks.kov.nsites, 2);
+  EXPECT_EQ(ks.kov.site_xyz[0][1], (mk::rvec3{0.5f, 0, 1}));
+  EXPECT_EQ(fortio::trim(ks.kov.site_op_text[0][1]), "(-x+1/2,-y,z+1/2)");
+  EXPECT_EQ(ks.kov.site_xyz[1][1], (mk::rvec3{0.5f, 0, 0}));
+  EXPECT_EQ(fortio::trim(ks.kov.site_op_text[1][1]), "(-x+1/2,-y,z+1/2) + ( 0  , 0  ,-1  )");
+  EXPECT_EQ(fortio::trim(ks.kov.site_op_symbol[1][1]), "-x+1/2,-y,z-1/2");
 }
 
 TEST(KovrepRun, SiteSplitIntoOrbitsOfTheLittleGroup) {
@@ -193,12 +197,12 @@ TEST(KovrepRun, SiteSplitIntoOrbitsOfTheLittleGroup) {
   for (const auto& r : rows) {
     const outcome o = run_input(head + "ATOM " + r.label + " Fe 0.2 0 0\n");
     ASSERT_EQ(o.status, 0);
-    ASSERT_EQ(mk::nsites, 2);
-    EXPECT_EQ(fortio::trim(mk::site_label[0][0]), r.labels[0]);
-    EXPECT_EQ(fortio::trim(mk::site_label[1][0]), r.labels[1]);
-    EXPECT_EQ(mk::natoms[0], 2);
-    EXPECT_EQ(mk::natoms[1], 2);
-    EXPECT_NEAR(mk::site_xyz[1][0][1] * mk::site_xyz[1][0][1], 0.04f, 1e-6);  // on the y axis
+    ASSERT_EQ(ks.kov.nsites, 2);
+    EXPECT_EQ(fortio::trim(ks.kov.site_label[0][0]), r.labels[0]);
+    EXPECT_EQ(fortio::trim(ks.kov.site_label[1][0]), r.labels[1]);
+    EXPECT_EQ(ks.kov.natoms[0], 2);
+    EXPECT_EQ(ks.kov.natoms[1], 2);
+    EXPECT_NEAR(ks.kov.site_xyz[1][0][1] * ks.kov.site_xyz[1][0][1], 0.04f, 1e-6);  // on the y axis
     EXPECT_TRUE(has_line(o.listing, fortio::fixlen("   -> The atom site: " + fortio::fixlen(r.label, 5) +
                                                        " is split in  2 orbits",
                                                    80)));
@@ -211,15 +215,15 @@ TEST(KovrepRun, ListedSublatticeGetsTheOperatorsOfGk) {
   const outcome o = run_input(pnma + "KVEC 0 0 0 GM\nSUBL Mn 4\n    0.5 0.5 0\n    0 0 0.5\n"
                                      "    0 0.5 0.5\n    0.5 0 0\n");
   ASSERT_EQ(o.status, 0);
-  ASSERT_EQ(mk::natoms[0], 4);
-  EXPECT_EQ(fortio::trim(mk::site_label[0][3]), "Mn_4");
+  ASSERT_EQ(ks.kov.natoms[0], 4);
+  EXPECT_EQ(fortio::trim(ks.kov.site_label[0][3]), "Mn_4");
   // Each atom with the element that carries the first atom (1/2,1/2,0)
   // onto it and the lattice shift that brings the image back.
   const std::vector<std::string> ops = {"(x,y,z) + ( 0  , 0  , 0  )",
                                         "(x+1/2,-y+1/2,-z+1/2) + (-1  , 0  , 0  )",
                                         "(-x+1/2,-y,z+1/2) + ( 0  , 1  , 0  )",
                                         "(-x,y+1/2,-z) + ( 1  ,-1  , 0  )"};
-  for (int j = 0; j < 4; ++j) EXPECT_EQ(fortio::trim(mk::site_op_text[0][j]), ops[j]) << j;
+  for (int j = 0; j < 4; ++j) EXPECT_EQ(fortio::trim(ks.kov.site_op_text[0][j]), ops[j]) << j;
 }
 
 TEST(KovrepRun, LaterVectorSetsUpTheSitesAgain) {
@@ -228,18 +232,18 @@ TEST(KovrepRun, LaterVectorSetsUpTheSitesAgain) {
   const outcome o =
       run_input(pnma + "KVEC 0 0 0 GM\nATOM Mn Mn 0.1 0.25 0.2\nKVEC 0.1 0 0 SM\n");
   ASSERT_EQ(o.status, 0);
-  EXPECT_EQ(symmetry_var::ngk, 4);
-  ASSERT_EQ(mk::nsites, 2);
-  EXPECT_EQ(mk::natoms[0], 2);
-  EXPECT_EQ(mk::natoms[1], 2);
+  EXPECT_EQ(ks.sym.ngk, 4);
+  ASSERT_EQ(ks.kov.nsites, 2);
+  EXPECT_EQ(ks.kov.natoms[0], 2);
+  EXPECT_EQ(ks.kov.natoms[1], 2);
   EXPECT_TRUE(has_line(o.listing, " => No. of sites:    2"));
 }
 
 TEST(KovrepRun, GroupFromGenerators) {
   const outcome o = run_input("GEN  -x,-y,z;  -x,-y,-z\nKVEC 0 0 0 GM\n");
   ASSERT_EQ(o.status, 0);
-  EXPECT_EQ(symmetry_var::ngk, 4);
-  EXPECT_EQ(symmetry_var::nirr, 4);
+  EXPECT_EQ(ks.sym.ngk, 4);
+  EXPECT_EQ(ks.sym.nirr, 4);
   EXPECT_TRUE(has_line(o.listing, " GEN(1): -x,-y,z                                 "));
 }
 
@@ -249,12 +253,12 @@ TEST(KovrepRun, KeywordsFollowedByAnyBlank) {
     SCOPED_TRACE(gen);
     const outcome o = run_input(std::string(gen) + "KVEC 0 0 0 GM\nATOM Fe Fe 0.1 0.2 0.3\n");
     ASSERT_EQ(o.status, 0) << (o.out.empty() ? "" : o.out.back());
-    EXPECT_EQ(symmetry_var::ngk, 4);
+    EXPECT_EQ(ks.sym.ngk, 4);
     EXPECT_TRUE(has_line(o.listing, " GEN(1): -x,-y,z                                 "));
   }
   const outcome o = run_input("SPGR R -3 c\nKVEC\t0 0 0 GM\nATOM Fe Fe 0 0 0.3553\n");
   ASSERT_EQ(o.status, 0);
-  EXPECT_EQ(mk::nsites, 1);
+  EXPECT_EQ(ks.kov.nsites, 1);
 }
 
 // The message of a group that cannot be built names the file to mend.

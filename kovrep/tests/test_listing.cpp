@@ -138,21 +138,22 @@ namespace {
 TEST(Listing, MorePhasesThanNamesLeaveTheNumericFormOnly) {
   // One element, one representation of dimension 6 whose 36 elements have
   // 36 different phases: more than the 20 names of the symbolic table.
-  kovrep::new_run();
+  const auto state = std::make_unique<kovrep::kovrep_state>();
+  kovrep::kovrep_state& ks = *state;
   math_gen::set_epsg(0.001f);
-  symmetry_var::ngk = 1;
-  symmetry_var::nirr = 1;
-  symmetry_var::gk_name[0] = "SYMM_K( 1)";
-  karep_proc::irrep_dim[0] = 6;
-  karep_proc::gk_rot[0] = {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
+  ks.sym.ngk = 1;
+  ks.sym.nirr = 1;
+  ks.sym.gk_name[0] = "SYMM_K( 1)";
+  ks.rep.irrep_dim[0] = 6;
+  ks.rep.gk_rot[0] = {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
   for (int r = 0; r < 6; ++r)
     for (int c = 0; c < 6; ++c) {
-      karep_proc::irrep_mod[0][0][r][c] = 1.0f;
-      karep_proc::irrep_phase[0][0][r][c] = 0.01f + 0.0125f * static_cast<float>(6 * r + c);
+      ks.rep.irrep_mod[0][0][r][c] = 1.0f;
+      ks.rep.irrep_phase[0][0][r][c] = 0.01f + 0.0125f * static_cast<float>(6 * r + c);
     }
   std::ostringstream text;
   fortio::redirect_unit(mod_kovrep::listing_unit, text);
-  mod_kovrep::write_ireps();
+  mod_kovrep::write_ireps(ks);
   fortio::restore_unit(mod_kovrep::listing_unit);
   const std::string s = text.str();
   EXPECT_NE(s.find(" => More than 20 phase constants: the limit of the symbolic table is 20, the "
@@ -163,7 +164,7 @@ TEST(Listing, MorePhasesThanNamesLeaveTheNumericFormOnly) {
   // The characters are still prepared for the analysis.
   double re = 0.0;
   for (int r = 0; r < 6; ++r) re += std::cos(2.0 * std::numbers::pi * (0.01 + 0.0125 * 7 * r));
-  EXPECT_NEAR(symmetry_var::char_mod[0][0], re, 1e-5);
+  EXPECT_NEAR(ks.sym.char_mod[0][0], re, 1e-5);
 }
 
 }  // namespace

@@ -15,6 +15,9 @@
 
 namespace {
 
+// The state of the test's last run, fresh for each run.
+kovrep::kovrep_state ks;
+
 using kovrep_test::cplx;
 
 struct mode_irrep {
@@ -104,7 +107,8 @@ TEST(ModesOracle, DecompositionAndBasisFunctionsOfEverySite) {
     std::vector<std::string> out;
     {
       fortio::capture_output cap;
-      status = kovrep::run(std::vector<std::string>{"modes"});
+      ks = kovrep::kovrep_state();
+      status = kovrep::run(ks, std::vector<std::string>{"modes"});
       out = cap.lines();
     }
     ASSERT_EQ(status, 0);
@@ -112,20 +116,19 @@ TEST(ModesOracle, DecompositionAndBasisFunctionsOfEverySite) {
     for (const auto& l : out)
       EXPECT_TRUE(l.find("N_nu") == std::string::npos && l.find("basis functions than") == std::string::npos) << l;
 
-    const auto elems = kovrep_test::snapshot();
+    const auto elems = kovrep_test::snapshot(ks);
     const auto match =
-        kovrep_test::match_irreps(kovrep_test::run_characters(), elems, c.k, c.rot, c.t24,
-                                  [&] {
-                                    std::vector<std::vector<cplx>> chi;
-                                    for (const auto& ir : c.irreps) chi.push_back(ir.chi);
-                                    return chi;
-                                  }());
+        kovrep_test::match_irreps(kovrep_test::run_characters(ks), elems, c.k, c.rot, c.t24, [&] {
+          std::vector<std::vector<cplx>> chi;
+          for (const auto& ir : c.irreps) chi.push_back(ir.chi);
+          return chi;
+        }());
     int contained = 0;
-    for (int nu = 0; nu < symmetry_var::nirr; ++nu) {
+    for (int nu = 0; nu < ks.sym.nirr; ++nu) {
       ASSERT_GE(match[nu], 0) << "irrep " << nu + 1;
       const auto& ir = c.irreps[static_cast<std::size_t>(match[nu])];
-      EXPECT_EQ(mod_kovrep::n_nu[nu], ir.n) << "N_nu of irrep " << nu + 1;
-      EXPECT_EQ(mod_kovrep::n_nu_perm[nu], ir.n_perm) << "N_nu(Perm) of irrep " << nu + 1;
+      EXPECT_EQ(ks.kov.n_nu[nu], ir.n) << "N_nu of irrep " << nu + 1;
+      EXPECT_EQ(ks.kov.n_nu_perm[nu], ir.n_perm) << "N_nu(Perm) of irrep " << nu + 1;
       if (ir.n > 0) ++contained;
     }
 
