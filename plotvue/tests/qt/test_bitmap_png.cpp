@@ -8,17 +8,13 @@
 #include <cstdlib>
 
 #include "app/output_fixture.h"
+#include "offscreen_support.h"
 #include "qt/realwin_qt.h"
 
 using output_test::pv;
+using offscreen_test::offscreen;
 
 namespace {
-
-const bool offscreen = [] {
-  setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  setenv("REALWIN_BACKEND", "headless", 1);
-  return true;
-}();
 
 class BitmapPicture : public output_test::output_fixture {};
 

@@ -9,36 +9,22 @@
 #include <cstdlib>
 
 #include "app/plot_fixture.h"
+#include "offscreen_support.h"
 #include "pvu_calc_cmd.h"
 #include "qt/realwin_qt.h"
 
 using plot_test::pv;
+using offscreen_test::offscreen;
+using offscreen_test::colour;
+using offscreen_test::near;
 
 namespace {
-
-const bool offscreen = [] {
-  setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  setenv("REALWIN_BACKEND", "headless", 1);
-  return true;
-}();
-
-QColor colour(int packed) { return QColor(packed & 255, (packed >> 8) & 255, (packed >> 16) & 255); }
-
-bool near(const QColor& a, const QColor& b, int tolerance = 40) {
-  return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue()) <= tolerance;
-}
 
 class CalculationPicture : public plot_test::plot_fixture {
  protected:
   static constexpr int width = 1000, height = 800;
-  QImage render() {
-    EXPECT_TRUE(realwin::qt::save_png(realwin::main_window(), "plot.png", width, height));
-    return QImage("plot.png");
-  }
-  static QPoint pixel(float x, float y) {
-    const auto p = pvu_plot::frame_point(x, y);
-    return {static_cast<int>(std::lround(p.x * width)), static_cast<int>(std::lround(p.y * height))};
-  }
+  QImage render() { return offscreen_test::rendered("plot.png", width, height); }
+  static QPoint pixel(float x, float y) { return offscreen_test::frame_pixel(x, y, width, height); }
 };
 
 }  // namespace

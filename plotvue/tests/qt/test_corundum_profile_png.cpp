@@ -12,18 +12,16 @@
 #include <string>
 
 #include "app/plot_fixture.h"
+#include "offscreen_support.h"
 #include "pvu_plot.h"
 #include "qt/realwin_qt.h"
 
 using plot_test::pv;
+using offscreen_test::offscreen;
+using offscreen_test::colour;
+using offscreen_test::near;
 
 namespace {
-
-const bool offscreen = [] {
-  setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  setenv("REALWIN_BACKEND", "headless", 1);
-  return true;
-}();
 
 class CorundumPicture : public plot_test::plot_fixture {};
 
@@ -56,10 +54,7 @@ TEST_F(CorundumPicture, ProfileDifferenceAndMarksInTheirColours) {
     return int((pv.cadre.gauche + (x - pvu_plot::core.x_axis_min) * pv.coef_gr_X) * width);
   };
   const auto py = [&](float y) { return int((pv.cadre.bas - (y - pvu_plot::core.y_axis_min) * pv.coef_gr_Y) * height); };
-  const auto is = [](const QColor& c, int packed) {
-    const QColor want(packed & 255, (packed >> 8) & 255, (packed >> 16) & 255);
-    return std::abs(c.red() - want.red()) + std::abs(c.green() - want.green()) + std::abs(c.blue() - want.blue()) <= 60;
-  };
+  const auto is = [](const QColor& c, int packed) { return near(c, colour(packed), 60); };
   // Whether pattern p's colour lies within r pixels of its point i.
   const auto seen = [&](int p, int i, int r) {
     const int x0 = px(pv.X(i, p)), y0 = py(pv.Y(i, p));

@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "menu_module.h"
+#include "offscreen_support.h"
 #include "plotvue_params.h"
 #include "plotvue_test_support.h"
 #include "pvu_ini.h"
@@ -14,15 +15,10 @@
 #include "realwin.h"
 
 using plotvue_params::pv;
+using offscreen_test::offscreen;
+using offscreen_test::colour;
 
 namespace {
-
-// No display: Qt's offscreen platform, and the kit's headless backend for the program.
-const bool offscreen = [] {
-  setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  setenv("REALWIN_BACKEND", "headless", 1);
-  return true;
-}();
 
 class IntroductionScreen : public plotvue_test::scratch_test {};
 
@@ -36,7 +32,6 @@ TEST_F(IntroductionScreen, RendersItsBackgroundAndTitleColours) {
   QImage image("introduction.png");
   ASSERT_FALSE(image.isNull());
   ASSERT_EQ(image.width(), width);
-  const auto colour = [](int packed) { return QColor(packed & 255, (packed >> 8) & 255, (packed >> 16) & 255); };
   EXPECT_EQ(image.pixelColor(5, 5), QColor(166, 202, 240));
   EXPECT_EQ(image.pixelColor(width - 5, height - 5), QColor(166, 202, 240));
   EXPECT_EQ(colour(pv.back_screen_color), QColor(166, 202, 240));

@@ -8,23 +8,15 @@
 #include <cstdlib>
 
 #include "app/plot_fixture.h"
+#include "offscreen_support.h"
 #include "qt/realwin_qt.h"
 
 using plot_test::pv;
+using offscreen_test::offscreen;
+using offscreen_test::colour;
+using offscreen_test::near;
 
 namespace {
-
-const bool offscreen = [] {
-  setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  setenv("REALWIN_BACKEND", "headless", 1);
-  return true;
-}();
-
-QColor colour(int packed) { return QColor(packed & 255, (packed >> 8) & 255, (packed >> 16) & 255); }
-
-bool near(const QColor& a, const QColor& b, int tolerance = 40) {
-  return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue()) <= tolerance;
-}
 
 class PlotPicture : public plot_test::plot_fixture {};
 

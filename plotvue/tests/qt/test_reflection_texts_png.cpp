@@ -8,18 +8,14 @@
 #include <cstdlib>
 
 #include "app/plot_fixture.h"
+#include "offscreen_support.h"
 #include "pvu_refl.h"
 #include "qt/realwin_qt.h"
 
 using plot_test::pv;
+using offscreen_test::offscreen;
 
 namespace {
-
-const bool offscreen = [] {
-  setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  setenv("REALWIN_BACKEND", "headless", 1);
-  return true;
-}();
 
 class ReflectionTextPicture : public plot_test::plot_fixture {};
 

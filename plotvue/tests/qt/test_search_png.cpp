@@ -12,19 +12,15 @@
 #include <sstream>
 
 #include "app/plot_fixture.h"
+#include "offscreen_support.h"
 #include "pvu_points_cmd.h"
 #include "qt/realwin_qt.h"
 #include "realwin_headless.h"
 
 using plot_test::pv;
+using offscreen_test::offscreen;
 
 namespace {
-
-const bool offscreen = [] {
-  setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  setenv("REALWIN_BACKEND", "headless", 1);
-  return true;
-}();
 
 // The hue of a thin line drawn smoothed: its own channel stands well above the other two.
 bool near(const QColor& a, int r, int g, int b) {
@@ -36,14 +32,8 @@ bool near(const QColor& a, int r, int g, int b) {
 class SearchPicture : public plot_test::plot_fixture {
  protected:
   static constexpr int width = 1000, height = 800;
-  QImage render() {
-    EXPECT_TRUE(realwin::qt::save_png(realwin::main_window(), "plot.png", width, height));
-    return QImage("plot.png");
-  }
-  static QPoint pixel(float x, float y) {
-    const auto p = pvu_plot::frame_point(x, y);
-    return {static_cast<int>(std::lround(p.x * width)), static_cast<int>(std::lround(p.y * height))};
-  }
+  QImage render() { return offscreen_test::rendered("plot.png", width, height); }
+  static QPoint pixel(float x, float y) { return offscreen_test::frame_pixel(x, y, width, height); }
   // Some pixel within radius of p has the colour.
   static bool colour_around(const QImage& image, QPoint p, int r, int g, int b, int radius = 3) {
     for (int dx = -radius; dx <= radius; ++dx)

@@ -8,19 +8,15 @@
 #include <cstdlib>
 
 #include "app/plot_fixture.h"
+#include "offscreen_support.h"
 #include "pvu_file.h"
 #include "qt/realwin_qt.h"
 
 using plot_test::pv;
+using offscreen_test::offscreen;
 namespace hl = realwin::headless;
 
 namespace {
-
-const bool offscreen = [] {
-  setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  setenv("REALWIN_BACKEND", "headless", 1);
-  return true;
-}();
 
 bool call(int number) {
   int window = 0, wparam = 0, lparam = 0;
