@@ -11,22 +11,19 @@
 #include <gtest/gtest.h>
 
 #include "plotvue_test_support.h"
+#include "process_support.h"
+
+using process_test::plotvue_in;
+using process_test::run;
 
 namespace {
-
-int run(const std::string& command) {
-  const int st = std::system(command.c_str());
-  return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-}
 
 class ExampleCalculations : public plotvue_test::scratch_test {};
 
 TEST_F(ExampleCalculations, ScalesCurvesCellAndSpaceGroup) {
   for (const char* f : {"plotvue.set", "si_cu.xy", "calculations.script"})
     write_file(std::string("run/") + f, read_file(std::string(EXAMPLES_DIR) + "/" + f));
-  const std::string command = "cd '" + (dir_ / "run").string() +
-                              "' && PLOTVUE=\"$PWD\" REALWIN_BACKEND=headless REALWIN_SCRIPT=calculations.script "
-                              "REALWIN_TRANSCRIPT=transcript.txt '" PLOTVUE_BINARY "' si_cu.xy > out.txt 2>&1";
+  const std::string command = plotvue_in((dir_ / "run").string(), "si_cu.xy", "calculations.script");
   ASSERT_EQ(run(command), 0) << read_file("run/out.txt");
   const std::string log = read_file("run/plotvue.log");
   std::size_t at = 0;

@@ -10,15 +10,9 @@
 #include <gtest/gtest.h>
 
 #include "plotvue_test_support.h"
+#include "process_support.h"
 
-namespace {
-
-int run(const std::string& command) {
-  const int st = std::system(command.c_str());
-  return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-}
-
-}  // namespace
+using process_test::run;
 
 class CommandLine : public plotvue_test::scratch_test {
  protected:

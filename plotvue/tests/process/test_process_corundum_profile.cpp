@@ -18,39 +18,15 @@
 #include <gtest/gtest.h>
 
 #include "plotvue_test_support.h"
+#include "process_support.h"
+
+using process_test::plotvue_in;
+using process_test::run;
+using process_test::last_recording;
+using process_test::masked;
+using process_test::joined;
 
 namespace {
-
-int run(const std::string& command) {
-  const int st = std::system(command.c_str());
-  return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-}
-
-// The display list of the last recording of the transcript (its "  | " lines).
-std::vector<std::string> last_recording(const std::string& transcript) {
-  std::vector<std::string> last, current;
-  std::istringstream in(transcript);
-  bool inside = false;
-  for (std::string line; std::getline(in, line);) {
-    if (line.starts_with("end_autopaint ")) {
-      inside = true;
-      current.clear();
-    } else if (inside && line.starts_with("  | ")) {
-      current.push_back(line.substr(4));
-    } else {
-      if (inside && !current.empty()) last = current;
-      inside = false;
-    }
-  }
-  return inside && !current.empty() ? current : last;
-}
-
-// Every occurrence of from in text replaced by to.
-std::string masked(std::string text, const std::string& from, const std::string& to) {
-  for (std::size_t at = 0; !from.empty() && (at = text.find(from, at)) != std::string::npos; at += to.size())
-    text.replace(at, from.size(), to);
-  return text;
-}
 
 class CorundumProfile : public plotvue_test::scratch_test {
  protected:
@@ -58,10 +34,7 @@ class CorundumProfile : public plotvue_test::scratch_test {
   // transcript.
   std::string plot(const std::string& file, const std::string& script) {
     write_file("run/steps.script", script);
-    const std::string command = "cd '" + (dir_ / "run").string() +
-                                "' && PLOTVUE=\"$PWD\" REALWIN_BACKEND=headless REALWIN_TRANSCRIPT=transcript.txt "
-                                "REALWIN_SCRIPT=steps.script '" PLOTVUE_BINARY "' " + file + " > out.txt 2>&1";
-    EXPECT_EQ(run(command), 0) << read_file("run/out.txt");
+    EXPECT_EQ(run(plotvue_in((dir_ / "run").string(), file, "steps.script")), 0) << read_file("run/out.txt");
     return read_file("run/transcript.txt");
   }
   void SetUp() override {
@@ -76,16 +49,10 @@ class CorundumProfile : public plotvue_test::scratch_test {
 
 TEST_F(CorundumProfile, WholePlotAgainstItsGolden) {
   const std::string folder = (dir_ / "run").string();
-  ASSERT_EQ(run("cd '" + folder +
-                "' && PLOTVUE=\"$PWD\" REALWIN_BACKEND=headless REALWIN_TRANSCRIPT=transcript.txt '" PLOTVUE_BINARY
-                "' corundum.prf > out.txt 2>&1"),
-            0)
-      << read_file("run/out.txt");
+  ASSERT_EQ(run(plotvue_in(folder, "corundum.prf")), 0) << read_file("run/out.txt");
   const auto ops = last_recording(read_file("run/transcript.txt"));
   ASSERT_FALSE(ops.empty()) << read_file("run/out.txt");
-  std::string dump;
-  for (const auto& op : ops) dump += op + "\n";
-  dump = masked(masked(dump, folder + "/", "<run>/"), folder, "<run>");
+  const std::string dump = masked(masked(joined(ops), folder + "/", "<run>/"), folder, "<run>");
   plotvue_test::expect_golden("corundum_profile_plot.txt", dump);
 
   // What a reader of the plot looks for, whatever the golden holds.

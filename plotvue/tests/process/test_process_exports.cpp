@@ -11,13 +11,12 @@
 #include <gtest/gtest.h>
 
 #include "plotvue_test_support.h"
+#include "process_support.h"
+
+using process_test::plotvue_in;
+using process_test::run;
 
 namespace {
-
-int run(const std::string& command) {
-  const int st = std::system(command.c_str());
-  return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-}
 
 std::vector<std::string> file_lines(const std::filesystem::path& p) {
   std::ifstream in(p);
@@ -45,9 +44,7 @@ TEST_F(ExampleExports, SiliconPatternThroughTheFileMenu) {
              "dialog 1\n"
              "file \"" + run_dir + "/columns\"\n"
              "message_box 1\n");
-  const std::string command = "cd '" + run_dir +
-                              "' && PLOTVUE=\"$PWD\" REALWIN_BACKEND=headless REALWIN_TRANSCRIPT=transcript.txt "
-                              "REALWIN_SCRIPT=exports.script '" PLOTVUE_BINARY "' si_cu.xy > out.txt 2>&1";
+  const std::string command = plotvue_in(run_dir, "si_cu.xy", "exports.script");
   ASSERT_EQ(run(command), 0) << read_file("run/out.txt") << read_file("run/transcript.txt");
   const auto transcript = read_file("run/transcript.txt");
   EXPECT_NE(transcript.find("\" The si_cu_xy.XY has been created: it contains    26 points\""), std::string::npos);

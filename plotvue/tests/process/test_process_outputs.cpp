@@ -12,13 +12,12 @@
 #include <string>
 
 #include "plotvue_test_support.h"
+#include "process_support.h"
+
+using process_test::plotvue_in;
+using process_test::run;
 
 namespace {
-
-int run(const std::string& command) {
-  const int st = std::system(command.c_str());
-  return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-}
 
 class ExampleOutputs : public plotvue_test::scratch_test {};
 
@@ -29,9 +28,7 @@ TEST_F(ExampleOutputs, SiliconPlotAsPostScriptHpglAndBitmap) {
              "command 1191\ndialog 1\nfile \"si_cu\"\nmessage_box 1\n"
              "command 1192\ndialog 1\nfile \"si_cu\"\nmessage_box 1\n"
              "command 1193\nfile \"si_cu\"\nmessage_box 1\n");
-  const std::string command = "cd '" + (dir_ / "run").string() +
-                              "' && PLOTVUE=\"$PWD\" REALWIN_BACKEND=headless REALWIN_SCRIPT=script.txt "
-                              "REALWIN_TRANSCRIPT=transcript.txt '" PLOTVUE_BINARY "' si_cu.xy > out.txt 2>&1";
+  const std::string command = plotvue_in((dir_ / "run").string(), "si_cu.xy", "script.txt");
   ASSERT_EQ(run(command), 0) << read_file("run/out.txt");
   // The exports' part of the transcript, the bitmap's temporary name masked.
   const std::string transcript = read_file("run/transcript.txt");

@@ -12,13 +12,12 @@
 #include <gtest/gtest.h>
 
 #include "plotvue_test_support.h"
+#include "process_support.h"
+
+using process_test::plotvue_in;
+using process_test::run;
 
 namespace {
-
-int run(const std::string& command) {
-  const int st = std::system(command.c_str());
-  return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-}
 
 // The display lists of the recordings the transcript shows (their "  | " lines), in order.
 std::vector<std::vector<std::string>> recordings(const std::string& transcript) {
@@ -51,9 +50,7 @@ class ExamplePlot : public plotvue_test::scratch_test {};
 
 TEST_F(ExamplePlot, SiliconPatternWithFrameGraduationsAndLegends) {
   for (const char* f : {"plotvue.set", "si_cu.xy"}) write_file(std::string("run/") + f, read_file(std::string(EXAMPLES_DIR) + "/" + f));
-  const std::string command = "cd '" + (dir_ / "run").string() +
-                              "' && PLOTVUE=\"$PWD\" REALWIN_BACKEND=headless REALWIN_TRANSCRIPT=transcript.txt '" PLOTVUE_BINARY
-                              "' si_cu.xy > out.txt 2>&1";
+  const std::string command = plotvue_in((dir_ / "run").string(), "si_cu.xy");
   ASSERT_EQ(run(command), 0) << read_file("run/out.txt");
   const std::vector<std::string> ops = last_recording(read_file("run/transcript.txt"));
   ASSERT_FALSE(ops.empty());
@@ -83,9 +80,7 @@ TEST_F(ExamplePlot, RefinementExampleWithItsErrorBars) {
   write_file("run/plotvue.set", read_file(std::string(EXAMPLES_DIR) + "/plotvue.set"));
   write_file("run/corundum.dat", read_file(std::string(EXAMPLES_DIR) + "/../corundum/corundum.dat"));
   write_file("run/bars.script", "command 207\n");
-  const std::string command = "cd '" + (dir_ / "run").string() +
-                              "' && PLOTVUE=\"$PWD\" REALWIN_BACKEND=headless REALWIN_TRANSCRIPT=transcript.txt "
-                              "REALWIN_SCRIPT=bars.script '" PLOTVUE_BINARY "' corundum.dat > out.txt 2>&1";
+  const std::string command = plotvue_in((dir_ / "run").string(), "corundum.dat", "bars.script");
   ASSERT_EQ(run(command), 0) << read_file("run/out.txt");
   const auto all = recordings(read_file("run/transcript.txt"));
   ASSERT_GE(all.size(), 2u);

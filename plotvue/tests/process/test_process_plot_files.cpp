@@ -13,43 +13,21 @@
 #include "fortio.h"
 
 #include "plotvue_test_support.h"
+#include "process_support.h"
+
+using process_test::plotvue_in;
+using process_test::run;
+using process_test::last_recording;
+using process_test::joined;
 
 namespace {
-
-int run(const std::string& command) {
-  const int st = std::system(command.c_str());
-  return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-}
-
-// The display list of the last recording the transcript shows (its "  | " lines).
-std::string last_recording(const std::string& transcript) {
-  std::istringstream in(transcript);
-  std::string last, current;
-  bool inside = false;
-  for (std::string line; std::getline(in, line);) {
-    if (line.starts_with("end_autopaint ")) {
-      inside = true;
-      current.clear();
-    } else if (inside && line.starts_with("  | ")) {
-      current += line.substr(4) + "\n";
-      last = current;
-    } else {
-      inside = false;
-    }
-  }
-  return last;
-}
 
 class PlotFilesProcess : public plotvue_test::scratch_test {
  protected:
   // Runs the program in the run folder with the script and arguments; its transcript.
   std::string start(const std::string& script, const std::string& arguments) {
     write_file("run/script.txt", script);
-    const std::string command = "cd '" + (dir_ / "run").string() +
-                                "' && PLOTVUE=\"$PWD\" REALWIN_BACKEND=headless REALWIN_SCRIPT=script.txt "
-                                "REALWIN_TRANSCRIPT=transcript.txt '" PLOTVUE_BINARY "' " + arguments +
-                                " > out.txt 2>&1";
-    EXPECT_EQ(run(command), 0) << read_file("run/out.txt");
+    EXPECT_EQ(run(plotvue_in((dir_ / "run").string(), arguments, "script.txt")), 0) << read_file("run/out.txt");
     return read_file("run/transcript.txt");
   }
 };
@@ -64,7 +42,7 @@ TEST_F(PlotFilesProcess, SiliconPlotSavedAndOpenedAgain) {
                                   "si_cu.xy");
   EXPECT_NE(saved.find("message_box \"si_cu.PGF file has been created\""), std::string::npos);
   EXPECT_NE(saved.find("message_box \"si_cu.PVU file has been created\""), std::string::npos);
-  const std::string drawn = last_recording(saved);
+  const std::string drawn = joined(last_recording(saved));
   ASSERT_FALSE(drawn.empty());
   const std::string pgf = read_file("run/si_cu.PGF");
   EXPECT_EQ(read_file("run/last.pgf"), pgf);  // the plot at exit is the plot saved
@@ -78,9 +56,9 @@ TEST_F(PlotFilesProcess, SiliconPlotSavedAndOpenedAgain) {
   plotvue_test::expect_golden("plot_files/si_cu.pvu", pvu);
 
   // "plotvue last": the plot the exit saved, drawn as it was.
-  EXPECT_EQ(last_recording(start("", "last")), drawn);
+  EXPECT_EQ(joined(last_recording(start("", "last"))), drawn);
   // The .pvu file opened from the menu: the data file read again, the same plot.
-  EXPECT_EQ(last_recording(start("command 106\nfile \"" + run_dir + "/si_cu.PVU\"\n", "")), drawn);
+  EXPECT_EQ(joined(last_recording(start("command 106\nfile \"" + run_dir + "/si_cu.PVU\"\n", ""))), drawn);
 }
 
 }  // namespace

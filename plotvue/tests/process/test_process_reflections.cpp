@@ -13,38 +13,14 @@
 #include <gtest/gtest.h>
 
 #include "plotvue_test_support.h"
+#include "process_support.h"
+
+using process_test::plotvue_in;
+using process_test::run;
+using process_test::lines_of;
+using process_test::last_recording;
 
 namespace {
-
-int run(const std::string& command) {
-  const int st = std::system(command.c_str());
-  return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-}
-
-std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> out;
-  std::istringstream in(text);
-  for (std::string l; std::getline(in, l);) out.push_back(l);
-  return out;
-}
-
-// The display list of the last full recording of the main window.
-std::vector<std::string> last_recording(const std::vector<std::string>& transcript) {
-  std::vector<std::string> last, current;
-  bool inside = false;
-  for (const auto& line : transcript) {
-    if (line.starts_with("end_autopaint ")) {
-      inside = true;
-      current.clear();
-    } else if (inside && line.starts_with("  | ")) {
-      current.push_back(line.substr(4));
-    } else {
-      if (inside && !current.empty()) last = current;
-      inside = false;
-    }
-  }
-  return inside && !current.empty() ? current : last;
-}
 
 class ReflectionsEndToEnd : public plotvue_test::scratch_test {
  protected:
@@ -60,10 +36,7 @@ class ReflectionsEndToEnd : public plotvue_test::scratch_test {
   }
   std::vector<std::string> plot(const std::string& script) {
     write_file("run/steps.script", script);
-    const std::string command = "cd '" + (dir_ / "run").string() +
-                                "' && PLOTVUE=\"$PWD\" REALWIN_BACKEND=headless REALWIN_TRANSCRIPT=transcript.txt "
-                                "REALWIN_SCRIPT=steps.script '" PLOTVUE_BINARY "' corundum.prf > out.txt 2>&1";
-    const int status = run(command);
+    const int status = run(plotvue_in((dir_ / "run").string(), "corundum.prf", "steps.script"));
     // A build whose profile reader is still the recording stand-in reads nothing.
     stand_in_reader = read_file("run/out.txt").find("plotvue: lecture_rietveld_file") != std::string::npos;
     if (!stand_in_reader) {

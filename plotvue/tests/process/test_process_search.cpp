@@ -12,22 +12,19 @@
 #include <gtest/gtest.h>
 
 #include "plotvue_test_support.h"
+#include "process_support.h"
+
+using process_test::plotvue_in;
+using process_test::run;
 
 namespace {
-
-int run(const std::string& command) {
-  const int st = std::system(command.c_str());
-  return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-}
 
 class ExampleSearch : public plotvue_test::scratch_test {};
 
 TEST_F(ExampleSearch, PeaksAtTheBraggPositionsAndBackgroundSubtracted) {
   for (const char* f : {"plotvue.set", "si_cu.xy", "search.script"})
     write_file(std::string("run/") + f, read_file(std::string(EXAMPLES_DIR) + "/" + f));
-  const std::string command = "cd '" + (dir_ / "run").string() +
-                              "' && PLOTVUE=\"$PWD\" REALWIN_BACKEND=headless REALWIN_SCRIPT=search.script "
-                              "REALWIN_TRANSCRIPT=transcript.txt '" PLOTVUE_BINARY "' si_cu.xy > out.txt 2>&1";
+  const std::string command = plotvue_in((dir_ / "run").string(), "si_cu.xy", "search.script");
   ASSERT_EQ(run(command), 0) << read_file("run/out.txt");
   // Silicon's Ka1 reflections in range that are not extinct (gemmi, a = 5.43102 A).
   const std::vector<double> bragg = {28.44196, 47.30204, 56.12151, 69.12889, 76.37496,

@@ -8,19 +8,17 @@
 
 #include "plotvue_params.h"
 #include "plotvue_test_support.h"
+#include "process_support.h"
 #include "pvu_ini.h"
 #include "pvu_set.h"
 
 using plotvue_params::pv;
 
+using process_test::run;
+
 namespace {
 
 // Runs a command in the current folder; its exit status (-1 when it did not exit).
-int run(const std::string& command) {
-  const int st = std::system(command.c_str());
-  return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-}
-
 }  // namespace
 
 class Process : public plotvue_test::scratch_test {};

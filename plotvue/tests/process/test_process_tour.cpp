@@ -11,20 +11,14 @@
 #include <gtest/gtest.h>
 
 #include "plotvue_test_support.h"
+#include "process_support.h"
+
+using process_test::plotvue_in;
+using process_test::run;
+using process_test::lines_of;
+using process_test::masked;
 
 namespace {
-
-int run(const std::string& command) {
-  const int st = std::system(command.c_str());
-  return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-}
-
-std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> out;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) out.push_back(line);
-  return out;
-}
 
 // The calls of the kit in order; of the drawing operations only the texts stay (axis
 // graduations and curve names), and the scratch folder reads "<run>".
@@ -32,8 +26,7 @@ std::string reduced(const std::string& transcript, const std::string& folder) {
   std::string out;
   for (std::string line : lines_of(transcript)) {
     if (line.starts_with("  | ") && !line.starts_with("  | text ")) continue;
-    for (std::size_t at; (at = line.find(folder)) != std::string::npos;) line.replace(at, folder.size(), "<run>");
-    out += line + "\n";
+    out += masked(line, folder, "<run>") + "\n";
   }
   return out;
 }
@@ -44,10 +37,7 @@ TEST_F(ExampleTour, SearchSubtractionScalesIntegrationSumDifferenceAndSpaceGroup
   for (const char* f : {"plotvue.set", "si_cu.xy", "tour.script"})
     write_file(std::string("run/") + f, read_file(std::string(EXAMPLES_DIR) + "/" + f));
   const std::string folder = (dir_ / "run").string();
-  const std::string command = "cd '" + folder +
-                              "' && PLOTVUE=\"$PWD\" REALWIN_BACKEND=headless REALWIN_SCRIPT=tour.script "
-                              "REALWIN_TRANSCRIPT=transcript.txt '" PLOTVUE_BINARY "' si_cu.xy > out.txt 2>&1";
-  ASSERT_EQ(run(command), 0) << read_file("run/out.txt");
+  ASSERT_EQ(run(plotvue_in(folder, "si_cu.xy", "tour.script")), 0) << read_file("run/out.txt");
   const std::string transcript = read_file("run/transcript.txt");
   ASSERT_NE(transcript.find("script exhausted"), std::string::npos) << "the script stopped early";
   plotvue_test::expect_golden("tour/tour_transcript.txt", reduced(transcript, folder));
