@@ -3,7 +3,7 @@
 // reflections files: any bytes read into patterns within their capacities or are
 // refused, never a crash, hang or write out of bounds.  The first byte chooses the
 // file's extension (the layouts .chi and .int depend on it) and the kind of file; for a
-// ".dat" file the second byte chooses the format (1 to 12, 14, 54, 55 or 56).
+// ".dat" file the second byte chooses the format (1 to 12, 14 or 54 to 57).
 #include <unistd.h>
 
 #include <cstddef>
@@ -39,8 +39,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   int format = (choice % 8) == 4 ? 13 : 1;
   std::size_t skip = 1;
   if ((choice % 8) == 3 && size > 1) {
-    static constexpr int formats[] = {1, 2, 3, 4, 5, 6, 7, 8, 10, 14, 54, 55, 9, 11, 12, 56};
-    format = formats[data[1] % 16];
+    static constexpr int formats[] = {1, 2, 3, 4, 5, 6, 7, 8, 10, 14, 54, 55, 9, 11, 12, 56, 57};
+    format = formats[data[1] % 17];
     skip = 2;
   }
   std::ofstream(file, std::ios::binary | std::ios::trunc)
@@ -65,8 +65,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const int before = pv.Npat;
   lecture_fichier();
   if (pv.Npat < 0 || pv.Npat > pv.MaxCourbes) __builtin_trap();
-  // A failed multi-scan UXD read has replaced the loaded patterns: none is left.
-  if (!pv.Lecture_ok && pv.Npat != before && !(format == 56 && pv.Npat == 0)) __builtin_trap();
+  // A failed multi-scan UXD or K3Q read has replaced the loaded patterns: none is left.
+  if (!pv.Lecture_ok && pv.Npat != before && !((format == 56 || format == 57) && pv.Npat == 0)) __builtin_trap();
   if (pv.Lecture_ok)
     for (int p = 1; p <= pv.Npat; ++p)
       if (pv.nombre_de_points(p) < 0 || pv.nombre_de_points(p) > pv.MaxPoints) __builtin_trap();

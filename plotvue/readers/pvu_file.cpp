@@ -280,7 +280,7 @@ void get_data_file_features() {
 // ------------------------------------------------------------------- dispatcher --
 
 bool reader_available(int format) {
-  return (format >= 1 && format <= 12) || format == 14 || (format >= 54 && format <= 56);
+  return (format >= 1 && format <= 12) || format == 14 || (format >= 54 && format <= 57);
 }
 
 namespace {
@@ -402,6 +402,10 @@ bool run_reader(const std::string& name) {
     case 56:
       pv.file_.UXD = true;
       data_socabim(format == 9 ? "single" : "multi");
+      if (pv.Lecture_ok && pv.nombre_de_points(pv.Npat) <= 0) no_data(name);
+      break;
+    case 57:
+      read_k3q();
       if (pv.Lecture_ok && pv.nombre_de_points(pv.Npat) <= 0) no_data(name);
       break;
     case 14:

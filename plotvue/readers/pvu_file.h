@@ -12,6 +12,7 @@
 // pv.Npat / pv.nb_pattern_to_plot the two pattern counters, pv.Lecture_ok the outcome.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -99,6 +100,10 @@ void data_socabim(std::string_view mode);
 // The counts/counts-per-second question was answered (once a run); the last step time read.
 extern bool uxd_cps_asked;
 extern float uxd_step_time;
+// Single-crystal scans (format 57): each "FILE" block a pattern; the Q of its last point,
+// its centre and |centre - first Q| per pattern (index p).
+void read_k3q();
+extern std::vector<std::array<float, 3>> qh_pat, qhc_pat, dif_pat;
 // Laboratory instruments: format 54 (M4A/M6A scans), 55 (K3P scans).
 void data_m4a_m6a();
 void read_k3p();
