@@ -1,6 +1,8 @@
 #include "fortio_text.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 
 namespace fortio {
 
@@ -42,7 +44,16 @@ std::vector<std::string> words(std::string_view text, std::string_view separator
 void set_length(std::string& s, std::size_t n) { s.resize(n, ' '); }
 
 int len_trim(std::string_view s) {
+  // Records are padded to their full length: the trailing blanks are passed
+  // eight at a time, the rest one by one.
+  constexpr std::uint64_t blanks = 0x2020202020202020ULL;
   std::size_t n = s.size();
+  while (n >= 8) {
+    std::uint64_t w;
+    std::memcpy(&w, s.data() + n - 8, 8);
+    if (w != blanks) break;
+    n -= 8;
+  }
   while (n > 0 && s[n - 1] == ' ') --n;
   return static_cast<int>(n);
 }

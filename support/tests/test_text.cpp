@@ -36,6 +36,16 @@ TEST(FixedText, WordsBetweenSeparators) {
 TEST(FixedText, TrimAndAdjust) {
   EXPECT_EQ(len_trim("ab c   "), 4);
   EXPECT_EQ(len_trim("    "), 0);
+  // Padded records of every length around the eight-blank steps, with the
+  // last mark anywhere; only a blank is trailing (a tab or a NUL is not).
+  for (std::size_t size = 0; size <= 40; ++size)
+    for (std::size_t last = 0; last <= size; ++last)
+      for (char mark : {'x', '\t', '\0'}) {
+        std::string t(size, ' ');
+        if (last > 0) t[last - 1] = mark;
+        if (last > 1) t[0] = 'a';
+        ASSERT_EQ(len_trim(t), static_cast<int>(last)) << size << " " << last << " " << int(mark);
+      }
   EXPECT_EQ(trim("  ab  "), "  ab");
   EXPECT_EQ(adjustl("  ab "), "ab   ");
   EXPECT_EQ(adjustr(" ab  "), "   ab");
