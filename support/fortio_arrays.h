@@ -19,11 +19,59 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdlib>
+#include <cstring>
+#include <new>
 #include <span>
 #include <stdexcept>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace fortio {
+
+namespace detail {
+
+// Storage of allocatable_matrix for plain elements: a zero-filled array is
+// taken from calloc, so that its pages are cleared by the system when first
+// touched (a table sized for the largest job then costs only what a job
+// uses). A vector of this allocator constructs nothing for a value-
+// initialised element, so the matrix builds one only on fresh storage.
+template <class T>
+struct calloc_allocator {
+  using value_type = T;
+  calloc_allocator() = default;
+  template <class U>
+  calloc_allocator(const calloc_allocator<U>&) noexcept {}
+  T* allocate(std::size_t n) {
+    static_assert(alignof(T) <= alignof(std::max_align_t));
+    void* p = std::calloc(n > 0 ? n : 1, sizeof(T));
+    if (p == nullptr) throw std::bad_alloc();
+    return static_cast<T*>(p);
+  }
+  void deallocate(T* p, std::size_t) noexcept { std::free(p); }
+  template <class U>
+  void construct(U*) noexcept {}  // the bytes are already zero
+  template <class U, class... A>
+    requires(sizeof...(A) > 0)
+  void construct(U* p, A&&... a) {
+    ::new (static_cast<void*>(p)) U(std::forward<A>(a)...);
+  }
+  friend bool operator==(const calloc_allocator&, const calloc_allocator&) noexcept { return true; }
+};
+
+template <class T>
+inline constexpr bool calloc_storable =
+    std::is_trivially_copyable_v<T> && std::is_trivially_default_constructible_v<T>;
+
+template <class T>
+bool all_zero_bytes(const T& value) {
+  unsigned char b[sizeof(T)];
+  std::memcpy(b, &value, sizeof(T));
+  return std::all_of(b, b + sizeof(T), [](unsigned char c) { return c == 0; });
+}
+
+}  // namespace detail
 
 template <class T>
 class allocatable_vector {
@@ -77,11 +125,21 @@ class allocatable_matrix {
   void allocate(int rows, int cols = 1, const T& value = T{}) {
     rows_ = rows > 0 ? rows : 0;
     cols_ = cols > 0 ? cols : 0;
-    items_.assign(static_cast<std::size_t>(rows_) * static_cast<std::size_t>(cols_), value);
+    const std::size_t n = static_cast<std::size_t>(rows_) * static_cast<std::size_t>(cols_);
+    if constexpr (detail::calloc_storable<T>) {
+      if (detail::all_zero_bytes(value)) {
+        storage().swap(items_);  // the old storage goes first
+        storage(n).swap(items_);  // fresh, zero by calloc
+      } else {
+        items_.assign(n, value);
+      }
+    } else {
+      items_.assign(n, value);
+    }
     allocated_ = true;
   }
   void deallocate() noexcept {
-    std::vector<T>().swap(items_);
+    storage().swap(items_);
     rows_ = cols_ = 0;
     allocated_ = false;
   }
@@ -99,7 +157,9 @@ class allocatable_matrix {
     return static_cast<std::size_t>(i - 1) * static_cast<std::size_t>(cols_) +
            static_cast<std::size_t>(k - 1);
   }
-  std::vector<T> items_;
+  using storage = std::conditional_t<detail::calloc_storable<T>,
+                                     std::vector<T, detail::calloc_allocator<T>>, std::vector<T>>;
+  storage items_;
   int rows_ = 0;
   int cols_ = 0;
   bool allocated_ = false;

@@ -149,6 +149,17 @@ void remove_background_contribution() {
   modification_menus();
 }
 
+namespace {
+
+// A curve computed from a pattern keeps its wavelength and X coefficients: the X scale
+// conversions then need no dialog for it.
+void inherit_x_constants(int from, int to) {
+  for (auto* a : {&pv.longueur_d_onde, &pv.p1, &pv.p2})
+    if (from >= 1 && from <= a->size() && to >= 1 && to <= a->size()) (*a)(to) = (*a)(from);
+}
+
+}  // namespace
+
 void interpolate_background_points(int kind) {
   // Both rules read the points by increasing X: hand-picked ones come in click order.
   const int nb = pv.BG_num;
@@ -201,6 +212,7 @@ void interpolate_background_points(int kind) {
   pv.pattern(dst) = s;
   pv.data_file(dst).format = 1;
   pv.data_file(dst).title = kind == 2 ? "background (spline interpol.)" : "background (linear interpol.)";
+  inherit_x_constants(src, dst);
   pv.BG_num = 0;
 }
 
@@ -216,6 +228,7 @@ void data_moins_background() {
   }
   pv.nombre_de_points(p) = n;
   pv.data_file(p).title = "data - background";
+  inherit_x_constants(src, p);
   pv.data_file(p).format = 1;
   pv.trace_pattern(p) = true;
   auto& s = pv.set_pattern(p);

@@ -72,8 +72,11 @@ int drag_proc(const realwin::mouse_event& event);
 // or +1), and the structure viewer ("manu": on a viewer file the user chooses)
 void plot_following_hkl(int step);
 void launch_pn_studio(std::string_view mode);
-// ---- the indexing and supercell hand-overs of the selected peaks
+// ---- the indexing and supercell hand-overs of the selected peaks (dialog_box_dikhot04:
+// export/pvu_index_inputs.cpp)
 void dialog_box_dikhot04();
+// Starts external program number `program` (its path) on one input file, not waiting.
+void execute(int program, std::string_view path, std::string_view file);
 void dialog_box_treor();
 void dialog_box_ito();
 void dialog_box_mcmaille();

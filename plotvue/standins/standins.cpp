@@ -92,10 +92,9 @@ void close_reading_data_box() { note("close_reading_data_box"); }
 
 void plot_following_hkl(int step) { note("plot_following_hkl " + std::to_string(step)); }
 void launch_pn_studio(std::string_view mode) { note("launch_pn_studio " + std::string(mode)); }
-void dialog_box_dikhot04() { note("dialog_box_dikhot04"); }
-void dialog_box_treor() { note("dialog_box_treor"); }
-void dialog_box_ito() { note("dialog_box_ito"); }
-void dialog_box_mcmaille() { note("dialog_box_mcmaille"); }
+void execute(int program, std::string_view path, std::string_view file) {
+  note("execute " + std::to_string(program) + " " + std::string(path) + " " + std::string(file));
+}
 void save_as_supercell_file() { note("save_as_supercell_file"); }
 
 namespace {

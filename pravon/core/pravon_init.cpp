@@ -84,15 +84,14 @@ void init_val3() {
   // already hold, where a new record would allocate every one of them (the
   // space group of each phase has some 1,500).
   static const pravon_params::phase_state fresh_phase{};
-  static const pravon_params::phase_pattern_state fresh_phase_pattern{};
   static const pravon_params::atom_state fresh_atom{};
   for (int ph = 1; ph <= pravon_params::NPHT; ++ph) {
     const int ang = rs.phase[ph].Ang;
     rs.phase[ph] = fresh_phase;
     rs.phase[ph].Ang = ang;
     rs.phase[ph].Max_dst = 2.5f;
-    for (int p = 1; p <= pravon_params::NPATT; ++p) rs.phase_pattern[ph][p] = fresh_phase_pattern;
   }
+  rs.phase_pattern.reset();
   for (pravon_params::atom_state& at : rs.atom) at = fresh_atom;
 }
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <new>
@@ -144,6 +145,34 @@ int dimension_value(std::string line) {
 }
 
 }  // namespace
+
+// ------------------------------------------------------ phase in pattern
+void phase_pattern_table::reset() {
+  static_assert(std::is_trivially_copyable_v<phase_pattern_state>);
+  static const phase_pattern_state fresh{};
+  // A fresh record of zero bytes is what calloc gives; should a default ever
+  // be other than zero, each record is written.
+  static const bool fresh_is_zero = [] {
+    unsigned char b[sizeof(phase_pattern_state)];
+    std::memcpy(b, &fresh, sizeof b);
+    return std::all_of(std::begin(b), std::end(b), [](unsigned char c) { return c == 0; });
+  }();
+  data_.reset();
+  void* p = std::calloc(rows, sizeof(row));
+  if (p == nullptr) throw std::bad_alloc();
+  data_.reset(static_cast<row*>(p));
+  if (!fresh_is_zero)
+    for (row& r : *this) r.fill(fresh);
+}
+
+phase_pattern_table::row& phase_pattern_table::at(std::size_t ph) {
+  if (ph >= rows) throw std::out_of_range("phase_pattern_table index out of range");
+  return data_[ph];
+}
+const phase_pattern_table::row& phase_pattern_table::at(std::size_t ph) const {
+  if (ph >= rows) throw std::out_of_range("phase_pattern_table index out of range");
+  return data_[ph];
+}
 
 // ------------------------------------------------------ special reflections
 std::size_t spec_ref_table::index(int i, int j, int n, int p) const {

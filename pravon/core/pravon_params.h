@@ -207,7 +207,7 @@ struct refinement_state_type {
 
   std::array<pattern_state, pravon_params::NPATT + 1> pattern{};
   std::array<phase_state, NPHT + 1> phase{};
-  std::array<std::array<phase_pattern_state, pravon_params::NPATT + 1>, NPHT + 1> phase_pattern{};  // [ph][p]
+  phase_pattern_table phase_pattern;  // [ph][p]
   std::array<atom_state, NATS + 1> atom{};
 };
 extern refinement_state_type refinement_state;

@@ -3,6 +3,9 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
+#include <cstdlib>
+#include <memory>
 
 #include "pravon_dimensions.h"
 
@@ -35,6 +38,43 @@ struct phase_pattern_state {
   // Entries of the phase in the pattern's reflection list (its block follows
   // those of the lower-numbered phases).
   int n_refl = 0;
+};
+
+// The records of every phase in every pattern, [ph][p] (0..NPHT by
+// 0..NPATT), in storage of their own that the system clears when a page is
+// first touched: a run then pays only for the slots it uses, and a reset
+// hands the storage back for fresh zero pages instead of writing all of it.
+class phase_pattern_table {
+ public:
+  using row = std::array<phase_pattern_state, NPATT + 1>;
+  static constexpr std::size_t rows = NPHT + 1;
+
+  phase_pattern_table() { reset(); }
+  phase_pattern_table(const phase_pattern_table& o) : phase_pattern_table() { *this = o; }
+  phase_pattern_table& operator=(const phase_pattern_table& o) {
+    if (this != &o)
+      for (std::size_t i = 0; i < rows; ++i) data_[i] = o.data_[i];
+    return *this;
+  }
+
+  // Every record a fresh phase_pattern_state{}.
+  void reset();
+
+  row& operator[](std::size_t ph) { return data_[ph]; }
+  const row& operator[](std::size_t ph) const { return data_[ph]; }
+  row& at(std::size_t ph);
+  const row& at(std::size_t ph) const;
+  static constexpr std::size_t size() { return rows; }
+  row* begin() { return data_.get(); }
+  row* end() { return data_.get() + rows; }
+  const row* begin() const { return data_.get(); }
+  const row* end() const { return data_.get() + rows; }
+
+ private:
+  struct release {
+    void operator()(row* r) const noexcept { std::free(r); }
+  };
+  std::unique_ptr<row[], release> data_;
 };
 
 }  // namespace pravon_params

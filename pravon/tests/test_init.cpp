@@ -2,6 +2,8 @@
 // cover back to zero or blank, and what they leave alone.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "pravon_init.h"
 #include "pravon_test_support.h"
 
@@ -138,6 +140,33 @@ TEST_F(Defaults, ClearWhatTheyCoverKeepTheRest) {
   EXPECT_EQ(pravon_inout::job_code, "job");
   EXPECT_EQ(pravon_inout::pattern_data_file[2], "data2");
   EXPECT_EQ(pravon_inout::sequential_flag, 1);
+}
+
+// Every phase-in-pattern record of a bigger earlier run is fresh again, to
+// the last phase and pattern (a sequential run must not inherit them); only
+// phase 1 of pattern 1 gets its working defaults.
+TEST_F(Defaults, EveryPhasePatternRecordIsFreshAgain) {
+  for (int ph = 1; ph <= pp::NPHT; ++ph)
+    for (int p = 1; p <= pp::NPATT; ++p) {
+      pp::phase_pattern_state& q = rs.phase_pattern[ph][p];
+      q.contrib = q.n_refl = ph + p;
+      q.prof_param[pp::MPAR].code = 1.0f;
+      q.po_axis[pp::MAX_PO_AXES][2] = 0.5f;
+      q.dlim = 3.0f;
+    }
+  pravon_init::init_val();
+  const pp::phase_pattern_state fresh{};
+  for (int ph = 1; ph <= pp::NPHT; ++ph)
+    for (int p = 1; p <= pp::NPATT; ++p) {
+      if (ph == 1 && p == 1) continue;
+      const pp::phase_pattern_state& q = rs.phase_pattern[ph][p];
+      ASSERT_EQ(std::memcmp(&q, &fresh, sizeof fresh), 0) << "phase " << ph << ", pattern " << p;
+    }
+  const pp::phase_pattern_state& first = rs.phase_pattern[1][1];
+  EXPECT_EQ(first.contrib, 0);
+  EXPECT_EQ(first.n_refl, 0);
+  EXPECT_EQ(first.prof_param[pp::MPAR].code, 0.0f);
+  EXPECT_EQ(first.dlim, 0.0f);
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 // bounds and the row-major layout of the two-index array.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cmath>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -75,4 +77,32 @@ TEST(AllocatableMatrix, RowMajorAndBounds) {
   EXPECT_FALSE(m.allocated());
   EXPECT_EQ(m.rows(), 0);
   EXPECT_EQ(m.cols(), 0);
+}
+
+// A zero-filled matrix of plain elements comes from storage the system
+// clears; what an earlier allocation held must never show through, whatever
+// the sizes, and any other fill value (even -0.0) is written as given.
+TEST(AllocatableMatrix, FreshZerosAfterEarlierContents) {
+  allocatable_matrix<float> m;
+  for (auto [rows, cols] : {std::pair{300, 40}, {300, 40}, {20, 3}, {5000, 7}, {1, 1}}) {
+    m.allocate(rows, cols);
+    for (int i = 1; i <= rows; ++i)
+      for (int k = 1; k <= cols; ++k) ASSERT_EQ(m(i, k), 0.0f) << rows << "x" << cols << " at " << i << "," << k;
+    m.fill(7.5f);  // what the next allocation must not see
+  }
+  m.allocate(3, 2, -0.0f);
+  EXPECT_TRUE(std::signbit(m(3, 2)));
+  m.allocate(3, 2, 2.0f);
+  EXPECT_EQ(m(1, 1), 2.0f);
+  m.allocate(3, 2);
+  EXPECT_FALSE(std::signbit(m(3, 2)));
+
+  allocatable_matrix<std::array<float, 6>> r;  // a record of plain values
+  r.allocate(4, 2, {1, 2, 3, 4, 5, 6});
+  r.allocate(8, 2);
+  EXPECT_EQ(r(8, 2), (std::array<float, 6>{}));
+  r(8, 2)[5] = 9.0f;
+  const allocatable_matrix<std::array<float, 6>> copy = r;  // copies keep the contents
+  EXPECT_EQ(copy(8, 2)[5], 9.0f);
+  EXPECT_EQ(copy(1, 1)[0], 0.0f);
 }

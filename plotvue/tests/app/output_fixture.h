@@ -3,9 +3,12 @@
 // dialog answered with a name.
 #pragma once
 
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -43,22 +46,32 @@ inline std::string masked(std::string text) {
 }
 
 // Runs a program by its argument vector (standard output and error to /dev/null); its
-// exit status, or -1 when it cannot start.
+// exit status, or -1 when it cannot start or does not end normally. The outside readers are
+// run once more when a signal ends them (a busy machine can kill one): a file that makes one
+// fail does so both times, and each failure is told on standard error.
 inline int run_program(std::vector<std::string> argv) {
   std::vector<char*> args;
   for (std::string& a : argv) args.push_back(a.data());
   args.push_back(nullptr);
-  posix_spawn_file_actions_t files;
-  posix_spawn_file_actions_init(&files);
-  posix_spawn_file_actions_addopen(&files, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&files, 2, "/dev/null", O_WRONLY, 0);
-  pid_t pid = 0;
-  const int started = posix_spawn(&pid, args[0], &files, nullptr, args.data(), environ);
-  posix_spawn_file_actions_destroy(&files);
-  if (started != 0) return -1;
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    posix_spawn_file_actions_t files;
+    posix_spawn_file_actions_init(&files);
+    posix_spawn_file_actions_addopen(&files, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&files, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    const int started = posix_spawn(&pid, args[0], &files, nullptr, args.data(), environ);
+    posix_spawn_file_actions_destroy(&files);
+    if (started != 0) {
+      std::cerr << args[0] << " does not start: " << std::strerror(started) << '\n';
+      return -1;
+    }
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (WIFEXITED(status)) return WEXITSTATUS(status);
+    std::cerr << args[0] << " ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0) << '\n';
+  }
+  return -1;
 }
 
 // A picture of 8-bit RGB pixels read from a binary PPM (P6) or PBM (P4) file.

@@ -263,8 +263,9 @@ TEST_F(MouseModes, IndexingHandOverRules) {
     if (r.message) {
       EXPECT_EQ(plotvue_test::transcript_lines_with(r.message).size(), 1u);
       EXPECT_TRUE(plotvue_standins::standin_calls().empty());
-    } else {
-      EXPECT_EQ(plotvue_standins::standin_calls().size(), 1u);
+    } else {  // the hand-over's dialog, or its stand-in
+      EXPECT_EQ(plotvue_standins::standin_calls().size() + plotvue_test::transcript_lines_with("dialog_box ").size(),
+                1u);
     }
   }
   // The background points go next to the data file.

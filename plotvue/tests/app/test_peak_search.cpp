@@ -4,6 +4,7 @@
 // result files, the fit start values, and the rules of the small lists.
 #include <cmath>
 #include <fstream>
+#include <numbers>
 #include <sstream>
 #include <tuple>
 
@@ -391,6 +392,23 @@ TEST_F(BackgroundSubtraction, HandPickedPointsAreSortedBeforeTheLinearRule) {
   EXPECT_EQ(pv.data_file(3).title, "data - background");
   const std::vector<float> diff = column(3);
   for (int i = 0; i <= 10; ++i) EXPECT_EQ(diff[static_cast<std::size_t>(i)], 100.0f + static_cast<float>(i) - expected[static_cast<std::size_t>(i)]);
+}
+
+TEST_F(BackgroundSubtraction, ComputedCurvesGoToQWithTheDataWavelength) {
+  // The background and data - background come from a 2theta pattern: Q takes them with
+  // its wavelength, and no dialog asks for one.
+  picked({{2.0f, 12.0f}, {8.0f, 18.0f}});
+  pv.longueur_d_onde(1) = 1.54056f;
+  pv.data_2theta = true;
+  hl::script().dialog(realwin::id_ok, {hl::set_value(1, 1)});
+  call(616);
+  ASSERT_EQ(pv.sup, 1);
+  for (int p : {2, 3}) EXPECT_EQ(pv.longueur_d_onde(p), 1.54056f) << p;
+  hl::clear_transcript();
+  call(503);
+  EXPECT_TRUE(plotvue_test::transcript_lines_with("Enter wavelength").empty());
+  const float q = static_cast<float>(4.0 * std::numbers::pi * std::sin(8.0 * std::numbers::pi / 360.0) / 1.54056);
+  for (int p : {1, 2, 3}) EXPECT_NEAR(pv.X(9, p), q, 1e-5f) << p;
 }
 
 TEST_F(BackgroundSubtraction, TwoPointSplineExtendsTheLine) {
