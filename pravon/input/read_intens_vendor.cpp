@@ -274,12 +274,16 @@ void data_socabim(int p) {
   listing("");
   std::string line;
   float counting_time = 1.0f;
-  bool with_angle = false, per_second = false;
+  bool with_angle = false, per_second = false, angle_given = false;
   for (;;) {
     if (!read_line(line, 132)) stop(uxd_error);
     listing("    " + fortio::trim(line));
     if (starts_with(line, "_2THETA=")) {
       uxd_value(line, pt.Thmin);
+      angle_given = true;
+    } else if (starts_with(line, "_START")) {
+      // The scan start, unless a "_2THETA=" line gives it.
+      if (!angle_given) uxd_value(line, pt.Thmin);
     } else if (starts_with(line, "_STEPSIZE=")) {
       uxd_value(line, pt.Step);
     } else if (starts_with(line, "_STEPTIME")) {

@@ -65,6 +65,21 @@ TEST_F(Vendor, UxdBlankLineEndsTheData) {
   EXPECT_TRUE(listed(" => Reading intensity in a UXD file, the heading of the file is written below:"));
 }
 
+// The first angle is "_2THETA=" where the file has one, else "_START", in either order.
+TEST_F(Vendor, UxdStartWithoutTwoTheta) {
+  use(1, "vendor_counts.uxd", 9);
+  for (const auto& [text, start] : {std::pair{"_START=12.5\n_STEPSIZE=0.1\n_COUNTS\n 1 2\n", 12.5f},
+                                    std::pair{"_START=12.5\n_2THETA=10\n_STEPSIZE=0.1\n_COUNTS\n 1 2\n", 10.0f},
+                                    std::pair{"_2THETA=10\n_START=12.5\n_STEPSIZE=0.1\n_COUNTS\n 1 2\n", 10.0f}}) {
+    SCOPED_TRACE(text);
+    write_file("d1.uxd", text);
+    const pattern_result r = read(1);
+    ASSERT_EQ(r.x.size(), 2u);
+    EXPECT_FLOAT_EQ(r.x[0], start);
+    EXPECT_FLOAT_EQ(r.x[1], start + 0.1f);
+  }
+}
+
 TEST_F(Vendor, UxdStops) {
   use(1, "vendor_too_many.uxd", 9);
   EXPECT_EQ(stops(1).back(), " => Too many points");
