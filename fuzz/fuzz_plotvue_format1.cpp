@@ -11,6 +11,7 @@
 #include <fstream>
 #include <string>
 
+#include "fuzz_plotvue.h"
 #include "plotvue_params.h"
 #include "pvu_file.h"
 #include "pvu_ini.h"
@@ -18,20 +19,8 @@
 using plotvue_params::pv;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static const std::string folder = [] {
-    char name[] = "/tmp/fuzz_plotvue_format1_XXXXXX";
-    const char* made = mkdtemp(name);
-    return std::string(made ? made : "/tmp");
-  }();
-  static bool ready = false;
-  if (!ready) {
-    pv = plotvue_params::state_type{};
-    pv.MaxCourbes = 6, pv.MaxPoints = 64, pv.MaxRefl = 16;
-    plotvue_params::allocate_arrays();
-    plotvue_params::allocate_sigma_arrays();
-    init_param();
-    ready = true;
-  }
+  static const std::string folder = fuzz_plotvue::scratch_folder("fuzz_plotvue_format1");
+  [[maybe_unused]] static const bool ready = fuzz_plotvue::start(6);
   if (size == 0) return 0;
   static const char* extensions[] = {".xy", ".chi", ".int", ".dat", ".udf", ".buf", ".txt", ""};
   const unsigned choice = data[0];
@@ -43,8 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     format = formats[data[1] % 17];
     skip = 2;
   }
-  std::ofstream(file, std::ios::binary | std::ios::trunc)
-      .write(reinterpret_cast<const char*>(data + skip), static_cast<std::streamsize>(size - skip));
+  fuzz_plotvue::write_input(file, data + skip, size - skip);
   pv.Npat = static_cast<int>((choice >> 3) % 4);
   pv.nb_pattern_to_plot = pv.Npat;
   pv.fichier_tampon = false;

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <string>
 
+#include "fuzz_plotvue.h"
 #include "plotvue_params.h"
 #include "pvu_ini.h"
 #include "pvu_plotfiles.h"
@@ -17,25 +18,12 @@
 using plotvue_params::pv;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static const std::string folder = [] {
-    char name[] = "/tmp/fuzz_plotvue_plot_files_XXXXXX";
-    const char* made = mkdtemp(name);
-    return std::string(made ? made : "/tmp");
-  }();
-  static bool ready = false;
-  if (!ready) {
-    pv = plotvue_params::state_type{};
-    pv.MaxCourbes = 4, pv.MaxPoints = 64, pv.MaxRefl = 16;
-    plotvue_params::allocate_arrays();
-    plotvue_params::allocate_sigma_arrays();
-    init_param();
-    ready = true;
-  }
+  static const std::string folder = fuzz_plotvue::scratch_folder("fuzz_plotvue_plot_files");
+  [[maybe_unused]] static const bool ready = fuzz_plotvue::start(4);
   if (size == 0) return 0;
   const unsigned choice = data[0];
   const std::string file = folder + ((choice & 1) ? "/plot.pvu" : "/plot.pgf");
-  std::ofstream(file, std::ios::binary | std::ios::trunc)
-      .write(reinterpret_cast<const char*>(data + 1), static_cast<std::streamsize>(size - 1));
+  fuzz_plotvue::write_input(file, data + 1, size - 1);
   pv.Npat = pv.nb_pattern_to_plot = 0;
   pv.sigma_arrays = (choice & 2) != 0;
   pv.file_name = file;

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <string>
 
+#include "fuzz_plotvue.h"
 #include "plotvue_params.h"
 #include "pvu_ini.h"
 #include "pvu_prf.h"
@@ -17,27 +18,14 @@
 using plotvue_params::pv;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static const std::string folder = [] {
-    char name[] = "/tmp/fuzz_plotvue_profiles_XXXXXX";
-    const char* made = mkdtemp(name);
-    return std::string(made ? made : "/tmp");
-  }();
-  static bool ready = false;
-  if (!ready) {
-    pv = plotvue_params::state_type{};
-    pv.MaxCourbes = 6, pv.MaxPoints = 64, pv.MaxRefl = 16;
-    plotvue_params::allocate_arrays();
-    plotvue_params::allocate_sigma_arrays();
-    init_param();
-    ready = true;
-  }
+  static const std::string folder = fuzz_plotvue::scratch_folder("fuzz_plotvue_profiles");
+  [[maybe_unused]] static const bool ready = fuzz_plotvue::start(6);
   if (size == 0) return 0;
   static constexpr int formats[] = {100, 101, 102, 103, 104, 201, 202, 203, 204, 101, 101, 101};
   const unsigned choice = data[0];
   const int format = formats[choice % 12];
   const std::string file = folder + "/data" + (format < 200 ? ".prf" : ".mic");
-  std::ofstream(file, std::ios::binary | std::ios::trunc)
-      .write(reinterpret_cast<const char*>(data + 1), static_cast<std::streamsize>(size - 1));
+  fuzz_plotvue::write_input(file, data + 1, size - 1);
   const int kind = static_cast<int>((choice >> 4) % 3);
   pv.F2calc_F2obs_plot = kind == 0;
   pv.sintheta_plot = kind == 1;

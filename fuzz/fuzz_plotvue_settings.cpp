@@ -8,6 +8,7 @@
 #include <fstream>
 #include <string>
 
+#include "fuzz_plotvue.h"
 #include "plotvue_params.h"
 #include "pvu_ini.h"
 #include "pvu_set.h"
@@ -21,8 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (fd >= 0) close(fd);
     return std::string(name);
   }();
-  std::ofstream(file, std::ios::binary | std::ios::trunc)
-      .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+  fuzz_plotvue::write_input(file, data, size);
   pv = plotvue_params::state_type{};
   pv.plotvue_file_setup = file;
   get_dimensions_arrays();
