@@ -29,20 +29,9 @@ plotvue_app::realwin_host host;
 void prepare(int patterns, int points, int regions) {
   setenv("QT_QPA_PLATFORM", "offscreen", 1);
   start_plotvue_for_bench(std::max(patterns + 1, 15), points, &host);
-  for (int p = 1; p <= patterns; ++p) {
-    for (int i = 1; i <= points; ++i) {
-      const float x = 10.0f + 110.0f * static_cast<float>(i - 1) / static_cast<float>(points - 1);
-      pv.X(i, p) = x;
-      pv.Y(i, p) = 100.0f + 20.0f * p + 5000.0f * std::exp(-std::pow(std::fmod(x, 7.3f) - 3.6f, 2.0f) * 20.0f);
-    }
-    pv.nombre_de_points(p) = points;
-    pv.trace_pattern(p) = true;
-    pv.pattern(p) = pv.set_pattern(p) = {255 + 40 * p, 0, 0.0f, 1, 1};
-  }
-  pv.Npat = pv.nb_pattern_to_plot = patterns;
+  peak_patterns_for_bench(patterns, points, 0, 0.0f);
   pv.nombre_de_regions_exclues = regions;
   for (int k = 1; k <= regions; ++k) pv.ALOW(k) = 10.0f + 5.0f * k, pv.AHIGH(k) = pv.ALOW(k) + 1.0f;
-  pv.Lecture_ok = true;
 }
 
 void redraw(benchmark::State& state, int patterns, int points, int regions, bool render) {

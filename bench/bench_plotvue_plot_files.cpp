@@ -24,19 +24,8 @@ void start() { start_plotvue_for_bench(patterns + 1, points, &host); }
 // The plot: 80 peak patterns over their backgrounds, drawn once.
 void prepare() {
   start();
-  for (int p = 1; p <= patterns; ++p) {
-    for (int i = 1; i <= points; ++i) {
-      const float x = 10.0f + 110.0f * static_cast<float>(i - 1) / static_cast<float>(points - 1);
-      pv.X(i, p) = x;
-      pv.Y(i, p) = 100.0f + 20.0f * p + 5000.0f * std::exp(-std::pow(std::fmod(x, 7.3f) - 3.6f, 2.0f) * 20.0f);
-    }
-    pv.nombre_de_points(p) = points;
-    pv.trace_pattern(p) = true;
-    pv.data_file(p).name = "/data/run_" + std::to_string(p) + ".xy";
-    pv.pattern(p) = pv.set_pattern(p) = {255 + 40 * p, 0, 0.0f, 1, 1};
-  }
-  pv.Npat = pv.nb_pattern_to_plot = patterns;
-  pv.Lecture_ok = true;
+  peak_patterns_for_bench(patterns, points, 0, 0.0f);
+  for (int p = 1; p <= patterns; ++p) pv.data_file(p).name = "/data/run_" + std::to_string(p) + ".xy";
   dessin();
 }
 
