@@ -140,10 +140,9 @@ void pack(int& count, const std::vector<bool>& keep) {
 // The fit start values of the constant-wavelength fit from the peak list.
 void fit_start_values(int count, int nbg, int npts) {
   namespace f = cw_peak_fit;
-  auto& vs = f::vs;
-  const auto put = [&vs](int k, float value, int code) {
-    vs.pv[static_cast<std::size_t>(k - 1)] = value;
-    vs.code[static_cast<std::size_t>(k - 1)] = code;
+  const auto put = [](int k, float value, int code) {
+    cw_peak_fit::vs.pv[static_cast<std::size_t>(k - 1)] = value;
+    cw_peak_fit::vs.code[static_cast<std::size_t>(k - 1)] = code;
   };
   f::ain = Xdom.front();
   f::afin = Xdom[static_cast<std::size_t>(npts - 1)];
