@@ -45,32 +45,31 @@ inline std::string masked(std::string text) {
   return std::regex_replace(text, std::regex("%%CreationDate: .*"), "%%CreationDate: <date>");
 }
 
-// Runs a program by its argument vector (standard output and error to /dev/null); its
-// exit status, or -1 when it cannot start or does not end normally. The outside readers are
-// run once more when a signal ends them (a busy machine can kill one): a file that makes one
-// fail does so both times, and each failure is told on standard error.
-inline int run_program(std::vector<std::string> argv) {
+// Runs a program by its argument vector (standard output and error to /dev/null), in the
+// folder given (else the current one); its exit status, or -1 when it cannot start or does
+// not end normally (each told on standard error). Outside readers are given names relative
+// to their folder: hp2xx aborts on an output path of about 90 characters or more.
+inline int run_program(std::vector<std::string> argv, const std::filesystem::path& folder = {}) {
   std::vector<char*> args;
   for (std::string& a : argv) args.push_back(a.data());
   args.push_back(nullptr);
-  for (int attempt = 0; attempt < 2; ++attempt) {
-    posix_spawn_file_actions_t files;
-    posix_spawn_file_actions_init(&files);
-    posix_spawn_file_actions_addopen(&files, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&files, 2, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    const int started = posix_spawn(&pid, args[0], &files, nullptr, args.data(), environ);
-    posix_spawn_file_actions_destroy(&files);
-    if (started != 0) {
-      std::cerr << args[0] << " does not start: " << std::strerror(started) << '\n';
-      return -1;
-    }
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    if (WIFEXITED(status)) return WEXITSTATUS(status);
-    std::cerr << args[0] << " ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0) << '\n';
+  posix_spawn_file_actions_t files;
+  posix_spawn_file_actions_init(&files);
+  if (!folder.empty()) posix_spawn_file_actions_addchdir_np(&files, folder.c_str());
+  posix_spawn_file_actions_addopen(&files, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&files, 2, "/dev/null", O_WRONLY, 0);
+  pid_t pid = 0;
+  const int started = posix_spawn(&pid, args[0], &files, nullptr, args.data(), environ);
+  posix_spawn_file_actions_destroy(&files);
+  if (started != 0) {
+    std::cerr << args[0] << " does not start: " << std::strerror(started) << '\n';
+    return -1;
   }
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  if (WIFEXITED(status)) return WEXITSTATUS(status);
+  std::cerr << args[0] << " ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0) << '\n';
   return -1;
 }
 

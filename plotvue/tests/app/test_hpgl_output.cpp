@@ -172,8 +172,9 @@ TEST_F(Hpgl, Hp2xxDrawsTheFrameInProportion) {
     redraw();
     file("plot.hgl");
     // True size at 75 dots per inch: a plotter unit is 0.025 mm.
-    ASSERT_EQ(output_test::run_program({hp2xx, "-q", "-m", "pbm", "-t", "-d", "75", "-D", "75", "-f",
-                                        (dir_ / "plot.pbm").string(), (dir_ / "plot.hgl").string()}),
+    ASSERT_EQ(output_test::run_program({hp2xx, "-q", "-m", "pbm", "-t", "-d", "75", "-D", "75", "-f", "plot.pbm",
+                                        "plot.hgl"},
+                                       dir_),
               0);
     output_test::picture p;
     ASSERT_TRUE(output_test::read_pnm(dir_ / "plot.pbm", p));
@@ -239,8 +240,7 @@ TEST_F(Hpgl, Hp2xxReadsEveryVariant) {
     v.setup(*this);
     redraw();
     file("v.hgl");
-    EXPECT_EQ(output_test::run_program({hp2xx, "-q", "-m", "pbm", "-f", (dir_ / "v.pbm").string(),
-                                        (dir_ / "v.hgl").string()}),
+    EXPECT_EQ(output_test::run_program({hp2xx, "-q", "-m", "pbm", "-f", "v.pbm", "v.hgl"}, dir_),
               0);
     EXPECT_GT(std::filesystem::file_size(dir_ / "v.pbm"), 1000u);
   }
