@@ -457,8 +457,13 @@ bool rw_control(int& command, int& window, int& wparam, int& lparam) {
   (void)wparam;
   (void)lparam;
   const int number = command;
-  if (file_plot_options(number) || open_command(number) || text_command(number) ||
-      pvu_toolbar::toolbar_command(number) || x_space_command(number) || calc_command(number) ||
+  // One line per command family: each family answers true for the numbers it handles.
+  if (file_plot_options(number) ||
+      open_command(number) ||
+      text_command(number) ||
+      pvu_toolbar::toolbar_command(number) ||
+      x_space_command(number) ||
+      calc_command(number) ||
       points_command(number))
     return true;
   if (other_menu_command(number)) {
