@@ -59,6 +59,11 @@ void realwin_host::write_scroll_line(int window, std::string_view line) {
   realwin::write_scroll_line(window, line);
 }
 
+int realwin_host::create_text_window(std::string_view title, double x, double y, double width, double height) {
+  return realwin::create_window(title, x, y, width, height, realwin::style_scroll_text, 0,
+                                realwin::load_icon("plotvue_icon"), {}, drag_proc);
+}
+
 bool realwin_host::choose_existing_file(std::string& file, std::string_view title,
                                         std::string_view description, std::string_view pattern) {
   const realwin::file_filter filters[] = {{std::string(description), std::string(pattern)}};

@@ -22,6 +22,7 @@ class realwin_host : public plotvue_host::host {
   void set_foreground(int window) override;
   int create_log_window() override;
   void write_scroll_line(int window, std::string_view line) override;
+  int create_text_window(std::string_view title, double x, double y, double width, double height) override;
   bool choose_existing_file(std::string& file, std::string_view title, std::string_view description,
                             std::string_view pattern) override;
   void release_mouse_events() override;

@@ -11,6 +11,7 @@ void host::destroy_window(int) {}
 void host::set_foreground(int) {}
 int host::create_log_window() { return 0; }
 void host::write_scroll_line(int, std::string_view) {}
+int host::create_text_window(std::string_view, double, double, double, double) { return 0; }
 bool host::choose_existing_file(std::string&, std::string_view, std::string_view,
                                 std::string_view) {
   return false;

@@ -40,6 +40,9 @@ class host {
   // The log window ("Log file:", a scroll-text window) and its lines.
   virtual int create_log_window();
   virtual void write_scroll_line(int window, std::string_view line);
+  // A scrolling text window of the tools (the program's icon, drags copied to the
+  // clipboard) at a position and size in fractions of the screen; its handle (0: none).
+  virtual int create_text_window(std::string_view title, double x, double y, double width, double height);
   // The file-open dialog: file is the name offered and receives the name chosen; only an
   // existing file is accepted.  False when cancelled.
   virtual bool choose_existing_file(std::string& file, std::string_view title,

@@ -1,0 +1,38 @@
+// libFuzzer target of the plotting program's readers of the peak fits' inputs: the
+// resolution file (every kind, constant wavelength and time of flight, the bank sections
+// of format-14 data).  Any bytes are read within the width table or refused, never a
+// crash, hang or write out of bounds.  The first byte chooses the kind, the data kind and
+// the bank.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "fuzz_plotvue.h"
+#include "peak_fit_state.h"
+#include "plotvue_params.h"
+#include "pvu_irf.h"
+
+using plotvue_params::pv;
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  static const std::string folder = fuzz_plotvue::scratch_folder("fuzz_plotvue_fit_inputs");
+  [[maybe_unused]] static const bool ready = fuzz_plotvue::start(4);
+  if (size == 0) return 0;
+  static constexpr int kinds[] = {-1, 1, 2, 3, 4, 5, 8, 0};
+  const unsigned choice = data[0];
+  const std::string file = folder + "/input.irf";
+  fuzz_plotvue::write_input(file, data + 1, size - 1);
+  pv.IRESO = kinds[choice % 8];
+  pv.data_tof = (choice & 8) != 0;
+  pv.data_2theta = !pv.data_tof;
+  pv.file_.INSTRM14 = (choice & 16) != 0;
+  pv.selected_BANK = static_cast<int>(choice >> 5);
+  cw_peak_fit::n_ba = 4;
+  cw_peak_fit::npeakx = static_cast<int>(choice >> 3);
+  pv.scroll_name.irf = file;
+  pvu_irf::read_irf_file((choice & 4) ? "yes" : "no");
+  if (pv.npts_IRF < 0 || pv.npts_IRF > pvu_irf::max_table_rows) __builtin_trap();
+  if (pv.npts_IRF > 0 && pv.X_IRESO_4.size() != pvu_irf::max_table_rows) __builtin_trap();
+  (void)pvu_irf::irf_info_lines();
+  return 0;
+}
