@@ -19,6 +19,7 @@
 #include "pvu_text.h"
 #include "pvu_toolbar.h"
 #include "pvu_points_cmd.h"
+#include "pvu_resolution_tools.h"
 #include "pvu_xspace.h"
 #include "realwin.h"
 
@@ -464,7 +465,8 @@ bool rw_control(int& command, int& window, int& wparam, int& lparam) {
       pvu_toolbar::toolbar_command(number) ||
       x_space_command(number) ||
       calc_command(number) ||
-      points_command(number))
+      points_command(number) ||
+      resolution_command(number))
     return true;
   if (other_menu_command(number)) {
     other_command(number);
