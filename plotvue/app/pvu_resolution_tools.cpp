@@ -37,13 +37,20 @@ void edit_item(realwin::dialog_item& item, std::string label, std::string text, 
                          .y = y, .width = 80});
 }
 
-// A blank field reads as "0.0"; four U, V, W (and Z or X) fields all "0.0" put W at 0.05.
+// A blank field reads as "0.0"; four U, V, W (and Z or X) fields that all read as zero
+// ("0", "0.0", "0.") put W at 0.05.
 void zero_fields_default(std::span<realwin::dialog_item> items, int first) {
-  for (int i = first; i < first + 4; ++i)
-    if (pvu_dialog::is_blank(items[static_cast<std::size_t>(i - 1)].text)) items[static_cast<std::size_t>(i - 1)].text = "0.0";
+  const auto field = [&](int i) -> std::string& { return items[static_cast<std::size_t>(i - 1)].text; };
+  const auto is_zero = [](const std::string& text) {
+    float x = 1;
+    return fortio::read_list_str(text, x).ok() && x == 0.0f;
+  };
   bool all_zero = true;
-  for (int i = first; i < first + 4; ++i) all_zero = all_zero && items[static_cast<std::size_t>(i - 1)].text == "0.0";
-  if (all_zero) items[static_cast<std::size_t>(first + 1)].text = "0.05";
+  for (int i = first; i < first + 4; ++i) {
+    if (pvu_dialog::is_blank(field(i))) field(i) = "0.0";
+    all_zero = all_zero && is_zero(field(i));
+  }
+  if (all_zero) field(first + 2) = "0.05";
 }
 
 // The limits' fields: blank 2theta min reads "0.0", blank 2theta max "179.".
