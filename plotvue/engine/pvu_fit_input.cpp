@@ -14,8 +14,6 @@ using plotvue_params::pv;
 
 namespace pvu_fit_input {
 
-std::string filecode;
-
 namespace {
 
 // The lines of the file that are not comments, left-adjusted, in order (as get_texte
@@ -166,7 +164,7 @@ bool prepare(const std::string& path, bool tof, std::string& text) {
     pv.file_name = pv.fit_file_name = chosen;
     pv.fit_file_format = *format;
     const auto dot = chosen.rfind('.');
-    filecode = dot == std::string::npos ? chosen : chosen.substr(0, dot);
+    cw_peak_fit::filecode = dot == std::string::npos ? chosen : chosen.substr(0, dot);
     pv.click_on_ok = true;
   } else {
     std::string blank;
@@ -320,6 +318,7 @@ std::string stop_message(stop s, int count, bool tof) {
 
 void apply_cw_block(const pvu_pik::cw_block& b) {
   namespace f = cw_peak_fit;
+  f::title = b.title;
   f::ain = b.ang_init;
   f::afin = b.ang_fin;
   f::n_ba = static_cast<int>(b.background.size());
@@ -328,6 +327,11 @@ void apply_cw_block(const pvu_pik::cw_block& b) {
   f::itype = b.inst;
   f::jobtyp = b.jobt;
   f::icont = b.cont;
+  f::c.icyc = b.ncyc;
+  f::c.iw = b.weight;
+  f::c.corrmax = b.corr;
+  if (b.constr) f::c.constr = true;
+  f::c.percent = b.percent;
   pv.create_IRF_file = b.irf;
   f::rla1 = b.lambda1;
   f::rla2 = b.lambda2;
@@ -356,6 +360,7 @@ void apply_cw_block(const pvu_pik::cw_block& b) {
     }
   }
   f::vs.np = 9 + f::n_ba + 4 * f::npeakx;
+  f::asymmetry_on = b.global[1] > 1.0e-6f || b.global[2] > 1.0e-6f;
   if (b.jobt == 2 || b.jobt == 4) {
     code(1) = 0;
     value(1) = 0.0f;

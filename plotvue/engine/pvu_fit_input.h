@@ -62,13 +62,13 @@ blocks_read<pvu_pik::tof_block> read_tof_blocks(std::string_view text);
 // The message of a stop (blank for none).
 std::string stop_message(stop s, int count, bool tof);
 
-// Puts a constant-wavelength block into the fit state: range (widened to the background
-// points), counts, wavelengths, the parameter values and codes of cw_peak_fit::vs (the
-// Kalpha2 ratio and its code cleared for Jobt 2 and 4), pv.create_IRF_file.
+// Puts a constant-wavelength block into the fit state of cw_peak_fit: title, range
+// (widened to the background points), counts, job, the conditions c (cycles, weights,
+// correlation threshold, box rule: a zero Constr keeps it as it was), wavelengths, the
+// values and codes of vs (the Kalpha2 ratio and its code cleared for Jobt 2 and 4), the
+// asymmetry switch (S_L or D_L above 1e-6), pv.create_IRF_file.  The chosen data file's
+// stem (before its last ".") goes to cw_peak_fit::filecode.
 void apply_cw_block(const pvu_pik::cw_block& block);
-
-// The stem of the data file of the fit (the chosen path before its last ".").
-extern std::string filecode;
 
 // The fit of one block, after the block has been put into the state (CW) or handed over
 // (TOF): the fits take what they keep of the control line from the block.

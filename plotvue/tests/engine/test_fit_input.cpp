@@ -237,6 +237,18 @@ TEST(FitInputRead, ABlockInTheFitState) {
   EXPECT_EQ(f::vs.code[14], 0);
   EXPECT_FLOAT_EQ(f::vs.pv[15], 47.303f);
   EXPECT_TRUE(pv.create_IRF_file);
+  EXPECT_EQ(f::title, "TITLE: two silicon peaks");
+  EXPECT_EQ(f::c.icyc, 20);
+  EXPECT_EQ(f::c.corrmax, 50);
+  EXPECT_TRUE(f::c.constr);
+  EXPECT_FLOAT_EQ(f::c.percent, 3.0f);
+  EXPECT_FALSE(f::asymmetry_on);
+  // A zero Constr leaves the box rule as it was; an S_L switches the asymmetry on.
+  b.constr = false;
+  b.global[1] = 0.02f;
+  fi::apply_cw_block(b);
+  EXPECT_TRUE(f::c.constr);
+  EXPECT_TRUE(f::asymmetry_on);
 }
 
 class FitInputStart : public plotvue_test::scratch_test {
@@ -264,7 +276,7 @@ TEST_F(FitInputStart, OneFitPerBlockOnTheChosenDataFile) {
   EXPECT_EQ(pv.Num_file_format, 1);  // Inst 10
   EXPECT_EQ(pv.fit_file_name, (dir_ / "data" / "si.xy").string());
   EXPECT_EQ(pv.fit_file_format, 1);
-  EXPECT_EQ(fi::filecode, (dir_ / "data" / "si").string());
+  EXPECT_EQ(cw_peak_fit::filecode, (dir_ / "data" / "si").string());
   EXPECT_EQ(pv.fichier_reduit, "si.xy");
   // The ".new" is read where it is; no ".pik" copy is made, the name keeps its case.
   EXPECT_FALSE(std::filesystem::exists(dir_ / "in" / "Si_PF.pik"));
