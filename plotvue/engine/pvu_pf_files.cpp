@@ -12,6 +12,7 @@
 #include "host.h"
 #include "peak_fit_state.h"
 #include "plotvue_params.h"
+#include "pvu_cw_model.h"
 #include "pvu_math.h"
 #include "pvu_pik.h"
 #include "pvu_safe_write.h"
@@ -594,6 +595,39 @@ bool write_fit_report(const fit_report_input& in, const std::function<void(const
   else if (pv.create_IPC_file)
     show("    . " + base + "_PF.IPC:  intrinsic profile components");
   return true;
+}
+
+}  // namespace pvu_pf_files
+
+namespace pvu_pf_files {
+
+std::vector<peak_model_values> model_values() {
+  namespace fit = cw_peak_fit;
+  std::vector<peak_model_values> out;
+  const int n = std::min(fit::npeakx, fit::max_peaks);
+  for (int i = 1; i <= n; ++i) {
+    const auto u = static_cast<std::size_t>(i - 1);
+    peak_model_values m{fit::fwhm1[u], fit::eta1[u], fit::der_u[u], fit::der_v[u], fit::der_w[u], fit::der_z[u],
+                        fit::der_x[u]};
+    fit::sum_pv_peaks(2, par(peak_index(i)), m.imax, {}, {});
+    out.push_back(m);
+  }
+  return out;
+}
+
+void cwl_output_files(int n, std::span<const float> x, std::span<const float> yobs, std::span<const float> ycalc,
+                      int itype, float chi2) {
+  namespace fit = cw_peak_fit;
+  const auto names = names_of(pv.fit_file_name);
+  write_new_file(names.new_file, {fit::c.icyc, fit::c.iw, fit::c.corrmax, fit::c.constr, fit::c.percent}, itype, chi2);
+  const auto count = static_cast<std::size_t>(std::max(0, n));
+  const std::vector<float> xs(x.begin(), x.begin() + static_cast<std::ptrdiff_t>(count));
+  const std::vector<float> yo(yobs.begin(), yobs.begin() + static_cast<std::ptrdiff_t>(count));
+  const std::vector<float> yc(ycalc.begin(), ycalc.begin() + static_cast<std::ptrdiff_t>(count));
+  const std::size_t peaks = static_cast<std::size_t>(std::clamp(fit::npeakx, 0, fit::max_peaks));
+  const std::vector<float> fwhm(fit::fwhm1.begin(), fit::fwhm1.begin() + static_cast<std::ptrdiff_t>(peaks));
+  const std::vector<float> eta(fit::eta1.begin(), fit::eta1.begin() + static_cast<std::ptrdiff_t>(peaks));
+  write_xrf_file(names.xrf, {xs, yo, yc, fwhm, eta, fit::backa_cwl, fit::title});
 }
 
 }  // namespace pvu_pf_files

@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -158,6 +159,15 @@ struct fit_report_input {
 // "_PF.IPC" (the last one written here, with its message).  False when the widths of a
 // peak cannot be decomposed: what was written so far stays, the rest is not produced.
 bool write_fit_report(const fit_report_input& in, const std::function<void(const std::string&)>& window);
+
+// The model's values of every fitted peak after its last evaluation (Imax from the model
+// at the peak's position, with the cached per-peak values).
+std::vector<peak_model_values> model_values();
+
+// "_PF.new" and "_PF.XRF" of a fit that ended: the fitted points, the instrument code of
+// the Inst column and the final reduced chi-square; the names follow pv.fit_file_name.
+void cwl_output_files(int n, std::span<const float> x, std::span<const float> yobs,
+                      std::span<const float> ycalc, int itype, float chi2);
 
 // ---- agreement factors of the fitted points
 

@@ -96,6 +96,8 @@ void execute(int program, std::string_view path, std::string_view file) {
   note("execute " + std::to_string(program) + " " + std::string(path) + " " + std::string(file));
 }
 void save_as_supercell_file() { note("save_as_supercell_file"); }
+void select_irf_file() { note("select_irf_file"); }
+void cwl_peakmod_procedure() { note("cwl_peakmod_procedure"); }
 
 namespace {
 int mouse_standin(const char* name, const realwin::mouse_event& event) {
@@ -103,6 +105,5 @@ int mouse_standin(const char* name, const realwin::mouse_event& event) {
   return 0;
 }
 }  // namespace
-int cwl_peakmod_proc(const realwin::mouse_event& e) { return mouse_standin("cwl_peakmod_proc", e); }
 int tof_peakmod_proc(const realwin::mouse_event& e) { return mouse_standin("tof_peakmod_proc", e); }
 
