@@ -335,7 +335,7 @@ float voigt_breadth(float beta_g, float beta_l) {
 
 std::optional<std::pair<float, float>> loaded_instrumental_widths(float two_theta) {
   if (pv.IRESO == 4 || pv.IRESO == 8) {
-    const int n = pv.npts_IRF;
+    const int n = std::min({pv.npts_IRF, pv.X_IRESO_4.size(), pv.HG_IRESO_4.size(), pv.HL_IRESO_4.size()});
     if (n < 1) return std::nullopt;
     float hg = 0, hl = 0;
     math::interpolation_cubic_spline(&pv.X_IRESO_4(1), &pv.HG_IRESO_4(1), n, two_theta, hg);
