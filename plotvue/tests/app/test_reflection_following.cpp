@@ -12,14 +12,10 @@
 #include "pvu_seq.h"
 
 namespace hl = realwin::headless;
+using plot_test::call;
 using plotvue_params::pv;
 
 namespace {
-
-bool call(int number) {
-  int window = 0, wparam = 0, lparam = 0;
-  return rw_control(number, window, wparam, lparam);
-}
 
 // A run's reflection file as the refinement program writes it (no propagation vectors).
 std::string run_file(double t, const std::vector<std::string>& reflections) {

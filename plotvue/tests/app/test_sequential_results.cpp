@@ -12,14 +12,10 @@
 #include "pvu_series.h"
 
 namespace hl = realwin::headless;
+using plot_test::call;
 using plotvue_params::pv;
 
 namespace {
-
-bool call(int number) {
-  int window = 0, wparam = 0, lparam = 0;
-  return rw_control(number, window, wparam, lparam);
-}
 
 // A block of the refinement program's results file: one phase, three parameters.
 std::string block(int order, double t, double chi2) {
