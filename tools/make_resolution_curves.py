@@ -12,7 +12,9 @@ default range):
             eta = 1.36603 q - 0.47719 q^2 + 0.11116 q^3 with q = HL / H, then
             H = (HG^5 + 2.69269 HG^4 HL + 2.42843 HG^3 HL^2 + 4.47163 HG^2 HL^3
                  + 0.07842 HG HL^4 + HL^5)^(1/5)
-  kind 4:   the width table of tests/data/pravon/irf/kind4.irf, numpy.interp
+  kind 4:   the width table of tests/data/pravon/irf/kind4.irf through scipy's
+            CubicSpline clamped with the slope of each end interval (its end cubics
+            outside the table)
 and for every kind the TCH total width H of (HG, HL).  The parameters are those
 of the refinement program's fixtures (kind1.irf, kind_m1.irf) and a set of
 our own for the Caglioti width.  Angles where the square under the root is
@@ -32,6 +34,7 @@ import os
 
 import numpy as np
 import scipy
+from scipy.interpolate import CubicSpline
 from scipy.optimize import brentq
 from scipy.special import voigt_profile
 
@@ -50,8 +53,16 @@ def tch(hg, hl):
     return s ** 0.2
 
 
+def clamped(x, y):
+    s0 = (y[1] - y[0]) / (x[1] - x[0])
+    sn = (y[-1] - y[-2]) / (x[-1] - x[-2])
+    return CubicSpline(x, y, bc_type=((1, s0), (1, sn)), extrapolate=True)
+
+
 def main():
     rows = []
+    cols = list(zip(*TABLE4))
+    spline_hg, spline_hl = clamped(cols[0], cols[1]), clamped(cols[0], cols[2])
     for deg in range(0, 151):
         tt = float(deg)
         th = math.radians(tt / 2.0)
@@ -76,8 +87,7 @@ def main():
             hl = q * h
             hg = brentq(lambda g: h - tch(g, hl), 0.0, h, xtol=1e-14)
             rows.append(("-1", tt, hg, hl, tch(hg, hl)))
-        cols = list(zip(*TABLE4))
-        hg, hl = float(np.interp(tt, cols[0], cols[1])), float(np.interp(tt, cols[0], cols[2]))
+        hg, hl = float(spline_hg(tt)), float(spline_hl(tt))
         rows.append(("4", tt, hg, hl, tch(hg, hl)))
     betas = []
     for bg, bl in [(0.1, 0.0001), (0.1, 0.05), (0.1, 0.1), (0.05, 0.2), (0.2, 0.02)]:

@@ -17,7 +17,7 @@ void dialog_box_caglioti_params(float& two_theta_min, float& two_theta_max);
 void dialog_box_irf_hg_hl(float& two_theta_min, float& two_theta_max);
 void fwhm_calculation();
 void irf_calculation();
-// The file dialog of a resolution file, its kind, then the reading (information window on).
-void select_irf_file();
+// (select_irf_file, declared in plotvue_services.h for the fit dialogs, is here too: the
+// file dialog of a resolution file, its kind, then the reading with the information window.)
 // The kind dialog: pv.IRESO (0 on Cancel), data_tof / data_2theta, pv.click_on_ok.
 void select_ireso_value();

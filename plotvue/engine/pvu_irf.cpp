@@ -9,6 +9,7 @@
 #include "macros.h"
 #include "peak_fit_state.h"
 #include "plotvue_params.h"
+#include "pvu_math.h"
 
 using plotvue_params::pv;
 
@@ -443,21 +444,13 @@ void write_irf_info() {
 bool table_widths(float two_theta, float& hg, float& hl) {
   const int n = std::min(pv.npts_IRF, pv.X_IRESO_4.size());
   if (n <= 0) return false;
-  const auto at = [](int i) { return std::pair{pv.HG_IRESO_4(i), pv.HL_IRESO_4(i)}; };
-  if (n == 1 || two_theta <= pv.X_IRESO_4(1)) {
-    std::tie(hg, hl) = at(1);
+  if (n == 1) {
+    hg = pv.HG_IRESO_4(1);
+    hl = pv.HL_IRESO_4(1);
     return true;
   }
-  if (two_theta >= pv.X_IRESO_4(n)) {
-    std::tie(hg, hl) = at(n);
-    return true;
-  }
-  int i = 2;
-  while (i < n && pv.X_IRESO_4(i) < two_theta) ++i;
-  const float x0 = pv.X_IRESO_4(i - 1), x1 = pv.X_IRESO_4(i);
-  const float f = x1 > x0 ? (two_theta - x0) / (x1 - x0) : 0.0f;
-  hg = pv.HG_IRESO_4(i - 1) + f * (pv.HG_IRESO_4(i) - pv.HG_IRESO_4(i - 1));
-  hl = pv.HL_IRESO_4(i - 1) + f * (pv.HL_IRESO_4(i) - pv.HL_IRESO_4(i - 1));
+  math::interpolation_cubic_spline(&pv.X_IRESO_4(1), &pv.HG_IRESO_4(1), n, two_theta, hg);
+  math::interpolation_cubic_spline(&pv.X_IRESO_4(1), &pv.HL_IRESO_4(1), n, two_theta, hl);
   return true;
 }
 

@@ -48,8 +48,10 @@ std::vector<std::string> irf_info_lines();
 // Replaces pv.IRF_IRESO_window by a new window showing irf_info_lines().
 void write_irf_info();
 
-// The instrumental widths of the width table at 2theta: linear between rows, the end rows
-// held outside the table.  False when the table has no row.
+// The instrumental widths of the width table at 2theta: the clamped cubic spline through
+// its rows (math::interpolation_cubic_spline, the end cubics outside the table), as the
+// fit's result window interpolates it; one row gives its widths everywhere.  False when
+// the table has no row.
 bool table_widths(float two_theta, float& hg, float& hl);
 
 }  // namespace pvu_irf

@@ -8,13 +8,13 @@
 
 #include "peak_fit_state.h"
 #include "plot_fixture.h"
-#include "pvu_dispatch.h"
 #include "pvu_irf.h"
 #include "pvu_resolution_tools.h"
 
 namespace {
 
 namespace hl = realwin::headless;
+using plot_test::call;
 using plot_test::pv;
 
 float fit_value(int j) { return cw_peak_fit::vs.pv[static_cast<std::size_t>(j - 1)]; }
@@ -24,10 +24,6 @@ class ResolutionTools : public plot_test::plot_fixture {
   void SetUp() override {
     plot_fixture::SetUp();
     cw_peak_fit::vs = {};
-  }
-  void command(int id) {
-    int window = 0, w = 0, l = 0;
-    rw_control(id, window, w, l);
   }
   std::vector<std::string> boxes() const { return plotvue_test::transcript_lines_with("message_box"); }
 };
@@ -94,7 +90,7 @@ TEST_F(ResolutionTools, CagliotiCommandWritesAndLoadsItsCurve) {
   // become 0 and 179.
   hl::script().dialog(realwin::id_ok, {hl::set_text(3, "0"), hl::set_text(4, "0"), hl::set_text(5, "0"),
                                        hl::set_text(6, "0"), hl::set_text(7, "10"), hl::set_text(8, "10.5")});
-  command(617);
+  call(617);
   ASSERT_TRUE(pv.click_on_ok);
   EXPECT_FLOAT_EQ(pv.my_W, 0.05f);
   const auto b = boxes();
@@ -110,7 +106,7 @@ TEST_F(ResolutionTools, CagliotiCommandWritesAndLoadsItsCurve) {
   // Cancel writes nothing.
   std::filesystem::remove(dir_ / "caglioti.xy");
   hl::script().dialog(realwin::id_cancel);
-  command(617);
+  call(617);
   EXPECT_FALSE(std::filesystem::exists(dir_ / "caglioti.xy"));
 }
 
@@ -119,7 +115,7 @@ TEST_F(ResolutionTools, IrfCommandLoadsThreeCurves) {
   hl::script().dialog(realwin::id_ok, {hl::set_text(4, "0.004"), hl::set_text(5, "-0.005"), hl::set_text(6, "0.006"),
                                        hl::set_text(7, "0.001"), hl::set_text(8, "0.002"), hl::set_text(9, "0.003"),
                                        hl::set_text(10, "0"), hl::set_text(11, "150")});
-  command(618);
+  call(618);
   ASSERT_TRUE(pv.click_on_ok);
   EXPECT_TRUE(pv.NPROF7_IRF);
   EXPECT_TRUE(pv.IRF_known);
@@ -132,7 +128,7 @@ TEST_F(ResolutionTools, IrfCommandLoadsThreeCurves) {
   // A blank Y field cannot be read: no file.
   std::filesystem::remove(dir_ / "IRF_HG.xy");
   hl::script().dialog(realwin::id_ok, {hl::set_text(8, "")});
-  command(618);
+  call(618);
   EXPECT_FALSE(pv.click_on_ok);
   EXPECT_FALSE(std::filesystem::exists(dir_ / "IRF_HG.xy"));
 }
@@ -142,7 +138,7 @@ TEST_F(ResolutionTools, ReadingAResolutionFile) {
   const std::string file = (dir_ / "kind1.irf").string();
   // IRESO = 1 (item 2) on angle-dispersive data.
   hl::script().file(file).dialog(realwin::id_ok, {hl::set_value(2, 1)});
-  command(619);
+  call(619);
   ASSERT_TRUE(pv.click_on_ok);
   EXPECT_EQ(pv.IRESO, 1);
   EXPECT_TRUE(pv.data_2theta);
@@ -153,7 +149,7 @@ TEST_F(ResolutionTools, ReadingAResolutionFile) {
   // Cancel in the kind dialog: IRESO 0, nothing read.
   pv.my_Z = 7;
   hl::script().file(file).dialog(realwin::id_cancel);
-  command(619);
+  call(619);
   EXPECT_EQ(pv.IRESO, 0);
   EXPECT_FALSE(pv.click_on_ok);
   EXPECT_FLOAT_EQ(pv.my_Z, 7.0f);

@@ -122,17 +122,20 @@ TEST_F(IrfReading, WidthTablesSpreadOverLinesAsTheRefinementProgramReadsThem) {
   EXPECT_FLOAT_EQ(pv.HG_IRESO_4(3), 0.30f);
   EXPECT_FLOAT_EQ(pv.HL_IRESO_4(3), 0.06f);
   EXPECT_FLOAT_EQ(pv.HL_IRESO_4(2), 0.04f);
-  // Linear between rows, the end rows outside (as the reference widths of the fixtures).
-  struct at {
-    float tt, hg, hl;
-  };
-  for (const at& a : {at{5.0f, 0.10f, 0.02f}, at{40.0f, 0.15f, 0.03f}, at{100.0f, 0.30f, 0.06f},
-                      at{140.0f, 0.30f, 0.06f}}) {
+  // The spline passes through the rows (between them it is checked against scipy with
+  // the resolution curves); one row holds everywhere, no row gives nothing.
+  for (int i = 1; i <= 3; ++i) {
     float hg = 0, hl = 0;
-    ASSERT_TRUE(pvu_irf::table_widths(a.tt, hg, hl));
-    EXPECT_NEAR(hg, a.hg, 1e-6) << a.tt;
-    EXPECT_NEAR(hl, a.hl, 1e-6) << a.tt;
+    ASSERT_TRUE(pvu_irf::table_widths(pv.X_IRESO_4(i), hg, hl));
+    EXPECT_NEAR(hg, pv.HG_IRESO_4(i), 1e-6) << i;
+    EXPECT_NEAR(hl, pv.HL_IRESO_4(i), 1e-6) << i;
   }
+  pv.npts_IRF = 1;
+  float hg = 0, hl = 0;
+  ASSERT_TRUE(pvu_irf::table_widths(75.0f, hg, hl));
+  EXPECT_FLOAT_EQ(hg, 0.10f);
+  pv.npts_IRF = 0;
+  EXPECT_FALSE(pvu_irf::table_widths(75.0f, hg, hl));
 }
 
 TEST_F(IrfReading, TimeOfFlightFixtures) {
