@@ -187,10 +187,11 @@ TEST_F(cw_dialog, UnreadableFieldEndsTheDialogAsItIs) {
 }
 
 TEST_F(cw_dialog, OtherButtonsAskTheDriver) {
-  plotvue_standins::standin_calls().clear();
-  hl::script().dialog(realwin::item_button_3);
+  hl::clear_transcript();
+  hl::script().dialog(realwin::item_button_3).cancel();
   cwl_dialog_box_peakmod_parameters();
-  EXPECT_EQ(plotvue_standins::standin_calls(), std::vector<std::string>{"select_irf_file"});
+  // The choice of a resolution file opens (cancelled here).
+  EXPECT_EQ(plotvue_test::transcript_lines_with("Select an IRF file:").size(), 1u);
   EXPECT_TRUE(pv.load_irf_file);
   EXPECT_FALSE(pv.add_peaks || pv.peakmod_calcul);
   hl::script().dialog(realwin::item_button_9);
