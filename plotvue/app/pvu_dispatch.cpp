@@ -466,7 +466,8 @@ bool rw_control(int& command, int& window, int& wparam, int& lparam) {
       x_space_command(number) ||
       calc_command(number) ||
       tools_command(number) ||
-      points_command(number))
+      points_command(number) ||
+      cw_fit_command(number))
     return true;
   if (other_menu_command(number)) {
     other_command(number);

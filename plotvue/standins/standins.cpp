@@ -90,6 +90,18 @@ void create_reading_data_box(std::string_view state) { note("create_reading_data
 void close_reading_data_box() { note("close_reading_data_box"); }
 
 
+void select_irf_file() { note("select_irf_file"); }
+void cwl_dialog_box_peakmod_parameters() { note("cwl_dialog_box_peakmod_parameters"); }
+void dialog_box_diffractometer() { note("dialog_box_diffractometer"); }
+void tof_peakmod_procedure() { note("tof_peakmod_procedure"); }
+void cwl_xrf_output_window(float, int n, std::span<const float>, std::span<const float>, std::span<const float>) {
+  note("cwl_xrf_output_window " + std::to_string(n));
+}
+void cwl_fit_final_plot(std::span<const float>, std::span<const float>, std::span<const float>,
+                        std::span<const float>, int n, int ierr) {
+  note("cwl_fit_final_plot " + std::to_string(n) + " " + std::to_string(ierr));
+}
+
 void plot_following_hkl(int step) { note("plot_following_hkl " + std::to_string(step)); }
 void launch_pn_studio(std::string_view mode) { note("launch_pn_studio " + std::string(mode)); }
 void execute(int program, std::string_view path, std::string_view file) {
