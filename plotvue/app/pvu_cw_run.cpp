@@ -20,6 +20,7 @@
 #include "pvu_ini.h"
 #include "pvu_log.h"
 #include "pvu_mouse.h"
+#include "pvu_pf_files.h"
 #include "pvu_pik.h"
 #include "pvu_plot.h"
 #include "pvu_search.h"
@@ -134,7 +135,10 @@ void chi2_window(const std::string& title) {
   realwin::write_scroll_line(w, " ");
 }
 
-void close_units() { fortio::close(cf::listing_unit); }
+void close_units() {
+  fortio::close(cf::listing_unit);
+  pvu_pf_files::close_fit_files();
+}
 
 }  // namespace
 
@@ -143,6 +147,7 @@ void cwl_profile_fitting(int& ierr) {
   f::filecode = cf::job_code(pv.fit_file_name);
   const std::string title = run_title();
   pv.IPC_file_exist = false;
+  pvu_pf_files::open_fit_files(pv.fit_file_name, title);
   fortio::open(cf::listing_unit, trimmed(f::filecode) + "_PF.OUT", fortio::file_status::replace);
   const int npeak = pv.npeak;
   auto listing = [](const std::string& l) { fortio::write_record(cf::listing_unit, l); };
@@ -229,6 +234,7 @@ void cwl_profile_fitting(int& ierr) {
   // A perfect fit (chi-square below 1.0E-5) is a fit like any other: its results are
   // written and shown.
   (void)ierr;
+  pvu_pf_files::cwl_output_files(m, points.x, points.y, points.yc, f::itype, chi2);
   cwl_xrf_output_window(chi2, m, points.y, points.yc, points.w);
   close_units();
   if (pv.create_IRF_file)

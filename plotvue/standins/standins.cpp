@@ -90,23 +90,13 @@ void create_reading_data_box(std::string_view state) { note("create_reading_data
 void close_reading_data_box() { note("close_reading_data_box"); }
 
 
-void select_irf_file() { note("select_irf_file"); }
-void cwl_dialog_box_peakmod_parameters() { note("cwl_dialog_box_peakmod_parameters"); }
 void dialog_box_diffractometer() { note("dialog_box_diffractometer"); }
 void tof_peakmod_procedure() { note("tof_peakmod_procedure"); }
-void cwl_xrf_output_window(float, int n, std::span<const float>, std::span<const float>, std::span<const float>) {
-  note("cwl_xrf_output_window " + std::to_string(n));
-}
-void cwl_fit_final_plot(std::span<const float>, std::span<const float>, std::span<const float>,
-                        std::span<const float>, int n, int ierr) {
-  note("cwl_fit_final_plot " + std::to_string(n) + " " + std::to_string(ierr));
-}
-
-void plot_following_hkl(int step) { note("plot_following_hkl " + std::to_string(step)); }
 void launch_pn_studio(std::string_view mode) { note("launch_pn_studio " + std::string(mode)); }
 void execute(int program, std::string_view path, std::string_view file) {
   note("execute " + std::to_string(program) + " " + std::string(path) + " " + std::string(file));
 }
+void select_irf_file() { note("select_irf_file"); }
 
 namespace {
 int mouse_standin(const char* name, const realwin::mouse_event& event) {
@@ -114,6 +104,5 @@ int mouse_standin(const char* name, const realwin::mouse_event& event) {
   return 0;
 }
 }  // namespace
-int cwl_peakmod_proc(const realwin::mouse_event& e) { return mouse_standin("cwl_peakmod_proc", e); }
 int tof_peakmod_proc(const realwin::mouse_event& e) { return mouse_standin("tof_peakmod_proc", e); }
 
