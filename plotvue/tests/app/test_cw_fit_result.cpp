@@ -68,10 +68,12 @@ class CwPicking : public plot_test::plot_fixture {
     mouse(realwin::mouse_left, top, 1100.0f);
     mouse(realwin::mouse_left, half_x, 600.0f);
   }
-  static bool driver_called() {
-    for (const auto& c : plotvue_standins::standin_calls())
-      if (c == "cwl_peakmod_procedure") return true;
-    return false;
+  // The item count of the fit dialog the driver showed (10 per peak + 55), 0 for none.
+  static int dialog_items() {
+    const auto shown = plotvue_test::transcript_lines_with("dialog_box \"Starting parameters for CWL data");
+    if (shown.empty()) return 0;
+    const auto at = shown.back().find("items=");
+    return std::stoi(shown.back().substr(at + 6));
   }
 };
 
@@ -99,9 +101,10 @@ TEST_F(CwPicking, RightClickEndsWithTheCompletedPeaks) {
     if (r.peaks >= 1) peak(5.0f, 5.12f);
     if (r.peaks >= 2) peak(15.0f, 14.9f);
     if (r.lone_top) mouse(realwin::mouse_left, 10.0f, 800.0f);
+    // The driver's dialog of the picked peaks, cancelled.
+    hl::script().dialog(realwin::id_cancel);
     mouse(realwin::mouse_right, 10.0f, 500.0f);
-    EXPECT_EQ(pv.npeak, r.peaks);
-    EXPECT_EQ(driver_called(), r.peaks > 0);
+    EXPECT_EQ(dialog_items(), r.peaks > 0 ? 10 * r.peaks + 55 : 0);
     if (r.peaks == 0) {
       EXPECT_FALSE(pv.peakmod_calcul);
       continue;
