@@ -135,7 +135,6 @@ void chi2_window(const std::string& title) {
   realwin::write_scroll_line(w, " ");
 }
 
-// The listing, and the growing result files reach the disk.
 void close_units() {
   fortio::close(cf::listing_unit);
   pvu_pf_files::close_fit_files();
@@ -148,13 +147,8 @@ void cwl_profile_fitting(int& ierr) {
   f::filecode = cf::job_code(pv.fit_file_name);
   const std::string title = run_title();
   pv.IPC_file_exist = false;
+  pvu_pf_files::open_fit_files(pv.fit_file_name, title);
   fortio::open(cf::listing_unit, trimmed(f::filecode) + "_PF.OUT", fortio::file_status::replace);
-  {
-    // The "_PF.REF" block starts with the run's title: the pattern's in its 256 characters.
-    std::string ref_title = title;
-    if (!pv.fit_from_pik) ref_title.resize(256, ' ');
-    pvu_pf_files::open_fit_files(pv.fit_file_name, ref_title);
-  }
   const int npeak = pv.npeak;
   auto listing = [](const std::string& l) { fortio::write_record(cf::listing_unit, l); };
   cf::write_head(listing, false, title, npeak);

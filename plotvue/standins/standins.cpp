@@ -92,7 +92,6 @@ void close_reading_data_box() { note("close_reading_data_box"); }
 
 void dialog_box_diffractometer() { note("dialog_box_diffractometer"); }
 void tof_peakmod_procedure() { note("tof_peakmod_procedure"); }
-
 void launch_pn_studio(std::string_view mode) { note("launch_pn_studio " + std::string(mode)); }
 void execute(int program, std::string_view path, std::string_view file) {
   note("execute " + std::to_string(program) + " " + std::string(path) + " " + std::string(file));

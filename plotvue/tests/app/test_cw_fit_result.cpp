@@ -68,12 +68,11 @@ class CwPicking : public plot_test::plot_fixture {
     mouse(realwin::mouse_left, top, 1100.0f);
     mouse(realwin::mouse_left, half_x, 600.0f);
   }
-  // The item count of the fit dialog the driver showed (10 per peak + 55), 0 for none.
-  static int dialog_items() {
-    const auto shown = plotvue_test::transcript_lines_with("dialog_box \"Starting parameters for CWL data");
-    if (shown.empty()) return 0;
-    const auto at = shown.back().find("items=");
-    return std::stoi(shown.back().substr(at + 6));
+  // The driver ran: with no resolution file loaded it first offers the choice of one.
+  static bool driver_called() {
+    for (const auto& c : plotvue_standins::standin_calls())
+      if (c == "select_irf_file") return true;
+    return false;
   }
 };
 
@@ -101,10 +100,12 @@ TEST_F(CwPicking, RightClickEndsWithTheCompletedPeaks) {
     if (r.peaks >= 1) peak(5.0f, 5.12f);
     if (r.peaks >= 2) peak(15.0f, 14.9f);
     if (r.lone_top) mouse(realwin::mouse_left, 10.0f, 800.0f);
-    // The driver's dialog of the picked peaks, cancelled.
-    hl::script().dialog(realwin::id_cancel);
     mouse(realwin::mouse_right, 10.0f, 500.0f);
-    EXPECT_EQ(dialog_items(), r.peaks > 0 ? 10 * r.peaks + 55 : 0);
+    // The driver sizes its dialog for the peaks handed over (its dialog, cancelled by the
+    // empty script, then clears the peak list).
+    if (r.peaks > 0) EXPECT_EQ(pv.nb_item, 10 * r.peaks + 55);
+    EXPECT_EQ(pv.npeak, 0);
+    EXPECT_EQ(driver_called(), r.peaks > 0);
     if (r.peaks == 0) {
       EXPECT_FALSE(pv.peakmod_calcul);
       continue;

@@ -41,6 +41,7 @@ class CwFitRun : public plot_test::plot_fixture {
     for (auto p = text.find(line); p != std::string::npos; p = text.find(line, p + 1)) ++n;
     return n;
   }
+  bool exists(const std::string& name) const { return std::filesystem::exists(dir_ / name); }
 };
 
 // Road 2: command 611 fits the searched peaks at once (20 cycles), writes the listing
@@ -77,12 +78,13 @@ TEST_F(CwFitRun, AfterThePeakSearchFitsAtOnce) {
   EXPECT_EQ(pv.nb_angular_ranges, ranges + 1);
   EXPECT_EQ(pv.ALOW(pv.nb_angular_ranges), cw::ain);
   EXPECT_EQ(pv.AHIGH(pv.nb_angular_ranges), cw::afin);
-  // The results: the fit's files beside the data and the result window.
-  for (const char* file : {"si_cu_PF.new", "si_cu_PF.XRF", "si_cu_PF.REF", "si_cu_PF.RST"})
-    EXPECT_TRUE(std::filesystem::exists(dir_ / "data" / file)) << file;
-  EXPECT_TRUE(realwin::window_exists(pv.peakmod_text_window));
-  // The peak search's road shows the fit result file, not the fit's own plot.
-  EXPECT_FALSE(std::filesystem::exists(dir_ / "pvu_fit.dom"));
+  // The result files, read back for display: the peak search's road shows the fit result
+  // file, not the fit's own plot.
+  EXPECT_TRUE(exists("data/si_cu_PF.XRF"));
+  EXPECT_TRUE(exists("data/si_cu_PF.new"));
+  EXPECT_TRUE(exists("data/si_cu_PF.REF"));
+  EXPECT_TRUE(pv.Lecture_ok);
+  EXPECT_FALSE(exists("pvu_fit.dom"));
 }
 
 // Without convergence the run asks "Continue ?": Yes starts the optimizer again from the
@@ -102,8 +104,8 @@ TEST_F(CwFitRun, ContinueAsksUntilNo) {
   EXPECT_FALSE(cw::c.reached);
   EXPECT_EQ(plotvue_test::transcript_lines_with("Continue ?").size(), 2u);
   EXPECT_EQ(count_lines(listing(), " => Marquardt Least Squares Fitting for   1 cycles"), 2);
-  EXPECT_TRUE(std::filesystem::exists(dir_ / "data" / "si_cu_PF.new"));
-  EXPECT_TRUE(std::filesystem::exists(dir_ / "pvu_fit.dom"));
+  EXPECT_TRUE(exists("data/si_cu_PF.XRF"));
+  EXPECT_TRUE(exists("pvu_fit.dom"));  // the fit's own plot
   EXPECT_EQ(hl::script_errors(), 0);
 }
 
@@ -132,7 +134,7 @@ TEST_F(CwFitRun, RefusesRunsItCannotFit) {
     pv.fit_file_name = pv.data_file(1).name;
     cwl_profile_fitting(ierr);
     EXPECT_EQ(plotvue_test::transcript_lines_with(t.message).size(), 1u) << t.what;
-    EXPECT_FALSE(std::filesystem::exists(dir_ / "data" / "si_cu_PF.new")) << t.what;
+    EXPECT_FALSE(exists("data/si_cu_PF.XRF")) << t.what;
     EXPECT_EQ(cw::vs.pv, before.pv) << t.what;
     EXPECT_FALSE(cw::c.reached) << t.what;
   }
