@@ -17,6 +17,7 @@
 #include "pvu_log.h"
 #include "pvu_set.h"
 #include "pvu_text.h"
+#include "pvu_tof.h"
 #include "pvu_toolbar.h"
 #include "pvu_points_cmd.h"
 #include "pvu_xspace.h"
@@ -464,7 +465,8 @@ bool rw_control(int& command, int& window, int& wparam, int& lparam) {
       pvu_toolbar::toolbar_command(number) ||
       x_space_command(number) ||
       calc_command(number) ||
-      points_command(number))
+      points_command(number) ||
+      tof_fit_command(number))
     return true;
   if (other_menu_command(number)) {
     other_command(number);

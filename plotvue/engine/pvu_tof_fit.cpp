@@ -25,7 +25,9 @@ std::vector<std::string> scroll_lines;
 
 namespace {
 
-constexpr int unit_out = 7, unit_new = 8, unit_ref = 15;
+// The listing and the growing result file (the new input file _PF.new is written whole
+// by the results).
+constexpr int unit_out = 7, unit_ref = 15;
 constexpr int yes_no_question = 0x24;
 
 // Writes each record of a formatted text to the log.
@@ -170,6 +172,43 @@ bool load_data() {
 
 }  // namespace
 
+bool apply_tof_block(const pvu_pik::tof_block& b) {
+  const int nbac = static_cast<int>(b.background.size()), npeak = static_cast<int>(b.peaks.size());
+  if (nbac > td::max_background_points_read || td::parameter_count(nbac, npeak) > optimization_lsq::max_parameters)
+    return false;
+  td::title = fortio::fixlen(b.title, 132);
+  td::tof_init = b.tof_init;
+  td::tof_fin = b.tof_fin;
+  td::nbac = nbac;
+  td::npeakx = pv.npeak = npeak;
+  td::c.icyc = b.ncyc;
+  td::itype = b.inst;
+  td::jobtyp = b.jobt;
+  td::icont = b.cont;
+  td::c.iw = b.weight;
+  td::c.corrmax = b.corr;
+  td::c.constr = b.constr;
+  td::c.percent = b.percent;
+  td::dtt = b.dtt;
+  auto& vs = td::vs;
+  vs.np = td::parameter_count(nbac, npeak);
+  for (int j = 0; j < 6; ++j) {
+    vs.pv[j] = b.global[j];
+    vs.code[j] = b.global_code[j];
+  }
+  for (int j = 0; j < nbac; ++j) {
+    td::bac_pos[j] = b.background[j].tof;
+    vs.pv[6 + j] = b.background[j].value;
+    vs.code[6 + j] = b.background[j].code;
+  }
+  for (int k = 0; k < npeak; ++k)
+    for (int l = 0; l < 6; ++l) {
+      vs.pv[6 + nbac + 6 * k + l] = b.peaks[k].values[l];
+      vs.code[6 + nbac + 6 * k + l] = b.peaks[k].codes[l];
+    }
+  return true;
+}
+
 std::string job_code(const std::string& fit_file_name) {
   const std::string name = fortio::trim(fit_file_name);
   const auto dot = name.rfind('.');
@@ -227,9 +266,8 @@ void tof_profile_fitting(int& ierr) {
   fortio::open(unit_ref, ref, fortio::file_exists(ref) ? fortio::file_status::old : fortio::file_status::new_file,
                fortio::file_position::append);
   fortio::open(unit_out, base + "_PF.OUT", fortio::file_status::replace);
-  fortio::open(unit_new, base + "_PF.NEW", fortio::file_status::replace);
   auto close_files = [] {
-    for (int u : {unit_out, unit_new, unit_ref}) fortio::close(u);
+    for (int u : {unit_out, unit_ref}) fortio::close(u);
   };
 
   const std::string title = fit_title();

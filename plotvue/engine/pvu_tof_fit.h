@@ -1,5 +1,5 @@
 // pvu_tof_fit - one time-of-flight profile-fit run on the fit state of tof_diffraction:
-// the result files of the run (_PF.REF, _PF.OUT, _PF.NEW named after the job code), the
+// the result files of the run (_PF.REF, _PF.OUT named after the job code), the
 // listing head and the start parameters, the data points of the fitted range with their
 // weights, the optimizer with the Jorgensen-Von Dreele model as often as the user asks,
 // and the hand-over to the result routines.  Kit-free: the chi-square window, the results
@@ -9,6 +9,8 @@
 #include <functional>
 #include <string>
 #include <vector>
+
+#include "pvu_pik.h"
 
 namespace pvu_tof_fit {
 
@@ -29,6 +31,12 @@ extern std::vector<float> xx, fobs, wf, fcalc;
 extern std::vector<std::vector<float>> ysub;
 // Summary lines of the optimizer.
 extern std::vector<std::string> scroll_lines;
+
+// Puts a block of a time-of-flight input file into the fit state: title, range, counts
+// (pv.npeak too), cycles, weighting, correlation and box settings, dtt, the values and codes
+// of the globals, the background and the peaks.  False (nothing changed) when the block
+// holds more than 60 background points or more than 500 parameters.
+bool apply_tof_block(const pvu_pik::tof_block& block);
 
 // The job code of a fit file: the name before its last "." (blank when it has none).
 std::string job_code(const std::string& fit_file_name);

@@ -104,5 +104,4 @@ int mouse_standin(const char* name, const realwin::mouse_event& event) {
 }
 }  // namespace
 int cwl_peakmod_proc(const realwin::mouse_event& e) { return mouse_standin("cwl_peakmod_proc", e); }
-int tof_peakmod_proc(const realwin::mouse_event& e) { return mouse_standin("tof_peakmod_proc", e); }
 

@@ -20,35 +20,10 @@ namespace td = tof_diffraction;
 
 namespace {
 
-// The next line of the input file that is not a comment.
-std::string next_line(std::istream& in) {
-  std::string line;
-  while (std::getline(in, line))
-    if (line.find_first_not_of(' ') != std::string::npos && line[line.find_first_not_of(' ')] != '!') return line;
-  return "";
-}
-
 // Puts the one block of a time-of-flight input file into the fit state.
 void load_input_file(const std::string& path) {
-  std::ifstream in(path);
   td::reset();
-  td::title = next_line(in);
-  std::istringstream control(next_line(in));
-  int npeak = 0, constr = 0;
-  control >> td::tof_init >> td::tof_fin >> td::nbac >> npeak >> td::c.icyc >> td::itype >> td::jobtyp >>
-      td::icont >> td::c.iw >> td::c.corrmax >> constr >> td::c.percent;
-  td::c.constr = constr != 0;
-  std::istringstream(next_line(in)) >> td::dtt;
-  for (int j = 0; j < 6; ++j) std::istringstream(next_line(in)) >> td::vs.pv[j] >> td::vs.code[j];
-  for (int j = 0; j < td::nbac; ++j)
-    std::istringstream(next_line(in)) >> td::bac_pos[j] >> td::vs.pv[6 + j] >> td::vs.code[6 + j];
-  for (int k = 0; k < npeak; ++k) {
-    std::istringstream row(next_line(in));
-    const int m = 6 + td::nbac + 6 * k;
-    for (int l = 0; l < 6; ++l) row >> td::vs.pv[m + l];
-    for (int l = 0; l < 6; ++l) row >> td::vs.code[m + l];
-  }
-  pv.npeak = npeak;
+  ASSERT_TRUE(pvu_tof_fit::apply_tof_block(plotvue_test::read_tof_block(path)));
 }
 
 std::vector<double> read_truth() {
@@ -123,7 +98,6 @@ TEST_F(TofFit, SyntheticPatternRefitsToItsParameters) {
   EXPECT_NE(listing.find(" => Total number of refined parameters:   12\n"), std::string::npos);
   EXPECT_NE(listing.find("Convergence reached"), std::string::npos);
   EXPECT_TRUE(std::filesystem::exists(dir_ / "tof_synthetic_PF.REF"));
-  EXPECT_TRUE(std::filesystem::exists(dir_ / "tof_synthetic_PF.NEW"));
   EXPECT_FALSE(fortio::is_open(7));
 }
 
@@ -155,7 +129,7 @@ TEST_F(TofFit, RefusalsNameTheirLimit) {
     EXPECT_EQ(ierr, 2);
     EXPECT_EQ(results_n, -1);
     EXPECT_NE(boxes_text().find(r.box), std::string::npos) << boxes_text();
-    for (int u : {7, 8, 15}) EXPECT_FALSE(fortio::is_open(u));
+    for (int u : {7, 15}) EXPECT_FALSE(fortio::is_open(u));
   }
 }
 
