@@ -19,6 +19,7 @@
 #include "pvu_text.h"
 #include "pvu_tof.h"
 #include "pvu_toolbar.h"
+#include "pvu_tools_cmd.h"
 #include "pvu_points_cmd.h"
 #include "pvu_xspace.h"
 #include "realwin.h"
@@ -465,6 +466,7 @@ bool rw_control(int& command, int& window, int& wparam, int& lparam) {
       pvu_toolbar::toolbar_command(number) ||
       x_space_command(number) ||
       calc_command(number) ||
+      tools_command(number) ||
       points_command(number) ||
       tof_fit_command(number))
     return true;
