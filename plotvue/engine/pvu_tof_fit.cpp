@@ -8,6 +8,7 @@
 #include "fortio.h"
 #include "host.h"
 #include "plotvue_params.h"
+#include "pvu_cw_fit.h"
 #include "pvu_file.h"
 #include "pvu_log.h"
 #include "pvu_lsq.h"
@@ -219,19 +220,17 @@ int take_fit_points() {
   const int p = pv.Npat;
   const int n = pv.nombre_de_points(p);
   const bool sigmas = pv.sigY.allocated() && n <= pv.sigY.extent1() && p <= pv.sigY.extent2();
-  xx.clear();
-  fobs.clear();
-  wf.clear();
+  std::vector<float> x(static_cast<std::size_t>(n)), y(x.size()), sigma(sigmas ? x.size() : 0);
   for (int i = 1; i <= n; ++i) {
-    const float x = pv.X(i, p);
-    if (x < td::tof_init || x > td::tof_fin) continue;
-    float s = sigmas ? pv.sigY(i, p) : 1.0f;
-    if (s <= 1.0e-5f) s = 1.0f;  // no infinite weight: the readers' rule for a missing sigma
-    xx.push_back(x);
-    fobs.push_back(pv.Y(i, p));
-    wf.push_back(1.0f / (s * s));
+    x[i - 1] = pv.X(i, p);
+    y[i - 1] = pv.Y(i, p);
+    if (sigmas) sigma[i - 1] = pv.sigY(i, p);
   }
-  fcalc.assign(xx.size(), 0.0f);
+  auto points = pvu_cw_fit::collect_points(x, y, sigma, td::tof_init, td::tof_fin);
+  xx = std::move(points.x);
+  fobs = std::move(points.y);
+  wf = std::move(points.w);
+  fcalc = std::move(points.yc);
   const int m = static_cast<int>(xx.size());
   if (m > 0) {
     td::tof_init = xx.front();

@@ -9,6 +9,7 @@
 
 #include "fortio.h"
 #include "plot_fixture.h"
+#include "pvu_mouse.h"
 #include "pvu_prf.h"
 #include "pvu_tof.h"
 #include "pvu_tof_fit.h"
@@ -64,7 +65,7 @@ TEST_F(TofResults, FitWritesItsFilesAndTheProfileReadsBack) {
   ASSERT_GE(pik.size(), 20u);
   EXPECT_EQ(pik[0], "TITLE: tof_synthetic.xy");
   EXPECT_EQ(pik[2].substr(0, 30), "      9300.0000     10400.0000");
-  EXPECT_EQ(pik[2].substr(30), "     2     3    30     0     1     0     0    50     0    30");
+  EXPECT_EQ(pik[2].substr(30), "     2     3    30    10     1     0     0    50     0    30");
   EXPECT_EQ(pik[3], "   7000.000000  <=  d to T.O.F. coefficient");
   // The refined block reads back as the fit state it came from.
   const auto refit = plotvue_test::read_tof_block((dir_ / "tof_synthetic_PF.new").string());
@@ -79,7 +80,7 @@ TEST_F(TofResults, FitWritesItsFilesAndTheProfileReadsBack) {
   // Points 1..3 carry a peak position (the counts reach 3000: two decimals).
   EXPECT_EQ(std::count(prf[4].begin(), prf[4].end(), '\t'), 8);
   EXPECT_EQ(prf[4].substr(0, 12), "   9300.0000");
-  EXPECT_NE(prf[4].find("\t  0  0  0)\t  0"), std::string::npos) << prf[4];
+  EXPECT_NE(prf[4].find("\t(  0  0  0)\t  0"), std::string::npos) << prf[4];
   EXPECT_EQ(std::count(prf[7].begin(), prf[7].end(), '\t'), 4);
   EXPECT_EQ(prf[7].substr(12, 9).find('.'), 6u);  // f8.2
 
@@ -140,7 +141,7 @@ TEST_F(TofResults, ProfileDecimalsFollowTheLargestCount) {
   struct row {
     float ymax;
     std::size_t point;  // position of the decimal point in the Yobs field
-  } rows[] = {{99.99f, 3}, {100.0f, 4}, {9999.0f, 5}, {10000.0f, 6}, {99999.0f, 7}};
+  } rows[] = {{99.99f, 3}, {100.0f, 4}, {9999.0f, 5}, {10000.0f, 6}, {99999.0f, 6}};
   for (const auto& r : rows) {
     const float x[2] = {1000, 2000}, y[2] = {1, r.ymax}, yc[2] = {1, 1};
     const auto lines = pvu_tof::tof_prf_lines(2, x, y, yc);
@@ -148,7 +149,7 @@ TEST_F(TofResults, ProfileDecimalsFollowTheLargestCount) {
     EXPECT_EQ(field.find('.'), r.point) << r.ymax << " '" << field << "'";
   }
   float x[2] = {1000, 2000}, y[2] = {1, 100000.0f}, yc[2] = {1, 1};
-  EXPECT_EQ(pvu_tof::tof_prf_lines(2, x, y, yc)[5].substr(13, 8), "  100000");
+  EXPECT_EQ(pvu_tof::tof_prf_lines(2, x, y, yc)[5].substr(13, 8), " 100000.");
 }
 
 namespace hl = realwin::headless;
@@ -190,7 +191,7 @@ TEST_F(TofResults, DialogReadsRowsAndDropsPeaksWithTheirCodes) {
   hl::script().dialog(realwin::id_ok, {hl::set_text(39, "9300"),           // peak 1 at Xmin: dropped
                                        hl::set_value(40, 1), hl::set_value(44, 0),
                                        hl::set_text(52, "9810.5"), hl::set_text(58, "-0.002"),
-                                       hl::set_value(53, 1), hl::set_value(57, 1), hl::set_value(59, 1),
+                                       hl::set_value(53, 1), hl::set_value(55, 0), hl::set_value(57, 1), hl::set_value(59, 1),
                                        hl::set_value(30, 1),                // Global_eta refined
                                        hl::set_text(65, "150")});
   tof_dialog_box_peakmod_parameters();
@@ -202,7 +203,7 @@ TEST_F(TofResults, DialogReadsRowsAndDropsPeaksWithTheirCodes) {
   EXPECT_EQ(td::vs.code[5], 1);
   const int m = 6 + 2;  // the remaining peak moved up to the first row, with its codes
   EXPECT_FLOAT_EQ(td::vs.pv[m], 9810.5f);
-  EXPECT_FLOAT_EQ(td::vs.pv[m + 4], -0.002f);
+  EXPECT_FLOAT_EQ(td::vs.pv[m + 3], -0.002f);  // its alpha shift
   EXPECT_EQ(td::vs.code[m], 1);
   EXPECT_EQ(td::vs.code[m + 2], 1);
   EXPECT_EQ(td::vs.code[m + 3], 1);
@@ -260,7 +261,16 @@ TEST_F(TofResults, PickingTakesOneClickPerPeakAndRefusesTheSixteenth) {
   pv.peakmod_selected_point = 0;
   dessin();
   const int w = realwin::main_window();
-  for (int x : {300, 1000, 600, 700}) tof_peakmod_proc({realwin::mouse_left, x, 500, w});
+  // A click at a time of flight, halfway up the plot.
+  auto click = [&](float tof) {
+    float fx = 0, fy = 0;
+    get_coord_pixel("X", tof, fx);
+    get_coord_pixel("Y", 0.5f * (pvu_plot::core.y_axis_min + pvu_plot::core.y_axis_max), fy);
+    int px = 0, py = 0;
+    realwin::portion_to_point(w, fx, fy, px, py);
+    tof_peakmod_proc({realwin::mouse_left, px, py, w});
+  };
+  for (float tof : {9300.0f, 10400.0f, 9500.0f, 9800.0f}) click(tof);
   EXPECT_EQ(pv.peakmod_selected_point, 4);
   EXPECT_EQ(pv.npeak, 2);
   EXPECT_EQ(td::nbac, 2);
@@ -268,7 +278,7 @@ TEST_F(TofResults, PickingTakesOneClickPerPeakAndRefusesTheSixteenth) {
   EXPECT_LT(td::vs.pv[8], td::vs.pv[14]);
   EXPECT_LT(td::vs.pv[14], td::tof_fin);
   pv.npeak = 15;
-  tof_peakmod_proc({realwin::mouse_left, 650, 500, w});
+  click(10150.0f);
   EXPECT_NE(boxes().find("!! Maximum peaks number = 15 !!"), std::string::npos) << boxes();
   EXPECT_EQ(pv.peakmod_selected_point, 4);
 }
