@@ -470,7 +470,8 @@ bool rw_control(int& command, int& window, int& wparam, int& lparam) {
       tools_command(number) ||
       points_command(number) ||
       tof_fit_command(number) ||
-      series_command(number))
+      series_command(number) ||
+      cw_fit_command(number))
     return true;
   if (other_menu_command(number)) {
     other_command(number);

@@ -31,7 +31,6 @@ bool resolution_pending = false;
 namespace {
 void read_irf_file(const char*) { pv.Lecture_ok = false; }
 void take_tof_resolution() {}
-void dialog_box_diffractometer() {}
 void tof_profile_fitting_start(int&) { pv.click_on_ok = false; }
 }  // namespace
 
