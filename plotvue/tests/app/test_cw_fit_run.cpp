@@ -109,6 +109,55 @@ TEST_F(CwFitRun, ContinueAsksUntilNo) {
   EXPECT_EQ(hl::script_errors(), 0);
 }
 
+// Data that the model describes exactly: chi-square falls below 1.0E-5, and the run still
+// ends as a converged fit whose results are written and shown.
+TEST_F(CwFitRun, PerfectFitWritesItsResults) {
+  cw::n_ba = 2;
+  cw::bac_pos[0] = 27.0f, cw::bac_pos[1] = 30.0f;
+  cw::ain = 27.0f, cw::afin = 30.0f;
+  cw::jobtyp = 2;
+  cw::rla = 1.0f;
+  pv.npeak = 1;
+  auto& vs = cw::vs;
+  vs = {};
+  vs.np = 15;
+  vs.pv[5] = 0.01f, vs.pv[7] = 0.5f, vs.pv[9] = 5.0f, vs.pv[10] = 5.0f;
+  vs.pv[11] = 28.5f, vs.pv[12] = 100.0f;
+  std::vector<float> a(vs.pv.begin(), vs.pv.begin() + 15);
+  for (auto& c : vs.code) c = 1;  // every value free for this evaluation
+  std::ostringstream text;
+  for (int i = 0; i <= 300; ++i) {
+    const float x = 27.0f + 0.01f * static_cast<float>(i);
+    float y = 0;
+    cw::sum_pv_peaks(i + 1, x, y, a, {});
+    text << fortio::edit("F10.3", x) << fortio::edit("F16.8", y) << "\n";
+  }
+  vs.code = {};
+  vs.code[12] = 1;  // the intensity refined from 90
+  vs.pv[12] = 90.0f;
+  write_file("data/exact.xy", text.str());
+  pv.file_name = (dir_ / "data" / "exact.xy").string();
+  pv.Num_file_format = 1;
+  lecture_fichier();
+  ASSERT_TRUE(pv.Lecture_ok);
+  pv.num_file_on_screen = 1;
+  pv.X_space = 1;
+  pv.fit_file_name = pv.file_name;
+  cw::c = {};
+  cw::c.icyc = 10;
+  hl::script().message_box(realwin::id_ok);  // " Convergence Reached! "
+  int ierr = 0;
+  cwl_profile_fitting(ierr);
+  EXPECT_EQ(ierr, 0);
+  EXPECT_TRUE(cw::c.reached);
+  EXPECT_NEAR(vs.pv[12], 100.0f, 1e-3f);
+  EXPECT_NE(read_file((dir_ / "data" / "exact_PF.OUT").string()).find(" => Final value of Chi2:    0.00000"),
+            std::string::npos);
+  EXPECT_TRUE(exists("data/exact_PF.XRF"));
+  EXPECT_TRUE(exists("data/exact_PF.new"));
+  EXPECT_EQ(hl::script_errors(), 0);
+}
+
 // A run the fit cannot take says why and fits nothing.
 TEST_F(CwFitRun, RefusesRunsItCannotFit) {
   struct refusal_case {
