@@ -93,7 +93,7 @@ TEST_F(CwFitRun, ContinueAsksUntilNo) {
   searched_silicon();
   pv.peak_search = false;  // a fit of picked peaks: the run plots its result
   cw::c.icyc = 1;
-  for (int i = 0; i < static_cast<int>(cw::vs.np); ++i) cw::vs.code[static_cast<std::size_t>(i)] = 0;
+  cw::vs.code = {};
   // Positions and widths refined from far: one cycle does not converge.
   cw::vs.code[5] = 1;
   for (int k = 1; k <= pv.npeak; ++k) cw::vs.code[static_cast<std::size_t>(9 + cw::n_ba + 4 * (k - 1))] = 1;
@@ -186,6 +186,7 @@ TEST_F(CwFitRun, RefusesRunsItCannotFit) {
     EXPECT_FALSE(exists("data/si_cu_PF.XRF")) << t.what;
     EXPECT_EQ(cw::vs.pv, before.pv) << t.what;
     EXPECT_FALSE(cw::c.reached) << t.what;
+    EXPECT_LE(cw::vs.np, 500) << t.what;  // never beyond the vector
   }
 }
 
