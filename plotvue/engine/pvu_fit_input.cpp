@@ -9,6 +9,7 @@
 #include "macros.h"
 #include "peak_fit_state.h"
 #include "plotvue_params.h"
+#include "pvu_tof_model.h"
 
 using plotvue_params::pv;
 
@@ -164,7 +165,7 @@ bool prepare(const std::string& path, bool tof, std::string& text) {
     pv.file_name = pv.fit_file_name = chosen;
     pv.fit_file_format = *format;
     const auto dot = chosen.rfind('.');
-    cw_peak_fit::filecode = dot == std::string::npos ? chosen : chosen.substr(0, dot);
+    (tof ? tof_diffraction::filecode : cw_peak_fit::filecode) = dot == std::string::npos ? chosen : chosen.substr(0, dot);
     pv.click_on_ok = true;
   } else {
     std::string blank;
@@ -365,6 +366,44 @@ void apply_cw_block(const pvu_pik::cw_block& b) {
     code(1) = 0;
     value(1) = 0.0f;
   }
+}
+
+void apply_tof_block(const pvu_pik::tof_block& b) {
+  namespace t = tof_diffraction;
+  t::title = b.title;
+  t::tof_init = b.tof_init;
+  t::tof_fin = b.tof_fin;
+  t::nbac = static_cast<int>(b.background.size());
+  t::npeakx = static_cast<int>(b.peaks.size());
+  t::c.icyc = b.ncyc;
+  t::itype = b.inst;
+  t::jobtyp = b.jobt;
+  t::icont = b.cont;
+  t::c.iw = b.weight;
+  t::c.corrmax = b.corr;
+  if (b.constr) t::c.constr = true;
+  t::c.percent = b.percent;
+  t::dtt = b.dtt;
+  const auto put = [](int j, float v, int code) {
+    t::vs.pv[static_cast<std::size_t>(j - 1)] = v;
+    t::vs.code[static_cast<std::size_t>(j - 1)] = code;
+  };
+  for (int j = 1; j <= 6; ++j) put(j, b.global[static_cast<std::size_t>(j - 1)], b.global_code[static_cast<std::size_t>(j - 1)]);
+  for (int i = 1; i <= t::nbac; ++i) {
+    const auto& p = b.background[static_cast<std::size_t>(i - 1)];
+    t::bac_pos[static_cast<std::size_t>(i - 1)] = p.tof;
+    put(6 + i, p.value, p.code);
+  }
+  if (t::nbac >= 1) {
+    t::tof_init = std::min(t::tof_init, t::bac_pos[0]);
+    t::tof_fin = std::max(t::tof_fin, t::bac_pos[static_cast<std::size_t>(t::nbac - 1)]);
+  }
+  for (int k = 1; k <= t::npeakx; ++k) {
+    const auto& p = b.peaks[static_cast<std::size_t>(k - 1)];
+    const int base = 6 + t::nbac + 6 * (k - 1);
+    for (int m = 0; m < 6; ++m) put(base + 1 + m, p.values[static_cast<std::size_t>(m)], p.codes[static_cast<std::size_t>(m)]);
+  }
+  t::vs.np = t::parameter_count(t::nbac, t::npeakx);
 }
 
 void cwl_profile_fitting_from(const std::string& path, int& ierr, const cw_run& run) {

@@ -69,9 +69,12 @@ std::string stop_message(stop s, int count, bool tof);
 // asymmetry switch (S_L or D_L above 1e-6), pv.create_IRF_file.  The chosen data file's
 // stem (before its last ".") goes to cw_peak_fit::filecode.
 void apply_cw_block(const pvu_pik::cw_block& block);
+// The same for a time-of-flight block into tof_diffraction: title, range (widened to the
+// background points), counts, job, conditions, dtt, the values and codes of vs.
+void apply_tof_block(const pvu_pik::tof_block& block);
 
 // The fit of one block, after the block has been put into the state (CW) or handed over
-// (TOF): the fits take what they keep of the control line from the block.
+// (TOF, apply_tof_block): the block is there for what else a fit wants of it.
 using cw_run = std::function<void(const pvu_pik::cw_block& block, int& ierr)>;
 using tof_run = std::function<void(const pvu_pik::tof_block& block)>;
 

@@ -10,6 +10,7 @@
 #include "peak_fit_state.h"
 #include "plotvue_params.h"
 #include "pvu_math.h"
+#include "pvu_tof_model.h"
 
 using plotvue_params::pv;
 
@@ -18,7 +19,6 @@ namespace pvu_irf {
 std::string JOBT_string, THRG_string, CTHM_string, RKK_string, GEOM_string, PROF_string, TOFRG_string,
     TWOTH_string;
 std::array<float, 2> asym_param{};
-float dtt = 0;
 bool info_window_on = false;
 int sigma_lines = 0;
 
@@ -101,7 +101,7 @@ bool read_tof_keywords(irf_lines& file) {
       pv.TWOTH_logical = true;
     } else if (keyword(a, "D2TOF")) {
       if (const auto v = reals<1>(rest_from(a, 5))) {
-        dtt = (*v)[0];
+        tof_diffraction::dtt = (*v)[0];
         pv.D2TOT_string = rest_from(a, 5);
         pv.D2TOT_logical = true;
       }
@@ -111,6 +111,10 @@ bool read_tof_keywords(irf_lines& file) {
         pv.sig1 = (*v)[1];
         pv.sig0 = (*v)[2];
       }
+      // Sig-2, Sig-1, Sig-0 of the time-of-flight fit.
+      tof_diffraction::vs.pv[2] = pv.sig2;
+      tof_diffraction::vs.pv[3] = pv.sig1;
+      tof_diffraction::vs.pv[4] = pv.sig0;
       ++sigma_lines;
     } else if (keyword(a, "GAMMA")) {
       if (const auto v = reals<3>(rest_from(a, 5))) {
@@ -393,7 +397,7 @@ std::vector<std::string> irf_info_lines() {
     if (pv.IRESO == 5) {
       line(" ");
       line("        Dtt1_i");
-      line(fortio::write_str("(F14.5)", dtt));
+      line(fortio::write_str("(F14.5)", tof_diffraction::dtt));
       line(" ");
       line("        Sig2          Sig1          Sig0");
       line(fortio::write_str("(3F14.5)", pv.sig2, pv.sig1, pv.sig0));

@@ -8,9 +8,10 @@
 //
 // What a reading sets: pv.IRESO-dependent my_U..my_Z, alpha1/alpha2/ratio_I, the keyword
 // flags and the texts below, asym_param, the TOF values sig*/gamma*/alfa*/beta* of pv,
-// the width table X/HG/HL_IRESO_4 with npts_IRF, and in the constant-wavelength fit's
-// vector (cw_peak_fit::vs) the asymmetry (values 2, 3), U, V, W (4-6), for IRESO -1 the
-// mixing Eta0 and X (8, 9), the peaks' FWHM shifts (zero) and the codes 1-9 (fixed).
+// the width table X/HG/HL_IRESO_4 with npts_IRF, in the constant-wavelength fit's vector
+// (cw_peak_fit::vs) the asymmetry (values 2, 3), U, V, W (4-6), for IRESO -1 the mixing
+// Eta0 and X (8, 9), the peaks' FWHM shifts (zero) and the codes 1-9 (fixed), and in the
+// time-of-flight fit (tof_diffraction) dtt and Sig-2, Sig-1, Sig-0 (values 3-5).
 #pragma once
 
 #include <array>
@@ -28,9 +29,6 @@ extern std::string JOBT_string, THRG_string, CTHM_string, RKK_string, GEOM_strin
     TOFRG_string, TWOTH_string;
 // S_L and D_L after ASYM.
 extern std::array<float, 2> asym_param;
-// The d-to-TOF constant after D2TOF of the last time-of-flight file (the time-of-flight
-// fit's dtt takes it).
-extern float dtt;
 // Whether a reading shows the information window ("yes" / "no" of read_irf_file).
 extern bool info_window_on;
 // SIGMA lines met in the last time-of-flight reading.

@@ -94,13 +94,4 @@ void launch_pn_studio(std::string_view mode) { note("launch_pn_studio " + std::s
 void execute(int program, std::string_view path, std::string_view file) {
   note("execute " + std::to_string(program) + " " + std::string(path) + " " + std::string(file));
 }
-void cwl_peakmod_procedure() { note("cwl_peakmod_procedure"); }
-
-namespace {
-int mouse_standin(const char* name, const realwin::mouse_event& event) {
-  note(std::string(name) + " " + std::to_string(event.event));
-  return 0;
-}
-}  // namespace
-int tof_peakmod_proc(const realwin::mouse_event& e) { return mouse_standin("tof_peakmod_proc", e); }
 

@@ -11,6 +11,7 @@
 #include "plotvue_test_support.h"
 #include "pvu_fit_input.h"
 #include "pvu_pik.h"
+#include "pvu_tof_model.h"
 #include "realwin_headless.h"
 
 namespace {
@@ -249,6 +250,27 @@ TEST(FitInputRead, ABlockInTheFitState) {
   fi::apply_cw_block(b);
   EXPECT_TRUE(f::c.constr);
   EXPECT_TRUE(f::asymmetry_on);
+}
+
+TEST(FitInputRead, ATimeOfFlightBlockInTheFitState) {
+  auto b = tof_sample(0);
+  b.background[1].tof = 12500.0f;  // beyond TOF_fin: widens the range
+  fi::apply_tof_block(b);
+  namespace t = tof_diffraction;
+  EXPECT_FLOAT_EQ(t::tof_init, 9000.0f);
+  EXPECT_FLOAT_EQ(t::tof_fin, 12500.0f);
+  EXPECT_EQ(t::nbac, 2);
+  EXPECT_EQ(t::npeakx, 1);
+  EXPECT_EQ(t::vs.np, 6 + 2 + 6);
+  EXPECT_FLOAT_EQ(t::dtt, 6500.25f);
+  EXPECT_FLOAT_EQ(t::vs.pv[3], 30.0f);  // Sig-1
+  EXPECT_EQ(t::vs.code[3], 1);
+  EXPECT_FLOAT_EQ(t::vs.pv[7], 48.25f);  // the second background height (value 8)
+  EXPECT_FLOAT_EQ(t::vs.pv[8], 10000.0f);  // the peak's position (value 9)
+  EXPECT_EQ(t::vs.code[9], 1);
+  EXPECT_EQ(t::c.icyc, 15);
+  EXPECT_EQ(t::c.iw, 1);
+  EXPECT_EQ(t::c.corrmax, 60);
 }
 
 class FitInputStart : public plotvue_test::scratch_test {

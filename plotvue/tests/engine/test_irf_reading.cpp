@@ -8,6 +8,7 @@
 #include "plotvue_params.h"
 #include "plotvue_test_support.h"
 #include "pvu_irf.h"
+#include "pvu_tof_model.h"
 #include "realwin_headless.h"
 
 namespace {
@@ -141,11 +142,13 @@ TEST_F(IrfReading, WidthTablesSpreadOverLinesAsTheRefinementProgramReadsThem) {
 TEST_F(IrfReading, TimeOfFlightFixtures) {
   read("tof5.irf", 5, true);
   ASSERT_TRUE(pv.Lecture_ok);
-  EXPECT_FLOAT_EQ(pvu_irf::dtt, 6500.0f);
+  EXPECT_FLOAT_EQ(tof_diffraction::dtt, 6500.0f);
   EXPECT_EQ(pv.D2TOT_string, " 6500.0 -1.5 3.0 7.0");
   EXPECT_FLOAT_EQ(pv.sig2, 12.0f);
   EXPECT_FLOAT_EQ(pv.sig1, 30.0f);
   EXPECT_FLOAT_EQ(pv.sig0, 2.0f);
+  EXPECT_FLOAT_EQ(tof_diffraction::vs.pv[3], 30.0f);  // the fit's Sig-1
+  EXPECT_FLOAT_EQ(tof_diffraction::vs.pv[4], 2.0f);
   EXPECT_FLOAT_EQ(pv.gamma1, 2.5f);
   EXPECT_FLOAT_EQ(pv.beta1, 0.011f);
   EXPECT_EQ(pvu_irf::TOFRG_string, " 1500.0 3.0 19000.0");
@@ -153,7 +156,7 @@ TEST_F(IrfReading, TimeOfFlightFixtures) {
   EXPECT_FALSE(pv.PROF_logical);  // not a time-of-flight keyword here
   EXPECT_TRUE(pv.IRF_known);
   read("tof6.irf", 5, true);
-  EXPECT_FLOAT_EQ(pvu_irf::dtt, 6600.0f);  // the D2TOT line is no keyword
+  EXPECT_FLOAT_EQ(tof_diffraction::dtt, 6600.0f);  // the D2TOT line is no keyword
   EXPECT_FLOAT_EQ(pv.beta1t, 0.08f);
   EXPECT_FLOAT_EQ(pv.alfa1t, 0.7f);
   EXPECT_FLOAT_EQ(pv.alfa0, 0.1f);
