@@ -88,8 +88,6 @@ void other_command(int command) {
 
 
 
-void plot_following_hkl(int step) { note("plot_following_hkl " + std::to_string(step)); }
-void save_as_supercell_file() { note("save_as_supercell_file"); }
 
 namespace {
 int mouse_standin(const char* name, const realwin::mouse_event& event) {
