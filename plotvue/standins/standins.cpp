@@ -88,6 +88,8 @@ void other_command(int command) {
 
 
 
+void select_irf_file() { note("select_irf_file"); }
+void cwl_peakmod_procedure() { note("cwl_peakmod_procedure"); }
 
 namespace {
 int mouse_standin(const char* name, const realwin::mouse_event& event) {
@@ -95,6 +97,5 @@ int mouse_standin(const char* name, const realwin::mouse_event& event) {
   return 0;
 }
 }  // namespace
-int cwl_peakmod_proc(const realwin::mouse_event& e) { return mouse_standin("cwl_peakmod_proc", e); }
 int tof_peakmod_proc(const realwin::mouse_event& e) { return mouse_standin("tof_peakmod_proc", e); }
 
