@@ -24,10 +24,6 @@ class ToolsCommands : public plot_test::plot_fixture {
     pv.my_editor = {"gedit", "Windows version", 0};
     hl::clear_transcript();
   }
-  static void command(int number) {
-    int c = number, w = 0, wp = 0, lp = 0;
-    rw_control(c, w, wp, lp);
-  }
   // The starts written down since the transcript was cleared.
   static std::vector<std::string> starts() {
     std::vector<std::string> out;
@@ -35,12 +31,7 @@ class ToolsCommands : public plot_test::plot_fixture {
       if (l.starts_with("spawn")) out.push_back(l);
     return out;
   }
-  static std::vector<std::string> boxes() {
-    std::vector<std::string> out;
-    for (const auto& l : hl::transcript())
-      if (l.starts_with("message_box ")) out.push_back(l);
-    return out;
-  }
+  static std::vector<std::string> boxes() { return plot_test::message_boxes(); }
   static bool has(const std::vector<std::string>& lines, const std::string& text) {
     for (const auto& l : lines)
       if (l.find(text) != std::string::npos) return true;
@@ -92,11 +83,11 @@ TEST_F(ToolsCommands, EditFileKeepsTheChoiceOfItsKind) {
   write_file("jobs/a.pcr", "");
   const std::string a = (dir_ / "jobs" / "a.pcr").string();
   hl::script().file(a);
-  command(931);
+  plot_test::call(931);
   EXPECT_EQ(pv.file_type.PCR, a);
   EXPECT_EQ(pv.data_directory, (dir_ / "jobs").string() + "/");
   hl::script().cancel();
-  command(931);
+  plot_test::call(931);
   const auto dialogs = plotvue_test::transcript_lines_with("get_open_file_name \"Select Pravon input file to edit\"");
   ASSERT_EQ(dialogs.size(), 2u);
   EXPECT_NE(dialogs[1].find("file=\"jobs/a.pcr\""), std::string::npos) << dialogs[1];
@@ -107,9 +98,9 @@ TEST_F(ToolsCommands, EditFileKeepsTheChoiceOfItsKind) {
   const std::string fresh_name = (dir_ / "new notes.txt").string();
   hl::clear_transcript();
   hl::script().file(fresh_name).message_box(realwin::id_no).file(fresh_name).message_box(realwin::id_yes);
-  command(93);
+  plot_test::call(93);
   EXPECT_TRUE(starts().empty());
-  command(93);
+  plot_test::call(93);
   ASSERT_EQ(starts().size(), 1u);
   EXPECT_NE(starts()[0].find("new notes.txt"), std::string::npos);
   EXPECT_TRUE(pv.file_name.empty());  // "*.*" stores nothing
@@ -121,11 +112,11 @@ TEST_F(ToolsCommands, UserFileKinds) {
   pv.user_file_extension(1) = "*.cfl";
   pv.user_file_type(1) = "Single crystal files";
   pv.user_file_extension(2) = "";
-  command(938);
+  plot_test::call(938);
   EXPECT_TRUE(plotvue_test::transcript_lines_with("get_open_file_name").empty());
   write_file("x.cfl", "");
   hl::script().file((dir_ / "x.cfl").string());
-  command(937);
+  plot_test::call(937);
   EXPECT_TRUE(has(plotvue_test::transcript_lines_with("get_open_file_name"), "filters=\"Single crystal files *.cfl\""));
   ASSERT_EQ(starts().size(), 1u);
   EXPECT_NE(starts()[0].find("x.cfl"), std::string::npos);
@@ -135,12 +126,12 @@ TEST_F(ToolsCommands, UserFileKinds) {
 // the quit question (answered No: the program goes on).  1122: no help viewer here.
 TEST_F(ToolsCommands, SettingsAndHelpFiles) {
   pv.plotvue_file_setup = (dir_ / "plotvue.set").string();
-  command(9311);
+  plot_test::call(9311);
   EXPECT_TRUE(starts().empty());
   EXPECT_TRUE(boxes().empty());
   write_file("plotvue.set", "[LOG FILE]\n  N\n");
   hl::script().message_box(1).message_box(realwin::id_no);
-  command(9311);
+  plot_test::call(9311);
   EXPECT_EQ(starts().size(), 1u);
   const auto shown = boxes();
   ASSERT_EQ(shown.size(), 2u);
@@ -149,11 +140,11 @@ TEST_F(ToolsCommands, SettingsAndHelpFiles) {
 
   pv.plotvue_path_name = dir_.string();
   hl::clear_transcript();
-  command(1122);
+  plot_test::call(1122);
   EXPECT_TRUE(boxes().empty());
   write_file("plotvue.hlp", "");
   hl::script().message_box(1);
-  command(1122);
+  plot_test::call(1122);
   EXPECT_TRUE(has(boxes(), "not available on this system"));
   EXPECT_TRUE(starts().empty());
 }
@@ -180,7 +171,7 @@ TEST_F(ToolsCommands, ViewerCommands) {
     pv.system_PDF_reader = c.setting;
     pv.file_name = "old.dat";  // a file chosen in another dialog is not shown
     if (c.start) hl::script().file(pdf);
-    command(917);
+    plot_test::call(917);
     EXPECT_EQ(hl::script_errors(), 0);
     const auto s = starts();
     if (!c.start) {
@@ -198,7 +189,7 @@ TEST_F(ToolsCommands, ViewerCommands) {
   pv.file_type.PCR = (dir_ / "job.pcr").string();
   pv.system_CIF_viewer = "";
   hl::clear_transcript();
-  command(921);
+  plot_test::call(921);
   EXPECT_TRUE(plotvue_test::transcript_lines_with("get_open_file_name").empty());
   ASSERT_EQ(starts().size(), 1u);
   EXPECT_TRUE(starts()[0].starts_with("spawn \"xdg-open job.cif\"")) << starts()[0];
@@ -233,7 +224,7 @@ TEST_F(ToolsCommands, BrowserTargetsAndDocuments) {
 
   pv.web_site_address(1) = "ccp14";
   pv.system_browser = "";
-  command(1281);
+  plot_test::call(1281);
   ASSERT_EQ(starts().size(), 1u);
   EXPECT_TRUE(starts()[0].starts_with("spawn \"xdg-open http://www.ccp14.ac.uk/\"")) << starts()[0];
 
@@ -241,7 +232,7 @@ TEST_F(ToolsCommands, BrowserTargetsAndDocuments) {
   hl::clear_transcript();
   pv.pravon_getenv = false;
   hl::script().message_box(1);
-  command(1104);
+  plot_test::call(1104);
   EXPECT_TRUE(has(boxes(), "pravon_manual.pdf doesn't exist !"));
   EXPECT_EQ(pv.file_name, "pravon_manual.pdf");
   EXPECT_TRUE(starts().empty());
@@ -254,14 +245,14 @@ TEST_F(ToolsCommands, IndexingAndChosenPrograms) {
   write_file("one.ito", "first\n");
   write_file("two.ito", "second\n");
   hl::script().file((dir_ / "si.zuz04").string());
-  command(98);
+  plot_test::call(98);
   hl::script().file((dir_ / "one.ito").string()).file((dir_ / "two.ito").string());
-  command(910);
-  command(910);
-  command(911);
+  plot_test::call(910);
+  plot_test::call(910);
+  plot_test::call(911);
   const std::string tool = program("tool");
   hl::script().file(tool);
-  command(915);
+  plot_test::call(915);
   const auto s = starts();
   ASSERT_EQ(s.size(), 5u);
   // (A program of the suite is found in the build's folders.)
@@ -296,7 +287,7 @@ TEST_F(ToolsCommands, UserPrograms) {
   write_file("data.dat", "1 1\n");
   write_file("data.txt", "10.0 1.0 12.0\n5 7 6\n");
   hl::script().file((dir_ / "data.dat").string());
-  command(9901);
+  plot_test::call(9901);
   log_lines();
   EXPECT_EQ(hl::script_errors(), 0);
   EXPECT_TRUE(has(starts(), "pkscout"));
@@ -309,7 +300,7 @@ TEST_F(ToolsCommands, UserPrograms) {
   user(3, "MCMAILLE", program("mcmaille"), "DOS version (1)", 1);
   hl::clear_transcript();
   hl::script().file((dir_ / "data.dat").string()).message_box(1);
-  command(9903);
+  plot_test::call(9903);
   log_lines();
   EXPECT_TRUE(has(boxes(), "! cub.hkl file is missing in the current directory!"));
   EXPECT_TRUE(starts().empty());
@@ -318,12 +309,12 @@ TEST_F(ToolsCommands, UserPrograms) {
   // with a folder, the configuration names the working folder.
   user(2, "EXPO", "expo", "Windows version", 0);
   hl::clear_transcript();
-  command(9902);
+  plot_test::call(9902);
   EXPECT_TRUE(starts().empty());
   program("expo/expo");
   write_file("expo/sirware.cfg", "one\ntwo\nthree\nfour\nfive\nsix\nseven\n");
   user(2, "EXPO", (dir_ / "expo" / "expo").string(), "Windows version", 0);
-  command(9902);
+  plot_test::call(9902);
   EXPECT_EQ(read_file("expo/sirware.cfg"), "one\n" + pv.data_directory + "\nexpo.in\nexpo.out\nfive\nsix\n");
   ASSERT_EQ(starts().size(), 1u);
   EXPECT_NE(starts()[0].find("folder="), std::string::npos);
@@ -335,7 +326,7 @@ TEST_F(ToolsCommands, UserPrograms) {
   pv.file_name = "mpd.dat";
   pv.file_.MPD = true;
   hl::settings().spawn_processes = false;
-  command(9904);
+  plot_test::call(9904);
   log_lines();
   EXPECT_EQ(read_file("m4b_mpd.tmp"), "mpd.dat\n");
   EXPECT_FALSE(fs::exists(dir_ / "sum_dat.tmp"));
