@@ -11,7 +11,6 @@
 #include "plotvue_params.h"
 #include "plotvue_services.h"
 #include "pvu_log.h"
-#include "pvu_process.h"
 #include "pvu_set.h"
 #include "pvu_text.h"
 
@@ -162,9 +161,6 @@ bool tools_command(int number) {
     case 99: log("> Run TREOR program"); calcul_treor(); return true;
     case 910: log("> Run ITO program"); calcul_ito(); return true;
     case 911: log("> Run SUPERCELL program"); calcul_supercell(); return true;
-    case 912: log("> Run Tabedit program"); pvu_process::start(pv.tabedit, {}); return true;
-    case 913: log("> Run GValenzo program"); pvu_process::start(pv.gvalenzo, {}); return true;
-    case 914: log("> Run GMapsyn program"); pvu_process::start(pv.gmapsyn, {}); return true;
     case 915: select_exe_file_to_run(); return true;
     case 916:
       browse_dialog_box::define_system_applications();
