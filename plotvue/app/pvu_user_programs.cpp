@@ -1,6 +1,6 @@
 // The indexing programs on their input files (98, 99, 910), the supercell program (911),
-// the suite's tools (912-914), any program (915) and the user programs of the settings
-// (9901-9912), some of which are waited for and their results loaded.
+// any program (915) and the user programs of the settings (9901-9912), some of which are
+// waited for and their results loaded.
 #include <array>
 #include <fstream>
 #include <string>
