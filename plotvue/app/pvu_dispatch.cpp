@@ -18,6 +18,7 @@
 #include "pvu_log.h"
 #include "pvu_set.h"
 #include "pvu_text.h"
+#include "pvu_tof.h"
 #include "pvu_toolbar.h"
 #include "pvu_tools_cmd.h"
 #include "pvu_points_cmd.h"
@@ -470,6 +471,7 @@ bool rw_control(int& command, int& window, int& wparam, int& lparam) {
       ext_command(number) ||
       tools_command(number) ||
       points_command(number) ||
+      tof_fit_command(number) ||
       series_command(number) ||
       cw_fit_command(number))
     return true;

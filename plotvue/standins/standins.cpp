@@ -82,14 +82,5 @@ void other_command(int command) {
 
 
 void dialog_box_diffractometer() { note("dialog_box_diffractometer"); }
-void tof_peakmod_procedure() { note("tof_peakmod_procedure"); }
 void select_irf_file() { note("select_irf_file"); }
-
-namespace {
-int mouse_standin(const char* name, const realwin::mouse_event& event) {
-  note(std::string(name) + " " + std::to_string(event.event));
-  return 0;
-}
-}  // namespace
-int tof_peakmod_proc(const realwin::mouse_event& e) { return mouse_standin("tof_peakmod_proc", e); }
 
