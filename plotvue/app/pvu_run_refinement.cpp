@@ -43,10 +43,12 @@ std::string extension_of(std::string_view name) {
 
 std::string in_folder(std::string_view name) { return pvu_paths::join(fortio::trim(pv.data_directory), name); }
 
-// The two lines of a pravon.dir; false when it cannot be read.
+// The two lines of a pravon.dir (blank when missing: a new, empty one); false when it
+// cannot be read.
 bool read_pravon_dir(const std::string& file, std::string& folder, std::string& code) {
   std::ifstream in(file);
-  if (!in || !std::getline(in, folder)) return false;
+  if (!in) return false;
+  if (!std::getline(in, folder)) folder.clear();
   if (!std::getline(in, code)) code.clear();
   folder = fortio::trim(fortio::adjustl(folder));
   code = fortio::trim(fortio::adjustl(code));
