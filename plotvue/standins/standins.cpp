@@ -48,13 +48,6 @@ std::string last_pgf_path() {
 
 
 
-void launch_appli(std::string_view kind) {
-  note("launch_appli " + std::string(kind));
-}
-
-void edition_fichier(std::string_view file) {
-  note("edition_fichier " + std::string(file));
-}
 
 
 
@@ -86,12 +79,6 @@ void other_command(int command) {
 }
 
 
-void create_reading_data_box(std::string_view state) { note("create_reading_data_box " + std::string(state)); }
-void close_reading_data_box() { note("close_reading_data_box"); }
 
 
-void launch_pn_studio(std::string_view mode) { note("launch_pn_studio " + std::string(mode)); }
-void execute(int program, std::string_view path, std::string_view file) {
-  note("execute " + std::to_string(program) + " " + std::string(path) + " " + std::string(file));
-}
 
