@@ -91,6 +91,9 @@ TEST_F(Series, RefinementOfThreeFilesPlotted) {
   EXPECT_NE(read_file("plotvue.log").find("> Run PRAVON (console version) in cyclic mode"), std::string::npos);
 }
 
+// tests/data/series/cor.pcr is examples/corundum's job made a profile-matching phase
+// (Jbt 2): the scale, zero and atom codes taken out and the other codes renumbered, so
+// that each run writes the phase's reflection file.
 TEST_F(Series, ProfileMatchingReflectionsFollowed) {
   write_file("cor.pcr", read_file(std::string(PLOTVUE_DATA) + "/series/cor.pcr"));
   data({"cor1.dat", "cor2.dat", "cor3.dat"});
