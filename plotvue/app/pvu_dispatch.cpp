@@ -13,10 +13,12 @@
 #include "pvu_calc_cmd.h"
 #include "pvu_cont.h"
 #include "pvu_dispatch.h"
+#include "pvu_ext_cmd.h"
 #include "pvu_ini.h"
 #include "pvu_log.h"
 #include "pvu_set.h"
 #include "pvu_text.h"
+#include "pvu_tof.h"
 #include "pvu_toolbar.h"
 #include "pvu_tools_cmd.h"
 #include "pvu_points_cmd.h"
@@ -466,8 +468,10 @@ bool rw_control(int& command, int& window, int& wparam, int& lparam) {
       pvu_toolbar::toolbar_command(number) ||
       x_space_command(number) ||
       calc_command(number) ||
+      ext_command(number) ||
       tools_command(number) ||
       points_command(number) ||
+      tof_fit_command(number) ||
       series_command(number) ||
       cw_fit_command(number))
     return true;

@@ -12,6 +12,7 @@
 #include "host.h"
 #include "peak_fit_state.h"
 #include "plotvue_params.h"
+#include "pvu_cw_fit.h"
 #include "pvu_cw_model.h"
 #include "pvu_math.h"
 #include "pvu_pik.h"
@@ -62,9 +63,7 @@ const std::string stars = "    ******";
 
 family_names names_of(std::string_view fit_file_name) {
   family_names n;
-  const std::string name = trimmed(fit_file_name);
-  const auto dot = name.rfind('.');
-  n.filecode = dot == std::string::npos ? std::string("pvu") : name.substr(0, dot);
+  n.filecode = pvu_cw_fit::job_code(trimmed(fit_file_name));
   n.ref = n.filecode + "_PF.REF";
   n.irf = n.filecode + "_PF.IRF";
   n.ipc = n.filecode + "_PF.IPC";
@@ -204,15 +203,13 @@ std::optional<peak_result> peak_values(int i, const peak_model_values& m) {
 
 // ------------------------------------------------------------------- records --
 
-bool write_new_file(const std::string& file, const fit_conditions& c, int itype, float chi2) {
+pvu_pik::cw_block fit_state_block(const fit_conditions& c, int npeak) {
   namespace fit = cw_peak_fit;
   pvu_pik::cw_block b;
-  b.title = " => TITLE: " + trimmed(pv.fichier_reduit);
   b.ang_init = fit::ain;
   b.ang_fin = fit::afin;
   b.ncyc = c.icyc;
   b.inte = fit::inter;
-  b.inst = itype;
   b.jobt = fit::jobtyp;
   b.cont = fit::icont;
   b.weight = c.iw;
@@ -228,11 +225,18 @@ bool write_new_file(const std::string& file, const fit_conditions& c, int itype,
   }
   for (int j = 1; j <= fit::n_ba; ++j)
     b.background.push_back({fit::bac_pos[static_cast<std::size_t>(j - 1)], par(9 + j), code(9 + j)});
-  for (int i = 1; i <= fit::npeakx; ++i) {
+  for (int i = 1; i <= npeak; ++i) {
     const int k = peak_index(i);
     b.peaks.push_back({par(k), par(k + 1), par(k + 2), par(k + 3),
                        {code(k), code(k + 1), code(k + 2), code(k + 3)}});
   }
+  return b;
+}
+
+bool write_new_file(const std::string& file, const fit_conditions& c, int itype, float chi2) {
+  pvu_pik::cw_block b = fit_state_block(c, cw_peak_fit::npeakx);
+  b.title = " => TITLE: " + trimmed(pv.fichier_reduit);
+  b.inst = itype;
   b.chi2 = chi2;
   return pvu_pik::write_cw_file(file, {b});
 }
