@@ -22,6 +22,7 @@
 #include "pvu_log.h"
 #include "pvu_paths.h"
 #include "pvu_process.h"
+#include "pvu_run_refinement.h"
 #include "pvu_safe_write.h"
 #include "pvu_seq.h"
 #include "realwin.h"
@@ -72,14 +73,7 @@ std::string in_folder(const std::string& name) { return pvu_paths::join(pv.data_
 
 bool exists(const std::string& name) { return pvu_paths::file_exists(in_folder(name)); }
 
-// pravon.dir where the refinement program looks for it: in the working folder, else in
-// the PRAVON folder; blank when there is none.
-std::string pravon_dir_file() {
-  const std::string here = in_folder("pravon.dir");
-  if (pvu_paths::file_exists(here)) return here;
-  if (pv.pravon_getenv && pvu_paths::file_exists(pv.pravon_dir)) return pv.pravon_dir;
-  return {};
-}
+std::string pravon_dir_file() { return pvu_run::pravon_dir_file(pv.data_directory); }
 
 // The working folder from line 1 of pravon.dir, or the message that PRAVON is not set.
 void working_folder_from_pravon_dir() {
