@@ -51,4 +51,11 @@ std::string small_profile();
 // The transcript lines of the headless kit that contain the text.
 std::vector<std::string> transcript_lines_with(const std::string& text);
 
+// The silicon example pattern examples/plotvue/si_cu.xy: its folder and its points.
+std::string examples_dir();
+struct xy_point {
+  double x, y;
+};
+std::vector<xy_point> si_cu_points();
+
 }  // namespace plotvue_test
