@@ -6,12 +6,18 @@
 ! McMaille files (third and fourth names) hold 25 picked points 10.0, 10.5, ... 22.0
 ! with the title "Picked points", the wavelength 1.5406 and the zero shift 0.02.  The
 ! TREOR file (fifth name) holds 12 picked points 10.0 ... 15.5 of quartz.xy with the
-! dialog's defaults: CHOICE 3, wavelength 1.54056, title "Quartz".
+! dialog's defaults: CHOICE 3, wavelength 1.54056, title "Quartz".  The supercell search
+! files (sixth and seventh names) hold the positions of the list with the silicon cell,
+! TOL and NSOL left at 0 (written 0.03 and 5), orthorhombic: the sixth a commensurate
+! search (i_Cmax 2, NTRIALS 100, cubic, deltas 0.01 and 0.1), the seventh an
+! incommensurate one (F-centred, 2 harmonics, K // c*, Ky = Kz, Kz = 0, ICOND with the
+! bounds 0 0.5 / 0 0.5 / 0 1, divisions 10 10 20, R_admis 0.05).
 !   gfortran -o index_ref tools/plotvue_index_inputs.f90
-!   cd plotvue/tests/data/index && /tmp/index_ref si_cu_peaks.lst si_cu.zuz04 picked.ito picked_mcmy.dat quartz.inp
+!   cd plotvue/tests/data/index && /tmp/index_ref si_cu_peaks.lst si_cu.zuz04 picked.ito picked_mcmy.dat \
+!     quartz.inp si_cu_comm.SAT si_cu_incomm.SAT
 program plotvue_index_inputs
   implicit none
-  character(len=256) :: list_file, out_file, ito_file, mcmy_file, treor_file
+  character(len=256) :: list_file, out_file, ito_file, mcmy_file, treor_file, sat_comm, sat_incomm
   character(len=64) :: title
   integer :: n, itype, jc, jt, jh, jo, jm, jtr, n_imp, zero_search, zero_refinement, isup, instrm
   real :: amax, bmax, cmax, volmin, volmax, bemin, bemax, wave, poimol, dens, delden, eps, fom
@@ -24,6 +30,8 @@ program plotvue_index_inputs
   call get_command_argument(3, ito_file)
   call get_command_argument(4, mcmy_file)
   call get_command_argument(5, treor_file)
+  call get_command_argument(6, sat_comm)
+  call get_command_argument(7, sat_incomm)
   title = 'Silicon NIST 640 - Cu Ka'
   itype = 2; jc = 1; jt = 0; jh = 0; jo = 0; jm = 0; jtr = 0
   amax = 25.0; bmax = 25.0; cmax = 25.0; volmin = 0.0; volmax = 2500.0; bemin = 90.0; bemax = 125.0
@@ -102,4 +110,59 @@ program plotvue_index_inputs
   write(5, '(2x,a,f5.0,a)') 'MERIT=', 10.0, ','
   write(5, '(2x,a)') 'END*'
   close(5)
+
+  call write_sat(list_file, sat_comm, 0)
+  call write_sat(list_file, sat_incomm, 1)
+
+contains
+
+  subroutine write_sat(positions_file, sat_file, kvt)
+    character(len=*), intent(in) :: positions_file, sat_file
+    integer, intent(in) :: kvt
+    real :: p, q, r
+    integer :: nobs, st
+    nobs = 0
+    open(unit=7, file=trim(positions_file), status='old', action='read')
+    do
+      read(7, *, iostat=st) p, q, r
+      if (st /= 0) exit
+      nobs = nobs + 1
+    end do
+    rewind(7)
+    open(unit=8, file=trim(sat_file), status='replace', action='write')
+    write(8, '(a)') 'Silicon NIST 640 - Cu Ka'
+    write(8, '(a)') '! Nobser  TOL  Nsol  Idat(=1 2th,=2 1/d)  Ind(1=tri,2=mon,3=orth)   K_VT'
+    write(8, '(1x,i4,1x,f7.3,1x,i3,7x,i1,22x,i1,21x,i1)') nobs, 0.03, 5, 1, 3, kvt
+    write(8, '(a)') '!    a          b         c         alpha       beta      gamma   Wavelength'
+    write(8, '(1x,f9.5,5(2x,f9.5),2x,f8.5)') 5.431, 5.431, 5.431, 90.0, 90.0, 90.0, 1.540598
+    write(8, '(a)') '! 2*theta (deg.)'
+    do
+      read(7, *, iostat=st) p, q, r
+      if (st /= 0) exit
+      write(8, '(f9.5)') p
+    end do
+    close(7)
+    if (kvt == 0) then
+      write(8, '(a)') '!     IAmax   IBmax   ICmax'
+      write(8, '(5x,i3,5x,i3,5x,i3)') 5, 5, 2
+      write(8, '(a)') '!     NTRIALS  CSYSTEM'
+      write(8, '(5x,i4,5x,i4)') 100, 7
+      write(8, '(a)') '! delta_A  delta_B  delta_C  delta_ALFA  delta_BETA  delta_GAMMA'
+      write(8, '(3(2x,f7.4),3(5x,f7.4))') 0.01, 0.01, 0.01, 0.1, 0.1, 0.1
+    else
+      write(8, '(a)') '!     Lattice_Type   Harmonics'
+      write(8, '(10x,i2,10x,i2)') 3, 2
+      write(8, '(a)') '!  axe,x=y,z=0,y=z,x=0,x=z,y=0, Conditions'
+      ! iaxe, ixy, iz0, iyz, ix0, ixz, iy0, icond
+      write(8, '(2x,8i2)') 3, 0, 1, 1, 0, 0, 0, 1
+      write(8, '(a)') '! Kx_min  Kx_max      Ky_min  Ky_max      Kz_min  Kz_max'
+      write(8, '(2f8.2,4x,2f8.2,4x,2f8.2)') 0.0, 0.5, 0.0, 0.5, 0.0, 1.0
+      write(8, '(a)') '!    ndiv_a  ndiv_b  ndiv_c'
+      write(8, '(3(4x,i4))') 10, 10, 20
+      write(8, '(a)') '! R_admis (max. value)'
+      write(8, '(2x,f6.3)') 0.05
+    end if
+    close(8)
+  end subroutine write_sat
+
 end program plotvue_index_inputs

@@ -18,6 +18,7 @@
 #include "pvu_set.h"
 #include "pvu_text.h"
 #include "pvu_toolbar.h"
+#include "pvu_tools_cmd.h"
 #include "pvu_points_cmd.h"
 #include "pvu_xspace.h"
 #include "realwin.h"
@@ -464,6 +465,7 @@ bool rw_control(int& command, int& window, int& wparam, int& lparam) {
       pvu_toolbar::toolbar_command(number) ||
       x_space_command(number) ||
       calc_command(number) ||
+      tools_command(number) ||
       points_command(number))
     return true;
   if (other_menu_command(number)) {

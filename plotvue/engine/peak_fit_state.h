@@ -1,23 +1,28 @@
-// State of the constant-wavelength profile fitting that the shell touches: the parameter
-// record vs (cleared by Reset) and the data format of the pattern to fit.
+// State of the constant-wavelength profile fitting (the module of the pseudo-Voigt model,
+// also reached as cw_diffraction_pv): the parameter vector vs (cleared by Reset), the fit
+// conditions c, and the run data of the fit.
 #pragma once
 
 #include <array>
 #include <string>
 
+#include "pvu_lsq.h"
+
 namespace cw_peak_fit {
 
-inline constexpr int max_parameters = 500;
+inline constexpr int max_parameters = optimization_lsq::max_parameters;
 
-struct parameters_type {
-  int np = 0;
-  std::array<float, max_parameters> pv{}, spv{};
-  std::array<int, max_parameters> code{};
-  std::array<std::string, max_parameters> nampar{};
-};
+using parameters_type = optimization_lsq::lsq_parameter_vector_type;
 
 extern parameters_type vs;
+extern optimization_lsq::lsq_control_type c;
+// Instrument code of the data file in the refinement program's numbering.
 extern int itype;
+// Title of the fit (132 characters) and the job code: the fit file's name without its
+// extension, prefix of every result file (80 characters).
+extern std::string title, filecode;
+// Pass the axial-divergence asymmetry (S_L, D_L) to the profile function.
+extern bool asymmetry_on;
 
 }  // namespace cw_peak_fit
 
@@ -37,3 +42,5 @@ extern int icont, inter;
 extern int npeakx;
 
 }  // namespace cw_peak_fit
+
+namespace cw_diffraction_pv = cw_peak_fit;

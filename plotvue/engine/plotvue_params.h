@@ -339,6 +339,7 @@ struct state_type {
   int npeak = 0, BG_num = 0;
   bool create_Background = false;
   int selected_points_number = 0;
+  bool collecting_mode = false;  // picked reflection points join the collecting pattern
   bool select_points = false, integration = false, peakmod_calcul = false, peakmod_again = false;
   int peakmod_selected_point = 0;
   bool add_peaks = false, remove_peaks = false, load_irf_file = false;

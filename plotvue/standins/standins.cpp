@@ -95,7 +95,6 @@ void launch_pn_studio(std::string_view mode) { note("launch_pn_studio " + std::s
 void execute(int program, std::string_view path, std::string_view file) {
   note("execute " + std::to_string(program) + " " + std::string(path) + " " + std::string(file));
 }
-void save_as_supercell_file() { note("save_as_supercell_file"); }
 
 namespace {
 int mouse_standin(const char* name, const realwin::mouse_event& event) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdio>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -67,6 +68,36 @@ class plot_fixture : public plotvue_test::scratch_test {
     pv.Npat = std::max(pv.Npat, p);
     pv.nb_pattern_to_plot = pv.Npat;
     pv.Lecture_ok = true;
+  }
+
+  // examples/plotvue/si_cu.xy (Cu K-alpha, 2-theta) as pattern 1, on screen, its file in
+  // the scratch folder's data/.  The automatic peak search over it (Cu doublets: the
+  // K-alpha-1 peaks kept) gives the peak list of the indexing and supercell tests.
+  void silicon_peaks() {
+    std::ifstream in(std::string(EXAMPLES_DIR) + "/si_cu.xy");
+    std::vector<float> x, y;
+    for (std::string line; std::getline(in, line);) {
+      std::istringstream s(line);
+      float a, b;
+      if (!line.starts_with('!') && s >> a >> b) x.push_back(a), y.push_back(b);
+    }
+    pattern(1, x, y, "si_cu.xy");
+    pv.data_file(1).name = (dir_ / "data" / "si_cu.xy").string();
+    pv.data_file(1).format = 1;
+    pv.PN_format(1) = 0;
+    pv.data_2theta = true;
+    pv.longueur_d_onde(1) = 1.540598f;
+    pv.num_file_on_screen = 1;
+    pv.borne_inf_x = 20, pv.borne_sup_x = 120;
+    pv.X_space = 1;
+    pv.peak_critere = 0.02f, pv.shoulder_critere = 2.0f, pv.background_critere = 0.05f;
+    pv.nb_iter = 3;
+    pv.peak_search_jobtyp = 2;
+    pv.peak_search = true;
+    pv.background_search = false;
+    automatic_search();
+    ASSERT_TRUE(pv.peak_search);
+    ASSERT_GT(pv.npeak, 5);
   }
 
   // The ramp 0, 1, ... n-1 against itself.

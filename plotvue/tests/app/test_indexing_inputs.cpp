@@ -34,32 +34,6 @@ class IndexingInputs : public plot_test::plot_fixture {
     ii::treor_choice = 0;
     ii::ito_zero_shift = ii::mcmaille_zero_shift = 0;
   }
-  void silicon_peaks() {
-    std::ifstream in(std::string(EXAMPLES_DIR) + "/si_cu.xy");
-    std::vector<float> x, y;
-    for (std::string line; std::getline(in, line);) {
-      std::istringstream s(line);
-      float a, b;
-      if (!line.starts_with('!') && s >> a >> b) x.push_back(a), y.push_back(b);
-    }
-    pattern(1, x, y, "si_cu.xy");
-    pv.data_file(1).name = (dir_ / "data" / "si_cu.xy").string();
-    pv.data_file(1).format = 1;
-    pv.PN_format(1) = 0;
-    pv.data_2theta = true;
-    pv.longueur_d_onde(1) = 1.540598f;
-    pv.num_file_on_screen = 1;
-    pv.borne_inf_x = 20, pv.borne_sup_x = 120;
-    pv.X_space = 1;
-    pv.peak_critere = 0.02f, pv.shoulder_critere = 2.0f, pv.background_critere = 0.05f;
-    pv.nb_iter = 3;
-    pv.peak_search_jobtyp = 2;  // Cu doublets: the Ka1 peaks are kept
-    pv.peak_search = true;
-    pv.background_search = false;
-    automatic_search();
-    ASSERT_TRUE(pv.peak_search);
-    ASSERT_GT(pv.npeak, 5);
-  }
   // Picked points in the slot after the patterns.
   void picked(int n) {
     std::vector<float> x, y;
