@@ -81,12 +81,6 @@ int within_capacity(int n) {
   return std::max(n, 0);
 }
 
-// Points 1..n of pattern p read: σ estimated, the count set.
-void set_points(int p, int n) {
-  for (int i = 1; i <= n; ++i) staged(i) = sqrt_sigma(pv.Y(i, p));
-  pv.nombre_de_points(p) = n;
-}
-
 std::string error_reading(std::string_view what, std::string_view kind) {
   return "Error reading the \"" + std::string(what) + "\" " + std::string(kind);
 }
