@@ -20,6 +20,7 @@
 #include "pvu_toolbar.h"
 #include "pvu_tools_cmd.h"
 #include "pvu_points_cmd.h"
+#include "pvu_series.h"
 #include "pvu_xspace.h"
 #include "realwin.h"
 
@@ -449,7 +450,7 @@ bool file_plot_options(int command) {
 bool other_menu_command(int command) {
   if (command == realwin::id_exit) return false;
   if (menu_module::is_menu_command(command)) return true;
-  static constexpr int toolbar_only[] = {95, 96, 97, 208, 209, 2020, 2031, 2032, 2033};
+  static constexpr int toolbar_only[] = {95, 208, 209, 2020, 2031, 2032, 2033};
   return (command >= 2001 && command <= 2017) || std::ranges::find(toolbar_only, command) != std::end(toolbar_only);
 }
 
@@ -466,7 +467,8 @@ bool rw_control(int& command, int& window, int& wparam, int& lparam) {
       x_space_command(number) ||
       calc_command(number) ||
       tools_command(number) ||
-      points_command(number))
+      points_command(number) ||
+      series_command(number))
     return true;
   if (other_menu_command(number)) {
     other_command(number);

@@ -86,32 +86,13 @@ void reflection_button(int direction) {
   }
 }
 
-// The file of that name, or the one of the folder whose name differs only in case (the
-// refinement program writes lower-case extensions); "" when there is none.
-std::string existing_file(const std::string& name) {
-  if (name.empty()) return {};
-  std::error_code ec;
-  if (std::filesystem::is_regular_file(name, ec)) return name;
-  const std::filesystem::path path(name);
-  const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
-  std::string wanted = path.filename().string();
-  realwin::lower_case(wanted);
-  for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
-    std::string candidate = entry.path().filename().string();
-    realwin::lower_case(candidate);
-    if (candidate == wanted && entry.is_regular_file(ec))
-      return path.has_parent_path() ? entry.path().string() : entry.path().filename().string();
-  }
-  return {};
-}
-
 void read_or_warn() {
   const std::string format =
       pv.Num_file_format >= 0 && pv.Num_file_format < 100 ? fortio::edit("I2", pv.Num_file_format)
                                                           : std::to_string(pv.Num_file_format);
   log("          format   :   " + format);
   log("          file name: " + fortio::trim(pv.file_name));
-  const std::string found = existing_file(fortio::trim(pv.file_name));
+  const std::string found = pvu_paths::existing_file_any_case(fortio::trim(pv.file_name));
   if (found.empty()) {
     pv.trash_box = realwin::message_box(" ! The " + fortio::trim(pv.file_name) + "doesn't exist !", "");
     return;

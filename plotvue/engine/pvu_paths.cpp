@@ -1,5 +1,6 @@
 #include "pvu_paths.h"
 
+#include <algorithm>
 #include <filesystem>
 
 #include "fortio.h"
@@ -8,6 +9,11 @@ namespace pvu_paths {
 
 namespace {
 bool is_separator(char c) { return c == '/' || c == '\\'; }
+std::string lower(std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(),
+                 [](unsigned char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : static_cast<char>(c); });
+  return text;
+}
 }  // namespace
 
 std::string join(std::string_view folder, std::string_view name) {
@@ -35,6 +41,19 @@ bool file_exists(std::string_view name) {
   if (n.empty()) return false;
   std::error_code ec;
   return std::filesystem::is_regular_file(n, ec);
+}
+
+std::string existing_file_any_case(const std::string& name) {
+  if (name.empty()) return {};
+  std::error_code ec;
+  if (std::filesystem::is_regular_file(name, ec)) return name;
+  const std::filesystem::path path(name);
+  const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
+  const std::string wanted = lower(path.filename().string());
+  for (const auto& entry : std::filesystem::directory_iterator(folder, ec))
+    if (lower(entry.path().filename().string()) == wanted && entry.is_regular_file(ec))
+      return path.has_parent_path() ? entry.path().string() : entry.path().filename().string();
+  return {};
 }
 
 }  // namespace pvu_paths

@@ -13,5 +13,8 @@ std::string without_one_trailing_separator(std::string_view folder);
 // The folder with one trailing separator (a blank folder stays blank).
 std::string with_trailing_separator(std::string_view folder);
 bool file_exists(std::string_view name);
+// The file of that name, or the one of its folder whose name differs only in the case of
+// its letters (the refinement program writes lower-case names); "" when there is none.
+std::string existing_file_any_case(const std::string& name);
 
 }  // namespace pvu_paths

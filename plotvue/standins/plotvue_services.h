@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <string>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -66,6 +67,22 @@ int remove_peaks_proc(const realwin::mouse_event& event);
 // ---- profile fitting: peak picking for the constant-wavelength and time-of-flight fits
 int cwl_peakmod_proc(const realwin::mouse_event& event);
 int tof_peakmod_proc(const realwin::mouse_event& event);
+// The fit's resolution file: the user chooses one and it is read (sets click_on_ok, IRESO
+// and scroll_name.irf).
+void select_irf_file();
+// The starting-parameter dialog of the constant-wavelength fit (answers through
+// add_peaks, load_irf_file and peakmod_calcul).
+void cwl_dialog_box_peakmod_parameters();
+// The constant-wavelength fit driver: the dialog, then the fit, while the user asks.
+void cwl_peakmod_procedure();
+// The result window of a constant-wavelength fit (chi-square, the n fitted points and
+// their weights) with the per-fit records of the growing result files, and the plot of
+// the fit (x, observed, calculated, and the n x npeak single-peak curves stored peak
+// after peak; ierr 0 after a normal run).
+void cwl_xrf_output_window(float chi2, int n, std::span<const float> yobs, std::span<const float> ycalc,
+                           std::span<const float> w);
+void cwl_fit_final_plot(std::span<const float> x, std::span<const float> yobs, std::span<const float> ycalc,
+                        std::span<const float> ysub, int n, int ierr);
 // The mouse callback of a text window: a drag selects text.
 int drag_proc(const realwin::mouse_event& event);
 // ---- external programs: the reflection followed in a cyclic refinement's list (step -1

@@ -90,11 +90,12 @@ void create_reading_data_box(std::string_view state) { note("create_reading_data
 void close_reading_data_box() { note("close_reading_data_box"); }
 
 
-void plot_following_hkl(int step) { note("plot_following_hkl " + std::to_string(step)); }
 void launch_pn_studio(std::string_view mode) { note("launch_pn_studio " + std::string(mode)); }
 void execute(int program, std::string_view path, std::string_view file) {
   note("execute " + std::to_string(program) + " " + std::string(path) + " " + std::string(file));
 }
+void select_irf_file() { note("select_irf_file"); }
+void cwl_peakmod_procedure() { note("cwl_peakmod_procedure"); }
 
 namespace {
 int mouse_standin(const char* name, const realwin::mouse_event& event) {
@@ -102,6 +103,5 @@ int mouse_standin(const char* name, const realwin::mouse_event& event) {
   return 0;
 }
 }  // namespace
-int cwl_peakmod_proc(const realwin::mouse_event& e) { return mouse_standin("cwl_peakmod_proc", e); }
 int tof_peakmod_proc(const realwin::mouse_event& e) { return mouse_standin("tof_peakmod_proc", e); }
 

@@ -27,6 +27,12 @@ inline std::string fx(double v) {
   return b;
 }
 
+// The dispatcher on one command, as a menu item or toolbar button sends it.
+inline bool call(int number) {
+  int window = 0, wparam = 0, lparam = 0;
+  return rw_control(number, window, wparam, lparam);
+}
+
 class plot_fixture : public plotvue_test::scratch_test {
  protected:
   void SetUp() override {

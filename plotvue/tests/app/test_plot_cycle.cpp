@@ -172,8 +172,8 @@ TEST_F(PlotCycle, MouseModeTable) {
     EXPECT_EQ(plotvue_test::transcript_lines_with("capture_mouse_events window=" + std::to_string(realwin::main_window()) +
                                                   " mask=" + std::to_string(c.mask)).size(), 1u);
     plotvue_standins::standin_calls().clear();
-    if (std::string(c.callback).find("peakmod") != std::string::npos) {
-      // The fit's picking modes are still stand-ins.
+    if (std::string(c.callback) == "tof_peakmod_proc") {
+      // The time-of-flight fit's picking mode is still a stand-in.
       realwin::headless::script().mouse(realwin::mouse_left, 100, 100);
       realwin::realwin_loop();
       ASSERT_FALSE(plotvue_standins::standin_calls().empty());

@@ -116,10 +116,17 @@ TEST_F(SuperCell, SiliconPeakListIsWrittenAsTheFortranRecords) {
 TEST_F(SuperCell, FirstCallShowsItsStartValuesAndOkTakesTheFallbacks) {
   picked(4);
   pv.legend_main.text = "Picked";
+  const auto dialogs_shown = [] {
+    std::string shown;
+    for (const auto& line : hl::transcript())
+      if (line.starts_with("dialog_box ") || line.starts_with("  ")) shown += line + '\n';
+    return shown;
+  };
   const std::string text = run({}, {});
-  std::string shown;
-  for (const auto& line : hl::transcript())
-    if (line.starts_with("dialog_box ") || line.starts_with("  ")) shown += line + '\n';
+  std::string shown = dialogs_shown();
+  // Again, incommensurate: the first dialog shows what was taken, the second its own.
+  run({hl::set_value(19, 1)}, {});
+  shown += dialogs_shown();
   plotvue_test::expect_golden("index/supercell_dialogs.txt", shown);
   const auto lines = lines_of(text);
   ASSERT_EQ(lines.size(), 6u + 4u + 6u) << text;

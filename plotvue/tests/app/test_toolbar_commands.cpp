@@ -234,9 +234,12 @@ TEST_F(ToolbarCommands, OpensAProfileFile) {
 // 2020 starts the structure viewer on a file the user picks; 2018 is no command.
 TEST_F(ToolbarCommands, OtherButtons) {
   pv.file_.PNCYC_hkl = true;
+  pv.PNCYC.nb_ref = 2;
+  pv.PNCYC.selected_hkl = 1;
   call(2013);
+  EXPECT_EQ(pv.PNCYC.selected_hkl, 1);
   call(2014);
-  EXPECT_EQ(calls_with("plot_following_hkl"), (strings{"plot_following_hkl -1", "plot_following_hkl 1"}));
+  EXPECT_EQ(pv.PNCYC.selected_hkl, 2);
   call(2020);
   EXPECT_EQ(calls_with("launch_pn_studio"), strings{"launch_pn_studio manu"});
   hl::clear_transcript();
