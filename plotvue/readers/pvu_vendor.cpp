@@ -407,7 +407,11 @@ void data_old_philips() {
       pv.Y(done + 1, p) = static_cast<float>(y);
     }
     if (done < n) short_file_warning(done, N + 1);
-    if (done == 0) break;
+    if (done == 0) {
+      // A scan without points is not kept: its pattern goes back.
+      if (kept > 0) --pv.Npat, --pv.nb_pattern_to_plot;
+      break;
+    }
     set_grid_x(p, done);
     set_points(p, done);
     pv.sigma(p) = true;

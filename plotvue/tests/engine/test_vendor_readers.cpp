@@ -225,6 +225,13 @@ TEST_F(VendorReaders, OldScansOneRecordPerValue) {
   expect_points(1, {10, 11}, {4, 9});
   EXPECT_EQ(pv.data_file(1).title, "one");
 
+  // A last scan that ends before its counts is not kept (its pattern was left counted
+  // without points, and the read refused).
+  ASSERT_TRUE(read_text("scans", two + "16\n3\n2\n2\n600\n"));
+  EXPECT_EQ(pv.Npat, 2);
+  EXPECT_EQ(pv.nb_pattern_to_plot, 2);
+  EXPECT_NE(boxes_text().find("ends after 0 of its 17 points"), std::string::npos) << boxes_text();
+
   // More scans than Max_Patterns: the scans read, and said so.
   pv.MaxCourbes = 1;
   ASSERT_TRUE(read_text("scans", two));
