@@ -468,7 +468,8 @@ bool rw_control(int& command, int& window, int& wparam, int& lparam) {
       calc_command(number) ||
       tools_command(number) ||
       points_command(number) ||
-      series_command(number))
+      series_command(number) ||
+      cw_fit_command(number))
     return true;
   if (other_menu_command(number)) {
     other_command(number);

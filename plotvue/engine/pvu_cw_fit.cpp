@@ -21,7 +21,8 @@ std::string I(std::string_view d, int v) { return fortio::edit(d, v); }
 std::string job_code(std::string_view fit_file_name) {
   const auto dot = fit_file_name.rfind('.');
   if (dot == std::string_view::npos) return "pvu";
-  return std::string(fit_file_name.substr(0, std::min<std::size_t>(dot, 80)));
+  // The whole stem: a path cut at a fixed length would name files in another folder.
+  return std::string(fit_file_name.substr(0, dot));
 }
 
 fit_points collect_points(std::span<const float> x, std::span<const float> y, std::span<const float> sigma,

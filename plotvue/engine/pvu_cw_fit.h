@@ -15,7 +15,8 @@ namespace pvu_cw_fit {
 // The listing unit of a run ("_PF.OUT").
 inline constexpr int listing_unit = 7;
 
-// fit_file_name before its last ".", or "pvu" when it has none; 80 characters at most.
+// fit_file_name before its last ".", or "pvu" when it has none (the whole stem, however
+// long the path).
 std::string job_code(std::string_view fit_file_name);
 
 // The points of a pattern inside [ain, afin] in their order: X, observed Y, the weight

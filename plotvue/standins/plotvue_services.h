@@ -83,6 +83,14 @@ void cwl_xrf_output_window(float chi2, int n, std::span<const float> yobs, std::
                            std::span<const float> w);
 void cwl_fit_final_plot(std::span<const float> x, std::span<const float> yobs, std::span<const float> ycalc,
                         std::span<const float> ysub, int n, int ierr);
+// One constant-wavelength fit run on the fit state (ierr: callers set it to 0), and the
+// commands of the constant-wavelength fit (611-613): true when it was one.
+void cwl_profile_fitting(int& ierr);
+bool cw_fit_command(int command);
+// The resolution preset of the pattern on screen (pv.my_diffracto), and the
+// time-of-flight fit driver.
+void dialog_box_diffractometer();
+void tof_peakmod_procedure();
 // The mouse callback of a text window: a drag selects text.
 int drag_proc(const realwin::mouse_event& event);
 // ---- external programs: the reflection followed in a cyclic refinement's list (step -1

@@ -90,12 +90,13 @@ void create_reading_data_box(std::string_view state) { note("create_reading_data
 void close_reading_data_box() { note("close_reading_data_box"); }
 
 
+void dialog_box_diffractometer() { note("dialog_box_diffractometer"); }
+void tof_peakmod_procedure() { note("tof_peakmod_procedure"); }
 void launch_pn_studio(std::string_view mode) { note("launch_pn_studio " + std::string(mode)); }
 void execute(int program, std::string_view path, std::string_view file) {
   note("execute " + std::to_string(program) + " " + std::string(path) + " " + std::string(file));
 }
 void select_irf_file() { note("select_irf_file"); }
-void cwl_peakmod_procedure() { note("cwl_peakmod_procedure"); }
 
 namespace {
 int mouse_standin(const char* name, const realwin::mouse_event& event) {

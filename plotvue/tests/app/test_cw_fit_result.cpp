@@ -68,9 +68,10 @@ class CwPicking : public plot_test::plot_fixture {
     mouse(realwin::mouse_left, top, 1100.0f);
     mouse(realwin::mouse_left, half_x, 600.0f);
   }
+  // The driver ran: with no resolution file loaded it first offers the choice of one.
   static bool driver_called() {
     for (const auto& c : plotvue_standins::standin_calls())
-      if (c == "cwl_peakmod_procedure") return true;
+      if (c == "select_irf_file") return true;
     return false;
   }
 };
@@ -100,7 +101,10 @@ TEST_F(CwPicking, RightClickEndsWithTheCompletedPeaks) {
     if (r.peaks >= 2) peak(15.0f, 14.9f);
     if (r.lone_top) mouse(realwin::mouse_left, 10.0f, 800.0f);
     mouse(realwin::mouse_right, 10.0f, 500.0f);
-    EXPECT_EQ(pv.npeak, r.peaks);
+    // The driver sizes its dialog for the peaks handed over (its dialog, cancelled by the
+    // empty script, then clears the peak list).
+    if (r.peaks > 0) EXPECT_EQ(pv.nb_item, 10 * r.peaks + 55);
+    EXPECT_EQ(pv.npeak, 0);
     EXPECT_EQ(driver_called(), r.peaks > 0);
     if (r.peaks == 0) {
       EXPECT_FALSE(pv.peakmod_calcul);

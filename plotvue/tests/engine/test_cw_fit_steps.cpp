@@ -22,7 +22,9 @@ TEST(CwFitSteps, JobCodeIsTheNameBeforeItsLastDot) {
   for (const name_case& t : {name_case{"/data/si_cu.xy", "/data/si_cu"}, name_case{"noext", "pvu"},
                              name_case{"a.b.dat", "a.b"}, name_case{"abc_PF.XRF", "abc_PF"}})
     EXPECT_EQ(cf::job_code(t.file), t.code) << t.file;
-  EXPECT_EQ(cf::job_code(std::string(100, 'a') + ".xy").size(), 80u);
+  // A long path keeps its whole stem (cut at 80 characters it named another folder).
+  const std::string deep = "/" + std::string(60, 'd') + "/" + std::string(40, 'f');
+  EXPECT_EQ(cf::job_code(deep + ".xy"), deep);
 }
 
 TEST(CwFitSteps, PointsOfTheRangeWithTheirWeights) {
