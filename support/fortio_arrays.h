@@ -12,12 +12,15 @@
 //   fortio::ragged_matrix<float> d;
 //   d.allocate(nat, nmax);    // the extents of a table sized for the worst case,
 //   d(i, k) = 2.5f;           // but row i stores only up to the last element written
+//   fortio::one_based<float, 6> c{};
+//   c(6) = 1.0f;              // a fixed array of elements 1..6 (element 0 unused)
 //
 // Modules give these their own names (atom_module::atom_array, …) as type
 // aliases.
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
@@ -29,6 +32,15 @@
 #include <vector>
 
 namespace fortio {
+
+// A fixed array of elements 1..N with element 0 unused: a std::array of N + 1
+// (it is one, for its iterators, size and comparisons) taking the Fortran index
+// in operator(). The index is not checked, as std::array's subscript is not.
+template <class T, std::size_t N>
+struct one_based : std::array<T, N + 1> {
+  constexpr T& operator()(int i) noexcept { return (*this)[static_cast<std::size_t>(i)]; }
+  constexpr const T& operator()(int i) const noexcept { return (*this)[static_cast<std::size_t>(i)]; }
+};
 
 namespace detail {
 

@@ -17,6 +17,7 @@
 #include "pvu_log.h"
 #include "pvu_set.h"
 #include "pvu_text.h"
+#include "pvu_tof.h"
 #include "pvu_toolbar.h"
 #include "pvu_tools_cmd.h"
 #include "pvu_points_cmd.h"
@@ -468,6 +469,7 @@ bool rw_control(int& command, int& window, int& wparam, int& lparam) {
       calc_command(number) ||
       tools_command(number) ||
       points_command(number) ||
+      tof_fit_command(number) ||
       series_command(number) ||
       cw_fit_command(number))
     return true;

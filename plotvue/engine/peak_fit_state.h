@@ -19,7 +19,7 @@ extern optimization_lsq::lsq_control_type c;
 // Instrument code of the data file in the refinement program's numbering.
 extern int itype;
 // Title of the fit (132 characters) and the job code: the fit file's name without its
-// extension, prefix of every result file (80 characters).
+// extension, prefix of every result file.
 extern std::string title, filecode;
 // Pass the axial-divergence asymmetry (S_L, D_L) to the profile function.
 extern bool asymmetry_on;

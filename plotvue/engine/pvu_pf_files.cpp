@@ -12,6 +12,7 @@
 #include "host.h"
 #include "peak_fit_state.h"
 #include "plotvue_params.h"
+#include "pvu_cw_fit.h"
 #include "pvu_cw_model.h"
 #include "pvu_math.h"
 #include "pvu_pik.h"
@@ -62,9 +63,7 @@ const std::string stars = "    ******";
 
 family_names names_of(std::string_view fit_file_name) {
   family_names n;
-  const std::string name = trimmed(fit_file_name);
-  const auto dot = name.rfind('.');
-  n.filecode = dot == std::string::npos ? std::string("pvu") : name.substr(0, dot);
+  n.filecode = pvu_cw_fit::job_code(trimmed(fit_file_name));
   n.ref = n.filecode + "_PF.REF";
   n.irf = n.filecode + "_PF.IRF";
   n.ipc = n.filecode + "_PF.IPC";

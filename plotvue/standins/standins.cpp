@@ -91,18 +91,9 @@ void close_reading_data_box() { note("close_reading_data_box"); }
 
 
 void dialog_box_diffractometer() { note("dialog_box_diffractometer"); }
-void tof_peakmod_procedure() { note("tof_peakmod_procedure"); }
 void launch_pn_studio(std::string_view mode) { note("launch_pn_studio " + std::string(mode)); }
 void execute(int program, std::string_view path, std::string_view file) {
   note("execute " + std::to_string(program) + " " + std::string(path) + " " + std::string(file));
 }
 void select_irf_file() { note("select_irf_file"); }
-
-namespace {
-int mouse_standin(const char* name, const realwin::mouse_event& event) {
-  note(std::string(name) + " " + std::to_string(event.event));
-  return 0;
-}
-}  // namespace
-int tof_peakmod_proc(const realwin::mouse_event& e) { return mouse_standin("tof_peakmod_proc", e); }
 

@@ -132,3 +132,41 @@ std::vector<xy_point> si_cu_points() {
 }
 
 }  // namespace plotvue_test
+
+namespace plotvue_test {
+
+namespace {
+// The next line that is not a comment.
+std::string next_line(std::istream& in) {
+  std::string line;
+  while (std::getline(in, line)) {
+    const auto first = line.find_first_not_of(' ');
+    if (first != std::string::npos && line[first] != '!') return line;
+  }
+  return "";
+}
+}  // namespace
+
+pvu_pik::tof_block read_tof_block(const std::string& path) {
+  std::ifstream in(path);
+  pvu_pik::tof_block b;
+  b.title = next_line(in);
+  std::istringstream control(next_line(in));
+  int nbac = 0, npeak = 0, constr = 0;
+  control >> b.tof_init >> b.tof_fin >> nbac >> npeak >> b.ncyc >> b.inst >> b.jobt >> b.cont >> b.weight >> b.corr >>
+      constr >> b.percent;
+  b.constr = constr != 0;
+  std::istringstream(next_line(in)) >> b.dtt;
+  for (int j = 0; j < 6; ++j) std::istringstream(next_line(in)) >> b.global[j] >> b.global_code[j];
+  b.background.resize(static_cast<std::size_t>(nbac));
+  for (auto& p : b.background) std::istringstream(next_line(in)) >> p.tof >> p.value >> p.code;
+  b.peaks.resize(static_cast<std::size_t>(npeak));
+  for (auto& p : b.peaks) {
+    std::istringstream row(next_line(in));
+    for (float& v : p.values) row >> v;
+    for (int& c : p.codes) row >> c;
+  }
+  return b;
+}
+
+}  // namespace plotvue_test

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include "pvu_pik.h"
+
 namespace plotvue_test {
 
 class scratch_test : public ::testing::Test {
@@ -57,5 +59,9 @@ struct xy_point {
   double x, y;
 };
 std::vector<xy_point> si_cu_points();
+
+// The first block of a time-of-flight peak-fit input file (examples/plotvue/tof_synthetic.pik
+// and its kind), values read free-format, "!" lines skipped.
+pvu_pik::tof_block read_tof_block(const std::string& path);
 
 }  // namespace plotvue_test

@@ -47,7 +47,7 @@ void bac_filter(int p, int n) {
   w.assign(static_cast<std::size_t>(std::max(n, 2 * npts)), 0.0f);
   for (int i = 1; i <= npts; ++i) w[static_cast<std::size_t>(i - 1)] = pp::Y(i, p) - pp::YC(i, p) - pp::BK(i, p);
   for (int r = 1; r <= pat.Nex; ++r) {
-    const float low = pat.LowT[static_cast<std::size_t>(r)], high = pat.HighT[static_cast<std::size_t>(r)];
+    const float low = pat.LowT(r), high = pat.HighT(r);
     if (!(pat.Thmin < high)) continue;
     // The points the pattern calculation leaves out.
     const auto [i1, i2] = profile_calc::excluded_points(p, npts, low, high);

@@ -22,6 +22,7 @@
 #include <array>
 #include <cstdint>
 
+#include "fortio_arrays.h"
 #include "pravon_params.h"
 
 // ------------------------------------------------------ the profile record
@@ -49,7 +50,7 @@ extern profile_record prfx;
 // The shape value of every phase and pattern (eta of the pseudo-Voigt
 // codes, m of the Pearson VII) and the right-hand eta of profile 11, as the
 // summation sets them before it calls profil: [phase][pattern].
-using phase_pattern_reals = std::array<std::array<float, pravon_params::NPATT + 1>, pravon_params::NPHT + 1>;
+using phase_pattern_reals = fortio::one_based<fortio::one_based<float, pravon_params::NPATT>, pravon_params::NPHT>;
 extern phase_pattern_reals shape_value, shape_right;
 
 // The Pearson VII constants of a phase and pattern (prsvii).
@@ -62,7 +63,7 @@ struct pearson_vii_constants {
   float K0 = 0.0f;  // d ln(C)/dm = R'(m)/R(m) - q1/m^2
   float c = 0.0f;   // 4 (2^(1/m) - 1)
 };
-extern std::array<std::array<pearson_vii_constants, pravon_params::NPATT + 1>, pravon_params::NPHT + 1> pearson_vii;
+extern fortio::one_based<fortio::one_based<pearson_vii_constants, pravon_params::NPATT>, pravon_params::NPHT> pearson_vii;
 
 // R(f) = Gamma(f)/Gamma(f - 1/2) and dR/df at f = 0.6, 0.62, ..., 1.6
 // (entries 1..51), from the Gamma and digamma functions.

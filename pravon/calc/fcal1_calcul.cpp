@@ -42,7 +42,7 @@ bool reflection_angle(int r, int p, bool satellites, reflection_geometry& g) {
   g.h = {static_cast<float>(rc.h), static_cast<float>(rc.k), static_cast<float>(rc.l)};
   const int ivk = pp::IHKL(r, p);
   if (satellites && ivk > 0 && ivk <= pp::N_EQ) {
-    const auto& kv = phase_of(g.ph).phase_kvectors[static_cast<std::size_t>(ivk)];
+    const auto& kv = phase_of(g.ph).phase_kvectors(ivk);
     for (int c = 0; c < 3; ++c) g.h[c] += kv[static_cast<std::size_t>(c + 1)].value;
   }
   const float A = prof(g.ph, p, ps::Cell), B = prof(g.ph, p, ps::Cell + 1), C = prof(g.ph, p, ps::Cell + 2);
@@ -102,7 +102,7 @@ float structure_factor(int r, int p, const reflection_geometry& g) {
     case 15:
     case -15:
       structure_factors_mod::mod_stfac(p, r, g.ph, nsym, nat, off, cen, g.h, g.s2, f2);
-      if (ivk > 0 && ivk <= pp::N_EQ && phase.magnetic_k_flag[static_cast<std::size_t>(ivk)] == 1 &&
+      if (ivk > 0 && ivk <= pp::N_EQ && phase.magnetic_k_flag(ivk) == 1 &&
           phase.MagMat > 0) {
         calmag(p, r, g.ph, nsym, nat, off, cen, g.h, g.s2, mag);
         pp::magnetic_part(r, p) = mag;
@@ -157,7 +157,7 @@ void cell_seeds(int r, int p, const reflection_geometry& g, double I, bool satel
   const auto& M = g.M;
   const double q[3] = {2.0 * M[0][0] * h + M[0][1] * k + M[0][2] * l, 2.0 * M[1][1] * k + M[0][1] * h + M[1][2] * l,
                        2.0 * M[2][2] * l + M[0][2] * h + M[1][2] * k};
-  const auto& kv = phase_of(g.ph).phase_kvectors[static_cast<std::size_t>(ivk)];
+  const auto& kv = phase_of(g.ph).phase_kvectors(ivk);
   for (int c = 0; c < 3; ++c) add_seed(kv[static_cast<std::size_t>(c + 1)], C * q[c]);
 }
 

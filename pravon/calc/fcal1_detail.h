@@ -20,16 +20,16 @@ namespace ps = pravon_params::prof_slot;
 namespace gs = pravon_params::glb_slot;
 
 inline pp::refinement_state_type& state() { return pp::refinement_state; }
-inline pp::pattern_state& pattern_of(int p) { return pp::refinement_state.pattern[static_cast<std::size_t>(p)]; }
-inline pp::phase_state& phase_of(int ph) { return pp::refinement_state.phase[static_cast<std::size_t>(ph)]; }
+inline pp::pattern_state& pattern_of(int p) { return pp::refinement_state.pattern(p); }
+inline pp::phase_state& phase_of(int ph) { return pp::refinement_state.phase(ph); }
 inline pp::phase_pattern_state& phase_pattern_of(int ph, int p) {
-  return pp::refinement_state.phase_pattern[static_cast<std::size_t>(ph)][static_cast<std::size_t>(p)];
+  return pp::refinement_state.phase_pattern(ph)(p);
 }
 inline const pp::coded_value& slot_of(int ph, int p, int slot) {
-  return phase_pattern_of(ph, p).prof_param[static_cast<std::size_t>(slot)];
+  return phase_pattern_of(ph, p).prof_param(slot);
 }
 inline float prof(int ph, int p, int slot) { return slot_of(ph, p, slot).value; }
-inline const pp::coded_value& global_of(int p, int k) { return pattern_of(p).pattern_params[static_cast<std::size_t>(k)]; }
+inline const pp::coded_value& global_of(int p, int k) { return pattern_of(p).pattern_params(k); }
 
 // DERSTO of the slot = DERIV(1..n_refined): the derivative seeds of one
 // reflection, kept for the points it reaches.

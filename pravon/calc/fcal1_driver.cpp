@@ -148,7 +148,7 @@ void assignk(int p, int npts) {
 
   // Excluded regions.
   for (int j = 1; j <= std::min(pat.Nex, pp::IEXCL); ++j) {
-    const float low = pat.LowT[static_cast<std::size_t>(j)], high = pat.HighT[static_cast<std::size_t>(j)];
+    const float low = pat.LowT(j), high = pat.HighT(j);
     if (!(pat.Thmin < high)) continue;
     const auto [i1, i2] = excluded_points(p, npts, low, high);
     for (int i = i1; i <= i2; ++i) range[static_cast<std::size_t>(i)] = {0, 1};
@@ -254,7 +254,7 @@ void run_pattern(int p, int& hg_negative, int& hl_negative, setup_fn setup, sum_
 
 void calc_patterns_2theta(int p, int& hg_negative, int& hl_negative) {
   prepare_roles(p);
-  const int mode = pp::calc_mode_table[static_cast<std::size_t>(p)];
+  const int mode = pp::calc_mode_table(p);
   if (mode == 1 || mode == 5) run_pattern(p, hg_negative, hl_negative, calcul_a, summat_a);
   else if (mode >= 10) run_pattern(p, hg_negative, hl_negative, calcul_pv, summat_pv);
   else run_pattern(p, hg_negative, hl_negative, calcul, summat);

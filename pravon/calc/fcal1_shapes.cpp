@@ -13,7 +13,7 @@
 
 profile_record prfx;
 phase_pattern_reals shape_value{}, shape_right{};
-std::array<std::array<pearson_vii_constants, pravon_params::NPATT + 1>, pravon_params::NPHT + 1> pearson_vii{};
+fortio::one_based<fortio::one_based<pearson_vii_constants, pravon_params::NPATT>, pravon_params::NPHT> pearson_vii{};
 
 namespace profile_calc {
 

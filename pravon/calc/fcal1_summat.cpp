@@ -15,7 +15,7 @@ namespace profile_calc {
 
 namespace {
 
-std::array<std::array<std::vector<role_entry>, pp::NPATT + 1>, pp::NPHT + 1> role_table;
+fortio::one_based<fortio::one_based<std::vector<role_entry>, pp::NPATT>, pp::NPHT> role_table;
 std::vector<role> work_roles;
 
 void mark(std::vector<role>& kinds, const pp::coded_value& c, role k) {
@@ -24,13 +24,13 @@ void mark(std::vector<role>& kinds, const pp::coded_value& c, role k) {
 
 }  // namespace
 
-const std::vector<role_entry>& roles(int ph, int p) { return role_table[static_cast<std::size_t>(ph)][static_cast<std::size_t>(p)]; }
+const std::vector<role_entry>& roles(int ph, int p) { return role_table(ph)(p); }
 
 void prepare_roles(int p) {
   const auto& rs = state();
   const int n = rs.n_refined;
   for (int ph = 1; ph <= rs.Nph && ph <= pp::NPHT; ++ph) {
-    auto& out = role_table[static_cast<std::size_t>(ph)][static_cast<std::size_t>(p)];
+    auto& out = role_table(ph)(p);
     out.clear();
     if (n <= 0 || phase_pattern_of(ph, p).contrib == 0) continue;
     work_roles.assign(static_cast<std::size_t>(n) + 1, role::intensity);
@@ -56,7 +56,7 @@ void prepare_roles(int p) {
     for (int s = 0; s < 6; ++s) mark(k, slot(ps::Cell + s), role::cell);
     const int nvk = std::clamp(phase_of(ph).Nvk, 0, pp::N_EQ);
     for (int v = 1; v <= nvk; ++v)
-      for (int c = 1; c <= 3; ++c) mark(k, phase_of(ph).phase_kvectors[static_cast<std::size_t>(v)][static_cast<std::size_t>(c)], role::cell);
+      for (int c = 1; c <= 3; ++c) mark(k, phase_of(ph).phase_kvectors(v)[static_cast<std::size_t>(c)], role::cell);
     mark(k, slot(ps::Shape1), role::shape1);
     mark(k, slot(ps::X), role::x);
     mark(k, slot(ps::Y), role::y);
@@ -404,11 +404,11 @@ void background_derivatives(int i, int p, float x) {
       const int nb = std::clamp(pat.Nba, 0, pp::IBACP + 1);
       if (i < pat.bkg_last_point) pat.bkg_interval = 1;
       int j = std::clamp(pat.bkg_interval, 1, std::max(nb - 1, 1));
-      if (j + 1 < nb && x > pat.bkg_point_x[static_cast<std::size_t>(j + 1)]) ++j;
+      if (j + 1 < nb && x > pat.bkg_point_x(j + 1)) ++j;
       pat.bkg_interval = j;
       pat.bkg_last_point = i;
       if (nb >= 2) {
-        const float xl = pat.bkg_point_x[static_cast<std::size_t>(j)], xh = pat.bkg_point_x[static_cast<std::size_t>(j + 1)];
+        const float xl = pat.bkg_point_x(j), xh = pat.bkg_point_x(j + 1);
         const float u = (x - xl) / (xh - xl);
         add(gs::Bkg - 1 + j, 1.0f - u);
         add(gs::Bkg + j, u);

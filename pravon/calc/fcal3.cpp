@@ -187,8 +187,8 @@ struct kind_table {
   std::vector<unsigned char> kind;  // 1..n
   std::vector<unsigned char> row;   // 1..n: the row that named it (0 none)
 };
-std::array<std::array<kind_table, pp::NPATT + 1>, pp::NPHT + 1> kinds;
-std::array<int, pp::NPATT + 1> last_set_up{};
+fortio::one_based<fortio::one_based<kind_table, pp::NPATT>, pp::NPHT> kinds;
+fortio::one_based<int, pp::NPATT> last_set_up{};
 
 void name_kind(kind_table& t, const pp::coded_value& c, factor_kind k, int row) {
   const int j = c.number;
@@ -198,7 +198,7 @@ void name_kind(kind_table& t, const pp::coded_value& c, factor_kind k, int row) 
 }
 
 const kind_table& kinds_of(int ph, int p) {
-  kind_table& t = kinds[static_cast<std::size_t>(ph)][static_cast<std::size_t>(p)];
+  kind_table& t = kinds(ph)(p);
   const int n = state().n_refined;
   if (t.valid && t.n == n) return t;
   t.n = n;
@@ -232,7 +232,7 @@ const kind_table& kinds_of(int ph, int p) {
   for (int s = ps::Cell; s < ps::Cell + 6; ++s) prof(s, k_pos, 14);
   const pp::phase_state& phase = phase_of(ph);
   for (int v = 1; v <= std::min(phase.Nvk, pp::N_EQ); ++v)
-    for (int c = 1; c <= 3; ++c) name_kind(t, phase.phase_kvectors[static_cast<std::size_t>(v)][static_cast<std::size_t>(c)], k_pos, 15);
+    for (int c = 1; c <= 3; ++c) name_kind(t, phase.phase_kvectors(v)[static_cast<std::size_t>(c)], k_pos, 15);
   if (phase.ModS != 0) {
     for (int s = ps::Shift1; s < ps::Shift1 + 3; ++s) prof(s, k_pos, 16);
     for (int s = ps::D2_Shf; s <= 84; ++s) prof(s, k_pos, 16);
@@ -244,7 +244,7 @@ const kind_table& kinds_of(int ph, int p) {
 // A new pass over the reflections of a pattern (the driver starts again at a
 // lower reflection): the kinds are worked out afresh.
 void note_set_up(int r, int p) {
-  int& last = last_set_up[static_cast<std::size_t>(p)];
+  int& last = last_set_up(p);
   if (r <= last)
     for (auto& per_phase : kinds) per_phase[static_cast<std::size_t>(p)].valid = false;
   last = r;
@@ -310,7 +310,7 @@ float structure_factor_tof(const reflection_frame& f, int r, int p) {
 struct background_cursor {
   int interval = 1, last_point = 0;
 };
-std::array<background_cursor, pp::NPATT + 1> cursors{};
+fortio::one_based<background_cursor, pp::NPATT> cursors{};
 
 void add_global(int p, int s, float v) { seed(global(p, s), v); }
 
@@ -625,14 +625,14 @@ void sum_point_tail(int i, int p, float x, float sum, float debye_q, float cos_f
   // Background derivatives.
   if (pat.eval_all_points != 0 && n > 0) {
     if (pat.bkg_refined != 0 && pat.Nba >= 2) {
-      background_cursor& c = cursors[static_cast<std::size_t>(p)];
+      background_cursor& c = cursors(p);
       if (i < c.last_point) c.interval = 1;
       // The interval that holds x (the last one for a point beyond the nodes).
       const int last_interval = std::max(1, pat.Nba - 1);
       c.interval = std::clamp(c.interval, 1, last_interval);
-      while (c.interval < last_interval && x > pat.bkg_point_x[static_cast<std::size_t>(c.interval + 1)]) ++c.interval;
-      const float xlo = pat.bkg_point_x[static_cast<std::size_t>(c.interval)];
-      const float xhi = pat.bkg_point_x[static_cast<std::size_t>(c.interval + 1)];
+      while (c.interval < last_interval && x > pat.bkg_point_x(c.interval + 1)) ++c.interval;
+      const float xlo = pat.bkg_point_x(c.interval);
+      const float xhi = pat.bkg_point_x(c.interval + 1);
       const float t = xhi != xlo ? std::clamp((x - xlo) / (xhi - xlo), 0.0f, 1.0f) : 0.0f;
       add_global(p, 12 + c.interval, 1.0f - t);
       add_global(p, 13 + c.interval, t);

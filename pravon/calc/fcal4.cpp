@@ -52,11 +52,11 @@ struct kind_table {
   std::vector<unsigned char> size_index;  // e_size: 0..8
   std::vector<float> multiplier;          // e_x, e_y, e_size
 };
-std::array<std::array<kind_table, pp::NPATT + 1>, pp::NPHT + 1> kinds;
-std::array<int, pp::NPATT + 1> last_set_up{};
+fortio::one_based<fortio::one_based<kind_table, pp::NPATT>, pp::NPHT> kinds;
+fortio::one_based<int, pp::NPATT> last_set_up{};
 
 const kind_table& kinds_of(int ph, int p) {
-  kind_table& t = kinds[static_cast<std::size_t>(ph)][static_cast<std::size_t>(p)];
+  kind_table& t = kinds(ph)(p);
   const int n = state().n_refined;
   if (t.valid && t.n == n) return t;
   t.n = n;
@@ -94,7 +94,7 @@ const kind_table& kinds_of(int ph, int p) {
     for (int s = ps::D2_Shf; s <= 84; ++s) prof(s, k_pos);
   for (int s = ps::Cell; s < ps::Cell + 6; ++s) prof(s, k_pos);
   for (int v = 1; v <= std::min(phase.Nvk, pp::N_EQ); ++v)
-    for (int c = 1; c <= 3; ++c) name(phase.phase_kvectors[static_cast<std::size_t>(v)][static_cast<std::size_t>(c)], k_pos);
+    for (int c = 1; c <= 3; ++c) name(phase.phase_kvectors(v)[static_cast<std::size_t>(c)], k_pos);
   if (npr == 5) {
     prof(ps::Shape1, k_eta5);
     prof(ps::X, k_eta5);
@@ -120,7 +120,7 @@ const kind_table& kinds_of(int ph, int p) {
 }
 
 void note_set_up(int r, int p) {
-  int& last = last_set_up[static_cast<std::size_t>(p)];
+  int& last = last_set_up(p);
   if (r <= last)
     for (auto& per_phase : kinds) per_phase[static_cast<std::size_t>(p)].valid = false;
   last = r;
@@ -254,7 +254,7 @@ void summat_en(int i, int p, float x) {
       const auto& prm = pps.prof_param;
       const int npr = pps.Npr;
       prfx.phase = ph;
-      if (npr == 5) shape_value[static_cast<std::size_t>(ph)][static_cast<std::size_t>(p)] = pp::refs(r, 2, p) * prm[ps::X].value + prm[ps::Shape1].value;
+      if (npr == 5) shape_value(ph)(p) = pp::refs(r, 2, p) * prm[ps::X].value + prm[ps::Shape1].value;
       const float H = pp::refs(r, 1, p);
       prfx.fwhm = H;
       const float sd = 1.0f / pp::refs(r, 4, p);
@@ -265,7 +265,7 @@ void summat_en(int i, int p, float x) {
       float HG = 0.0f, q = 0.0f, eta = 0.0f;
       if (npr == 7) {
         eta = pp::GAM(r, p);
-        shape_value[static_cast<std::size_t>(ph)][static_cast<std::size_t>(p)] = eta;
+        shape_value(ph)(p) = eta;
         HG = pp::HALFG(r, p);
         q = pp::HALFL(r, p) / H;
         // The pseudo-Voigt of H and eta at the point, without axial divergence.

@@ -377,7 +377,7 @@ void genera(int p, int max_reflections, int ph) {
     if (first_record && nvk > 0) {
       // The (000)+k satellites: no range or equivalence test.
       for (int j = 1; j <= nvk; ++j) {
-        const auto& kv = phase.phase_kvectors[static_cast<std::size_t>(j)];
+        const auto& kv = phase.phase_kvectors(j);
         const rvec3 K{kv[1].value, kv[2].value, kv[3].value};
         if (std::abs(K[0]) + std::abs(K[1]) + std::abs(K[2]) < 1.0e-5f) continue;
         check_room(ls, entries, false);
@@ -394,7 +394,7 @@ void genera(int p, int max_reflections, int ph) {
         if (pps.Irf == -1) continue;
       } else {
         const int j = c <= nvk ? c : c - nvk;
-        const auto& kv = phase.phase_kvectors[static_cast<std::size_t>(j)];
+        const auto& kv = phase.phase_kvectors(j);
         const float sign = c <= nvk ? 1.0f : -1.0f;
         if (sign < 0.0f) {
           hp = -h;

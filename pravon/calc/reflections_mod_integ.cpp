@@ -337,7 +337,7 @@ void integ_seljbt(int p, int r, int ph, int nsym, int nat, int offset, int cen, 
     case -15: {
       structure_factors_mod::mod_stfac(p, r, ph, nsym, nat, offset, cen, h, s2, value);
       const int ivk = pp::IHKL(r, p);
-      if (phase.MagMat > 0 && ivk > 0 && phase.magnetic_k_flag[static_cast<std::size_t>(ivk)] == 1) {
+      if (phase.MagMat > 0 && ivk > 0 && phase.magnetic_k_flag(ivk) == 1) {
         float m = 0.0f;
         calmag(p, r, ph, nsym, nat, offset, cen, h, s2, m);
         magnetic_mirror(r, p, m);
@@ -511,10 +511,10 @@ struct no_sink : observation_sink {
 };
 
 struct scale_sums : observation_sink {
-  std::array<double, pp::NPHT + 1> obs{}, calc{};
+  fortio::one_based<double, pp::NPHT> obs{}, calc{};
   void observed(int ph, float o, float y, float) override {
-    obs[static_cast<std::size_t>(ph)] += o;
-    calc[static_cast<std::size_t>(ph)] += y;
+    obs(ph) += o;
+    calc(ph) += y;
   }
 };
 
@@ -530,8 +530,8 @@ int calc_integ_intens_nd(int p, std::array<float, 17>& scale_ratio) {
   scale_sums sums;
   calculate_phases(p, state().n_refined, false, sums);
   for (int ph = 1; ph <= pp::NPHT; ++ph) {
-    const double c = sums.calc[static_cast<std::size_t>(ph)];
-    scale_ratio[static_cast<std::size_t>(ph)] = c > 0.0 ? static_cast<float>(sums.obs[static_cast<std::size_t>(ph)] / c) : 0.0f;
+    const double c = sums.calc(ph);
+    scale_ratio[static_cast<std::size_t>(ph)] = c > 0.0 ? static_cast<float>(sums.obs(ph) / c) : 0.0f;
   }
   return 0;
 }

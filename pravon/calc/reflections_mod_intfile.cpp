@@ -284,7 +284,7 @@ void read_integ_hkl(int p, int ph) {
       if (!fortio::read_str(line, fortio::trim(f), num, k[0], k[1], k[2]).ok() &&
           !fortio::read_list_str(line, k[0], k[1], k[2]).ok())
         stop_closing(" Error reading the k-vectors!! ");
-      const auto& given = phase.phase_kvectors[static_cast<std::size_t>(j)];
+      const auto& given = phase.phase_kvectors(j);
       bool differs = false;
       for (int c = 0; c < 3; ++c)
         differs = differs || std::abs(k[static_cast<std::size_t>(c)] - given[static_cast<std::size_t>(c + 1)].value) >= 1.0e-4f;
@@ -544,7 +544,7 @@ void write_hkl_sx(int ph, int p) {
   if (has_k) {
     fortio::write(int_unit, "(i5)", phase.Nvk);
     for (int j = 1; j <= phase.Nvk; ++j) {
-      const auto& kv = phase.phase_kvectors[static_cast<std::size_t>(j)];
+      const auto& kv = phase.phase_kvectors(j);
       fortio::write(int_unit, "(i5,3f10.5)", j, kv[1].value, kv[2].value, kv[3].value);
     }
   }
@@ -590,7 +590,7 @@ void intensity_clusters(int n, int ph, int p) {
   if (has_k) {
     fortio::write(cluster_unit, "(i4)", phase.Nvk);
     for (int j = 1; j <= phase.Nvk; ++j) {
-      const auto& kv = phase.phase_kvectors[static_cast<std::size_t>(j)];
+      const auto& kv = phase.phase_kvectors(j);
       fortio::write(cluster_unit, "(i3,3f10.5)", j, kv[1].value, kv[2].value, kv[3].value);
     }
   }

@@ -142,7 +142,7 @@ void reflec(int p, int max_reflections, int ph) {
       int number = 0;
       float kx = 0, ky = 0, kz = 0;
       if (!fortio::read_list_str(line, number, kx, ky, kz).ok()) in.unreadable();
-      const auto& kv = phase.phase_kvectors[static_cast<std::size_t>(j)];
+      const auto& kv = phase.phase_kvectors(j);
       if (std::abs(kx - kv[1].value) >= 1.0e-4f || std::abs(ky - kv[2].value) >= 1.0e-4f ||
           std::abs(kz - kv[3].value) >= 1.0e-4f)
         pravon_inout::message_cons(" Warning! difference between read and supplied K-vectors:", j, 0.0f, 1);
@@ -181,7 +181,7 @@ void reflec(int p, int max_reflections, int ph) {
     }
     rvec3 H{static_cast<float>(h), static_cast<float>(k), static_cast<float>(l)};
     if (ivk > 0) {
-      const auto& kv = phase.phase_kvectors[static_cast<std::size_t>(ivk)];
+      const auto& kv = phase.phase_kvectors(ivk);
       H = {H[0] + kv[1].value, H[1] + kv[2].value, H[2] + kv[3].value};
     }
     const float s = reflections_utilities::hs_r(H, phase.phase_cell);

@@ -94,7 +94,7 @@ void sx_genera(int capacity, int ph, const std::array<std::array<float, 3>, 3>* 
   };
   // 4. The pure propagation vectors.
   for (int j = 1; j <= nvk; ++j) {
-    const auto& kv = phase.phase_kvectors[static_cast<std::size_t>(j)];
+    const auto& kv = phase.phase_kvectors(j);
     const rvec3 q{kv[1].value, kv[2].value, kv[3].value};
     if (std::abs(q[0]) + std::abs(q[1]) + std::abs(q[2]) < 1.0e-5f) continue;
     enter(1, {0, 0, 0}, j, q, reflections_utilities::hs_r(q, phase.phase_cell), phase.nvk_negative == 'Y' ? 1 : 2);
@@ -108,7 +108,7 @@ void sx_genera(int capacity, int ph, const std::array<std::array<float, 3>, 3>* 
       if (ivk == 0 && pps.Irf == -1) return true;
       rvec3 q{static_cast<float>(sign * h[0]), static_cast<float>(sign * h[1]), static_cast<float>(sign * h[2])};
       if (ivk > 0) {
-        const auto& kv = phase.phase_kvectors[static_cast<std::size_t>(ivk)];
+        const auto& kv = phase.phase_kvectors(ivk);
         for (int i = 0; i < 3; ++i) q[static_cast<std::size_t>(i)] += kv[static_cast<std::size_t>(i + 1)].value;
       }
       if (has_k)

@@ -13,12 +13,12 @@
 
 namespace rigid_body {
 
-std::array<group_type, max_groups + 1> groups;
+fortio::one_based<group_type, max_groups> groups;
 std::array<int, 17> group_count_cum{}, zmat_count_cum{};
-std::array<int, max_groups + 1> zmat_ref_atom{}, zmat_n_atoms{};
-std::array<rigid_molecule_type, max_groups + 1> rgb_molecules;
+fortio::one_based<int, max_groups> zmat_ref_atom{}, zmat_n_atoms{};
+fortio::one_based<rigid_molecule_type, max_groups> rgb_molecules;
 std::array<int, 17> phase_setup_done{};
-std::array<atom_info, max_phase_atoms + 1> atoms;
+fortio::one_based<atom_info, max_phase_atoms> atoms;
 int banner_done = 0, last_cycle_seen = -1, ort_written = 0, tls_slot_cursor = 97;
 bool rgb_error = false;
 std::string rgb_error_message(132, ' ');

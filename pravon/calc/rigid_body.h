@@ -40,6 +40,7 @@
 #include <vector>
 
 #include "TSLB_cryst_types.h"
+#include "fortio_arrays.h"
 
 namespace rigid_body {
 
@@ -108,10 +109,10 @@ struct group_type {
   int tls_first_slot = 0;  // first phase slot of its 21 TLS values
   int first_atom = 0;      // its first atom (numbered over all phases)
 };
-extern std::array<group_type, max_groups + 1> groups;
+extern fortio::one_based<group_type, max_groups> groups;
 extern std::array<int, 17> group_count_cum, zmat_count_cum;  // per phase (0: before phase 1)
-extern std::array<int, max_groups + 1> zmat_ref_atom, zmat_n_atoms;
-extern std::array<rigid_molecule_type, max_groups + 1> rgb_molecules;
+extern fortio::one_based<int, max_groups> zmat_ref_atom, zmat_n_atoms;
+extern fortio::one_based<rigid_molecule_type, max_groups> rgb_molecules;
 extern std::array<int, 17> phase_setup_done;
 
 // Per atom (numbered over all phases).
@@ -123,7 +124,7 @@ struct atom_info {
   float r = 0, theta = 0, phi = 0;  // spherical internal coordinates
   int u_converted = 0;  // 1 once its U values were turned into betas
 };
-extern std::array<atom_info, max_phase_atoms + 1> atoms;
+extern fortio::one_based<atom_info, max_phase_atoms> atoms;
 
 extern int banner_done, last_cycle_seen, ort_written, tls_slot_cursor;
 

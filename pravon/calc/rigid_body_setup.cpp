@@ -76,12 +76,12 @@ void evaluate_model(int phase, int nat, int offset, const model_options& opt, co
   const rmat3& N = ph.phase_cell.Orth_Cr_cel;
   const rmat3& C = ph.phase_cell.Cr_Orth_cel;
   auto val = [&](int a, int k) -> double {
-    double v = rs.atom[a].atom_param[static_cast<std::size_t>(k)].value;
+    double v = rs.atom[a].atom_param(k).value;
     if (ov.atom == a && ov.slot == k) v += ov.delta;
     return v;
   };
   auto pval = [&](int k) -> double {
-    double v = rs.phase_pattern[phase][opt.pattern].prof_param[static_cast<std::size_t>(k)].value;
+    double v = rs.phase_pattern[phase][opt.pattern].prof_param(k).value;
     if (ov.atom == 0 && ov.slot == k) v += ov.delta;
     return v;
   };
@@ -370,7 +370,7 @@ void model_jacobian(int phase, int nat, int offset, const model_options& opt, co
     if (base.atoms[static_cast<std::size_t>(j - 1)].group == 0) continue;
     const int a = offset + j;
     for (int k = 7; k <= 15; ++k) {
-      const pp::coded_value& s = rs.atom[a].atom_param[static_cast<std::size_t>(k)];
+      const pp::coded_value& s = rs.atom[a].atom_param(k);
       if (s.number != 0) difference({a, k, 0}, s);
     }
   }
@@ -378,7 +378,7 @@ void model_jacobian(int phase, int nat, int offset, const model_options& opt, co
     if (g.g.tls_flag != 1) continue;
     for (int k = 0; k < 21; ++k) {
       const int slot = g.g.tls_first_slot + k;
-      const pp::coded_value& s = rs.phase_pattern[phase][opt.pattern].prof_param[static_cast<std::size_t>(slot)];
+      const pp::coded_value& s = rs.phase_pattern[phase][opt.pattern].prof_param(slot);
       if (s.number != 0) difference({0, slot, 0}, s);
     }
   }
@@ -451,11 +451,11 @@ void list_satellite_atom(int a, const group_type& g, const rmat3& C) {
   auto zero_line = [&](int b, int c) {
     both(" **** The distance (" + label4(b) + ")-(" + label4(c) + ") is zero ****");
   };
-  const int n = atoms[static_cast<std::size_t>(a)].label_number;
-  const int n1 = atoms[static_cast<std::size_t>(r1)].label_number;
+  const int n = atoms(a).label_number;
+  const int n1 = atoms(r1).label_number;
   const float d1 = dist(x, pos(r1));
   if (d1 < 1e-6f) zero_line(a, r1);
-  const float biso = at.atom_param[4].value, rz = atoms[static_cast<std::size_t>(a)].phi;
+  const float biso = at.atom_param[4].value, rz = atoms(a).phi;
   auto short_line = [&] {
     both(fortio::write_str("(1x,i2,3f6.3,f8.3,a,i2,a,i2,a,f6.3,a,f6.3)", n, x, biso, std::string(" D("), n,
                            std::string("-"), n1, std::string(") :"), d1, std::string("                      RZ:"), rz));
@@ -476,7 +476,7 @@ void list_satellite_atom(int a, const group_type& g, const rmat3& C) {
     angle = static_cast<float>(std::acos(c) * 180.0 / M_PI);
   }
   if (std::fabs(angle) > 1e-7f) {
-    const int n2 = atoms[static_cast<std::size_t>(r2)].label_number;
+    const int n2 = atoms(r2).label_number;
     both(fortio::write_str("(' ',i2,3f6.3,f8.3,' D(',i2,'-',i2,') :',f6.3,' (',i2,'-',i2,'-',i2,') :',f8.3,' RZ:',f6.3)",
                            n, x, biso, n, n1, d1, n, n1, n2, angle, rz));
   } else {
@@ -495,23 +495,23 @@ void commit(int pattern, int phase, int nat, int offset, const detail::phase_mod
   const int g0 = m.first_group;
   for (std::size_t k = 0; k < m.groups.size(); ++k) {
     const detail::model_group& mg = m.groups[k];
-    groups[static_cast<std::size_t>(g0 + 1 + static_cast<int>(k))] = mg.g;
+    groups(g0 + 1 + static_cast<int>(k)) = mg.g;
     pp::atom_state& first = rs.atom[mg.g.first_atom];
     const int kind = std::abs(mg.g.kind);
     if (kind == 2) {
       first.atom_param[7].value = mg.g.theta;
       first.atom_param[8].value = mg.g.phi;
-      for (int i = 0; i < 3; ++i) first.atom_param[static_cast<std::size_t>(12 + i)].value = mg.g.ref_point1[i];
+      for (int i = 0; i < 3; ++i) first.atom_param(12 + i).value = mg.g.ref_point1[i];
     }
     if (kind == 4) {
-      zmat_ref_atom[static_cast<std::size_t>(mg.zmat)] = mg.g.first_atom;
+      zmat_ref_atom(mg.zmat) = mg.g.first_atom;
       int n = 0;
       for (const detail::model_atom& ma : m.atoms)
         if (ma.group == g0 + 1 + static_cast<int>(k)) ++n;
-      zmat_n_atoms[static_cast<std::size_t>(mg.zmat)] = n;
+      zmat_n_atoms(mg.zmat) = n;
     }
     if (full && mg.g.tls_flag == 1)
-      rs.phase_pattern[phase][pattern].prof_param[static_cast<std::size_t>(mg.g.tls_first_slot + 13)].value = mg.g.tls_S[1];
+      rs.phase_pattern[phase][pattern].prof_param(mg.g.tls_first_slot + 13).value = mg.g.tls_S[1];
   }
   detail::phase_work& w = detail::phase_data[static_cast<std::size_t>(phase)];
   w.tls_beta.assign(static_cast<std::size_t>(nat), std::array<float, 6>{});
@@ -519,7 +519,7 @@ void commit(int pattern, int phase, int nat, int offset, const detail::phase_mod
   for (int j = 1; j <= nat; ++j) {
     const int a = offset + j;
     const detail::model_atom& ma = m.atoms[static_cast<std::size_t>(j - 1)];
-    atom_info& ai = atoms[static_cast<std::size_t>(a)];
+    atom_info& ai = atoms(a);
     ai.label_tag = ma.tag;
     ai.label_number = ma.label_number;
     ai.group = ma.group;
@@ -528,7 +528,7 @@ void commit(int pattern, int phase, int nat, int offset, const detail::phase_mod
     ai.phi = static_cast<float>(ma.phi);
     if (ma.group != 0 || full) ai.xc = detail::to_f(ma.xc);
     if (ma.group != 0)
-      for (int i = 0; i < 3; ++i) rs.atom[a].atom_param[static_cast<std::size_t>(1 + i)].value = static_cast<float>(ma.frac[i]);
+      for (int i = 0; i < 3; ++i) rs.atom[a].atom_param(1 + i).value = static_cast<float>(ma.frac[i]);
     if (ma.tls) {
       w.tls_atom[static_cast<std::size_t>(j - 1)] = 1;
       for (int i = 0; i < 6; ++i)
@@ -611,7 +611,7 @@ void check_counts(int nat) {
 void refuse_s22(int pattern, int phase, const detail::phase_model& m) {
   for (const detail::model_group& g : m.groups) {
     if (g.g.tls_flag != 1) continue;
-    if (rs.phase_pattern[phase][pattern].prof_param[static_cast<std::size_t>(g.g.tls_first_slot + 13)].number == 0)
+    if (rs.phase_pattern[phase][pattern].prof_param(g.g.tls_first_slot + 13).number == 0)
       continue;
     const std::string l = " => S22 of a TLS group is fixed by S11 and S33 (trace of S = 0): remove its code";
     pravon_inout::mess_cons(l);
@@ -683,7 +683,7 @@ void first(int pattern, int phase, int nat, int offset) {
     const int a = offset + j;
     pp::atom_state& at = rs.atom[a];
     auto& prm = at.atom_param;
-    atom_info& ai = atoms[static_cast<std::size_t>(a)];
+    atom_info& ai = atoms(a);
     if (ai.label_number == 0) {
       double sum = 0;
       for (int k = 9; k <= 14; ++k) sum += std::fabs(prm[static_cast<std::size_t>(k)].value);
@@ -733,7 +733,7 @@ void first(int pattern, int phase, int nat, int offset) {
       }
       continue;
     }
-    const group_type& g = groups[static_cast<std::size_t>(ai.group)];
+    const group_type& g = groups(ai.group);
     if (g.kind >= 0) continue;
     const int gn = ai.group;
     if (ai.label_number == 1) {
@@ -790,12 +790,12 @@ void init_rgb(int phase) {
   const int z1 = zmat_count_cum[static_cast<std::size_t>(phase)];
   constexpr float r2d = 57.29577951f;
   for (int gz = z0 + 1; gz <= z1; ++gz) {
-    const int a0 = zmat_ref_atom[static_cast<std::size_t>(gz)];
-    const int n = zmat_n_atoms[static_cast<std::size_t>(gz)];
-    rigid_molecule_type& mol = rgb_molecules[static_cast<std::size_t>(gz)];
+    const int a0 = zmat_ref_atom(gz);
+    const int n = zmat_n_atoms(gz);
+    rigid_molecule_type& mol = rgb_molecules(gz);
     if (mol.natoms != n || static_cast<int>(mol.I_coor.size()) != n) allocate_molecule(mol, n);
     const auto& f = rs.atom[a0].atom_param;
-    mol.name = fortio::fixlen("RGB_" + fortio::trim(atoms[static_cast<std::size_t>(a0)].label_tag), 80);
+    mol.name = fortio::fixlen("RGB_" + fortio::trim(atoms(a0).label_tag), 80);
     mol.coor_type = 'Z';
     mol.T_flag = 'I';
     mol.L_flag = 'S';
@@ -824,7 +824,7 @@ void init_rgb(int phase) {
     zmatrix_to_cartesian(work);
     if (listing) write_molecule(work, lst);
     for (int j = 0; j < n; ++j) {
-      atom_info& ai = atoms[static_cast<std::size_t>(a0 + j)];
+      atom_info& ai = atoms(a0 + j);
       const rvec3& c = work.I_coor[static_cast<std::size_t>(j)];
       ai.xc = detail::mat_vec(mol.euler_matrix, c);
       math_3d::get_spheric_coord(c, ai.r, ai.theta, ai.phi);
@@ -832,7 +832,7 @@ void init_rgb(int phase) {
     cartesian_to_fractional(work, rs.phase[phase].phase_cell);
     for (int j = 0; j < n; ++j)
       for (int k = 0; k < 3; ++k)
-        rs.atom[a0 + j].atom_param[static_cast<std::size_t>(1 + k)].value = work.I_coor[static_cast<std::size_t>(j)][k];
+        rs.atom[a0 + j].atom_param(1 + k).value = work.I_coor[static_cast<std::size_t>(j)][k];
     if (listing) write_molecule(work, lst);
   }
 }

@@ -80,7 +80,7 @@ float structure_factor(bool full, int p, int r, int ph, int nops, int nat, int o
     atom_work& aw = work[static_cast<std::size_t>(j - 1)];
     sfd::atom_sums& as = sums[static_cast<std::size_t>(j - 1)];
     sfd::start_atom(as, a, p, s2, true);
-    const bool free_atom = atoms[static_cast<std::size_t>(a)].label_number == 0;
+    const bool free_atom = atoms(a).label_number == 0;
     std::array<float, 6> beta{};
     aw.beta = false;
     if (free_atom) {
@@ -186,7 +186,7 @@ float structure_factor(bool full, int p, int r, int ph, int nops, int nat, int o
     const auto& prm = rs.atom[as.atom].atom_param;
     add(prm[4], -s2 * (kw * w + kv * v));
     add(prm[5], kw * as.w0 + kv * as.v0);
-    if (atoms[static_cast<std::size_t>(as.atom)].label_number == 0) {
+    if (atoms(as.atom).label_number == 0) {
       for (int k = 0; k < 3; ++k) add(prm[static_cast<std::size_t>(1 + k)], g[static_cast<std::size_t>(k)]);
       for (int k = 0; k < 6; ++k) add(prm[static_cast<std::size_t>(9 + k)], g[static_cast<std::size_t>(3 + k)]);
     }
@@ -214,8 +214,8 @@ void strmod_nd(int pattern, int reflection, int phase, int nops, int nat, int of
 
 // ------------------------------------------------------ closed forms
 void get_der_rbg(int group, int atom, std::array<rvec3, 6>& D) {
-  const group_type& g = groups[static_cast<std::size_t>(group)];
-  const atom_info& ai = atoms[static_cast<std::size_t>(atom)];
+  const group_type& g = groups(group);
+  const atom_info& ai = atoms(atom);
   const double r = ai.r, th = ai.theta, ph = ai.phi;
   const rvec3 p = {static_cast<float>(r * std::sin(th) * std::cos(ph)), static_cast<float>(r * std::sin(th) * std::sin(ph)),
                    static_cast<float>(r * std::cos(th))};

@@ -85,13 +85,13 @@ void nuclear(variant kind, int p, int r, int ph, int nops, int nat, int offset, 
     double c = 0, s = 0, cp = 0, sp = 0;
 
     // The operators summed for the atom.
-    std::array<int, pp::N_EQ + 1> op_list{};
+    fortio::one_based<int, pp::N_EQ> op_list{};
     int n_ops = 0;
-    if (identity_first) op_list[static_cast<std::size_t>(n_ops++)] = 0;
-    for (int o = first; o <= last; ++o) op_list[static_cast<std::size_t>(n_ops++)] = o - 1;
+    if (identity_first) op_list(n_ops++) = 0;
+    for (int o = first; o <= last; ++o) op_list(n_ops++) = o - 1;
 
     for (int io = 0; io < n_ops; ++io) {
-      const int o = op_list[static_cast<std::size_t>(io)];
+      const int o = op_list(io);
       const rvec3& q = ops_work.hr[static_cast<std::size_t>(o)];
       const float phi = detail::cycles_to_radians(q[0] * x + q[1] * y + q[2] * z + ops_work.ht[static_cast<std::size_t>(o)]);
       const auto& Hk = ops_work.H[static_cast<std::size_t>(o)];
@@ -190,7 +190,7 @@ crystallographic_symmetry::imat3 signed_rotation(int num) {
 }
 
 table_operator phase_operator(const pp::phase_state& phase, int s) {
-  const pp::phase_symop_type& t = phase.phase_symop[static_cast<std::size_t>(std::clamp(s, 1, pp::N_EQ))];
+  const pp::phase_symop_type& t = phase.phase_symop(std::clamp(s, 1, pp::N_EQ));
   return {signed_rotation(t.num), t.tr};
 }
 
@@ -207,7 +207,7 @@ void atom_weights(atom_sums& as, int p, float s2, bool tabulated_allowed) {
 
 displacement_factor::displacement_factor(const pp::atom_state& at) {
   for (int k = 0; k < 6; ++k) {
-    beta[static_cast<std::size_t>(k)] = at.atom_param[static_cast<std::size_t>(13 + k)].value;
+    beta[static_cast<std::size_t>(k)] = at.atom_param(13 + k).value;
     aniso = aniso || beta[static_cast<std::size_t>(k)] != 0.0f;
   }
 }
@@ -216,13 +216,13 @@ structural_slots add_structural_slots(atom_sums& as) {
   const pp::atom_state& at = rs.atom[as.atom];
   structural_slots st;
   for (int j = 1; j <= 3; ++j)
-    if (at.atom_param[static_cast<std::size_t>(j)].number != 0) {
+    if (at.atom_param(j).number != 0) {
       st.coord[static_cast<std::size_t>(st.ncoord++)] = j;
       as.add_slot(j);
     }
   if (at.N_t >= 2)
     for (int k = 13; k <= 18; ++k)
-      if (at.atom_param[static_cast<std::size_t>(k)].number != 0) {
+      if (at.atom_param(k).number != 0) {
         st.beta[static_cast<std::size_t>(st.nbeta++)] = k;
         as.add_slot(k);
       }
@@ -242,7 +242,7 @@ void rotate_indices(const pp::phase_state& phase, int nops, const rvec3& h, rvec
 
 bool tabulated(int p, int species) {
   const pp::pattern_state& pat = rs.pattern[p];
-  return pat.Nsc < 0 && species <= -pat.Nsc && pat.species[static_cast<std::size_t>(species)].sc_npoints > 0;
+  return pat.Nsc < 0 && species <= -pat.Nsc && pat.species(species).sc_npoints > 0;
 }
 
 void scatterer(int p, int species, float s2, bool tabulated_allowed, float& f, float& fpp) {
@@ -251,7 +251,7 @@ void scatterer(int p, int species, float s2, bool tabulated_allowed, float& f, f
     fpp = 0.0f;
     return;
   }
-  const pp::species_entry& sp = rs.pattern[p].species[static_cast<std::size_t>(species)];
+  const pp::species_entry& sp = rs.pattern[p].species(species);
   if (tabulated_allowed && tabulated(p, species)) {
     float v = 0.0f;
     look_scatt::sfint(p, species, 2000.0f * std::sqrt(s2), v);
@@ -265,7 +265,7 @@ void scatterer(int p, int species, float s2, bool tabulated_allowed, float& f, f
 float chemical_factor(int p, int species, float s2) {
   const int s = std::abs(species);
   if (s < 1 || s > pp::N_SPE) return 1.0f;
-  const pp::species_entry& sp = rs.pattern[p].species[static_cast<std::size_t>(s)];
+  const pp::species_entry& sp = rs.pattern[p].species(s);
   const auto& k = sp.species_coef;
   return k[1] * std::exp(-k[2] * s2) + k[3] * std::exp(-k[4] * s2) + k[5] * std::exp(-k[6] * s2) +
          k[7] * std::exp(-k[8] * s2) + k[9] + sp.Dfp;

@@ -45,6 +45,7 @@
 #include <array>
 
 #include "TSLB_symmetry.h"
+#include "fortio_arrays.h"
 #include "pravon_params.h"
 
 namespace structure_factors_mod {
@@ -84,7 +85,7 @@ void mod_stfac(int pattern, int reflection, int phase, int nops, int nat, int of
 // the vector.
 void determ_multiple_cell(int phase, int nk, std::array<int, 3>& n);
 // Denominators found by the last call, per vector (1..48) and component.
-extern std::array<std::array<int, 3>, pravon_params::N_EQ + 1> cell_multiple;
+extern fortio::one_based<std::array<int, 3>, pravon_params::N_EQ> cell_multiple;
 // Fractional displacement of atom ia (number over all phases) of phase iph
 // under operator isym in the cell at lattice translation (t1, t2, t3), from
 // its waves (the phase's cell in pattern 1).
@@ -95,7 +96,7 @@ void determ_displacement(rvec3& u, int ia, int iph, int isym, int t1, int t2, in
 // unused). An array that is given is cleared on entry and filled for the
 // model's slots when derivatives are wanted (the sphere model: whenever it
 // is given).
-using slot_derivatives = std::array<float, pravon_params::NAT_P + 1>;
+using slot_derivatives = fortio::one_based<float, pravon_params::NAT_P>;
 
 // The model factor of atom `atom` (species < 0: -species gives the element's
 // scattering data) for the rotated indices h: "SPHS" spherical shell, "ANOM"
@@ -122,7 +123,7 @@ struct form_object {
   std::array<std::array<float, 3>, 3> M{};
 };
 inline constexpr int max_form_objects = 100;
-extern std::array<form_object, max_form_objects + 1> form_objects;
+extern fortio::one_based<form_object, max_form_objects> form_objects;
 extern int form_objects_cycle;
 // Sets atom `atom` up as an object (stops the run above 100).
 void form_1(int atom);

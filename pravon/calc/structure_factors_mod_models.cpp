@@ -22,7 +22,7 @@
 
 namespace structure_factors_mod {
 
-std::array<form_object, max_form_objects + 1> form_objects{};
+fortio::one_based<form_object, max_form_objects> form_objects{};
 int form_objects_cycle = 0;
 
 namespace {
@@ -231,7 +231,7 @@ void form_1(int atom) {
     ob.shell = {prm[29].value, prm[30].value, prm[31].value};
   }
   ob.M = object_matrix(ob.Phi, ob.Th, ob.Chi, 0);
-  form_objects[static_cast<std::size_t>(atom)] = ob;
+  form_objects(atom) = ob;
   write_object(at, ob);
 }
 
@@ -269,7 +269,7 @@ float parallelepiped(float q, const rvec3& len, const rvec3& n, rvec3* db_dl, rv
 }
 
 float form_2(int atom, const rvec3& ncart, float q, slot_derivatives* dF) {
-  const form_object& ob = form_objects[static_cast<std::size_t>(atom)];
+  const form_object& ob = form_objects(atom);
   const std::string typ = four(rs.atom[atom].Typ);
   const rvec3 n = times(ob.M, ncart);
   double F = 0;
@@ -364,7 +364,7 @@ void form_factor(int p, int ph, int species, int atom, float s2, const rvec3& h,
   const double Q = 4.0 * pi * std::sqrt(static_cast<double>(s2));
   const bool want = derivatives_wanted();
   const int s = std::abs(species);
-  const pp::species_entry& sp = rs.pattern[p].species[static_cast<std::size_t>(std::min(s, pp::N_SPE))];
+  const pp::species_entry& sp = rs.pattern[p].species(std::min(s, pp::N_SPE));
   gr = 1.0f;
   gi = 0.0f;
 
@@ -410,7 +410,7 @@ void form_factor(int p, int ph, int species, int atom, float s2, const rvec3& h,
 
   // Shaped objects.
   if (rs.current_cycle != form_objects_cycle) reset_form_objects();
-  if (atom < 1 || atom > max_form_objects || form_objects[static_cast<std::size_t>(atom)].set == 0) form_1(atom);
+  if (atom < 1 || atom > max_form_objects || form_objects(atom).set == 0) form_1(atom);
   const crystal_types::crystal_cell_type& cell = rs.phase[ph].phase_cell;
   rvec3 hc{};
   for (int i = 0; i < 3; ++i)
@@ -431,7 +431,7 @@ void spher_ffactor(int p, int ph, int species, int atom, float s2, const rvec3& 
   const pp::atom_state& at = rs.atom[atom];
   const auto& prm = at.atom_param;
   const int s = std::min(std::abs(species), pp::N_SPE);
-  const pp::species_entry& sp = rs.pattern[p].species[static_cast<std::size_t>(s)];
+  const pp::species_entry& sp = rs.pattern[p].species(s);
   const double Q = 4.0 * pi * std::sqrt(static_cast<double>(s2));
   const double root4pi = std::sqrt(4.0 * pi);
   const double P = prm[20].value, R = prm[19].value;
@@ -446,7 +446,7 @@ void spher_ffactor(int p, int ph, int species, int atom, float s2, const rvec3& 
   const float u[3] = {uc[0], uc[1], uc[2]};
   const bool ylmp = fortio::trim(set.type) == "ylmp";
   int lmax = 0;
-  for (int j = 1; j <= nh; ++j) lmax = std::max(lmax, set.index[static_cast<std::size_t>(j)][0]);
+  for (int j = 1; j <= nh; ++j) lmax = std::max(lmax, set.index(j)[0]);
   lmax = std::clamp(lmax, 0, 30);
   std::array<double, 32> jn{}, djn{};
   int nm = 0;
@@ -454,9 +454,9 @@ void spher_ffactor(int p, int ph, int species, int atom, float s2, const rvec3& 
   spherical_harmonics::sphjn(lmax, x, nm, std::span<double>(jn.data(), static_cast<std::size_t>(lmax + 1)),
                              std::span<double>(djn.data(), static_cast<std::size_t>(lmax + 1)));
   double Sr = 0, Si = 0, Dr = 0, Di = 0;  // S and sum i^l c Y j'_l
-  std::array<double, pp::MAX_SASH_TERMS + 1> yr{}, yi{};  // i^l Y j_l of each harmonic
+  fortio::one_based<double, pp::MAX_SASH_TERMS> yr{}, yi{};  // i^l Y j_l of each harmonic
   for (int j = 1; j <= nh; ++j) {
-    const auto& ix = set.index[static_cast<std::size_t>(j)];
+    const auto& ix = set.index(j);
     const int l = std::max(0, ix[0]);
     const double Y = ylmp ? spherical_harmonics::real_spher_harm_ucvec(l, ix[1], ix[2], u)
                           : spherical_harmonics::cubic_harm_ucvec(l, ix[1], u);
@@ -469,8 +469,8 @@ void spher_ffactor(int p, int ph, int species, int atom, float s2, const rvec3& 
       case 2: re = -t; dre = -dt; break;
       default: im = -t; dim = -dt; break;
     }
-    yr[static_cast<std::size_t>(j)] = re;
-    yi[static_cast<std::size_t>(j)] = im;
+    yr(j) = re;
+    yi(j) = im;
     Sr += cj * re;
     Si += cj * im;
     Dr += cj * dre;
@@ -485,7 +485,7 @@ void spher_ffactor(int p, int ph, int species, int atom, float s2, const rvec3& 
   };
   put(19, Q * Fr, Q * Fi, Dr, Di);
   put(20, fc * root4pi, sp.Dfpp * root4pi, Sr, Si);
-  for (int j = 1; j <= nh; ++j) put(20 + j, Fr, Fi, yr[static_cast<std::size_t>(j)], yi[static_cast<std::size_t>(j)]);
+  for (int j = 1; j <= nh; ++j) put(20 + j, Fr, Fi, yr(j), yi(j));
 }
 
 }  // namespace structure_factors_mod

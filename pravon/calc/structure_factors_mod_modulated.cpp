@@ -12,7 +12,7 @@
 
 namespace structure_factors_mod {
 
-std::array<std::array<int, 3>, pravon_params::N_EQ + 1> cell_multiple{};
+fortio::one_based<std::array<int, 3>, pravon_params::N_EQ> cell_multiple{};
 
 namespace {
 
@@ -29,11 +29,11 @@ struct modulated_phase {
   int ready = 0;
   int valid = 0;
   int nk = 0;
-  std::array<std::array<float, 3>, pp::N_EQ + 1> k{};
-  std::array<int, pp::N_EQ + 1> magnetic{};
+  fortio::one_based<std::array<float, 3>, pp::N_EQ> k{};
+  fortio::one_based<int, pp::N_EQ> magnetic{};
   std::array<int, 3> n{1, 1, 1};
 };
-std::array<modulated_phase, pp::NPHT + 1> modulated{};
+fortio::one_based<modulated_phase, pp::NPHT> modulated{};
 
 // The matrix (as floats) and phase of displacement set j under operator s.
 void displacement_matrix(const pp::phase_state& ph, int s, int j, std::array<std::array<float, 3>, 3>& m,
@@ -41,7 +41,7 @@ void displacement_matrix(const pp::phase_state& ph, int s, int j, std::array<std
   m = {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
   phase = 0.0f;
   if (j < 1 || j > pp::NMAGM || s < 1 || s > pp::N_EQ) return;
-  const pp::sym_matrix_type& dm = ph.dep_matrix[static_cast<std::size_t>(s)][static_cast<std::size_t>(j)];
+  const pp::sym_matrix_type& dm = ph.dep_matrix(s)(j);
   phase = dm.Ph;
   const imat3 r = (dm.num != 0 && std::abs(dm.num) <= 36) ? detail::signed_rotation(dm.num) : dm.m;
   for (int a = 0; a < 3; ++a)
@@ -53,7 +53,7 @@ rvec3 wave_vector(const pp::phase_state& ph, int dvek) {
   const int v = std::abs(dvek);
   if (v < 1 || v > pp::N_EQ) return {0, 0, 0};
   const float sg = dvek < 0 ? -1.0f : 1.0f;
-  const auto& kv = ph.phase_kvectors[static_cast<std::size_t>(v)];
+  const auto& kv = ph.phase_kvectors(v);
   return {sg * kv[1].value, sg * kv[2].value, sg * kv[3].value};
 }
 
@@ -89,8 +89,8 @@ struct modulated_work {
   std::array<rvec3, pp::N_EQ> hs{};
   std::array<float, pp::N_EQ> ht{};
   std::array<std::array<float, 6>, pp::N_EQ> H{};
-  std::array<std::array<rvec3, pp::NMAGM + 1>, pp::N_EQ> hm{};   // h M_sj, divided by a, b, c
-  std::array<std::array<float, pp::NMAGM + 1>, pp::N_EQ> dph{};  // dep_phase of set j under s
+  std::array<fortio::one_based<rvec3, pp::NMAGM>, pp::N_EQ> hm{};   // h M_sj, divided by a, b, c
+  std::array<fortio::one_based<float, pp::NMAGM>, pp::N_EQ> dph{};  // dep_phase of set j under s
   std::vector<std::array<int, 3>> cells;
   std::vector<double> hl;                      // h . L per cell
   std::vector<float> cth, sth;                 // cos, sin of 2 pi k_w . L per wave and cell
@@ -112,15 +112,15 @@ void determ_multiple_cell(int phase, int nk, std::array<int, 3>& n) {
   std::array<std::int64_t, 3> big{1, 1, 1};
   for (int j = 1; j <= nk; ++j)
     for (int i = 1; i <= 3; ++i) {
-      const float k = ph.phase_kvectors[static_cast<std::size_t>(j)][static_cast<std::size_t>(i)].value;
+      const float k = ph.phase_kvectors(j)[static_cast<std::size_t>(i)].value;
       int q = 1;
-      if (ph.magnetic_k_flag[static_cast<std::size_t>(j)] == 0) q = denominator(k);
+      if (ph.magnetic_k_flag(j) == 0) q = denominator(k);
       if (q == 0)
         supercell_stop(" => No fraction p/q (p <= 500, q <= 1000) within 0.001 of component " + std::to_string(i) +
                            " of propagation vector " + std::to_string(j) + " of phase " + std::to_string(phase) +
                            ":" + fortio::edit("F12.5", k),
                        " Supercell of a modulated phase not determined");
-      cell_multiple[static_cast<std::size_t>(j)][static_cast<std::size_t>(i - 1)] = q;
+      cell_multiple(j)[static_cast<std::size_t>(i - 1)] = q;
       big[static_cast<std::size_t>(i - 1)] = lcm64(big[static_cast<std::size_t>(i - 1)], q);
     }
   constexpr std::int64_t top = std::numeric_limits<int>::max();
@@ -140,16 +140,16 @@ void determ_displacement(rvec3& u, int ia, int iph, int isym, int t1, int t2, in
   for (int w = 1; w <= nki; ++w) {
     std::array<std::array<float, 3>, 3> m{};
     float dphase = 0;
-    displacement_matrix(ph, isym, at.Mag[static_cast<std::size_t>(w)], m, dphase);
-    const rvec3 k = wave_vector(ph, at.Vek[static_cast<std::size_t>(w)]);
+    displacement_matrix(ph, isym, at.Mag(w), m, dphase);
+    const rvec3 k = wave_vector(ph, at.Vek(w));
     const int base = 19 + 7 * (w - 1);
     const double alpha =
-        twopi * (k[0] * t1 + k[1] * t2 + k[2] * t3 + at.atom_param[static_cast<std::size_t>(base + 6)].value + dphase);
+        twopi * (k[0] * t1 + k[1] * t2 + k[2] * t3 + at.atom_param(base + 6).value + dphase);
     const double ca = std::cos(alpha), sa = std::sin(alpha);
     for (int i = 0; i < 3; ++i)
       for (int c = 0; c < 3; ++c) {
-        const double re = at.atom_param[static_cast<std::size_t>(base + c)].value / cell[static_cast<std::size_t>(c + 1)];
-        const double im = at.atom_param[static_cast<std::size_t>(base + 3 + c)].value / cell[static_cast<std::size_t>(c + 1)];
+        const double re = at.atom_param(base + c).value / cell[static_cast<std::size_t>(c + 1)];
+        const double im = at.atom_param(base + 3 + c).value / cell[static_cast<std::size_t>(c + 1)];
         u[i] += static_cast<float>(m[i][c] * (re * ca + im * sa));
       }
   }
@@ -158,7 +158,7 @@ void determ_displacement(rvec3& u, int ia, int iph, int isym, int t1, int t2, in
 // -------------------------------------------------------- structure factor
 void mod_stfac(int p, int r, int iph, int nops, int nat, int offset, int cen, const rvec3& h, float s2, float& f2) {
   pp::phase_state& ph = rs.phase[iph];
-  modulated_phase& mp = modulated[static_cast<std::size_t>(iph)];
+  modulated_phase& mp = modulated(iph);
   int nk = ph.nvk_negative == 'Y' ? ph.Nvk / 2 : ph.Nvk;
   if (ph.Nvk == 0) nk = 1;
   nk = std::clamp(nk, 1, pp::N_EQ);
@@ -166,20 +166,20 @@ void mod_stfac(int p, int r, int iph, int nops, int nat, int offset, int cen, co
   // The supercell, computed again only when a vector component changed.
   bool same = mp.valid && mp.nk == nk;
   for (int j = 1; j <= nk && same; ++j) {
-    same = mp.magnetic[static_cast<std::size_t>(j)] == ph.magnetic_k_flag[static_cast<std::size_t>(j)];
+    same = mp.magnetic(j) == ph.magnetic_k_flag(j);
     for (int i = 1; i <= 3 && same; ++i)
-      same = mp.k[static_cast<std::size_t>(j)][static_cast<std::size_t>(i - 1)] ==
-             ph.phase_kvectors[static_cast<std::size_t>(j)][static_cast<std::size_t>(i)].value;
+      same = mp.k(j)[static_cast<std::size_t>(i - 1)] ==
+             ph.phase_kvectors(j)[static_cast<std::size_t>(i)].value;
   }
   if (!same) {
     determ_multiple_cell(iph, nk, mp.n);
     mp.valid = 1;
     mp.nk = nk;
     for (int j = 1; j <= nk; ++j) {
-      mp.magnetic[static_cast<std::size_t>(j)] = ph.magnetic_k_flag[static_cast<std::size_t>(j)];
+      mp.magnetic(j) = ph.magnetic_k_flag(j);
       for (int i = 1; i <= 3; ++i)
-        mp.k[static_cast<std::size_t>(j)][static_cast<std::size_t>(i - 1)] =
-            ph.phase_kvectors[static_cast<std::size_t>(j)][static_cast<std::size_t>(i)].value;
+        mp.k(j)[static_cast<std::size_t>(i - 1)] =
+            ph.phase_kvectors(j)[static_cast<std::size_t>(i)].value;
     }
   }
   if (!mp.ready) {
@@ -251,15 +251,15 @@ void mod_stfac(int p, int r, int iph, int nops, int nat, int offset, int cen, co
     const int last_wave_slot = 18 + 7 * nki;
 
     // Waves: set, vector, amplitudes over the cell lengths, phase.
-    std::array<int, pp::MAX_WAVES + 1> dep{};
-    std::array<float, pp::MAX_WAVES + 1> ph_w{}, ksum{};
+    fortio::one_based<int, pp::MAX_WAVES> dep{};
+    fortio::one_based<float, pp::MAX_WAVES> ph_w{}, ksum{};
     mw.cth.resize(static_cast<std::size_t>(std::max(1, nki) * ncell));
     mw.sth.resize(mw.cth.size());
     for (int w = 1; w <= nki; ++w) {
-      dep[static_cast<std::size_t>(w)] = std::clamp(at.Mag[static_cast<std::size_t>(w)], 0, ndep);
-      const rvec3 k = wave_vector(ph, at.Vek[static_cast<std::size_t>(w)]);
-      ksum[static_cast<std::size_t>(w)] = k[0] + k[1] + k[2];
-      ph_w[static_cast<std::size_t>(w)] = prm[static_cast<std::size_t>(19 + 7 * (w - 1) + 6)].value;
+      dep(w) = std::clamp(at.Mag(w), 0, ndep);
+      const rvec3 k = wave_vector(ph, at.Vek(w));
+      ksum(w) = k[0] + k[1] + k[2];
+      ph_w(w) = prm[static_cast<std::size_t>(19 + 7 * (w - 1) + 6)].value;
       for (int l = 0; l < ncell; ++l) {
         const auto& L = mw.cells[static_cast<std::size_t>(l)];
         const float th = detail::cycles_to_radians(static_cast<double>(k[0]) * L[0] + static_cast<double>(k[1]) * L[1] +
@@ -292,9 +292,9 @@ void mod_stfac(int p, int r, int iph, int nops, int nat, int offset, int cen, co
     double c = 0, s = 0, cp = 0, sp = 0;
 
     // Per wave and operator: U, V (and the partner's E1, E2) in cycles.
-    std::array<double, pp::MAX_WAVES + 1> U{}, V{}, E1{}, E2{};
-    std::array<std::array<double, 3>, pp::MAX_WAVES + 1> hma{};
-    std::array<double, pp::MAX_WAVES + 1> cg{}, sg{}, cgp{}, sgp{};
+    fortio::one_based<double, pp::MAX_WAVES> U{}, V{}, E1{}, E2{};
+    fortio::one_based<std::array<double, 3>, pp::MAX_WAVES> hma{};
+    fortio::one_based<double, pp::MAX_WAVES> cg{}, sg{}, cgp{}, sgp{};
 
     for (int o = 0; o < ns; ++o) {
       const rvec3& q = mw.hs[static_cast<std::size_t>(o)];
@@ -305,28 +305,28 @@ void mod_stfac(int p, int r, int iph, int nops, int nat, int offset, int cen, co
       if (model)
         form_factor(p, iph, species, a, s2, q, gr, gi, model_derivs ? &dgr : nullptr, model_derivs ? &dgi : nullptr);
       for (int w = 1; w <= nki; ++w) {
-        const int j = dep[static_cast<std::size_t>(w)];
+        const int j = dep(w);
         const rvec3& hm = mw.hm[static_cast<std::size_t>(o)][static_cast<std::size_t>(j)];
         const int base = 19 + 7 * (w - 1);
-        const double g = twopi * (ph_w[static_cast<std::size_t>(w)] + mw.dph[static_cast<std::size_t>(o)][static_cast<std::size_t>(j)]);
-        const double gp = g - twopi * ksum[static_cast<std::size_t>(w)];
-        cg[static_cast<std::size_t>(w)] = std::cos(g);
-        sg[static_cast<std::size_t>(w)] = std::sin(g);
-        cgp[static_cast<std::size_t>(w)] = std::cos(gp);
-        sgp[static_cast<std::size_t>(w)] = std::sin(gp);
+        const double g = twopi * (ph_w(w) + mw.dph[static_cast<std::size_t>(o)][static_cast<std::size_t>(j)]);
+        const double gp = g - twopi * ksum(w);
+        cg(w) = std::cos(g);
+        sg(w) = std::sin(g);
+        cgp(w) = std::cos(gp);
+        sgp(w) = std::sin(gp);
         double u = 0, v = 0, e1 = 0, e2 = 0;
         for (int cc = 0; cc < 3; ++cc) {
           const double re = prm[static_cast<std::size_t>(base + cc)].value, im = prm[static_cast<std::size_t>(base + 3 + cc)].value;
-          hma[static_cast<std::size_t>(w)][static_cast<std::size_t>(cc)] = hm[cc];
-          u += hm[cc] * (re * cg[static_cast<std::size_t>(w)] + im * sg[static_cast<std::size_t>(w)]);
-          v += hm[cc] * (im * cg[static_cast<std::size_t>(w)] - re * sg[static_cast<std::size_t>(w)]);
-          e1 -= hm[cc] * (re * cgp[static_cast<std::size_t>(w)] + im * sgp[static_cast<std::size_t>(w)]);
-          e2 -= hm[cc] * (im * cgp[static_cast<std::size_t>(w)] - re * sgp[static_cast<std::size_t>(w)]);
+          hma(w)[static_cast<std::size_t>(cc)] = hm[cc];
+          u += hm[cc] * (re * cg(w) + im * sg(w));
+          v += hm[cc] * (im * cg(w) - re * sg(w));
+          e1 -= hm[cc] * (re * cgp(w) + im * sgp(w));
+          e2 -= hm[cc] * (im * cgp(w) - re * sgp(w));
         }
-        U[static_cast<std::size_t>(w)] = u;
-        V[static_cast<std::size_t>(w)] = v;
-        E1[static_cast<std::size_t>(w)] = e1;
-        E2[static_cast<std::size_t>(w)] = e2;
+        U(w) = u;
+        V(w) = v;
+        E1(w) = e1;
+        E2(w) = e2;
       }
 
       const double P = T * norm;
@@ -335,8 +335,8 @@ void mod_stfac(int p, int r, int iph, int nops, int nat, int offset, int cen, co
         double delta = 0, deltap = 0;
         for (int w = 1; w <= nki; ++w) {
           const std::size_t iw = static_cast<std::size_t>((w - 1) * ncell + l);
-          delta += U[static_cast<std::size_t>(w)] * mw.cth[iw] + V[static_cast<std::size_t>(w)] * mw.sth[iw];
-          deltap += E1[static_cast<std::size_t>(w)] * mw.cth[iw] + E2[static_cast<std::size_t>(w)] * mw.sth[iw];
+          delta += U(w) * mw.cth[iw] + V(w) * mw.sth[iw];
+          deltap += E1(w) * mw.cth[iw] + E2(w) * mw.sth[iw];
         }
         const double hl = mw.hl[static_cast<std::size_t>(l)];
         const float ph1 = detail::cycles_to_radians(phi0 + hl + delta);

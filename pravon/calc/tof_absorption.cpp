@@ -5,7 +5,7 @@
 
 namespace tof_absorption {
 
-std::array<coefficients, pravon_params::NPATT + 1> pattern_coefficients{};
+fortio::one_based<coefficients, pravon_params::NPATT> pattern_coefficients{};
 
 coefficients coefficients_at(float s) {
   // Both published forms are written in sin^2(theta): with sin(theta) itself
@@ -31,7 +31,7 @@ coefficients coefficients_at(float s) {
 
 void set_coeff(int pattern, float s) {
   if (pattern < 1 || pattern > pravon_params::NPATT) return;
-  pattern_coefficients[static_cast<std::size_t>(pattern)] = coefficients_at(s);
+  pattern_coefficients(pattern) = coefficients_at(s);
 }
 
 }  // namespace tof_absorption

@@ -12,6 +12,7 @@
 
 #include <array>
 
+#include "fortio_arrays.h"
 #include "pravon_params.h"
 
 namespace tof_absorption {
@@ -33,7 +34,7 @@ struct coefficients {
 // The ten coefficients for s = sin(theta_B) (0 <= s <= 1).
 coefficients coefficients_at(float s);
 // The set of each pattern 1..NPATT.
-extern std::array<coefficients, pravon_params::NPATT + 1> pattern_coefficients;
+extern fortio::one_based<coefficients, pravon_params::NPATT> pattern_coefficients;
 // Computes the set of the pattern from s = sin(theta_B) of its bank.
 void set_coeff(int pattern, float s);
 

@@ -45,9 +45,9 @@ namespace pravon_inout {
 error_state_type inout_error_state;
 std::string job_code;
 std::string work_file_name;
-std::array<std::string, max_patterns + 1> pattern_data_file;
-std::array<std::string, max_patterns + 1> pattern_data_ext;
-std::array<std::string, max_patterns + 1> resolution_file;
+fortio::one_based<std::string, max_patterns> pattern_data_file;
+fortio::one_based<std::string, max_patterns> pattern_data_ext;
+fortio::one_based<std::string, max_patterns> resolution_file;
 int hkl_alt_name = 0;
 int message_channel = 6;
 int sequential_flag = 0;

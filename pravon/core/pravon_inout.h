@@ -26,6 +26,7 @@
 #include <string>
 #include <string_view>
 
+#include "fortio_arrays.h"
 #include "fortio_stop.h"
 
 namespace pravon_inout {
@@ -44,9 +45,9 @@ extern error_state_type inout_error_state;
 extern std::string job_code;        // control-file name without extension
 extern std::string work_file_name;  // the name openfile tried last
 // Per pattern, 1..50 (element 0 unused).
-extern std::array<std::string, max_patterns + 1> pattern_data_file;  // without extension
-extern std::array<std::string, max_patterns + 1> pattern_data_ext;   // with its dot; blank = unknown
-extern std::array<std::string, max_patterns + 1> resolution_file;
+extern fortio::one_based<std::string, max_patterns> pattern_data_file;  // without extension
+extern fortio::one_based<std::string, max_patterns> pattern_data_ext;   // with its dot; blank = unknown
+extern fortio::one_based<std::string, max_patterns> resolution_file;
 extern int hkl_alt_name;     // 1: the last input reflection list had an alternative name
 extern int message_channel;  // 6: window or standard output; else the unit messages go to
 extern int sequential_flag;  // 1 while the program runs in sequential mode

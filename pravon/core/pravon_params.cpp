@@ -16,7 +16,7 @@
 namespace pravon_params {
 
 refinement_state_type refinement_state;
-std::array<int, NPATT + 1> calc_mode_table{};
+fortio::one_based<int, NPATT> calc_mode_table{};
 cellx_type cellx;
 
 std::array<std::array<float, 3>, 3> metric_coefficients(const crystal_types::crystal_cell_type& cell) {

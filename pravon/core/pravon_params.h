@@ -86,8 +86,8 @@ struct linear_restraint {
   std::string name;  // 8 characters
   int n_coef = 0;    // at most 10
   float value = 0.0f, sigma = 0.0f;
-  std::array<float, MAX_LIN_COEF + 1> coef{};
-  std::array<int, MAX_LIN_COEF + 1> param{};
+  fortio::one_based<float, MAX_LIN_COEF> coef{};
+  fortio::one_based<int, MAX_LIN_COEF> param{};
   float current = 0.0f;        // its value in the last cycle
   int unnumbered_reported = 0;  // 1 once a term without a parameter number was reported
 };
@@ -144,7 +144,7 @@ struct refinement_state_type {
   int Nconfg = 0, Nsolu = 0, Num_Ref = 0, Nscalef = 0, ISwap = 0, Var_Real_Imag = 0;
   float T_ini = 0.0f, Anneal = 0.0f, Accept = 0.0f;
   int NumTemps = 0, NumThCyc = 0, InitConf = 0, Seed_Random = 0, NAlgor = 0;
-  std::array<int, 13> var_real_imag_coef{};  // 1..12: the Var-Real/Imag switch coefficients
+  fortio::one_based<int, 12> var_real_imag_coef{};  // 1..12: the Var-Real/Imag switch coefficients
   // Single-crystal values (Cry = 4).
   float Polarp = 0.0f, Polarm = 0.0f;
   int itypd = 0;
@@ -152,7 +152,7 @@ struct refinement_state_type {
   int ipow = 0, UB_mat = 0;
   std::array<std::array<float, 3>, 3> UB{};
   // Linear restraints 1..NLI.
-  std::array<linear_restraint, N_LINC + 1> lin_restraint{};
+  fortio::one_based<linear_restraint, N_LINC> lin_restraint{};
   // Set by the phase reader: some phase has soft constraints; some phase has
   // integrated intensities (or Cry = 4); and the switch that the set-up clears
   // when a phase is refined by profile matching with a fixed scale.
@@ -160,7 +160,7 @@ struct refinement_state_type {
   int total_irreps = 0;  // irreducible representations of the basis-function phases so far
   // Basis functions: [operator 1..48][representation 1..9, counted over the
   // run][function 1..12], three complex components.
-  std::array<std::array<std::array<std::array<std::complex<float>, 3>, NBASIS + 1>, NIREPS + 1>, N_EQ + 1>
+  fortio::one_based<fortio::one_based<fortio::one_based<std::array<std::complex<float>, 3>, NBASIS>, NIREPS>, N_EQ>
       basis_vectors{};
   std::vector<sash_model_type> sash_model;      // entries 1.. (element 0 unused)
   std::vector<mag_ff_model_type> mag_ff_model;  // entries 1.. (element 0 unused)
@@ -186,7 +186,7 @@ struct refinement_state_type {
   float condition_number = 0.0f, chi2_weighted_sum = 0.0f, linear_restraint_penalty = 0.0f;
   // Entry of Magnetic_Form of each magnetic species number (shared by the
   // patterns; the look-up).
-  std::array<int, N_SPE + 1> mag_form_index{};
+  fortio::one_based<int, N_SPE> mag_form_index{};
 
   // Intensity-correction switches (1..100) and a table of 15000 factors.
   std::array<int, 101> correction_table{};
@@ -199,16 +199,16 @@ struct refinement_state_type {
   struct numerical_profile_type {
     int read = 0;  // 1 once read in this run
     int n_pt = 0, n_tab = 0;
-    std::array<float, INPR + 1> position{};
-    std::array<float, NPR + 1> dx{};
-    std::array<std::array<float, INPR + 1>, NPR + 1> a{}, b{};
+    fortio::one_based<float, INPR> position{};
+    fortio::one_based<float, NPR> dx{};
+    fortio::one_based<fortio::one_based<float, INPR>, NPR> a{}, b{};
   };
   numerical_profile_type numerical_profile;
 
-  std::array<pattern_state, pravon_params::NPATT + 1> pattern{};
-  std::array<phase_state, NPHT + 1> phase{};
+  fortio::one_based<pattern_state, pravon_params::NPATT> pattern{};
+  fortio::one_based<phase_state, NPHT> phase{};
   phase_pattern_table phase_pattern;  // [ph][p]
-  std::array<atom_state, NATS + 1> atom{};
+  fortio::one_based<atom_state, NATS> atom{};
 };
 extern refinement_state_type refinement_state;
 
@@ -217,7 +217,7 @@ extern refinement_state_type refinement_state;
 int atom_offset(int phase);
 
 // One calculation-mode code per pattern (1..50), filled by the set-up.
-extern std::array<int, NPATT + 1> calc_mode_table;
+extern fortio::one_based<int, NPATT> calc_mode_table;
 
 // ------------------------------------------------------------ dynamic arrays
 template <class T>

@@ -20,8 +20,8 @@ struct species_entry {
   std::string species_name;  // 4 characters
   float Dfp = 0.0f, Dfpp = 0.0f;
   int kind = 0;              // type of the entry: 0, 1, 2 (from the X-ray table), ...
-  std::array<float, N_FORM + 1> species_coef{};  // 1..60
-  std::array<float, N_FORM + 1> sc_abscissa{};   // 1..60
+  fortio::one_based<float, N_FORM> species_coef{};  // 1..60
+  fortio::one_based<float, N_FORM> sc_abscissa{};   // 1..60
   int sc_npoints = 0;
 };
 
@@ -71,7 +71,7 @@ struct pattern_state {
   int MORE = 0;     // 1 microabsorption line, 2 background profiles, 3 both
   // Wavelength line.
   float lambda1 = 0.0f, Lambda2 = 0.0f;
-  std::array<float, 3> Ratio{};  // 1..2: weights of lambda1 and Lambda2
+  fortio::one_based<float, 2> Ratio{};  // 1..2: weights of lambda1 and Lambda2
   int Ratio_neg = 0;             // 1 when the ratio was written negative
   float Bkpos = 0.0f, Wdt = 0.0f, Cthm = 0.0f, muR = 0.0f, AsyLim = 0.0f, Rpolarz = 0.0f;
   // Range line and what the pattern readers fill.
@@ -88,20 +88,20 @@ struct pattern_state {
   // Background: positions of the Nba points (1..200, one more slot for the
   // closing point of the set-up); their heights and codes are pattern_params
   // 13 .. 12 + Nba.
-  std::array<float, IBACP + 2> bkg_point_x{};
+  fortio::one_based<float, IBACP + 1> bkg_point_x{};
   int bkg_refined = 0;        // 1 when a point's height has a code above 0.5
   int n_bkg_profiles = 0;     // additional background profiles (0..10)
   float fourier_window = 0.0f;  // Fourier-filtering window (Nba written -2)
   // Excluded regions 1..Nex (low and high limit).
-  std::array<float, IEXCL + 1> LowT{}, HighT{};
+  fortio::one_based<float, IEXCL> LowT{}, HighT{};
   // Additional scattering-factor entries 1..|Nsc|, and the (x, value) points
   // that lines with a zero third value add before an entry's coefficient line
   // (Nsc > 0; the list starts again for every entry).
-  std::array<species_entry, N_SPE + 1> species{};
+  fortio::one_based<species_entry, N_SPE> species{};
   int n_sc_points = 0;
-  std::array<std::array<float, 2>, MAX_SC_POINTS + 1> sc_points{};  // 1..59: x, value
+  fortio::one_based<std::array<float, 2>, MAX_SC_POINTS> sc_points{};  // 1..59: x, value
   // The 222 global parameters (positions 1..NGL).
-  std::array<coded_value, NGL + 1> pattern_params{};
+  fortio::one_based<coded_value, NGL> pattern_params{};
   // Scattering species of the pattern: entries 1..|Nsc| are the control
   // file's, the look-up appends the others (n_species in all, at most N_SPE).
   int n_species = 0;
@@ -127,7 +127,7 @@ struct pattern_state {
   // mode and second integer of a Cor = 2 file, and n_cor rows (1..150) of an
   // abscissa cor_x and a factor or coefficient cor_c.
   int cor_mode = 0, cor_function = 0, n_cor = 0;
-  std::array<float, NPRC + 1> cor_x{}, cor_c{};
+  fortio::one_based<float, NPRC> cor_x{}, cor_c{};
   // The half-width parameters in force while the reflections of a phase are
   // made, copied by the run set-up from that phase: U, V, W per wavelength
   // (1..2) and X, Y.

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "fortio_arrays.h"
 #include "pravon_dimensions.h"
 
 namespace pravon_params {
@@ -15,8 +16,8 @@ namespace pravon_params {
 struct phase_pattern_state {
   int contrib = 0, Irf = 0, Npr = 0, Jtyp = 0, Nsp_Ref = 0, Ph_Shift = 0;
   float Pr1 = 0.0f, Pr2 = 0.0f, Pr3 = 0.0f, Brind = 0.0f, Rmua = 0.0f, Rmub = 0.0f, Rmuc = 0.0f;
-  std::array<coded_value, MPAR + 1> prof_param{};  // slots 1..MPAR
-  std::array<float, 7> cell_param{};  // 1..6: a b c alpha beta gamma of the phase in the pattern
+  fortio::one_based<coded_value, MPAR> prof_param{};  // slots 1..MPAR
+  fortio::one_based<float, 6> cell_param{};  // 1..6: a b c alpha beta gamma of the phase in the pattern
   // Agreement factors of the phase in the pattern: Bragg R and R_F (percent).
   float R_Bragg = 0.0f, R_F = 0.0f;
   // Written with each cycle's cell: 1 the volume V, 2 its variance from the
@@ -25,8 +26,8 @@ struct phase_pattern_state {
   // Preferred orientation with several axes (Nor 2 or 3): directions 1..5
   // (their MD-r and Fraction are slots 83+2k, 84+2k) and metric squared lengths.
   int n_po_axes = 0, N_Int_steps = 0;
-  std::array<std::array<float, 3>, MAX_PO_AXES + 1> po_axis{};
-  std::array<float, MAX_PO_AXES + 1> po_axis_sq{};
+  fortio::one_based<std::array<float, 3>, MAX_PO_AXES> po_axis{};
+  fortio::one_based<float, MAX_PO_AXES> po_axis_sq{};
   // Single-crystal layout: the four values read after x-Lambda/2, not used.
   std::array<coded_value, 5> sx_unused{};
   // Integrated data: the RF2 factor of the last agreement pass.
@@ -46,7 +47,7 @@ struct phase_pattern_state {
 // hands the storage back for fresh zero pages instead of writing all of it.
 class phase_pattern_table {
  public:
-  using row = std::array<phase_pattern_state, NPATT + 1>;
+  using row = fortio::one_based<phase_pattern_state, NPATT>;
   static constexpr std::size_t rows = NPHT + 1;
 
   phase_pattern_table() { reset(); }
@@ -62,6 +63,8 @@ class phase_pattern_table {
 
   row& operator[](std::size_t ph) { return data_[ph]; }
   const row& operator[](std::size_t ph) const { return data_[ph]; }
+  row& operator()(int ph) { return data_[static_cast<std::size_t>(ph)]; }
+  const row& operator()(int ph) const { return data_[static_cast<std::size_t>(ph)]; }
   row& at(std::size_t ph);
   const row& at(std::size_t ph) const;
   static constexpr std::size_t size() { return rows; }

@@ -11,6 +11,7 @@
 
 #include "TSLB_cryst_types.h"
 #include "TSLB_symmetry.h"
+#include "fortio_arrays.h"
 #include "pravon_dimensions.h"
 
 namespace pravon_params {
@@ -91,7 +92,7 @@ struct phase_state {
   std::string phase_name;  // 164 characters
   // Command block (stored as written, 132 characters each, 1..20).
   int n_command_lines = 0;
-  std::array<std::string, MAX_COMMAND_LINES + 1> command_lines;
+  fortio::one_based<std::string, MAX_COMMAND_LINES> command_lines;
   int layer_axis = 0;   // 1, 2, 3 for LAYER_A, LAYER_B, LAYER_C
   int layer_order = 0;  // the integer after the keyword
   // Phase line. The third field is Mom (|Jbt| 1 or 5) or Ang; Ang is kept by
@@ -107,7 +108,7 @@ struct phase_state {
   std::string BVS_flag;  // 3 characters
   int N_cations = 0, N_anions = 0;
   float Tolerance = 0.0f;
-  std::array<std::string, MAX_BVS_IONS + 1> cation_names, anion_names;  // 4 characters
+  fortio::one_based<std::string, MAX_BVS_IONS> cation_names, anion_names;  // 4 characters
   // Space-group line and the symmetry records.
   std::string spgr_symbol;  // 20 characters (the Hall symbol when symbol_form = 1)
   std::string spgr_remark;  // columns 21-30 of the symbol line
@@ -120,11 +121,11 @@ struct phase_state {
   int MagMat = 0;           // magnetic matrices per operator; Ireps in the basis-function form
   int N_Bas = 0;            // basis functions per representation
   int DepMat = 0;           // displacement matrices per operator (type 15)
-  std::array<int, NBASIS + 1> coef_im_flag{};  // 1..12: 0 real, 1 imaginary coefficient
-  std::array<phase_symop_type, N_EQ + 1> phase_symop{};                      // 1..48
-  std::array<std::array<sym_matrix_type, NMAGM + 1>, N_EQ + 1> mag_matrix{};  // [op][1..8]
-  std::array<std::array<sym_matrix_type, NMAGM + 1>, N_EQ + 1> dep_matrix{};  // [op][1..8]
-  std::array<int, N_EQ + 2> time_reversal{};  // 1..Nsym (+1 for the centre when Cen != 1)
+  fortio::one_based<int, NBASIS> coef_im_flag{};  // 1..12: 0 real, 1 imaginary coefficient
+  fortio::one_based<phase_symop_type, N_EQ> phase_symop{};                      // 1..48
+  fortio::one_based<fortio::one_based<sym_matrix_type, NMAGM>, N_EQ> mag_matrix{};  // [op][1..8]
+  fortio::one_based<fortio::one_based<sym_matrix_type, NMAGM>, N_EQ> dep_matrix{};  // [op][1..8]
+  fortio::one_based<int, N_EQ + 1> time_reversal{};  // 1..Nsym (+1 for the centre when Cen != 1)
   float sym_factor = 0.0f;  // lattice points x Cen (lattice points alone with MagMat)
   int sym_factor2 = 0;      // its square
   std::vector<std::string> symm_text;  // the text-form symmetry lines, verbatim
@@ -133,21 +134,21 @@ struct phase_state {
   int Strain_Model = 0, Size_Model = 0, ModS = 0, Num_ScaleFact = 0, Ext_Model = 0;
   std::array<float, 3> size_axis{}, strain_axis{}, shift_axis{};  // platelet/needle, microstrain, shift
   float size_axis_sq = 0.0f, strain_axis_sq = 0.0f, shift_axis_sq = 0.0f;  // metric squared lengths
-  std::array<std::array<int, 5>, MAX_SHIFT_COND + 1> shift_cond{};  // [1..10]: n1..n5
-  std::array<std::array<int, 8>, MAX_SIZE_COND + 1> size_cond{};    // [1..9]: h k l, n1..n5
+  fortio::one_based<std::array<int, 5>, MAX_SHIFT_COND> shift_cond{};  // [1..10]: n1..n5
+  fortio::one_based<std::array<int, 8>, MAX_SIZE_COND> size_cond{};    // [1..9]: h k l, n1..n5
   std::vector<std::string> further_name;  // 9 characters each, 1..Furth (element 0 unused)
   std::string phase_comment;              // text from "#" on the first pattern's cell line
   // Propagation vectors 1..Nvk (doubled by the symmetry constraints when
   // nvk_negative is "Y"), three coded components each.
-  std::array<std::array<coded_value, 4>, N_EQ + 1> phase_kvectors{};  // [v][1..3]
+  fortio::one_based<std::array<coded_value, 4>, N_EQ> phase_kvectors{};  // [v][1..3]
   int chiral_flag = 0;
   // Atom records: propagation vectors in use (index 0: the (000) vector of a
   // modulated phase) and the multiple-cell transformation (Jdi = +-2).
-  std::array<int, N_EQ + 1> kvec_used{};
+  fortio::one_based<int, N_EQ> kvec_used{};
   // Per propagation vector 1..48: 1 when some atom of the phase carries a
   // magnetic moment on it (Mag != 0 on vector max(Vek, 1)); such a vector
   // does not enlarge the supercell of a modulated phase.
-  std::array<int, N_EQ + 1> magnetic_k_flag{};
+  fortio::one_based<int, N_EQ> magnetic_k_flag{};
   std::array<std::array<float, 3>, 3> cell_transform{};
   std::array<float, 3> cell_origin{};
   // The phase's crystal cell, stored from its first pattern.
@@ -192,7 +193,7 @@ struct phase_state {
   // once-per-cycle set-up runs at the next call; the least-squares cycle and
   // the annealing cost clear it), the cone axis of a conical phase and the
   // moments of a helical phase (atoms 1..Nat of the phase, element 0 unused).
-  std::array<int, N_EQ + 1> k_equiv_minus_k{};
+  fortio::one_based<int, N_EQ> k_equiv_minus_k{};
   int phase_cycle_flags = 0;
   cone_work_type cone_work;
   std::vector<helix_moment_type> helix_moment_cache;

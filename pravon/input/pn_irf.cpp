@@ -18,9 +18,9 @@ namespace instrumental_resolution {
 
 per_wave u_inst{}, v_inst{}, w_inst{}, x_inst{}, y_inst{}, z_inst{};
 std::string irf_title;
-std::array<int, max_patterns + 1> irf_rows{};
+fortio::one_based<int, max_patterns> irf_rows{};
 per_row irf_2theta{}, irf_hg{}, irf_hl{}, irf_sl{}, irf_dl{};
-std::array<int, max_patterns + 1> wave_given{}, rkk_given{}, range_given{}, cthm_given{}, asym_given{};
+fortio::one_based<int, max_patterns> wave_given{}, rkk_given{}, range_given{}, cthm_given{}, asym_given{};
 int irf_kept_open = 0;
 
 namespace {

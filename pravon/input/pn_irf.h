@@ -20,6 +20,7 @@
 #include <array>
 #include <string>
 #include <string_view>
+#include "fortio_arrays.h"
 
 namespace instrumental_resolution {
 
@@ -27,15 +28,15 @@ inline constexpr int max_patterns = 50;
 inline constexpr int max_rows = 60;
 
 // Instrumental width parameters, [wavelength 1..2][pattern 1..50].
-using per_wave = std::array<std::array<float, max_patterns + 1>, 3>;
+using per_wave = std::array<fortio::one_based<float, max_patterns>, 3>;
 extern per_wave u_inst, v_inst, w_inst, x_inst, y_inst, z_inst;
 extern std::string irf_title;  // 132 characters: the title of the file last opened
 // Table rows [row 1..60][pattern 1..50]; irf_rows per pattern.
-using per_row = std::array<std::array<float, max_patterns + 1>, max_rows + 1>;
-extern std::array<int, max_patterns + 1> irf_rows;
+using per_row = fortio::one_based<fortio::one_based<float, max_patterns>, max_rows>;
+extern fortio::one_based<int, max_patterns> irf_rows;
 extern per_row irf_2theta, irf_hg, irf_hl, irf_sl, irf_dl;
 // What the file gave, per pattern (0 or 1).
-extern std::array<int, max_patterns + 1> wave_given, rkk_given, range_given, cthm_given, asym_given;
+extern fortio::one_based<int, max_patterns> wave_given, rkk_given, range_given, cthm_given, asym_given;
 extern int irf_kept_open;  // 1: the file stays open for the next pattern
 
 // Reads the section of pattern ipat (Res != 0) from its resolution file.

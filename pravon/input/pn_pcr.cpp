@@ -476,7 +476,7 @@ bool read_wavelengths() {
 // Step 19: the cycle line(s) with the ranges of the patterns.
 bool read_cycles() {
   auto& rs = state();
-  std::array<std::array<float, 5>, NPATT + 1> range{};
+  fortio::one_based<std::array<float, 5>, NPATT> range{};
   if (one_layout()) {
     auto& r = range[1];
     if (!fields("iffffffffff", rs.NCY, rs.Eps, rs.R_at, rs.R_an, rs.R_pr, rs.R_gl, r[0], r[1], r[2], r[3], r[4]))
@@ -484,13 +484,13 @@ bool read_cycles() {
   } else {
     if (!fields("ifffff", rs.NCY, rs.Eps, rs.R_at, rs.R_an, rs.R_pr, rs.R_gl)) return false;
     for (int i = 1; i <= rs.NPATT; ++i) {
-      auto& r = range[static_cast<std::size_t>(i)];
+      auto& r = range(i);
       if (!fields("fffff", r[0], r[1], r[2], r[3], r[4])) return false;
     }
   }
   for (int i = 1; i <= rs.NPATT; ++i) {
     auto& p = rs.pattern[i];
-    const auto& r = range[static_cast<std::size_t>(i)];
+    const auto& r = range(i);
     float* target[5] = {&p.Thmin, &p.Step, &p.Thmax, &p.PSD, &p.Sent0};
     for (int k = 0; k < 5; ++k) {
       if (p.Res == 0)
@@ -513,14 +513,14 @@ bool read_background_points() {
       for (int k = 1; k <= p.Nba; ++k) {
         float pos = 0, height = 0, code = 0;
         if (!fields("fff", pos, height, code)) return false;
-        p.bkg_point_x[static_cast<std::size_t>(k)] = pos;
-        p.pattern_params[static_cast<std::size_t>(12 + k)].value = height;
-        p.pattern_params[static_cast<std::size_t>(12 + k)].code = code;
+        p.bkg_point_x(k) = pos;
+        p.pattern_params(12 + k).value = height;
+        p.pattern_params(12 + k).code = code;
         if (std::fabs(code) > 0.5f) p.bkg_refined = 1;
       }
     }
     for (int k = 1; k <= p.Nex; ++k)
-      if (!fields("ff", p.LowT[static_cast<std::size_t>(k)], p.HighT[static_cast<std::size_t>(k)])) return false;
+      if (!fields("ff", p.LowT(k), p.HighT(k))) return false;
   }
   return true;
 }
@@ -533,7 +533,7 @@ bool read_scattering_entries() {
     const int n = std::abs(p.Nsc);
     const bool neutron = std::abs(p.Job) == 1 || std::abs(p.Job) == 3;
     for (int k = 1; k <= n; ++k) {
-      pravon_params::species_entry& e = p.species[static_cast<std::size_t>(k)];
+      pravon_params::species_entry& e = p.species(k);
       std::string name(4, ' ');
       if (!fields("4ffi", name, e.Dfp, e.Dfpp, e.kind)) return false;
       e.species_name = name;
@@ -548,8 +548,8 @@ bool read_scattering_entries() {
           float x = 0, v = 0;
           if (!fields("ff", x, v)) return false;
           if (std::fabs(x + 100.0f) < 0.0001f) break;
-          e.sc_abscissa[static_cast<std::size_t>(j)] = x;
-          e.species_coef[static_cast<std::size_t>(j)] = v;
+          e.sc_abscissa(j) = x;
+          e.species_coef(j) = v;
           e.sc_npoints = j;
         }
       } else {
@@ -558,7 +558,7 @@ bool read_scattering_entries() {
           float c[9]{};
           if (!reals(9, std::span<float>(c, 9))) return false;
           if (std::fabs(c[2]) > 1.0e-6f) {
-            for (int j = 0; j < 9; ++j) e.species_coef[static_cast<std::size_t>(j + 1)] = c[j];
+            for (int j = 0; j < 9; ++j) e.species_coef(j + 1) = c[j];
             break;
           }
           if (p.n_sc_points >= pravon_params::MAX_SC_POINTS) {
@@ -566,7 +566,7 @@ bool read_scattering_entries() {
             return false;
           }
           ++p.n_sc_points;
-          p.sc_points[static_cast<std::size_t>(p.n_sc_points)] = {c[0], c[1]};
+          p.sc_points(p.n_sc_points) = {c[0], c[1]};
         }
       }
     }

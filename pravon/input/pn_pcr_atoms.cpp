@@ -39,7 +39,7 @@ bool codes(atom& at, std::initializer_list<int> cols) {
   float v[16]{};
   if (!reals(static_cast<int>(cols.size()), std::span<float>(v, cols.size()))) return false;
   int k = 0;
-  for (int c : cols) at.atom_param[static_cast<std::size_t>(c)].code = v[k++];
+  for (int c : cols) at.atom_param(c).code = v[k++];
   return true;
 }
 // A line of values into columns of the atom, then the line of their codes.
@@ -48,7 +48,7 @@ bool columns(atom& at, std::initializer_list<int> cols, bool with_codes = true) 
   const int n = static_cast<int>(cols.size());
   if (!reals(n, std::span<float>(v, cols.size()))) return false;
   int k = 0;
-  for (int c : cols) at.atom_param[static_cast<std::size_t>(c)].value = v[k++];
+  for (int c : cols) at.atom_param(c).value = v[k++];
   if (!with_codes) return true;
   return codes(at, cols);
 }
@@ -57,7 +57,7 @@ bool seven(atom& at, int first) {
   return columns(at, {first, first + 1, first + 2, first + 3, first + 4, first + 5, first + 6});
 }
 
-float col(const atom& at, int c) { return at.atom_param[static_cast<std::size_t>(c)].value; }
+float col(const atom& at, int c) { return at.atom_param(c).value; }
 
 bool any_above(const atom& at, int from, int to, float limit) {
   for (int c = from; c <= to; ++c)
@@ -90,7 +90,7 @@ bool betas(atom& at) {
 }
 
 void mark_vector(pp::phase_state& ph, int v) {
-  if (v >= 0 && v <= pp::N_EQ) ph.kvec_used[static_cast<std::size_t>(v)] = 1;
+  if (v >= 0 && v <= pp::N_EQ) ph.kvec_used(v) = 1;
 }
 
 bool is_type(const atom& at, std::string_view t) { return fortio::fixlen(at.Typ, 4) == t; }
@@ -99,7 +99,7 @@ bool is_type(const atom& at, std::string_view t) { return fortio::fixlen(at.Typ,
 void store_first(atom& at, const std::string& lab, const std::string& typ, const float* v, int n) {
   at.label = lab;
   at.Typ = typ;
-  for (int c = 1; c <= n; ++c) at.atom_param[static_cast<std::size_t>(c)].value = v[c - 1];
+  for (int c = 1; c <= n; ++c) at.atom_param(c).value = v[c - 1];
 }
 
 // The first line "44iifffffii" of the combined and modulated families, its
@@ -154,7 +154,7 @@ bool sash_block(atom& at) {
     }
     for (int t = 0; t < m.n_terms; ++t)
       for (int j = 0; j < per_term; ++j)
-        m.index[static_cast<std::size_t>(t + 1)][static_cast<std::size_t>(j)] = idx[static_cast<std::size_t>(per_term * t + j)];
+        m.index(t + 1)[static_cast<std::size_t>(j)] = idx[static_cast<std::size_t>(per_term * t + j)];
   }
   rs.sash_model.push_back(m);
   at.Spc = static_cast<int>(rs.sash_model.size()) - 1;
@@ -168,7 +168,7 @@ bool mag_ff_block(atom& at) {
   pp::mag_ff_model_type m;
   std::array<int, 6> s{};
   if (!fields("iiiiii", s)) return false;
-  for (int i = 0; i < 6; ++i) m.slater[static_cast<std::size_t>(i + 1)] = s[static_cast<std::size_t>(i)];
+  for (int i = 0; i < 6; ++i) m.slater(i + 1) = s[static_cast<std::size_t>(i)];
   if (!fields("ffff", m.angle, m.axis[0], m.axis[1], m.axis[2])) return false;
   if (std::fabs(m.axis[0]) + std::fabs(m.axis[1]) + std::fabs(m.axis[2]) <= 1.0e-7f) m.axis = {0.0f, 0.0f, 1.0f};
   rs.mag_ff_model.push_back(m);
@@ -194,7 +194,7 @@ bool nuclear_atom(atom& at, bool profile_matching) {
     if (at.N_t == 5 && !betas(at)) return false;
   }
   if (profile_matching)
-    for (int c = 1; c <= pp::NAT_P; ++c) at.atom_param[static_cast<std::size_t>(c)].code = 0.0f;
+    for (int c = 1; c <= pp::NAT_P; ++c) at.atom_param(c).code = 0.0f;
   return true;
 }
 
@@ -227,7 +227,7 @@ int convert_internal(atom& at, int kind, int deg) {
 }
 
 void to_degrees(atom& at, int c) {
-  auto& v = at.atom_param[static_cast<std::size_t>(c)].value;
+  auto& v = at.atom_param(c).value;
   v = static_cast<float>(v * rad_to_deg);
 }
 
@@ -251,7 +251,7 @@ bool rigid_atom(atom& at, int index, int& head) {
     if (!codes(at, {1, 2, 3, 4, 5, 6, 7, 8})) return false;
     float w[8]{};
     if (!fields("ffffffffii", w[0], w[1], w[2], w[3], w[4], w[5], w[6], w[7], deg, kind)) return false;
-    for (int c = 9; c <= 16; ++c) at.atom_param[static_cast<std::size_t>(c)].value = w[c - 9];
+    for (int c = 9; c <= 16; ++c) at.atom_param(c).value = w[c - 9];
     if (!codes(at, {9, 10, 11, 12, 13, 14, 15})) return false;
     if (free_atom) deg = kind = 0;
     head = index;
@@ -262,10 +262,10 @@ bool rigid_atom(atom& at, int index, int& head) {
     }
     float c[8]{};
     if (!reals(8, std::span<float>(c, 8))) return false;
-    for (int k = 1; k <= 5; ++k) at.atom_param[static_cast<std::size_t>(k)].code = c[k - 1];
+    for (int k = 1; k <= 5; ++k) at.atom_param(k).code = c[k - 1];
     float w[8]{};
     if (!reals(8, std::span<float>(w, 8))) return false;
-    for (int k = 9; k <= 11; ++k) at.atom_param[static_cast<std::size_t>(k)].value = w[k - 9];
+    for (int k = 9; k <= 11; ++k) at.atom_param(k).value = w[k - 9];
     if (!codes(at, {9, 10, 11})) return false;
   }
   const int target = convert_internal(at, kind, deg);
@@ -345,12 +345,12 @@ bool modulated_atom(atom& at, pp::phase_state& ph) {
   for (int m = 1; m <= at.Nki; ++m) {
     const int first = 19 + 7 * (m - 1);
     float w[7]{};
-    if (!fields("fffffffii", w[0], w[1], w[2], w[3], w[4], w[5], w[6], at.Mag[static_cast<std::size_t>(m)],
-                at.Vek[static_cast<std::size_t>(m)]))
+    if (!fields("fffffffii", w[0], w[1], w[2], w[3], w[4], w[5], w[6], at.Mag(m),
+                at.Vek(m)))
       return false;
-    for (int j = 0; j < 7; ++j) at.atom_param[static_cast<std::size_t>(first + j)].value = w[j];
+    for (int j = 0; j < 7; ++j) at.atom_param(first + j).value = w[j];
     if (!codes(at, {first, first + 1, first + 2, first + 3, first + 4, first + 5, first + 6})) return false;
-    if (at.Mag[static_cast<std::size_t>(m)] != 0) mark_vector(ph, at.Vek[static_cast<std::size_t>(m)]);
+    if (at.Mag(m) != 0) mark_vector(ph, at.Vek(m));
   }
   return true;
 }

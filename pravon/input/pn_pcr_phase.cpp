@@ -52,7 +52,7 @@ bool read_commands(int iph) {
              fortio::edit("I3", pp::MAX_COMMAND_LINES)});
       return false;
     }
-    ph.command_lines[static_cast<std::size_t>(++ph.n_command_lines)] = fortio::fixlen(line, 132);
+    ph.command_lines(++ph.n_command_lines) = fortio::fixlen(line, 132);
     static const char* const layers[] = {"LAYER_A", "LAYER_B", "LAYER_C"};
     for (int k = 0; k < 3; ++k) {
       const std::size_t at = test.find(layers[k]);

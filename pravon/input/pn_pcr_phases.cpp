@@ -160,7 +160,7 @@ bool read_global_blocks() {
       if (rs.Var_Real_Imag != 0 && rs.phase[1].Isy == -2) {
         std::array<int, 12> c{};
         if (!fields("iiiiiiiiiiii", c)) return false;
-        for (int j = 0; j < 12; ++j) rs.var_real_imag_coef[static_cast<std::size_t>(j + 1)] = c[static_cast<std::size_t>(j)];
+        for (int j = 0; j < 12; ++j) rs.var_real_imag_coef(j + 1) = c[static_cast<std::size_t>(j)];
       }
       return true;
     case 4:
@@ -183,7 +183,7 @@ void read_linear_restraints() {
     return;
   }
   for (int k = 1; k <= rs.NLI; ++k) {
-    pp::linear_restraint& r = rs.lin_restraint[static_cast<std::size_t>(k)];
+    pp::linear_restraint& r = rs.lin_restraint(k);
     std::string name(8, ' ');
     bool ok = fields("8iff", name, r.n_coef, r.value, r.sigma) && r.n_coef >= 0 && r.n_coef <= pp::MAX_LIN_COEF;
     if (ok) {
@@ -193,8 +193,8 @@ void read_linear_restraints() {
       ok = fields("fifififififififififi", c[0], n[0], c[1], n[1], c[2], n[2], c[3], n[3], c[4], n[4], c[5], n[5],
                   c[6], n[6], c[7], n[7], c[8], n[8], c[9], n[9]);
       for (int j = 0; ok && j < r.n_coef; ++j) {
-        r.coef[static_cast<std::size_t>(j + 1)] = c[static_cast<std::size_t>(j)];
-        r.param[static_cast<std::size_t>(j + 1)] = n[static_cast<std::size_t>(j)];
+        r.coef(j + 1) = c[static_cast<std::size_t>(j)];
+        r.param(j + 1) = n[static_cast<std::size_t>(j)];
       }
     }
     if (!ok) {

@@ -21,9 +21,9 @@ namespace {
 
 namespace pp = pravon_params;
 namespace sl = pravon_params::prof_slot;
-using table = std::array<pp::coded_value, pp::MPAR + 1>;
+using table = fortio::one_based<pp::coded_value, pp::MPAR>;
 
-pp::coded_value& slot(table& t, int s) { return t[static_cast<std::size_t>(s)]; }
+pp::coded_value& slot(table& t, int s) { return t(s); }
 
 bool slots(table& t, std::initializer_list<int> s) {
   std::vector<pp::coded_value*> p;
@@ -67,7 +67,7 @@ bool read_shifts(int iph, table& t) {
       return false;
     }
     for (int i = 1; i <= -m; ++i) {
-      auto& n = ph.shift_cond[static_cast<std::size_t>(i)];
+      auto& n = ph.shift_cond(i);
       auto& s = slot(t, sl::Shf1 + i - 1);
       if (!fields("iiiiiff", n[0], n[1], n[2], n[3], n[4], s.value, s.code)) return false;
     }
@@ -95,7 +95,7 @@ bool read_size(int iph, table& t) {
   if (std::abs(m) == 1) return axis(ph.size_axis);
   if (m >= -9 && m <= -2) {
     for (int i = 1; i <= -m; ++i) {
-      auto& n = ph.size_cond[static_cast<std::size_t>(i)];
+      auto& n = ph.size_cond(i);
       auto& s = slot(t, sl::Size1 + i - 1);
       if (!fields("iiiiiiiiff", n[0], n[1], n[2], n[3], n[4], n[5], n[6], n[7], s.value, s.code)) return false;
     }
@@ -183,11 +183,11 @@ void store_cell(int iph, int ipat) {
   auto& ph = rs.phase[iph];
   auto& q = rs.phase_pattern[iph][ipat];
   auto& cx = pp::cellx;
-  for (int k = 1; k <= 6; ++k) cx.cell[static_cast<std::size_t>(k)] = q.prof_param[static_cast<std::size_t>(sl::Cell + k - 1)].value;
+  for (int k = 1; k <= 6; ++k) cx.cell[static_cast<std::size_t>(k)] = q.prof_param(sl::Cell + k - 1).value;
   pravon_codes::cell_const(iph, ipat, 0);
   for (int k = 1; k <= 6; ++k) {
-    q.prof_param[static_cast<std::size_t>(sl::Cell + k - 1)].value = cx.cell[static_cast<std::size_t>(k)];
-    q.cell_param[static_cast<std::size_t>(k)] = cx.cell[static_cast<std::size_t>(k)];
+    q.prof_param(sl::Cell + k - 1).value = cx.cell[static_cast<std::size_t>(k)];
+    q.cell_param(k) = cx.cell[static_cast<std::size_t>(k)];
   }
   // The Cartesian frame of the whole program, x along a: the one the cycles
   // rebuild the phase's cell record in.
@@ -202,7 +202,7 @@ void store_cell(int iph, int ipat) {
   ph.strain_axis_sq = metric_length(cell, ph.strain_axis);
   ph.shift_axis_sq = metric_length(cell, ph.shift_axis);
   for (int k = 1; k <= q.n_po_axes; ++k)
-    q.po_axis_sq[static_cast<std::size_t>(k)] = metric_length(cell, q.po_axis[static_cast<std::size_t>(k)]);
+    q.po_axis_sq(k) = metric_length(cell, q.po_axis(k));
 }
 
 // The records of phase iph in pattern ipat.
@@ -309,7 +309,7 @@ bool read_block(int iph, int ipat, bool first_pattern) {
       return false;
     }
     for (int k = 1; k <= q.n_po_axes; ++k) {
-      auto& d = q.po_axis[static_cast<std::size_t>(k)];
+      auto& d = q.po_axis(k);
       auto& md = slot(t, sl::po_mdr(k));
       auto& fr = slot(t, sl::po_fraction(k));
       if (!fields("fffffff", d[0], d[1], d[2], md.value, md.code, fr.value, fr.code)) return false;
@@ -370,7 +370,7 @@ void read_phprof(int iph) {
 
   // 20. Propagation vectors.
   for (int v = 1; v <= ph.Nvk; ++v) {
-    auto& k = ph.phase_kvectors[static_cast<std::size_t>(v)];
+    auto& k = ph.phase_kvectors(v);
     if (!fields("fff", k[1].value, k[2].value, k[3].value)) return;
     if (!fields("fff", k[1].code, k[2].code, k[3].code)) return;
   }
@@ -381,7 +381,7 @@ void read_phprof(int iph) {
   bool all_equivalent = true;
   const std::string lattice = fortio::fixlen(ph.phase_spacegroup.lattice_letter, 1);
   for (int v = 1; v <= ph.Nvk; ++v) {
-    const auto& k = ph.phase_kvectors[static_cast<std::size_t>(v)];
+    const auto& k = ph.phase_kvectors(v);
     if (!propagation_vectors::k_equiv_minus_k({k[1].value, k[2].value, k[3].value}, lattice)) all_equivalent = false;
   }
   if (!all_equivalent) {
@@ -390,7 +390,7 @@ void read_phprof(int iph) {
       if (line.find("Chiral") != std::string::npos) {
         ph.chiral_flag = 1;
         for (int p = 1; p <= rs.NPATT; ++p) {
-          auto& s = rs.phase_pattern[iph][p].prof_param[static_cast<std::size_t>(sl::Chiral)];
+          auto& s = rs.phase_pattern[iph][p].prof_param(sl::Chiral);
           if (!fields("ff", s.value, s.code)) return;
         }
       } else {

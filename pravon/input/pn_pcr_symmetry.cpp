@@ -27,9 +27,9 @@ struct op_block {
   cs::imat3 rot{};
   cs::rvec3 tr{};
   int num = 0;
-  std::array<pp::sym_matrix_type, pp::NMAGM + 1> mag{}, dep{};
+  fortio::one_based<pp::sym_matrix_type, pp::NMAGM> mag{}, dep{};
   // Basis functions of this operator: [representation 1..9][function 1..12].
-  std::array<std::array<std::array<std::complex<float>, 3>, pp::NBASIS + 1>, pp::NIREPS + 1> basis{};
+  fortio::one_based<fortio::one_based<std::array<std::complex<float>, 3>, pp::NBASIS>, pp::NIREPS> basis{};
 };
 
 // The next raw operator line (80 characters), passing over lines beginning
@@ -82,7 +82,7 @@ bool basis_line(pp::phase_state& ph, int iph, int n_bas, bool imaginary, op_bloc
   }
   for (int f = 1; f <= n_bas; ++f)
     for (int c = 0; c < 3; ++c) {
-      auto& z = b.basis[static_cast<std::size_t>(rep)][static_cast<std::size_t>(f)][static_cast<std::size_t>(c)];
+      auto& z = b.basis(rep)(f)[static_cast<std::size_t>(c)];
       const float x = v[static_cast<std::size_t>(3 * (f - 1) + c)];
       z = imaginary ? std::complex<float>(z.real(), x) : std::complex<float>(x, z.imag());
     }
@@ -141,7 +141,7 @@ void read_symmetry(int iph, std::string_view symbol, int nmag) {
       if (ph.N_Bas > 0) {
         std::array<int, pp::NBASIS> ind{};
         if (!fields("iiiiiiiiiiii", std::span<int>(ind.data(), static_cast<std::size_t>(ph.N_Bas)))) return;
-        for (int k = 1; k <= ph.N_Bas; ++k) ph.coef_im_flag[static_cast<std::size_t>(k)] = ind[static_cast<std::size_t>(k - 1)];
+        for (int k = 1; k <= ph.N_Bas; ++k) ph.coef_im_flag(k) = ind[static_cast<std::size_t>(k - 1)];
       }
     } else {
       if (!fields("iiii", ph.Nsym, ph.Cen, ph.Laue, ph.MagMat)) return;
@@ -220,9 +220,9 @@ void read_symmetry(int iph, std::string_view symbol, int nmag) {
         }
       } else {
         for (int m = 1; modulated && m <= ph.DepMat; ++m)
-          if (!matrix_text(ph, b.dep[static_cast<std::size_t>(m)])) return;
+          if (!matrix_text(ph, b.dep(m))) return;
         for (int m = 1; magnetic && m <= ph.MagMat; ++m)
-          if (!matrix_text(ph, b.mag[static_cast<std::size_t>(m)])) return;
+          if (!matrix_text(ph, b.mag(m))) return;
       }
     } else if (ph.Isy > 0) {
       auto& r = b.rot;
@@ -234,9 +234,9 @@ void read_symmetry(int iph, std::string_view symbol, int nmag) {
       cs::get_symsymbi(b.rot, b.tr, text);
       generator_text[static_cast<std::size_t>(k - 1)] = fortio::fixlen(text, 80);
       for (int m = 1; modulated && m <= ph.DepMat; ++m)
-        if (!matrix_line(b.dep[static_cast<std::size_t>(m)])) return;
+        if (!matrix_line(b.dep(m))) return;
       for (int m = 1; magnetic && m <= ph.MagMat; ++m)
-        if (!matrix_line(b.mag[static_cast<std::size_t>(m)])) return;
+        if (!matrix_line(b.mag(m))) return;
     } else {
       const cs::symop_type& op = ph.phase_spacegroup.operators[static_cast<std::size_t>(k - 1)];
       b.rot = op.rot;
@@ -254,12 +254,12 @@ void read_symmetry(int iph, std::string_view symbol, int nmag) {
       continue;
     }
     for (int m = 1; modulated && m <= ph.DepMat; ++m) {
-      auto& d = b.dep[static_cast<std::size_t>(m)];
+      auto& d = b.dep(m);
       d.num = rotation_number(d.m, 1, 36);
       cs::init_err_symm();
     }
     for (int m = 1; magnetic && !basis_form && m <= ph.MagMat; ++m) {
-      auto& g = b.mag[static_cast<std::size_t>(m)];
+      auto& g = b.mag(m);
       g.num = rotation_number(g.m, 1, 36);
       if (g.num == 0) {
         pravon_inout::mess_cons(fortio::fixlen(cs::err_symm_mess, 150));
@@ -282,13 +282,13 @@ void read_symmetry(int iph, std::string_view symbol, int nmag) {
   for (const op_block& b : kept) {
     if (ph.Isy == 0 && ph.Cen == 2 && b.num < 0) continue;
     ++n;
-    ph.phase_symop[static_cast<std::size_t>(n)] = {b.num, b.tr};
-    ph.mag_matrix[static_cast<std::size_t>(n)] = b.mag;
-    ph.dep_matrix[static_cast<std::size_t>(n)] = b.dep;
+    ph.phase_symop(n) = {b.num, b.tr};
+    ph.mag_matrix(n) = b.mag;
+    ph.dep_matrix(n) = b.dep;
     if (basis_form)
       for (int r = 1; r <= std::abs(ph.MagMat); ++r)
-        rs.basis_vectors[static_cast<std::size_t>(n)][static_cast<std::size_t>(rep_offset + r)] =
-            b.basis[static_cast<std::size_t>(r)];
+        rs.basis_vectors(n)(rep_offset + r) =
+            b.basis(r);
   }
   ph.Nsym = n;
   ph.symm_text_count = static_cast<int>(ph.symm_text.size());
@@ -305,14 +305,14 @@ void read_symmetry(int iph, std::string_view symbol, int nmag) {
         return;
     }
     for (int i = 1; i <= ph.Nsym; ++i) {
-      const int num = ph.phase_symop[static_cast<std::size_t>(i)].num;
+      const int num = ph.phase_symop(i).num;
       cs::imat3 r = cs::ref_rotations[static_cast<std::size_t>(std::abs(num) - 1)];
       if (num < 0)
         for (auto& row : r)
           for (int& x : row) x = -x;
       const int det = math_3d::determ_a_i(r);
-      auto& mm = ph.mag_matrix[static_cast<std::size_t>(i)][1];
-      mm.num = (det < 0 ? -1 : 1) * ph.time_reversal[static_cast<std::size_t>(i)] * num;
+      auto& mm = ph.mag_matrix(i)[1];
+      mm.num = (det < 0 ? -1 : 1) * ph.time_reversal(i) * num;
       mm.Ph = 0.0f;
     }
   }

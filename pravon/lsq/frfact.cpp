@@ -161,7 +161,7 @@ void write_undefined(const pp::agreement_family& f) {
 struct exclusions {
   std::vector<lsd::point_range> ranges;
   explicit exclusions(int p) {
-    const int nex = lsd::rs().pattern[static_cast<std::size_t>(p)].Nex;
+    const int nex = lsd::rs().pattern(p).Nex;
     for (int k = 1; k <= nex && k <= pp::IEXCL; ++k) ranges.push_back(lsd::excluded_points(p, k));
   }
   bool excluded(int i) const {
@@ -179,7 +179,7 @@ bool reached(int i, int p) {
 // The correction factor of the standard deviations for serially correlated
 // residuals, over the points with Bragg contributions from point 2 on.
 float correlated_residuals(int p, const exclusions& ex, double s_bragg) {
-  const int npts = lsd::rs().pattern[static_cast<std::size_t>(p)].NPTS;
+  const int npts = lsd::rs().pattern(p).NPTS;
   double d_prev = 0.0, v_prev = 1.0, run = 0.0, acc = 0.0;
   bool in_run = false;
   for (int i = 2; i <= npts; ++i) {
@@ -214,7 +214,7 @@ double z_previous = 0.0;
 }  // namespace
 
 void chisq1(int p, int cycle, int code) {
-  pp::pattern_state& pat = lsd::rs().pattern[static_cast<std::size_t>(p)];
+  pp::pattern_state& pat = lsd::rs().pattern(p);
   const exclusions ex(p);
   sums all, idle;
   bool first = true;
@@ -245,7 +245,7 @@ void chisq1(int p, int cycle, int code) {
 }
 
 void calc_rfac(int p) {
-  pp::pattern_state& pat = lsd::rs().pattern[static_cast<std::size_t>(p)];
+  pp::pattern_state& pat = lsd::rs().pattern(p);
   const int P = lsd::rs().n_refined;
   complete_family(pat.pattern_statistics.all, pat.points_in_range, P);
   complete_family(pat.pattern_statistics.bragg, pat.points_with_peaks, P);
@@ -258,7 +258,7 @@ namespace {
 // also go to the console are formatted into texts kept from call to call.
 void write_family(int p, bool conventional, int to_listing, int to_summary, int cycle, const std::string& label) {
   pp::refinement_state_type& rs = lsd::rs();
-  pp::pattern_state& pat = rs.pattern[static_cast<std::size_t>(p)];
+  pp::pattern_state& pat = rs.pattern(p);
   pp::agreement_family& f = conventional ? pat.pattern_statistics.all : pat.pattern_statistics.bragg;
   const int N = conventional ? pat.points_in_range : pat.points_with_peaks;
   const int P = rs.n_refined;
@@ -344,8 +344,8 @@ void write_family(int p, bool conventional, int to_listing, int to_summary, int 
 }  // namespace
 
 void write_r_factors(int p, int to_listing, int to_summary, int cycle,
-                     const std::array<std::string, pp::NPATT + 1>& method_labels, int label_length) {
-  const std::string label = fortio::fixlen(method_labels[static_cast<std::size_t>(p)], static_cast<std::size_t>(label_length));
+                     const fortio::one_based<std::string, pp::NPATT>& method_labels, int label_length) {
+  const std::string label = fortio::fixlen(method_labels(p), static_cast<std::size_t>(label_length));
   write_family(p, true, to_listing, to_summary, cycle, label);
   write_family(p, false, to_listing, to_summary, cycle, label);
 }

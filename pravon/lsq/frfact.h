@@ -23,6 +23,7 @@
 #include <array>
 #include <string>
 
+#include "fortio_arrays.h"
 #include "pravon_params.h"
 
 // The sums and R factors of pattern p; scor when cycle = NCY or code = 123.
@@ -35,7 +36,7 @@ void calc_rfac(int pattern);
 // to_summary. method_labels holds the 4-character label of each pattern
 // ("L.S.", "M.L."), label_length characters each.
 void write_r_factors(int pattern, int to_listing, int to_summary, int cycle,
-                     const std::array<std::string, pravon_params::NPATT + 1>& method_labels, int label_length);
+                     const fortio::one_based<std::string, pravon_params::NPATT>& method_labels, int label_length);
 
 // The Bragg and RF factors of every phase in every active pattern, to the
 // console and, when to_listing is nonzero, to the listing.

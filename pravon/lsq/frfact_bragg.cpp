@@ -21,8 +21,8 @@ namespace {
 
 constexpr float deg = 0.0174532868f;  // degrees to radians, as the profile calculation has it
 
-float slot(const pp::phase_pattern_state& q, int k) { return q.prof_param[static_cast<std::size_t>(k)].value; }
-float glb(const pp::pattern_state& pat, int k) { return pat.pattern_params[static_cast<std::size_t>(k)].value; }
+float slot(const pp::phase_pattern_state& q, int k) { return q.prof_param(k).value; }
+float glb(const pp::pattern_state& pat, int k) { return pat.pattern_params(k).value; }
 
 // A reflection's indices and propagation vector as one key.
 std::int64_t equivalence_key(const reflections_mod::reflection_code& c, int ihkl) {
@@ -57,13 +57,13 @@ struct phase_sums {
 // the rescaling of its FF; false when it lies in an excluded region.
 bool share_out(int r, int p, int ph, phase_sums& s, float& ratio) {
   pp::refinement_state_type& rs = lsd::rs();
-  const pp::pattern_state& pat = rs.pattern[static_cast<std::size_t>(p)];
-  const pp::phase_pattern_state& q = rs.phase_pattern[static_cast<std::size_t>(ph)][static_cast<std::size_t>(p)];
+  const pp::pattern_state& pat = rs.pattern(p);
+  const pp::phase_pattern_state& q = rs.phase_pattern(ph)(p);
   const int npr = q.Npr;
   const lsd::bragg_peak k = lsd::set_up_peak(r, p, ph);
   for (int e = 1; e <= pat.Nex && e <= pp::IEXCL; ++e) {
-    const float lo = pat.LowT[static_cast<std::size_t>(e)] - k.left * pat.excl_margin;
-    const float hi = pat.HighT[static_cast<std::size_t>(e)] + k.right * pat.excl_margin;
+    const float lo = pat.LowT(e) - k.left * pat.excl_margin;
+    const float hi = pat.HighT(e) + k.right * pat.excl_margin;
     if (k.x0 >= lo && k.x0 <= hi) return false;
   }
   int i1 = lsd::point_index(p, k.x0 - k.left), i2 = lsd::point_index(p, k.x0 + k.right);
@@ -113,15 +113,15 @@ bool share_out(int r, int p, int ph, phase_sums& s, float& ratio) {
 namespace least_squares_detail {
 
 bragg_peak set_up_peak(int r, int p, int ph) {
-  const pp::pattern_state& pat = lsd::rs().pattern[static_cast<std::size_t>(p)];
-  const pp::phase_pattern_state& q = lsd::rs().phase_pattern[static_cast<std::size_t>(ph)][static_cast<std::size_t>(p)];
+  const pp::pattern_state& pat = lsd::rs().pattern(p);
+  const pp::phase_pattern_state& q = lsd::rs().phase_pattern(ph)(p);
   const int npr = q.Npr;
   bragg_peak k;
   k.H = pp::refs(r, 1, p);
   const float pos = pp::refs(r, 2, p);
   prfx.phase = ph;
   prfx.fwhm = k.H;
-  float& eta = shape_value[static_cast<std::size_t>(ph)][static_cast<std::size_t>(p)];
+  float& eta = shape_value(ph)(p);
   switch (pat.Uni) {
     case 1: {  // time of flight
       const float d = pp::refs(r, 4, p);
@@ -168,7 +168,7 @@ bragg_peak set_up_peak(int r, int p, int ph) {
           break;
         case 11:
           eta = k.H * slot(q, 33) + pos * slot(q, 15) + slot(q, 17);
-          shape_right[static_cast<std::size_t>(ph)][static_cast<std::size_t>(p)] = pos * slot(q, 50) + slot(q, 49);
+          shape_right(ph)(p) = pos * slot(q, 50) + slot(q, 49);
           k.H_right = pp::HALFL(r, p);
           prfx.fwhm_right = k.H_right;
           k.right = pat.Wdt * k.H_right;
@@ -195,8 +195,8 @@ bragg_peak set_up_peak(int r, int p, int ph) {
 
 
 float peak_profile(int p, int ph, const bragg_peak& k, float x, bool asym) {
-  const pp::pattern_state& pat = rs().pattern[static_cast<std::size_t>(p)];
-  const pp::phase_pattern_state& q = rs().phase_pattern[static_cast<std::size_t>(ph)][static_cast<std::size_t>(p)];
+  const pp::pattern_state& pat = rs().pattern(p);
+  const pp::phase_pattern_state& q = rs().phase_pattern(ph)(p);
   const int npr = q.Npr;
   const float dx = x - k.x0;
   const float h = npr == 11 && dx > 0.0f ? k.H_right : k.H;
@@ -227,15 +227,15 @@ void bragg(int to_listing) {
     pravon_inout::mess_cons(text);
   };
   for (int p = 1; p <= rs.NPATT; ++p) {
-    const pp::pattern_state& pat = rs.pattern[static_cast<std::size_t>(p)];
+    const pp::pattern_state& pat = rs.pattern(p);
     if (pat.Pat_Use == 0) continue;
     if (to_listing != 0) fortio::write_record(lsd::listing_unit, "");
     line("(a,i3)", " => ---------> Pattern#", p);
     int n = 0;
-    for (int ph = 1; ph <= rs.Nph; ++ph) n += rs.phase_pattern[static_cast<std::size_t>(ph)][static_cast<std::size_t>(p)].n_refl;
+    for (int ph = 1; ph <= rs.Nph; ++ph) n += rs.phase_pattern(ph)(p).n_refl;
     for (int ph = 1; ph <= rs.Nph; ++ph) {
-      pp::phase_pattern_state& q = rs.phase_pattern[static_cast<std::size_t>(ph)][static_cast<std::size_t>(p)];
-      const pp::phase_state& phase = rs.phase[static_cast<std::size_t>(ph)];
+      pp::phase_pattern_state& q = rs.phase_pattern(ph)(p);
+      const pp::phase_state& phase = rs.phase(ph);
       if (std::abs(q.Irf) == 4 || rs.Cry == 4) {
         reflections_mod::integ_output(p, ph, 0);
         continue;

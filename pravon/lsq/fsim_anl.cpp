@@ -18,7 +18,7 @@
 #include "structure_factors_mod.h"
 #include "structure_factors_mod_detail.h"
 
-std::array<float, pravon_params::NSOL + 1> solution_cost{};
+fortio::one_based<float, pravon_params::NSOL> solution_cost{};
 std::function<float()> search_cost_override;
 
 namespace {
@@ -66,7 +66,7 @@ void reflection_vector(int pattern, int phase, int r, const std::array<std::arra
   const int ik = pp::IHKL(r, pattern);
   const int v = ik == 0 ? 1 : ik;
   const float wgt = ik == 0 ? 0.0f : 1.0f;
-  const auto& k = rs.phase[phase].phase_kvectors[static_cast<std::size_t>(std::clamp(v, 1, pp::N_EQ))];
+  const auto& k = rs.phase[phase].phase_kvectors(std::clamp(v, 1, pp::N_EQ));
   h = {hh + wgt * k[1].value, kk + wgt * k[2].value, ll + wgt * k[3].value};
   s2 = 0.25f * (h[0] * g[0][0] * h[0] + h[1] * g[1][1] * h[1] + h[2] * g[2][2] * h[2] + h[1] * g[1][2] * h[2] +
                 h[0] * g[0][2] * h[2] + h[0] * g[0][1] * h[1]);
@@ -135,7 +135,7 @@ void stfac_nd(int pattern, int highest, int r, int phase, int nops, int nat, int
     as.clear_sums(a);
     const float f = pp::Y(nat * (highest - r) + j, 1);
     const int s = at.ff_entry[pattern];
-    const float fpp = s > 0 && s <= pp::N_SPE ? rs.pattern[pattern].species[static_cast<std::size_t>(s)].Dfpp : 0.0f;
+    const float fpp = s > 0 && s <= pp::N_SPE ? rs.pattern[pattern].species(s).Dfpp : 0.0f;
     const float t0 = std::exp(-prm[4].value * s2);
     as.w0 = t0 * f;
     as.v0 = t0 * fpp;

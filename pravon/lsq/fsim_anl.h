@@ -26,12 +26,13 @@
 #include <functional>
 #include <vector>
 
+#include "fortio_arrays.h"
 #include "pravon_params.h"
 
 // The solution table: costs of the kept configurations, ascending (empty
 // entries 9.9999e24); their values are SOLUC(p, k).
 inline constexpr float empty_solution_cost = 9.9999e24f;
-extern std::array<float, pravon_params::NSOL + 1> solution_cost;
+extern fortio::one_based<float, pravon_params::NSOL> solution_cost;
 
 // ---------------------------------------------------------------- the cost
 // Tabulates into Y(c, 1) (and Y(c, 2) for magnetic species) the scattering

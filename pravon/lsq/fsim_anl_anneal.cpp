@@ -99,7 +99,7 @@ bool get_indexes(int pattern, int phase, int nat, int offset, int n_params, std:
     };
     for (int j = 1; j <= nat; ++j)
       for (int k = 1; k <= pp::NAT_P; ++k)
-        if (rs.atom[offset + j].atom_param[static_cast<std::size_t>(k)].number == p &&
+        if (rs.atom[offset + j].atom_param(k).number == p &&
             !record(atom_slot_list, 65 * (offset + j) + k))
           return false;
     if (count > 0) {
@@ -107,7 +107,7 @@ bool get_indexes(int pattern, int phase, int nat, int offset, int n_params, std:
       continue;
     }
     for (int k = 1; k <= pp::MPAR; ++k)
-      if (rs.phase_pattern[phase][pattern].prof_param[static_cast<std::size_t>(k)].number == p &&
+      if (rs.phase_pattern[phase][pattern].prof_param(k).number == p &&
           !record(phase_slot_list, k))
         return false;
     slot_count[static_cast<std::size_t>(i)] = -count;
@@ -118,10 +118,10 @@ bool get_indexes(int pattern, int phase, int nat, int offset, int n_params, std:
 void setconfg_sa_indx(int pattern, int phase, int i, int& list_position, int slot_count,
                       const std::vector<int>& atom_slot_list, const std::vector<int>& phase_slot_list, float delta) {
   auto atom_slot = [&](int code) -> pp::coded_value& {
-    return rs.atom[code / 65].atom_param[static_cast<std::size_t>(code % 65)];
+    return rs.atom[code / 65].atom_param(code % 65);
   };
   auto phase_slot = [&](int k) -> pp::coded_value& {
-    return rs.phase_pattern[phase][pattern].prof_param[static_cast<std::size_t>(k)];
+    return rs.phase_pattern[phase][pattern].prof_param(k);
   };
   const int n = std::abs(slot_count);
   if (n == 0) return;
@@ -197,7 +197,7 @@ void simulated_annealing(int pattern, int n_params) {
     }
     rs.current_cycle = 0;
     const int nsolu = std::clamp(rs.Nsolu, 1, pp::NSOL);
-    for (int k = 1; k <= nsolu; ++k) solution_cost[static_cast<std::size_t>(k)] = empty_solution_cost;
+    for (int k = 1; k <= nsolu; ++k) solution_cost(k) = empty_solution_cost;
     for (int i = 0; i < nre; ++i) {
       const int p = pp::ILI(i + 1);
       step[static_cast<std::size_t>(i)] = rs.NAlgor == 0 ? pp::VLIM2(p) - pp::VLIM1(p) : pp::DERIV(i + 1);
@@ -329,8 +329,8 @@ void simulated_annealing(int pattern, int n_params) {
           }
         if (switching) {
           for (int l = 1; l <= std::min(rs.Var_Real_Imag, 12); ++l) {
-            const int c = std::clamp(rs.var_real_imag_coef[static_cast<std::size_t>(l)], 1, pp::NBASIS);
-            int& sel = phase.coef_im_flag[static_cast<std::size_t>(c)];
+            const int c = std::clamp(rs.var_real_imag_coef(l), 1, pp::NBASIS);
+            int& sel = phase.coef_im_flag(c);
             const int old = sel;
             sel = draw() < 0.5f ? 0 : 1;
             const float c_new = evaluate();

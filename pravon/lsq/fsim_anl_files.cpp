@@ -45,7 +45,7 @@ atom_copy configured_atoms(int phase, int k) {
     }
   };
   for (auto& a : at)
-    for (int m = 1; m <= pp::NAT_P; ++m) visit(a.atom_param[static_cast<std::size_t>(m)]);
+    for (int m = 1; m <= pp::NAT_P; ++m) visit(a.atom_param(m));
   return at;
 }
 
@@ -53,7 +53,7 @@ std::array<float, 8> values(const pp::atom_state& a, std::initializer_list<int> 
   std::array<float, 8> v{};
   std::size_t i = 0;
   for (int s : slots) {
-    const auto& c = a.atom_param[static_cast<std::size_t>(s)];
+    const auto& c = a.atom_param(s);
     v[i++] = codes ? code_of(c) : c.value * deg;
   }
   return v;
@@ -82,8 +82,8 @@ void atom_block(int u, const pp::phase_state& ph, const atom_copy& at) {
         for (int g0 : {19, 26}) {
           std::array<float, 7> v{}, c{};
           for (int m = 0; m < 7; ++m) {
-            v[static_cast<std::size_t>(m)] = a.atom_param[static_cast<std::size_t>(g0 + m)].value;
-            c[static_cast<std::size_t>(m)] = code_of(a.atom_param[static_cast<std::size_t>(g0 + m)]);
+            v[static_cast<std::size_t>(m)] = a.atom_param(g0 + m).value;
+            c[static_cast<std::size_t>(m)] = code_of(a.atom_param(g0 + m));
           }
           fortio::write(u, "(2X,7F9.5,/,2X,7F9.2)", v, c);
         }
@@ -200,7 +200,7 @@ void phase_block(int u, int pattern, int iph, int k) {
   const int irf = std::abs(ph.Jbt) == 2 && pps.Irf != 2 ? 2 : pps.Irf;  // written only
   fortio::write(u, "(a)", std::string("!"));
   fortio::write(u, "(a,i3,a,f8.2)", std::string("!  Data for PHASE number: "), iph, std::string("  ==> Current R_Bragg: "),
-                solution_cost[static_cast<std::size_t>(k)]);
+                solution_cost(k));
   fortio::write(u, "(a)", fortio::trim(ph.phase_name));
   fortio::write(u, "(a)", std::string("!"));
   fortio::write(u, "(a)", std::string("!Nat Dis Mom Pr1 Pr2 Pr3 Jbt Irf Isy Str Furth     ATZ   Nvk Npr More"));
@@ -227,7 +227,7 @@ void phase_block(int u, int pattern, int iph, int k) {
       fortio::write(u, "(a)", std::string("!S11 S12 S13     T1        S21 S22 S23     T2    S31 S32 S33       T3"));
       if (ph.MagMat != 0) fortio::write(u, "(a)", std::string("!M11 M12 M13  M21 M22 M23  M31 M32 M33     Ph"));
       for (int s = 1; s <= ph.Nsym; ++s) {
-        const auto& op = ph.phase_symop[static_cast<std::size_t>(s)];
+        const auto& op = ph.phase_symop(s);
         crystallographic_symmetry::imat3 m{};
         const int n = std::abs(op.num);
         if (n >= 1 && n <= 36) {
@@ -241,7 +241,7 @@ void phase_block(int u, int pattern, int iph, int k) {
           l += fortio::write_str("(3I4,F12.6)", m[i], op.tr[static_cast<std::size_t>(i)]);
         fortio::write(u, "(a)", l);
         for (int j = 1; j <= std::min(ph.MagMat, pp::NMAGM); ++j) {
-          const auto& mm = ph.mag_matrix[static_cast<std::size_t>(s)][static_cast<std::size_t>(j)];
+          const auto& mm = ph.mag_matrix(s)(j);
           fortio::write(u, "(9I4,F12.6)", mm.m[0], mm.m[1], mm.m[2], mm.Ph);
         }
       }
@@ -266,7 +266,7 @@ void write_configs(int pattern) {
 // ------------------------------------------------------------- frames
 namespace {
 bool labels_pending = true;
-std::array<int, pp::NPHT + 1> mag_ops_written{};
+fortio::one_based<int, pp::NPHT> mag_ops_written{};
 }  // namespace
 
 void reset_frames() {
@@ -295,7 +295,7 @@ void write_snl_header(int phase, int unit) {
   fortio::write(unit, "(a)", "   Pravon Simulated Annealing for: " + fortio::trim(ph.phase_name));
   fortio::write(unit, "(a,i4)", std::string("NFRAMES "), std::min(rs.Nconfg * rs.NumTemps, 9999));
   std::array<float, 6> cell{};
-  for (int k = 0; k < 6; ++k) cell[static_cast<std::size_t>(k)] = rs.phase_pattern[phase][1].cell_param[static_cast<std::size_t>(k + 1)];
+  for (int k = 0; k < 6; ++k) cell[static_cast<std::size_t>(k)] = rs.phase_pattern[phase][1].cell_param(k + 1);
   fortio::write(unit, "(a,6f12.7)", std::string("CELL "), cell);
   fortio::write(unit, "(a,a1)", std::string("LATT "), fortio::fixlen(ph.phase_spacegroup.lattice_letter, 1));
   const int a = std::abs(ph.Jbt);
@@ -308,7 +308,7 @@ void write_snl_header(int phase, int unit) {
   const int n = ph.nvk_negative == 'Y' ? std::abs(ph.Nvk) / 2 : std::abs(ph.Nvk);
   fortio::write(unit, "(a,i3)", std::string("VECK "), n);
   for (int i = 1; i <= n; ++i) {
-    const auto& k = ph.phase_kvectors[static_cast<std::size_t>(i)];
+    const auto& k = ph.phase_kvectors(i);
     fortio::write(unit, "(a,i1,a,3f9.5)", std::string("Vk_"), i, std::string(" "),
                   std::array<float, 3>{k[1].value, k[2].value, k[3].value});
   }
@@ -345,7 +345,7 @@ struct frame_op {
   int op = 1;
   bool inverted = false;
 };
-std::array<std::vector<frame_op>, pp::NPHT + 1> frame_ops;
+fortio::one_based<std::vector<frame_op>, pp::NPHT> frame_ops;
 
 crystallographic_symmetry::imat3 table_rotation(int num) {
   crystallographic_symmetry::imat3 m{};
@@ -364,7 +364,7 @@ std::array<float, 3> kvector(const pp::phase_state& ph, int v) {
   int k = v;
   if (k < 0) k = ph.nvk_negative == 'Y' ? std::abs(ph.Nvk) / 2 - k : 1 - k;
   if (k == 0 || k > pp::N_EQ) k = 1;
-  const auto& c = ph.phase_kvectors[static_cast<std::size_t>(k)];
+  const auto& c = ph.phase_kvectors(k);
   return {c[1].value, c[2].value, c[3].value};
 }
 
@@ -383,8 +383,8 @@ float dot3(const std::array<float, 3>& a, const std::array<float, 3>& b) { retur
 void write_xdatcarmag(int phase, int offset, int unit) {
   const pp::phase_state& ph = rs.phase[phase];
   const int ajbt = std::abs(ph.Jbt);
-  std::vector<frame_op>& ops = frame_ops[static_cast<std::size_t>(phase)];
-  if (mag_ops_written[static_cast<std::size_t>(phase)] == 0) {
+  std::vector<frame_op>& ops = frame_ops(phase);
+  if (mag_ops_written(phase) == 0) {
     ops.clear();
     if (ajbt == 5) {
       frame_op id;
@@ -393,8 +393,8 @@ void write_xdatcarmag(int phase, int offset, int unit) {
     } else {
       for (int s = 1; s <= std::max(ph.Nsym, 1); ++s) {
         frame_op o;
-        o.rot = table_rotation(ph.phase_symop[static_cast<std::size_t>(s)].num);
-        o.tr = ph.phase_symop[static_cast<std::size_t>(s)].tr;
+        o.rot = table_rotation(ph.phase_symop(s).num);
+        o.tr = ph.phase_symop(s).tr;
         o.op = s;
         ops.push_back(o);
       }
@@ -413,7 +413,7 @@ void write_xdatcarmag(int phase, int offset, int unit) {
     fortio::write(unit, "(a,2i3)", std::string("MULT "), static_cast<int>(ops.size()), ph.phase_spacegroup.multiplicity);
     for (int s = 0; s < ph.phase_spacegroup.multiplicity; ++s)
       fortio::write(unit, "(a,a)", std::string("SYMM "), fortio::fixlen(ph.phase_spacegroup.operator_texts[static_cast<std::size_t>(s)], 40));
-    mag_ops_written[static_cast<std::size_t>(phase)] = 1;
+    mag_ops_written(phase) = 1;
   }
   fortio::write(unit, "(a,i3)", std::string("   "), static_cast<int>(ops.size()));
   const crystal_types::crystal_cell_type& cell = ph.phase_cell;
@@ -464,10 +464,10 @@ void write_xdatcarmag(int phase, int offset, int unit) {
         phs += p[8].value - dot3(kv, y);
       } else {
         const int set = std::clamp(at.Mag[0], 1, pp::NMAGM);
-        const pp::sym_matrix_type& mm = ph.mag_matrix[static_cast<std::size_t>(o.op)][static_cast<std::size_t>(set)];
-        int trev = ph.time_reversal[static_cast<std::size_t>(o.op)];
-        if (o.inverted && ph.time_reversal[static_cast<std::size_t>(ph.Nsym + 1)] != 0)
-          trev *= ph.time_reversal[static_cast<std::size_t>(ph.Nsym + 1)];
+        const pp::sym_matrix_type& mm = ph.mag_matrix(o.op)(set);
+        int trev = ph.time_reversal(o.op);
+        if (o.inverted && ph.time_reversal(ph.Nsym + 1) != 0)
+          trev *= ph.time_reversal(ph.Nsym + 1);
         if (trev == 0) trev = 1;
         for (int i = 0; i < 3; ++i) {
           r[static_cast<std::size_t>(i)] = trev * (mm.m[i][0] * mr[0] + mm.m[i][1] * mr[1] + mm.m[i][2] * mr[2]);

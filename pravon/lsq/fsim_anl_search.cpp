@@ -23,8 +23,8 @@ pp::refinement_state_type& rs = pp::refinement_state;
 
 void visit_slots(int pattern, int phase, int offset, int nat, const slot_visitor& f) {
   for (int j = 1; j <= nat; ++j)
-    for (int k = 1; k <= pp::NAT_P; ++k) f(rs.atom[offset + j].atom_param[static_cast<std::size_t>(k)]);
-  for (int k = 1; k <= pp::MPAR; ++k) f(rs.phase_pattern[phase][pattern].prof_param[static_cast<std::size_t>(k)]);
+    for (int k = 1; k <= pp::NAT_P; ++k) f(rs.atom[offset + j].atom_param(k));
+  for (int k = 1; k <= pp::MPAR; ++k) f(rs.phase_pattern[phase][pattern].prof_param(k));
 }
 
 void clear_marks() {
@@ -116,10 +116,10 @@ void saveconfg(int pattern, int k, int n, int phase, int offset, int nat, float 
   const int nsolu = std::clamp(rs.Nsolu, 1, pp::NSOL);
   if (k < 1 || k > nsolu) return;
   for (int e = nsolu; e > k; --e) {
-    solution_cost[static_cast<std::size_t>(e)] = solution_cost[static_cast<std::size_t>(e - 1)];
+    solution_cost(e) = solution_cost(e - 1);
     for (int p = 1; p <= rs.MaxPARAM; ++p) pp::SOLUC(p, e) = pp::SOLUC(p, e - 1);
   }
-  solution_cost[static_cast<std::size_t>(k)] = cost;
+  solution_cost(k) = cost;
   clear_marks();
   visit_slots(pattern, phase, offset, nat, [&](pp::coded_value& s) {
     const int p = s.number;
@@ -242,7 +242,7 @@ void solutions_report(int phase, const std::string& title, bool with_names) {
   const std::vector<int> params = limited_parameters();
   for (int k = 1; k <= std::clamp(rs.Nsolu, 0, pp::NSOL); ++k) {
     everywhere(fortio::write_str("(a,i2,a,f8.3,a)", std::string(" Sol#:"), k, std::string(" RF2="),
-                                 solution_cost[static_cast<std::size_t>(k)], std::string(" :: ")));
+                                 solution_cost(k), std::string(" :: ")));
     parameter_block(params, [&](int p) { return pp::SOLUC(p, k); }, with_names, everywhere);
   }
 }
@@ -277,7 +277,7 @@ void monte(int pattern) {
     }
     rs.current_cycle = 0;
     const int nsolu = std::clamp(rs.Nsolu, 1, pp::NSOL);
-    for (int k = 1; k <= nsolu; ++k) solution_cost[static_cast<std::size_t>(k)] = empty_solution_cost;
+    for (int k = 1; k <= nsolu; ++k) solution_cost(k) = empty_solution_cost;
     int insertions = 0;
     for (int n = 1; n <= rs.Nconfg; ++n) {
       ++rs.current_cycle;
@@ -285,7 +285,7 @@ void monte(int pattern) {
       float ratio = 1;
       const float R = monte_r(pattern, ph, offset, last, lo, obs, ratio);
       for (int k = 1; k <= nsolu; ++k) {
-        if (!(R < solution_cost[static_cast<std::size_t>(k)])) continue;
+        if (!(R < solution_cost(k))) continue;
         if (insertions % 4 == 0) {
           pravon_inout::mess_cons(" ");
           pravon_inout::mess_cons(heading);
@@ -310,7 +310,7 @@ void monte(int pattern) {
     pravon_inout::mess_cons(" ");
     if (rs.Nscalef != 0)
       for (int c = 1; c <= 6; ++c)
-        rs.phase_pattern[ph][pattern].prof_param[static_cast<std::size_t>(pp::prof_slot::scale_slot(c))].value *= ratio;
+        rs.phase_pattern[ph][pattern].prof_param(pp::prof_slot::scale_slot(c)).value *= ratio;
   }
   write_configs(pattern);
 }

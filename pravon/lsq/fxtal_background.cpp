@@ -20,7 +20,7 @@ constexpr double pi = 3.14159265358979323846;
 // The refined interpolated points: the nodes, with one node more at Thmax
 // when the last point lies before it (the background is flat to the end).
 void interpolated_points(int p) {
-  pp::pattern_state& pat = pp::refinement_state.pattern[static_cast<std::size_t>(p)];
+  pp::pattern_state& pat = pp::refinement_state.pattern(p);
   const int npts = pat.NPTS;
   int n = pat.Nba;
   if (n < 1 || npts < 1) return;
@@ -30,8 +30,8 @@ void interpolated_points(int p) {
   X.assign(static_cast<std::size_t>(n) + 2, 0.0f);
   V.assign(static_cast<std::size_t>(n) + 2, 0.0f);
   for (int k = 1; k <= n; ++k) {
-    X[static_cast<std::size_t>(k)] = pat.bkg_point_x[static_cast<std::size_t>(k)];
-    V[static_cast<std::size_t>(k)] = pat.pattern_params[static_cast<std::size_t>(12 + k)].value;
+    X[static_cast<std::size_t>(k)] = pat.bkg_point_x(k);
+    V[static_cast<std::size_t>(k)] = pat.pattern_params(12 + k).value;
   }
   int k1 = 1;
   if (pat.Thmin <= X[1]) {
@@ -44,7 +44,7 @@ void interpolated_points(int p) {
     ++n;
     X[static_cast<std::size_t>(n)] = pat.Thmax;
     V[static_cast<std::size_t>(n)] = V[static_cast<std::size_t>(n - 1)];
-    pat.bkg_point_x[static_cast<std::size_t>(n)] = pat.Thmax;
+    pat.bkg_point_x(n) = pat.Thmax;
   }
   int k = 2;
   for (int i = k1; i <= npts; ++i) {
@@ -63,7 +63,7 @@ void interpolated_points(int p) {
   }
 }
 
-float glb(const pp::pattern_state& pat, int k) { return pat.pattern_params[static_cast<std::size_t>(k)].value; }
+float glb(const pp::pattern_state& pat, int k) { return pat.pattern_params(k).value; }
 
 // The scattering vector of abscissa x.
 double scattering_q(const pp::pattern_state& pat, float x) {
@@ -88,7 +88,7 @@ double scattering_q(const pp::pattern_state& pat, float x) {
 }  // namespace
 
 int background_recomputed(int p) {
-  const pp::pattern_state& pat = pp::refinement_state.pattern[static_cast<std::size_t>(p)];
+  const pp::pattern_state& pat = pp::refinement_state.pattern(p);
   return pat.bkg_refined != 0 || pat.Nba == 0 ||
                  (pat.Nba_sign == -1 && (pat.Nba == 1 || pat.Nba == 3 || pat.Nba == 4))
              ? 1
@@ -96,7 +96,7 @@ int background_recomputed(int p) {
 }
 
 void cycle_background(int p) {
-  pp::pattern_state& pat = pp::refinement_state.pattern[static_cast<std::size_t>(p)];
+  pp::pattern_state& pat = pp::refinement_state.pattern(p);
   if (pat.bkg_computed_in_cycle == 0) return;
   const int npts = pat.NPTS;
   if (pat.bkg_refined != 0) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "fortio.h"
+#include "fortio_arrays.h"
 #include "pravon_inout.h"
 #include "pravon_params.h"
 
@@ -116,10 +117,10 @@ float peak_profile(int p, int ph, const bragg_peak& k, float x, bool asym);
 namespace least_squares_detail {
 
 struct profile_work_type {
-  std::array<float, pp::MPAR + 1> shift{}, sigma{};
-  std::array<std::array<float, 4>, pp::N_EQ + 1> vk_shift{}, vk_sigma{};  // [vector 1..48][component 1..3]
+  fortio::one_based<float, pp::MPAR> shift{}, sigma{};
+  fortio::one_based<std::array<float, 4>, pp::N_EQ> vk_shift{}, vk_sigma{};  // [vector 1..48][component 1..3]
   std::array<float, 6> cell{}, cell_sigma{};
-  std::array<float, pp::MAX_PO_AXES + 1> md_r{}, md_r_sigma{}, md_f{}, md_f_sigma{};
+  fortio::one_based<float, pp::MAX_PO_AXES> md_r{}, md_r_sigma{}, md_f{}, md_f_sigma{};
 };
 extern profile_work_type profile_work;
 

@@ -29,7 +29,7 @@ namespace {
   throw io::program_stop{1};  // stop_cond with a nonzero flag does not return
 }
 
-bool active(int p) { return lsd::rs().pattern[static_cast<std::size_t>(p)].Pat_Use != 0; }
+bool active(int p) { return lsd::rs().pattern(p).Pat_Use != 0; }
 
 void out(std::string_view l) { fortio::write_record(lsd::listing_unit, l); }
 
@@ -37,7 +37,7 @@ void out(std::string_view l) { fortio::write_record(lsd::listing_unit, l); }
 // Bragg contributions minus the refined parameters, never below 1 (one
 // listing warning per pattern when it had to be raised).
 float chi2_divisor(int p, int n_refined, std::vector<int>& warned) {
-  const int d = lsd::rs().pattern[static_cast<std::size_t>(p)].points_with_peaks - n_refined;
+  const int d = lsd::rs().pattern(p).points_with_peaks - n_refined;
   if (d >= 1) return static_cast<float>(d);
   if (warned[static_cast<std::size_t>(p)] == 0) {
     warned[static_cast<std::size_t>(p)] = 1;
@@ -57,7 +57,7 @@ float profile_chi2(int cycle, int code, int n_refined, std::vector<int>& warned)
   for (int p = 1; p <= rs.NPATT; ++p) {
     if (!active(p)) continue;
     chisq1(p, cycle, code);
-    pp::pattern_state& pat = rs.pattern[static_cast<std::size_t>(p)];
+    pp::pattern_state& pat = rs.pattern(p);
     const float t = pat.W_PAT * pat.pattern_statistics.all.sum_w_diff2;
     chi2 += t / chi2_divisor(p, n_refined, warned);
     rs.chi2_weighted_sum += t;
@@ -83,8 +83,8 @@ float cycle_chi2(int cycle, int n_refined, std::vector<int>& warned) {
     for (int p = 1; p <= rs.NPATT; ++p) {
       if (!active(p)) continue;
       for (int k = 1; k <= rs.Nph; ++k)
-        if (std::abs(rs.phase_pattern[static_cast<std::size_t>(k)][static_cast<std::size_t>(p)].Irf) == 4) {
-          sum += rs.phase[static_cast<std::size_t>(k)].int_chi2;
+        if (std::abs(rs.phase_pattern(k)(p).Irf) == 4) {
+          sum += rs.phase(k).int_chi2;
           ++count;
         }
     }
@@ -118,14 +118,14 @@ void structure_viewer_files() {
   const pp::refinement_state_type& rs = lsd::rs();
   const std::string job = fortio::trim(io::job_code);
   for (int k = 1; k <= rs.Nph; ++k) {
-    const pp::phase_state& ph = rs.phase[static_cast<std::size_t>(k)];
+    const pp::phase_state& ph = rs.phase(k);
     const int unit = 130 + k, offset = pp::atom_offset(k), j = std::abs(ph.Jbt);
     int link = 0;
     if (j == 1 || j == 5) {
       const std::string key = "magph" + std::to_string(k) + (k < 10 ? " " : "");
       link = -1;
       for (int i = 1; i < k && link == -1; ++i)
-        if (rs.phase[static_cast<std::size_t>(i)].phase_name.find(key) != std::string::npos) link = i;
+        if (rs.phase(i).phase_name.find(key) != std::string::npos) link = i;
     } else if (j == 10) {
       link = -10;
     }
@@ -161,9 +161,9 @@ int iter(int& /*status*/, int& n_refined) {
   std::vector<std::string> pattern_line(pp::NPATT + 1);
   for (int p = 1; p <= rs.NPATT; ++p) {
     if (!active(p)) continue;
-    pattern_line[static_cast<std::size_t>(p)] = " Pattern: " + fortio::trim(io::pattern_data_file[static_cast<std::size_t>(p)]) +
-                                                 fortio::trim(io::pattern_data_ext[static_cast<std::size_t>(p)]);
-    pp::pattern_state& pat = rs.pattern[static_cast<std::size_t>(p)];
+    pattern_line[static_cast<std::size_t>(p)] = " Pattern: " + fortio::trim(io::pattern_data_file(p)) +
+                                                 fortio::trim(io::pattern_data_ext(p));
+    pp::pattern_state& pat = rs.pattern(p);
     // The background flags of the cycle, read by the cycle background and the
     // pattern calculation: every point summed (with the background
     // derivatives), and the scaled background file refined.
@@ -178,7 +178,7 @@ int iter(int& /*status*/, int& n_refined) {
   int cycle = 1;
 
   for (; cycle <= rs.NCY; ++cycle) {
-    for (int k = 1; k <= pp::NPHT; ++k) rs.phase[static_cast<std::size_t>(k)].phase_cycle_flags = 0;
+    for (int k = 1; k <= pp::NPHT; ++k) rs.phase(k).phase_cycle_flags = 0;
     rs.current_cycle = cycle;
     io::mess_cons("   ");
     io::message_cons(" ===================>>> CYCLE:", cycle, 0.0f, 1);
@@ -195,11 +195,11 @@ int iter(int& /*status*/, int& n_refined) {
         for (int p = 1; p <= rs.NPATT; ++p) {
           if (!active(p)) continue;
           io::message_cons(" Ordering reflections contributing to each point for pattern:", p, 0.0f, 1);
-          assignk(p, rs.pattern[static_cast<std::size_t>(p)].NPTS);
+          assignk(p, rs.pattern(p).NPTS);
         }
       for (int p = 1; p <= rs.NPATT; ++p) {
         if (!active(p)) continue;
-        pp::pattern_state& pat = rs.pattern[static_cast<std::size_t>(p)];
+        pp::pattern_state& pat = rs.pattern(p);
         pat.points_in_range = pat.points_with_peaks = 0;
         if (pat.bkg_computed_in_cycle != 0) cycle_background(p);
       }
@@ -209,7 +209,7 @@ int iter(int& /*status*/, int& n_refined) {
         io::message_cons(" Calculation for pattern:", p, 0.0f, 1);
         int hg = 0, hl = 0;
         lorentz_follows_cell = true;
-        switch (rs.pattern[static_cast<std::size_t>(p)].Uni) {
+        switch (rs.pattern(p).Uni) {
           case 0: calc_patterns_2theta(p, hg, hl); break;
           case 1: calc_patterns_tof(p, hg, hl); break;
           case 2: calc_patterns_ed(p, hg, hl); break;

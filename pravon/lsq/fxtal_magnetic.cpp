@@ -90,7 +90,7 @@ void headings(const pp::phase_state& ph, bool full, bool final) {
       if (final) {
         std::string l(6, ' ');
         for (int i = 1; i <= std::min(ph.N_Bas, pp::NBASIS); ++i)
-          l += fortio::write_str("(a,i1,a,i1,a)", "  C", i, ":", ph.coef_im_flag[static_cast<std::size_t>(i)], "  ");
+          l += fortio::write_str("(a,i1,a,i1,a)", "  C", i, ":", ph.coef_im_flag(i), "  ");
         sum(l);
       }
       sum(" ");
@@ -139,8 +139,8 @@ struct atom_work {
   pp::atom_state* at = nullptr;
   std::string label;                 // 4 characters
   std::array<float, 16> shift{}, sigma{};  // slots 6..15
-  float value(int k) const { return at->atom_param[static_cast<std::size_t>(k)].value; }
-  float& value_ref(int k) { return at->atom_param[static_cast<std::size_t>(k)].value; }
+  float value(int k) const { return at->atom_param(k).value; }
+  float& value_ref(int k) { return at->atom_param(k).value; }
   // Value, shift and deviation of the slots, in the report list `into`.
   const std::vector<float>& triples(std::span<const int> slots, std::size_t into = 0) const {
     std::vector<float>& v = lsd::list(into);
@@ -256,7 +256,7 @@ bool perpendicular(atom_work& w, const pp::phase_state& ph, const std::array<flo
 int mag_write(int nat, int phn, int offset, int& n_at_limit, int negative_magnetic, int full_report, int final_report,
               recorded_flags& shift_recorded) {
   pp::refinement_state_type& rs = lsd::rs();
-  const pp::phase_state& ph = rs.phase[static_cast<std::size_t>(phn)];
+  const pp::phase_state& ph = rs.phase(phn);
   const bool full = full_report != 0, final = final_report != 0, rpa = final && rs.Rpa > 0;
   const description kind = description_of(ph);
   headings(ph, full, final);
@@ -267,7 +267,7 @@ int mag_write(int nat, int phn, int offset, int& n_at_limit, int negative_magnet
   std::array<float, 3> angles{cell.ang[0], cell.ang[1], cell.ang[2]};
   if (pat != 0)
     for (std::size_t k = 0; k < 3; ++k)
-      angles[k] = rs.phase_pattern[static_cast<std::size_t>(phn)][static_cast<std::size_t>(pat)].cell_param[4 + k];
+      angles[k] = rs.phase_pattern(phn)(pat).cell_param[4 + k];
   const double ca = math_gen::cosd_dp(angles[0]), cb = math_gen::cosd_dp(angles[1]), cg = math_gen::cosd_dp(angles[2]);
   const mat3 G = {{{1.0, cg, cb}, {cg, 1.0, ca}, {cb, ca, 1.0}}};
   // Each line straight to its file: a text, or a format and its values.
@@ -285,16 +285,16 @@ int mag_write(int nat, int phn, int offset, int& n_at_limit, int negative_magnet
   };
   for (int i = 1; i <= nat; ++i) {
     atom_work w;
-    w.at = &rs.atom[static_cast<std::size_t>(offset + i)];
+    w.at = &rs.atom(offset + i);
     if (w.at->N_t == 0 || w.at->N_t == 2) continue;
     w.label = fortio::fixlen(w.at->label, 4);
     // 1. Is the imaginary part shown?
     int k = w.at->Vek[0];
     if (k < 0) k = ph.nvk_negative == 'Y' ? ph.Nvk / 2 + std::abs(k) : std::abs(k) + 1;
-    const bool imaginary_shown = !(k > 0 && k <= pp::N_EQ && ph.k_equiv_minus_k[static_cast<std::size_t>(k)] == 1);
+    const bool imaginary_shown = !(k > 0 && k <= pp::N_EQ && ph.k_equiv_minus_k(k) == 1);
     // 2. The slots.
     for (int s = 6; s <= last; ++s) {
-      pp::coded_value& c = w.at->atom_param[static_cast<std::size_t>(s)];
+      pp::coded_value& c = w.at->atom_param(s);
       if (c.number == 0) continue;
       float shift = 0.0f, sigma = 0.0f;
       apply_shift(c, rs.R_at, shift, sigma, shift_recorded, n_at_limit);

@@ -64,7 +64,7 @@ struct report {
 
 // Shift and standard deviation of the slots of the quantity being treated
 // (an atom or a pattern), read by the report.
-std::array<float, pp::NGL + 1> slot_shift{}, slot_sigma{};
+fortio::one_based<float, pp::NGL> slot_shift{}, slot_sigma{};
 
 // Texts for A edit descriptors as fixed-length fields (blank-padded on the
 // right, so that a shorter text is left-adjusted as in the stored records),
@@ -85,14 +85,14 @@ using lsd::list;
 using lsd::trunc_field;
 
 pp::coded_value& atom_slot(int a, int k) {
-  return lsd::rs().atom[static_cast<std::size_t>(a)].atom_param[static_cast<std::size_t>(k)];
+  return lsd::rs().atom(a).atom_param(k);
 }
 
 void apply_atom_slots(int a, int first, int last, float relaxation, recorded_flags& rec, int& n_at_limit,
                       bool capped) {
   for (int k = first; k <= last; ++k)
-    apply_shift(atom_slot(a, k), relaxation, slot_shift[static_cast<std::size_t>(k)],
-                slot_sigma[static_cast<std::size_t>(k)], rec, n_at_limit, capped);
+    apply_shift(atom_slot(a, k), relaxation, slot_shift(k),
+                slot_sigma(k), rec, n_at_limit, capped);
 }
 
 std::array<float, 3> triple(int a, int k, double f = 1.0) {
@@ -112,11 +112,11 @@ const std::vector<float>& triples(int a, int first, int last) {
 // Values of slots first..last, then their deviations, after what v holds.
 std::vector<float>& add_values_then_sigmas(std::vector<float>& v, int a, int first, int last) {
   for (int k = first; k <= last; ++k) v.push_back(atom_slot(a, k).value);
-  for (int k = first; k <= last; ++k) v.push_back(slot_sigma[static_cast<std::size_t>(k)]);
+  for (int k = first; k <= last; ++k) v.push_back(slot_sigma(k));
   return v;
 }
 
-bool pattern_active(int p) { return lsd::rs().pattern[static_cast<std::size_t>(p)].Pat_Use != 0; }
+bool pattern_active(int p) { return lsd::rs().pattern(p).Pat_Use != 0; }
 bool any_pattern_active() {
   for (int p = 1; p <= lsd::rs().NPATT; ++p)
     if (pattern_active(p)) return true;
@@ -140,7 +140,7 @@ phase_kind classify(const pp::phase_state& ph) {
 // ----------------------------------------------------------- phase headings
 void phase_headings(const report& r, int iph, const phase_kind& kind) {
   const pp::refinement_state_type& rs = lsd::rs();
-  const pp::phase_state& ph = rs.phase[static_cast<std::size_t>(iph)];
+  const pp::phase_state& ph = rs.phase(iph);
   r.out(rule_87);
   r.out("(a,i2,a,a70)", " => Phase ", iph, " Name: ", fx(name_text, ph.phase_name, 164));
   r.out(rule_87);
@@ -166,9 +166,9 @@ void phase_headings(const report& r, int iph, const phase_kind& kind) {
   r.sum(rule_78);
   r.sum("");
   for (int p = 1; p <= rs.NPATT; ++p) {
-    const pp::phase_pattern_state& q = rs.phase_pattern[static_cast<std::size_t>(iph)][static_cast<std::size_t>(p)];
+    const pp::phase_pattern_state& q = rs.phase_pattern(iph)(p);
     if (!pattern_active(p) || q.contrib == 0) continue;
-    const pp::pattern_state& pat = rs.pattern[static_cast<std::size_t>(p)];
+    const pp::pattern_state& pat = rs.pattern(p);
     const char* two = std::fabs(pat.lambda1 - pat.Lambda2) > 0.000001f ? "/2" : "  ";
     // Integrated-data phases count the reflections of their intensity list,
     // which the phase-pattern reflection count holds until that reader lands.
@@ -198,13 +198,13 @@ void phase_headings(const report& r, int iph, const phase_kind& kind) {
 // ------------------------------------------------------------- atom lines
 void atom_lines(const report& r, const pp::phase_state& ph, const phase_kind& kind, int a,
                 const std::array<float, 6>& f) {
-  const pp::atom_state& at = lsd::rs().atom[static_cast<std::size_t>(a)];
+  const pp::atom_state& at = lsd::rs().atom(a);
   // The fields of every atom in fixed arrays: no heap allocation per atom.
   if (kind.structure) {
     std::array<float, 5> v{}, s{};
     for (int k = 1; k <= 5; ++k) {
       v[static_cast<std::size_t>(k - 1)] = atom_slot(a, k).value;
-      s[static_cast<std::size_t>(k - 1)] = slot_sigma[static_cast<std::size_t>(k)];
+      s[static_cast<std::size_t>(k - 1)] = slot_sigma(k);
     }
     r.rec("(a,a4,5f10.5,2i3,i5)", "ATOM ", lab(at.label), v, at.In, at.Fin, at.Spc);
     r.rec("(a,5f10.5)", "SIGM     ", s);
@@ -238,17 +238,17 @@ void atom_lines(const report& r, const pp::phase_state& ph, const phase_kind& ki
   for (int k = 1; k <= 3; ++k) {
     const double fk = f[static_cast<std::size_t>(k)];
     value_and_sigma(s, "(f8.5)", static_cast<float>(atom_slot(a, k).value * fk), "(i4)", 1e5f,
-                    slot_sigma[static_cast<std::size_t>(k)] * static_cast<float>(fk));
+                    slot_sigma(k) * static_cast<float>(fk));
   }
   for (int k = 4; k <= 5; ++k)
-    value_and_sigma(s, "(f6.3)", atom_slot(a, k).value, "(i3)", 1000.0f, slot_sigma[static_cast<std::size_t>(k)]);
+    value_and_sigma(s, "(f6.3)", atom_slot(a, k).value, "(i3)", 1000.0f, slot_sigma(k));
   const crystallographic_symmetry::rvec3 x{atom_slot(a, 1).value, atom_slot(a, 2).value, atom_slot(a, 3).value};
   s += fortio::write_str("(i4)", crystallographic_symmetry::get_multip_pos(x, ph.phase_spacegroup));
   r.sum(s);
   if (kind.rigid) {
     t.assign("      ");
     for (int k = 7; k <= 8; ++k) {
-      const double v = atom_slot(a, k).value, sg = slot_sigma[static_cast<std::size_t>(k)];
+      const double v = atom_slot(a, k).value, sg = slot_sigma(k);
       if (degrees)
         value_and_sigma(t, "(f8.3)", static_cast<float>(v * rad_to_deg), "(i4)", 1000.0f,
                         static_cast<float>(sg * rad_to_deg));
@@ -274,7 +274,7 @@ void displacement_waves(const report& r, const pp::phase_state& ph, int offset, 
   r.sum("  Name   Dx    sDx    Dy    sDy    Dz    sDz    sD     DPhas   sDPhas");
   r.sum("");
   for (int a = offset + 1; a <= offset + ph.Nat; ++a) {
-    const pp::atom_state& at = rs.atom[static_cast<std::size_t>(a)];
+    const pp::atom_state& at = rs.atom(a);
     for (int w = 1; w <= at.Nki; ++w) {
       const int k0 = 7 * w + 12;
       if (k0 + 6 > pp::NAT_P) break;
@@ -287,7 +287,7 @@ void displacement_waves(const report& r, const pp::phase_state& ph, int offset, 
         std::string s;
         for (int k = first; k <= last; ++k)
           s += fortio::write_str("(f8.5)", atom_slot(a, k).value) + "(" +
-               trunc_field("(i4)", 1e5f, slot_sigma[static_cast<std::size_t>(k)]) + ") ";
+               trunc_field("(i4)", 1e5f, slot_sigma(k)) + ") ";
         return s;
       };
       r.sum(" " + label + "  " + pairs(k0, k0 + 2));
@@ -327,7 +327,7 @@ void anisotropic_block(const report& r, int iph, const pp::phase_state& ph, cons
     r.sum("");
   }
   for (int a = offset + 1; a <= offset + ph.Nat; ++a) {
-    const pp::atom_state& at = rs.atom[static_cast<std::size_t>(a)];
+    const pp::atom_state& at = rs.atom(a);
     if (kind.rigid) {
       apply_atom_slots(a, 9, 15, rs.R_an, rec, n_at_limit, false);
       const bool degrees = at.Vek[0] >= 1;
@@ -345,9 +345,9 @@ void anisotropic_block(const report& r, int iph, const pp::phase_state& ph, cons
         const double u = unit[static_cast<std::size_t>(k - 9)];
         append(t, triple(a, k, u));
         pairs.push_back(static_cast<float>(atom_slot(a, k).value * u));
-        pairs.push_back(static_cast<float>(slot_sigma[static_cast<std::size_t>(k)] * u));
+        pairs.push_back(static_cast<float>(slot_sigma(k) * u));
         vals.push_back(static_cast<float>(atom_slot(a, k).value * u));
-        sigs.push_back(static_cast<float>(slot_sigma[static_cast<std::size_t>(k)] * u));
+        sigs.push_back(static_cast<float>(slot_sigma(k) * u));
       }
       if (degrees) {
         r.out("(1x,a4,3f10.6,6f10.3/5x,9f10.6/5x,3f10.3)", lab(at.label), t);
@@ -364,7 +364,7 @@ void anisotropic_block(const report& r, int iph, const pp::phase_state& ph, cons
     std::array<float, 12> b{};
     for (int k = 0; k < 6; ++k) {
       b[static_cast<std::size_t>(k)] = atom_slot(a, 13 + k).value * 10000.0f;
-      b[static_cast<std::size_t>(k + 6)] = slot_sigma[static_cast<std::size_t>(13 + k)] * 10000.0f;
+      b[static_cast<std::size_t>(k + 6)] = slot_sigma(13 + k) * 10000.0f;
     }
     r.sum("(1x,a4,1x,6f8.1/6x,6f8.1)", lab(at.label), b);
     if (r.final) {
@@ -399,7 +399,7 @@ void form_factor_block(const report& r, const pp::phase_state& ph, int offset, r
                         "        sbet11    sbet22    sbet33    sbet12    sbet13    sbet23"})
     r.sum(t);
   for (int a = offset + 1; a <= offset + ph.Nat; ++a) {
-    const pp::atom_state& at = rs.atom[static_cast<std::size_t>(a)];
+    const pp::atom_state& at = rs.atom(a);
     if (at.N_t <= 3) continue;
     apply_atom_slots(a, 13, 50, rs.R_an, rec, n_at_limit, false);
     r.out("(1x,a4,6f12.6/(5x,6f12.6))", lab(at.label), triples(a, 13, 32));
@@ -478,12 +478,12 @@ struct global_writer {
   int p;
   pp::pattern_state& pat;
 
-  pp::coded_value& slot(int k) const { return pat.pattern_params[static_cast<std::size_t>(k)]; }
+  pp::coded_value& slot(int k) const { return pat.pattern_params(k); }
   float value(int k) const { return slot(k).value; }
-  float sigma(int k) const { return slot_sigma[static_cast<std::size_t>(k)]; }
+  float sigma(int k) const { return slot_sigma(k); }
   // Value, shift and deviation of slots first..last (after what v holds).
   std::vector<float>& add_triples(std::vector<float>& v, int first, int last) const {
-    for (int k = first; k <= last; ++k) v.insert(v.end(), {value(k), slot_shift[static_cast<std::size_t>(k)], sigma(k)});
+    for (int k = first; k <= last; ++k) v.insert(v.end(), {value(k), slot_shift(k), sigma(k)});
     return v;
   }
   // Value and deviation.
@@ -519,7 +519,7 @@ struct global_writer {
 // Takes back this cycle's shift of a microabsorption slot and halves its
 // multiplier.
 void take_back(pp::coded_value& c, int k) {
-  c.value -= slot_shift[static_cast<std::size_t>(k)];
+  c.value -= slot_shift(k);
   lsd::halve_multiplier(c);
 }
 
@@ -533,7 +533,7 @@ void microabsorption_rules(pp::pattern_state& pat) {
     fortio::write_record(lsd::listing_unit, "       Program is fixing P0 to previous value (s.d. unreliable)");
   }
   for (int k = pp::glb_slot::P0; k <= pp::glb_slot::Tau; ++k) {
-    pp::coded_value& c = pat.pattern_params[static_cast<std::size_t>(k)];
+    pp::coded_value& c = pat.pattern_params(k);
     if (c.value >= 0.0f) continue;
     take_back(c, k);
     pravon_inout::mess_cons(" Warning! Some microabsorption parameter < 0");
@@ -553,7 +553,7 @@ void linear_restraints(const report& r) {
   r.out(" ==> GENERAL LINEAR RESTRAINTS:   Val-obs  Val-calc   diff/sigm");
   r.out("");
   for (int i = 1; i <= rs.NLI && i <= pp::N_LINC; ++i) {
-    const pp::linear_restraint& lr = rs.lin_restraint[static_cast<std::size_t>(i)];
+    const pp::linear_restraint& lr = rs.lin_restraint(i);
     const float q = lr.sigma != 0.0f ? (lr.value - lr.current) / lr.sigma : 0.0f;
     r.out("(a,a8,a,f10.5,f10.5,f12.5)", "    Indentifier: ", fortio::fixlen(lr.name, 8), "      ", lr.value, lr.current, q);
     // The whole equation, however many terms: no fixed-length buffer (a text
@@ -563,9 +563,9 @@ void linear_restraints(const report& r) {
     eq += fortio::write_str("(i2)", i);
     eq += " -> ";
     for (int j = 1; j <= lr.n_coef && j <= pp::MAX_LIN_COEF; ++j) {
-      const int n = lr.param[static_cast<std::size_t>(j)];
+      const int n = lr.param(j);
       const float before = n >= 1 && n <= rs.MaxPARAM ? pp::VALX[static_cast<std::size_t>(n)] - pp::DVX(n) : 0.0f;
-      eq += fortio::write_str("(f10.5)", lr.coef[static_cast<std::size_t>(j)]);
+      eq += fortio::write_str("(f10.5)", lr.coef(j));
       eq += '*';
       eq += fortio::write_str("(f10.5)", before);
       eq += '+';
@@ -588,14 +588,14 @@ void linear_restraints(const report& r) {
 }
 
 void global_block(const report& r, int p, int cycle, recorded_flags& rec, int& n_at_limit,
-                  const std::array<std::string, pp::NPATT + 1>& method_tag) {
+                  const fortio::one_based<std::string, pp::NPATT>& method_tag) {
   pp::refinement_state_type& rs = lsd::rs();
-  pp::pattern_state& pat = rs.pattern[static_cast<std::size_t>(p)];
+  pp::pattern_state& pat = rs.pattern(p);
   const global_writer g{r, p, pat};
   slot_shift.fill(0.0f);
   slot_sigma.fill(0.0f);
   for (int k = 1; k <= pp::NGL; ++k)
-    apply_shift(g.slot(k), rs.R_gl, slot_shift[static_cast<std::size_t>(k)], slot_sigma[static_cast<std::size_t>(k)],
+    apply_shift(g.slot(k), rs.R_gl, slot_shift(k), slot_sigma(k),
                 rec, n_at_limit, false);
   // The wavelength: a doublet keeps the ratio of its two lines.
   const bool lambda_refined = g.slot(pp::glb_slot::Lambda).number != 0;
@@ -680,7 +680,7 @@ void global_block(const report& r, int p, int cycle, recorded_flags& rec, int& n
       pp::coded_value& c = g.slot(k);
       if (c.number != 0 && std::fabs(c.value) > bound) {
         c.value = 0.0f;
-        slot_sigma[static_cast<std::size_t>(k)] = 0.9999f;
+        slot_sigma(k) = 0.9999f;
       }
     }
     r.out("");
@@ -739,7 +739,7 @@ void global_block(const report& r, int p, int cycle, recorded_flags& rec, int& n
 
 int outptr(int& cycle, int& status) {
   pp::refinement_state_type& rs = lsd::rs();
-  std::array<std::string, pp::NPATT + 1> method_tag;
+  fortio::one_based<std::string, pp::NPATT> method_tag;
   method_tag.fill("L.S.");
   // One flag per parameter number, cleared at entry (kept between calls so
   // that a cycle allocates nothing for it).
@@ -749,7 +749,7 @@ int outptr(int& cycle, int& status) {
   if (rs.Nre != 0)
     for (int n = 1; n <= rs.n_refined; ++n) pp::IANA(n) = 0;
   for (int p = 1; p <= rs.NPATT; ++p)
-    if (pattern_active(p) && rs.pattern[static_cast<std::size_t>(p)].Iwg == 1) method_tag[static_cast<std::size_t>(p)] = "M.L.";
+    if (pattern_active(p) && rs.pattern(p).Iwg == 1) method_tag(p) = "M.L.";
 
   report r;
   r.final = status == 123 || cycle == rs.NCY;
@@ -776,7 +776,7 @@ int outptr(int& cycle, int& status) {
 
   bool profile_matching_phase = false;
   for (int iph = 1; iph <= rs.Nph; ++iph) {
-    pp::phase_state& ph = rs.phase[static_cast<std::size_t>(iph)];
+    pp::phase_state& ph = rs.phase(iph);
     if (ph.phase_inactive != 0) continue;
     std::array<float, 6> f{1, 1, 1, 1, 1, 1};
     if (ph.layer_axis >= 1 && ph.layer_axis <= 3) {
@@ -788,7 +788,7 @@ int outptr(int& cycle, int& status) {
     const int offset = pp::atom_offset(iph);
     bool has_nt3 = false;
     if (kind.magnetic)
-      for (int a = offset + 1; a <= offset + ph.Nat; ++a) has_nt3 = has_nt3 || rs.atom[static_cast<std::size_t>(a)].N_t == 3;
+      for (int a = offset + 1; a <= offset + ph.Nat; ++a) has_nt3 = has_nt3 || rs.atom(a).N_t == 3;
     phase_headings(r, iph, kind);
     const int nslots = !kind.magnetic && any_pattern_active() ? 8 : 5;
     for (int a = offset + 1; a <= offset + ph.Nat; ++a) {
@@ -807,7 +807,7 @@ int outptr(int& cycle, int& status) {
       mag_write(ph.Nat, iph, offset, n_at_limit, kind.negative_magnetic ? 1 : 0, r.full ? 1 : 0, r.final ? 1 : 0,
                 shift_recorded);
     for (int p = 1; p <= rs.NPATT; ++p) {
-      const pp::phase_pattern_state& q = rs.phase_pattern[static_cast<std::size_t>(iph)][static_cast<std::size_t>(p)];
+      const pp::phase_pattern_state& q = rs.phase_pattern(iph)(p);
       if (!pattern_active(p) || q.contrib == 0) continue;
       const char* heading =
           q.Irf == 4 ? " ==> SCALE, EXTINCTION, CELL PARAMETERS FOR PATTERN#" : " ==> PROFILE PARAMETERS FOR PATTERN#";
@@ -829,7 +829,7 @@ int outptr(int& cycle, int& status) {
   // last phase treated is one.
   if (rs.Opt == 0 || profile_matching_phase) bragg(r.full ? 1 : 0);
   for (int p = 1; p <= rs.NPATT; ++p) {
-    const pp::pattern_state& pat = rs.pattern[static_cast<std::size_t>(p)];
+    const pp::pattern_state& pat = rs.pattern(p);
     if (pattern_active(p) && pat.Nba == 2 && pat.Nba_sign == -1 && rs.Cry == 0)
       bac_filter(p, 4 * (pat.NPTS + static_cast<int>(std::lround(pat.fourier_window))));
   }
@@ -837,7 +837,7 @@ int outptr(int& cycle, int& status) {
 }
 
 int rms_b(int& phase, const std::array<float, 12>& b) {
-  const pp::phase_state& ph = lsd::rs().phase[static_cast<std::size_t>(phase)];
+  const pp::phase_state& ph = lsd::rs().phase(phase);
   const crystal_types::crystal_cell_type& cell = ph.phase_cell;
   // beta/2pi^2 is U* (A^2 in reciprocal units); U = A U* A^T once.
   const std::array<std::array<double, 3>, 3> beta{{{b[0], b[3], b[4]}, {b[3], b[1], b[5]}, {b[4], b[5], b[2]}}};

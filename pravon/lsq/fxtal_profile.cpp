@@ -28,14 +28,14 @@ const char* const halved = ": Multiplier divided by 2";
 // written to the console and the listing.
 void fix_slot(pp::coded_value& c, float value, float sigma_shown, int slot, const std::string& message) {
   c.value = value;
-  profile_work.sigma[static_cast<std::size_t>(slot)] = sigma_shown;
+  profile_work.sigma(slot) = sigma_shown;
   lsd::halve_multiplier(c);
   lsd::warn_both(message);
 }
 
 // The per-slot bounds of step 1 (no limits in force for the slot).
 void slot_bounds(int i, pp::coded_value& c, const pp::pattern_state& pat, const pp::phase_pattern_state& q) {
-  const float shift = profile_work.shift[static_cast<std::size_t>(i)];
+  const float shift = profile_work.shift(i);
   if (q.Npr == 4 || q.Npr == 7) {
     if (i == 15 && c.value < 0.0f)
       fix_slot(c, 0.0001f, 1.0f, i, std::string(" WARNING, parameter X < 0, fixed to 0.0001") + halved);
@@ -63,8 +63,8 @@ void bound(pp::coded_value& c, float value) {
 
 void phase_bounds(int p, int ph) {
   pp::refinement_state_type& rs = lsd::rs();
-  const pp::pattern_state& pat = rs.pattern[static_cast<std::size_t>(p)];
-  pp::phase_pattern_state& q = rs.phase_pattern[static_cast<std::size_t>(ph)][static_cast<std::size_t>(p)];
+  const pp::pattern_state& pat = rs.pattern(p);
+  pp::phase_pattern_state& q = rs.phase_pattern(ph)(p);
   auto& s = q.prof_param;
   const char* fixing_scale = " Program is fixing SCALE to 1.E-10 and dividing by 2 the multiplier of shifts";
   const char* scale_listing = " WARNING, Scale factor <0, fixed to 1.E-10: Multiplier divided by 2";
@@ -124,8 +124,8 @@ bool move(pp::coded_value& c, float shift, int& n_at_limit) {
 
 void cell_step(int p, int ph) {
   pp::refinement_state_type& rs = lsd::rs();
-  pp::phase_state& phase = rs.phase[static_cast<std::size_t>(ph)];
-  pp::phase_pattern_state& q = rs.phase_pattern[static_cast<std::size_t>(ph)][static_cast<std::size_t>(p)];
+  pp::phase_state& phase = rs.phase(ph);
+  pp::phase_pattern_state& q = rs.phase_pattern(ph)(p);
   matrix6 cov{};
   real6 cell{};
   direct(p, cov, cell, ph);
@@ -165,17 +165,17 @@ void cell_step(int p, int ph) {
 }
 
 void march_dollase_step(int p, int ph) {
-  pp::phase_pattern_state& q = lsd::rs().phase_pattern[static_cast<std::size_t>(ph)][static_cast<std::size_t>(p)];
+  pp::phase_pattern_state& q = lsd::rs().phase_pattern(ph)(p);
   const int n = std::min(q.n_po_axes, pp::MAX_PO_AXES);
   if (n < 1) return;  // no direction: nothing to close
   for (int k = 1; k <= n; ++k) {
     const auto r = static_cast<std::size_t>(pp::prof_slot::po_mdr(k)), f = static_cast<std::size_t>(pp::prof_slot::po_fraction(k));
     pp::coded_value& cr = q.prof_param[r];
     pp::coded_value& cf = q.prof_param[f];
-    profile_work.md_r[static_cast<std::size_t>(k)] = cr.value;
-    profile_work.md_r_sigma[static_cast<std::size_t>(k)] = profile_work.sigma[r];
-    profile_work.md_f[static_cast<std::size_t>(k)] = cf.value;
-    profile_work.md_f_sigma[static_cast<std::size_t>(k)] = profile_work.sigma[f];
+    profile_work.md_r(k) = cr.value;
+    profile_work.md_r_sigma(k) = profile_work.sigma[r];
+    profile_work.md_f(k) = cf.value;
+    profile_work.md_f_sigma(k) = profile_work.sigma[f];
     if (cr.value < 0.0f || cr.value > 3.0f) {
       cr.value -= profile_work.shift[r];
       lsd::halve_multiplier(cr);
@@ -189,13 +189,13 @@ void march_dollase_step(int p, int ph) {
     }
   }
   float sum = 0.0f;
-  for (int k = 1; k < n; ++k) sum += profile_work.md_f[static_cast<std::size_t>(k)];
+  for (int k = 1; k < n; ++k) sum += profile_work.md_f(k);
   const float last = 1.0f - sum;
-  q.prof_param[static_cast<std::size_t>(pp::prof_slot::po_fraction(n))].value = last;
-  profile_work.md_f[static_cast<std::size_t>(n)] = last;
+  q.prof_param(pp::prof_slot::po_fraction(n)).value = last;
+  profile_work.md_f(n) = last;
   if (last < 0.0f) {
     for (int k = 1; k <= n; ++k)
-      q.prof_param[static_cast<std::size_t>(pp::prof_slot::po_fraction(k))].value = 1.0f / static_cast<float>(n);
+      q.prof_param(pp::prof_slot::po_fraction(k)).value = 1.0f / static_cast<float>(n);
     lsd::warn_both(" WARNING, Inconsistent Multi-axial MD fraction parameters, fixing all to 1.0/naxes");
   }
 }
@@ -204,33 +204,33 @@ void march_dollase_step(int p, int ph) {
 
 void profile_param(int p, int ph, int& n_at_limit, int full_report, int final_report, recorded_flags& shift_recorded) {
   pp::refinement_state_type& rs = lsd::rs();
-  const pp::pattern_state& pat = rs.pattern[static_cast<std::size_t>(p)];
-  pp::phase_state& phase = rs.phase[static_cast<std::size_t>(ph)];
-  pp::phase_pattern_state& q = rs.phase_pattern[static_cast<std::size_t>(ph)][static_cast<std::size_t>(p)];
+  const pp::pattern_state& pat = rs.pattern(p);
+  pp::phase_state& phase = rs.phase(ph);
+  pp::phase_pattern_state& q = rs.phase_pattern(ph)(p);
   profile_work = lsd::profile_work_type{};
   // 1. The slots.
   for (int i = 1; i <= pp::MPAR; ++i) {
-    pp::coded_value& c = q.prof_param[static_cast<std::size_t>(i)];
+    pp::coded_value& c = q.prof_param(i);
     const int n = c.number;
     if (n == 0) continue;
     const float m = c.multiplier;
-    profile_work.sigma[static_cast<std::size_t>(i)] = lsd::sigma_of(n, m);
-    profile_work.shift[static_cast<std::size_t>(i)] = m * pp::VX(n) * rs.R_pr;
-    if (!move(c, profile_work.shift[static_cast<std::size_t>(i)], n_at_limit)) slot_bounds(i, c, pat, q);
-    record_parameter(n, m, c.value, profile_work.sigma[static_cast<std::size_t>(i)],
-                     profile_work.shift[static_cast<std::size_t>(i)], shift_recorded);
+    profile_work.sigma(i) = lsd::sigma_of(n, m);
+    profile_work.shift(i) = m * pp::VX(n) * rs.R_pr;
+    if (!move(c, profile_work.shift(i), n_at_limit)) slot_bounds(i, c, pat, q);
+    record_parameter(n, m, c.value, profile_work.sigma(i),
+                     profile_work.shift(i), shift_recorded);
   }
   // 2. Physical bounds.
   phase_bounds(p, ph);
   // 3. Propagation vectors.
   for (int v = 1; v <= std::min(phase.Nvk, pp::N_EQ); ++v)
     for (int comp = 1; comp <= 3; ++comp) {
-      pp::coded_value& c = phase.phase_kvectors[static_cast<std::size_t>(v)][static_cast<std::size_t>(comp)];
+      pp::coded_value& c = phase.phase_kvectors(v)[static_cast<std::size_t>(comp)];
       if (c.number == 0) continue;
       const float sigma = std::sqrt(std::fabs(pp::RJAC(c.number, c.number)));
       const float shift = c.multiplier * pp::VX(c.number) * rs.R_pr;
-      profile_work.vk_sigma[static_cast<std::size_t>(v)][static_cast<std::size_t>(comp)] = sigma;
-      profile_work.vk_shift[static_cast<std::size_t>(v)][static_cast<std::size_t>(comp)] = shift;
+      profile_work.vk_sigma(v)[static_cast<std::size_t>(comp)] = sigma;
+      profile_work.vk_shift(v)[static_cast<std::size_t>(comp)] = shift;
       move(c, shift, n_at_limit);
       record_parameter(c.number, c.multiplier, c.value, sigma, shift, shift_recorded);
     }

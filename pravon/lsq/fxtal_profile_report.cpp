@@ -39,14 +39,14 @@ struct writer {
         full(full_report != 0),
         final(final_report != 0),
         rpa(final_report != 0 && lsd::rs().Rpa > 0),
-        pat(lsd::rs().pattern[static_cast<std::size_t>(p_)]),
-        phase(lsd::rs().phase[static_cast<std::size_t>(ph_)]),
-        q(lsd::rs().phase_pattern[static_cast<std::size_t>(ph_)][static_cast<std::size_t>(p_)]) {}
+        pat(lsd::rs().pattern(p_)),
+        phase(lsd::rs().phase(ph_)),
+        q(lsd::rs().phase_pattern(ph_)(p_)) {}
 
   bool tof() const { return pat.Uni == 1; }
-  float value(int k) const { return q.prof_param[static_cast<std::size_t>(k)].value; }
-  float shift(int k) const { return profile_work.shift[static_cast<std::size_t>(k)]; }
-  float sigma(int k) const { return profile_work.sigma[static_cast<std::size_t>(k)]; }
+  float value(int k) const { return q.prof_param(k).value; }
+  float shift(int k) const { return profile_work.shift(k); }
+  float sigma(int k) const { return profile_work.sigma(k); }
   const std::vector<float>& triples(slot_list slots) const {
     std::vector<float>& v = list(0);
     for (int k : slots) v.insert(v.end(), {value(k), shift(k), sigma(k)});
@@ -111,7 +111,7 @@ struct writer {
 
 const char* note_of(const pp::phase_state& phase, int v, bool summary) {
   if (std::abs(phase.Jbt) == 5) return "                                        ";
-  if (phase.k_equiv_minus_k[static_cast<std::size_t>(v)] == 0) return "K non-equivalent to -K (1/2 * Fourier_C)";
+  if (phase.k_equiv_minus_k(v) == 0) return "K non-equivalent to -K (1/2 * Fourier_C)";
   return summary ? " K equivalent to -K                     " : "K equivalent to -K                      ";
 }
 
@@ -180,9 +180,9 @@ void listing_vectors(const writer& w) {
   for (int v = 1; v <= std::min(w.phase.Nvk, pp::N_EQ); ++v) {
     std::array<float, 9> t{};
     for (std::size_t c = 1; c <= 3; ++c) {
-      t[3 * c - 3] = w.phase.phase_kvectors[static_cast<std::size_t>(v)][c].value;
-      t[3 * c - 2] = profile_work.vk_shift[static_cast<std::size_t>(v)][c];
-      t[3 * c - 1] = profile_work.vk_sigma[static_cast<std::size_t>(v)][c];
+      t[3 * c - 3] = w.phase.phase_kvectors(v)[c].value;
+      t[3 * c - 2] = profile_work.vk_shift(v)[c];
+      t[3 * c - 1] = profile_work.vk_sigma(v)[c];
     }
     w.out("(a,i3,a,3(3f8.4,1x))", " => Propagation Vector", v, " [K]=", t);
     w.out("(2a)", " -> ", note_of(w.phase, v, false));
@@ -268,8 +268,8 @@ void summary_cell_and_vectors(const writer& w) {
   for (int v = 1; v <= nvk; ++v) {
     std::array<float, 3> k{}, s{};
     for (std::size_t c = 0; c < 3; ++c) {
-      k[c] = w.phase.phase_kvectors[static_cast<std::size_t>(v)][c + 1].value;
-      s[c] = profile_work.vk_sigma[static_cast<std::size_t>(v)][c + 1];
+      k[c] = w.phase.phase_kvectors(v)[c + 1].value;
+      s[c] = profile_work.vk_sigma(v)[c + 1];
     }
     w.sum("(i5,3f10.5,a,a)", v, k, " ->", note_of(w.phase, v, true));
     w.sum("(5x,3f10.5)", s);
@@ -407,7 +407,7 @@ void shift_block(const writer& w) {
     }
   } else if (mods >= -10 && mods <= -2) {
     for (int k = 1; k <= -mods; ++k)
-      condition_lines(w, w.phase.shift_cond[static_cast<std::size_t>(k)], 63 + k, "   Shift-param:");
+      condition_lines(w, w.phase.shift_cond(k), 63 + k, "   Shift-param:");
   } else if (const label_rows* rows = shift_labels(mods); rows != nullptr && w.full) {
     int slot = 64;
     triple_rows(w, " =>        ", rows->second, slot, mods == 101 ? 7 : 8, mods == 101 ? 3 : 4);
@@ -440,7 +440,7 @@ void strain_size_blocks(const writer& w) {
   if (phase.Size_Model >= -9 && phase.Size_Model <= -2) {
     both_headers(w, " => Size-broadening parameters + hkl-conditions:");
     for (int k = 1; k <= -phase.Size_Model; ++k) {
-      const auto& c = phase.size_cond[static_cast<std::size_t>(k)];
+      const auto& c = phase.size_cond(k);
       condition_lines(w, {c[3], c[4], c[5], c[6], c[7]}, 50 + k, "   Size-param:");
     }
   }
@@ -539,7 +539,7 @@ void special_reflections(const writer& w) {
   if (w.q.Nsp_Ref == 0 || !w.full) return;
   const pp::refinement_state_type& rs = lsd::rs();
   int o = 0;
-  for (int k = 1; k < w.ph; ++k) o += rs.phase_pattern[static_cast<std::size_t>(k)][static_cast<std::size_t>(w.p)].Nsp_Ref;
+  for (int k = 1; k < w.ph; ++k) o += rs.phase_pattern(k)(w.p).Nsp_Ref;
   w.out("");
   w.out("");
   w.out(" => Parameters of special reflections selected by the user:");

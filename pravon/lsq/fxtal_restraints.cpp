@@ -53,13 +53,13 @@ void add_to_equations(const std::vector<term>& terms, double w, double delta, do
 // The three coordinate terms of an atom.
 void coordinate_terms(int atom, const real3& d, std::vector<term>& terms) {
   for (std::size_t m = 0; m < 3; ++m) {
-    const pp::coded_value& c = pp::refinement_state.atom[static_cast<std::size_t>(atom)].atom_param[m + 1];
+    const pp::coded_value& c = pp::refinement_state.atom(atom).atom_param[m + 1];
     terms.push_back({c.number, c.multiplier, d[m]});
   }
 }
 
 real3 position_of(int atom) {
-  const auto& p = pp::refinement_state.atom[static_cast<std::size_t>(atom)].atom_param;
+  const auto& p = pp::refinement_state.atom(atom).atom_param;
   return {p[1].value, p[2].value, p[3].value};
 }
 
@@ -103,7 +103,7 @@ struct cell_metric {
   std::array<double, 3> length{};
 };
 cell_metric metric_of(int ph) {
-  const crystal_types::crystal_cell_type& c = pp::refinement_state.phase[static_cast<std::size_t>(ph)].phase_cell;
+  const crystal_types::crystal_cell_type& c = pp::refinement_state.phase(ph).phase_cell;
   cell_metric g;
   const double ca = math_gen::cosd_dp(c.ang[0]), cb = math_gen::cosd_dp(c.ang[1]), cg = math_gen::cosd_dp(c.ang[2]);
   g.cosines = {{{1.0, cg, cb}, {cg, 1.0, ca}, {cb, ca, 1.0}}};
@@ -145,7 +145,7 @@ bool label_matches(const std::string& label, const std::string& prefix) {
 }  // namespace
 
 void distan2(const real3& x1, const real3& x2, float& distance, real3& d1, real3& d2, int ph, int j) {
-  const pp::distance_constraint& r = pp::refinement_state.phase[static_cast<std::size_t>(ph)].dist_constraints[static_cast<std::size_t>(j - 1)];
+  const pp::distance_constraint& r = pp::refinement_state.phase(ph).dist_constraints[static_cast<std::size_t>(j - 1)];
   const operation op = operation_of(r.ITnum);
   const std::array<double, 3> y = apply(op, x2, r.T);
   const cell_metric g = metric_of(ph);
@@ -166,7 +166,7 @@ void distan2(const real3& x1, const real3& x2, float& distance, real3& d1, real3
 
 void angle2(const real3& x1, const real3& x2, const real3& x3, float& angle, real3& d1, real3& d2, real3& d3, int ph,
             int j) {
-  const pp::angle_constraint& r = pp::refinement_state.phase[static_cast<std::size_t>(ph)].angle_constraints[static_cast<std::size_t>(j - 1)];
+  const pp::angle_constraint& r = pp::refinement_state.phase(ph).angle_constraints[static_cast<std::size_t>(j - 1)];
   const operation op2 = operation_of(r.ITnum[0]), op3 = operation_of(r.ITnum[1]);
   const std::array<double, 3> y2 = apply(op2, x2, r.T[0]), y3 = apply(op3, x3, r.T[1]);
   std::array<double, 3> u{}, v{};
@@ -199,7 +199,7 @@ void angle2(const real3& x1, const real3& x2, const real3& x3, float& angle, rea
 void slack(float chi2) {
   pp::refinement_state_type& rs = pp::refinement_state;
   for (int k = 1; k <= rs.Nph; ++k) {
-    pp::phase_state& ph = rs.phase[static_cast<std::size_t>(k)];
+    pp::phase_state& ph = rs.phase(k);
     for (auto& st : ph.restraint_stats) st = pp::restraint_statistics{};
     // Distances.
     double penalty = 0.0, squares = 0.0;
@@ -259,7 +259,7 @@ void slack(float chi2) {
       const cell_metric g = metric_of(k);
       const int offset = pp::atom_offset(k);
       for (int i = 1; i <= ph.Nat; ++i) {
-        pp::atom_state& at = rs.atom[static_cast<std::size_t>(offset + i)];
+        pp::atom_state& at = rs.atom(offset + i);
         if (at.N_t == 0 || at.N_t == 2) continue;
         for (const pp::moment_constraint& r : ph.moment_constraints) {
           if (!label_matches(at.label, r.label)) continue;
@@ -296,19 +296,19 @@ void l_restrain(float chi2) {
   double penalty = 0.0;
   const int nref = rs.n_refined;
   for (int i = 1; i <= rs.NLI; ++i) {
-    pp::linear_restraint& r = rs.lin_restraint[static_cast<std::size_t>(i)];
+    pp::linear_restraint& r = rs.lin_restraint(i);
     const double w = chi2 / (static_cast<double>(r.sigma) * r.sigma);
     double v = 0.0;
     bool unnumbered = false;
     for (int j = 1; j <= r.n_coef; ++j) {
-      const int n = r.param[static_cast<std::size_t>(j)];
+      const int n = r.param(j);
       // A term without a parameter number has no value of its own: it adds
       // nothing (VALX(0) holds whatever an unnumbered slot left there).
       if (n < 1 || n > rs.MaxPARAM) {
         unnumbered = true;
         continue;
       }
-      v += r.coef[static_cast<std::size_t>(j)] * static_cast<double>(pp::VALX[static_cast<std::size_t>(n)]);
+      v += r.coef(j) * static_cast<double>(pp::VALX[static_cast<std::size_t>(n)]);
     }
     if (unnumbered && r.unnumbered_reported == 0) {
       r.unnumbered_reported = 1;
@@ -320,14 +320,14 @@ void l_restrain(float chi2) {
     const double delta = static_cast<double>(r.value) - v;
     penalty += w * delta * delta;
     for (int j = 1; j <= r.n_coef; ++j) {
-      const int nj = r.param[static_cast<std::size_t>(j)];
+      const int nj = r.param(j);
       if (nj < 1 || nj > nref) continue;
-      const double cj = r.coef[static_cast<std::size_t>(j)];
+      const double cj = r.coef(j);
       pp::VX(nj) += static_cast<float>(cj * w * delta);
       for (int k = 1; k <= r.n_coef; ++k) {
-        const int nk = r.param[static_cast<std::size_t>(k)];
+        const int nk = r.param(k);
         if (nk < 1 || nk > nref || nk < nj) continue;
-        pp::RJAC(nj, nk) += static_cast<float>(r.coef[static_cast<std::size_t>(k)] * w * cj);
+        pp::RJAC(nj, nk) += static_cast<float>(r.coef(k) * w * cj);
       }
     }
   }

@@ -13,7 +13,7 @@ namespace pp = pravon_params;
 namespace least_squares_detail {
 
 int point_index(int p, float x) {
-  const pp::pattern_state& pat = rs().pattern[static_cast<std::size_t>(p)];
+  const pp::pattern_state& pat = rs().pattern(p);
   if (pat.const_step == 1 && pat.Step != 0.0f)
     return static_cast<int>((static_cast<double>(x) - pat.Thmin) / pat.Step + 1.5);
   if (pat.NPTS < 1) return 0;
@@ -21,14 +21,14 @@ int point_index(int p, float x) {
 }
 
 point_range excluded_points(int p, int k) {
-  const pp::pattern_state& pat = rs().pattern[static_cast<std::size_t>(p)];
-  return {point_index(p, pat.LowT[static_cast<std::size_t>(k)]), point_index(p, pat.HighT[static_cast<std::size_t>(k)])};
+  const pp::pattern_state& pat = rs().pattern(p);
+  return {point_index(p, pat.LowT(k)), point_index(p, pat.HighT(k))};
 }
 
 int first_pattern_of(int ph) {
   for (int p = 1; p <= rs().NPATT; ++p)
-    if (rs().pattern[static_cast<std::size_t>(p)].Pat_Use != 0 &&
-        rs().phase_pattern[static_cast<std::size_t>(ph)][static_cast<std::size_t>(p)].contrib != 0)
+    if (rs().pattern(p).Pat_Use != 0 &&
+        rs().phase_pattern(ph)(p).contrib != 0)
       return p;
   return 0;
 }

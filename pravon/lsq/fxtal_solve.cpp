@@ -226,7 +226,7 @@ int dp_inv(pp::mat1<float>& a, pp::vec1<float>& b, int n, float& condition) {
 }
 
 void direct(int p, matrix6& cov, real6& cell, int ph) {
-  const auto& slots = pp::refinement_state.phase_pattern[static_cast<std::size_t>(ph)][static_cast<std::size_t>(p)].prof_param;
+  const auto& slots = pp::refinement_state.phase_pattern(ph)(p).prof_param;
   std::array<int, 6> num{};
   std::array<float, 6> mul{};
   for (std::size_t i = 0; i < 6; ++i) {

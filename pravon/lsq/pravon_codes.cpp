@@ -309,10 +309,10 @@ void restore_codes() {
   // On hexagonal axes gamma refined on the parameter of a only for the run
   // (the hk coefficient of the metric follows A); its code is 0.
   for (int ph = 1; ph <= rs.Nph; ++ph)
-    if (const int laue = rs.phase[static_cast<std::size_t>(ph)].Laue; laue >= 8 && laue <= 12)
+    if (const int laue = rs.phase(ph).Laue; laue >= 8 && laue <= 12)
       for (int p = 1; p <= rs.NPATT; ++p)
-        rs.phase_pattern[static_cast<std::size_t>(ph)][static_cast<std::size_t>(p)]
-            .prof_param[static_cast<std::size_t>(pp::prof_slot::Cell + 5)]
+        rs.phase_pattern(ph)(p)
+            .prof_param(pp::prof_slot::Cell + 5)
             .code = 0.0f;
   rs.codes_treated = 0;
 }

@@ -194,17 +194,17 @@ void get_atombet_ctr(const cs::rvec3& x, std::array<float, 6>& betas, const cs::
 
 void get_betas_from_biso(int phase, float biso, float biso_code, std::array<float, 6>& betas,
                          std::array<float, 6>& codes) {
-  const crystal_types::crystal_cell_type& c = state().phase[static_cast<std::size_t>(phase)].phase_cell;
+  const crystal_types::crystal_cell_type& c = state().phase(phase).phase_cell;
   const float q = biso / 4.0f;
   betas = {q * c.GR[0][0], q * c.GR[1][1], q * c.GR[2][2], q * c.GR[0][1], q * c.GR[0][2], q * c.GR[1][2]};
   codes = {biso_code, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f};
 }
 
 void cell_const(int iph, int ipat, int* highest) {
-  pp::phase_state& ph = state().phase[static_cast<std::size_t>(iph)];
-  pp::phase_pattern_state& q = state().phase_pattern[static_cast<std::size_t>(iph)][static_cast<std::size_t>(ipat)];
+  pp::phase_state& ph = state().phase(iph);
+  pp::phase_pattern_state& q = state().phase_pattern(iph)(ipat);
   std::array<float, 7>& v = pp::cellx.cell;
-  auto code = [&](int k) -> float& { return q.prof_param[static_cast<std::size_t>(pp::prof_slot::Cell + k - 1)].code; };
+  auto code = [&](int k) -> float& { return q.prof_param(pp::prof_slot::Cell + k - 1).code; };
   auto number_new = [&](int k) {
     const decoded_code d = decode(code(k));
     if (highest != nullptr && d.number == 0 && std::fabs(code(k)) >= 0.01f) code(k) = encode(++*highest, d.multiplier);
@@ -295,7 +295,7 @@ void dlim_all(std::string_view line, int iph) {
       pravon_inout::mess_cons(" => W A R N I N G: Dlim not applied!");
       continue;
     }
-    state().phase_pattern[static_cast<std::size_t>(iph)][static_cast<std::size_t>(p)].dlim = d;
+    state().phase_pattern(iph)(p).dlim = d;
   }
 }
 
@@ -324,7 +324,7 @@ std::optional<std::size_t> b_selector(std::string_view t) {
 }
 
 phase_commands read_commands(int iph) {
-  const pp::phase_state& ph = state().phase[static_cast<std::size_t>(iph)];
+  const pp::phase_state& ph = state().phase(iph);
   phase_commands c;
   // The name line: selectors anywhere between VARY and FIX, and after FIX.
   const std::string_view name = ph.phase_name;
@@ -349,7 +349,7 @@ phase_commands read_commands(int iph) {
     c.fix_cell = t.find("cell_") != std::string_view::npos;
   }
   for (int i = 1; i <= std::min(ph.n_command_lines, pp::MAX_COMMAND_LINES); ++i) {
-    const std::string line = fortio::trim(ph.command_lines[static_cast<std::size_t>(i)]);
+    const std::string line = fortio::trim(ph.command_lines(i));
     const std::string_view l = line;
     if (l.starts_with("DLIM")) {
       dlim_all(l, iph);
@@ -379,24 +379,24 @@ void set_if_free(float& code, float value) {
   if (std::fabs(code) < 0.001f) code = value;
 }
 
-float& slot_code(pp::atom_state& at, int k) { return at.atom_param[static_cast<std::size_t>(k)].code; }
+float& slot_code(pp::atom_state& at, int k) { return at.atom_param(k).code; }
 
 // The commands and site constraints of one atom.
 void constrain_atom(int iph, int a, const phase_commands& c) {
-  pp::phase_state& ph = state().phase[static_cast<std::size_t>(iph)];
-  pp::atom_state& at = state().atom[static_cast<std::size_t>(a)];
+  pp::phase_state& ph = state().phase(iph);
+  pp::atom_state& at = state().atom(a);
   const int first = pp::atom_offset(iph) + 1;
   const cs::rvec3 x{at.atom_param[1].value, at.atom_param[2].value, at.atom_param[3].value};
   // An atom on the site of an earlier one takes its codes.
   for (int e = a - 1; e >= first; --e) {
-    const pp::atom_state& o = state().atom[static_cast<std::size_t>(e)];
+    const pp::atom_state& o = state().atom(e);
     const cs::rvec3 y{o.atom_param[1].value, o.atom_param[2].value, o.atom_param[3].value};
     if (!math_gen::equal_vector_r(x, y, 3)) continue;
-    for (int k = 1; k <= 3; ++k) at.atom_param[static_cast<std::size_t>(k)] = o.atom_param[static_cast<std::size_t>(k)];
+    for (int k = 1; k <= 3; ++k) at.atom_param(k) = o.atom_param(k);
     if (o.N_t == 0) {
       slot_code(at, 4) = o.atom_param[4].code;
     } else {
-      for (int k = 13; k <= 18; ++k) slot_code(at, k) = o.atom_param[static_cast<std::size_t>(k)].code;
+      for (int k = 13; k <= 18; ++k) slot_code(at, k) = o.atom_param(k).code;
     }
     at.N_t = o.N_t;
     return;
@@ -462,11 +462,11 @@ void opposite_vectors(pp::phase_state& ph) {
   if (ph.nvk_negative != 'Y' || 2 * ph.Nvk > pp::N_EQ) return;
   for (int v = 1; v <= ph.Nvk; ++v)
     for (int c = 1; c <= 3; ++c) {
-      pp::coded_value& k = ph.phase_kvectors[static_cast<std::size_t>(v)][static_cast<std::size_t>(c)];
+      pp::coded_value& k = ph.phase_kvectors(v)[static_cast<std::size_t>(c)];
       const decoded_code d = decode(k.code);
       if (d.number == 0 && std::fabs(k.code) > 1.0e-4f && state().Aut != 0)
         k.code = encode(++max_code_number, d.multiplier);
-      pp::coded_value& opp = ph.phase_kvectors[static_cast<std::size_t>(v + ph.Nvk)][static_cast<std::size_t>(c)];
+      pp::coded_value& opp = ph.phase_kvectors(v + ph.Nvk)[static_cast<std::size_t>(c)];
       opp = k;
       opp.value = -k.value;
       opp.code = -k.code;
@@ -481,23 +481,23 @@ void set_symmetryconstraints() {
   get_code_max(max_code_number);
   math_gen::set_epsg(0.001f);
   for (int iph = 1; iph <= rs.Nph && iph <= pp::NPHT; ++iph) {
-    pp::phase_state& ph = rs.phase[static_cast<std::size_t>(iph)];
+    pp::phase_state& ph = rs.phase(iph);
     opposite_vectors(ph);
     dlim_all(ph.phase_name, iph);
     if (rs.Cry == 3 || rs.Aut == 0) continue;
     const phase_commands c = read_commands(iph);
     for (int p = 1; p <= rs.NPATT; ++p) {
-      pp::phase_pattern_state& q = rs.phase_pattern[static_cast<std::size_t>(iph)][static_cast<std::size_t>(p)];
+      pp::phase_pattern_state& q = rs.phase_pattern(iph)(p);
       for (int k = 0; k < 6; ++k) {
-        float& code = q.prof_param[static_cast<std::size_t>(pp::prof_slot::Cell + k)].code;
+        float& code = q.prof_param(pp::prof_slot::Cell + k).code;
         if (c.vary_cell && std::fabs(code) < 0.001f) code = 1.0f;
         if (c.fix_cell) code = 0.0f;
       }
       for (int k = 1; k <= 6; ++k)
-        pp::cellx.cell[static_cast<std::size_t>(k)] = q.prof_param[static_cast<std::size_t>(pp::prof_slot::Cell + k - 1)].value;
+        pp::cellx.cell[static_cast<std::size_t>(k)] = q.prof_param(pp::prof_slot::Cell + k - 1).value;
       cell_const(iph, p, &max_code_number);
       for (int k = 1; k <= 6; ++k)
-        q.prof_param[static_cast<std::size_t>(pp::prof_slot::Cell + k - 1)].value = pp::cellx.cell[static_cast<std::size_t>(k)];
+        q.prof_param(pp::prof_slot::Cell + k - 1).value = pp::cellx.cell[static_cast<std::size_t>(k)];
     }
     if (ph.Jbt != 0 && std::abs(ph.Jbt) != 10) continue;
     const int offset = pp::atom_offset(iph);

@@ -119,7 +119,7 @@ bool is_mpol(const std::string& typ) { return detail::is_keyword(typ, "MPOL"); }
 // The nuclear scattering amplitude b' + i b'' of a species of the pattern.
 cplx nuclear_amplitude(int p, int species) {
   if (species < 0 || species > pp::N_SPE) return {};
-  const pp::species_entry& sp = rs.pattern[p].species[static_cast<std::size_t>(species)];
+  const pp::species_entry& sp = rs.pattern[p].species(species);
   return {sp.Dfp, sp.Dfpp};
 }
 
@@ -141,11 +141,11 @@ constexpr std::array<std::array<float, 3>, 3> identity = {{{1, 0, 0}, {0, 1, 0},
 // The atom's contributions to F_N and F_M and its derivative sums.
 void atom_sums(int p, int ph, int a, int nops, bool acentric, bool fn_given, bool derivs, float s2, cplx& fn,
                atom_work& w) {
-  const pp::atom_state& at = rs.atom[static_cast<std::size_t>(a)];
+  const pp::atom_state& at = rs.atom(a);
   const auto& prm = at.atom_param;
   const pp::phase_state& phase = rs.phase[ph];
   const bool aspherical = is_aspherical(at.Typ), mpol = is_mpol(at.Typ);
-  const int en = at.ff_entry[static_cast<std::size_t>(p)];
+  const int en = at.ff_entry(p);
   const double d_occ = std::exp(-prm[4].value * static_cast<double>(s2)) * prm[5].value;
   const cplx b = nuclear_amplitude(p, en >= 1 ? en : -en);
 
@@ -165,7 +165,7 @@ void atom_sums(int p, int ph, int a, int nops, bool acentric, bool fn_given, boo
     if (mpol) {
       float mr = 0, mi = 0;
       static ff_derivatives dmr, dmi;
-      mpol_ffactor(p, -at.mag_ff_entry[static_cast<std::size_t>(p)], a, s2, mr, mi, model_derivs ? &dmr : nullptr,
+      mpol_ffactor(p, -at.mag_ff_entry(p), a, s2, mr, mi, model_derivs ? &dmr : nullptr,
                    model_derivs ? &dmi : nullptr);
       m = {mr, mi};
       for (int r = 0; r < w.nrefined; ++r) {
@@ -222,7 +222,7 @@ void atom_sums(int p, int ph, int a, int nops, bool acentric, bool fn_given, boo
 // The scale factor of the reflection's domain number (Sc1..Sc6), or nullptr.
 pp::coded_value* scale_of(int ph, int p, int icod) {
   if (icod < 1 || icod > 6) return nullptr;
-  return &rs.phase_pattern[ph][p].prof_param[static_cast<std::size_t>(pp::prof_slot::scale_slot(icod))];
+  return &rs.phase_pattern[ph][p].prof_param(pp::prof_slot::scale_slot(icod));
 }
 
 void add_derivative(const pp::coded_value& slot, double d) {
@@ -356,16 +356,16 @@ void flipr(int p, int r, int ph, int nops, int nat, int offset, int cen, const r
   // Extinction parameters.
   if (extinction)
     for (int e = 0; e < 6; ++e)
-      add_derivative(pps.prof_param[static_cast<std::size_t>(pp::prof_slot::Ext1 + e)],
+      add_derivative(pps.prof_param(pp::prof_slot::Ext1 + e),
                      dR_dy[0] * dyp[static_cast<std::size_t>(e)] + dR_dy[1] * dym[static_cast<std::size_t>(e)] +
                          dR_dy[2] * dy0[static_cast<std::size_t>(e)]);
   // Form-factor coefficients: dF_M'/dp = scale (W_M dS_M/dp + dW_M/dp S_M).
   for (int i = 0; i < nat; ++i) {
     const atom_work& w = atoms_work[static_cast<std::size_t>(i)];
-    const pp::atom_state& at = rs.atom[static_cast<std::size_t>(offset + i + 1)];
+    const pp::atom_state& at = rs.atom(offset + i + 1);
     for (int k = 0; k < w.nrefined; ++k) {
       const cplx d = scale * (w.wm * w.dsum[static_cast<std::size_t>(k)] + w.dm[static_cast<std::size_t>(k)] * w.sm);
-      add_derivative(at.atom_param[static_cast<std::size_t>(w.position[static_cast<std::size_t>(k)])],
+      add_derivative(at.atom_param(w.position[static_cast<std::size_t>(k)]),
                      dR_df[0] * d.real() + dR_df[1] * d.imag());
     }
   }
@@ -388,7 +388,7 @@ void correct_fr(int p, int r, int ph, const rvec3& h, float s2, float fn_r, floa
   if (!(sin_theta > 0.0) || sin_theta >= 1.0) return;
   const double sin_2theta = std::sin(2.0 * std::asin(sin_theta));
   if (!(sin_2theta > 1.0e-6)) return;
-  auto ext = [&](int e) { return static_cast<double>(pps.prof_param[static_cast<std::size_t>(pp::prof_slot::Ext1 + e)].value); };
+  auto ext = [&](int e) { return static_cast<double>(pps.prof_param(pp::prof_slot::Ext1 + e).value); };
 
   // The three intensities and their derivatives by Re F_M', Im F_M'.
   const double q2 = pp::GAM(r, p);

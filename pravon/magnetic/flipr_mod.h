@@ -48,12 +48,13 @@
 #include <array>
 #include <span>
 
+#include "fortio_arrays.h"
 #include "pravon_params.h"
 
 namespace flipr_mod {
 
 using rvec3 = std::array<float, 3>;
-using ff_derivatives = std::array<float, pravon_params::NAT_P + 1>;
+using ff_derivatives = fortio::one_based<float, pravon_params::NAT_P>;
 
 // The magnetic scattering length of one Bohr magneton, 10^-12 cm.
 inline constexpr float magnetic_length = 0.2696f;

@@ -33,12 +33,12 @@ constexpr float two_pi_f = 6.2831855f;
 
 using detail::real_harmonic;
 
-float& param(int iat, int k) { return rs.atom[static_cast<std::size_t>(iat)].atom_param[static_cast<std::size_t>(k)].value; }
+float& param(int iat, int k) { return rs.atom(iat).atom_param(k).value; }
 
 // The atom's model record (its Spc), or a blank one.
 const pp::mag_ff_model_type& model_of(int iat) {
   static const pp::mag_ff_model_type none{};
-  const int s = rs.atom[static_cast<std::size_t>(iat)].Spc;
+  const int s = rs.atom(iat).Spc;
   return s >= 1 && s < static_cast<int>(rs.mag_ff_model.size()) ? rs.mag_ff_model[static_cast<std::size_t>(s)] : none;
 }
 
@@ -147,9 +147,9 @@ orbital_sum sum_orbital(const density_coefficients& c, int nd, const rvec3& u, c
 // turned into those by the stored ones: J = (I - v v^T)/N.
 void to_stored_amplitudes(ff_derivatives& d, std::span<const int> positions, const double* v, double norm) {
   double dot = 0;
-  for (std::size_t k = 0; k < positions.size(); ++k) dot += v[k] * d[static_cast<std::size_t>(positions[k])];
+  for (std::size_t k = 0; k < positions.size(); ++k) dot += v[k] * d(positions[k]);
   for (std::size_t k = 0; k < positions.size(); ++k) {
-    float& e = d[static_cast<std::size_t>(positions[k])];
+    float& e = d(positions[k]);
     e = static_cast<float>((e - v[k] * dot) / norm);
   }
 }
@@ -175,7 +175,7 @@ struct radial_values {
 };
 
 void orbital_radial(int n_pat, int iat, int l, int n, float zeff, float s2, radial_values& r) {
-  const int entry = std::abs(rs.atom[static_cast<std::size_t>(iat)].mag_ff_entry[static_cast<std::size_t>(n_pat)]);
+  const int entry = std::abs(rs.atom(iat).mag_ff_entry(n_pat));
   const radial_key key{n < 0 ? 0 : n > l ? 1 : 2, n, l, n < 0 || n > l ? 0 : entry, n_pat, n < 0 || n > l ? zeff : 0.0f, s2};
   if (key == r.key) return;
   r.key = key;
@@ -236,8 +236,8 @@ void orbital_ffactor(int l, int n_pat, int iat, float s2, const rvec3& u, float&
   ff_derivatives& d = *dff_r;
   const double scale = four_pi * occ;
   d[19] = static_cast<float>(four_pi * s.f);
-  for (int k = 0; k < nd; ++k) d[static_cast<std::size_t>(20 + k)] = static_cast<float>(scale * s.df[static_cast<std::size_t>(k)]);
-  d[static_cast<std::size_t>(zeff_pos)] = static_cast<float>(scale * s.dradial);
+  for (int k = 0; k < nd; ++k) d(20 + k) = static_cast<float>(scale * s.df[static_cast<std::size_t>(k)]);
+  d(zeff_pos) = static_cast<float>(scale * s.dradial);
   std::array<int, 7> pos{};
   for (int k = 0; k < namp; ++k) pos[static_cast<std::size_t>(k)] = 20 + amplitude_offset(k);
   to_stored_amplitudes(d, std::span<const int>(pos.data(), static_cast<std::size_t>(namp)), w.a.data(), w.norm);
@@ -356,7 +356,7 @@ void disp_ffactor(int, int iat, float s2, const rvec3& u, float& ff_r, float& ff
   ff_derivatives& dr = *dff_r;
   ff_derivatives& di = *dff_i;
   dr[19] = static_cast<float>(four_pi * f0r);
-  for (int k = 0; k < 5; ++k) dr[static_cast<std::size_t>(20 + k)] = static_cast<float>(scale * p.df[static_cast<std::size_t>(k)]);
+  for (int k = 0; k < 5; ++k) dr(20 + k) = static_cast<float>(scale * p.df[static_cast<std::size_t>(k)]);
   dr[25] = static_cast<float>(scale * 2.0 * g0 * d * w.js * y00);
   dr[26] = 0.0f;
   dr[27] = static_cast<float>(scale * p.dradial);
@@ -374,7 +374,7 @@ void disp_ffactor(int, int iat, float s2, const rvec3& u, float& ff_r, float& ff
       t * d * (-a * s1 * yp + c * s10 * y0 + b * s11 * ym) * per_degree,
   };
   di[19] = static_cast<float>(four_pi * f0i);
-  for (int k = 0; k < 7; ++k) di[static_cast<std::size_t>(20 + k)] = static_cast<float>(scale * w.j1 * dS1[static_cast<std::size_t>(k)]);
+  for (int k = 0; k < 7; ++k) di(20 + k) = static_cast<float>(scale * w.j1 * dS1[static_cast<std::size_t>(k)]);
   di[27] = static_cast<float>(scale * S1 * w.dj1_p);
   di[28] = static_cast<float>(scale * S1 * w.dj1_s);
   static constexpr std::array<int, 4> amp_pos = {20, 21, 23, 25};
@@ -418,7 +418,7 @@ void mult_ffactor(int, int iat, float s2, const rvec3& u, float& ff_r, float& ff
                             " Slater exponent equal to zero: its radial integrals are taken as zero");
         continue;
       }
-      const int n = model.slater[static_cast<std::size_t>(term.power)];
+      const int n = model.slater(term.power);
       const double norm = std::pow(z, n + 3) / fact(n + 2);
       w.j[t] = norm * detail::slater_bessel(n, term.l, z, q);
       w.dj[t] = (n + 3) / z * w.j[t] - norm * detail::slater_bessel(n + 1, term.l, z, q);
@@ -458,7 +458,7 @@ void mpol_ffactor(int n_pat, int f, int iat, float s2, float& ff_r, float& ff_i,
   ff_i = 0.0f;
   if (dff_r) {
     dff_r->fill(0.0f);
-    const auto& prm = rs.atom[static_cast<std::size_t>(iat)].atom_param;
+    const auto& prm = rs.atom(iat).atom_param;
     for (int k = 0; k < 4; ++k)
       if (prm[static_cast<std::size_t>(19 + k)].number != 0)
         (*dff_r)[static_cast<std::size_t>(19 + k)] = magnetic_length * j[static_cast<std::size_t>(k)];
@@ -486,7 +486,7 @@ void mag_ffactor(int n_pat, int iat, float s2, const rvec3& u, float& ff_r, floa
       {"DISP", disp_ffactor},
       {"MULT", mult_ffactor},
   }};
-  const std::string& typ = rs.atom[static_cast<std::size_t>(iat)].Typ;
+  const std::string& typ = rs.atom(iat).Typ;
   model_routine routine = nullptr;
   for (const auto& [key, r] : models)
     if (detail::is_keyword(typ, key)) {
@@ -508,7 +508,7 @@ void mag_ffactor(int n_pat, int iat, float s2, const rvec3& u, float& ff_r, floa
   ff_r *= magnetic_length;
   ff_i *= magnetic_length;
   if (!derivs) return;
-  const auto& prm = rs.atom[static_cast<std::size_t>(iat)].atom_param;
+  const auto& prm = rs.atom(iat).atom_param;
   for (int k = 19; k <= 32; ++k)
     if (prm[static_cast<std::size_t>(k)].number == 0) (*dff_r)[static_cast<std::size_t>(k)] = (*dff_i)[static_cast<std::size_t>(k)] = 0.0f;
   for (float& e : *dff_r) e *= magnetic_length;

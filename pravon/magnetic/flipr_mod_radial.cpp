@@ -147,7 +147,7 @@ void irj_itb(int n_pat, int entry, float s2, std::span<float> ff, std::span<floa
   clear(ff);
   clear(dff);
   if (n_pat < 1 || n_pat > pp::NPATT || entry < 1 || entry > pp::N_SPE) return;
-  const auto& c = pp::refinement_state.pattern[n_pat].species[static_cast<std::size_t>(entry)].species_coef;
+  const auto& c = pp::refinement_state.pattern[n_pat].species(entry).species_coef;
   const std::size_t orders = std::min<std::size_t>(ff.size(), 4);
   for (std::size_t t = 0; t < orders; ++t) {
     const std::size_t b = 7 * t;

@@ -36,11 +36,11 @@ constexpr double inv_bohr = 1.889726;  // 1/a0, angstrom^-1
 const double bohr_to_angstrom = std::pow(inv_bohr, 1.5);
 constexpr double small_r = 1.0e-5;
 
-float param(int iat, int k) { return rs.atom[static_cast<std::size_t>(iat)].atom_param[static_cast<std::size_t>(k)].value; }
+float param(int iat, int k) { return rs.atom(iat).atom_param(k).value; }
 
 const pp::mag_ff_model_type& model_of(int iat) {
   static const pp::mag_ff_model_type none{};
-  const int s = rs.atom[static_cast<std::size_t>(iat)].Spc;
+  const int s = rs.atom(iat).Spc;
   return s >= 1 && s < static_cast<int>(rs.mag_ff_model.size()) ? rs.mag_ff_model[static_cast<std::size_t>(s)] : none;
 }
 
@@ -63,8 +63,8 @@ void over_grid(int phase, int iat, const box_limits& xlim, const box_limits& yli
                const grid3& n, density_map& rhoa, Density density) {
   const crystal_types::crystal_cell_type& cell = rs.phase[phase].phase_cell;
   const rmat3& L = model_of(iat).local_rotation;
-  const bool has_frame = rs.atom[static_cast<std::size_t>(iat)].Spc >= 1 &&
-                         rs.atom[static_cast<std::size_t>(iat)].Spc < static_cast<int>(rs.mag_ff_model.size());
+  const bool has_frame = rs.atom(iat).Spc >= 1 &&
+                         rs.atom(iat).Spc < static_cast<int>(rs.mag_ff_model.size());
   const rvec3 xa = {param(iat, 1), param(iat, 2), param(iat, 3)};
   const double occ = param(iat, 5);
   const std::array<box_limits, 3> lim = {xlim, ylim, zlim};
@@ -201,7 +201,7 @@ void add_mult(int phase, int iat, const box_limits& xlim, const box_limits& ylim
   std::array<term, 6> terms{};
   int nterms = 0;
   for (const fd::multipole_term& t : fd::multipole_terms) {
-    const int n = model.slater[static_cast<std::size_t>(t.power)];
+    const int n = model.slater(t.power);
     const double zed = param(iat, t.zed);
     // A negative exponent switches a term off; a term of power n < 0 has no
     // value at the nucleus and adds nothing.
@@ -392,13 +392,13 @@ void densmap(int phase, int atoms_before, int n_atoms, std::optional<grid3> divi
   atom_module::atom_list_type atomos;
   int count = 0;
   for (int i = 1; i <= n_atoms; ++i)
-    if (is_model_atom(rs.atom[static_cast<std::size_t>(atoms_before + i)].Typ)) ++count;
+    if (is_model_atom(rs.atom(atoms_before + i).Typ)) ++count;
   atom_module::allocate_atom_list(count, atomos);
 
   int listed = 0;
   for (int i = 1; i <= n_atoms; ++i) {
     const int iat = atoms_before + i;
-    const pp::atom_state& at = rs.atom[static_cast<std::size_t>(iat)];
+    const pp::atom_state& at = rs.atom(iat);
     if (!is_model_atom(at.Typ)) continue;
     atom_module::atom_type& a = atomos.atom(++listed);
     atom_module::init_atom_type(a);

@@ -23,7 +23,7 @@ pp::refinement_state_type& rs = pp::refinement_state;
 // Per-call tables of the operators, with the magnetic matrices of the sets
 // 1..MagMat of every operator.
 operator_terms ops;
-std::array<std::array<std::array<std::array<double, 3>, 3>, pp::NMAGM + 1>, pp::N_EQ> mag_matrices{};
+std::array<fortio::one_based<std::array<std::array<double, 3>, 3>, pp::NMAGM>, pp::N_EQ> mag_matrices{};
 
 dvec3 mat_vec(const std::array<std::array<double, 3>, 3>& m, const rvec3& v) {
   return {m[0][0] * v[0] + m[0][1] * v[1] + m[0][2] * v[2], m[1][0] * v[0] + m[1][1] * v[1] + m[1][2] * v[2],
@@ -53,7 +53,7 @@ reflection_terms reflection_terms_of(int p, int r, int ph, int cen, const rvec3&
   if (cen == 2) {
     // The image of an atom through the implied centre carries its moment
     // times the centre's time reversal in a combined phase.
-    const bool reversed = combined && phase.time_reversal[static_cast<std::size_t>(centre)] == -1;
+    const bool reversed = combined && phase.time_reversal(centre) == -1;
     t.centre = reversed ? centre_mode::sine_pairs : centre_mode::cosine_pairs;
     t.halve_w = combined;
   }
@@ -62,7 +62,7 @@ reflection_terms reflection_terms_of(int p, int r, int ph, int cen, const rvec3&
   } else if (phase.Nvk != 0) {
     // A reflection without vector is its own opposite.
     const bool equivalent = t.ihkl < 1 || t.ihkl > pp::N_EQ ||
-                            phase.k_equiv_minus_k[static_cast<std::size_t>(t.ihkl)] != 0;
+                            phase.k_equiv_minus_k(t.ihkl) != 0;
     if (phase.Hel == 1 || !equivalent) t.eta = 0.5;
   }
   t.sigma = (t.ihkl > phase.Nvk / 2 && phase.nvk_negative == 'Y') ? 1 : -1;
@@ -88,7 +88,7 @@ float magnetic_form_factor(int p, int entry, float s2, float x) {
     look_scatt::sfint(p, e, x, f);
     return f;
   }
-  const auto& k = pat.species[static_cast<std::size_t>(e)].species_coef;
+  const auto& k = pat.species(e).species_coef;
   return k[1] * std::exp(-k[2] * s2) + k[3] * std::exp(-k[4] * s2) + k[5] * std::exp(-k[6] * s2) + k[7];
 }
 
@@ -157,7 +157,7 @@ void check_magnetic_matrices(int ph, int nat, int offset) {
   const int nsets = std::min(phase.MagMat, pp::NMAGM);
   for (int s = 1; s <= std::min(phase.Nsym, pp::N_EQ); ++s)
     for (int m = 1; m <= nsets; ++m) {
-      const int code = phase.mag_matrix[static_cast<std::size_t>(s)][static_cast<std::size_t>(m)].num;
+      const int code = phase.mag_matrix(s)(m).num;
       if (code == 0 || std::abs(code) > 36)
         pravon_inout::stop_cond(" => Phase " + fortio::edit("I2", ph) + ": the magnetic matrix of operator " +
                                     fortio::edit("I2", s) + ", set " + fortio::edit("I1", m) +
@@ -237,7 +237,7 @@ float commensurate_intensity(const commensurate_call& call, const reflection_ter
   rotate_operators(phase, nsym, t.H, ops);
   for (int s = 0; s < nsym; ++s)
     for (int m = 1; m <= nsets; ++m) {
-      const auto r = sfd::signed_rotation(phase.mag_matrix[static_cast<std::size_t>(s + 1)][static_cast<std::size_t>(m)].num);
+      const auto r = sfd::signed_rotation(phase.mag_matrix(s + 1)(m).num);
       for (int i = 0; i < 3; ++i)
         for (int k = 0; k < 3; ++k)
           mag_matrices[static_cast<std::size_t>(s)][static_cast<std::size_t>(m)][static_cast<std::size_t>(i)][static_cast<std::size_t>(k)] =
@@ -288,7 +288,7 @@ float commensurate_intensity(const commensurate_call& call, const reflection_ter
     for (int s = 0; s < nsym; ++s) {
       const rvec3& q = ops.hr[static_cast<std::size_t>(s)];
       const auto& Ms = mag_matrices[static_cast<std::size_t>(s)][static_cast<std::size_t>(m)];
-      const double ph = phase.mag_matrix[static_cast<std::size_t>(s + 1)][static_cast<std::size_t>(m)].Ph;
+      const double ph = phase.mag_matrix(s + 1)(m).Ph;
       const double omega =
           cycles_to_angle(q[0] * x + q[1] * y + q[2] * z + sigma * (ph + psi) + ops.ht[static_cast<std::size_t>(s)]);
       const double T = adp.at(ops.H[static_cast<std::size_t>(s)]);
@@ -453,7 +453,7 @@ void gather_moments(int ph, int nat, int offset, bool derivatives, std::span<md:
     a.ncol = 0;
     if (!derivatives) continue;
     for (int col = 6; col <= 11; ++col) {
-      if (at.atom_param[static_cast<std::size_t>(col)].number == 0) continue;
+      if (at.atom_param(col).number == 0) continue;
       md::moment_column& c = a.cols[static_cast<std::size_t>(a.ncol++)];
       c = md::moment_column{};
       c.column = col;

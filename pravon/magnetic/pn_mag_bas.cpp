@@ -92,10 +92,10 @@ void basis(int p, int r, int ph, int nops, int nat, int offset, int cen, const s
     const double psi = prm[12].value;
 
     // The scaled coefficients, with the factor i of the imaginary ones.
-    std::array<cplx, max_coefficients + 1> coef{};
+    fortio::one_based<cplx, max_coefficients> coef{};
     for (int b = 1; b <= nbas; ++b) {
       const double cb = t.eta * prm[static_cast<std::size_t>(coefficient_column(b))].value;
-      coef[static_cast<std::size_t>(b)] = phase.coef_im_flag[static_cast<std::size_t>(b)] == 1 ? cplx(0.0, cb) : cplx(cb, 0.0);
+      coef(b) = phase.coef_im_flag(b) == 1 ? cplx(0.0, cb) : cplx(cb, 0.0);
     }
     const float f = table ? pp::Y(nat * (n - r) + i, 2)
                           : md::magnetic_form_factor(p, at.mag_ff_entry[p], t.s2, t.x);
@@ -125,13 +125,13 @@ void basis(int p, int r, int ph, int nops, int nat, int offset, int cen, const s
       double sn, cs;
       ::sincos(arg, &sn, &cs);
       const cplx e(cs, sn);
-      const auto& bv = rs.basis_vectors[static_cast<std::size_t>(s + 1)][static_cast<std::size_t>(g)];
+      const auto& bv = rs.basis_vectors(s + 1)(g);
       cvec3 ms{};
       for (int b = 1; b <= nbas; ++b) {
         const auto& v = bv[static_cast<std::size_t>(b)];
         for (int k = 0; k < 3; ++k) {
           const cplx unit(v[static_cast<std::size_t>(k)].real(), -sigma * v[static_cast<std::size_t>(k)].imag());
-          ms[static_cast<std::size_t>(k)] += coef[static_cast<std::size_t>(b)] * unit;
+          ms[static_cast<std::size_t>(k)] += coef(b) * unit;
         }
       }
       for (int k = 0; k < 3; ++k) Z[static_cast<std::size_t>(k)] += e * ms[static_cast<std::size_t>(k)];
@@ -143,7 +143,7 @@ void basis(int p, int r, int ph, int nops, int nat, int offset, int cen, const s
       for (int c = 0; c < nb; ++c) {
         const int b = refined_b[static_cast<std::size_t>(c)];
         const auto& v = bv[static_cast<std::size_t>(b)];
-        const cplx gamma = phase.coef_im_flag[static_cast<std::size_t>(b)] == 1 ? cplx(0.0, 1.0) : cplx(1.0, 0.0);
+        const cplx gamma = phase.coef_im_flag(b) == 1 ? cplx(0.0, 1.0) : cplx(1.0, 0.0);
         for (int k = 0; k < 3; ++k)
           P[static_cast<std::size_t>(c)][static_cast<std::size_t>(k)] +=
               e * gamma * cplx(v[static_cast<std::size_t>(k)].real(), -sigma * v[static_cast<std::size_t>(k)].imag());

@@ -31,7 +31,7 @@ struct merged_line {
 bool outside_rf2(const pp::pattern_state& pat, float x) {
   if (x >= pat.Thmax || x <= pat.Thmin) return true;
   for (int e = 1; e <= std::min(pat.Nex, pp::IEXCL); ++e)
-    if (x >= pat.LowT[static_cast<std::size_t>(e)] && x <= pat.HighT[static_cast<std::size_t>(e)]) return true;
+    if (x >= pat.LowT(e) && x <= pat.HighT(e)) return true;
   return false;
 }
 
@@ -102,7 +102,7 @@ void sortmag(int p, int n, int ph) {
     fortio::write(list_unit, "(a,i3)", " Number of propagation vectors:", phase.Nvk);
     fortio::write(list_unit, "(a)", "          Kx        Ky        Kz ");
     for (int v = 1; v <= nvk; ++v) {
-      const auto& k = phase.phase_kvectors[static_cast<std::size_t>(v)];
+      const auto& k = phase.phase_kvectors(v);
       fortio::write(list_unit, "(i3,2x,3f10.5)", v, k[1].value, k[2].value, k[3].value);
     }
     fortio::write(list_unit, "(a)",
@@ -118,7 +118,7 @@ void sortmag(int p, int n, int ph) {
       const int v = pp::IHKL(g.refl, p);
       std::array<float, 3> q = {static_cast<float>(c.h), static_cast<float>(c.k), static_cast<float>(c.l)};
       if (v >= 1 && v <= nvk)
-        for (int i = 0; i < 3; ++i) q[static_cast<std::size_t>(i)] += phase.phase_kvectors[static_cast<std::size_t>(v)][static_cast<std::size_t>(i + 1)].value;
+        for (int i = 0; i < 3; ++i) q[static_cast<std::size_t>(i)] += phase.phase_kvectors(v)[static_cast<std::size_t>(i + 1)].value;
       fortio::write(list_unit, "(4i4,i5,2f14.3,2x,3f8.4,f12.5,tr3,a)", c.h, c.k, c.l, v, g.mult, g.obs, g.calc, q,
                     d, flag);
     }

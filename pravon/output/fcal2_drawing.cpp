@@ -21,18 +21,18 @@ bool digit(char c) { return c >= '0' && c <= '9'; }
 
 void viewdis(int n) {
   pp::refinement_state_type& s = pp::refinement_state;
-  const pp::phase_state& phase = s.phase[static_cast<std::size_t>(n)];
+  const pp::phase_state& phase = s.phase(n);
   pravon_inout::openfile(15, 0, n);
   if (pravon_inout::inout_error_state.flag != 0) pravon_inout::stop_cond(pravon_inout::inout_error_state.message, 1);
   const int offset = pp::atom_offset(n);
   // The cell of the phase in its first pattern.
   int p = 1;
   for (int k = 1; k <= s.NPATT; ++k)
-    if (s.pattern[static_cast<std::size_t>(k)].Pat_Use != 0 && s.phase_pattern[static_cast<std::size_t>(n)][static_cast<std::size_t>(k)].contrib != 0) {
+    if (s.pattern(k).Pat_Use != 0 && s.phase_pattern(n)(k).contrib != 0) {
       p = k;
       break;
     }
-  const auto& cell = s.phase_pattern[static_cast<std::size_t>(n)][static_cast<std::size_t>(p)].cell_param;
+  const auto& cell = s.phase_pattern(n)(p).cell_param;
   const std::string name70 = fortio::fixlen(phase.phase_name, 70);
   const std::string symbol = fortio::fixlen(phase.spgr_symbol, 20);
   crystallographic_symmetry::latsym(symbol);
@@ -45,7 +45,7 @@ void viewdis(int n) {
     line("Remark: " + symbol);
     write_cell();
     for (int i = 1; i <= phase.Nat; ++i) {
-      const pp::atom_state& a = s.atom[static_cast<std::size_t>(offset + i)];
+      const pp::atom_state& a = s.atom(offset + i);
       fortio::write(sch_unit, "(a4,1x,a4,1x,3f10.5)", "ATOM", fortio::fixlen(a.label, 4), a.atom_param[1].value,
                     a.atom_param[2].value, a.atom_param[3].value);
     }
@@ -84,7 +84,7 @@ void viewdis(int n) {
                           "PARA 1 1 1 1 1 1 1 3.3", "END"})
       line(t);
     for (int i = 1; i <= phase.Nat; ++i) {
-      const pp::atom_state& a = s.atom[static_cast<std::size_t>(offset + i)];
+      const pp::atom_state& a = s.atom(offset + i);
       std::string label = fortio::fixlen(a.label, 4);
       std::string element, number;
       if (digit(label[1])) {

@@ -25,7 +25,7 @@
 #include "pravon_to_cif.h"
 
 namespace fexpu {
-std::array<float, pravon_params::NPATT + 1> ymax{}, bgmin{};
+fortio::one_based<float, pravon_params::NPATT> ymax{}, bgmin{};
 std::vector<float> background_work;
 bool control_file_failed = false;
 }  // namespace fexpu
@@ -42,10 +42,10 @@ constexpr int listing = 7;
 pp::refinement_state_type& state() { return pp::refinement_state; }
 int npatt() { return std::clamp(state().NPATT, 0, pp::NPATT); }
 int nph() { return std::clamp(state().Nph, 0, pp::NPHT); }
-pp::pattern_state& pattern(int k) { return state().pattern[static_cast<std::size_t>(k)]; }
-pp::phase_state& phase(int n) { return state().phase[static_cast<std::size_t>(n)]; }
+pp::pattern_state& pattern(int k) { return state().pattern(k); }
+pp::phase_state& phase(int n) { return state().phase(n); }
 pp::phase_pattern_state& phase_in(int n, int k) {
-  return state().phase_pattern[static_cast<std::size_t>(n)][static_cast<std::size_t>(k)];
+  return state().phase_pattern(n)(k);
 }
 bool active(int k) { return pattern(k).Pat_Use != 0; }
 
@@ -74,7 +74,7 @@ void background_file(int k, const std::vector<float>& bk) {
   const int n = pat.NPTS;
   const auto x = [&](int i) { return pp::TXV(i, k) - z; };
   const auto diff = [&](int i) { return pp::Y(i, k) - pp::YC(i, k) - bk[static_cast<std::size_t>(i - 1)]; };
-  const std::string data = trim(io::pattern_data_file[static_cast<std::size_t>(k)]);
+  const std::string data = trim(io::pattern_data_file(k));
   if (ppl == 4) {
     out.line("XYDATA");
     out.line("Zero-corrected difference pattern + background of:" + job());
@@ -252,7 +252,7 @@ void simulated_pattern(int k) {
 // mean. The file must hold exactly the pattern's points.
 void renormalise(int k) {
   auto& pat = pattern(k);
-  const std::string name = trim(io::pattern_data_file[static_cast<std::size_t>(k)]) + ".dat";
+  const std::string name = trim(io::pattern_data_file(k)) + ".dat";
   const int unit = fortio::find_free_unit(140, 499);
   if (!fortio::open(unit, name, fortio::file_status::old, fortio::file_position::asis, fortio::file_action::read).ok())
     io::stop_cond(" => Error opening file: " + name, 1);
@@ -289,7 +289,7 @@ void renormalise(int k) {
 void plot_files(int k, int nref) {
   auto& pat = pattern(k);
   if (pat.Ins == -11) renormalise(k);
-  const float ymax = fexpu::ymax[static_cast<std::size_t>(k)], bgmin = fexpu::bgmin[static_cast<std::size_t>(k)];
+  const float ymax = fexpu::ymax(k), bgmin = fexpu::bgmin(k);
   switch (pat.Prf) {
     case 4: fprf::picsure(k, nref, bgmin, ymax); return;
     case 5: fprf::plot_xvgr(k, nref, bgmin, ymax); return;
@@ -335,7 +335,7 @@ void cif_files() {
   fexpu::background_work.assign(static_cast<std::size_t>(most), 0.0f);
   for (int k = 1; k <= npatt(); ++k) {
     for (int i = 1; i <= pattern(k).NPTS; ++i) fexpu::background_work[static_cast<std::size_t>(i - 1)] = backa(i, k);
-    pravon_to_cif::write_cif_powder_profile(trim(io::pattern_data_file[static_cast<std::size_t>(k)]) + "_prof.cif", k,
+    pravon_to_cif::write_cif_powder_profile(trim(io::pattern_data_file(k)) + "_prof.cif", k,
                                             len);
   }
   pravon_to_cif::write_cif_template(cif, 1, nph(), len);
@@ -370,12 +370,12 @@ void sequential_block() {
   for (int n = 1; n <= nph(); ++n) {
     const auto& q = phase_in(n, 1);
     pn_cyc::seq_phase s;
-    s.R_Bragg = end_of_run::rbragg[static_cast<std::size_t>(n)][1];
-    s.R_F = end_of_run::rf[static_cast<std::size_t>(n)][1];
+    s.R_Bragg = end_of_run::rbragg(n)[1];
+    s.R_F = end_of_run::rf(n)[1];
     s.volume = q.phase_volume_terms[1];
     s.volume_variance = q.phase_volume_terms[2];
-    s.weight_fraction = end_of_run::wfrac[static_cast<std::size_t>(n)];
-    s.weight_fraction_sigma = end_of_run::wfrac_sig[static_cast<std::size_t>(n)];
+    s.weight_fraction = end_of_run::wfrac(n);
+    s.weight_fraction_sigma = end_of_run::wfrac_sig(n);
     b.phases.push_back(s);
   }
   const int np = pp::NAMPAR.allocated() ? std::min(rs.n_refined, pp::NAMPAR.size()) : 0;
@@ -393,7 +393,7 @@ void sequential_block() {
 
 int fexpu::weight_fractions(int k) {
   int nref = 0;
-  std::array<double, pp::NPHT + 1> w{}, r{};
+  fortio::one_based<double, pp::NPHT> w{}, r{};
   double sw = 0.0, sw2r = 0.0;
   for (int n = 1; n <= nph(); ++n) {
     auto& ph = phase(n);
@@ -406,11 +406,11 @@ int fexpu::weight_fractions(int k) {
     if (q.contrib != 0 && (ph.Jbt == 0 || jbt == 3 || jbt == 4 || jbt == 10)) {
       const double s = q.prof_param[pp::prof_slot::Scale].value;
       const double v = q.phase_volume_terms[1];
-      w[static_cast<std::size_t>(n)] = s * ph.ATZ * v / q.Brind;
-      r[static_cast<std::size_t>(n)] =
+      w(n) = s * ph.ATZ * v / q.Brind;
+      r(n) =
           (s != 0.0 ? q.phase_volume_terms[3] / (s * s) : 0.0) + (v != 0.0 ? q.phase_volume_terms[2] / (v * v) : 0.0);
-      sw += w[static_cast<std::size_t>(n)];
-      sw2r += w[static_cast<std::size_t>(n)] * w[static_cast<std::size_t>(n)] * r[static_cast<std::size_t>(n)];
+      sw += w(n);
+      sw2r += w(n) * w(n) * r(n);
     }
   }
   if (sw < 1.0e-11) sw = 1.0;
@@ -418,10 +418,10 @@ int fexpu::weight_fractions(int k) {
   wfrac.fill(0.0f);
   end_of_run::wfrac_sig.fill(0.0f);
   for (int n = 1; n <= nph(); ++n) {
-    const double f = 100.0 * w[static_cast<std::size_t>(n)] / sw;
-    wfrac[static_cast<std::size_t>(n)] = static_cast<float>(f);
-    end_of_run::wfrac_sig[static_cast<std::size_t>(n)] =
-        static_cast<float>(f * std::sqrt(std::abs(sw2r / (sw * sw) + r[static_cast<std::size_t>(n)])));
+    const double f = 100.0 * w(n) / sw;
+    wfrac(n) = static_cast<float>(f);
+    end_of_run::wfrac_sig(n) =
+        static_cast<float>(f * std::sqrt(std::abs(sw2r / (sw * sw) + r(n))));
   }
   return nref;
 }
@@ -478,8 +478,8 @@ void exput(int max_phases) {
       bgmin = std::min(bgmin, back);
       if (simulated) pp::Y(i, k) = pp::YC(i, k);
     }
-    fexpu::ymax[static_cast<std::size_t>(k)] = ymax;
-    fexpu::bgmin[static_cast<std::size_t>(k)] = bgmin;
+    fexpu::ymax(k) = ymax;
+    fexpu::bgmin(k) = bgmin;
   }
   // 7. Per pattern.
   bool first = true;

@@ -8,6 +8,7 @@
 #include <array>
 #include <vector>
 
+#include "fortio_arrays.h"
 #include "pravon_params.h"
 
 // What the end-of-run driver keeps for the writers it calls besides the
@@ -17,7 +18,7 @@
 namespace fexpu {
 
 // Per pattern: the largest plotted intensity and the smallest background.
-extern std::array<float, pravon_params::NPATT + 1> ymax, bgmin;
+extern fortio::one_based<float, pravon_params::NPATT> ymax, bgmin;
 // The background of every point of the pattern whose powder-profile CIF is
 // being written.
 extern std::vector<float> background_work;

@@ -15,7 +15,7 @@
 namespace end_of_run {
 
 phase_pattern_table rbragg{}, rf{}, chi2_int{}, sum_iobs{};
-std::array<float, pravon_params::NPHT + 1> wfrac{}, wfrac_sig{};
+fortio::one_based<float, pravon_params::NPHT> wfrac{}, wfrac_sig{};
 
 void clear_statistics() {
   rbragg = {};
@@ -33,13 +33,13 @@ constexpr int rpa_unit = 2, listing_unit = 7, summary_unit = 8;
 constexpr int fou_unit = 9, hkl_unit = 10, sav_unit = 11, phase_hkl_unit = 16;
 
 pp::refinement_state_type& rs() { return pp::refinement_state; }
-pp::pattern_state& pattern_of(int p) { return rs().pattern[static_cast<std::size_t>(p)]; }
-pp::phase_state& phase_of(int ph) { return rs().phase[static_cast<std::size_t>(ph)]; }
+pp::pattern_state& pattern_of(int p) { return rs().pattern(p); }
+pp::phase_state& phase_of(int ph) { return rs().phase(ph); }
 pp::phase_pattern_state& phase_pattern_of(int ph, int p) {
-  return rs().phase_pattern[static_cast<std::size_t>(ph)][static_cast<std::size_t>(p)];
+  return rs().phase_pattern(ph)(p);
 }
 float kvector(int ph, int v, int c) {
-  return phase_of(ph).phase_kvectors[static_cast<std::size_t>(v)][static_cast<std::size_t>(c)].value;
+  return phase_of(ph).phase_kvectors(v)[static_cast<std::size_t>(c)].value;
 }
 
 void open_checked(int code, int pattern, int phase) {
@@ -113,8 +113,8 @@ void listing_header(family f, variant v, int uni) {
 void listing_line(family f, variant v, int uni, int n, const listed_reflection& x, int p, int ph) {
   const int u = listing_unit, r = x.r;
   const float hwg = pp::HALFG(r, p), hwl = pp::HALFL(r, p), eta = pp::GAM(r, p), corr = pp::CORR(r, p);
-  const float shape = shape_value[static_cast<std::size_t>(ph)][static_cast<std::size_t>(p)];
-  const float shape_r = shape_right[static_cast<std::size_t>(ph)][static_cast<std::size_t>(p)];
+  const float shape = shape_value(ph)(p);
+  const float shape_r = shape_right(ph)(p);
   switch (f) {
     case family::tch:
       if (v == variant::plain) {
@@ -348,10 +348,10 @@ void r_factor_block(int p) {
     const pp::phase_state& phase = phase_of(ph);
     const pp::phase_pattern_state& q = phase_pattern_of(ph, p);
     if (phase.phase_inactive != 0 || q.contrib == 0) continue;
-    const float rb = rbragg[static_cast<std::size_t>(ph)][static_cast<std::size_t>(p)];
-    const float rff = rf[static_cast<std::size_t>(ph)][static_cast<std::size_t>(p)];
+    const float rb = rbragg(ph)(p);
+    const float rff = rf(ph)(p);
     const float vol = q.phase_volume_terms[1], svol = std::sqrt(std::fabs(q.phase_volume_terms[2]));
-    const float wf = wfrac[static_cast<std::size_t>(ph)], swf = wfrac_sig[static_cast<std::size_t>(ph)];
+    const float wf = wfrac(ph), swf = wfrac_sig(ph);
     for (int u : {listing_unit, summary_unit}) {
       if (std::abs(phase.Jbt) == 1 || std::abs(phase.Jbt) == 5)
         fortio::write(u, "(/' => Phase:',i3/' => Magnetic R-factor: ',g9.3)", ph, rb);
@@ -379,7 +379,7 @@ bool partition(int p, int ph, int r, listed_reflection& x) {
   if (pk.x0 > pat.Thmax) return false;
   const float lo = pk.x0 - pk.left, hi = pk.x0 + pk.right;
   for (int e = 1; e <= pat.Nex && e <= pp::IEXCL; ++e)
-    if (hi >= pat.LowT[static_cast<std::size_t>(e)] && lo <= pat.HighT[static_cast<std::size_t>(e)]) return false;
+    if (hi >= pat.LowT(e) && lo <= pat.HighT(e)) return false;
 
   const float scale = q.prof_param[pp::prof_slot::Scale].value;
   const float L = pp::intensity_factor(r, p);
@@ -403,7 +403,7 @@ bool partition(int p, int ph, int r, listed_reflection& x) {
     const float xi = pp::TXV(i, p);
     bool excluded = false;
     for (int e = 1; e <= pat.Nex && e <= pp::IEXCL && !excluded; ++e)
-      excluded = xi >= pat.LowT[static_cast<std::size_t>(e)] && xi <= pat.HighT[static_cast<std::size_t>(e)];
+      excluded = xi >= pat.LowT(e) && xi <= pat.HighT(e);
     if (excluded) continue;
     const float omega = lsd::peak_profile(p, ph, pk, xi, asym);
     // The step at the last point is the one before it (no point follows).
@@ -572,7 +572,7 @@ void reflection_lists(int p) {
       rff = std::fabs(sum.fo) > 1.0e-6f ? 100.0f * sum.dfo / sum.fo : 0.0f;
     }
     const auto at = [&](phase_pattern_table& t) -> float& {
-      return t[static_cast<std::size_t>(ph)][static_cast<std::size_t>(p)];
+      return t(ph)(p);
     };
     at(rbragg) = rb;
     at(rf) = rff;

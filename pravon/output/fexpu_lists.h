@@ -22,6 +22,7 @@
 
 #include <array>
 
+#include "fortio_arrays.h"
 #include "pravon_params.h"
 
 namespace end_of_run {
@@ -29,11 +30,11 @@ namespace end_of_run {
 // The statistics of each phase in each pattern [phase][pattern], cleared by
 // clear_statistics at the start of exput and read by the summary analysis:
 // Bragg R (%), RF (%), sum ((Iobs - Icalc)/sigma)^2 and sum Iobs.
-using phase_pattern_table = std::array<std::array<float, pravon_params::NPATT + 1>, pravon_params::NPHT + 1>;
+using phase_pattern_table = fortio::one_based<fortio::one_based<float, pravon_params::NPATT>, pravon_params::NPHT>;
 extern phase_pattern_table rbragg, rf, chi2_int, sum_iobs;
 // Weight fraction of each phase (%) and its standard deviation, of the
 // pattern under way (exput's step of the weight fractions).
-extern std::array<float, pravon_params::NPHT + 1> wfrac, wfrac_sig;
+extern fortio::one_based<float, pravon_params::NPHT> wfrac, wfrac_sig;
 void clear_statistics();
 
 // One reflection as the lists print it.

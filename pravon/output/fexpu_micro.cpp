@@ -33,8 +33,8 @@ constexpr float deg = 0.01745329f;
 
 pp::refinement_state_type& rs() { return pp::refinement_state; }
 float prof(int ph, int p, int slot) {
-  return rs().phase_pattern[static_cast<std::size_t>(ph)][static_cast<std::size_t>(p)]
-      .prof_param[static_cast<std::size_t>(slot)]
+  return rs().phase_pattern(ph)(p)
+      .prof_param(slot)
       .value;
 }
 // The integral breadth of a pseudo-Voigt of FWHM h and mixing eta.
@@ -45,7 +45,7 @@ void line(std::string_view text) { fortio::write(mic_unit, "(a)", std::string(te
 // The reciprocal-metric coefficients of the phase's cell, as the size and
 // strain models take them.
 micro_structure_mod::metric_type metric_of(int ph) {
-  const auto& GR = rs().phase[static_cast<std::size_t>(ph)].phase_cell.GR;
+  const auto& GR = rs().phase(ph).phase_cell.GR;
   micro_structure_mod::metric_type G{};
   G[0][0] = GR[0][0];
   G[1][1] = GR[1][1];
@@ -60,7 +60,7 @@ micro_structure_mod::metric_type metric_of(int ph) {
 }  // namespace
 
 void micro_comment(int phase, int pattern) {
-  const pp::pattern_state& pat = rs().pattern[static_cast<std::size_t>(pattern)];
+  const pp::pattern_state& pat = rs().pattern(pattern);
   if (pat.Uni == 1) {
     line("!   Microstructural analysis not available at present for T.O.F.");
     return;
@@ -69,7 +69,7 @@ void micro_comment(int phase, int pattern) {
   line("!  MICRO-STRUCTURAL ANALYSIS FROM PRAVON (still under development!)");
   line("!  ==================================================================");
   fortio::write(mic_unit, "(2(a,i3),1x,a30)", "!  Pattern No:", pattern, " Phase No: ", phase,
-                rs().phase[static_cast<std::size_t>(phase)].phase_name);
+                rs().phase(phase).phase_name);
   line("!  Code of PCR-file: " + fortio::fixlen(pravon_inout::job_code, pravon_inout::name_length));
   line("!  Date and Time   : " + fortio::fixlen(pravon_util::run_date_text, 70));
   for (const char* t : {
@@ -130,16 +130,16 @@ void micro_structure(int p, int r, float icalc, float iobs, float& size_sum, flo
                      float& strain_sq_sum, int& no_size, int& no_strain) {
   no_size = 0;
   no_strain = 0;
-  const pp::pattern_state& pat = rs().pattern[static_cast<std::size_t>(p)];
+  const pp::pattern_state& pat = rs().pattern(p);
   const reflections_mod::reflection_code c = reflections_mod::unpack_code(pp::IREFS(r, p));
   const int ph = c.phase;
-  const pp::phase_state& phase = rs().phase[static_cast<std::size_t>(ph)];
+  const pp::phase_state& phase = rs().phase(ph);
   const int ivk = pp::IHKL(r, p);
   std::array<float, 3> h{static_cast<float>(c.h), static_cast<float>(c.k), static_cast<float>(c.l)};
   const bool real_indices = phase.Nvk != 0 && ivk != 0 && ivk <= pp::N_EQ;
   if (real_indices)
     for (int j = 0; j < 3; ++j)
-      h[static_cast<std::size_t>(j)] += phase.phase_kvectors[static_cast<std::size_t>(ivk)][static_cast<std::size_t>(j + 1)].value;
+      h[static_cast<std::size_t>(j)] += phase.phase_kvectors(ivk)[static_cast<std::size_t>(j + 1)].value;
 
   const float tt = pp::refs(r, 2, p), H = pp::refs(r, 1, p), eta = pp::GAM(r, p), d = pp::refs(r, 4, p);
   const float s = d != 0.0f ? 1.0f / d : 0.0f, s2 = s * s;
@@ -260,7 +260,7 @@ void micro_close(int phase, int pattern, const micro_structure_mod::micro_sums& 
     line(reasons3);
   }
   fortio::close(mic_unit);
-  if (std::abs(rs().phase[static_cast<std::size_t>(phase)].Jvi) == 5) {
+  if (std::abs(rs().phase(phase).Jvi) == 5) {
     if (m.n_size > 0) gen_sizef(phase, pattern);
     if (m.n_strain > 0) gen_strainf(phase, pattern);
   }
@@ -278,7 +278,7 @@ std::string name_of(const pp::coded_value& c) {
   return c.number > 0 && c.number <= pp::NAMPAR.size() ? fortio::fixlen(pp::NAMPAR(c.number), 20) : std::string(20, ' ');
 }
 const pp::coded_value& slot_of(int ph, int p, int k) {
-  return rs().phase_pattern[static_cast<std::size_t>(ph)][static_cast<std::size_t>(p)].prof_param[static_cast<std::size_t>(k)];
+  return rs().phase_pattern(ph)(p).prof_param(k);
 }
 
 // The stem of a surface file: job code, kind, phase number and, when the run
@@ -317,7 +317,7 @@ tch_result tch_with_sigma(float hg, float hl, float s_hg, float s_hl) {
 // line and stored in the surface.
 template <class F>
 surface_type walk_directions(int ph, F f) {
-  const crystal_types::crystal_cell_type& cell = rs().phase[static_cast<std::size_t>(ph)].phase_cell;
+  const crystal_types::crystal_cell_type& cell = rs().phase(ph).phase_cell;
   crystal_types::rmat3 M{};
   for (int i = 0; i < 3; ++i)
     for (int j = 0; j < 3; ++j)
@@ -363,7 +363,7 @@ void parameter_lines(int ph, int p, int first, int count) {
 }
 
 void cell_lines(int ph, int p) {
-  const auto& c = rs().phase_pattern[static_cast<std::size_t>(ph)][static_cast<std::size_t>(p)].cell_param;
+  const auto& c = rs().phase_pattern(ph)(p).cell_param;
   fortio::write(surface_unit, "(a)", " => Unit cell parameters: ");
   fortio::write(surface_unit, "(6f10.4)", c[1], c[2], c[3], c[4], c[5], c[6]);
 }
@@ -433,7 +433,7 @@ void gen_sizef(int ph, int p) {
   fortio::write(surface_unit, "(/,a)", "  Theta     Phi    Size       Sigma      h       k       l             Hc       Kc       Lc");
   fortio::write(surface_unit, "(a)", " --------------------------------------------------------------------------------------------");
   const micro_structure_mod::metric_type G = metric_of(ph);
-  const float lambda = rs().pattern[static_cast<std::size_t>(p)].lambda1;
+  const float lambda = rs().pattern(p).lambda1;
   const float c = lambda != 0.0f ? 0.008726646f / lambda : 0.0f;
   surface_type S = walk_directions(ph, [&](const std::array<float, 3>& h, float& value, float& sigma) {
     float fsz = 0.0f;
@@ -498,7 +498,7 @@ void crea_filebin(int ph, const surface_type& S, const std::string& base_name, i
   grid.step = {1.0f / 60.0f, 1.0f / 60.0f, 1.0f / 60.0f};
   grid.average = 5.0f;
   grid.sigma = 0.0f;
-  const pp::phase_state& phase = rs().phase[static_cast<std::size_t>(ph)];
+  const pp::phase_state& phase = rs().phase(ph);
   maps_calculations::write_map_head(out, " Micro-Strain Diagram", 80, "03.20", cube, phase.phase_spacegroup.hm_symbol,
                                     phase.phase_spacegroup, 0, dummy, {}, {}, grid);
   bytes column(4 * ng);

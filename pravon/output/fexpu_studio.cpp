@@ -72,9 +72,9 @@ struct phase_view {
 };
 
 const pp::atom_state& atom(const phase_view& v, int i) {
-  return pp::refinement_state.atom[static_cast<std::size_t>(v.offset + i)];
+  return pp::refinement_state.atom(v.offset + i);
 }
-float col(const pp::atom_state& a, int k) { return a.atom_param[static_cast<std::size_t>(k)].value; }
+float col(const pp::atom_state& a, int k) { return a.atom_param(k).value; }
 vec3 xyz(const pp::atom_state& a) { return {col(a, 1), col(a, 2), col(a, 3)}; }
 
 vec3 times(const crystal_types::rmat3& m, const vec3& v) {
@@ -136,7 +136,7 @@ void skp(const phase_view& v, int i1, int i2, const vec3& re, const vec3& im, fl
 void k_record(const phase_view& v, const vec3& k) { line(v, fortio::write_str("(A,3F10.5)", "K  ", k[0], k[1], k[2])); }
 
 vec3 kvector(const phase_view& v, int i) {
-  const auto& k = v.ph->phase_kvectors[static_cast<std::size_t>(i)];
+  const auto& k = v.ph->phase_kvectors(i);
   return {k[1].value, k[2].value, k[3].value};
 }
 
@@ -239,7 +239,7 @@ void block_moments(const phase_view& v, bool combined) {
   const int nat = v.ph->Nat;
   if (!combined && v.ph->Isy == -2) {
     int s = 0;
-    for (int q = 1; q < v.n; ++q) s += std::abs(rs.phase[static_cast<std::size_t>(q)].MagMat);
+    for (int q = 1; q < v.n; ++q) s += std::abs(rs.phase(q).MagMat);
     const auto& spg = v.ph->phase_spacegroup;
     for (int i = 1; i <= nat; ++i) {
       const pp::atom_state& a = atom(v, i);
@@ -256,8 +256,8 @@ void block_moments(const phase_view& v, bool combined) {
         if (rep >= 1 && rep <= pp::NIREPS)
           for (int j = 1; j <= std::min(v.ph->N_Bas, 9); ++j) {
             const float cj = col(a, j <= 6 ? 5 + j : 6 + j);
-            const float f = static_cast<float>(v.ph->coef_im_flag[static_cast<std::size_t>(j)]);
-            const auto& b = rs.basis_vectors[static_cast<std::size_t>(m)][static_cast<std::size_t>(rep)]
+            const float f = static_cast<float>(v.ph->coef_im_flag(j));
+            const auto& b = rs.basis_vectors(m)(rep)
                                             [static_cast<std::size_t>(j)];
             for (int c = 0; c < 3; ++c) {
               re[c] += cj * ((1.0f - f) * b[c].real() - f * b[c].imag());
@@ -342,12 +342,12 @@ void pravon_studio(int n, int atom_offset, int unit, int studio_mode) {
   v.n = n;
   v.offset = atom_offset;
   v.unit = unit;
-  v.ph = &rs.phase[static_cast<std::size_t>(n)];
+  v.ph = &rs.phase(n);
   v.abc = v.ph->phase_cell.cell;
   v.orth = v.ph->phase_cell.Orth_Cr_cel;
   const std::string symbol = fixlen(v.ph->spgr_symbol, 20);
   v.lattice = symbol[0];
-  v.irf = rs.phase_pattern[static_cast<std::size_t>(n)][1].Irf;
+  v.irf = rs.phase_pattern(n)[1].Irf;
 
   // The display commands of the phase name: the last view keyword found, and
   // the background colour.

@@ -46,8 +46,8 @@ std::string atom_species(const pp::phase_state& ph, const pp::atom_state& at) {
   const int s = at.Spc;
   const int nc = std::clamp(ph.N_cations, 0, pp::MAX_BVS_IONS);
   const int na = std::clamp(ph.N_anions, 0, pp::MAX_BVS_IONS);
-  if (s >= 1 && s <= nc) return fortio::fixlen(ph.cation_names[static_cast<std::size_t>(s)], 4);
-  if (s > nc && s - nc <= na) return fortio::fixlen(ph.anion_names[static_cast<std::size_t>(s - nc)], 4);
+  if (s >= 1 && s <= nc) return fortio::fixlen(ph.cation_names(s), 4);
+  if (s > nc && s - nc <= na) return fortio::fixlen(ph.anion_names(s - nc), 4);
   pravon_inout::mess_cons(" => Warning: the species number of atom " + fortio::trim(at.label) +
                           " lies outside the ion lists: its own species " + fortio::trim(at.Typ) + " is used");
   return fortio::fixlen(at.Typ, 4);
@@ -55,8 +55,8 @@ std::string atom_species(const pp::phase_state& ph, const pp::atom_state& at) {
 
 void write_tsf(int n, const std::string& file) {
   const auto& rs = pp::refinement_state;
-  const auto& ph = rs.phase[static_cast<std::size_t>(n)];
-  const auto& pps = rs.phase_pattern[static_cast<std::size_t>(n)][1];
+  const auto& ph = rs.phase(n);
+  const auto& pps = rs.phase_pattern(n)[1];
   int u = -1;
   string_utilities::get_logunit(u);
   fortio::open(u, file, fortio::file_status::replace, fortio::file_position::asis, fortio::file_action::write);
@@ -67,8 +67,8 @@ void write_tsf(int n, const std::string& file) {
   std::string cell = "Cell  ";
   for (int i = 0; i < 6; ++i) {
     // The uncertainty is that of the refined parameter itself.
-    const auto& cv = pps.prof_param[static_cast<std::size_t>(pp::prof_slot::Cell + i)];
-    cell += " " + vs(pps.cell_param[static_cast<std::size_t>(i + 1)], sigma_of(cv.number));
+    const auto& cv = pps.prof_param(pp::prof_slot::Cell + i);
+    cell += " " + vs(pps.cell_param(i + 1), sigma_of(cv.number));
   }
   w(cell);
   w("!");
@@ -78,10 +78,10 @@ void write_tsf(int n, const std::string& file) {
     w("!  Atom-strings in the order: Label, Species, x, y, z, Biso, Occ [,2*Spin, charge]");
     const int off = pp::atom_offset(n);
     for (int i = 1; i <= ph.Nat; ++i) {
-      const auto& at = rs.atom[static_cast<std::size_t>(off + i)];
+      const auto& at = rs.atom(off + i);
       std::string rec = "Atom " + fortio::fixlen(at.label, 4) + " " + atom_species(ph, at);
       for (int c = 1; c <= 5; ++c) {
-        const auto& cv = at.atom_param[static_cast<std::size_t>(c)];
+        const auto& cv = at.atom_param(c);
         pravon_to_cif::detail::place(rec, static_cast<std::size_t>(16 + 12 * (c - 1)), vs(cv.value, sigma_of(cv.number)));
       }
       w(rec);
@@ -127,7 +127,7 @@ int unit_two() {
 void valenzo(int n) {
   const auto& rs = pp::refinement_state;
   if (n < 1 || n > pp::NPHT) return;
-  const auto& ph = rs.phase[static_cast<std::size_t>(n)];
+  const auto& ph = rs.phase(n);
   const std::string base = fexpu::phase_base_name(n);
   write_tsf(n, base + ".tsf");
 

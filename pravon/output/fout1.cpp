@@ -91,29 +91,29 @@ namespace summary_analysis {
 pattern_summary analyse(int k, int nph, int n_refined, const phase_values& chi2_int, const phase_values& rbragg,
                         const phase_values& rf, phase_values& sum_iobs) {
   pp::refinement_state_type& s = rs();
-  const pp::pattern_state& pat = s.pattern[static_cast<std::size_t>(k)];
+  const pp::pattern_state& pat = s.pattern(k);
   const pp::agreement_family& ag = pat.pattern_statistics.all;
   const int n = pat.NPTS;
   pattern_summary a;
   a.pattern = k;
   a.phase.resize(static_cast<std::size_t>(nph + 1));
   const auto takes_part = [&](int ph) {
-    return s.phase[static_cast<std::size_t>(ph)].phase_inactive == 0 &&
-           s.phase_pattern[static_cast<std::size_t>(ph)][static_cast<std::size_t>(k)].contrib != 0 &&
-           std::abs(s.phase_pattern[static_cast<std::size_t>(ph)][static_cast<std::size_t>(k)].Irf) != 4;
+    return s.phase(ph).phase_inactive == 0 &&
+           s.phase_pattern(ph)(k).contrib != 0 &&
+           std::abs(s.phase_pattern(ph)(k).Irf) != 4;
   };
   for (int ph = 1; ph <= nph; ++ph) a.phase[static_cast<std::size_t>(ph)].takes_part = takes_part(ph);
 
   // 1. Weighted averages. Phases without intensity give averages of 0.
   float total = 0.0f;
   for (int ph = 1; ph <= nph; ++ph)
-    if (takes_part(ph)) total += sum_iobs[static_cast<std::size_t>(ph)];
+    if (takes_part(ph)) total += sum_iobs(ph);
   for (int ph = 1; ph <= nph; ++ph) {
-    float& f = sum_iobs[static_cast<std::size_t>(ph)];
+    float& f = sum_iobs(ph);
     f = takes_part(ph) && total > 0.0f ? f / total : 0.0f;
     a.phase[static_cast<std::size_t>(ph)].fraction = f;
-    a.rb_avg += f * rbragg[static_cast<std::size_t>(ph)];
-    a.rf_avg += f * rf[static_cast<std::size_t>(ph)];
+    a.rb_avg += f * rbragg(ph);
+    a.rf_avg += f * rf(ph);
   }
 
   // The points that count: their KR flag set and outside the excluded regions.
@@ -121,7 +121,7 @@ pattern_summary analyse(int k, int nph, int n_refined, const phase_values& chi2_
     if (pp::KR(i, k) == 0) return false;
     const float x = pp::TXV(i, k);
     for (int e = 1; e <= pat.Nex && e <= pp::IEXCL; ++e)
-      if (x >= pat.LowT[static_cast<std::size_t>(e)] && x <= pat.HighT[static_cast<std::size_t>(e)]) return false;
+      if (x >= pat.LowT(e) && x <= pat.HighT(e)) return false;
     return true;
   };
   // 2. Residuals by quarter.
@@ -153,7 +153,7 @@ pattern_summary analyse(int k, int nph, int n_refined, const phase_values& chi2_
 
   // 4. Effective number of reflections.
   int nref_total = 0;
-  for (int ph = 1; ph <= nph; ++ph) nref_total += s.phase_pattern[static_cast<std::size_t>(ph)][static_cast<std::size_t>(k)].n_refl;
+  for (int ph = 1; ph <= nph; ++ph) nref_total += s.phase_pattern(ph)(k).n_refl;
   double fwhm_all = 0.0;
   int fwhm_count = 0;
   const long long maxr = s.MaxREFLT;
@@ -164,7 +164,7 @@ pattern_summary analyse(int k, int nph, int n_refined, const phase_values& chi2_
     if (first_r == 0) first_r = r;
     last_r = r;
     phase_indicators& pw = a.phase[static_cast<std::size_t>(c.phase)];
-    const float x = sum_iobs[static_cast<std::size_t>(c.phase)];
+    const float x = sum_iobs(c.phase);
     const float pos = pp::refs(r, 2, k), H = pp::refs(r, 1, k);
     int ip = std::clamp(least_squares_detail::point_index(k, pos), 1, std::max(n, 1));
     if (pat.const_step != 1 && ip < n && std::fabs(pp::TXV(ip + 1, k) - pos) < std::fabs(pp::TXV(ip, k) - pos)) ++ip;
@@ -178,7 +178,7 @@ pattern_summary analyse(int k, int nph, int n_refined, const phase_values& chi2_
         const reflections_mod::reflection_code cj = reflections_mod::unpack_code(pp::IREFS(j, k));
         if (cj.w != 1 || cj.phase < 1 || cj.phase > nph || !takes_part(cj.phase)) continue;
         if (std::fabs(pp::refs(j, 2, k) - pos) <= half) {
-          W += sum_iobs[static_cast<std::size_t>(cj.phase)];
+          W += sum_iobs(cj.phase);
           self = self || j == r;
         }
       }
@@ -224,23 +224,23 @@ pattern_summary analyse(int k, int nph, int n_refined, const phase_values& chi2_
       else if (c != cls_global) ++pw.n_prof;
     }
   };
-  for (int j = 1; j <= pp::NGL; ++j) mark(pat.pattern_params[static_cast<std::size_t>(j)].number, cls_global, 0);
+  for (int j = 1; j <= pp::NGL; ++j) mark(pat.pattern_params(j).number, cls_global, 0);
   bool po_refined = false;
   for (int ph = 1; ph <= nph; ++ph) {
-    const pp::phase_pattern_state& pq = s.phase_pattern[static_cast<std::size_t>(ph)][static_cast<std::size_t>(k)];
+    const pp::phase_pattern_state& pq = s.phase_pattern(ph)(k);
     for (int j = 1; j <= pp::MPAR; ++j) {
-      const int num = pq.prof_param[static_cast<std::size_t>(j)].number;
+      const int num = pq.prof_param(j).number;
       const bool po = j == ps::Pref1 || j == ps::Pref2;
       if (po && num > 0) po_refined = true;
       mark(num, po ? cls_intensity : cls_profile, ph);
     }
-    const pp::phase_state& phase = s.phase[static_cast<std::size_t>(ph)];
+    const pp::phase_state& phase = s.phase(ph);
     for (int v = 1; v <= phase.Nvk && v <= pp::N_EQ; ++v)
-      for (int c = 1; c <= 3; ++c) mark(phase.phase_kvectors[static_cast<std::size_t>(v)][static_cast<std::size_t>(c)].number, cls_kvector, ph);
+      for (int c = 1; c <= 3; ++c) mark(phase.phase_kvectors(v)[static_cast<std::size_t>(c)].number, cls_kvector, ph);
     const int off = pp::atom_offset(ph);
     for (int a_ = 1; a_ <= phase.Nat; ++a_)
       for (int c = 1; c <= pp::ATOM_COLUMNS; ++c)
-        mark(s.atom[static_cast<std::size_t>(off + a_)].atom_param[static_cast<std::size_t>(c)].number, cls_intensity, ph);
+        mark(s.atom(off + a_).atom_param(c).number, cls_intensity, ph);
   }
   for (int j = 1; j <= n_refined; ++j) {
     const int c = cls[static_cast<std::size_t>(j)];
@@ -269,12 +269,12 @@ pattern_summary analyse(int k, int nph, int n_refined, const phase_values& chi2_
     // Delta: the mean distance in Q between consecutive reciprocal-lattice
     // points at Q, 1/(dN/dQ) with N(Q) = (4 pi/3) (Q/2 pi)^3 V the number of
     // points within Q: Delta = 2 pi^2 / (V Q^2).
-    const float vol = s.phase_pattern[static_cast<std::size_t>(ph)][static_cast<std::size_t>(k)].phase_volume_terms[1];
+    const float vol = s.phase_pattern(ph)(k).phase_volume_terms[1];
     pw.delta = vol > 0.0f && pw.Q > 0.0f ? 19.739209f / (vol * pw.Q * pw.Q) : 0.0f;
     // 6. Standard deviations.
     for (int p = 0; p < 3; ++p) {
       pw.dof[static_cast<std::size_t>(p)] = std::max(pw.enref[static_cast<std::size_t>(p)] - static_cast<float>(pw.n_int), 1.0f);
-      pw.chi2_int[static_cast<std::size_t>(p)] = chi2_int[static_cast<std::size_t>(ph)] / pw.dof[static_cast<std::size_t>(p)];
+      pw.chi2_int[static_cast<std::size_t>(p)] = chi2_int(ph) / pw.dof[static_cast<std::size_t>(p)];
       pw.scor[static_cast<std::size_t>(p)] = std::sqrt(std::fabs(pw.chi2_int[static_cast<std::size_t>(p)] / chi2nu));
     }
   }

@@ -9,13 +9,14 @@
 #include <string>
 #include <vector>
 
+#include "fortio_arrays.h"
 #include "pravon_params.h"
 
 // The per-phase arrays of the pattern (index = phase, 1..Nph): chi-squared of
 // the integrated intensities, Bragg R and RF (%) and sum Iobs. sum_iobs is
 // overwritten with the phases' fractions of the integrated intensity.
 // summarize = summary_analysis::analyse, then write_summary.
-using phase_values = std::array<float, pravon_params::NPHT + 1>;
+using phase_values = fortio::one_based<float, pravon_params::NPHT>;
 void summarize(int pattern, int nph, int n_refined, const phase_values& chi2_int, const phase_values& rbragg,
                const phase_values& rf, phase_values& sum_iobs);
 

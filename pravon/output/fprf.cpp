@@ -63,7 +63,7 @@ int intensity_decimals(float ymax) {
 }
 
 float reflection_position(int p, int j, bool per_phase) {
-  const auto& pat = pp::refinement_state.pattern[static_cast<std::size_t>(p)];
+  const auto& pat = pp::refinement_state.pattern(p);
   const float p2 = pp::refs(j, 2, p);
   const float d = pp::refs(j, 4, p);
   const float zero = pat.pattern_params[pp::glb_slot::Zero].value;
@@ -76,7 +76,7 @@ float reflection_position(int p, int j, bool per_phase) {
   if (per_phase) {
     const int ph = reflections_mod::unpack_code(pp::IREFS(j, p)).phase;
     if (ph >= 1 && ph <= pp::NPHT) {
-      const auto& q = pp::refinement_state.phase_pattern[static_cast<std::size_t>(ph)][static_cast<std::size_t>(p)];
+      const auto& q = pp::refinement_state.phase_pattern(ph)(p);
       z += q.prof_param[pp::prof_slot::Zero_ph].value;
       sc += q.prof_param[pp::prof_slot::Zero_ph + 1].value;
       ss += q.prof_param[pp::prof_slot::Zero_ph + 2].value;
@@ -93,28 +93,28 @@ std::string data_title(bool keep_blanks) {
 }
 
 bool excluded(int p, float x) {
-  const auto& pat = pp::refinement_state.pattern[static_cast<std::size_t>(p)];
+  const auto& pat = pp::refinement_state.pattern(p);
   for (int r = 1; r <= std::min(pat.Nex, pp::IEXCL); ++r)
-    if (pat.LowT[static_cast<std::size_t>(r)] <= x && x <= pat.HighT[static_cast<std::size_t>(r)]) return true;
+    if (pat.LowT(r) <= x && x <= pat.HighT(r)) return true;
   return false;
 }
 
 namespace {
 
-const pp::pattern_state& pattern(int p) { return pp::refinement_state.pattern[static_cast<std::size_t>(p)]; }
+const pp::pattern_state& pattern(int p) { return pp::refinement_state.pattern(p); }
 
 int nph() { return std::clamp(pp::refinement_state.Nph, 0, pp::NPHT); }
 
 std::vector<int> reflection_counts(int p, int from, int to) {
   std::vector<int> v;
   for (int ph = from; ph <= to; ++ph)
-    v.push_back(pp::refinement_state.phase_pattern[static_cast<std::size_t>(ph)][static_cast<std::size_t>(p)].n_refl);
+    v.push_back(pp::refinement_state.phase_pattern(ph)(p).n_refl);
   return v;
 }
 
 std::vector<int> kvector_counts(int from, int to) {
   std::vector<int> v;
-  for (int ph = from; ph <= to; ++ph) v.push_back(pp::refinement_state.phase[static_cast<std::size_t>(ph)].Nvk);
+  for (int ph = from; ph <= to; ++ph) v.push_back(pp::refinement_state.phase(ph).Nvk);
   return v;
 }
 
@@ -139,9 +139,9 @@ void count_records(checked_output& out, int p, const std::vector<int>& tail) {
 
 void kvector_records(checked_output& out) {
   for (int ph = 1; ph <= nph(); ++ph) {
-    const auto& phase = pp::refinement_state.phase[static_cast<std::size_t>(ph)];
+    const auto& phase = pp::refinement_state.phase(ph);
     for (int v = 1; v <= std::min(phase.Nvk, pp::N_EQ); ++v) {
-      const auto& k = phase.phase_kvectors[static_cast<std::size_t>(v)];
+      const auto& k = phase.phase_kvectors(v);
       out.write("(3F10.5)", "propagation vector", k[1].value, k[2].value, k[3].value);
     }
   }
@@ -193,7 +193,7 @@ void write_prf(int p, int n_kvec_total, int n_refl, float zero, float ymax) {
   out.write("(10F8.3)", "reflection positions", std::span<const float>(pos));
   out.write("(I8)", "Nex", pat.Nex);
   for (int r = 1; r <= std::min(pat.Nex, pp::IEXCL); ++r)
-    out.write("(2F8.2)", "excluded region", pat.LowT[static_cast<std::size_t>(r)], pat.HighT[static_cast<std::size_t>(r)]);
+    out.write("(2F8.2)", "excluded region", pat.LowT(r), pat.HighT(r));
   if (n_kvec_total != 0) kvector_records(out);
   out.write("(24I3)", "propagation-vector numbers", std::span<const int>(ivk));
 }
@@ -201,11 +201,11 @@ void write_prf(int p, int n_kvec_total, int n_refl, float zero, float ymax) {
 // ------------------------------------------------------- tab-separated layout
 
 void kaleida(int p, int n_refl, int n_kvec_total, float bgmin, float ymax) {
-  auto& pat = pp::refinement_state.pattern[static_cast<std::size_t>(p)];
+  auto& pat = pp::refinement_state.pattern(p);
   const int n = pat.NPTS;
   int total = 0;
   for (int ph = 1; ph <= pp::NPHT; ++ph)
-    total += pp::refinement_state.phase_pattern[static_cast<std::size_t>(ph)][static_cast<std::size_t>(p)].n_refl;
+    total += pp::refinement_state.phase_pattern(ph)(p).n_refl;
   if (n < total && pat.Prf == -3) pat.Prf = 3;
   const int prf = pat.Prf;
 
@@ -216,7 +216,7 @@ void kaleida(int p, int n_refl, int n_kvec_total, float bgmin, float ymax) {
   count_records(out, p, {pat.Nex});
   if (n_kvec_total != 0) kvector_records(out);
   for (int r = 1; r <= std::min(pat.Nex, pp::IEXCL); ++r)
-    out.write("(2F14.5)", "excluded region", pat.LowT[static_cast<std::size_t>(r)], pat.HighT[static_cast<std::size_t>(r)]);
+    out.write("(2F14.5)", "excluded region", pat.LowT(r), pat.HighT(r));
   if (pat.Uni >= 0 && pat.Uni <= 2) {
     static const char* first[] = {" 2Theta", " T.O.F.", " Energy"};
     std::string h = first[pat.Uni];

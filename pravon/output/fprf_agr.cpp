@@ -185,7 +185,7 @@ const char* const per_set[10][4] = {{"1", "0", "0", "11"},
 }  // namespace
 
 void plot_agr(int p, int n_refl, float ymax, int npts) {
-  const auto& pat = pp::refinement_state.pattern[static_cast<std::size_t>(p)];
+  const auto& pat = pp::refinement_state.pattern(p);
   std::string date, time;
   pravon_util::fecha(date, time);
   const std::string stamp = fortio::trim(pravon_util::run_date_text);

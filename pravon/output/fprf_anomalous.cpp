@@ -23,7 +23,7 @@ constexpr int pgf_unit = 36, prf_unit = 37;
 constexpr float deg = 0.01745329f;
 
 pp::refinement_state_type& rs() { return pp::refinement_state; }
-pp::pattern_state& pattern_of(int p) { return rs().pattern[static_cast<std::size_t>(p)]; }
+pp::pattern_state& pattern_of(int p) { return rs().pattern(p); }
 
 std::string stem(int n, int r) {
   return fortio::trim(pravon_inout::job_code) + "_" + std::to_string(n) + std::to_string(r);
@@ -37,14 +37,14 @@ void open_or_stop(int unit, const std::string& name) {
   }
 }
 
-std::string data_name(int k) { return fortio::trim(pravon_inout::pattern_data_file[static_cast<std::size_t>(k)]); }
+std::string data_name(int k) { return fortio::trim(pravon_inout::pattern_data_file(k)); }
 
 // Reflections of the phases that take part.
 int reflection_total(int k) {
   int n = 0;
   for (int ph = 1; ph <= rs().Nph; ++ph)
-    if (rs().phase[static_cast<std::size_t>(ph)].phase_inactive == 0)
-      n += rs().phase_pattern[static_cast<std::size_t>(ph)][static_cast<std::size_t>(k)].n_refl;
+    if (rs().phase(ph).phase_inactive == 0)
+      n += rs().phase_pattern(ph)(k).n_refl;
   return n;
 }
 
@@ -197,8 +197,8 @@ void transform_pattern(int n, int r, std::vector<float>& out) {
   }
   const long long maxr = rs().MaxREFLT;
   for (int ph = 1; ph <= rs().Nph; ++ph) {
-    if (rs().phase[static_cast<std::size_t>(ph)].phase_inactive != 0) continue;
-    const pp::phase_pattern_state& q = rs().phase_pattern[static_cast<std::size_t>(ph)][static_cast<std::size_t>(n)];
+    if (rs().phase(ph).phase_inactive != 0) continue;
+    const pp::phase_pattern_state& q = rs().phase_pattern(ph)(n);
     if (q.contrib == 0) continue;
     const float scale = q.prof_param[pp::prof_slot::Scale].value;
     for (int j = 1; j <= pat.NPTS; ++j) {
@@ -257,8 +257,8 @@ void anomalous_difference_simulated_pat(int n, int r, int npts_n) {
                 pat.pattern_params[pp::glb_slot::SyCos].value, pat.pattern_params[pp::glb_slot::SySin].value);
   const auto counts = [&](int from, int to) {
     std::vector<int> v;
-    for (int ph = from; ph <= to; ++ph) v.push_back(rs().phase_pattern[static_cast<std::size_t>(ph)][static_cast<std::size_t>(n)].n_refl);
-    for (int ph = from; ph <= to; ++ph) v.push_back(rs().phase[static_cast<std::size_t>(ph)].Nvk);
+    for (int ph = from; ph <= to; ++ph) v.push_back(rs().phase_pattern(ph)(n).n_refl);
+    for (int ph = from; ph <= to; ++ph) v.push_back(rs().phase(ph).Nvk);
     fortio::write(u, "(16i5)", std::span<const int>(v));
   };
   if (rs().Nph < 9) {
@@ -284,17 +284,17 @@ void anomalous_difference_simulated_pat(int n, int r, int npts_n) {
   fortio::write(u, "(10f8.3)", std::span<const float>(pos));
   fortio::write(u, "(i8)", pat.Nex);
   for (int e = 1; e <= pat.Nex; ++e)
-    fortio::write(u, "(2f8.2)", pat.LowT[static_cast<std::size_t>(e)], pat.HighT[static_cast<std::size_t>(e)]);
+    fortio::write(u, "(2f8.2)", pat.LowT(e), pat.HighT(e));
   int nvk_total = 0;
   for (int ph = 1; ph <= rs().Nph; ++ph)
-    if (rs().phase[static_cast<std::size_t>(ph)].phase_inactive == 0) nvk_total += rs().phase[static_cast<std::size_t>(ph)].Nvk;
+    if (rs().phase(ph).phase_inactive == 0) nvk_total += rs().phase(ph).Nvk;
   if (nvk_total != 0) {
     for (int ph = 1; ph <= rs().Nph; ++ph) {
-      const pp::phase_state& phase = rs().phase[static_cast<std::size_t>(ph)];
+      const pp::phase_state& phase = rs().phase(ph);
       for (int v = 1; v <= phase.Nvk; ++v)
-        fortio::write(u, "(3f10.5)", phase.phase_kvectors[static_cast<std::size_t>(v)][1].value,
-                      phase.phase_kvectors[static_cast<std::size_t>(v)][2].value,
-                      phase.phase_kvectors[static_cast<std::size_t>(v)][3].value);
+        fortio::write(u, "(3f10.5)", phase.phase_kvectors(v)[1].value,
+                      phase.phase_kvectors(v)[2].value,
+                      phase.phase_kvectors(v)[3].value);
     }
     fortio::write(u, "(24i3)", std::span<const int>(ihkl));
   }

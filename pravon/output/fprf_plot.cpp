@@ -17,7 +17,7 @@ namespace {
 
 constexpr int prf_unit = 17;
 
-pp::pattern_state& pattern(int p) { return pp::refinement_state.pattern[static_cast<std::size_t>(p)]; }
+pp::pattern_state& pattern(int p) { return pp::refinement_state.pattern(p); }
 
 std::string plain(int n) { return std::to_string(n); }
 
@@ -151,14 +151,14 @@ void wigor(int p, int n_refl, int nph, int npts) {
     if (!any) out.line("");
     out.line("END");
     if (ph > 1) names += "\\r";
-    names += fortio::trim(rs.phase[static_cast<std::size_t>(ph)].phase_name).substr(0, 30);
+    names += fortio::trim(rs.phase(ph).phase_name).substr(0, 30);
   }
   names = names.substr(0, 240);
 
   const int nex = std::min(pat.Nex, pp::IEXCL);
   for (int e = 1; e <= nex; ++e) {
-    const float lo = std::max(pat.LowT[static_cast<std::size_t>(e)], pat.Thmin);
-    const float hi = std::min(pat.HighT[static_cast<std::size_t>(e)], pat.Thmax);
+    const float lo = std::max(pat.LowT(e), pat.Thmin);
+    const float hi = std::min(pat.HighT(e), pat.Thmax);
     out.line("WAVES Excrg" + plain(e) + ", excl" + plain(e));
     out.line("BEGIN");
     out.write("(F12.2,1X,I10)", "excluded region", lo, e_lev);
@@ -228,8 +228,8 @@ void picsure(int p, int n_refl, float bgmin, float ymax) {
   };
   if (n > 0)
     for (int r = 1; r <= nex; ++r) {
-      const int i1 = std::clamp(index(pat.LowT[static_cast<std::size_t>(r)]), 1, n);
-      const int i2 = std::clamp(index(pat.HighT[static_cast<std::size_t>(r)]), 1, n);
+      const int i1 = std::clamp(index(pat.LowT(r)), 1, n);
+      const int i2 = std::clamp(index(pat.HighT(r)), 1, n);
       for (int i = i1; i <= i2; ++i) pp::Y(i, p) = pp::YC(i, p) = 0.0f;
     }
   plot_files f(p);
@@ -238,7 +238,7 @@ void picsure(int p, int n_refl, float bgmin, float ymax) {
     fortio::write_list(f.pl1, x, o, c, o - c);
     const int ix = static_cast<int>(std::trunc(10.0f * x));
     for (int r = 1; r <= nex; ++r) {
-      const float lo = pat.LowT[static_cast<std::size_t>(r)], hi = pat.HighT[static_cast<std::size_t>(r)];
+      const float lo = pat.LowT(r), hi = pat.HighT(r);
       if (ix == static_cast<int>(std::trunc(10.0f * (lo - pat.Step))))
         fortio::write_list(f.pl1, lo - pat.Step, 0.0f, 0.0f, 0.0f);
       else if (ix == static_cast<int>(std::trunc(10.0f * hi)))
@@ -249,8 +249,8 @@ void picsure(int p, int n_refl, float bgmin, float ymax) {
     const int t = static_cast<int>(std::trunc(10.0f * pp::refs(j, 2, p)));
     bool skip = false;
     for (int r = 1; r <= nex && !skip; ++r)
-      skip = static_cast<int>(std::trunc(10.0f * pat.LowT[static_cast<std::size_t>(r)])) < t &&
-             t < static_cast<int>(std::trunc(10.0f * pat.HighT[static_cast<std::size_t>(r)]));
+      skip = static_cast<int>(std::trunc(10.0f * pat.LowT(r))) < t &&
+             t < static_cast<int>(std::trunc(10.0f * pat.HighT(r)));
     if (skip) continue;
     fortio::write_list(f.pl2, cw_position(p, j), 10 - pp::IREFS(j, p) / 140000000, 0.8f);
   }

@@ -14,7 +14,7 @@ namespace {
 using namespace detail;
 
 const pp::coded_value& slot(int ph, int p, int k) {
-  return phase_pattern(ph, p).prof_param[static_cast<std::size_t>(k)];
+  return phase_pattern(ph, p).prof_param(k);
 }
 std::vector<float> codes(int ph, int p, std::initializer_list<int> slots) {
   std::vector<float> v;

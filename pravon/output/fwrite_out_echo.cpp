@@ -153,8 +153,8 @@ int contributing_phases(int p) {
 void values_and_codes(const pp::pattern_state& pat, int first, int n, const char* vfmt, const char* cfmt) {
   std::vector<float> v, c;
   for (int k = first; k < first + n; ++k) {
-    v.push_back(pat.pattern_params[static_cast<std::size_t>(k)].value);
-    c.push_back(pat.pattern_params[static_cast<std::size_t>(k)].code);
+    v.push_back(pat.pattern_params(k).value);
+    c.push_back(pat.pattern_params(k).code);
   }
   wout(vfmt, v);
   wout(cfmt, c);
@@ -282,12 +282,12 @@ void echo_run_kind() {
     wout("(/,a,/)", " ==>  GLOBAL LINEAR RESTRAINTS");
     wout("(a,i2,a)", " =>  A set of ", rs.NLI, " linear restraints have been provided:");
     for (int k = 1; k <= rs.NLI; ++k) {
-      const pp::linear_restraint& r = rs.lin_restraint[static_cast<std::size_t>(k)];
+      const pp::linear_restraint& r = rs.lin_restraint(k);
       wout("(a,a,a,i3,a)", "    Restraint named: ", fortio::fixlen(r.name, 8), " with ", r.n_coef, " coefficients");
       std::string terms = "   ";
       for (int j = 1; j <= r.n_coef; ++j)
-        terms += fortio::write_str("(f8.4,a,i3,a)", r.coef[static_cast<std::size_t>(j)], " * Par(",
-                                   r.param[static_cast<std::size_t>(j)], ") +");
+        terms += fortio::write_str("(f8.4,a,i3,a)", r.coef(j), " * Par(",
+                                   r.param(j), ") +");
       terms = fortio::trim(terms);
       if (!terms.empty() && terms.back() == '+') terms.back() = '-';
       terms += ">";
@@ -446,8 +446,8 @@ void echo_background_points() {
       out(" => Background ==> ");
       out("    Position   Intensity");
       for (int k = 1; k <= t.Nba; ++k) {
-        const pp::coded_value& h = t.pattern_params[static_cast<std::size_t>(12 + k)];
-        wout("(3f12.2)", t.bkg_point_x[static_cast<std::size_t>(k)], h.value, h.code);
+        const pp::coded_value& h = t.pattern_params(12 + k);
+        wout("(3f12.2)", t.bkg_point_x(k), h.value, h.code);
         if (k % 20 == 0 && k < t.Nba) out(" ");
       }
       out(" ");
@@ -455,10 +455,10 @@ void echo_background_points() {
     if (t.Nex < 1) continue;
     if (points && t.bkg_refined != 0) {
       for (int k = 1; k <= t.Nba; ++k) {
-        const float x = t.bkg_point_x[static_cast<std::size_t>(k)];
-        pp::coded_value& h = t.pattern_params[static_cast<std::size_t>(12 + k)];
+        const float x = t.bkg_point_x(k);
+        pp::coded_value& h = t.pattern_params(12 + k);
         for (int r = 1; r <= t.Nex; ++r) {
-          if (x < t.LowT[static_cast<std::size_t>(r)] || x > t.HighT[static_cast<std::size_t>(r)]) continue;
+          if (x < t.LowT(r) || x > t.HighT(r)) continue;
           h.code = 0.0f;
           wout("(2(a,f12.2))", " => Background height fixed to", h.value, " at point (in excluded region): ", x);
           break;
@@ -468,7 +468,7 @@ void echo_background_points() {
     wout("(a,i3)", " => Excluded regions for Pattern#", p);
     out("    From     to");
     for (int r = 1; r <= t.Nex; ++r)
-      wout("(2f12.4)", t.LowT[static_cast<std::size_t>(r)], t.HighT[static_cast<std::size_t>(r)]);
+      wout("(2f12.4)", t.LowT(r), t.HighT(r));
   }
 }
 
@@ -482,7 +482,7 @@ void echo_scattering_factors() {
     const bool neutron = std::abs(t.Job) == 1 || std::abs(t.Job) == 3;
     bool typed = false;
     for (int k = 1; k <= n; ++k) {
-      pp::species_entry& e = t.species[static_cast<std::size_t>(k)];
+      pp::species_entry& e = t.species(k);
       if (!neutron && e.kind == 0) {
         for (char& ch : e.species_name)
           if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
@@ -494,7 +494,7 @@ void echo_scattering_factors() {
     if (xray_job(t.Job) || typed) {
       out(" => Scattering factors ==>");
       for (int k = 1; k <= n; ++k) {
-        const pp::species_entry& e = t.species[static_cast<std::size_t>(k)];
+        const pp::species_entry& e = t.species(k);
         if (t.Nsc >= 1) {
           const std::span<const float> c(e.species_coef.data() + 1, 9);
           wout("(' -> For ',a4,' Dfp=',f10.6,' Dfpp=',f10.6,/,'    Coefficients: ',9f10.6)",
@@ -504,14 +504,14 @@ void echo_scattering_factors() {
           wout("(a,a4,a,f10.6,a,f10.6)", " => For ", fortio::fixlen(e.species_name, 4), " Dfp=", e.Dfp, " Dfpp=", e.Dfpp);
           out(" =>  R*=1000/d       F(R*)   ");
           for (int j = 1; j <= e.sc_npoints; ++j)
-            wout("(2(4x,f10.5))", e.sc_abscissa[static_cast<std::size_t>(j)], e.species_coef[static_cast<std::size_t>(j)]);
+            wout("(2(4x,f10.5))", e.sc_abscissa(j), e.species_coef(j));
           out("");
         }
       }
     } else {
       out(" => Scattering lengths (real & imaginary parts) ==>");
       for (int k = 1; k <= n; ++k) {
-        pp::species_entry& e = t.species[static_cast<std::size_t>(k)];
+        pp::species_entry& e = t.species(k);
         e.sc_npoints = 0;
         e.species_coef.fill(0.0f);
         e.sc_abscissa.fill(0.0f);
@@ -616,8 +616,8 @@ void echo_background_profiles(int p) {
   const pp::pattern_state& t = pattern(p);
   std::vector<float> c, codes;
   for (int k = 1; k <= t.n_bkg_profiles; ++k) {
-    c.push_back(t.pattern_params[static_cast<std::size_t>(pp::glb_slot::BkgProfiles + k - 1)].value);
-    codes.push_back(t.pattern_params[static_cast<std::size_t>(pp::glb_slot::BkgProfiles + k - 1)].code);
+    c.push_back(t.pattern_params(pp::glb_slot::BkgProfiles + k - 1).value);
+    codes.push_back(t.pattern_params(pp::glb_slot::BkgProfiles + k - 1).code);
   }
   wout("(/,a,i2)", " => Additional background profiles read : ", t.n_bkg_profiles);
   out("    Coefficients of the linear combination and codes : ");

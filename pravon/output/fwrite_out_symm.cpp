@@ -122,7 +122,7 @@ void write_symm_info(int phase_number, int unit) {
   int rep_offset = 0;
   for (int q = 1; q < phase_number; ++q) rep_offset += std::abs(phase(q).MagMat);
   for (int k = 1; k <= f.Nsym && k <= pp::N_EQ; ++k) {
-    const pp::phase_symop_type& op = f.phase_symop[static_cast<std::size_t>(k)];
+    const pp::phase_symop_type& op = f.phase_symop(k);
     const int c = op.num, a = std::abs(c);
     const int it = hexagonal ? (c < 0 ? a - 12 : a - 24) : a + (c < 0 ? 24 : 0);
     const std::string rot(rotation_part(it, hexagonal));
@@ -134,7 +134,7 @@ void write_symm_info(int phase_number, int unit) {
         if (rep > pp::NIREPS) break;
         std::vector<std::array<float, 3>> re, im;
         for (int b = 1; b <= nbasis && b <= pp::NBASIS; ++b) {
-          const auto& v = rs.basis_vectors[static_cast<std::size_t>(k)][static_cast<std::size_t>(rep)][static_cast<std::size_t>(b)];
+          const auto& v = rs.basis_vectors(k)(rep)(b);
           re.push_back({v[0].real(), v[1].real(), v[2].real()});
           im.push_back({v[0].imag(), v[1].imag(), v[2].imag()});
         }
@@ -145,13 +145,13 @@ void write_symm_info(int phase_number, int unit) {
     }
     if (jbt == 15)
       for (int j = 1; j <= f.DepMat && j <= pp::NMAGM; ++j) {
-        const pp::sym_matrix_type& d = f.dep_matrix[static_cast<std::size_t>(k)][static_cast<std::size_t>(j)];
+        const pp::sym_matrix_type& d = f.dep_matrix(k)(j);
         fortio::write(unit, "(4x,a,i2,a,a,a,f12.4)", "  (", j, "): ", displacement_matrix_text(matrix_entry(d.num, hexagonal)),
                       " DPhas: ", d.Ph);
       }
     if (magnetic && f.MagMat > 0)
       for (int j = 1; j <= f.MagMat && j <= pp::NMAGM; ++j) {
-        const pp::sym_matrix_type& m = f.mag_matrix[static_cast<std::size_t>(k)][static_cast<std::size_t>(j)];
+        const pp::sym_matrix_type& m = f.mag_matrix(k)(j);
         fortio::write(unit, "(4x,a,i2,a,a,a,f12.4)", "  (", j, "): ",
                       fortio::fixlen(magnetic_matrix_text(matrix_entry(m.num, hexagonal)), 19), " MPhas: ", m.Ph);
       }
@@ -163,7 +163,7 @@ void write_symm_info(int phase_number, int unit) {
     std::string l = "    ";
     for (int b = 1; b <= nbasis && b <= pp::NBASIS; ++b) {
       // Vector numbers from 10 on take the two characters they need.
-      l += "  C" + std::to_string(b) + ":" + std::to_string(f.coef_im_flag[static_cast<std::size_t>(b)]) + "  ";
+      l += "  C" + std::to_string(b) + ":" + std::to_string(f.coef_im_flag(b)) + "  ";
       if (b % 9 == 0 && b < nbasis) {
         line(l);
         l = "    ";
@@ -172,7 +172,7 @@ void write_symm_info(int phase_number, int unit) {
     line(l);
   }
   const int centre = (f.mag_symbol_flag == 1 && f.Cen != 1 && f.Nsym + 1 <= pp::N_EQ + 1)
-                         ? f.time_reversal[static_cast<std::size_t>(f.Nsym + 1)]
+                         ? f.time_reversal(f.Nsym + 1)
                          : 0;
   if (centre == -1 || centre == 1) {
     line("");

@@ -46,7 +46,7 @@ bool starts_with(std::string_view s, std::string_view key) { return s.substr(0, 
 constexpr double deg_per_rad = 57.29577951308232;
 
 void to_degrees(pp::atom_state& at, int col) {
-  auto& v = at.atom_param[static_cast<std::size_t>(col)].value;
+  auto& v = at.atom_param(col).value;
   v = static_cast<float>(v * deg_per_rad);
 }
 
@@ -228,7 +228,7 @@ void global_records(pcr_output& out) {
         out.rec("(A,I3)", "!2Theta/TOF/E(Kev)   Background  for Pattern#", p);
         const int count = std::min(std::abs(q.Nba), pp::IBACP);
         for (int k = 1; k <= count; ++k) {
-          const float x = q.bkg_point_x[static_cast<std::size_t>(k)];
+          const float x = q.bkg_point_x(k);
           const auto& h = g[static_cast<std::size_t>(12 + k)];
           if (q.Nba < -4)
             out.rec("(2(1X,F12.3))", x, h.value);
@@ -240,7 +240,7 @@ void global_records(pcr_output& out) {
       if (q.Nex > 0) {
         out.rec("(A,I3)", "! Excluded regions (LowT  HighT) for Pattern#", p);
         for (int k = 1; k <= std::min(q.Nex, pp::IEXCL); ++k)
-          out.rec("(2F12.2)", q.LowT[static_cast<std::size_t>(k)], q.HighT[static_cast<std::size_t>(k)]);
+          out.rec("(2F12.2)", q.LowT(k), q.HighT(k));
         out.text("! ");
       }
     }
@@ -258,25 +258,25 @@ void global_records(pcr_output& out) {
     // coefficient line (the reader starts it again for every entry).
     int last_coefficients = 0;
     for (int k = 1; k <= count; ++k) {
-      const auto& e = q.species[static_cast<std::size_t>(k)];
+      const auto& e = q.species(k);
       if (e.kind != 2 && !(e.kind == 0 && neutron)) last_coefficients = k;
     }
     for (int k = 1; k <= count; ++k) {
-      const auto& e = q.species[static_cast<std::size_t>(k)];
+      const auto& e = q.species(k);
       out.rec("(A4,1X,F10.5,1X,F10.5,I4)", fortio::fixlen(e.species_name, 4), e.Dfp, e.Dfpp, e.kind);
       if (e.kind == 2 || (e.kind == 0 && neutron)) continue;
       if (q.Nsc < 0) {
         const int np = std::clamp(e.sc_npoints, 0, pp::MAX_SC_POINTS);
         for (int j = 1; j <= np; ++j)
-          out.rec("(F8.3,1X,F12.5)", e.sc_abscissa[static_cast<std::size_t>(j)],
-                  e.species_coef[static_cast<std::size_t>(j)]);
+          out.rec("(F8.3,1X,F12.5)", e.sc_abscissa(j),
+                  e.species_coef(j));
         // After the 59th point the reader stops by itself.
         if (np < pp::MAX_SC_POINTS) out.text("  -100.0");
       } else {
         if (k == last_coefficients)
           for (int j = 1; j <= std::clamp(q.n_sc_points, 0, pp::MAX_SC_POINTS); ++j)
-            out.rec("(F8.3,1X,F12.5)", q.sc_points[static_cast<std::size_t>(j)][0],
-                    q.sc_points[static_cast<std::size_t>(j)][1]);
+            out.rec("(F8.3,1X,F12.5)", q.sc_points(j)[0],
+                    q.sc_points(j)[1]);
         out.rec("(8(F12.5,1X),F12.5)", std::span<const float>(e.species_coef.data() + 1, 9));
       }
     }
@@ -364,9 +364,9 @@ void pattern_records(pcr_output& out, int p) {
 float current_value(const pp::linear_restraint& r) {
   double s = 0.0;
   for (int j = 1; j <= std::min(r.n_coef, pp::MAX_LIN_COEF); ++j) {
-    const int k = r.param[static_cast<std::size_t>(j)];
+    const int k = r.param(j);
     if (k >= 1 && static_cast<std::size_t>(k) < pp::VALX.size())
-      s += static_cast<double>(r.coef[static_cast<std::size_t>(j)]) * pp::VALX[static_cast<std::size_t>(k)];
+      s += static_cast<double>(r.coef(j)) * pp::VALX[static_cast<std::size_t>(k)];
   }
   return static_cast<float>(s);
 }
@@ -421,15 +421,15 @@ void closing_records(pcr_output& out, int Iscale, int Idif) {
     out.rec("(A,I2,A)", "!  Set of ", rs.NLI, " linear restraints:");
     out.text("!  Identifier, number of coeff., value, sigma / List of coeff & Parameters ");
     for (int k = 1; k <= std::min(rs.NLI, pp::N_LINC); ++k) {
-      const auto& r = rs.lin_restraint[static_cast<std::size_t>(k)];
+      const auto& r = rs.lin_restraint(k);
       out.rec("(A,I3,2F16.6,A,F16.6)", fortio::fixlen(r.name, 8), r.n_coef, r.value, r.sigma,
               "          -> Current calculated value: ", current_value(r));
       std::vector<fortio::out_item> pairs;
       bool finite = true;
       for (int j = 1; j <= std::clamp(r.n_coef, 0, pp::MAX_LIN_COEF); ++j) {
-        pairs.push_back(fortio::make_out_item(r.coef[static_cast<std::size_t>(j)]));
-        pairs.push_back(fortio::make_out_item(r.param[static_cast<std::size_t>(j)]));
-        finite = finite && std::isfinite(r.coef[static_cast<std::size_t>(j)]);
+        pairs.push_back(fortio::make_out_item(r.coef(j)));
+        pairs.push_back(fortio::make_out_item(r.param(j)));
+        finite = finite && std::isfinite(r.coef(j));
       }
       out.rec_items("(10(F8.4,I3,1X))", pairs, finite);
     }

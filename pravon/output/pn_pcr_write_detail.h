@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "fortio.h"
+#include "fortio_arrays.h"
 #include "pravon_params.h"
 
 namespace read_pcr_mod::write_detail {
@@ -87,8 +88,8 @@ class pcr_output {
   std::string bad_reason_;
 };
 
-using table = std::array<pp::coded_value, pp::MPAR + 1>;
-using atom_table = std::array<pp::coded_value, pp::ATOM_COLUMNS + 1>;
+using table = fortio::one_based<pp::coded_value, pp::MPAR>;
+using atom_table = fortio::one_based<pp::coded_value, pp::ATOM_COLUMNS>;
 
 // Values or codes of the slots of a parameter table, in order.
 template <std::size_t N>

@@ -64,7 +64,7 @@ void header_records(pcr_output& out, int iph) {
   if (ph.n_command_lines > 0) {
     out.text("COMMANDS");
     for (int k = 1; k <= std::min(ph.n_command_lines, pp::MAX_COMMAND_LINES); ++k)
-      out.text(fortio::fixlen(ph.command_lines[static_cast<std::size_t>(k)], 132));
+      out.text(fortio::fixlen(ph.command_lines(k), 132));
     out.text("END COMMANDS");
   }
   const int nvk = ph.nvk_negative == 'Y' ? -(ph.Nvk / 2) : ph.Nvk;
@@ -182,17 +182,17 @@ void symmetry_records(pcr_output& out, int iph) {
     if (ph.DepMat != 0) out.text("!D11 D12 D13  D21 D22 D23  D31 D32 D33     Ph");
   }
   for (int i = 1; i <= std::min(ph.Nsym, pp::N_EQ); ++i) {
-    const auto& op = ph.phase_symop[static_cast<std::size_t>(i)];
+    const auto& op = ph.phase_symop(i);
     const std::vector<int> r = matrix_of({{}, op.num, 0.0f});
     out.rec("(3(3I4,F12.6))", r[0], r[1], r[2], op.tr[0], r[3], r[4], r[5], op.tr[1], r[6], r[7], r[8], op.tr[2]);
     if (J == 15)
       for (int m = 1; m <= std::min(ph.DepMat, pp::NMAGM); ++m) {
-        const auto& d = ph.dep_matrix[static_cast<std::size_t>(i)][static_cast<std::size_t>(m)];
+        const auto& d = ph.dep_matrix(i)(m);
         out.rec("(9I4,F12.6)", matrix_of(d), d.Ph);
       }
     if (magnetic)
       for (int m = 1; m <= std::min(ph.MagMat, pp::NMAGM); ++m) {
-        const auto& g = ph.mag_matrix[static_cast<std::size_t>(i)][static_cast<std::size_t>(m)];
+        const auto& g = ph.mag_matrix(i)(m);
         out.rec("(9I4,F12.6)", matrix_of(g), g.Ph);
       }
   }
@@ -211,7 +211,7 @@ void sash_record(pcr_output& out, model_counters& counters) {
   const bool triples = m.type == "ylmp";
   std::vector<int> idx;
   for (int t = 1; t <= std::clamp(m.n_terms, 0, pp::MAX_SASH_TERMS); ++t)
-    for (int j = 0; j < (triples ? 3 : 2); ++j) idx.push_back(m.index[static_cast<std::size_t>(t)][static_cast<std::size_t>(j)]);
+    for (int j = 0; j < (triples ? 3 : 2); ++j) idx.push_back(m.index(t)[static_cast<std::size_t>(j)]);
   if (idx.empty()) return;
   out.rec(triples ? "(12(1X,3I3))" : "(11(2X,2I3))", idx);
 }
@@ -230,7 +230,7 @@ void column_pair(pcr_output& out, const pp::atom_state& at, std::string_view val
 std::vector<float> layered(const pp::atom_state& at, int first, const std::array<float, 6>& layer) {
   std::vector<float> v;
   for (int k = 1; k <= 5; ++k)
-    v.push_back(at.atom_param[static_cast<std::size_t>(first + k - 1)].value * layer[static_cast<std::size_t>(k)]);
+    v.push_back(at.atom_param(first + k - 1).value * layer[static_cast<std::size_t>(k)]);
   return v;
 }
 
@@ -435,8 +435,8 @@ void modulated_atoms(pcr_output& out, int iph) {
     }
     for (int w = 1; w <= std::clamp(at.Nki, 0, pp::MAX_WAVES); ++w) {
       const int first = 19 + 7 * (w - 1);
-      out.rec("(7F10.5,2I5,A)", values(at.atom_param, first, 7), at.Mag[static_cast<std::size_t>(w)],
-              at.Vek[static_cast<std::size_t>(w)], " <-DepPar");
+      out.rec("(7F10.5,2I5,A)", values(at.atom_param, first, 7), at.Mag(w),
+              at.Vek(w), " <-DepPar");
       out.rec("(7F10.2)", codes(at.atom_param, first, 7));
     }
   }
@@ -516,14 +516,14 @@ void closing_phase_records(pcr_output& out, int iph) {
   if (ph.Nvk != 0) {
     out.text("! Propagation vectors: ");
     for (int v = 1; v <= std::min(nvk, pp::N_EQ); ++v) {
-      const auto& k = ph.phase_kvectors[static_cast<std::size_t>(v)];
+      const auto& k = ph.phase_kvectors(v);
       out.rec("(3F12.7,10X,A,I2)", k[1].value, k[2].value, k[3].value, "Propagation Vector ", v);
       out.rec("(3F12.6)", k[1].code, k[2].code, k[3].code);
     }
   }
   if (ph.chiral_flag != 0)
     for (int p = 1; p <= rs.NPATT; ++p) {
-      const auto& s = rs.phase_pattern[iph][p].prof_param[static_cast<std::size_t>(pp::prof_slot::Chiral)];
+      const auto& s = rs.phase_pattern[iph][p].prof_param(pp::prof_slot::Chiral);
       out.text("! Chiral fraction + code");
       out.rec("(2F14.5)", s.value, s.code);
     }

@@ -50,8 +50,8 @@ void scale_and_widths(pcr_output& out, int iph, int ipat, bool sx) {
     out.text("!  Scale Factors ");
     std::vector<float> v, c;
     for (int d = 1; d <= 6; ++d) {
-      v.push_back(t[static_cast<std::size_t>(sl::scale_slot(d))].value);
-      c.push_back(t[static_cast<std::size_t>(sl::scale_slot(d))].code);
+      v.push_back(t(sl::scale_slot(d)).value);
+      c.push_back(t(sl::scale_slot(d)).code);
     }
     if (ph.Num_ScaleFact == 0) {
       out.text("!   Sc1        Sc2         Sc3         Sc4         Sc5         Sc6");
@@ -70,8 +70,8 @@ void scale_and_widths(pcr_output& out, int iph, int ipat, bool sx) {
         out.text(heads[k]);
         std::vector<float> vv, cc;
         for (int d = 6 * (k + 1) + 1; d <= 6 * (k + 2); ++d) {
-          vv.push_back(t[static_cast<std::size_t>(sl::scale_slot(d))].value);
-          cc.push_back(t[static_cast<std::size_t>(sl::scale_slot(d))].code);
+          vv.push_back(t(sl::scale_slot(d)).value);
+          cc.push_back(t(sl::scale_slot(d)).code);
         }
         out.rec("(6G12.4/6F12.2)", vv, cc);
       }
@@ -178,9 +178,9 @@ void cell_and_asymmetry(pcr_output& out, int iph, int ipat, bool sx) {
     }
     out.text("!    Pref-hkl           MD-r   Code(MD-r)    Fraction  Code(Fract.)");
     for (int k = 1; k <= std::clamp(q.n_po_axes, 0, pp::MAX_PO_AXES); ++k) {
-      const auto& md = t[static_cast<std::size_t>(sl::po_mdr(k))];
-      const auto& fr = t[static_cast<std::size_t>(sl::po_fraction(k))];
-      out.rec("(3F6.2,2(F12.4,F9.3))", q.po_axis[static_cast<std::size_t>(k)], md.value, md.code, fr.value, fr.code);
+      const auto& md = t(sl::po_mdr(k));
+      const auto& fr = t(sl::po_fraction(k));
+      out.rec("(3F6.2,2(F12.4,F9.3))", q.po_axis(k), md.value, md.code, fr.value, fr.code);
     }
   }
 }
@@ -197,8 +197,8 @@ void shifts(pcr_output& out, int iph, const table& t) {
   if (m < -1 && m != -102) {
     out.text("! Shift integers (n1.h + n2.k + n3.l = n4.n + n5)   Shift-par    Code ");
     for (int i = 1; i <= std::min(-m, pp::MAX_SHIFT_COND); ++i) {
-      const auto& s = t[static_cast<std::size_t>(sl::Shf1 + i - 1)];
-      out.rec("(1(13X,5I7,F12.5,F10.3))", ph.shift_cond[static_cast<std::size_t>(i)], s.value, s.code);
+      const auto& s = t(sl::Shf1 + i - 1);
+      out.rec("(1(13X,5I7,F12.5,F10.3))", ph.shift_cond(i), s.value, s.code);
     }
     return;
   }
@@ -253,8 +253,8 @@ void size_model(pcr_output& out, int iph, const table& t) {
     out.text("! Selective Size-Broadening:");
     out.text("! hkl cond.      (n1.h + n2.k + n3.l=n n4 +/- n5)   Size-par      Code");
     for (int i = 1; i <= -sm; ++i) {
-      const auto& s = t[static_cast<std::size_t>(sl::Size1 + i - 1)];
-      out.rec("(1(3I3,4X,5I7,F12.5,F10.3))", ph.size_cond[static_cast<std::size_t>(i)], s.value, s.code);
+      const auto& s = t(sl::Size1 + i - 1);
+      out.rec("(1(3I3,4X,5I7,F12.5,F10.3))", ph.size_cond(i), s.value, s.code);
     }
     return;
   }
@@ -355,9 +355,9 @@ void special_reflections(pcr_output& out, int iph, int ipat) {
   for (int j = 1; j <= n && s + 2 <= pp::MPAR; ++j, s += 3) {
     const auto& t = q.prof_param;
     out.rec(fmt, rs.SPEC_REF(1, j, iph, ipat), rs.SPEC_REF(2, j, iph, ipat), rs.SPEC_REF(3, j, iph, ipat),
-            rs.SPEC_REF(4, j, iph, ipat), t[static_cast<std::size_t>(s)].value, t[static_cast<std::size_t>(s)].code,
-            t[static_cast<std::size_t>(s + 1)].value, t[static_cast<std::size_t>(s + 1)].code,
-            t[static_cast<std::size_t>(s + 2)].value, t[static_cast<std::size_t>(s + 2)].code);
+            rs.SPEC_REF(4, j, iph, ipat), t(s).value, t(s).code,
+            t(s + 1).value, t(s + 1).code,
+            t(s + 2).value, t(s + 2).code);
   }
 }
 
@@ -398,7 +398,7 @@ void profile_records(pcr_output& out, int iph, int ipat) {
   if (ph.Furth > 0) {
     out.text("! TLS parameters: ");
     for (int k = 1; k <= ph.Furth && sl::Further + k <= pp::MPAR; ++k) {
-      const auto& s = t[static_cast<std::size_t>(sl::Further + k)];
+      const auto& s = t(sl::Further + k);
       const std::string name = static_cast<std::size_t>(k) < ph.further_name.size()
                                    ? ph.further_name[static_cast<std::size_t>(k)]
                                    : std::string();

@@ -15,7 +15,7 @@ constexpr int listing = 7;
 }
 
 void lp_pattern(int p) {
-  const auto& pat = pp::refinement_state.pattern[static_cast<std::size_t>(p)];
+  const auto& pat = pp::refinement_state.pattern(p);
   const int n = pat.NPTS;
   const std::string h = pat.Uni == 1   ? "T.O.F.   YOBS    YCALC VARIANCE "
                         : pat.Uni == 2 ? "Energy   YOBS    YCALC VARIANCE "
@@ -51,7 +51,7 @@ void lp_pattern(int p) {
 
 void lp_plot(int p, int& s_int, int& s_diff) {
   const auto& rs = pp::refinement_state;
-  const auto& pat = rs.pattern[static_cast<std::size_t>(p)];
+  const auto& pat = rs.pattern(p);
   if (s_int == 0) s_int = 50;
   if (s_diff == 0) s_diff = 50;
   fortio::write_record(listing, "1" + std::string(30, ' ') + fortio::fixlen(rs.title, 80));

@@ -74,7 +74,7 @@ rmat3 to_real(const crystallographic_symmetry::imat3& m) {
 struct op_type {
   rmat3 rot{};
   rvec3 tr{};
-  std::array<std::array<pp::sym_matrix_type, pp::NMAGM + 1>, 1> mag{};  // [0][set]
+  std::array<fortio::one_based<pp::sym_matrix_type, pp::NMAGM>, 1> mag{};  // [0][set]
 };
 
 }  // namespace
@@ -84,12 +84,12 @@ int atomcor(int n, int atom_offset) {
   using namespace pravon_util;
   const auto& rs = pp::refinement_state;
   if (n < 1 || n > pp::NPHT) return 0;
-  const auto& ph = rs.phase[static_cast<std::size_t>(n)];
+  const auto& ph = rs.phase(n);
   const int jbt = ph.Jbt, ajbt = std::abs(jbt), jdi = ph.Jdi;
   const bool magnetic = ajbt == 1 || ajbt == 5 || ajbt == 10 || (ajbt == 15 && jdi != 2);
   const bool modulated = ajbt == 15;
   const bool has_moments = magnetic;
-  const int irf = rs.phase_pattern[static_cast<std::size_t>(n)][1].Irf;
+  const int irf = rs.phase_pattern(n)[1].Irf;
   int nk = std::abs(ph.Nvk);
   if (ph.nvk_negative == 'Y') nk /= 2;
   nk = std::min(nk, pp::N_EQ);
@@ -120,17 +120,17 @@ int atomcor(int n, int atom_offset) {
         // a displacement wave of an atom names it.
         int mag_flag = 0, dep_flag = 0;
         for (int i = 1; i <= ph.Nat; ++i) {
-          const auto& at = rs.atom[static_cast<std::size_t>(atom_offset + i)];
+          const auto& at = rs.atom(atom_offset + i);
           if (at.Mag[0] != 0 && std::max(at.Vek[0], 1) == j) mag_flag = 1;
           if (modulated)
             for (int w = 1; w <= std::min(at.Nki, pp::MAX_WAVES); ++w)
-              if (std::abs(at.Vek[static_cast<std::size_t>(w)]) == j) dep_flag = 1;
+              if (std::abs(at.Vek(w)) == j) dep_flag = 1;
         }
         const char* tag = mag_flag && dep_flag ? "DEP MAG         "
                           : mag_flag           ? "  MAG           "
                           : dep_flag           ? "  DEP           "
                                                : " MAG            ";
-        const auto& kv = ph.phase_kvectors[static_cast<std::size_t>(j)];
+        const auto& kv = ph.phase_kvectors(j);
         fortio::write(u, "(a,i1,a,3f9.5,3x,a)", "Vk_", j, " ", kv[1].value, kv[2].value, kv[3].value, tag);
       }
     }
@@ -166,7 +166,7 @@ int atomcor(int n, int atom_offset) {
     op_type o;
     o.rot = to_real(t.rot);
     o.tr = t.tr;
-    o.mag[0] = ph.mag_matrix[static_cast<std::size_t>(s)];
+    o.mag[0] = ph.mag_matrix(s);
     ops.push_back(o);
   }
   if (magnetic && ph.Cen == 2) {
@@ -213,10 +213,10 @@ int atomcor(int n, int atom_offset) {
 
   for (int i = 1; i <= ph.Nat; ++i) {
     const int ia = atom_offset + i;
-    const auto& at = rs.atom[static_cast<std::size_t>(ia)];
+    const auto& at = rs.atom(ia);
     if (std::abs(jdi) == 1 && (ajbt == 10 || ajbt == 15) && at.N_t != 1 && at.N_t != 3) continue;
-    auto col = [&](int c) { return at.atom_param[static_cast<std::size_t>(c)].value; };
-    auto code = [&](int c) { return at.atom_param[static_cast<std::size_t>(c)].code; };
+    auto col = [&](int c) { return at.atom_param(c).value; };
+    auto code = [&](int c) { return at.atom_param(c).code; };
     const rvec3 x{col(1), col(2), col(3)};
 
     // Moments.
@@ -246,7 +246,7 @@ int atomcor(int n, int atom_offset) {
     if (vek < 0) q = ph.nvk_negative == 'Y' ? nk + std::abs(vek) : std::abs(vek) + 1;
     if (q == 0) q = 1;
     const int kq = q >= 1 && q <= pp::N_EQ ? q : 1;
-    const auto& kvq = ph.phase_kvectors[static_cast<std::size_t>(kq)];
+    const auto& kvq = ph.phase_kvectors(kq);
     const rvec3 kvec{kvq[1].value, kvq[2].value, kvq[3].value};
 
     // Operators.

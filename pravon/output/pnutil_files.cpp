@@ -41,7 +41,7 @@ const crystal_types::crystal_cell_type& cell_of_phase1() { return rs().phase[1].
 void shelxf(int k) {
   pp::refinement_state_type& s = rs();
   const pp::phase_state& phase = s.phase[1];
-  const pp::pattern_state& pat = s.pattern[static_cast<std::size_t>(k)];
+  const pp::pattern_state& pat = s.pattern(k);
   const crystal_types::crystal_cell_type& cell = cell_of_phase1();
   open_checked(17, 0, 0);
   line("TITL " + data_title());
@@ -62,23 +62,23 @@ void shelxf(int k) {
   // Scattering-factor names and unit-cell contents, in order of first use.
   const int offset = pp::atom_offset(1);
   std::string sfac = "SFAC";
-  std::array<float, pp::N_SPE + 1> count{};
+  fortio::one_based<float, pp::N_SPE> count{};
   std::vector<int> order;
   const float lattice_points = static_cast<float>(crystallographic_symmetry::lattice_count);
   for (int j = 1; j <= phase.Nat; ++j) {
-    const pp::atom_state& a = s.atom[static_cast<std::size_t>(offset + j)];
-    const int e = std::abs(a.ff_entry[static_cast<std::size_t>(k)]);
+    const pp::atom_state& a = s.atom(offset + j);
+    const int e = std::abs(a.ff_entry(k));
     if (e > pp::N_SPE) continue;
-    count[static_cast<std::size_t>(e)] += static_cast<float>(phase.Nsym) * a.atom_param[5].value *
+    count(e) += static_cast<float>(phase.Nsym) * a.atom_param[5].value *
                                           static_cast<float>(phase.Cen) * lattice_points;
     if (std::find(order.begin(), order.end(), e) == order.end()) {
       order.push_back(e);
-      sfac = fortio::trim(sfac) + "  " + fortio::fixlen(pat.species[static_cast<std::size_t>(e)].species_name, 4);
+      sfac = fortio::trim(sfac) + "  " + fortio::fixlen(pat.species(e).species_name, 4);
     }
   }
   line(fortio::trim(sfac));
   std::string unit = "UNIT ";
-  for (int e : order) unit += fortio::write_str("(i4)", static_cast<int>(count[static_cast<std::size_t>(e)]));
+  for (int e : order) unit += fortio::write_str("(i4)", static_cast<int>(count(e)));
   line(unit);
   // HKLF ends the instructions that SHELX-family programs read: it is
   // written after the atoms, just before END.
@@ -90,7 +90,7 @@ void shelxf(int k) {
   // without occupancy cannot set the scale, and they are written as refined.
   float f = 1.0f;
   if (phase.Nat > 0) {
-    const pp::atom_state& a1 = s.atom[static_cast<std::size_t>(offset + 1)];
+    const pp::atom_state& a1 = s.atom(offset + 1);
     const crystal_types::rvec3 x1{a1.atom_param[1].value, a1.atom_param[2].value, a1.atom_param[3].value};
     const int m1 = crystallographic_symmetry::get_multip_pos(x1, phase.phase_spacegroup);
     const float g = static_cast<float>(phase.phase_spacegroup.multiplicity);
@@ -101,17 +101,17 @@ void shelxf(int k) {
       pravon_inout::mess_cons(" => Warning: atom 1 has zero occupancy: occupancies in the .ins file are not normalised");
   }
   for (int j = 1; j <= phase.Nat; ++j) {
-    const pp::atom_state& a = s.atom[static_cast<std::size_t>(offset + j)];
+    const pp::atom_state& a = s.atom(offset + j);
     // The scattering type of an atom line is the position of its name on
     // the SFAC line.
-    const int entry = std::abs(a.ff_entry[static_cast<std::size_t>(k)]);
+    const int entry = std::abs(a.ff_entry(k));
     const int e = static_cast<int>(std::find(order.begin(), order.end(), entry) - order.begin()) + 1;
     const float x = a.atom_param[1].value, y = a.atom_param[2].value, z = a.atom_param[3].value;
     const float sof = f * a.atom_param[5].value + 10.0f;
     const std::string label = fortio::fixlen(a.label, 4);
     if (a.N_t == 2) {
       crystal_types::rvec6 beta{};
-      for (int c = 0; c < 6; ++c) beta[static_cast<std::size_t>(c)] = a.atom_param[static_cast<std::size_t>(13 + c)].value;
+      for (int c = 0; c < 6; ++c) beta[static_cast<std::size_t>(c)] = a.atom_param(13 + c).value;
       const crystal_types::rvec6 u = crystal_types::convert_betas_u(beta, cell);
       fortio::write(ins_unit, "(a4,1x,i2,1x,6f12.5,a)", label, e, x, y, z, sof, u[0], u[1], " = ");
       fortio::write(ins_unit, "(8x,4f12.5)", u[2], u[5], u[4], u[3]);
@@ -141,7 +141,7 @@ void fourier_template(int k) {
     line("  ! Atoms in the asymmetric unit ");
     const int offset = pp::atom_offset(1);
     for (int j = 1; j <= phase.Nat; ++j) {
-      const pp::atom_state& a = s.atom[static_cast<std::size_t>(offset + j)];
+      const pp::atom_state& a = s.atom(offset + j);
       fortio::write(ins_unit, "(a4,2x,a4,2x,3f10.5)", "Atom", fortio::fixlen(a.label, 4), a.atom_param[1].value,
                     a.atom_param[2].value, a.atom_param[3].value);
     }
@@ -157,7 +157,7 @@ void fourier_template(int k) {
   line("File  fou " + fortio::trim(pravon_inout::job_code) + ".fou");
   line("");
   line("  ! Format of the Fourier-reflection file");
-  const int fou = std::abs(s.pattern[static_cast<std::size_t>(k)].Fou);
+  const int fou = std::abs(s.pattern(k).Fou);
   if (fou == 3 || fou == 4) {
     line(fou == 3 ? "Form    h k l   A  B  fo " : "Form    h k l fo fc phase");
     line("");

@@ -126,7 +126,7 @@ void place(std::string& buf, std::size_t column, std::string_view text) {
 }
 
 void agreement_block(int n) {
-  const auto& st = pp::refinement_state.pattern[static_cast<std::size_t>(n)].pattern_statistics;
+  const auto& st = pp::refinement_state.pattern(n).pattern_statistics;
   auto f = [](std::string_view name, float v) { line(std::string(name) + fortio::edit("F12.4", v)); };
   line("#  The following profile R-factors are NOT CORRECTED for background");
   line("#  The sum is extended to all non-excluded points.");
@@ -174,7 +174,7 @@ std::string field(std::string_view fmt, T v) {
 
 bool excluded(const pp::pattern_state& pat, float x) {
   for (int r = 1; r <= std::min(pat.Nex, pp::IEXCL); ++r)
-    if (x >= pat.LowT[static_cast<std::size_t>(r)] && x <= pat.HighT[static_cast<std::size_t>(r)]) return true;
+    if (x >= pat.LowT(r) && x <= pat.HighT(r)) return true;
   return false;
 }
 
@@ -283,7 +283,7 @@ void write_cif_powder_profile(std::string_view file_name, int n, int /*name_leng
     charset_block();
     return;
   }
-  const auto& pat = rs.pattern[static_cast<std::size_t>(n)];
+  const auto& pat = rs.pattern(n);
   const float zero = pat.pattern_params[pp::glb_slot::Zero].value;
 
   // 1-2. Heading and block name.
@@ -296,7 +296,7 @@ void write_cif_powder_profile(std::string_view file_name, int n, int /*name_leng
   // Two patterns of one data file share the file: each block then carries
   // its pattern number so that the names stay unique.
   const auto data_file_of = [](int k) {
-    return fortio::trim(pravon_inout::pattern_data_file[static_cast<std::size_t>(k)]);
+    return fortio::trim(pravon_inout::pattern_data_file(k));
   };
   const std::string data_file = n >= 1 ? data_file_of(n) : std::string();
   bool shared = false;
@@ -398,16 +398,16 @@ void write_cif_powder_profile(std::string_view file_name, int n, int /*name_leng
   // 10. Reflection loop.
   rows.clear();
   int nref = 0;
-  for (int p = 1; p <= pp::NPHT; ++p) nref += rs.phase_pattern[static_cast<std::size_t>(p)][static_cast<std::size_t>(n)].n_refl;
+  for (int p = 1; p <= pp::NPHT; ++p) nref += rs.phase_pattern(p)(n).n_refl;
   for (int i = 1; i <= nref; ++i) {
     if (excluded(pat, pp::refs(i, 2, n))) continue;
     const auto c = reflections_mod::unpack_code(pp::IREFS(i, n));
     const int ph = c.phase;
     std::string s;
     const int iv = pp::IHKL(i, n);
-    const auto& phs = rs.phase[static_cast<std::size_t>(std::clamp(ph, 0, pp::NPHT))];
+    const auto& phs = rs.phase(std::clamp(ph, 0, pp::NPHT));
     if (phs.Nvk != 0 && iv > 0 && iv <= pp::N_EQ) {
-      const auto& kv = phs.phase_kvectors[static_cast<std::size_t>(iv)];
+      const auto& kv = phs.phase_kvectors(iv);
       s = field("F7.2", c.h + kv[1].value) + field("F7.2", c.k + kv[2].value) + field("F7.2", c.l + kv[3].value);
     } else {
       s = field("I4", c.h) + field("I4", c.k) + field("I4", c.l);

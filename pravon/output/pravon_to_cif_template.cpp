@@ -159,7 +159,7 @@ void global_block() {
 // valid and unique block name.
 std::string phase_block_name(int p, std::set<std::string>& used) {
   const auto& rs = pp::refinement_state;
-  std::string title = p >= 1 && p <= pp::NPHT ? rs.phase[static_cast<std::size_t>(p)].phase_name : std::string();
+  std::string title = p >= 1 && p <= pp::NPHT ? rs.phase(p).phase_name : std::string();
   if (title.size() > 30) title.resize(30);
   std::string name = block_name(title, "phase_" + std::to_string(p));
   auto key = [](std::string s) {
@@ -171,22 +171,22 @@ std::string phase_block_name(int p, std::set<std::string>& used) {
   return name;
 }
 
-void scattering_loop(int first_atom, int nat, bool xray, std::array<bool, pp::N_SPE + 1>& listed) {
+void scattering_loop(int first_atom, int nat, bool xray, fortio::one_based<bool, pp::N_SPE>& listed) {
   const auto& rs = pp::refinement_state;
   const auto& pat = rs.pattern[1];
   std::vector<std::string> rows;
   for (int j = first_atom + 1; j <= first_atom + nat; ++j) {
-    const int s = rs.atom[static_cast<std::size_t>(j)].ff_entry[1];
-    if (s < 1 || s > pp::N_SPE || s > pat.n_species || listed[static_cast<std::size_t>(s)]) continue;
-    listed[static_cast<std::size_t>(s)] = true;
-    const auto& sp = pat.species[static_cast<std::size_t>(s)];
+    const int s = rs.atom(j).ff_entry[1];
+    if (s < 1 || s > pp::N_SPE || s > pat.n_species || listed(s)) continue;
+    listed(s) = true;
+    const auto& sp = pat.species(s);
     const std::string sym = fortio::fixlen(sp.species_name, 4);
     if (xray) {
       std::string a = sym;
-      for (int c = 1; c <= 6; ++c) a += fortio::edit("F10.5", sp.species_coef[static_cast<std::size_t>(c)]);
+      for (int c = 1; c <= 6; ++c) a += fortio::edit("F10.5", sp.species_coef(c));
       rows.push_back(a);
       std::string b(4, ' ');
-      for (int c = 7; c <= 9; ++c) b += fortio::edit("F10.5", sp.species_coef[static_cast<std::size_t>(c)]);
+      for (int c = 7; c <= 9; ++c) b += fortio::edit("F10.5", sp.species_coef(c));
       b += fortio::edit("F10.5", sp.Dfp) + fortio::edit("F10.5", sp.Dfpp);
       rows.push_back(b);
       rows.push_back(" International_Tables_for_Crystallography_Vol.C(1991)_Tables_6.1.1.4_and_6.1.1.5");
@@ -220,7 +220,7 @@ void scattering_loop(int first_atom, int nat, bool xray, std::array<bool, pp::N_
 std::string species_symbol(const pp::atom_state& at) {
   const auto& pat = pp::refinement_state.pattern[1];
   const int s = at.ff_entry[1];
-  std::string sym = s >= 1 && s <= pat.n_species ? pat.species[static_cast<std::size_t>(s)].species_name : at.Typ;
+  std::string sym = s >= 1 && s <= pat.n_species ? pat.species(s).species_name : at.Typ;
   if (fortio::trim(sym).empty()) sym = ".";
   return fortio::fixlen(sym, 4);
 }
@@ -232,7 +232,7 @@ struct adp_values {
 adp_values aniso_u(const pp::atom_state& at, const crystal_types::crystal_cell_type& cell) {
   crystal_types::rvec6 beta{}, sbeta{};
   for (int k = 0; k < 6; ++k) {
-    const auto& c = at.atom_param[static_cast<std::size_t>(13 + k)];
+    const auto& c = at.atom_param(13 + k);
     beta[static_cast<std::size_t>(k)] = c.value;
     sbeta[static_cast<std::size_t>(k)] = sigma_of(c.number);
   }
@@ -248,7 +248,7 @@ adp_values aniso_u(const pp::atom_state& at, const crystal_types::crystal_cell_t
 
 void atom_loops(int p, int first_atom, int nat) {
   const auto& rs = pp::refinement_state;
-  const auto& ph = rs.phase[static_cast<std::size_t>(std::clamp(p, 0, pp::NPHT))];
+  const auto& ph = rs.phase(std::clamp(p, 0, pp::NPHT));
   const float mulg = static_cast<float>(std::max(1, ph.phase_spacegroup.multiplicity));
   const float oscale = ph.occupation_factor > 0.0f ? ph.occupation_factor : 1.0f;
   // A loop needs one row at least: a phase without atoms has none.
@@ -263,11 +263,11 @@ void atom_loops(int p, int first_atom, int nat) {
     line(n);
   bool any_aniso = false;
   for (int j = first_atom + 1; j <= first_atom + nat; ++j) {
-    const auto& at = rs.atom[static_cast<std::size_t>(j)];
+    const auto& at = rs.atom(j);
     std::string buf(132, ' ');
     buf.replace(1, 4, fortio::fixlen(at.label, 4));
     for (int c = 0; c < 3; ++c) {
-      const auto& cv = at.atom_param[static_cast<std::size_t>(c + 1)];
+      const auto& cv = at.atom_param(c + 1);
       place(buf, static_cast<std::size_t>(8 + 12 * c), value_text(cv.value, sigma_of(cv.number)));
     }
     std::string type = ".";
@@ -299,7 +299,7 @@ void atom_loops(int p, int first_atom, int nat) {
                         "    _atom_site_aniso_U_23  ", "    _atom_site_aniso_type_symbol"})
     line(n);
   for (int j = first_atom + 1; j <= first_atom + nat; ++j) {
-    const auto& at = rs.atom[static_cast<std::size_t>(j)];
+    const auto& at = rs.atom(j);
     if (at.N_t != 2 && at.N_t != 3) continue;
     const adp_values a = aniso_u(at, ph.phase_cell);
     std::string buf(78, ' ');
@@ -313,8 +313,8 @@ void atom_loops(int p, int first_atom, int nat) {
 void crystal_data(int p, int mode) {
   const auto& rs = pp::refinement_state;
   const int pi = std::clamp(p, 0, pp::NPHT);
-  const auto& ph = rs.phase[static_cast<std::size_t>(pi)];
-  const auto& pps = rs.phase_pattern[static_cast<std::size_t>(pi)][1];
+  const auto& ph = rs.phase(pi);
+  const auto& pps = rs.phase_pattern(pi)[1];
   const auto& g = ph.phase_spacegroup;
   line(" ");
   line(separator);
@@ -344,9 +344,9 @@ void crystal_data(int p, int mode) {
   // Cell of pattern 1.
   std::array<std::string, 6> txt;
   for (int i = 0; i < 6; ++i) {
-    const auto& cv = pps.prof_param[static_cast<std::size_t>(pp::prof_slot::Cell + i)];
+    const auto& cv = pps.prof_param(pp::prof_slot::Cell + i);
     if (cv.number > 0) txt[static_cast<std::size_t>(i)] = value_text(value_of(cv), sigma_of(cv.number));
-    else txt[static_cast<std::size_t>(i)] = value_text(pps.cell_param[static_cast<std::size_t>(i + 1)], 0.0f);
+    else txt[static_cast<std::size_t>(i)] = value_text(pps.cell_param(i + 1), 0.0f);
   }
   if (ph.Laue >= 8 && ph.Laue <= 12) txt[5] = "120.00000";
   const char* names[6] = {"_cell_length_a                       ", "_cell_length_b                       ",
@@ -485,8 +485,8 @@ void refinement_data(int p, int mode) {
   const auto& rs = pp::refinement_state;
   const auto& pat = rs.pattern[1];
   const int pi = std::clamp(p, 0, pp::NPHT);
-  const auto& ph = rs.phase[static_cast<std::size_t>(pi)];
-  const auto& pps = rs.phase_pattern[static_cast<std::size_t>(pi)][1];
+  const auto& ph = rs.phase(pi);
+  const auto& pps = rs.phase_pattern(pi)[1];
   const float zero = pat.pattern_params[pp::glb_slot::Zero].value;
   line(" ");
   line(separator);
@@ -595,14 +595,14 @@ void write_cif_template(std::string_view file_name, int mode, int number_of_phas
   open_channel(fortio::trim(file_name), false);
   header();
   global_block();
-  std::array<bool, pp::N_SPE + 1> listed{};
+  fortio::one_based<bool, pp::N_SPE> listed{};
   std::set<std::string> used{"global"};
   const int jtyp = rs.phase_pattern[1][1].Jtyp;
   const bool xray = jtyp == 0 || jtyp == 2;
   const int last = std::max(number_of_phases, 0);
   int first_atom = 0;
   for (int p = number_of_phases < 1 ? 0 : 1; p <= last; ++p) {
-    const int nat = p >= 1 && p <= pp::NPHT ? rs.phase[static_cast<std::size_t>(p)].Nat : 0;
+    const int nat = p >= 1 && p <= pp::NPHT ? rs.phase(p).Nat : 0;
     line(" ");
     line("data_" + phase_block_name(p, used));
     line(" ");

@@ -31,7 +31,7 @@ constexpr float rad_to_deg = 57.29578f;
 
 // The running maximum of |delta/sigma| of every phase (mode 0), read by the
 // bad-reflection list of mode 1.
-std::array<float, pp::NPHT + 1> max_delta_sigma{};
+fortio::one_based<float, pp::NPHT> max_delta_sigma{};
 // Friedel pairs stay separate in every later merge once an X-ray first
 // pattern has switched them off.
 bool friedel_merge = true;
@@ -47,7 +47,7 @@ int refined_of_phase(int ph, int p) {
   int first = 1;
   for (int j = 1; j < ph; ++j) first += phase_of(j).Nat;
   for (int a = first; a < first + phase_of(ph).Nat && a <= pp::NATS; ++a)
-    for (const pp::coded_value& c : state().atom[static_cast<std::size_t>(a)].atom_param)
+    for (const pp::coded_value& c : state().atom(a).atom_param)
       if (c.number > 0) numbers.push_back(c.number);
   for (const auto& v : phase_of(ph).phase_kvectors)
     for (const pp::coded_value& c : v)
@@ -190,8 +190,8 @@ int integ_output(int p, int ph, int mode) {
   // 2. The reflections in file order.
   agreement all, fund, sat;
   phase.int_sum_f2w = phase.int_sum_f2w_fund = phase.int_sum_f2w_sat = 0.0f;
-  if (mode == 0) max_delta_sigma[static_cast<std::size_t>(ph)] = 0.0f;
-  const float last_max = max_delta_sigma[static_cast<std::size_t>(ph)];
+  if (mode == 0) max_delta_sigma(ph) = 0.0f;
+  const float last_max = max_delta_sigma(ph);
   const float half = prm[ps::x_Lambda_2].value;
   double gcal = 0.0;
   int first_member = 0;
@@ -249,7 +249,7 @@ int integ_output(int p, int ph, int mode) {
     }
     const double ds = delta / std::sqrt(v);
     if (mode == 0)
-      max_delta_sigma[static_cast<std::size_t>(ph)] = std::max(max_delta_sigma[static_cast<std::size_t>(ph)],
+      max_delta_sigma(ph) = std::max(max_delta_sigma(ph),
                                                                static_cast<float>(std::abs(ds)));
     if (listing_mode) {
       // 6. The lines of the reflection.

@@ -19,7 +19,7 @@
 
 namespace write_out_mod {
 
-std::array<int, pravon_params::NPATT + 1> anode_index{};
+fortio::one_based<int, pravon_params::NPATT> anode_index{};
 
 int anode_index_of(float lambda1) {
   const float c = lambda1 + 0.1f;
@@ -38,8 +38,8 @@ std::string title_text() {
 }
 
 std::string data_file_text(int p) {
-  std::string name = fortio::trim(pravon_inout::pattern_data_file[static_cast<std::size_t>(p)]);
-  const std::string& ext = pravon_inout::pattern_data_ext[static_cast<std::size_t>(p)];
+  std::string name = fortio::trim(pravon_inout::pattern_data_file(p));
+  const std::string& ext = pravon_inout::pattern_data_ext(p);
   if (fortio::len_trim(ext) > 0) name += fortio::trim(ext);
   return name;
 }
@@ -120,21 +120,21 @@ bool parameter_found(int k) {
   pp::refinement_state_type& rs = state();
   for (int p = 1; p <= rs.NPATT; ++p)
     for (int s = 1; s <= pp::NGL; ++s)
-      if (pattern(p).pattern_params[static_cast<std::size_t>(s)].number == k) return true;
+      if (pattern(p).pattern_params(s).number == k) return true;
   for (int ph = 1; ph <= rs.Nph; ++ph)
     for (int p = 1; p <= rs.NPATT; ++p)
       for (int s = 1; s <= pp::MPAR; ++s)
-        if (phase_pattern(ph, p).prof_param[static_cast<std::size_t>(s)].number == k) return true;
+        if (phase_pattern(ph, p).prof_param(s).number == k) return true;
   for (int ph = 1; ph <= rs.Nph; ++ph) {
     const int off = atom_offset(ph);
     for (int a = off + 1; a <= off + phase(ph).Nat; ++a)
       for (int s = 1; s <= pp::NAT_P; ++s)
-        if (rs.atom[static_cast<std::size_t>(a)].atom_param[static_cast<std::size_t>(s)].number == k) return true;
+        if (rs.atom(a).atom_param(s).number == k) return true;
   }
   for (int ph = 1; ph <= rs.Nph; ++ph)
     for (int v = 1; v <= phase(ph).Nvk; ++v)
       for (int c = 1; c <= 3; ++c)
-        if (phase(ph).phase_kvectors[static_cast<std::size_t>(v)][static_cast<std::size_t>(c)].number == k)
+        if (phase(ph).phase_kvectors(v)[static_cast<std::size_t>(c)].number == k)
           return true;
   return false;
 }
@@ -190,7 +190,7 @@ void check_phases_without_atoms() {
     bool refined = false;
     for (int p = 1; p <= rs.NPATT; ++p)
       for (int k = 1; k <= pp::MPAR; ++k)
-        refined = refined || phase_pattern(ph, p).prof_param[static_cast<std::size_t>(k)].number > 0;
+        refined = refined || phase_pattern(ph, p).prof_param(k).number > 0;
     out(text);
     console(text);
     if (refined) stop(" Parameters of a phase without atoms are refined: give its atoms or fix them");
@@ -234,7 +234,7 @@ void cell_slots_to_metric() {
       crystal_types::set_crystal_cell({c[1], c[2], c[3]}, {c[4], c[5], c[6]}, cell);
       const auto m = pp::metric_coefficients(cell);
       const std::array<float, 6> abcdef{m[0][0], m[1][1], m[2][2], m[1][2], m[0][2], m[0][1]};
-      auto* slots = &pps.prof_param[static_cast<std::size_t>(pp::prof_slot::Cell)];
+      auto* slots = &pps.prof_param(pp::prof_slot::Cell);
       for (int k = 0; k < 6; ++k) slots[k].value = abcdef[static_cast<std::size_t>(k)];
       // On hexagonal axes gamma stays 120 only while the hk coefficient F
       // moves with A (F = A): F refines on the parameter of a, whose code it
@@ -277,19 +277,19 @@ void reflection_budget() {
     }
     if (rs.MaxPOINT - used <= pattern(p).NPTS) stop(" Too many reflections or too many points! ");
     if (!integrated_here) continue;
-    std::array<float, pp::NPHT + 1> ratio{};
+    fortio::one_based<float, pp::NPHT> ratio{};
     reflections_mod::calc_integ_intens_nd(p, ratio);
     for (int ph = 1; ph <= rs.Nph; ++ph) {
       pp::phase_pattern_state& pps = phase_pattern(ph, p);
-      const float f = ratio[static_cast<std::size_t>(ph)];
+      const float f = ratio(ph);
       // A ratio of 0 means nothing was calculated for the phase: no rescaling.
       if (pps.Irf != 4 || !(f > 0.0f) || !(std::fabs(1.0f - f) * 100.0f > 50.0f)) continue;
       bool scale_refined = false;
       for (int d = 1; d <= 24; ++d)
-        if (pps.prof_param[static_cast<std::size_t>(pp::prof_slot::scale_slot(d))].number > 0) scale_refined = true;
+        if (pps.prof_param(pp::prof_slot::scale_slot(d)).number > 0) scale_refined = true;
       if (scale_refined || rs.n_refined == 0) {
         for (int d = 1; d <= 24; ++d) {
-          pp::coded_value& s = pps.prof_param[static_cast<std::size_t>(pp::prof_slot::scale_slot(d))];
+          pp::coded_value& s = pps.prof_param(pp::prof_slot::scale_slot(d));
           if (s.number > 0) s.value *= f;
         }
         continue;
@@ -299,10 +299,10 @@ void reflection_budget() {
       const float root = std::sqrt(std::max(f, 0.0f));
       const int off = atom_offset(ph);
       for (int a = off + 1; a <= off + phase(ph).Nat; ++a) {
-        pp::atom_state& at = rs.atom[static_cast<std::size_t>(a)];
+        pp::atom_state& at = rs.atom(a);
         if (at.N_t != 1 && at.N_t != 3) continue;
         for (int s = 6; s <= 12; ++s)
-          if (at.atom_param[static_cast<std::size_t>(s)].number > 0) at.atom_param[static_cast<std::size_t>(s)].value *= root;
+          if (at.atom_param(s).number > 0) at.atom_param(s).value *= root;
       }
     }
   }
@@ -369,7 +369,7 @@ void write_out() {
 
   // 17. Anode index of X-ray patterns.
   for (int p = 1; p <= rs.NPATT; ++p)
-    anode_index[static_cast<std::size_t>(p)] = xray_job(pattern(p).Job) ? anode_index_of(pattern(p).lambda1) : 0;
+    anode_index(p) = xray_job(pattern(p).Job) ? anode_index_of(pattern(p).lambda1) : 0;
 
   // 18. Phases; a time-of-flight or energy-dispersive pattern refuses here
   // the profile functions and phase kinds its calculation cannot compute.

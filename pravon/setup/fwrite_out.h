@@ -24,6 +24,7 @@
 #include <string>
 #include <string_view>
 
+#include "fortio_arrays.h"
 #include "pravon_params.h"
 
 namespace write_out_mod {
@@ -58,7 +59,7 @@ std::string calc_mode_name(int code);
 int anode_index_of(float lambda1);
 // Per pattern: the anode index of the set-up (0 for patterns that are not
 // X-ray jobs).
-extern std::array<int, pravon_params::NPATT + 1> anode_index;
+extern fortio::one_based<int, pravon_params::NPATT> anode_index;
 
 // --------------------------------------------------------------- listings
 // The symmetry section of a phase (and, for a phase given by its symbol,

@@ -58,8 +58,8 @@ nodes background_nodes(int p, int n, bool closing) {
   const pp::pattern_state& t = pattern(p);
   nodes v;
   for (int k = 1; k <= n; ++k) {
-    v.x.push_back(t.bkg_point_x[static_cast<std::size_t>(k)]);
-    v.h.push_back(t.pattern_params[static_cast<std::size_t>(12 + k)].value);
+    v.x.push_back(t.bkg_point_x(k));
+    v.h.push_back(t.pattern_params(12 + k).value);
   }
   if (closing) {
     v.x.push_back(t.Thmax);
@@ -75,7 +75,7 @@ void linear_background(int p) {
   int d = 1;
   if (p1 >= t.Thmin) d = point_holding(p, p1);
   for (int i = 1; i <= d; ++i) pp::BK(i, p) = h1;
-  const nodes v = background_nodes(p, n, t.bkg_point_x[static_cast<std::size_t>(n)] <= t.Thmax);
+  const nodes v = background_nodes(p, n, t.bkg_point_x(n) <= t.Thmax);
   const int nodes_count = static_cast<int>(v.x.size());
   int k = 2;  // 1-based node, the segment's right end
   for (int i = d; i <= t.NPTS; ++i) {
@@ -100,7 +100,7 @@ void spline_background(int p) {
     d = point_holding(p, p1);
     for (int i = 1; i <= d; ++i) pp::BK(i, p) = h1;
   }
-  const nodes v = background_nodes(p, n, t.bkg_point_x[static_cast<std::size_t>(n)] < t.Thmax);
+  const nodes v = background_nodes(p, n, t.bkg_point_x(n) < t.Thmax);
   const int m = static_cast<int>(v.x.size());
   std::vector<float> y2(static_cast<std::size_t>(m), 0.0f);
   math_gen::spline(v.x, v.h, m, 0.99e33f, 0.99e33f, y2);
@@ -199,16 +199,16 @@ void read_numerical_profile() {
     close_and_stop(shp_unit, " => Error reading the numerical profile file!");
   np.n_pt = std::max(n_pt, 0);
   np.n_tab = n_tab;
-  for (int j = 1; j <= n_tab; ++j) np.position[static_cast<std::size_t>(j)] = positions[static_cast<std::size_t>(j - 1)];
+  for (int j = 1; j <= n_tab; ++j) np.position(j) = positions[static_cast<std::size_t>(j - 1)];
   std::vector<float> pairs(static_cast<std::size_t>(2 * n_tab));
   for (int i = 1; i <= np.n_pt; ++i) {
     float dx = 0.0f;
     if (!fortio::read_list(shp_unit, dx, std::span<float>(pairs)).ok())
       close_and_stop(shp_unit, " => Error reading the numerical profile file!");
-    np.dx[static_cast<std::size_t>(i)] = dx;
+    np.dx(i) = dx;
     for (int j = 1; j <= n_tab; ++j) {
-      np.a[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)] = pairs[static_cast<std::size_t>(2 * j - 2)];
-      np.b[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)] = pairs[static_cast<std::size_t>(2 * j - 1)];
+      np.a(i)(j) = pairs[static_cast<std::size_t>(2 * j - 2)];
+      np.b(i)(j) = pairs[static_cast<std::size_t>(2 * j - 1)];
     }
   }
   fortio::close(shp_unit);
@@ -230,8 +230,8 @@ void read_correction_file(int p) {
       float x = 0.0f, c = 0.0f;
       if (!fortio::read_list(cor_unit, x, c).ok()) break;
       ++k;
-      t.cor_x[static_cast<std::size_t>(k)] = x;
-      t.cor_c[static_cast<std::size_t>(k)] = c;
+      t.cor_x(k) = x;
+      t.cor_c(k) = c;
     }
     t.n_cor = k;
   } else {
@@ -250,8 +250,8 @@ void read_correction_file(int p) {
       if (!fortio::read_list(cor_unit, std::span<float>(v)).ok())
         close_and_stop(cor_unit, " => Error reading the intensity-correction file!");
       for (int k = 1; k <= n; ++k) {
-        t.cor_c[static_cast<std::size_t>(k)] = v[static_cast<std::size_t>(2 * k - 2)];
-        t.cor_x[static_cast<std::size_t>(k)] = v[static_cast<std::size_t>(2 * k - 1)];
+        t.cor_c(k) = v[static_cast<std::size_t>(2 * k - 2)];
+        t.cor_x(k) = v[static_cast<std::size_t>(2 * k - 1)];
       }
     }
   }
@@ -265,7 +265,7 @@ void read_background_profiles(int p) {
     allocate_background_profiles();
   for (int k = 1; k <= t.n_bkg_profiles; ++k) {
     const std::string name =
-        fortio::trim(io::pattern_data_file[static_cast<std::size_t>(p)]) + "_" + fortio::edit("I1", k) + ".bac";
+        fortio::trim(io::pattern_data_file(p)) + "_" + fortio::edit("I1", k) + ".bac";
     if (!fortio::open(profile_unit, name, fortio::file_status::old, fortio::file_position::asis, fortio::file_action::read)
              .ok()) {
       console(" Error reading the file: " + name);
@@ -298,7 +298,7 @@ void initial_background(int p) {
     analytic_background(p);
   if (t.MORE == 2 || t.MORE == 3)
     for (int k = 1; k <= t.n_bkg_profiles; ++k) {
-      const float c = t.pattern_params[static_cast<std::size_t>(pp::glb_slot::BkgProfiles + k - 1)].value;
+      const float c = t.pattern_params(pp::glb_slot::BkgProfiles + k - 1).value;
       for (int i = 1; i <= t.NPTS; ++i) pp::BK(i, p) += c * pp::bk_pr(i, k, p);
     }
 }

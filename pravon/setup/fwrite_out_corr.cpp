@@ -14,8 +14,8 @@ void corr_prof(int p) {
   using namespace detail;
   const pp::pattern_state& t = pattern(p);
   const int n = std::clamp(t.n_cor, 0, pp::NPRC);
-  auto c = [&](int k) -> double { return k <= pp::NPRC ? t.cor_c[static_cast<std::size_t>(k)] : 0.0; };
-  auto s = [&](int k) -> double { return k <= pp::NPRC ? t.cor_x[static_cast<std::size_t>(k)] : 0.0; };
+  auto c = [&](int k) -> double { return k <= pp::NPRC ? t.cor_c(k) : 0.0; };
+  auto s = [&](int k) -> double { return k <= pp::NPRC ? t.cor_x(k) : 0.0; };
   if (t.cor_function != 1 && t.cor_function != 2) return;
   for (int i = 1; i <= t.NPTS; ++i) {
     const double x = pp::TXV(i, p);
@@ -65,7 +65,7 @@ void not_used() {
 
 void corr_variances(int p, int npts) {
   const pp::pattern_state& t = pattern(p);
-  std::string file = fortio::trim(pravon_inout::pattern_data_file[static_cast<std::size_t>(p)]) + ".wgt";
+  std::string file = fortio::trim(pravon_inout::pattern_data_file(p)) + ".wgt";
   if (!fortio::file_exists(file)) file = "corr_var.wgt";
   if (!fortio::file_exists(file)) {
     out("");

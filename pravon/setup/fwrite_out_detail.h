@@ -18,10 +18,10 @@ namespace pp = pravon_params;
 inline constexpr int out_unit = 7, sum_unit = 8, sym_unit = 3, rpa_unit = 2;
 
 inline pp::refinement_state_type& state() { return pp::refinement_state; }
-inline pp::pattern_state& pattern(int p) { return pp::refinement_state.pattern[static_cast<std::size_t>(p)]; }
-inline pp::phase_state& phase(int ph) { return pp::refinement_state.phase[static_cast<std::size_t>(ph)]; }
+inline pp::pattern_state& pattern(int p) { return pp::refinement_state.pattern(p); }
+inline pp::phase_state& phase(int ph) { return pp::refinement_state.phase(ph); }
 inline pp::phase_pattern_state& phase_pattern(int ph, int p) {
-  return pp::refinement_state.phase_pattern[static_cast<std::size_t>(ph)][static_cast<std::size_t>(p)];
+  return pp::refinement_state.phase_pattern(ph)(p);
 }
 using pravon_params::atom_offset;
 

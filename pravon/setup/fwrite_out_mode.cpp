@@ -48,7 +48,7 @@ bool outside_pseudo_voigt(int ph, int p) {
   const pp::phase_pattern_state& pps = phase_pattern(ph, p);
   if (pps.Nsp_Ref != 0 || phase(ph).layer_axis != 0) return true;
   for (int k = pp::prof_slot::Zero_ph; k <= pp::prof_slot::Zero_ph + 2; ++k) {
-    const pp::coded_value& c = pps.prof_param[static_cast<std::size_t>(k)];
+    const pp::coded_value& c = pps.prof_param(k);
     if (c.value != 0.0f || c.code != 0.0f) return true;
   }
   return false;
@@ -86,7 +86,7 @@ void set_calc_mode() {
     }
     if (all_tch && pv_ok) mode = 10;
     if (fast_ok) mode += all_1 ? 1 : all_5 ? 5 : 0;
-    pp::calc_mode_table[static_cast<std::size_t>(p)] = mode;
+    pp::calc_mode_table(p) = mode;
   }
   if (rs.Opt == 0) {
     out(" => No optimization for routine tasks");
@@ -95,7 +95,7 @@ void set_calc_mode() {
   out(" => Optimizations for routine tasks applied:");
   for (int p = 1; p <= rs.NPATT; ++p)
     wout("(a,i3,2x,a)", " => Calculation mode for patter#: ", p,
-         calc_mode_name(pp::calc_mode_table[static_cast<std::size_t>(p)]));
+         calc_mode_name(pp::calc_mode_table(p)));
   out(" ");
 }
 

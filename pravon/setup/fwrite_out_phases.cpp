@@ -29,7 +29,7 @@ using pp::coded_value;
 constexpr double deg_to_rad = 0.017453292519943295;
 
 const coded_value& prof(int ph, int p, int slot) {
-  return phase_pattern(ph, p).prof_param[static_cast<std::size_t>(slot)];
+  return phase_pattern(ph, p).prof_param(slot);
 }
 std::vector<float> values(int ph, int p, std::initializer_list<int> slots) {
   std::vector<float> v;
@@ -218,7 +218,7 @@ void site_symmetry(const pp::atom_state& at, const cs::spacegroup_type& g) {
     const std::array<float, 3> xyz = {at.atom_param[1].code, at.atom_param[2].code, at.atom_param[3].code};
     fortio::write(sym_unit, "(a,3f10.4)", "     Codes for atom coordinates  (Automatic Constraints):", xyz);
     std::array<float, 6> betas{};
-    for (int j = 0; j < 6; ++j) betas[static_cast<std::size_t>(j)] = at.atom_param[static_cast<std::size_t>(13 + j)].code;
+    for (int j = 0; j < 6; ++j) betas[static_cast<std::size_t>(j)] = at.atom_param(13 + j).code;
     fortio::write(sym_unit, "(a,6f10.4)", "     Codes for anisotropic betas (Automatic Constraints):", betas);
   } else {
     fortio::write_record(sym_unit, "     The above atom is in a general position (no constraints in atom positions)");
@@ -234,7 +234,7 @@ void site_symmetry(const pp::atom_state& at, const cs::spacegroup_type& g) {
 std::vector<float> columns(const pp::atom_state& at, int first, int n, bool codes) {
   std::vector<float> v;
   for (int k = first; k < first + n; ++k) {
-    const coded_value& c = at.atom_param[static_cast<std::size_t>(k)];
+    const coded_value& c = at.atom_param(k);
     v.push_back(codes ? c.code : c.value);
   }
   return v;
@@ -274,7 +274,7 @@ void atom_listing(int ph) {
     out("                             B11       B22       B33       B12       B13       B23");
   }
   for (int i = 1; i <= f.Nat; ++i) {
-    const pp::atom_state& at = rs.atom[static_cast<std::size_t>(off + i)];
+    const pp::atom_state& at = rs.atom(off + i);
     const std::string lab = fortio::fixlen(at.label, 4), typ = fortio::fixlen(at.Typ, 4);
     if (a == 4) {
       wout("(1x,a4,2x,a4,7x,8f10.5,2i5)", lab, typ, columns(at, 1, 8, false), at.Mag[0], at.Vek[0]);
@@ -325,10 +325,10 @@ void rigid_body_angles_to_radians(int ph) {
   if (std::abs(f.Jbt) != 4) return;
   const int off = atom_offset(ph);
   for (int i = 1; i <= f.Nat; ++i) {
-    pp::atom_state& at = rs.atom[static_cast<std::size_t>(off + i)];
+    pp::atom_state& at = rs.atom(off + i);
     if (at.Vek[0] <= 0) continue;
     auto to_rad = [&](int k) {
-      float& v = at.atom_param[static_cast<std::size_t>(k)].value;
+      float& v = at.atom_param(k).value;
       v = static_cast<float>(v * deg_to_rad);
     };
     if (read_pcr_mod::is_first(at.label, fortio::len_trim(at.label))) {
@@ -377,7 +377,7 @@ void site_data(int ph) {
   const int a = std::abs(f.Jbt), off = atom_offset(ph);
   const bool radii = f.Jbt == 0 || a == 4 || (a == 10 && (f.Jdi == 3 || f.Jdi == 4));
   for (int i = 1; i <= f.Nat; ++i) {
-    pp::atom_state& at = rs.atom[static_cast<std::size_t>(off + i)];
+    pp::atom_state& at = rs.atom(off + i);
     if (radii) {
       const bool by_label = at.N_t == 1 || at.N_t == 4 || at.N_t == 5;
       scattering_chemical_tables::get_covalent_radius(fortio::fixlen(by_label ? at.label : at.Typ, 4),
@@ -413,7 +413,7 @@ cell_content set_cell_content(int ph) {
   c.mass.assign(static_cast<std::size_t>(f.Nat) + 1, 0.0f);
   float tsum = 0.0f;
   for (int i = 1; i <= f.Nat; ++i) {
-    const pp::atom_state& at = rs.atom[static_cast<std::size_t>(off + i)];
+    const pp::atom_state& at = rs.atom(off + i);
     const float m = static_cast<float>(std::max(at.site_mult, 1));
     c.t[static_cast<std::size_t>(i)] = at.atom_param[5].value * static_cast<float>(g.multiplicity) / m;
     tsum += c.t[static_cast<std::size_t>(i)];
@@ -426,18 +426,18 @@ cell_content set_cell_content(int ph) {
     const int ax = f.layer_axis;
     const float edge = f.phase_cell.cell[static_cast<std::size_t>(ax - 1)];
     for (int i = 1; i <= f.Nat && edge > 0.0f; ++i) {
-      pp::atom_state& at = rs.atom[static_cast<std::size_t>(off + i)];
+      pp::atom_state& at = rs.atom(off + i);
       if (a == 4) {
         if (read_pcr_mod::is_first(at.label, fortio::len_trim(at.label)))
-          at.atom_param[static_cast<std::size_t>(11 + ax)].value /= edge;
+          at.atom_param(11 + ax).value /= edge;
       } else {
-        at.atom_param[static_cast<std::size_t>(ax)].value *= 1.0f / edge;
+        at.atom_param(ax).value *= 1.0f / edge;
       }
     }
   }
   float cell_mass = 0.0f;
   for (int i = 1; i <= f.Nat; ++i) {
-    const pp::atom_state& at = rs.atom[static_cast<std::size_t>(off + i)];
+    const pp::atom_state& at = rs.atom(off + i);
     const auto k = static_cast<std::size_t>(i);
     c.t[k] = c.t1 != 0.0f ? c.t[k] / c.t1 : 0.0f;
     c.element[k] = element_of(at);
@@ -462,7 +462,7 @@ void cell_content_listing(int ph, const cell_content& c) {
   else if (c.tmean >= 1.0f)
     wout("(a,f8.4)", "    The given occupation factors have been obtained mutiplying m/M by ", c.t1);
   for (int i = 1; i <= f.Nat; ++i) {
-    const pp::atom_state& at = rs.atom[static_cast<std::size_t>(off + i)];
+    const pp::atom_state& at = rs.atom(off + i);
     const auto k = static_cast<std::size_t>(i);
     wout("(5a,f10.4)", "      -> Atom: ", fortio::fixlen(at.Typ, 4), ",  Chemical element: ", c.element[k],
          "  Atomic Mass: ", c.mass[k]);
@@ -476,7 +476,7 @@ void cell_content_listing(int ph, const cell_content& c) {
   }
   std::vector<std::string> content, occupations;
   for (int i = 1; i <= f.Nat; ++i) {
-    const pp::atom_state& at = rs.atom[static_cast<std::size_t>(off + i)];
+    const pp::atom_state& at = rs.atom(off + i);
     const float ti = c.t[static_cast<std::size_t>(i)];
     content.push_back(fortio::edit("F8.4", ti * static_cast<float>(at.site_mult)) + " " + fortio::fixlen(at.Typ, 4));
     occupations.push_back("     " + fortio::edit("F8.4", 100.0f * ti) + " " + fortio::fixlen(at.label, 4));
@@ -497,7 +497,7 @@ void atoms_and_cell_content(int ph) {
   math_gen::set_epsg(0.001f);
   site_data(ph);
   if (rs.Sym == 1)
-    for (int i = 1; i <= f.Nat; ++i) site_symmetry(rs.atom[static_cast<std::size_t>(off + i)], f.phase_spacegroup);
+    for (int i = 1; i <= f.Nat; ++i) site_symmetry(rs.atom(off + i), f.phase_spacegroup);
   atom_listing(ph);
   rigid_body_angles_to_radians(ph);
 
@@ -590,7 +590,7 @@ void profile_values(int ph, int p) {
     for (int k = 1; k <= pps.n_po_axes && k <= pp::MAX_PO_AXES; ++k) {
       const coded_value& r = prof(ph, p, pp::prof_slot::po_mdr(k));
       const coded_value& fr = prof(ph, p, pp::prof_slot::po_fraction(k));
-      wout("(3f6.2,2(f12.4,f9.3))", pps.po_axis[static_cast<std::size_t>(k)], r.value, r.code, fr.value, fr.code);
+      wout("(3f6.2,2(f12.4,f9.3))", pps.po_axis(k), r.value, r.code, fr.value, fr.code);
     }
   }
 }
@@ -604,7 +604,7 @@ void microstructure_models(int ph) {
     if (f.Size_Model <= -2 && f.Size_Model >= -9) {
       out(" => Size-Broadening hkl-conditions and corresponding size parameter (p=1000/D): ");
       for (int k = 1; k <= -f.Size_Model - 1 && k <= pp::MAX_SIZE_COND; ++k) {
-        const auto& c = f.size_cond[static_cast<std::size_t>(k)];
+        const auto& c = f.size_cond(k);
         const coded_value& v = prof(ph, first_pattern(ph), pp::prof_slot::Size1 + k);
         wout("(i3,a,i3,a,i3,a,i3,a,i3,a,a,f10.5,a,f8.2)", c[3], "H +", c[4], "K +", c[5], "L =", c[6], " n +/-", c[7],
              " ;", "   Size-param:", v.value, "  Code: ", v.code);
@@ -629,7 +629,7 @@ void microstructure_models(int ph) {
     if (f.ModS <= -2 && f.ModS >= -10) {
       out(" => Shift conditions and shift parameters");
       for (int k = 1; k <= -f.ModS - 1 && k <= pp::MAX_SHIFT_COND; ++k) {
-        const auto& c = f.shift_cond[static_cast<std::size_t>(k)];
+        const auto& c = f.shift_cond(k);
         const coded_value& v = prof(ph, p, pp::prof_slot::Shf1 + k - 1);
         wout("(i3,a,i3,a,i3,a,i3,a,i3,a,a,f10.5,a,f8.2)", c[0], "H +", c[1], "K +", c[2], "L =", c[3], " n +/-", c[4],
              " ;", "   Shift-param:", v.value, "  Code: ", v.code);
@@ -657,7 +657,7 @@ void set_local_rotations(int ph) {
   const pp::phase_state& f = phase(ph);
   const int off = atom_offset(ph);
   for (int i = 1; i <= f.Nat; ++i)
-    if (pp::mag_ff_model_type* model = local_axes_model(rs, rs.atom[static_cast<std::size_t>(off + i)]))
+    if (pp::mag_ff_model_type* model = local_axes_model(rs, rs.atom(off + i)))
       model->local_rotation = crystal_types::rot_matrix(model->axis, -model->angle, &f.phase_cell);
 }
 
@@ -668,7 +668,7 @@ void cell_and_local_axes(int ph) {
   crystal_types::write_crystal_cell(f.phase_cell, out_unit);
   const int off = atom_offset(ph);
   for (int i = 1; i <= f.Nat; ++i) {
-    const pp::atom_state& at = rs.atom[static_cast<std::size_t>(off + i)];
+    const pp::atom_state& at = rs.atom(off + i);
     const pp::mag_ff_model_type* model = local_axes_model(rs, at);
     if (model == nullptr) continue;
     wout("(a,a,2x,a)", " => Rotation matrix to local cartesian axis for atom: ", fortio::trim(at.label),
@@ -752,9 +752,9 @@ void phase_parameters(int ph) {
 void set_k_equivalence(int ph) {
   pp::phase_state& f = phase(ph);
   for (int v = 1; v <= f.Nvk && v <= pp::N_EQ; ++v) {
-    const auto& k = f.phase_kvectors[static_cast<std::size_t>(v)];
+    const auto& k = f.phase_kvectors(v);
     const bool lattice = propagation_vectors::k_equiv_minus_k({k[1].value, k[2].value, k[3].value}, "P");
-    f.k_equiv_minus_k[static_cast<std::size_t>(v)] = (f.nvk_negative != 'Y' && lattice) ? 1 : 0;
+    f.k_equiv_minus_k(v) = (f.nvk_negative != 'Y' && lattice) ? 1 : 0;
   }
 }
 
@@ -767,7 +767,7 @@ void propagation_vectors(int ph) {
     wout("(/,a,i3)", " => Number of propagation vectors [K] = ", f.Nvk);
   }
   for (int v = 1; v <= f.Nvk && v <= pp::N_EQ; ++v) {
-    const auto& k = f.phase_kvectors[static_cast<std::size_t>(v)];
+    const auto& k = f.phase_kvectors(v);
     wout("(a,i3,3f8.4)", " => Vector [K]: ", v, k[1].value, k[2].value, k[3].value);
     wout("(a,i3,3f8.2)", "          Code: ", v, k[1].code, k[2].code, k[3].code);
   }
@@ -871,7 +871,7 @@ void reflections(int ph, bool scattering) {
     if (pps.contrib == 0) continue;
     working_widths(ph, p);
     const auto look_up = [&] {
-      int anode = write_out_mod::anode_index[static_cast<std::size_t>(p)];
+      int anode = write_out_mod::anode_index(p);
       if (std::abs(pps.Irf) == 4 && (pps.Jtyp == 0 || std::abs(pps.Jtyp) == 2))
         anode = anode_index_of(pattern(p).lambda1);
       look_scatt::lookup(p, ph, f.Nat, std::abs(pattern(p).Nsc), std::min(std::max(anode, 0), 5), std::abs(pps.Jtyp));

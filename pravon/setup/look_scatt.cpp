@@ -94,8 +94,8 @@ pp::species_entry& add_species(int p, int& ns) {
 void fill_xray(pp::species_entry& sp, int e, int column) {
   const sct::xray_form_type& x = sct::Xray_Form(e);
   for (int i = 0; i < 4; ++i) {
-    sp.species_coef[static_cast<std::size_t>(2 * i + 1)] = x.a[i];
-    sp.species_coef[static_cast<std::size_t>(2 * i + 2)] = x.b[i];
+    sp.species_coef(2 * i + 1) = x.a[i];
+    sp.species_coef(2 * i + 2) = x.b[i];
   }
   sp.species_coef[9] = x.c;
   if (sct::Anomalous_ScFac.empty()) sct::set_delta_fp_fpp();
@@ -107,7 +107,7 @@ void fill_xray(pp::species_entry& sp, int e, int column) {
 
 void xray_line(const pp::species_entry& sp) {
   std::array<float, 11> v{};
-  for (int i = 0; i < 9; ++i) v[static_cast<std::size_t>(i)] = sp.species_coef[static_cast<std::size_t>(i + 1)];
+  for (int i = 0; i < 9; ++i) v[static_cast<std::size_t>(i)] = sp.species_coef(i + 1);
   v[9] = sp.Dfp;
   v[10] = sp.Dfpp;
   fortio::write(listing, "(1x,a4,1x,11f9.4)", four(sp.species_name), v);
@@ -115,7 +115,7 @@ void xray_line(const pp::species_entry& sp) {
 
 void magnetic_line(const std::string& name, std::string_view tag, const pp::species_entry& sp, int first) {
   std::array<float, 7> v{};
-  for (int i = 0; i < 7; ++i) v[static_cast<std::size_t>(i)] = sp.species_coef[static_cast<std::size_t>(first + i)];
+  for (int i = 0; i < 7; ++i) v[static_cast<std::size_t>(i)] = sp.species_coef(first + i);
   fortio::write(listing, "(1x,a4,1x,a,7f9.4)", name, std::string(tag), v);
 }
 
@@ -267,8 +267,8 @@ void lookup(int p, int ph, int nat, int n_user, int column, int radiation) {
     if (int e = find_magnetic(typ)) {
       pp::species_entry& sp = add_species(p, ns);
       sp.species_name = four(sct::Magnetic_Form(e).symb);
-      rs.mag_form_index[static_cast<std::size_t>(ns)] = e;
-      for (int k = 0; k < 7; ++k) sp.species_coef[static_cast<std::size_t>(k + 1)] = sct::Magnetic_Form(e).coef[static_cast<std::size_t>(k)];
+      rs.mag_form_index(ns) = e;
+      for (int k = 0; k < 7; ++k) sp.species_coef(k + 1) = sct::Magnetic_Form(e).coef[static_cast<std::size_t>(k)];
       at.mag_ff_entry[p] = ns;
       magnetic_line(sp.species_name, "", sp, 1);
       continue;
@@ -289,7 +289,7 @@ void lookup(int p, int ph, int nat, int n_user, int column, int radiation) {
       if (int e = find_magnetic(ion)) {
         pp::species_entry& sp = add_species(p, ns);
         sp.species_name = four(sct::Magnetic_Form(e).symb);
-        rs.mag_form_index[static_cast<std::size_t>(ns)] = e;
+        rs.mag_form_index(ns) = e;
         at.mag_ff_entry[p] = -ns;
         fill_magnetic(sp, e);
         fortio::write(listing, "(1x,a4,1x,a)", typ, std::string("  Magnetic Form-factor of an user-supplied object"));
@@ -309,7 +309,7 @@ void lookup(int p, int ph, int nat, int n_user, int column, int radiation) {
 
 void fill_magnetic(pp::species_entry& sp, int e) {
   auto copy = [&](const sct::magnetic_form_type& row, int first) {
-    for (int k = 0; k < 7; ++k) sp.species_coef[static_cast<std::size_t>(first + k)] = row.coef[static_cast<std::size_t>(k)];
+    for (int k = 0; k < 7; ++k) sp.species_coef(first + k) = row.coef[static_cast<std::size_t>(k)];
   };
   copy(sct::Magnetic_Form(e), 1);
   if (e <= sct::magnetic_j2_entries) {
@@ -326,8 +326,8 @@ void look_for(int s, int p) {
   if (e == 0) not_found(" => Scattering coefficients NOT FOUND for ", key, " Some scattering coefficients NOT FOUND");
   const sct::xray_form_type& x = sct::Xray_Form(e);
   for (int i = 0; i < 4; ++i) {
-    sp.species_coef[static_cast<std::size_t>(2 * i + 1)] = x.a[i];
-    sp.species_coef[static_cast<std::size_t>(2 * i + 2)] = x.b[i];
+    sp.species_coef(2 * i + 1) = x.a[i];
+    sp.species_coef(2 * i + 2) = x.b[i];
   }
   sp.species_coef[9] = x.c;
   sp.species_name = key;

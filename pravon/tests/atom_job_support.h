@@ -148,7 +148,7 @@ inline void set_up(const std::string& name, const job_size& s) {
     pp::VAR(i, 1) = std::max(pp::Y(i, 1), 1.0f);
   }
   for (int a = 1; a <= s.refined_atoms; ++a) {
-    auto& p = rs.atom[static_cast<std::size_t>(a)].atom_param;
+    auto& p = rs.atom(a).atom_param;
     for (int k = 1; k <= 3; ++k) p[static_cast<std::size_t>(k)].value += 0.002f;
     p[4].value += 0.1f;
   }
@@ -173,7 +173,7 @@ struct saved_values {
     auto& rs = pp::refinement_state;
     for (int r = 1; r <= rs.MaxREFLT; ++r) f(pp::FF(r, 1));
     for (int a = 1; a <= rs.phase[1].Nat; ++a)
-      for (auto& c : rs.atom[static_cast<std::size_t>(a)].atom_param) f(c.value);
+      for (auto& c : rs.atom(a).atom_param) f(c.value);
     for (auto& c : rs.phase_pattern[1][1].prof_param) f(c.value);
     for (auto& c : rs.pattern[1].pattern_params) f(c.value);
   }

@@ -9,9 +9,9 @@ int add_model_atom(int ph, const std::string& typ, const rvec3& xyz, float occ,
                    float angle, const rvec3& axis) {
   const int a = refinement_test::add_atom(ph, typ.substr(0, 2) + std::to_string(rs.phase[ph].Nat + 1), typ, xyz, 0.0f,
                                           occ, 4);
-  for (const auto& [k, v] : params) rs.atom[a].atom_param[static_cast<std::size_t>(k)].value = v;
+  for (const auto& [k, v] : params) rs.atom[a].atom_param(k).value = v;
   pp::mag_ff_model_type m;
-  for (int i = 0; i < 6; ++i) m.slater[static_cast<std::size_t>(i + 1)] = exponents[static_cast<std::size_t>(i)];
+  for (int i = 0; i < 6; ++i) m.slater(i + 1) = exponents[static_cast<std::size_t>(i)];
   m.angle = angle;
   m.axis = axis;
   m.local_rotation = crystal_types::rot_matrix(axis, -angle, &rs.phase[ph].phase_cell);
@@ -28,7 +28,7 @@ void set_magnetic_species(int p, int s, const std::string& symbol) {
   for (int i = 1; i <= sct::magnetic_form_entries && e == 0; ++i)
     if (sct::Magnetic_Form(i).symb == symbol) e = i;
   ASSERT_NE(e, 0) << symbol;
-  pp::species_entry& sp = rs.pattern[p].species[static_cast<std::size_t>(s)];
+  pp::species_entry& sp = rs.pattern[p].species(s);
   sp.species_name = symbol;
   look_scatt::fill_magnetic(sp, e);
   rs.pattern[p].n_species = std::max(rs.pattern[p].n_species, s);

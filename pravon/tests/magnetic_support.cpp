@@ -76,15 +76,15 @@ void set_up(const mag_case& c) {
   ph.Nsym = static_cast<int>(c.ops.size());
   for (int s = 1; s <= ph.Nsym; ++s) {
     const op_row& o = c.ops[static_cast<std::size_t>(s - 1)];
-    ph.phase_symop[static_cast<std::size_t>(s)] = {o.num, o.tr};
+    ph.phase_symop(s) = {o.num, o.tr};
     for (std::size_t m = 0; m < o.sets.size(); ++m) {
-      auto& mm = ph.mag_matrix[static_cast<std::size_t>(s)][m + 1];
+      auto& mm = ph.mag_matrix(s)[m + 1];
       mm.num = o.sets[m].first;
       mm.m = structure_factors_mod::standard_rotations[static_cast<std::size_t>(std::abs(mm.num) - 1)];
       mm.Ph = o.sets[m].second;
     }
   }
-  ph.time_reversal[static_cast<std::size_t>(ph.Nsym + 1)] = c.centre_tr;
+  ph.time_reversal(ph.Nsym + 1) = c.centre_tr;
   ph.sym_factor2 = c.K;
   ph.sym_factor = std::sqrt(static_cast<float>(c.K));
   ph.Nvk = static_cast<int>(c.kvecs.size());
@@ -93,18 +93,18 @@ void set_up(const mag_case& c) {
     bool lattice = true;
     for (int k = 1; k <= 3; ++k) {
       const float x = c.kvecs[static_cast<std::size_t>(v - 1)][static_cast<std::size_t>(k - 1)];
-      ph.phase_kvectors[static_cast<std::size_t>(v)][static_cast<std::size_t>(k)].value = x;
+      ph.phase_kvectors(v)[static_cast<std::size_t>(k)].value = x;
       lattice = lattice && std::fabs(2 * x - std::round(2 * x)) < 1e-5f;
     }
-    ph.k_equiv_minus_k[static_cast<std::size_t>(v)] = lattice && c.kminus != 'Y' ? 1 : 0;
+    ph.k_equiv_minus_k(v) = lattice && c.kminus != 'Y' ? 1 : 0;
   }
   crystal_types::set_crystal_cell({c.cell[0], c.cell[1], c.cell[2]}, {c.cell[3], c.cell[4], c.cell[5]}, ph.phase_cell, "A");
-  for (int k = 0; k < 6; ++k) rs.phase_pattern[1][1].cell_param[static_cast<std::size_t>(k + 1)] = c.cell[static_cast<std::size_t>(k)];
+  for (int k = 0; k < 6; ++k) rs.phase_pattern[1][1].cell_param(k + 1) = c.cell[static_cast<std::size_t>(k)];
 
   pp::species_entry& sp = rs.pattern[1].species[1];
   sp = pp::species_entry{};
   sp.species_name = "MFE3";
-  for (int k = 0; k < 7; ++k) sp.species_coef[static_cast<std::size_t>(k + 1)] = c.ff[static_cast<std::size_t>(k)];
+  for (int k = 0; k < 7; ++k) sp.species_coef(k + 1) = c.ff[static_cast<std::size_t>(k)];
   if (!c.table.empty()) {
     rs.pattern[1].Nsc = -1;
     refinement_test::set_tabulated(1, 1, c.table);
@@ -115,7 +115,7 @@ void set_up(const mag_case& c) {
     pp::atom_state& at = rs.atom[j];
     at.Mag[0] = a.mag;
     at.Vek[0] = a.vek;
-    for (int k = 0; k < 7; ++k) at.atom_param[static_cast<std::size_t>(6 + k)].value = a.cols[static_cast<std::size_t>(k)];
+    for (int k = 0; k < 7; ++k) at.atom_param(6 + k).value = a.cols[static_cast<std::size_t>(k)];
     for (std::size_t k = 0; k < a.beta.size(); ++k) at.atom_param[13 + k].value = a.beta[k];
     at.mag_ff_entry[1] = 1;
   }
@@ -142,14 +142,14 @@ void to_basis(bool imaginary_mi) {
   pp::phase_state& ph = rs.phase[1];
   ph.Isy = -2;
   ph.N_Bas = 6;
-  for (int b = 4; b <= 6; ++b) ph.coef_im_flag[static_cast<std::size_t>(b)] = imaginary_mi ? 1 : 0;
+  for (int b = 4; b <= 6; ++b) ph.coef_im_flag(b) = imaginary_mi ? 1 : 0;
   for (int s = 1; s <= ph.Nsym; ++s)
     for (int m = 1; m <= ph.MagMat; ++m) {
-      const auto& mm = ph.mag_matrix[static_cast<std::size_t>(s)][static_cast<std::size_t>(m)];
+      const auto& mm = ph.mag_matrix(s)(m);
       const auto& R = structure_factors_mod::standard_rotations[static_cast<std::size_t>(std::abs(mm.num) - 1)];
       const double sign = mm.num < 0 ? -1 : 1;
       const double c = std::cos(6.283185307179586 * mm.Ph), sn = std::sin(6.283185307179586 * mm.Ph);
-      auto& bv = rs.basis_vectors[static_cast<std::size_t>(s)][static_cast<std::size_t>(m)];
+      auto& bv = rs.basis_vectors(s)(m);
       for (int b = 1; b <= 3; ++b)
         for (int k = 0; k < 3; ++k) {
           const double r = sign * R[static_cast<std::size_t>(k)][static_cast<std::size_t>(b - 1)];

@@ -36,7 +36,7 @@ inline void compare_golden(const std::string& fixture, const std::vector<std::st
 
 // Pattern p as constant-step 2theta data (no simulation) of n points from x0.
 inline void constant_step_pattern(int p, int n, float x0, float step) {
-  pravon_params::pattern_state& pat = pravon_params::refinement_state.pattern[static_cast<std::size_t>(p)];
+  pravon_params::pattern_state& pat = pravon_params::refinement_state.pattern(p);
   pat.Uni = 0;
   pat.Job = 0;
   pat.NPTS = n;

@@ -94,23 +94,23 @@ inline void dump_pattern(dump& d, int p) {
   DUMP(s, q, fourier_window); DUMP(s, q, n_sc_points); DUMP(s, q, bank_angle); DUMP(s, q, total_Dtt1);
   DUMP(s, q, total_Dtt2); DUMP(s, q, total_Dtt1t); DUMP(s, q, total_Dtt2t); DUMP(s, q, v2Th1_TOF1);
   DUMP(s, q, v2Th2_TOF2); DUMP(s, q, Pat_Use); DUMP(s, q, W_PAT); DUMP(s, q, pattern_factor);
-  for (int i = 1; i <= pp::NGL; ++i) d.coded(k(q + ".glb", i), s.pattern_params[static_cast<std::size_t>(i)]);
-  for (int i = 1; i <= std::abs(s.Nba); ++i) d.put(k(q + ".bkgx", i), s.bkg_point_x[static_cast<std::size_t>(i)]);
+  for (int i = 1; i <= pp::NGL; ++i) d.coded(k(q + ".glb", i), s.pattern_params(i));
+  for (int i = 1; i <= std::abs(s.Nba); ++i) d.put(k(q + ".bkgx", i), s.bkg_point_x(i));
   for (int i = 1; i <= s.Nex; ++i) {
-    d.put(k(q + ".LowT", i), s.LowT[static_cast<std::size_t>(i)]);
-    d.put(k(q + ".HighT", i), s.HighT[static_cast<std::size_t>(i)]);
+    d.put(k(q + ".LowT", i), s.LowT(i));
+    d.put(k(q + ".HighT", i), s.HighT(i));
   }
   for (int i = 1; i <= s.n_sc_points; ++i) {
-    d.put(k(q + ".scx", i), s.sc_points[static_cast<std::size_t>(i)][0]);
-    d.put(k(q + ".scy", i), s.sc_points[static_cast<std::size_t>(i)][1]);
+    d.put(k(q + ".scx", i), s.sc_points(i)[0]);
+    d.put(k(q + ".scy", i), s.sc_points(i)[1]);
   }
   for (int e = 1; e <= std::abs(s.Nsc); ++e) {
-    const auto& sp = s.species[static_cast<std::size_t>(e)];
+    const auto& sp = s.species(e);
     const std::string r = k(q + ".species", e);
     d.put(r + ".name", sp.species_name);
     DUMP(sp, r, Dfp); DUMP(sp, r, Dfpp); DUMP(sp, r, kind); DUMP(sp, r, sc_npoints);
-    for (int j = 1; j <= std::max(9, sp.sc_npoints); ++j) d.put(k(r + ".coef", j), sp.species_coef[static_cast<std::size_t>(j)]);
-    for (int j = 1; j <= sp.sc_npoints; ++j) d.put(k(r + ".x", j), sp.sc_abscissa[static_cast<std::size_t>(j)]);
+    for (int j = 1; j <= std::max(9, sp.sc_npoints); ++j) d.put(k(r + ".coef", j), sp.species_coef(j));
+    for (int j = 1; j <= sp.sc_npoints; ++j) d.put(k(r + ".x", j), sp.sc_abscissa(j));
   }
   d.put(q + ".data_file", pravon_inout::pattern_data_file[p]);
   d.put(q + ".data_ext", pravon_inout::pattern_data_ext[p]);
@@ -130,32 +130,32 @@ inline void dump_phase(dump& d, int n) {
   const std::string q = k("phase", n);
   d.put(q + ".phase_name", s.phase_name);
   DUMP(s, q, n_command_lines); DUMP(s, q, layer_axis); DUMP(s, q, layer_order);
-  for (int i = 1; i <= s.n_command_lines; ++i) d.put(k(q + ".command", i), s.command_lines[static_cast<std::size_t>(i)]);
+  for (int i = 1; i <= s.n_command_lines; ++i) d.put(k(q + ".command", i), s.command_lines(i));
   DUMP(s, q, Nat); DUMP(s, q, Dis); DUMP(s, q, Ang); DUMP(s, q, Mom); DUMP(s, q, Jbt); DUMP(s, q, Isy);
   DUMP(s, q, Str); DUMP(s, q, Furth); DUMP(s, q, Nvk); DUMP(s, q, More); DUMP(s, q, ATZ);
   d.put(q + ".nvk_negative", std::string(1, s.nvk_negative));
   DUMP(s, q, Jvi); DUMP(s, q, Jdi); DUMP(s, q, Hel); DUMP(s, q, Sol); DUMP(s, q, Mom_ext); DUMP(s, q, Ter);
   DUMP(s, q, Max_dst); DUMP(s, q, Max_ang); d.put(q + ".BVS_flag", s.BVS_flag); DUMP(s, q, N_cations);
   DUMP(s, q, N_anions); DUMP(s, q, Tolerance);
-  for (int i = 1; i <= s.N_cations; ++i) d.put(k(q + ".cation", i), s.cation_names[static_cast<std::size_t>(i)]);
-  for (int i = 1; i <= s.N_anions; ++i) d.put(k(q + ".anion", i), s.anion_names[static_cast<std::size_t>(i)]);
+  for (int i = 1; i <= s.N_cations; ++i) d.put(k(q + ".cation", i), s.cation_names(i));
+  for (int i = 1; i <= s.N_anions; ++i) d.put(k(q + ".anion", i), s.anion_names(i));
   d.put(q + ".spgr_symbol", s.spgr_symbol);
   DUMP(s, q, symbol_form); DUMP(s, q, mag_symbol_flag); DUMP(s, q, Nsym); DUMP(s, q, Cen); DUMP(s, q, Laue);
   DUMP(s, q, MagMat); DUMP(s, q, N_Bas); DUMP(s, q, DepMat); DUMP(s, q, sym_factor); DUMP(s, q, sym_factor2);
   DUMP(s, q, symm_text_count);
   d.put(q + ".group_number", s.phase_spacegroup.number);
   d.put(q + ".group_multiplicity", s.phase_spacegroup.multiplicity);
-  for (int i = 1; i <= pp::NBASIS; ++i) d.put(k(q + ".im", i), s.coef_im_flag[static_cast<std::size_t>(i)]);
+  for (int i = 1; i <= pp::NBASIS; ++i) d.put(k(q + ".im", i), s.coef_im_flag(i));
   for (int i = 1; i <= s.Nsym && i <= pp::N_EQ; ++i) {
-    const auto& o = s.phase_symop[static_cast<std::size_t>(i)];
+    const auto& o = s.phase_symop(i);
     d.put(k(q + ".op", i) + ".num", o.num);
     for (int c = 0; c < 3; ++c) d.put(k(q + ".op", i) + ".t" + std::to_string(c), o.tr[static_cast<std::size_t>(c)]);
     for (int m = 1; m <= pp::NMAGM; ++m) {
-      dump_matrix(d, k(k(q + ".mag", i), m), s.mag_matrix[static_cast<std::size_t>(i)][static_cast<std::size_t>(m)]);
-      dump_matrix(d, k(k(q + ".dep", i), m), s.dep_matrix[static_cast<std::size_t>(i)][static_cast<std::size_t>(m)]);
+      dump_matrix(d, k(k(q + ".mag", i), m), s.mag_matrix(i)(m));
+      dump_matrix(d, k(k(q + ".dep", i), m), s.dep_matrix(i)(m));
     }
   }
-  for (int i = 1; i <= pp::N_EQ + 1; ++i) d.put(k(q + ".timerev", i), s.time_reversal[static_cast<std::size_t>(i)]);
+  for (int i = 1; i <= pp::N_EQ + 1; ++i) d.put(k(q + ".timerev", i), s.time_reversal(i));
   for (int i = 0; i < static_cast<int>(s.symm_text.size()); ++i) d.put(k(q + ".symm_text", i), s.symm_text[static_cast<std::size_t>(i)]);
   DUMP(s, q, Strain_Model); DUMP(s, q, Size_Model); DUMP(s, q, ModS); DUMP(s, q, Num_ScaleFact); DUMP(s, q, Ext_Model);
   for (int c = 0; c < 3; ++c) {
@@ -164,15 +164,15 @@ inline void dump_phase(dump& d, int n) {
     d.put(q + ".shift_axis" + std::to_string(c), s.shift_axis[static_cast<std::size_t>(c)]);
   }
   for (int i = 1; i <= pp::MAX_SHIFT_COND; ++i)
-    for (int j = 0; j < 5; ++j) d.put(k(k(q + ".shift_cond", i), j), s.shift_cond[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)]);
+    for (int j = 0; j < 5; ++j) d.put(k(k(q + ".shift_cond", i), j), s.shift_cond(i)[static_cast<std::size_t>(j)]);
   for (int i = 1; i <= pp::MAX_SIZE_COND; ++i)
-    for (int j = 0; j < 8; ++j) d.put(k(k(q + ".size_cond", i), j), s.size_cond[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)]);
+    for (int j = 0; j < 8; ++j) d.put(k(k(q + ".size_cond", i), j), s.size_cond(i)[static_cast<std::size_t>(j)]);
   for (int i = 1; i < static_cast<int>(s.further_name.size()); ++i) d.put(k(q + ".further", i), s.further_name[static_cast<std::size_t>(i)]);
   d.put(q + ".phase_comment", s.phase_comment);
   for (int v = 1; v <= s.Nvk && v <= pp::N_EQ; ++v)
-    for (int c = 1; c <= 3; ++c) d.coded(k(k(q + ".kvec", v), c), s.phase_kvectors[static_cast<std::size_t>(v)][static_cast<std::size_t>(c)]);
+    for (int c = 1; c <= 3; ++c) d.coded(k(k(q + ".kvec", v), c), s.phase_kvectors(v)[static_cast<std::size_t>(c)]);
   DUMP(s, q, chiral_flag);
-  for (int v = 0; v <= pp::N_EQ; ++v) d.put(k(q + ".kused", v), s.kvec_used[static_cast<std::size_t>(v)]);
+  for (int v = 0; v <= pp::N_EQ; ++v) d.put(k(q + ".kused", v), s.kvec_used(v));
   for (int r = 0; r < 3; ++r) {
     for (int c = 0; c < 3; ++c) d.put(q + ".transform" + std::to_string(r) + std::to_string(c), s.cell_transform[r][c]);
     d.put(q + ".origin" + std::to_string(r), s.cell_origin[static_cast<std::size_t>(r)]);
@@ -210,10 +210,10 @@ inline void dump_phase_pattern(dump& d, int n, int p) {
   DUMP(s, q, contrib); DUMP(s, q, Irf); DUMP(s, q, Npr); DUMP(s, q, Jtyp); DUMP(s, q, Nsp_Ref); DUMP(s, q, Ph_Shift);
   DUMP(s, q, Pr1); DUMP(s, q, Pr2); DUMP(s, q, Pr3); DUMP(s, q, Brind); DUMP(s, q, Rmua); DUMP(s, q, Rmub);
   DUMP(s, q, Rmuc); DUMP(s, q, n_po_axes); DUMP(s, q, N_Int_steps);
-  for (int i = 1; i <= pp::MPAR; ++i) d.coded(k(q + ".prof", i), s.prof_param[static_cast<std::size_t>(i)]);
-  for (int i = 1; i <= 6; ++i) d.put(k(q + ".cell", i), s.cell_param[static_cast<std::size_t>(i)]);
+  for (int i = 1; i <= pp::MPAR; ++i) d.coded(k(q + ".prof", i), s.prof_param(i));
+  for (int i = 1; i <= 6; ++i) d.put(k(q + ".cell", i), s.cell_param(i));
   for (int a = 1; a <= pp::MAX_PO_AXES; ++a)
-    for (int c = 0; c < 3; ++c) d.put(k(k(q + ".po_axis", a), c), s.po_axis[static_cast<std::size_t>(a)][static_cast<std::size_t>(c)]);
+    for (int c = 0; c < 3; ++c) d.put(k(k(q + ".po_axis", a), c), s.po_axis(a)[static_cast<std::size_t>(c)]);
   for (int i = 1; i <= 4; ++i) d.coded(k(q + ".unused", i), s.sx_unused[static_cast<std::size_t>(i)]);
 }
 
@@ -225,10 +225,10 @@ inline void dump_atom(dump& d, int a) {
   DUMP(s, q, In); DUMP(s, q, Fin); DUMP(s, q, N_t); DUMP(s, q, Spc); DUMP(s, q, Nki);
   d.put(q + ".comment", s.atom_comment);
   for (int w = 0; w <= pp::MAX_WAVES; ++w) {
-    d.put(k(q + ".Mag", w), s.Mag[static_cast<std::size_t>(w)]);
-    d.put(k(q + ".Vek", w), s.Vek[static_cast<std::size_t>(w)]);
+    d.put(k(q + ".Mag", w), s.Mag(w));
+    d.put(k(q + ".Vek", w), s.Vek(w));
   }
-  for (int c = 1; c <= pp::ATOM_COLUMNS; ++c) d.coded(k(q + ".col", c), s.atom_param[static_cast<std::size_t>(c)]);
+  for (int c = 1; c <= pp::ATOM_COLUMNS; ++c) d.coded(k(q + ".col", c), s.atom_param(c));
 }
 
 // The whole state the control file carries.
@@ -249,14 +249,14 @@ inline dump state_dump() {
   DUMP(rs, q, total_irreps);
   for (int r = 0; r < 3; ++r)
     for (int c = 0; c < 3; ++c) d.put("run.UB" + std::to_string(r) + std::to_string(c), rs.UB[r][c]);
-  for (int i = 1; i <= 12; ++i) d.put(k("run.vri", i), rs.var_real_imag_coef[static_cast<std::size_t>(i)]);
+  for (int i = 1; i <= 12; ++i) d.put(k("run.vri", i), rs.var_real_imag_coef(i));
   for (int i = 1; i <= rs.NLI && i <= pp::N_LINC; ++i) {
-    const auto& r = rs.lin_restraint[static_cast<std::size_t>(i)];
+    const auto& r = rs.lin_restraint(i);
     const std::string l = k("lin", i);
     d.put(l + ".name", r.name); DUMP(r, l, n_coef); DUMP(r, l, value); DUMP(r, l, sigma);
     for (int j = 1; j <= r.n_coef; ++j) {
-      d.put(k(l + ".coef", j), r.coef[static_cast<std::size_t>(j)]);
-      d.put(k(l + ".param", j), r.param[static_cast<std::size_t>(j)]);
+      d.put(k(l + ".coef", j), r.coef(j));
+      d.put(k(l + ".param", j), r.param(j));
     }
   }
   for (int i = 1; i <= std::abs(rs.Nre) && i <= pp::ILI.size(); ++i) {
@@ -284,14 +284,14 @@ inline dump state_dump() {
     const std::string s = k("sash", e);
     d.put(s + ".type", m.type); d.put(s + ".n", m.n_terms);
     for (int t = 1; t <= pp::MAX_SASH_TERMS; ++t)
-      for (int j = 0; j < 3; ++j) d.put(k(k(s + ".index", t), j), m.index[static_cast<std::size_t>(t)][static_cast<std::size_t>(j)]);
+      for (int j = 0; j < 3; ++j) d.put(k(k(s + ".index", t), j), m.index(t)[static_cast<std::size_t>(j)]);
     for (int r = 0; r < 3; ++r)
       for (int c = 0; c < 3; ++c) d.put(s + ".frame" + std::to_string(r) + std::to_string(c), m.local_frame[r][c]);
   }
   for (int e = 1; e < static_cast<int>(rs.mag_ff_model.size()); ++e) {
     const auto& m = rs.mag_ff_model[static_cast<std::size_t>(e)];
     const std::string s = k("magff", e);
-    for (int j = 1; j <= 6; ++j) d.put(k(s + ".slater", j), m.slater[static_cast<std::size_t>(j)]);
+    for (int j = 1; j <= 6; ++j) d.put(k(s + ".slater", j), m.slater(j));
     d.put(s + ".angle", m.angle);
     for (int c = 0; c < 3; ++c) d.put(k(s + ".axis", c), m.axis[static_cast<std::size_t>(c)]);
   }
@@ -306,7 +306,7 @@ inline dump state_dump() {
     for (int r = 1; r <= rs.total_irreps && r <= pp::NIREPS; ++r)
       for (int f = 1; f <= pp::NBASIS; ++f)
         for (int c = 0; c < 3; ++c) {
-          const auto& z = rs.basis_vectors[static_cast<std::size_t>(op)][static_cast<std::size_t>(r)][static_cast<std::size_t>(f)][static_cast<std::size_t>(c)];
+          const auto& z = rs.basis_vectors(op)(r)(f)[static_cast<std::size_t>(c)];
           if (z == std::complex<float>()) continue;
           const std::string b = "basis." + std::to_string(op) + "." + std::to_string(r) + "." + std::to_string(f) + "." + std::to_string(c);
           d.put(b + ".re", z.real());

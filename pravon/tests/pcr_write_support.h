@@ -25,7 +25,7 @@ inline void as_set_up() {
     const auto& phase = rs.phase[ph];
     for (int i = 1; i <= phase.Nat; ++i) {
       auto& at = rs.atom[offset + i];
-      auto rad = [&](int c) { at.atom_param[static_cast<std::size_t>(c)].value /= 57.29577951308232f; };
+      auto rad = [&](int c) { at.atom_param(c).value /= 57.29577951308232f; };
       if (std::abs(phase.Jbt) == 4 && at.Vek[0] > 0) {
         if (read_pcr_mod::is_first(at.label, 4) && !read_pcr_mod::is_free(at.label, 4))
           for (int c : {7, 8, 15}) rad(c);
@@ -36,9 +36,9 @@ inline void as_set_up() {
         const float c = phase.phase_cell.cell[static_cast<std::size_t>(phase.layer_axis - 1)];
         const bool rigid = std::abs(phase.Jbt) == 4;
         if (!rigid)
-          at.atom_param[static_cast<std::size_t>(phase.layer_axis)].value /= c;
+          at.atom_param(phase.layer_axis).value /= c;
         else if (read_pcr_mod::is_first(at.label, 4) && !read_pcr_mod::is_free(at.label, 4))
-          at.atom_param[static_cast<std::size_t>(11 + phase.layer_axis)].value /= c;
+          at.atom_param(11 + phase.layer_axis).value /= c;
       }
     }
     offset += std::max(phase.Nat, 0);

@@ -59,12 +59,12 @@ void set_phase(int ph, const std::string& symbol, const std::array<float, 6>& ce
   }
   phase.Nsym = 0;
   for (const auto& k : kept)
-    if (phase.Cen != 2 || k.num > 0) phase.phase_symop[static_cast<std::size_t>(++phase.Nsym)] = k;
+    if (phase.Cen != 2 || k.num > 0) phase.phase_symop(++phase.Nsym) = k;
   phase.sym_factor = static_cast<float>(g.num_lattice_points * (phase.Cen == 2 ? 2 : 1));
   phase.sym_factor2 = static_cast<int>(phase.sym_factor * phase.sym_factor);
   crystal_types::set_crystal_cell({cell[0], cell[1], cell[2]}, {cell[3], cell[4], cell[5]}, phase.phase_cell, "A");
   for (int p = 1; p <= pp::NPATT; ++p)
-    for (int k = 0; k < 6; ++k) rs.phase_pattern[ph][p].cell_param[static_cast<std::size_t>(k + 1)] = cell[static_cast<std::size_t>(k)];
+    for (int k = 0; k < 6; ++k) rs.phase_pattern[ph][p].cell_param(k + 1) = cell[static_cast<std::size_t>(k)];
 }
 
 int add_atom(int ph, const std::string& label, const std::string& typ, const std::array<float, 3>& xyz,
@@ -75,7 +75,7 @@ int add_atom(int ph, const std::string& label, const std::string& typ, const std
   at = pp::atom_state{};
   at.label = fortio::fixlen(label, 4);
   at.Typ = fortio::fixlen(typ, 4);
-  for (int k = 0; k < 3; ++k) at.atom_param[static_cast<std::size_t>(k + 1)].value = xyz[static_cast<std::size_t>(k)];
+  for (int k = 0; k < 3; ++k) at.atom_param(k + 1).value = xyz[static_cast<std::size_t>(k)];
   at.atom_param[4].value = biso;
   at.atom_param[5].value = occ;
   at.N_t = n_t;
@@ -83,7 +83,7 @@ int add_atom(int ph, const std::string& label, const std::string& typ, const std
 }
 
 void set_betas(int a, const std::array<float, 6>& b) {
-  for (int k = 0; k < 6; ++k) rs.atom[a].atom_param[static_cast<std::size_t>(13 + k)].value = b[static_cast<std::size_t>(k)];
+  for (int k = 0; k < 6; ++k) rs.atom[a].atom_param(13 + k).value = b[static_cast<std::size_t>(k)];
   if (rs.atom[a].N_t < 2) rs.atom[a].N_t = 2;
 }
 
@@ -97,17 +97,17 @@ void refine(pp::coded_value& slot, int n, float m) {
 
 void set_species(int p, int s, const std::string& name, const std::array<float, 9>& coef, float fp,
                  float fpp) {
-  pp::species_entry& sp = rs.pattern[p].species[static_cast<std::size_t>(s)];
+  pp::species_entry& sp = rs.pattern[p].species(s);
   sp = pp::species_entry{};
   sp.species_name = fortio::fixlen(name, 4);
-  for (int k = 0; k < 9; ++k) sp.species_coef[static_cast<std::size_t>(k + 1)] = coef[static_cast<std::size_t>(k)];
+  for (int k = 0; k < 9; ++k) sp.species_coef(k + 1) = coef[static_cast<std::size_t>(k)];
   sp.Dfp = fp;
   sp.Dfpp = fpp;
   rs.pattern[p].n_species = std::max(rs.pattern[p].n_species, s);
 }
 
 void set_tabulated(int p, int s, const std::vector<std::array<float, 2>>& points) {
-  pp::species_entry& sp = rs.pattern[p].species[static_cast<std::size_t>(s)];
+  pp::species_entry& sp = rs.pattern[p].species(s);
   sp.sc_npoints = static_cast<int>(points.size());
   for (std::size_t i = 0; i < points.size(); ++i) {
     sp.sc_abscissa[i + 1] = points[i][0];
@@ -122,17 +122,17 @@ void set_modulation(int ph, float kx, float dep_phase) {
   phase.phase_kvectors[1][1].value = kx;
   phase.DepMat = 1;
   for (int s = 1; s <= phase.Nsym; ++s) {
-    phase.dep_matrix[static_cast<std::size_t>(s)][1].num = phase.phase_symop[static_cast<std::size_t>(s)].num;
-    phase.dep_matrix[static_cast<std::size_t>(s)][1].Ph = s == 1 ? 0.0f : dep_phase;
+    phase.dep_matrix(s)[1].num = phase.phase_symop(s).num;
+    phase.dep_matrix(s)[1].Ph = s == 1 ? 0.0f : dep_phase;
   }
 }
 
 void add_wave(int a, int w, const std::array<float, 7>& v) {
   pp::atom_state& at = rs.atom[a];
   at.Nki = std::max(at.Nki, w);
-  at.Mag[static_cast<std::size_t>(w)] = 1;
-  at.Vek[static_cast<std::size_t>(w)] = 1;
-  for (int k = 0; k < 7; ++k) at.atom_param[static_cast<std::size_t>(19 + 7 * (w - 1) + k)].value = v[static_cast<std::size_t>(k)];
+  at.Mag(w) = 1;
+  at.Vek(w) = 1;
+  for (int k = 0; k < 7; ++k) at.atom_param(19 + 7 * (w - 1) + k).value = v[static_cast<std::size_t>(k)];
 }
 
 void two_modulated_atoms() {

@@ -46,8 +46,8 @@ void fixture_pattern(const test_fixture::keyed_rows& rows) {
   auto [eb, ee] = rows.equal_range("excluded");
   for (auto it = eb; it != ee; ++it) {
     const int k = static_cast<int>(it->second[0]);
-    pat.LowT[static_cast<std::size_t>(k)] = static_cast<float>(it->second[1]);
-    pat.HighT[static_cast<std::size_t>(k)] = static_cast<float>(it->second[2]);
+    pat.LowT(k) = static_cast<float>(it->second[1]);
+    pat.HighT(k) = static_cast<float>(it->second[2]);
     pat.Nex = std::max(pat.Nex, k);
   }
   int in_range = 0, with_peaks = 0;
@@ -75,8 +75,8 @@ std::vector<double> fields(const pp::agreement_family& f) {
           f.chi2_net, f.dev_star, f.dw_exp, f.gof_nsigma};
 }
 
-std::array<std::string, pp::NPATT + 1> labels() {
-  std::array<std::string, pp::NPATT + 1> l;
+fortio::one_based<std::string, pp::NPATT> labels() {
+  fortio::one_based<std::string, pp::NPATT> l;
   l.fill("L.S.");
   return l;
 }

@@ -27,7 +27,7 @@ void points(const std::vector<float>& x) {
     pp::BK(static_cast<int>(i + 1), 1) = -1.0f;
   }
 }
-void glb(int k, float v) { rs.pattern[1].pattern_params[static_cast<std::size_t>(k)].value = v; }
+void glb(int k, float v) { rs.pattern[1].pattern_params(k).value = v; }
 void model(int nba, int sign, int refined = 0) {
   pp::pattern_state& pat = rs.pattern[1];
   pat.Nba = nba;
@@ -154,7 +154,7 @@ TEST_F(CycleBackground, RefinedPointsInterpolateWithPlateauAndTrailingNode) {
   // 15 (150); the last node lies before Thmax = 18.
   const std::array<float, 4> X = {11.4f, 13.0f, 13.00005f, 15.0f}, V = {100.0f, 140.0f, 170.0f, 150.0f};
   for (int k = 1; k <= 4; ++k) {
-    pat.bkg_point_x[static_cast<std::size_t>(k)] = X[static_cast<std::size_t>(k - 1)];
+    pat.bkg_point_x(k) = X[static_cast<std::size_t>(k - 1)];
     glb(12 + k, V[static_cast<std::size_t>(k - 1)]);
   }
   glb(17, -7.0f);  // the slot after the heights
@@ -200,7 +200,7 @@ TEST_F(CycleBackground, TwoHundredPointsKeepTheFirstProfileCoefficient) {
   pp::pattern_state& pat = rs.pattern[1];
   pat.Nba = 200;
   for (int k = 1; k <= 200; ++k) {
-    pat.bkg_point_x[static_cast<std::size_t>(k)] = 10.0f + 0.1f * static_cast<float>(k - 1);
+    pat.bkg_point_x(k) = 10.0f + 0.1f * static_cast<float>(k - 1);
     glb(12 + k, static_cast<float>(k));
   }
   glb(213, 0.75f);  // scale of the first additional background profile

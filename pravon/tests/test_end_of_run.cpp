@@ -362,7 +362,7 @@ class ViewerFiles : public EndOfRun {
       auto& a = rs().atom[static_cast<std::size_t>(offset) + i + 1];
       a.label = fortio::fixlen("Fe" + std::to_string(i + 1), 10);
       a.Typ = fortio::fixlen(phase(n).Jbt == 0 ? "FE" : "MFE3", 4);
-      for (int c = 0; c < 3; ++c) a.atom_param[static_cast<std::size_t>(c + 1)].value = at[i][static_cast<std::size_t>(c)];
+      for (int c = 0; c < 3; ++c) a.atom_param(c + 1).value = at[i][static_cast<std::size_t>(c)];
       a.atom_comment = std::string(80, ' ');
     }
   }
@@ -434,7 +434,7 @@ TEST_F(ViewerFiles, GoldenFiles) {
   phase(1).phase_kvectors[1][3].value = 0.5f;
   atoms(1, {{0.1f, 0.2f, 0.3f}, {0.1f, 0.2f, 0.3f}, {0.5f, 0.5f, 0.5f}}, 0);
   for (int i = 1; i <= 3; ++i) {
-    auto& a = rs().atom[static_cast<std::size_t>(i)];
+    auto& a = rs().atom(i);
     a.Mag[0] = 1;
     a.Vek[0] = 1;
     a.atom_param[6].value = static_cast<float>(i);

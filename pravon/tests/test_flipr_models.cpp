@@ -187,7 +187,7 @@ const std::vector<orbital_case> orbitals = {
 TEST_F(Models, ACommonScaleOfTheAmplitudesChangesNothing) {
   for (const orbital_case& c : orbitals) {
     const int a = add_model_atom(1, c.typ, {0.1f, 0.2f, 0.3f}, 1.0f, c.params, c.exponents);
-    for (int k : c.amplitudes) refine(rs.atom[a].atom_param[static_cast<std::size_t>(k)], k, 1.0f);
+    for (int k : c.amplitudes) refine(rs.atom[a].atom_param(k), k, 1.0f);
     for (const rvec3& u : directions) {
       const float s2 = 0.07f;
       float r0 = 0, i0 = 0, r1 = 0, i1 = 0;
@@ -195,17 +195,17 @@ TEST_F(Models, ACommonScaleOfTheAmplitudesChangesNothing) {
       fm::mag_ffactor(1, a, s2, u, r0, i0, &dr, &di);
       double dot_r = 0, dot_i = 0, size = 0;
       for (int k : c.amplitudes) {
-        const float v = rs.atom[a].atom_param[static_cast<std::size_t>(k)].value;
-        dot_r += v * dr[static_cast<std::size_t>(k)];
-        dot_i += v * di[static_cast<std::size_t>(k)];
-        size += std::fabs(dr[static_cast<std::size_t>(k)]) + std::fabs(di[static_cast<std::size_t>(k)]);
+        const float v = rs.atom[a].atom_param(k).value;
+        dot_r += v * dr(k);
+        dot_i += v * di(k);
+        size += std::fabs(dr(k)) + std::fabs(di(k));
       }
       EXPECT_GT(size, 1e-3) << c.what;
       EXPECT_NEAR(dot_r, 0, 1e-5) << c.what;
       EXPECT_NEAR(dot_i, 0, 1e-5) << c.what;
-      for (int k : c.amplitudes) rs.atom[a].atom_param[static_cast<std::size_t>(k)].value *= 2.7f;
+      for (int k : c.amplitudes) rs.atom[a].atom_param(k).value *= 2.7f;
       fm::mag_ffactor(1, a, s2, u, r1, i1);
-      for (int k : c.amplitudes) rs.atom[a].atom_param[static_cast<std::size_t>(k)].value /= 2.7f;
+      for (int k : c.amplitudes) rs.atom[a].atom_param(k).value /= 2.7f;
       EXPECT_NEAR(r1, r0, 1e-6) << c.what;
       EXPECT_NEAR(i1, i0, 1e-6) << c.what;
     }
@@ -259,7 +259,7 @@ TEST_F(Models, RadialExpansionIsTheSumOfTheTabulatedIntegrals) {
   set_magnetic_species(1, 3, "MHO3");
   const int a = add_model_atom(1, "MPOL", {0.1f, 0.2f, 0.3f}, 1.0f, {{19, 1.4f}, {20, -0.6f}, {21, 0.3f}, {22, 0.2f}},
                                {0, 0, 0, 0, 0, 0});
-  for (int k = 19; k <= 22; ++k) refine(rs.atom[a].atom_param[static_cast<std::size_t>(k)], k, 1.0f);
+  for (int k = 19; k <= 22; ++k) refine(rs.atom[a].atom_param(k), k, 1.0f);
   for (float s2 : {0.0f, 0.02f, 0.15f, 0.5f}) {
     std::array<float, 4> j{}, dj{};
     fm::irj_itb(1, 3, s2, j, dj);
@@ -268,7 +268,7 @@ TEST_F(Models, RadialExpansionIsTheSumOfTheTabulatedIntegrals) {
     fm::mpol_ffactor(1, 3, a, s2, r, i, &dr, &di);
     EXPECT_NEAR(r, 0.2696 * (1.4 * j[0] - 0.6 * j[1] + 0.3 * j[2] + 0.2 * j[3]), 1e-6) << s2;
     EXPECT_EQ(i, 0.0f);
-    for (int k = 0; k < 4; ++k) EXPECT_NEAR(dr[static_cast<std::size_t>(19 + k)], 0.2696 * j[static_cast<std::size_t>(k)], 1e-7);
+    for (int k = 0; k < 4; ++k) EXPECT_NEAR(dr(19 + k), 0.2696 * j[static_cast<std::size_t>(k)], 1e-7);
     if (s2 == 0.0f) {
       EXPECT_NEAR(j[0], 1.0, 2e-3);  // the table's <j0>(0)
     }
@@ -343,9 +343,9 @@ TEST_F(Models, FailurePathsGiveZeroAndReportOnce) {
                                       {{19, 1.5f}, {20, 0.0f}, {22, -1}, {26, -1}, {32, -1}, {40, -1}, {50, -1}},
                                       {2, 0, 0, 0, 0, 0});
   for (int k = 19; k <= 25; ++k) {
-    refine(rs.atom[octu].atom_param[static_cast<std::size_t>(k)], k, 1.0f);
-    refine(rs.atom[none].atom_param[static_cast<std::size_t>(k)], k, 1.0f);
-    refine(rs.atom[zero_zed].atom_param[static_cast<std::size_t>(k)], k, 1.0f);
+    refine(rs.atom[octu].atom_param(k), k, 1.0f);
+    refine(rs.atom[none].atom_param(k), k, 1.0f);
+    refine(rs.atom[zero_zed].atom_param(k), k, 1.0f);
   }
   fortio::capture_output listing(7);
   for (int cycle = 1; cycle <= 2; ++cycle) {

@@ -165,7 +165,7 @@ TEST_F(Radial, TabulatedIntegralsAgreeWithPeriodictable) {
     for (int i = 1; i <= sct::magnetic_form_entries && e == 0; ++i)
       if (sct::Magnetic_Form(i).symb == symbol) e = i;
     ASSERT_NE(e, 0) << symbol;
-    look_scatt::fill_magnetic(rs.pattern[1].species[static_cast<std::size_t>(++species)], e);
+    look_scatt::fill_magnetic(rs.pattern[1].species(++species), e);
     species_of[key] = species;
   }
   for (auto [it, end] = rows.equal_range("itb"); it != end; ++it) {

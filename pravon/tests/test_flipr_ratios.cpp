@@ -31,10 +31,10 @@ constexpr double two_pi = 6.283185307179586;
 const std::vector<rvec3> hkl = {{1, 2, 3}, {2, -1, 1}, {0, 3, 2}, {3, 1, -2}, {-1, 1, 4}};
 
 pp::coded_value& scale_slot(int d = 1) {
-  return rs.phase_pattern[1][1].prof_param[static_cast<std::size_t>(pp::prof_slot::scale_slot(d))];
+  return rs.phase_pattern[1][1].prof_param(pp::prof_slot::scale_slot(d));
 }
 pp::coded_value& ext_slot(int e) {
-  return rs.phase_pattern[1][1].prof_param[static_cast<std::size_t>(pp::prof_slot::Ext1 + e - 1)];
+  return rs.phase_pattern[1][1].prof_param(pp::prof_slot::Ext1 + e - 1);
 }
 
 // Phase 1 of a single-crystal flipping-ratio pattern: a nuclear O atom and
@@ -249,7 +249,7 @@ struct deriv_case {
 void PrintTo(const deriv_case& c, std::ostream* os) { *os << c.what; }
 
 std::function<pp::coded_value&()> atom_slot(int a, int k) {
-  return [a, k]() -> pp::coded_value& { return rs.atom[a].atom_param[static_cast<std::size_t>(k)]; };
+  return [a, k]() -> pp::coded_value& { return rs.atom[a].atom_param(k); };
 }
 std::function<pp::coded_value&()> ext(int e) {
   return [e]() -> pp::coded_value& { return ext_slot(e); };

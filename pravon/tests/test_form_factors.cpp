@@ -33,7 +33,7 @@ class FormFactors : public pravon_test::scratch_test {
   int model(const std::string& typ, const std::vector<std::pair<int, float>>& slots) {
     const int a = add_atom(1, typ.substr(0, 2) + std::to_string(rs.phase[1].Nat + 1), typ, {0, 0, 0}, 0, 1, 4);
     rs.atom[a].ff_entry[1] = -1;
-    for (const auto& [k, v] : slots) rs.atom[a].atom_param[static_cast<std::size_t>(k)].value = v;
+    for (const auto& [k, v] : slots) rs.atom[a].atom_param(k).value = v;
     return a;
   }
   std::complex<float> g(int atom, const rvec3& h, sf::slot_derivatives* dgr = nullptr,
@@ -120,7 +120,7 @@ TEST_F(FormFactors, AsphericalDensityAgainstScipyBessel) {
       rs.atom[a].Spc = set;
       std::complex<double> S = 0, D = 0;
       for (int t = 1; t <= sm.n_terms; ++t) {
-        const auto& ix = sm.index[static_cast<std::size_t>(t)];
+        const auto& ix = sm.index(t);
         const double Y = set == 1 ? spherical_harmonics::real_spher_harm_ucvec(ix[0], ix[1], ix[2], u)
                                   : spherical_harmonics::cubic_harm_ucvec(ix[0], ix[1], u);
         const std::complex<double> il = std::pow(std::complex<double>(0, 1), ix[0]);

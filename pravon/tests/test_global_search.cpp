@@ -93,7 +93,7 @@ void integrated_phase(int nref = 40) {
 
 // Parameter n drives slot k of atom a between limits.
 void limited(int n, int a, int k, float lo, float hi, float multiplier = 1.0f) {
-  refine(rs.atom[a].atom_param[static_cast<std::size_t>(k)], n, multiplier);
+  refine(rs.atom[a].atom_param(k), n, multiplier);
   pp::NUMPAR(n) = 1;
   pp::VLIM1(n) = lo;
   pp::VLIM2(n) = hi;
@@ -242,7 +242,7 @@ TEST_F(GlobalSearch, MonteCarloRanksTheKnownConfigurationFirst) {
   monte(1);
   EXPECT_NEAR(rs.atom[2].atom_param[1].value, true_xyz[0], 0.01f);
   EXPECT_LT(solution_cost[1], 5.0f);
-  for (int k = 2; k <= 4; ++k) EXPECT_LE(solution_cost[static_cast<std::size_t>(k - 1)], solution_cost[static_cast<std::size_t>(k)]);
+  for (int k = 2; k <= 4; ++k) EXPECT_LE(solution_cost(k - 1), solution_cost(k));
   EXPECT_FLOAT_EQ(pp::SOLUC(1, 1), rs.atom[2].atom_param[1].value);
   // The solution files hold the kept values and leave the state alone.
   for (int k = 1; k <= 4; ++k) {
@@ -284,7 +284,7 @@ TEST_F(GlobalSearch, SolutionFilesReadBackAsControlFileBlocks) {
   EXPECT_NEAR(shift0, pp::SOLUC(1, 1), 1e-6);
   for (int k = 1; k <= 9; ++k) {
     SCOPED_TRACE("solution " + std::to_string(k));
-    ASSERT_LT(solution_cost[static_cast<std::size_t>(k)], empty_solution_cost);
+    ASSERT_LT(solution_cost(k), empty_solution_cost);
     // What the file must hold, from the run's own state.
     auto want = start;
     want[2].atom_param[1].value = pp::SOLUC(1, k);
@@ -375,18 +375,18 @@ TEST_F(GlobalSearch, RigidBodySolutionFilesReadBack) {
     const std::vector<driven> slots = {{1, 12, 1, 1}, {1, 7, 2, 1}, {1, 15, 2, -0.5f}, {2, 9, 3, 1}, {3, 9, 3, 0.5f}};
     for (int k = 1; k <= 9; ++k) {
       SCOPED_TRACE("solution " + std::to_string(k));
-      ASSERT_LT(solution_cost[static_cast<std::size_t>(k)], empty_solution_cost);
+      ASSERT_LT(solution_cost(k), empty_solution_cost);
       auto want = best;
       for (const driven& d : slots) {
         const int first_atom = d.parameter == 1 || d.parameter == 2 ? 1 : 2;
         const int first_slot = d.parameter == 1 ? 12 : d.parameter == 2 ? 7 : 9;
-        const float shift = pp::SOLUC(d.parameter, k) - best[first_atom].atom_param[static_cast<std::size_t>(first_slot)].value;
-        want[d.atom].atom_param[static_cast<std::size_t>(d.slot)].value += d.multiplier * shift;
+        const float shift = pp::SOLUC(d.parameter, k) - best[first_atom].atom_param(first_slot).value;
+        want[d.atom].atom_param(d.slot).value += d.multiplier * shift;
       }
       if (k == 1) {
         for (const driven& d : slots)
-          EXPECT_NEAR(want[d.atom].atom_param[static_cast<std::size_t>(d.slot)].value,
-                      best[d.atom].atom_param[static_cast<std::size_t>(d.slot)].value, 1e-6);
+          EXPECT_NEAR(want[d.atom].atom_param(d.slot).value,
+                      best[d.atom].atom_param(d.slot).value, 1e-6);
       }
       int nat = 0;
       ASSERT_TRUE(read_solution_file("rbread", k, nat));
@@ -462,11 +462,11 @@ TEST_F(GlobalSearch, MovesThroughTheSlotLists) {
   EXPECT_NEAR(rs.atom[3].atom_param[2].value, y0 - (0.3f - x0), 1e-6);
   // More slots than the lists hold.
   for (int a = 1; a <= 3; ++a)
-    for (int k = 1; k <= 64; ++k) rs.atom[a].atom_param[static_cast<std::size_t>(k)].number = 1;
+    for (int k = 1; k <= 64; ++k) rs.atom[a].atom_param(k).number = 1;
   rs.phase[1].Nat = 3;
   for (int a = 4; a <= 30; ++a) {
     add_atom(1, "O", "O", {0, 0, 0}, 0, 1);
-    for (int k = 1; k <= 64; ++k) rs.atom[a].atom_param[static_cast<std::size_t>(k)].number = 1;
+    for (int k = 1; k <= 64; ++k) rs.atom[a].atom_param(k).number = 1;
   }
   EXPECT_FALSE(get_indexes(1, 1, 30, 0, 1, count, atoms, phases));
 }
@@ -752,9 +752,9 @@ TEST_F(GlobalSearch, SolutionFilesLeaveTheStateAlone) {
   write_configs(1);
   write_configs(1);
   for (int k = 1; k <= pp::NAT_P; ++k) {
-    EXPECT_EQ(rs.atom[2].atom_param[static_cast<std::size_t>(k)].value, atom.atom_param[static_cast<std::size_t>(k)].value) << k;
-    EXPECT_EQ(rs.atom[2].atom_param[static_cast<std::size_t>(k)].multiplier, atom.atom_param[static_cast<std::size_t>(k)].multiplier) << k;
-    EXPECT_EQ(rs.atom[2].atom_param[static_cast<std::size_t>(k)].number, atom.atom_param[static_cast<std::size_t>(k)].number) << k;
+    EXPECT_EQ(rs.atom[2].atom_param(k).value, atom.atom_param(k).value) << k;
+    EXPECT_EQ(rs.atom[2].atom_param(k).multiplier, atom.atom_param(k).multiplier) << k;
+    EXPECT_EQ(rs.atom[2].atom_param(k).number, atom.atom_param(k).number) << k;
   }
   EXPECT_EQ(rs.phase_pattern[2][1].Irf, 0);
   std::ifstream in("state.so1");
@@ -961,7 +961,7 @@ TEST_F(GlobalSearch, MagneticSearchesFindTheMoment) {
       const parameter& q = rw.params[i];
       const int n = static_cast<int>(i) + 1;
       limited(n, 1, q.slot, q.lo, q.hi);
-      refine(rs.atom[2].atom_param[static_cast<std::size_t>(q.slot)], n, 1.0f);
+      refine(rs.atom[2].atom_param(q.slot), n, 1.0f);
       pp::JPOUT(n) = q.periodic;
     }
     ASSERT_GT(off_solution(c, 1), 1.0);

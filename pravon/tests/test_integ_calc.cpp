@@ -44,7 +44,7 @@ TEST_F(integ_calc, extinction_factors_follow_the_published_forms) {
     rs().phase[1].Ext_Model = model;
     auto& pps = rs().phase_pattern[1][1];
     pps.Jtyp = jtyp;
-    for (int i = 0; i < 6; ++i) pps.prof_param[static_cast<std::size_t>(ps::Ext1 + i)].value = ext[static_cast<std::size_t>(i)];
+    for (int i = 0; i < 6; ++i) pps.prof_param(ps::Ext1 + i).value = ext[static_cast<std::size_t>(i)];
     const int r = index_of(1);
     pp::FF(r, 1) = f2;
     for (int k = 0; k < 3; ++k) pp::refs(r, k + 1, 1) = refs[static_cast<std::size_t>(k)];
@@ -116,7 +116,7 @@ void atoms_phase() {
   ph.int_lambda = 0.9f;
   const std::array<std::array<float, 5>, 2> atoms = {{{0.1f, 0.2f, 0.3f, 0.5f, 10.0f}, {0.6f, 0.15f, 0.7f, 0.8f, 7.0f}}};
   for (int a = 0; a < 2; ++a)
-    for (int k = 0; k < 5; ++k) rs().atom[static_cast<std::size_t>(a + 1)].atom_param[static_cast<std::size_t>(k + 1)].value = atoms[a][k];
+    for (int k = 0; k < 5; ++k) rs().atom(a + 1).atom_param(k + 1).value = atoms[a][k];
   // The reciprocal quadratic form of the cell.
   auto& prm = rs().phase_pattern[1][1].prof_param;
   const auto& G = rs().phase[1].phase_cell.GR;

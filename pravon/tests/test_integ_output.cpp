@@ -83,7 +83,7 @@ void load_case(const output_case& c) {
   pps.prof_param[ps::scale_slot(2)].value = ref.scale2;
   pps.prof_param[ps::x_Lambda_2].value = ref.half;
   // The refined parameters of the phase: the degrees of freedom of chi-squared.
-  for (int k = 0; k < c.nref; ++k) pps.prof_param[static_cast<std::size_t>(60 + k)].number = k + 1;
+  for (int k = 0; k < c.nref; ++k) pps.prof_param(60 + k).number = k + 1;
   rs().n_refined = c.nref;
   const auto& o = c.obs;
   ph.int_sum_f = static_cast<float>(o[0]);

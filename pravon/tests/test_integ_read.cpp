@@ -83,7 +83,7 @@ void prepare(const reader_case& c) {
   rs().phase[1].Nvk = c.nvk;
   for (int v = 0; v < c.nvk; ++v)
     for (int i = 0; i < 3; ++i)
-      rs().phase[1].phase_kvectors[static_cast<std::size_t>(v + 1)][static_cast<std::size_t>(i + 1)].value =
+      rs().phase[1].phase_kvectors(v + 1)[static_cast<std::size_t>(i + 1)].value =
           c.kvecs[static_cast<std::size_t>(v)][static_cast<std::size_t>(i)];
   const bool golden = c.file.rfind("sxredux/", 0) == 0;
   copy_fixture(golden ? c.file : "pravon/integ/" + c.file, "job1.int", golden);

@@ -172,8 +172,8 @@ TEST_F(IterAllocations, ACycleWithABackgroundOfPointsOrFilterAllocatesNothingMor
          pat.bkg_refined = 1;
          const float x[] = {20.0f, 30.0f, 40.0f}, v[] = {110.0f, 100.0f, 90.0f};
          for (int k = 1; k <= 3; ++k) {
-           pat.bkg_point_x[static_cast<std::size_t>(k)] = x[k - 1];
-           pat.pattern_params[static_cast<std::size_t>(12 + k)].value = v[k - 1];
+           pat.bkg_point_x(k) = x[k - 1];
+           pat.pattern_params(12 + k).value = v[k - 1];
          }
        }},
       {"Fourier filter",

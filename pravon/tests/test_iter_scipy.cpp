@@ -32,7 +32,7 @@ std::map<int, refined> refined_parameters() {
   for (const auto& c : rs.pattern[1].pattern_params) take(c);
   for (const auto& c : rs.phase_pattern[1][1].prof_param) take(c);
   for (int a = 1; a <= 2; ++a)
-    for (const auto& c : rs.atom[static_cast<std::size_t>(a)].atom_param) take(c);
+    for (const auto& c : rs.atom(a).atom_param) take(c);
   return m;
 }
 

@@ -73,7 +73,7 @@ TEST_F(LookScatt, XraySpecies) {
   EXPECT_EQ(unit.species_coef[1], 0.0f);
   // The coefficients and the Cu K-alpha terms are the library's.
   for (int s = 1; s <= 4; ++s) {
-    const pp::species_entry& sp = rs.pattern[1].species[static_cast<std::size_t>(s)];
+    const pp::species_entry& sp = rs.pattern[1].species(s);
     if (s == 3) continue;
     int e = 0;
     for (int k = 1; k <= sct::xray_form_entries; ++k)
@@ -81,8 +81,8 @@ TEST_F(LookScatt, XraySpecies) {
     ASSERT_GT(e, 0) << sp.species_name;
     const auto& x = sct::Xray_Form(e);
     for (int i = 0; i < 4; ++i) {
-      EXPECT_EQ(sp.species_coef[static_cast<std::size_t>(2 * i + 1)], x.a[static_cast<std::size_t>(i)]);
-      EXPECT_EQ(sp.species_coef[static_cast<std::size_t>(2 * i + 2)], x.b[static_cast<std::size_t>(i)]);
+      EXPECT_EQ(sp.species_coef(2 * i + 1), x.a[static_cast<std::size_t>(i)]);
+      EXPECT_EQ(sp.species_coef(2 * i + 2), x.b[static_cast<std::size_t>(i)]);
     }
     EXPECT_EQ(sp.species_coef[9], x.c);
     EXPECT_EQ(sp.Dfp, sct::Anomalous_ScFac(x.z).f_prime[2]);
@@ -144,8 +144,8 @@ TEST_F(LookScatt, NeutronAndMagneticSpecies) {
   const int entry[] = {20, 70, 97};
   for (int k = 0; k < 3; ++k) {
     const int s = 7 + k, e = entry[k];
-    EXPECT_EQ(rs.mag_form_index[static_cast<std::size_t>(s)], e);
-    const auto& coef = rs.pattern[2].species[static_cast<std::size_t>(s)].species_coef;
+    EXPECT_EQ(rs.mag_form_index(s), e);
+    const auto& coef = rs.pattern[2].species(s).species_coef;
     EXPECT_EQ(coef[1], sct::Magnetic_Form(e).coef[0]);
     EXPECT_EQ(coef[8], e <= 95 ? sct::Magnetic_j2(e).coef[0] : 0.0f);
     EXPECT_EQ(coef[22], e >= 58 && e <= 95 ? sct::Magnetic_j6(e - 57).coef[0] : 0.0f);

@@ -16,7 +16,7 @@ namespace {
 using namespace least_squares_test;
 namespace pp = pravon_params;
 
-pp::coded_value& mslot(int atom, int k) { return rs.atom[static_cast<std::size_t>(atom)].atom_param[static_cast<std::size_t>(k)]; }
+pp::coded_value& mslot(int atom, int k) { return rs.atom(atom).atom_param(k); }
 
 // One magnetic phase of type jbt in a monoclinic cell (beta in the pattern
 // differs from the phase's record: the pattern's angles are taken).
@@ -253,7 +253,7 @@ TEST_F(MagWrite, AtomsAndImaginaryLinesThatAreLeftOut) {
   rs.phase[1].atom_block_kind = 2;
   rs.phase[1].Nvk = 1;
   rs.phase[1].k_equiv_minus_k[1] = 1;
-  rs.atom[static_cast<std::size_t>(a)].Vek[0] = 1;
+  rs.atom(a).Vek[0] = 1;
   const int b = add_atom(1, "O1", "O", {0.3f, 0.3f, 0.3f}, 0.5f, 1.0f, 0);
   const int c = add_atom(1, "O2", "O", {0.4f, 0.3f, 0.3f}, 0.5f, 1.0f, 2);
   mslot(a, 6).value = 1.0f;

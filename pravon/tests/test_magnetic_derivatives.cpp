@@ -91,7 +91,7 @@ TEST_P(Derivatives, AgreeWithCentralDifferences) {
   for (int i = 1; i <= ph.Nat; ++i)
     for (int col : columns(c.routine, i)) {
       ++n;
-      refinement_test::refine(rs.atom[i].atom_param[static_cast<std::size_t>(col)], n,
+      refinement_test::refine(rs.atom[i].atom_param(col), n,
                               multipliers[static_cast<std::size_t>(n) % std::size(multipliers)]);
       params.emplace_back(n, step_of(c.routine, col, c.base.Jbt < 0));
     }

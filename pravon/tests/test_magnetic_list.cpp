@@ -154,14 +154,14 @@ TEST_F(MagneticList, AFileThatCannotBeOpenedStopsTheRun) {
 TEST_F(MagneticList, CrystallographicComponentsInAnOrthogonalCell) {
   refinement_test::fresh_run(1, 1);
   crystal_types::set_crystal_cell({5.1f, 6.2f, 7.3f}, {90, 90, 90}, rs.phase[1].phase_cell);
-  for (int k = 0; k < 3; ++k) rs.phase_pattern[1][1].cell_param[static_cast<std::size_t>(k + 1)] = rs.phase[1].phase_cell.cell[static_cast<std::size_t>(k)];
-  for (int k = 4; k <= 6; ++k) rs.phase_pattern[1][1].cell_param[static_cast<std::size_t>(k)] = 90.0f;
+  for (int k = 0; k < 3; ++k) rs.phase_pattern[1][1].cell_param(k + 1) = rs.phase[1].phase_cell.cell[static_cast<std::size_t>(k)];
+  for (int k = 4; k <= 6; ++k) rs.phase_pattern[1][1].cell_param(k) = 90.0f;
   rs.phase[1].Jbt = -1;
   const std::array<std::array<float, 7>, 2> cols = {{{3.0f, 0.0f, 90.0f, 1.0f, 90.0f, 90.0f, 1.25f},
                                                     {2.0f, 0.0f, 0.0f, 0.5f, 180.0f, 90.0f, -0.3f}}};
   for (int i = 0; i < 2; ++i) {
     const int j = refinement_test::add_atom(1, i == 0 ? "Fe1" : "Fe2", "MFE3", {0, 0, 0}, 0, 1, 1);
-    for (int k = 0; k < 7; ++k) rs.atom[j].atom_param[static_cast<std::size_t>(6 + k)].value = cols[static_cast<std::size_t>(i)][static_cast<std::size_t>(k)];
+    for (int k = 0; k < 7; ++k) rs.atom[j].atom_param(6 + k).value = cols[static_cast<std::size_t>(i)][static_cast<std::size_t>(k)];
   }
   fortio::capture_output listing(7);
   print_magmon_cryst(1, 1, 0);
@@ -192,7 +192,7 @@ TEST_F(MagneticList, CrystallographicComponentsInObliqueCells) {
     const auto& moments = one.moments;
     refinement_test::fresh_run(1, 1);
     crystal_types::set_crystal_cell({cell[0], cell[1], cell[2]}, {cell[3], cell[4], cell[5]}, rs.phase[1].phase_cell, "A");
-    for (int k = 0; k < 6; ++k) rs.phase_pattern[1][1].cell_param[static_cast<std::size_t>(k + 1)] = cell[static_cast<std::size_t>(k)];
+    for (int k = 0; k < 6; ++k) rs.phase_pattern[1][1].cell_param(k + 1) = cell[static_cast<std::size_t>(k)];
     for (const auto& m : moments) {
       const int j = refinement_test::add_atom(1, "Co", "MCO2", {0, 0, 0}, 0, 1, 1);
       auto& prm = rs.atom[j].atom_param;

@@ -82,7 +82,7 @@ TEST_F(Magnetic, BasisFunctionsOfASecondPhaseStartAfterTheFirstPhasesRepresentat
   rs.phase[1].MagMat = 2;
   rs.Nph = 2;
   for (int s = 1; s <= rs.phase[2].Nsym; ++s) {
-    auto& bv = rs.basis_vectors[static_cast<std::size_t>(s)];
+    auto& bv = rs.basis_vectors(s);
     bv[3] = bv[1];
     for (auto& b : bv[1])
       for (auto& x : b) x = {7.0f, -3.0f};
@@ -109,7 +109,7 @@ TEST_F(Magnetic, ZeroCoefficientsStillHaveTheirDerivatives) {
 
   set_up(c);
   to_basis();
-  for (int k = 6; k <= 11; ++k) rs.atom[2].atom_param[static_cast<std::size_t>(k)].value = 0.0f;
+  for (int k = 6; k <= 11; ++k) rs.atom[2].atom_param(k).value = 0.0f;
   refinement_test::refine(rs.atom[2].atom_param[6], 1, 1.0f);
   pp::DERIV(1) = 0.0f;
   float v = 0;
@@ -142,7 +142,7 @@ TEST_F(Magnetic, RefinedPhasesAreReducedAtTheSetUp) {
                                                  std::tuple{1.25f, false, 1.25f}}) {
       set_up(c);
       if (w.change) w.change();
-      auto& col = rs.atom[1].atom_param[static_cast<std::size_t>(w.column)];
+      auto& col = rs.atom[1].atom_param(w.column);
       col.value = start;
       if (refined) refinement_test::refine(col, 1, 1.0f);
       const refl_row& r = c.refl.back();
@@ -180,7 +180,7 @@ TEST_F(Magnetic, MomentsFollowTheParametersOncePerCycle) {
   evaluate(c, 1);
   crystal_types::set_crystal_cell({stretched.cell[0], stretched.cell[1], stretched.cell[2]},
                                   {stretched.cell[3], stretched.cell[4], stretched.cell[5]}, rs.phase[1].phase_cell, "A");
-  for (int k = 0; k < 6; ++k) rs.phase_pattern[1][1].cell_param[static_cast<std::size_t>(k + 1)] = stretched.cell[static_cast<std::size_t>(k)];
+  for (int k = 0; k < 6; ++k) rs.phase_pattern[1][1].cell_param(k + 1) = stretched.cell[static_cast<std::size_t>(k)];
   rs.phase[1].phase_cycle_flags = 0;
   const auto moved = rs.atom[1].mag_moment_cache.Mr;
   evaluate(c, 1);
@@ -340,10 +340,10 @@ TEST_F(Magnetic, FormFactorSources) {
   auto with_entries = [&](bool tabulated) {
     set_up(c);
     for (int e = 1; e <= 3; ++e) {
-      pp::species_entry& sp = rs.pattern[1].species[static_cast<std::size_t>(e)];
+      pp::species_entry& sp = rs.pattern[1].species(e);
       sp = rs.pattern[1].species[1];
       if (e <= 2) {
-        for (int k = 1; k <= 6; ++k) sp.species_coef[static_cast<std::size_t>(k)] = 0.0f;
+        for (int k = 1; k <= 6; ++k) sp.species_coef(k) = 0.0f;
         sp.species_coef[7] = 0.5f;
       }
     }

@@ -137,7 +137,7 @@ void explicit_supercell(int n) {
         add(at, r, bs);
         if (basic.Cen != 2) continue;
         // The partner at -(R r + t): waves at the phase 2 pi (Ph + shift - (kx + ky + kz)), negated.
-        const auto& dm = basic.dep_matrix[static_cast<std::size_t>(s)][1];
+        const auto& dm = basic.dep_matrix(s)[1];
         const auto& M = sf::standard_rotations[static_cast<std::size_t>(std::abs(dm.num) - 1)];
         const double sg = dm.num < 0 ? -1 : 1;
         const double kx = basic.phase_kvectors[1][1].value;
@@ -214,7 +214,7 @@ TEST_F(Modulated, WithoutModulationTheSumOfTheOperators) {
   rs.atom[m].ff_entry[1] = -1;
   rs.atom[m].Spc = add_harmonic_set("ylmp", {{0, 0, 1}, {1, 1, 1}});
   for (const auto& [k, v] : std::vector<std::pair<int, float>>{{19, 0.6f}, {20, 1.2f}, {21, 0.8f}, {22, -0.5f}})
-    rs.atom[m].atom_param[static_cast<std::size_t>(k)].value = v;
+    rs.atom[m].atom_param(k).value = v;
   const pp::phase_state& ph = rs.phase[1];
   for (const rvec3& h : std::vector<rvec3>{{1, 1, 2}, {2, 0, 1}, {-1, 3, 1}}) {
     float f2_mod = 0, f2 = 0;

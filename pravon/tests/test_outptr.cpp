@@ -19,7 +19,7 @@ using namespace least_squares_test;
 namespace pp = pravon_params;
 namespace gs = pp::glb_slot;
 
-pp::coded_value& global(int k) { return rs.pattern[1].pattern_params[static_cast<std::size_t>(k)]; }
+pp::coded_value& global(int k) { return rs.pattern[1].pattern_params(k); }
 
 bool has(const std::vector<std::string>& lines, const std::string& l) {
   return std::find(lines.begin(), lines.end(), l) != lines.end();
@@ -51,7 +51,7 @@ class Outptr : public ::testing::Test {
     rs.phase[1].spgr_symbol = group;
     const auto& G = rs.phase[1].phase_cell.GR;
     const std::array<float, 6> coef = {G[0][0], G[1][1], G[2][2], 2 * G[1][2], 2 * G[0][2], 2 * G[0][1]};
-    for (int i = 0; i < 6; ++i) rs.phase_pattern[1][1].prof_param[static_cast<std::size_t>(6 + i)].value = coef[static_cast<std::size_t>(i)];
+    for (int i = 0; i < 6; ++i) rs.phase_pattern[1][1].prof_param(6 + i).value = coef[static_cast<std::size_t>(i)];
     rs.phase_pattern[1][1].prof_param[1].value = 1.0f;
     rs.phase[1].Laue = 3;
     rs.R_at = rs.R_an = rs.R_pr = rs.R_gl = 1.0f;
@@ -183,8 +183,8 @@ TEST_F(Outptr, TenTermLinearRestraintIsWrittenWhole) {
   lr.sigma = 0.01f;
   lr.current = 1.0f;
   for (int j = 1; j <= 10; ++j) {
-    lr.coef[static_cast<std::size_t>(j)] = 0.1f;
-    lr.param[static_cast<std::size_t>(j)] = j;
+    lr.coef(j) = 0.1f;
+    lr.param(j) = j;
     move(global(12 + j), j, 0.0f);
     global(12 + j).value = 1.0f;
   }

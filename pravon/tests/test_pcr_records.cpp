@@ -127,7 +127,7 @@ TEST_F(PcrRecords, RigidBodyConversionsAgreeWithNumpyAndTheLibrary) {
     expect_ok();
     const auto& at = pravon_params::refinement_state.atom[1];
     for (int c = 0; c < 3; ++c)
-      EXPECT_NEAR(at.atom_param[static_cast<std::size_t>(9 + c)].value, out[c], 2e-5 * std::max(1.0f, std::fabs(out[c])));
+      EXPECT_NEAR(at.atom_param(9 + c).value, out[c], 2e-5 * std::max(1.0f, std::fabs(out[c])));
     EXPECT_EQ(at.Mag[0], final_kind);  // KIND
     EXPECT_EQ(at.Vek[0], std::abs(deg));  // DEG
     // The library gives the same conversion through Cartesian coordinates.
@@ -140,7 +140,7 @@ TEST_F(PcrRecords, RigidBodyConversionsAgreeWithNumpyAndTheLibrary) {
       float r[3] = {x[0], x[1], x[2]};
       if (to == 0) math_3d::get_spheric_coord(x, r[0], r[1], r[2], "D");
       if (to == 2) math_3d::get_cylindr_coord(x, r[0], r[1], r[2], "D");
-      for (int c = 0; c < 3; ++c) EXPECT_FLOAT_EQ(at.atom_param[static_cast<std::size_t>(9 + c)].value, r[c]);
+      for (int c = 0; c < 3; ++c) EXPECT_FLOAT_EQ(at.atom_param(9 + c).value, r[c]);
     }
     // Angles of a group head given in radians (DEG < 0) end in degrees.
     const float f = deg < 0 ? 57.29577951308232f : 1.0f;

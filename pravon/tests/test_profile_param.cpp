@@ -19,7 +19,7 @@ namespace pp = pravon_params;
 namespace lsd = least_squares_detail;
 
 pp::phase_pattern_state& pps() { return rs.phase_pattern[1][1]; }
-pp::coded_value& slot(int k) { return pps().prof_param[static_cast<std::size_t>(k)]; }
+pp::coded_value& slot(int k) { return pps().prof_param(k); }
 
 // Phase 1 of pattern 1 in the given cell, the metric coefficients in slots
 // 6-11 and the cell in the pattern's cell; R_pr = 1.

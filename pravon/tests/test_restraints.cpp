@@ -118,7 +118,7 @@ TEST_F(Restraints, DistanceRestraintAddsTheWeightedRow) {
   const int a1 = add_atom(1, "Fe1", "Fe", vec(v, 1), 0.5f, 1.0f);
   const int a2 = add_atom(1, "O1", "O", vec(v, 4), 0.5f, 1.0f);
   for (std::size_t j = 0; j < 6; ++j) {
-    pp::coded_value& c = rs.atom[static_cast<std::size_t>(j < 3 ? a1 : a2)].atom_param[j % 3 + 1];
+    pp::coded_value& c = rs.atom(j < 3 ? a1 : a2).atom_param[j % 3 + 1];
     if (row[1 + j] > 0) refine(c, static_cast<int>(row[1 + j]), static_cast<float>(row[7 + j]));
   }
   pp::distance_constraint r;
@@ -181,8 +181,8 @@ TEST_F(Restraints, MomentRestraintsApplyToTheAtomsOfTheirPrefix) {
   for (int i = 0; i < 3; ++i) {
     const int a = add_atom(1, labels[i], labels[i], {0.1f * i, 0.2f, 0.3f}, 0.5f, 1.0f, 1);
     for (int k = 0; k < 3; ++k) {
-      rs.atom[static_cast<std::size_t>(a)].atom_param[static_cast<std::size_t>(6 + k)].value = moments[static_cast<std::size_t>(i)][static_cast<std::size_t>(k)];
-      refine(rs.atom[static_cast<std::size_t>(a)].atom_param[static_cast<std::size_t>(6 + k)], 3 * i + k + 1, k == 1 ? -0.5f : 1.0f);
+      rs.atom(a).atom_param(6 + k).value = moments[static_cast<std::size_t>(i)][static_cast<std::size_t>(k)];
+      refine(rs.atom(a).atom_param(6 + k), 3 * i + k + 1, k == 1 ? -0.5f : 1.0f);
     }
   }
   rs.phase[1].moment_constraints = {{"Fe", 2.5f, 0.05f}};
@@ -269,7 +269,7 @@ TEST_F(Restraints, WeightFollowsTheGoodnessOfFit) {
     restraint_phase(rows);
     const int a1 = add_atom(1, "A1", "Fe", {0.1f, 0.2f, 0.3f}, 0.5f, 1.0f);
     const int a2 = add_atom(1, "A2", "Fe", {0.3f, 0.2f, 0.3f}, 0.5f, 1.0f);
-    refine(rs.atom[static_cast<std::size_t>(a2)].atom_param[1], 1, 1.0f);
+    refine(rs.atom(a2).atom_param[1], 1, 1.0f);
     pp::distance_constraint r;
     r.atom = {a1, a2};
     r.DIST = 1.0f;

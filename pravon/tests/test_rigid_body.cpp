@@ -268,7 +268,7 @@ void standard_group() {
   const int f = add_atom(1, "Fe", "Fe", {0.11f, 0.23f, 0.37f}, 0.4f, 1.0f);
   rs.atom[f].ff_entry[1] = 1;
   for (int k = 0; k < 6; ++k)
-    rs.atom[f].atom_param[static_cast<std::size_t>(9 + k)].value = std::array<float, 6>{0.006f, 0.005f, 0.004f, 0.001f, -0.0008f, 0.0005f}[static_cast<std::size_t>(k)];
+    rs.atom[f].atom_param(9 + k).value = std::array<float, 6>{0.006f, 0.005f, 0.004f, 0.001f, -0.0008f, 0.0005f}[static_cast<std::size_t>(k)];
   const int a1 = group_atom("C1", "C", 0, {0, 0, 0});
   first_of(a1, 1.0f, 0.4f, 1.1f, 0.3f, {0.31f, 0.42f, 0.18f});
   group_atom("C2", "O", 0, {1.43f, 1.2f, 0.5f});
@@ -292,7 +292,7 @@ TEST_F(RigidBody, StandardGroupPositionsAndFreeAtoms) {
   for (int j = 0; j < 4; ++j) {
     const auto& x = rs.atom[2 + j].atom_param;
     for (int k = 0; k < 3; ++k) {
-      const double e = rs.atom[2].atom_param[static_cast<std::size_t>(12 + k)].value + N[k][0] * local[static_cast<std::size_t>(j)][0] +
+      const double e = rs.atom[2].atom_param(12 + k).value + N[k][0] * local[static_cast<std::size_t>(j)][0] +
                        N[k][1] * local[static_cast<std::size_t>(j)][1] + N[k][2] * local[static_cast<std::size_t>(j)][2];
       EXPECT_NEAR(x[static_cast<std::size_t>(1 + k)].value, e, 1e-5) << j << " " << k;
     }
@@ -542,7 +542,7 @@ TEST_F(RigidBody, KindThreeIsDerivedOnceAndKeepsThePositions) {
   EXPECT_EQ(rb::groups[1].kind, -3);
   for (int i = 0; i < 4; ++i)
     for (int k = 0; k < 3; ++k)
-      EXPECT_NEAR(rs.atom[1 + i].atom_param[static_cast<std::size_t>(1 + k)].value, x[static_cast<std::size_t>(i)][static_cast<std::size_t>(k)], 2e-5) << i;
+      EXPECT_NEAR(rs.atom[1 + i].atom_param(1 + k).value, x[static_cast<std::size_t>(i)][static_cast<std::size_t>(k)], 2e-5) << i;
   int generating = 0;
   for (const auto& l : out.lines()) generating += l.find("Generating spherical coordinates") != std::string::npos;
   EXPECT_EQ(generating, 1);
@@ -551,7 +551,7 @@ TEST_F(RigidBody, KindThreeIsDerivedOnceAndKeepsThePositions) {
   EXPECT_EQ(rb::groups[1].kind, -1);
   for (int i = 0; i < 4; ++i)
     for (int k = 0; k < 3; ++k)
-      EXPECT_NEAR(rs.atom[1 + i].atom_param[static_cast<std::size_t>(1 + k)].value, x[static_cast<std::size_t>(i)][static_cast<std::size_t>(k)], 2e-5) << i;
+      EXPECT_NEAR(rs.atom[1 + i].atom_param(1 + k).value, x[static_cast<std::size_t>(i)][static_cast<std::size_t>(k)], 2e-5) << i;
 }
 
 TEST_F(RigidBody, FiftyGroupsAndNoMore) {
@@ -580,8 +580,8 @@ struct member {
 };
 
 pp::coded_value& slot_of(const member& m) {
-  return m.atom == 0 ? rs.phase_pattern[1][1].prof_param[static_cast<std::size_t>(m.slot)]
-                     : rs.atom[m.atom].atom_param[static_cast<std::size_t>(m.slot)];
+  return m.atom == 0 ? rs.phase_pattern[1][1].prof_param(m.slot)
+                     : rs.atom[m.atom].atom_param(m.slot);
 }
 
 // Phase with every kind of group: free atom (1), standard group C (2-5),
@@ -617,7 +617,7 @@ void every_group(int irf) {
   const std::array<float, 21> tls = {0.021f, 0.017f, 0.025f, 0.003f, -0.002f, 0.004f,  0.0031f,
                                      0.0022f, 0.0041f, -0.0006f, 0.0009f, 0.0004f, 0.0011f, 0.0f,
                                      -0.0007f, 0.0008f, -0.0013f, 0.0005f, 0.0002f, 0.0016f, -0.0009f};
-  for (int k = 0; k < 21; ++k) rs.phase_pattern[1][1].prof_param[static_cast<std::size_t>(98 + k)].value = tls[static_cast<std::size_t>(k)];
+  for (int k = 0; k < 21; ++k) rs.phase_pattern[1][1].prof_param(98 + k).value = tls[static_cast<std::size_t>(k)];
   const int w = add_atom(1, "Ow", "O", {0.71f, 0.33f, 0.08f}, 0.5f, 0.0f);  // 17: a vacant free site
   rs.atom[w].ff_entry[1] = 2;
 }
@@ -700,7 +700,7 @@ TEST_F(RigidBody, ClosedFormGroupDerivatives) {
   rb::first_nd(1, rs.phase[1].Nat, 0);
   auto xc_of = [&](int a) {
     rb::first_nd(1, rs.phase[1].Nat, 0);
-    return rb::atoms[static_cast<std::size_t>(a)].xc;
+    return rb::atoms(a).xc;
   };
   for (int a : {3, 4, 5}) {
     rb::first_nd(1, rs.phase[1].Nat, 0);
@@ -708,7 +708,7 @@ TEST_F(RigidBody, ClosedFormGroupDerivatives) {
     rb::get_der_rbg(1, a, D);
     const std::array<std::pair<int, int>, 6> slots = {{{2, 7}, {2, 8}, {2, 15}, {a, 9}, {a, 10}, {a, 11}}};
     for (int p = 0; p < 6; ++p) {
-      float& v = rs.atom[slots[static_cast<std::size_t>(p)].first].atom_param[static_cast<std::size_t>(slots[static_cast<std::size_t>(p)].second)].value;
+      float& v = rs.atom[slots[static_cast<std::size_t>(p)].first].atom_param(slots[static_cast<std::size_t>(p)].second).value;
       const float v0 = v, h = 1e-3f;
       v = v0 + h;
       const rvec3 up = xc_of(a);
@@ -785,7 +785,7 @@ TEST_F(RigidBody, ListingOfListedGroups) {
   const std::array<float, 21> tls = {0.021f, 0.017f, 0.025f, 0.003f, -0.002f, 0.004f,  0.0031f,
                                      0.0022f, 0.0041f, -0.0006f, 0.0009f, 0.0004f, 0.0011f, 0.0f,
                                      -0.0007f, 0.0008f, -0.0013f, 0.0005f, 0.0002f, 0.0016f, -0.0009f};
-  for (int k = 0; k < 21; ++k) rs.phase_pattern[1][1].prof_param[static_cast<std::size_t>(98 + k)].value = tls[static_cast<std::size_t>(k)];
+  for (int k = 0; k < 21; ++k) rs.phase_pattern[1][1].prof_param(98 + k).value = tls[static_cast<std::size_t>(k)];
   fortio::open(7, "job.out", fortio::file_status::replace);
   fortio::open(8, "job.sum", fortio::file_status::replace);
   rs.current_cycle = rs.NCY = 3;

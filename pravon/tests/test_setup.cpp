@@ -224,7 +224,7 @@ TEST_F(Job, CellVolumesMatchCctbxAndTheCellSlotsEndAsTheReciprocalMetric) {
     EXPECT_NEAR(q.cell_volume, c[6], 2e-6 * c[6]) << cell;
     // Once the echo is done the cell slots hold A..F of 1/d^2, the inverse of
     // the direct metric; the direct cell stays beside them.
-    const auto v = [&](int k) { return static_cast<double>(q.prof_param[static_cast<std::size_t>(5 + k)].value); };
+    const auto v = [&](int k) { return static_cast<double>(q.prof_param(5 + k).value); };
     const double A = v(1), B = v(2), C = v(3), D = v(4), E = v(5), F = v(6);
     const double recip[3][3] = {{A, F / 2, E / 2}, {F / 2, B, D / 2}, {E / 2, D / 2, C}};
     const double deg = std::acos(-1.0) / 180.0, a = c[0], b = c[1], cc = c[2];
@@ -236,7 +236,7 @@ TEST_F(Job, CellVolumesMatchCctbxAndTheCellSlotsEndAsTheReciprocalMetric) {
         for (int k = 0; k < 3; ++k) s += recip[i][k] * direct[k][j];
         EXPECT_NEAR(s, i == j ? 1.0 : 0.0, 2e-5) << cell << " element " << i << j;
       }
-    for (int k = 0; k < 6; ++k) EXPECT_NEAR(q.cell_param[static_cast<std::size_t>(k + 1)], c[static_cast<std::size_t>(k)], 1e-4) << cell;
+    for (int k = 0; k < 6; ++k) EXPECT_NEAR(q.cell_param(k + 1), c[static_cast<std::size_t>(k)], 1e-4) << cell;
   }
 }
 

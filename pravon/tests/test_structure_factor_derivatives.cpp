@@ -67,7 +67,7 @@ void centred() { plain("C 1 2 1", {8.12f, 5.43f, 6.21f, 90, 104.7f, 90}); }
 int model_atom(const std::string& typ, int species, const rvec3& xyz, const std::vector<std::pair<int, float>>& slots) {
   const int a = add_atom(1, typ.substr(0, 2) + "1", typ, xyz, 0.5f, 1.0f, 4);
   rs.atom[a].ff_entry[1] = -species;
-  for (const auto& [k, v] : slots) rs.atom[a].atom_param[static_cast<std::size_t>(k)].value = v;
+  for (const auto& [k, v] : slots) rs.atom[a].atom_param(k).value = v;
   return a;
 }
 
@@ -110,7 +110,7 @@ void modulated_models() {
   rs.atom[a].ff_entry[1] = -1;
   rs.atom[a].Spc = add_harmonic_set("ylmp", {{0, 0, 1}, {1, 1, 1}});
   for (const auto& [k, v] : std::vector<std::pair<int, float>>{{19, 0.6f}, {20, 1.2f}, {21, 0.8f}, {22, -0.5f}})
-    rs.atom[a].atom_param[static_cast<std::size_t>(k)].value = v;
+    rs.atom[a].atom_param(k).value = v;
 }
 
 struct deriv_case {
@@ -171,7 +171,7 @@ TEST_P(Derivatives, AgreeWithCentralDifferences) {
   int n = 0;
   for (const group& g : c.parameters) {
     ++n;
-    for (const member& m : g) refine(rs.atom[m.atom].atom_param[static_cast<std::size_t>(m.slot)], n, m.multiplier);
+    for (const member& m : g) refine(rs.atom[m.atom].atom_param(m.slot), n, m.multiplier);
   }
   const pp::phase_state& ph = rs.phase[1];
   auto quantity = [&] {

@@ -87,7 +87,7 @@ void set_structure(const fixture_structure& s) {
   fortio::capture_output listing(7);
   look_scatt::lookup(1, 1, rs.phase[1].Nat, 0, 3, neutron ? 1 : 0);
   for (std::size_t i = 0; i < s.atoms.size(); ++i) {
-    pp::species_entry& sp = rs.pattern[1].species[static_cast<std::size_t>(rs.atom[i + 1].ff_entry[1])];
+    pp::species_entry& sp = rs.pattern[1].species(rs.atom[i + 1].ff_entry[1]);
     if (neutron) {
       EXPECT_NEAR(sp.Dfp, s.atoms[i].fp, 1e-6) << "scattering length of " << s.atoms[i].type;
     } else {
@@ -165,7 +165,7 @@ class StructureFactorCases : public pravon_test::scratch_test {
     cplx F = 0;
     for (int i = 0; i < 2; ++i) {
       const auto& prm = rs.atom[i + 1].atom_param;
-      const pp::species_entry& sp = rs.pattern[1].species[static_cast<std::size_t>(i + 1)];
+      const pp::species_entry& sp = rs.pattern[1].species(i + 1);
       const double w = f_of_atom[static_cast<std::size_t>(i)] * std::exp(-prm[4].value * s2) * prm[5].value;
       const double v = sp.Dfpp * std::exp(-prm[4].value * s2) * prm[5].value;
       for (int o : ops[static_cast<std::size_t>(i)]) {
@@ -182,9 +182,9 @@ class StructureFactorCases : public pravon_test::scratch_test {
     return F;
   }
   double f0(int s, float s2) {
-    const auto& k = rs.pattern[1].species[static_cast<std::size_t>(s)].species_coef;
+    const auto& k = rs.pattern[1].species(s).species_coef;
     return k[1] * std::exp(-k[2] * s2) + k[3] * std::exp(-k[4] * s2) + k[5] * std::exp(-k[6] * s2) +
-           k[7] * std::exp(-k[8] * s2) + k[9] + rs.pattern[1].species[static_cast<std::size_t>(s)].Dfp;
+           k[7] * std::exp(-k[8] * s2) + k[9] + rs.pattern[1].species(s).Dfp;
   }
 };
 

@@ -236,13 +236,13 @@ TEST_F(CellConstraints, EachLaueClassTiesItsCodes) {
     auto& q = rs.phase_pattern[1][1];
     for (int k = 0; k < 6; ++k) {
       pravon_params::cellx.cell[static_cast<std::size_t>(k + 1)] = c.cell[static_cast<std::size_t>(k)];
-      q.prof_param[static_cast<std::size_t>(6 + k)].code = c.codes[static_cast<std::size_t>(k)];
+      q.prof_param(6 + k).code = c.codes[static_cast<std::size_t>(k)];
     }
     int highest = 7;
     pc::cell_const(1, 1, &highest);
     for (int k = 0; k < 6; ++k) {
       EXPECT_FLOAT_EQ(pravon_params::cellx.cell[static_cast<std::size_t>(k + 1)], c.cell_out[static_cast<std::size_t>(k)]) << k;
-      EXPECT_FLOAT_EQ(q.prof_param[static_cast<std::size_t>(6 + k)].code, c.codes_out[static_cast<std::size_t>(k)]) << k;
+      EXPECT_FLOAT_EQ(q.prof_param(6 + k).code, c.codes_out[static_cast<std::size_t>(k)]) << k;
     }
   }
 }

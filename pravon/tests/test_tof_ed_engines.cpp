@@ -114,8 +114,8 @@ std::vector<std::pair<pp::coded_value*, float>> slots_of(const engine_case& c, i
   std::vector<std::pair<pp::coded_value*, float>> out;
   for (const code_entry& e : c.codes) {
     if (e.number != number) continue;
-    pp::coded_value* v = e.kind == "glb"    ? &rs().pattern[1].pattern_params[static_cast<std::size_t>(e.slot)]
-                         : e.kind == "prof" ? &rs().phase_pattern[1][1].prof_param[static_cast<std::size_t>(e.slot)]
+    pp::coded_value* v = e.kind == "glb"    ? &rs().pattern[1].pattern_params(e.slot)
+                         : e.kind == "prof" ? &rs().phase_pattern[1][1].prof_param(e.slot)
                                             : &rs().phase[1].phase_kvectors[1][static_cast<std::size_t>(e.slot)];
     out.emplace_back(v, e.multiplier);
   }
@@ -171,9 +171,9 @@ void load(const engine_case& c) {
     ASSERT_NE(it, fields.end()) << k;
     it->second(v);
   }
-  for (const auto& [s, v] : c.glb) pat.pattern_params[static_cast<std::size_t>(s)].value = static_cast<float>(v);
-  for (const auto& [s, v] : c.prof) pps.prof_param[static_cast<std::size_t>(s)].value = static_cast<float>(v);
-  for (int i = 0; i < 6; ++i) pps.prof_param[static_cast<std::size_t>(ps::Cell + i)].value = c.metric[static_cast<std::size_t>(i)];
+  for (const auto& [s, v] : c.glb) pat.pattern_params(s).value = static_cast<float>(v);
+  for (const auto& [s, v] : c.prof) pps.prof_param(s).value = static_cast<float>(v);
+  for (int i = 0; i < 6; ++i) pps.prof_param(ps::Cell + i).value = c.metric[static_cast<std::size_t>(i)];
   for (int i = 0; i < 3; ++i) phase.phase_kvectors[1][static_cast<std::size_t>(i + 1)].value = c.kvec[static_cast<std::size_t>(i)];
   int n = 0;
   for (const code_entry& e : c.codes) n = std::max(n, e.number);

@@ -65,7 +65,7 @@ void test_zone_exclue(int n, float x, int& flag) {
   const auto& pat = pp::refinement_state.pattern[n];
   flag = 0;
   for (int j = 1; j <= std::min(pat.Nex, pp::IEXCL); ++j)
-    if (pat.LowT[static_cast<std::size_t>(j)] <= x && x <= pat.HighT[static_cast<std::size_t>(j)]) {
+    if (pat.LowT(j) <= x && x <= pat.HighT(j)) {
       flag = 1;
       return;
     }

@@ -171,19 +171,10 @@ TEST_F(PlotCycle, MouseModeTable) {
     EXPECT_EQ(pv.curseur, c.cursor);
     EXPECT_EQ(plotvue_test::transcript_lines_with("capture_mouse_events window=" + std::to_string(realwin::main_window()) +
                                                   " mask=" + std::to_string(c.mask)).size(), 1u);
-    plotvue_standins::standin_calls().clear();
-    if (std::string(c.callback) == "tof_peakmod_proc") {
-      // The time-of-flight fit's picking mode is still a stand-in.
-      realwin::headless::script().mouse(realwin::mouse_left, 100, 100);
-      realwin::realwin_loop();
-      ASSERT_FALSE(plotvue_standins::standin_calls().empty());
-      EXPECT_EQ(plotvue_standins::standin_calls().back(), std::string(c.callback) + " 512");
-    } else {
-      // Every other mode shows the pointer's plot coordinates as it moves.
-      realwin::headless::script().mouse(realwin::mouse_move, 640, 500);
-      realwin::realwin_loop();
-      EXPECT_NE(realwin::headless::dump_status_bar().find("X = "), std::string::npos) << realwin::headless::dump_status_bar();
-    }
+    // Every mode shows the pointer's plot coordinates as it moves.
+    realwin::headless::script().mouse(realwin::mouse_move, 640, 500);
+    realwin::realwin_loop();
+    EXPECT_NE(realwin::headless::dump_status_bar().find("X = "), std::string::npos) << realwin::headless::dump_status_bar();
   }
 }
 

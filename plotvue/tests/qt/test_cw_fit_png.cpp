@@ -1,0 +1,68 @@
+// The plot of a constant-wavelength fit rendered offscreen through the Qt renderer: the
+// red observed points, the black calculated curve through them, the blue difference curve
+// below the pattern and the dark green peak marks under each peak.
+#include <gtest/gtest.h>
+
+#include <QColor>
+#include <QImage>
+#include <cmath>
+
+#include "app/cw_fit_fixture.h"
+#include "offscreen_support.h"
+#include "plotvue_services.h"
+
+using plot_test::pv;
+using offscreen_test::offscreen;
+
+namespace {
+
+class CwFitPicture : public cw_fit_test::fitted_fixture {
+ protected:
+  static constexpr int width = 1000, height = 800;
+  // Whether a pixel shows the hue of the packed colour: black is dark in every channel, a
+  // primary colour's own channel stands well above the other two (thin lines are smoothed).
+  static bool hue(const QColor& c, int packed) {
+    const QColor want = offscreen_test::colour(packed);
+    if (packed == 0) return c.red() < 90 && c.green() < 90 && c.blue() < 90;
+    const int own = want.red() ? c.red() : want.green() ? c.green() : c.blue();
+    const int a = want.red() ? c.green() : c.red(), b = want.blue() ? c.green() : c.blue();
+    return own - a > 30 && own - b > 30;
+  }
+  // Some pixel within radius of the plot point shows the colour.
+  static bool colour_around(const QImage& image, float x, float y, int packed, int radius = 3) {
+    const QPoint p = offscreen_test::frame_pixel(x, y, width, height);
+    for (int dx = -radius; dx <= radius; ++dx)
+      for (int dy = -radius; dy <= radius; ++dy) {
+        const QPoint q(p.x() + dx, p.y() + dy);
+        if (image.valid(q) && hue(image.pixelColor(q), packed)) return true;
+      }
+    return false;
+  }
+};
+
+TEST_F(CwFitPicture, CurvesAndMarksInTheirColours) {
+  ASSERT_TRUE(offscreen);
+  fitted_state(2);
+  pv.MaxCourbes = 20;
+  std::vector<float> sub(2 * x.size());
+  cw_peak_fit::cwl_sub_profile(static_cast<int>(x.size()), x, 2, sub);
+  cwl_fit_final_plot(x, yobs, ycalc, sub, static_cast<int>(x.size()), 0);
+  pv.Lecture_ok = true;  // as after the read of the fitted pattern
+  dessin();
+  const QImage image = offscreen_test::rendered("fit.png", width, height);
+  ASSERT_FALSE(image.isNull());
+  // Away from the peaks the pattern is flat: the calculated line over the observed points.
+  const std::size_t flat = 300;  // 32 degrees
+  EXPECT_TRUE(colour_around(image, x[flat], ycalc[flat], realwin::rgb(0, 0, 0)));
+  EXPECT_TRUE(colour_around(image, x[flat], yobs[flat], realwin::rgb(255, 0, 0), 6));
+  const float diff = yobs[flat] - ycalc[flat] + pv.Yobs_mini - 0.2f * pv.Y_delta;
+  EXPECT_TRUE(colour_around(image, x[flat], diff, realwin::rgb(0, 0, 255)));
+  // The marks: vertical green bars at the positions, below the pattern.
+  for (float position : {28.44f, 47.30f})
+    EXPECT_TRUE(colour_around(image, position, pv.Yobs_mini - 0.1f * pv.Y_delta, realwin::rgb(0, 128, 0)))
+        << position;
+  // Nothing green where there is no peak.
+  EXPECT_FALSE(colour_around(image, 38.0f, pv.Yobs_mini - 0.1f * pv.Y_delta, realwin::rgb(0, 128, 0)));
+}
+
+}  // namespace
