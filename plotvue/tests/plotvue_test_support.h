@@ -60,6 +60,10 @@ struct xy_point {
 };
 std::vector<xy_point> si_cu_points();
 
+// The reading boxes the readers showed since the transcript was cleared, in order, as
+// their calls: "create_reading_data_box read" or "create_reading_data_box process".
+std::vector<std::string> reading_box_calls();
+
 // The first block of a time-of-flight peak-fit input file (examples/plotvue/tof_synthetic.pik
 // and its kind), values read free-format, "!" lines skipped.
 pvu_pik::tof_block read_tof_block(const std::string& path);
