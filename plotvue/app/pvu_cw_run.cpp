@@ -157,17 +157,18 @@ void cwl_profile_fitting(int& ierr) {
   if (pv.log_file) cf::write_head(log_line, true, title, npeak);
   chi2_window(title);
 
-  f::vs.np = 4 * npeak + f::n_ba + 9;
-  if (f::jobtyp == 2 || f::jobtyp == 4) {
-    f::vs.code[0] = 0;
-    f::vs.pv[0] = 0.0f;
-  }
-  // More parameters than the vector holds cannot be fitted (nor listed).
+  // More parameters than the vector holds cannot be fitted (nor listed): the vector keeps
+  // its size.
   if (const std::string why = cf::refusal(f::n_ba, npeak, 1, 0); !why.empty()) {
     realwin::message_box(why, " Profile fitting ");
     log_line(why);
     close_units();
     return;
+  }
+  f::vs.np = 4 * npeak + f::n_ba + 9;
+  if (f::jobtyp == 2 || f::jobtyp == 4) {
+    f::vs.code[0] = 0;
+    f::vs.pv[0] = 0.0f;
   }
   f::c.npvar = 0;
   for (int i = 0; i < f::vs.np; ++i)

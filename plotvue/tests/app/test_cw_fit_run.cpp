@@ -93,7 +93,7 @@ TEST_F(CwFitRun, ContinueAsksUntilNo) {
   searched_silicon();
   pv.peak_search = false;  // a fit of picked peaks: the run plots its result
   cw::c.icyc = 1;
-  for (int i = 0; i < static_cast<int>(cw::vs.np); ++i) cw::vs.code[static_cast<std::size_t>(i)] = 0;
+  cw::vs.code = {};
   // Positions and widths refined from far: one cycle does not converge.
   cw::vs.code[5] = 1;
   for (int k = 1; k <= pv.npeak; ++k) cw::vs.code[static_cast<std::size_t>(9 + cw::n_ba + 4 * (k - 1))] = 1;
@@ -106,6 +106,55 @@ TEST_F(CwFitRun, ContinueAsksUntilNo) {
   EXPECT_EQ(count_lines(listing(), " => Marquardt Least Squares Fitting for   1 cycles"), 2);
   EXPECT_TRUE(exists("data/si_cu_PF.XRF"));
   EXPECT_TRUE(exists("pvu_fit.dom"));  // the fit's own plot
+  EXPECT_EQ(hl::script_errors(), 0);
+}
+
+// Data that the model describes exactly: chi-square falls below 1.0E-5, and the run still
+// ends as a converged fit whose results are written and shown.
+TEST_F(CwFitRun, PerfectFitWritesItsResults) {
+  cw::n_ba = 2;
+  cw::bac_pos[0] = 27.0f, cw::bac_pos[1] = 30.0f;
+  cw::ain = 27.0f, cw::afin = 30.0f;
+  cw::jobtyp = 2;
+  cw::rla = 1.0f;
+  pv.npeak = 1;
+  auto& vs = cw::vs;
+  vs = {};
+  vs.np = 15;
+  vs.pv[5] = 0.01f, vs.pv[7] = 0.5f, vs.pv[9] = 5.0f, vs.pv[10] = 5.0f;
+  vs.pv[11] = 28.5f, vs.pv[12] = 100.0f;
+  std::vector<float> a(vs.pv.begin(), vs.pv.begin() + 15);
+  for (auto& c : vs.code) c = 1;  // every value free for this evaluation
+  std::ostringstream text;
+  for (int i = 0; i <= 300; ++i) {
+    const float x = 27.0f + 0.01f * static_cast<float>(i);
+    float y = 0;
+    cw::sum_pv_peaks(i + 1, x, y, a, {});
+    text << fortio::edit("F10.3", x) << fortio::edit("F16.8", y) << "\n";
+  }
+  vs.code = {};
+  vs.code[12] = 1;  // the intensity refined from 90
+  vs.pv[12] = 90.0f;
+  write_file("data/exact.xy", text.str());
+  pv.file_name = (dir_ / "data" / "exact.xy").string();
+  pv.Num_file_format = 1;
+  lecture_fichier();
+  ASSERT_TRUE(pv.Lecture_ok);
+  pv.num_file_on_screen = 1;
+  pv.X_space = 1;
+  pv.fit_file_name = pv.file_name;
+  cw::c = {};
+  cw::c.icyc = 10;
+  hl::script().message_box(realwin::id_ok);  // " Convergence Reached! "
+  int ierr = 0;
+  cwl_profile_fitting(ierr);
+  EXPECT_EQ(ierr, 0);
+  EXPECT_TRUE(cw::c.reached);
+  EXPECT_NEAR(vs.pv[12], 100.0f, 1e-3f);
+  EXPECT_NE(read_file((dir_ / "data" / "exact_PF.OUT").string()).find(" => Final value of Chi2:    0.00000"),
+            std::string::npos);
+  EXPECT_TRUE(exists("data/exact_PF.XRF"));
+  EXPECT_TRUE(exists("data/exact_PF.new"));
   EXPECT_EQ(hl::script_errors(), 0);
 }
 
@@ -137,6 +186,7 @@ TEST_F(CwFitRun, RefusesRunsItCannotFit) {
     EXPECT_FALSE(exists("data/si_cu_PF.XRF")) << t.what;
     EXPECT_EQ(cw::vs.pv, before.pv) << t.what;
     EXPECT_FALSE(cw::c.reached) << t.what;
+    EXPECT_LE(cw::vs.np, 500) << t.what;  // never beyond the vector
   }
 }
 

@@ -10,6 +10,7 @@
 
 #include "fortio.h"
 #include "plot_fixture.h"
+#include "cw_fit_test_support.h"
 #include "pvu_cw_fit.h"
 #include "pvu_cw_model.h"
 
@@ -68,13 +69,9 @@ TEST_F(CwFitSilicon, AgreesWithScipyWithinTheDeviations) {
   }
   pvu_cw_fit::fit_points points = pvu_cw_fit::collect_points(x, y, s, cw::ain, cw::afin);
   ASSERT_EQ(points.size(), 651);
-  std::vector<std::string> lines(52);
   float chi2 = 0;
-  std::ostringstream listing;
-  fortio::redirect_unit(pvu_cw_fit::listing_unit, listing);
-  pvu_cw_fit::run_optimizer(points, chi2, lines);
-  fortio::restore_unit(pvu_cw_fit::listing_unit);
-  ASSERT_TRUE(cw::c.reached) << listing.str();
+  const std::string listing = plotvue_test::fit_captured(points, chi2);
+  ASSERT_TRUE(cw::c.reached) << listing;
 
   const auto ref = scipy_values();
   ASSERT_EQ(ref.size(), 8u);

@@ -14,6 +14,7 @@
 
 #include "fortio.h"
 #include "plotvue_params.h"
+#include "cw_fit_test_support.h"
 #include "pvu_cw_fit.h"
 #include "pvu_cw_model.h"
 
@@ -98,13 +99,9 @@ TEST_P(CwFitFityk, AgreesWithFityk) {
   cw::c.icyc = 100;
   cw::c.corrmax = 50;
   auto points = pvu_cw_fit::collect_points(x, y, s, 30.0f, 90.0f);
-  std::vector<std::string> lines(102);
   float chi2 = 0;
-  std::ostringstream listing;
-  fortio::redirect_unit(pvu_cw_fit::listing_unit, listing);
-  pvu_cw_fit::run_optimizer(points, chi2, lines);
-  fortio::restore_unit(pvu_cw_fit::listing_unit);
-  ASSERT_TRUE(cw::c.reached) << listing.str();
+  const std::string listing = plotvue_test::fit_captured(points, chi2);
+  ASSERT_TRUE(cw::c.reached) << listing;
 
   for (int k = 1; k <= 4; ++k) {
     const int m = 12 + 4 * (k - 1);
