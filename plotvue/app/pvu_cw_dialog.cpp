@@ -13,6 +13,7 @@
 #include "plotvue_params.h"
 #include "plotvue_services.h"
 #include "pvu_dialog.h"
+#include "pvu_pf_files.h"
 #include "pvu_pik.h"
 #include "realwin.h"
 
@@ -199,35 +200,6 @@ void rebuild_peak_list(const std::vector<bool>& keep) {
   pv.npeak = kept;
 }
 
-// The start values just accepted, for the input file the dialog saves.
-void keep_start_values() {
-  auto& b = pvu_pik::cw_start_values;
-  b = {};
-  b.ang_init = fit::ain;
-  b.ang_fin = fit::afin;
-  b.ncyc = fit::c.icyc;
-  b.inte = fit::inter;
-  b.jobt = fit::jobtyp;
-  b.cont = fit::icont;
-  b.weight = fit::c.iw;
-  b.corr = fit::c.corrmax;
-  b.constr = fit::c.constr;
-  b.percent = fit::c.percent;
-  b.irf = pv.create_IRF_file;
-  b.lambda1 = fit::rla1;
-  b.lambda2 = fit::rla2;
-  for (int j = 1; j <= 9; ++j) {
-    b.global[static_cast<std::size_t>(j - 1)] = par(j);
-    b.global_code[static_cast<std::size_t>(j - 1)] = code(j);
-  }
-  for (int j = 1; j <= fit::n_ba; ++j)
-    b.background.push_back({fit::bac_pos[static_cast<std::size_t>(j - 1)], par(9 + j), code(9 + j)});
-  for (int k = 1; k <= pv.npeak; ++k) {
-    const int p = fit::n_ba + 10 + 4 * (k - 1);
-    b.peaks.push_back({par(p), par(p + 1), par(p + 2), par(p + 3), {code(p), code(p + 1), code(p + 2), code(p + 3)}});
-  }
-}
-
 // OK: every field read in order; false when one cannot be read (the dialog then ends
 // without its closing steps).
 bool read_accepted(std::vector<realwin::dialog_item>& items, const layout& at, std::array<float, 2>& lambda) {
@@ -281,7 +253,8 @@ bool read_accepted(std::vector<realwin::dialog_item>& items, const layout& at, s
   pv.load_irf_file = false;
   pv.peakmod_calcul = true;
   if (pv.file_.PEAKMOD) {
-    keep_start_values();
+    const auto& c = fit::c;
+    pvu_pik::cw_start_values = pvu_pf_files::fit_state_block({c.icyc, c.iw, c.corrmax, c.constr, c.percent}, pv.npeak);
     save_as_peakmod_cwl_file();
   }
   return true;

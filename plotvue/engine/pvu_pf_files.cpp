@@ -203,15 +203,13 @@ std::optional<peak_result> peak_values(int i, const peak_model_values& m) {
 
 // ------------------------------------------------------------------- records --
 
-bool write_new_file(const std::string& file, const fit_conditions& c, int itype, float chi2) {
+pvu_pik::cw_block fit_state_block(const fit_conditions& c, int npeak) {
   namespace fit = cw_peak_fit;
   pvu_pik::cw_block b;
-  b.title = " => TITLE: " + trimmed(pv.fichier_reduit);
   b.ang_init = fit::ain;
   b.ang_fin = fit::afin;
   b.ncyc = c.icyc;
   b.inte = fit::inter;
-  b.inst = itype;
   b.jobt = fit::jobtyp;
   b.cont = fit::icont;
   b.weight = c.iw;
@@ -227,11 +225,18 @@ bool write_new_file(const std::string& file, const fit_conditions& c, int itype,
   }
   for (int j = 1; j <= fit::n_ba; ++j)
     b.background.push_back({fit::bac_pos[static_cast<std::size_t>(j - 1)], par(9 + j), code(9 + j)});
-  for (int i = 1; i <= fit::npeakx; ++i) {
+  for (int i = 1; i <= npeak; ++i) {
     const int k = peak_index(i);
     b.peaks.push_back({par(k), par(k + 1), par(k + 2), par(k + 3),
                        {code(k), code(k + 1), code(k + 2), code(k + 3)}});
   }
+  return b;
+}
+
+bool write_new_file(const std::string& file, const fit_conditions& c, int itype, float chi2) {
+  pvu_pik::cw_block b = fit_state_block(c, cw_peak_fit::npeakx);
+  b.title = " => TITLE: " + trimmed(pv.fichier_reduit);
+  b.inst = itype;
   b.chi2 = chi2;
   return pvu_pik::write_cw_file(file, {b});
 }

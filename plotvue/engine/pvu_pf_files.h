@@ -19,6 +19,8 @@
 #include <string_view>
 #include <vector>
 
+#include "pvu_pik.h"
+
 namespace pvu_pf_files {
 
 // ---- names
@@ -100,6 +102,9 @@ struct fit_conditions {
   float percent = 0;
 };
 bool write_new_file(const std::string& file, const fit_conditions& c, int itype, float chi2);
+// The peak-fit input block of the fit state with its first npeak peaks (no title, Inst and
+// chi-square): what "_PF.new" and the dialogs' start file hold.
+pvu_pik::cw_block fit_state_block(const fit_conditions& c, int npeak);
 
 // "_PF.XRF": the fitted points, with the peaks on the first npeakx records; fwhm and eta are
 // the model's fwhm1 and eta1.  background is the fit's background at x.

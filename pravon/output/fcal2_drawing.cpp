@@ -20,7 +20,7 @@ bool digit(char c) { return c >= '0' && c <= '9'; }
 }  // namespace
 
 void viewdis(int n) {
-  pp::refinement_state_type& s = pp::refinement_state;
+  const pp::refinement_state_type& s = pp::refinement_state;
   const pp::phase_state& phase = s.phase(n);
   pravon_inout::openfile(15, 0, n);
   if (pravon_inout::inout_error_state.flag != 0) pravon_inout::stop_cond(pravon_inout::inout_error_state.message, 1);

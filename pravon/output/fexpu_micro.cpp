@@ -31,7 +31,7 @@ constexpr float sqrt_ln2_pi = 0.4697186f;  // sqrt(ln 2 / pi)
 constexpr float inv_pi = 0.3183099f;
 constexpr float deg = 0.01745329f;
 
-pp::refinement_state_type& rs() { return pp::refinement_state; }
+const pp::refinement_state_type& rs() { return pp::refinement_state; }
 float prof(int ph, int p, int slot) {
   return rs().phase_pattern(ph)(p)
       .prof_param(slot)

@@ -77,7 +77,7 @@ namespace pp = pravon_params;
 namespace ps = pravon_params::prof_slot;
 constexpr int sum_unit = 8, rpa_unit = 2;
 
-pp::refinement_state_type& rs() { return pp::refinement_state; }
+const pp::refinement_state_type& rs() { return pp::refinement_state; }
 
 // Classes of the refined parameters.
 enum { cls_global = 1, cls_profile = 2, cls_kvector = 3, cls_intensity = 4 };
@@ -90,7 +90,7 @@ namespace summary_analysis {
 
 pattern_summary analyse(int k, int nph, int n_refined, const phase_values& chi2_int, const phase_values& rbragg,
                         const phase_values& rf, phase_values& sum_iobs) {
-  pp::refinement_state_type& s = rs();
+  const pp::refinement_state_type& s = rs();
   const pp::pattern_state& pat = s.pattern(k);
   const pp::agreement_family& ag = pat.pattern_statistics.all;
   const int n = pat.NPTS;

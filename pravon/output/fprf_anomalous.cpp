@@ -22,8 +22,8 @@ namespace lsd = least_squares_detail;
 constexpr int pgf_unit = 36, prf_unit = 37;
 constexpr float deg = 0.01745329f;
 
-pp::refinement_state_type& rs() { return pp::refinement_state; }
-pp::pattern_state& pattern_of(int p) { return rs().pattern(p); }
+const pp::refinement_state_type& rs() { return pp::refinement_state; }
+const pp::pattern_state& pattern_of(int p) { return rs().pattern(p); }
 
 std::string stem(int n, int r) {
   return fortio::trim(pravon_inout::job_code) + "_" + std::to_string(n) + std::to_string(r);
@@ -221,7 +221,7 @@ void transform_pattern(int n, int r, std::vector<float>& out) {
 }
 
 void anomalous_difference_simulated_pat(int n, int r, int npts_n) {
-  pp::pattern_state& pat = pattern_of(n);
+  const pp::pattern_state& pat = pattern_of(n);
   const std::size_t np = static_cast<std::size_t>(npts_n);
   std::vector<float> O(np), C(np), S(np), bg(np);
   float omax = 0.0f;

@@ -17,7 +17,7 @@ namespace {
 
 constexpr int prf_unit = 17;
 
-pp::pattern_state& pattern(int p) { return pp::refinement_state.pattern(p); }
+const pp::pattern_state& pattern(int p) { return pp::refinement_state.pattern(p); }
 
 std::string plain(int n) { return std::to_string(n); }
 
@@ -99,7 +99,7 @@ void two_files(int p, int n_refl, float bgmin, float ymax, bool integers) {
 // -------------------------------------------------------------------- wigor
 
 void wigor(int p, int n_refl, int nph, int npts) {
-  auto& rs = pp::refinement_state;
+  const auto& rs = pp::refinement_state;
   const auto& pat = pattern(p);
   const bool observed = std::abs(pat.Job) < 2;
   const bool tof = pat.Job < 0;

@@ -164,7 +164,7 @@ void values_and_codes(const pp::pattern_state& pat, int first, int n, const char
 
 // Step 3.
 void echo_file_header() {
-  pp::refinement_state_type& rs = state();
+  const pp::refinement_state_type& rs = state();
   for (int p = 1; p <= rs.NPATT; ++p) {
     std::string line(132, ' ');
     fortio::write_internal(line, "(a,a,t40,a,f7.4)", " => DAT file code: ", data_file_text(p),
@@ -176,7 +176,7 @@ void echo_file_header() {
 
 // Step 4.4.
 void echo_conditions(int p) {
-  pp::refinement_state_type& rs = state();
+  const pp::refinement_state_type& rs = state();
   pp::pattern_state& pat = pattern(p);
   wboth("(/,a,i3,/)", " ==> CONDITIONS OF THIS RUN FOR PATTERN No.:", p);
   const int job = pat.Job;
@@ -273,7 +273,7 @@ void echo_conditions(int p) {
 
 // Step 5.
 void echo_run_kind() {
-  pp::refinement_state_type& rs = state();
+  const pp::refinement_state_type& rs = state();
   if (rs.Cry == 2) {
     if (rs.Nre == 0) stop("Montecarlo search for 0 parameters???");
     wboth("(a,i3,a)", " => Montecarlo search for a number of ", rs.Nre, " parameters");
@@ -302,7 +302,7 @@ void echo_run_kind() {
 
 // Step 6.
 void echo_options_and_files() {
-  pp::refinement_state_type& rs = state();
+  const pp::refinement_state_type& rs = state();
   if (rs.Sym >= 1) {
     io::openfile(3, 1, 1);
     stop_on_file_error();
@@ -360,7 +360,7 @@ void echo_options_and_files() {
 
 // Step 7.
 void echo_output_options() {
-  pp::refinement_state_type& rs = state();
+  const pp::refinement_state_type& rs = state();
   if (rs.Cry != 0) return;
   for (int p = 1; p <= rs.NPATT; ++p) {
     pp::pattern_state& t = pattern(p);
@@ -379,7 +379,7 @@ void echo_output_options() {
 
 // Step 8.
 void echo_data_description() {
-  pp::refinement_state_type& rs = state();
+  const pp::refinement_state_type& rs = state();
   if (rs.Cry != 0) return;
   for (int p = 1; p <= rs.NPATT; ++p) {
     const pp::pattern_state& t = pattern(p);
@@ -416,7 +416,7 @@ void echo_data_description() {
 
 // Step 10.
 void echo_cycles() {
-  pp::refinement_state_type& rs = state();
+  const pp::refinement_state_type& rs = state();
   wout("(/,a,i4)", " => Number of cycles: ", rs.NCY);
   if (rs.Cry == 0 || rs.Cry == 1) {
     out(" => Relaxation factors ==>");
@@ -437,7 +437,7 @@ void echo_cycles() {
 
 // Step 11: background points in excluded regions lose their codes.
 void echo_background_points() {
-  pp::refinement_state_type& rs = state();
+  const pp::refinement_state_type& rs = state();
   if (rs.Cry != 0) return;
   for (int p = 1; p <= rs.NPATT; ++p) {
     pp::pattern_state& t = pattern(p);
@@ -474,7 +474,7 @@ void echo_background_points() {
 
 // Step 12.
 void echo_scattering_factors() {
-  pp::refinement_state_type& rs = state();
+  const pp::refinement_state_type& rs = state();
   for (int p = 1; p <= rs.NPATT; ++p) {
     pp::pattern_state& t = pattern(p);
     const int n = std::abs(t.Nsc);

@@ -78,7 +78,7 @@ void basis_lines(int unit, std::string_view head, const std::vector<std::array<f
 }  // namespace
 
 void write_symm_info(int phase_number, int unit) {
-  pp::refinement_state_type& rs = state();
+  const pp::refinement_state_type& rs = state();
   pp::phase_state& f = phase(phase_number);
   const cs::spacegroup_type& g = f.phase_spacegroup;
   const int jbt = std::abs(f.Jbt);

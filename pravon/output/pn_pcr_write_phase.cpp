@@ -19,7 +19,7 @@ namespace {
 
 namespace cs = crystallographic_symmetry;
 
-pp::refinement_state_type& state() { return pp::refinement_state; }
+const pp::refinement_state_type& state() { return pp::refinement_state; }
 
 int atom_offset(int iph) {
   int n = 0;

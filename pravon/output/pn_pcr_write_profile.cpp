@@ -17,7 +17,7 @@ namespace {
 
 namespace sl = pravon_params::prof_slot;
 
-pp::refinement_state_type& state() { return pp::refinement_state; }
+const pp::refinement_state_type& state() { return pp::refinement_state; }
 
 // n values of consecutive slots from first with the layout (nF<w>.<d>) and
 // their codes with (nF<w>.<c>).

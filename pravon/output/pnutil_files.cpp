@@ -18,7 +18,7 @@ namespace {
 namespace pp = pravon_params;
 constexpr int ins_unit = 21;
 
-pp::refinement_state_type& rs() { return pp::refinement_state; }
+const pp::refinement_state_type& rs() { return pp::refinement_state; }
 
 void open_checked(int code, int pattern, int phase) {
   pravon_inout::openfile(code, pattern, phase);
@@ -39,7 +39,7 @@ const crystal_types::crystal_cell_type& cell_of_phase1() { return rs().phase[1].
 }  // namespace
 
 void shelxf(int k) {
-  pp::refinement_state_type& s = rs();
+  const pp::refinement_state_type& s = rs();
   const pp::phase_state& phase = s.phase[1];
   const pp::pattern_state& pat = s.pattern(k);
   const crystal_types::crystal_cell_type& cell = cell_of_phase1();
@@ -125,7 +125,7 @@ void shelxf(int k) {
 }
 
 void fourier_template(int k) {
-  pp::refinement_state_type& s = rs();
+  const pp::refinement_state_type& s = rs();
   const pp::phase_state& phase = s.phase[1];
   const crystal_types::crystal_cell_type& cell = cell_of_phase1();
   open_checked(17, 1, 0);

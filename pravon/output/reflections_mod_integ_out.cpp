@@ -131,7 +131,7 @@ void reset_integrated_work() {
 }
 
 int integ_output(int p, int ph, int mode) {
-  pp::refinement_state_type& rs = state();
+  const pp::refinement_state_type& rs = state();
   pp::phase_state& phase = phase_of(ph);
   pp::phase_pattern_state& pps = phase_pattern_of(ph, p);
   const pp::pattern_state& pat = pattern_of(p);

@@ -2,6 +2,7 @@
 // main window open (1280 x 1024 pixels, headless), patterns put straight into the state.
 #pragma once
 
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -104,6 +105,20 @@ class plot_fixture : public plotvue_test::scratch_test {
     automatic_search();
     ASSERT_TRUE(pv.peak_search);
     ASSERT_GT(pv.npeak, 5);
+  }
+
+  // Pattern 1, the one on screen: 401 points, X 0..20, flat 100 with Gaussian peaks of
+  // 1000 at 5 and 15.
+  void two_peaks_pattern() {
+    std::vector<float> x, y;
+    for (int i = 0; i <= 400; ++i) {
+      const float t = 0.05f * static_cast<float>(i);
+      x.push_back(t);
+      y.push_back(100.0f + 1000.0f * (std::exp(-0.5f * (t - 5) * (t - 5) / 0.04f) +
+                                      std::exp(-0.5f * (t - 15) * (t - 15) / 0.04f)));
+    }
+    pattern(1, x, y, "two.xy");
+    pv.num_file_on_screen = 1;
   }
 
   // The ramp 0, 1, ... n-1 against itself.

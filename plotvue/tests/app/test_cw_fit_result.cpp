@@ -38,15 +38,7 @@ class CwPicking : public plot_test::plot_fixture {
  protected:
   // X 0..20, flat 100 with peaks of 1000 at 5 and 15, in the profile-fitting mode.
   void start() {
-    std::vector<float> x, y;
-    for (int i = 0; i <= 400; ++i) {
-      const float t = 0.05f * static_cast<float>(i);
-      x.push_back(t);
-      y.push_back(100.0f + 1000.0f * (std::exp(-0.5f * (t - 5) * (t - 5) / 0.04f) +
-                                      std::exp(-0.5f * (t - 15) * (t - 15) / 0.04f)));
-    }
-    pattern(1, x, y, "two.xy");
-    pv.num_file_on_screen = 1;
+    two_peaks_pattern();
     pv.data_2theta = true;
     pv.peakmod_calcul = true;
     pv.npeak = 0;
@@ -103,7 +95,9 @@ TEST_F(CwPicking, RightClickEndsWithTheCompletedPeaks) {
     mouse(realwin::mouse_right, 10.0f, 500.0f);
     // The driver sizes its dialog for the peaks handed over (its dialog, cancelled by the
     // empty script, then clears the peak list).
-    if (r.peaks > 0) EXPECT_EQ(pv.nb_item, 10 * r.peaks + 55);
+    if (r.peaks > 0) {
+      EXPECT_EQ(pv.nb_item, 10 * r.peaks + 55);
+    }
     EXPECT_EQ(pv.npeak, 0);
     EXPECT_EQ(driver_called(), r.peaks > 0);
     if (r.peaks == 0) {

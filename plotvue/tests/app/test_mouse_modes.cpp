@@ -28,17 +28,9 @@ void call(int command) {
 
 class MouseModes : public plot_test::plot_fixture {
  protected:
-  // Pattern 1: 201 points, X 0..20, flat 100 with peaks of 1000 at 5 and 15.
+  // Pattern 1: peaks of 1000 at 5 and 15 on 100, X 0..20.
   void two_peaks() {
-    std::vector<float> x, y;
-    for (int i = 0; i <= 400; ++i) {
-      const float t = 0.05f * static_cast<float>(i);
-      x.push_back(t);
-      y.push_back(100.0f + 1000.0f * (std::exp(-0.5f * (t - 5) * (t - 5) / 0.04f) +
-                                      std::exp(-0.5f * (t - 15) * (t - 15) / 0.04f)));
-    }
-    pattern(1, x, y, "two.xy");
-    pv.num_file_on_screen = 1;
+    two_peaks_pattern();
     pv.sup_file = true;
     dessin();
   }
