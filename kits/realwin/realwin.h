@@ -585,13 +585,34 @@ std::string with_trailing_separator(std::string_view folder);
 // child ends; working_folder (when not blank) is the child's current folder, else it
 // inherits ours.  A start that fails is reported by the kit ("Unable to spawn process: "
 // and the command line) in a message box.
+// Children do not get the kit's script and transcript variables (REALWIN_SCRIPT,
+// REALWIN_TRANSCRIPT); when REALWIN_CHILD_SCRIPT or REALWIN_CHILD_TRANSCRIPT is set, its
+// value becomes the child's REALWIN_SCRIPT or REALWIN_TRANSCRIPT (a scripted run of the
+// programs a scripted program starts).
 struct spawn_result {
   bool started = false;
   int pid = 0;
   int exit_status = -1;  // when waited: the exit code, or -1 when killed by a signal
+  int window = 0;        // spawn_console: the console window
 };
 spawn_result spawn(std::string_view program, const std::vector<std::string>& arguments,
                    bool wait = false, std::string_view working_folder = {});
+// A console program: started as spawn starts it, in a scroll-text window of its own
+// (titled title, or the program's bare name when title is blank) that shows its output
+// and errors line by line and passes the lines typed in it to the program's input.
+// With wait the call returns when the child has ended and its last lines are shown,
+// processing repaints, timers and modeless dialogs' buttons meanwhile, as wait_for_child
+// does; without, it returns at once and the window goes on showing the output whenever
+// the program processes messages.  Closing the window ends the child.  Headless, the
+// typed lines are the typed_line entries at the front of the script; after them the
+// child's input ends, so that no scripted run waits for a line for ever.
+spawn_result spawn_console(std::string_view program, const std::vector<std::string>& arguments,
+                           bool wait = false, std::string_view working_folder = {},
+                           std::string_view title = {});
+// Waits for a child started without wait: repaints, timers and the buttons of modeless
+// dialogs are processed meanwhile, menu commands and toolbar buttons wait for the loop.
+// Returns its exit status (-1 when it was killed by a signal or is no child of ours).
+int wait_for_child(int pid);
 // The command-text form: a text whose words are separated by blanks and grouped by double
 // quotes ("\"C:\\bin\\p.exe\"  a.dat b.cal") is split into a program and its arguments
 // (split_command_line) and started as above, never by a shell.

@@ -368,7 +368,10 @@ void realwin_loop() {
   note("realwin_loop end");
 }
 
-void temporary_yield() { current().yield(); }
+void temporary_yield() {
+  service_consoles();
+  current().yield();
+}
 
 bool realwin_knows_command(int command) { return (command & 16384) != 0; }
 

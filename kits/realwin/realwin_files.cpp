@@ -176,7 +176,8 @@ spawn_result spawn(std::string_view program, const std::vector<std::string>& arg
     return result;
   }
   // the suite's program start: an argument vector, never the current folder's programs
-  const kits_common::start_outcome o = kits_common::start_program(prog, arguments, wait, folder);
+  const kits_common::start_outcome o =
+      kits_common::start_program(prog, arguments, wait, folder, {}, child_extras(false));
   if (!o.started) {
     kit_error("Unable to spawn process: " + line);
     return result;
@@ -187,7 +188,47 @@ spawn_result spawn(std::string_view program, const std::vector<std::string>& arg
     result.exit_status = o.exit_status;
     note("  -> ended " + std::to_string(result.exit_status));
   } else {
+    remember_child(o.pid, line);
     note("  -> started");
+  }
+  return result;
+}
+
+spawn_result spawn_console(std::string_view program, const std::vector<std::string>& arguments,
+                           bool wait, std::string_view working_folder, std::string_view title) {
+  spawn_result result;
+  const std::string prog = native_path(trim_right(program));
+  const std::string folder = native_path(trim_right(working_folder));
+  const std::string line = command_text(prog, arguments);
+  std::string name, program_folder;
+  split_path(prog, name, program_folder);
+  const std::string shown = trim_right(title).empty() ? name : trim_right(title);
+  note("spawn_console " + quote(line) + (wait ? " wait" : "") +
+       (folder.empty() ? "" : " folder=" + quote(folder)) + " title=" + quote(shown));
+  if (!current().spawn_allowed()) {
+    note("  -> not started (processes are off)");
+    return result;
+  }
+  if (prog.empty()) {
+    kit_error("Unable to spawn process: " + line);
+    return result;
+  }
+  const kits_common::start_outcome o =
+      kits_common::start_program(prog, arguments, false, folder, {}, child_extras(true));
+  if (!o.started) {
+    kit_error("Unable to spawn process: " + line);
+    return result;
+  }
+  result.started = true;
+  result.pid = o.pid;
+  result.window = create_window(shown, 0.15, 0.15, 0.6, 0.5, style_scroll_text);
+  open_console(o.pid, result.window, o.input_fd, o.output_fd);
+  note("  -> console " + std::to_string(result.window));
+  if (wait) {
+    result.exit_status = wait_console_child(o.pid);
+    note("  -> ended " + std::to_string(result.exit_status));
+  } else {
+    remember_child(o.pid, line);
   }
   return result;
 }

@@ -589,6 +589,7 @@ class headless_backend final : public backend {
       entry e = q.front();
       q.pop_front();
       run_event(e);
+      service_consoles();
     }
   }
   void yield() override {
@@ -619,6 +620,15 @@ class headless_backend final : public backend {
   }
   bool help(const std::string&, int) override { return true; }
   bool spawn_allowed() override { return data().settings.spawn_processes; }
+  // A console's typed lines: the typed_line entries at the front of the script, then the
+  // end of its input.
+  int console_input(window_state&, std::string& line) override {
+    auto& q = data().queue;
+    if (q.empty() || q.front().kind != entry_kind::typed_line) return -1;
+    line = q.front().text;
+    q.pop_front();
+    return 1;
+  }
   std::tm local_time() override {
     const clock_type& c = data().settings.clock;
     std::tm tm{};

@@ -11,6 +11,10 @@
 
 #include "realwin.h"
 
+namespace kits_common {
+struct start_extras;
+}
+
 namespace realwin::detail {
 
 // ---------------------------------------------------------------- display lists --
@@ -217,6 +221,11 @@ class backend {
   virtual void load_picture(int handle, const std::string& name, bool icon) { (void)handle; (void)name; (void)icon; }
   // Processes really start (the headless backend may only record them).
   virtual bool spawn_allowed() { return true; }
+  // A console window opened (spawn_console): it takes typed lines from now on, and the
+  // backend services the consoles (service_consoles) while its loop runs.
+  virtual void console_opened(window_state& w) { (void)w; }
+  // A line typed in a console window: 1 and the line, 0 none yet, -1 no more to come.
+  virtual int console_input(window_state& w, std::string& line) { (void)w; (void)line; return -1; }
   // The hour-glass while a command runs.
   virtual void busy(bool on) { (void)on; }
   // The local time the status bar shows (the wall clock unless the backend says other).
@@ -279,6 +288,19 @@ int box_owner(int requested);
 pixel_rect box_frame(int owner, int width, int height, int self = 0);
 // True when a window shows something (text lines or drawing).
 bool shows_content(const window_state& w);
+// The console windows of spawn_console: their children's output shown, typed lines
+// passed on, ended children's windows let go.  True while a console child still runs.
+bool service_consoles();
+// What every child of the kit gets besides its arguments: the environment without the
+// kit's script and transcript (REALWIN_CHILD_SCRIPT becomes its script), and for a
+// console its input and output through the kit.
+kits_common::start_extras child_extras(bool console);
+// A child started without wait, by its command line (what wait_for_child writes).
+void remember_child(int pid, const std::string& command_line);
+// The console window of a child just started with our ends of its input and output;
+// waiting for such a child keeps the windows alive and shows its last lines.
+void open_console(int pid, int window, int input, int output);
+int wait_console_child(int pid);
 // Makes the kit's error report.
 void kit_error(const std::string& text);
 // Forgets everything (windows, handles, records of the kit) and the backend.

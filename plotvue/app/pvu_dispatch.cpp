@@ -13,6 +13,7 @@
 #include "pvu_calc_cmd.h"
 #include "pvu_cont.h"
 #include "pvu_dispatch.h"
+#include "pvu_ext_cmd.h"
 #include "pvu_ini.h"
 #include "pvu_log.h"
 #include "pvu_set.h"
@@ -467,6 +468,7 @@ bool rw_control(int& command, int& window, int& wparam, int& lparam) {
       pvu_toolbar::toolbar_command(number) ||
       x_space_command(number) ||
       calc_command(number) ||
+      ext_command(number) ||
       tools_command(number) ||
       points_command(number) ||
       tof_fit_command(number) ||

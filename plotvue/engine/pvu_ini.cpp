@@ -1,6 +1,7 @@
 #include "pvu_ini.h"
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -78,6 +79,13 @@ void read_dimensions() {
   }
   if (!pvu_paths::file_exists(pv.plotvue_file_setup) && pv.plotvue_getenv)
     pv.plotvue_file_setup = pvu_paths::join(pv.plotvue_path_name, "plotvue.set");
+  // The settings of the folder the program started in stay those of every later reset,
+  // wherever the file dialogs move the current folder.
+  if (pvu_paths::file_exists(pv.plotvue_file_setup)) {
+    std::error_code ec;
+    const auto full = std::filesystem::absolute(pv.plotvue_file_setup, ec);
+    if (!ec) pv.plotvue_file_setup = full.lexically_normal().string();
+  }
   if (!pvu_paths::file_exists(pv.wdikhot04_file_setup))
     pv.wdikhot04_file_setup =
         pv.plotvue_getenv ? pvu_paths::join(pv.plotvue_path_name, "wdikhot04.ini") : "";

@@ -100,7 +100,8 @@ void launch_pn_studio(std::string_view mode);
 // ---- the indexing and supercell hand-overs of the selected peaks (dialog_box_dikhot04:
 // export/pvu_index_inputs.cpp)
 void dialog_box_dikhot04();
-// Starts external program number `program` (its path) on one input file, not waiting.
+// Starts external program number `program` (its path) on one input file, not waiting
+// (built: app/pvu_process.cpp).
 void execute(int program, std::string_view path, std::string_view file);
 void dialog_box_treor();
 void dialog_box_ito();

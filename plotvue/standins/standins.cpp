@@ -86,14 +86,8 @@ void other_command(int command) {
 }
 
 
-void create_reading_data_box(std::string_view state) { note("create_reading_data_box " + std::string(state)); }
-void close_reading_data_box() { note("close_reading_data_box"); }
 
 
 void dialog_box_diffractometer() { note("dialog_box_diffractometer"); }
-void launch_pn_studio(std::string_view mode) { note("launch_pn_studio " + std::string(mode)); }
-void execute(int program, std::string_view path, std::string_view file) {
-  note("execute " + std::to_string(program) + " " + std::string(path) + " " + std::string(file));
-}
 void select_irf_file() { note("select_irf_file"); }
 

@@ -116,6 +116,16 @@ std::vector<std::string> transcript_lines_with(const std::string& text) {
   return out;
 }
 
+std::vector<std::string> reading_box_calls() {
+  std::vector<std::string> out;
+  for (const auto& line : realwin::headless::transcript()) {
+    if (!line.starts_with("  1 ")) continue;
+    if (line.ends_with("\"Plotvue is reading the data\"")) out.push_back("create_reading_data_box read");
+    if (line.ends_with("\"Processing data for plot. Please wait ...\"")) out.push_back("create_reading_data_box process");
+  }
+  return out;
+}
+
 }  // namespace plotvue_test
 
 namespace plotvue_test {

@@ -53,6 +53,10 @@ std::string small_profile();
 // The transcript lines of the headless kit that contain the text.
 std::vector<std::string> transcript_lines_with(const std::string& text);
 
+// The reading boxes the readers showed since the transcript was cleared, in order, as
+// their calls: "create_reading_data_box read" or "create_reading_data_box process".
+std::vector<std::string> reading_box_calls();
+
 // The first block of a time-of-flight peak-fit input file (examples/plotvue/tof_synthetic.pik
 // and its kind), values read free-format, "!" lines skipped.
 pvu_pik::tof_block read_tof_block(const std::string& path);

@@ -3,6 +3,8 @@
 // Texts are Latin-1 inside the kit and converted here.
 #include "realwin_qt.h"
 
+#include <deque>
+
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -893,6 +895,44 @@ class qt_backend final : public backend {
     pictures_[handle] = pix.isNull() ? (icon ? application_icon() : tool_icon_for(name)) : QIcon(pix);
   }
 
+  // A console window: its input line stays open, each line typed waits for the console
+  // service, which a timer runs while consoles are open (the program's own waits run it
+  // too).
+  void console_opened(window_state& w) override {
+    auto it = widgets_.find(w.id);
+    if (it != widgets_.end() && it->second.text) {
+      QPointer<text_area> area = it->second.text;
+      const int id = w.id;
+      area->input->show();
+      area->input->setFocus();
+      QObject::connect(area->input, &QLineEdit::returnPressed, area, [this, area, id] {
+        if (!area) return;
+        typed_[id].push_back(to_latin1(area->input->text()));
+        area->input->clear();
+      });
+    }
+    if (!console_timer_) {
+      console_timer_ = new QTimer();
+      QObject::connect(console_timer_, &QTimer::timeout, [this] {
+        if (!service_consoles()) console_timer_->stop();
+      });
+    }
+    console_timer_->start(50);
+  }
+
+  int console_input(window_state& w, std::string& line) override {
+    auto it = widgets_.find(w.id);
+    if (it == widgets_.end() || !it->second.text) {
+      typed_.erase(w.id);
+      return -1;
+    }
+    auto t = typed_.find(w.id);
+    if (t == typed_.end() || t->second.empty()) return 0;
+    line = t->second.front();
+    t->second.pop_front();
+    return 1;
+  }
+
   void busy(bool on) override {
     if (on) QApplication::setOverrideCursor(Qt::WaitCursor);
     else QApplication::restoreOverrideCursor();
@@ -1394,6 +1434,8 @@ class qt_backend final : public backend {
   std::map<int, window_widgets> widgets_;
   std::map<int, dialog_widgets> dialogs_;
   std::map<int, QTimer*> timers_;
+  std::map<int, std::deque<std::string>> typed_;  // console lines not yet passed on
+  QTimer* console_timer_ = nullptr;
   std::map<int, QIcon> pictures_;
   QTimer* status_timer_ = nullptr;
   QEventLoop* main_loop_ = nullptr;

@@ -97,11 +97,11 @@ TEST(Script, AWindowedProgramRunsAsAProcessFromItsScriptFile) {
                                   "command 16385        # Exit asks first\n"
                                   "message_box 6\n";
   std::remove("demo.transcript");
-  setenv("REALWIN_SCRIPT", "demo.script", 1);
-  setenv("REALWIN_TRANSCRIPT", "demo.transcript", 1);
+  setenv("REALWIN_CHILD_SCRIPT", "demo.script", 1);
+  setenv("REALWIN_CHILD_TRANSCRIPT", "demo.transcript", 1);
   const spawn_result r = spawn(REALWIN_DEMO, {"--headless"}, true);
-  unsetenv("REALWIN_SCRIPT");
-  unsetenv("REALWIN_TRANSCRIPT");
+  unsetenv("REALWIN_CHILD_SCRIPT");
+  unsetenv("REALWIN_CHILD_TRANSCRIPT");
   ASSERT_TRUE(r.started);
   EXPECT_EQ(r.exit_status, 0);
   const std::string t = read_file("demo.transcript");
@@ -131,12 +131,12 @@ TEST(Script, AWindowedProgramRunsAsAProcessFromItsScriptFile) {
 int run_demo(const std::string& folder, const std::string& script_file, const char* zone) {
   const char* old_zone = std::getenv("TZ");
   const std::string saved = old_zone ? old_zone : "";
-  setenv("REALWIN_SCRIPT", script_file.c_str(), 1);
-  setenv("REALWIN_TRANSCRIPT", "demo.transcript", 1);
+  setenv("REALWIN_CHILD_SCRIPT", script_file.c_str(), 1);
+  setenv("REALWIN_CHILD_TRANSCRIPT", "demo.transcript", 1);
   setenv("TZ", zone, 1);
   const spawn_result r = spawn(REALWIN_DEMO, {"--headless"}, true, folder);
-  unsetenv("REALWIN_SCRIPT");
-  unsetenv("REALWIN_TRANSCRIPT");
+  unsetenv("REALWIN_CHILD_SCRIPT");
+  unsetenv("REALWIN_CHILD_TRANSCRIPT");
   old_zone ? setenv("TZ", saved.c_str(), 1) : unsetenv("TZ");
   EXPECT_TRUE(r.started);
   return r.exit_status;

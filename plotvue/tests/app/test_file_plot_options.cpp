@@ -15,6 +15,7 @@
 #include "pvu_ini.h"
 #include "pvu_plot.h"
 #include "realwin_headless.h"
+#include "realwin_host.h"
 
 using plotvue_params::pv;
 using plotvue_standins::standin_calls;
@@ -50,7 +51,8 @@ class FilePlotOptions : public plotvue_test::scratch_test {
   std::string log() const { return read_file("plotvue.log"); }
   // The subsystems' calls since clear(), then "dessin" for each redraw asked for.
   static strings calls() {
-    strings c = standin_calls();
+    strings c = plotvue_test::reading_box_calls();
+    c.insert(c.end(), standin_calls().begin(), standin_calls().end());
     c.insert(c.end(), static_cast<std::size_t>(pvu_plot::core.redraw_requests), "dessin");
     return c;
   }
@@ -301,9 +303,19 @@ TEST_F(FilePlotOptions, PlotFileReadsItsListedFiles) {
     const std::string pvu = plot_file(c.third, c.format, true);
     bool tampon_while_reading = false;
     plotvue_standins::on_call = [&](const std::string& call) {
-      if (call.starts_with("lecture") || call == "create_reading_data_box read")
-        tampon_while_reading = pv.fichier_tampon && pv.fichier_pvu;
+      if (call.starts_with("lecture")) tampon_while_reading = pv.fichier_tampon && pv.fichier_pvu;
     };
+    // The readers' box tells what the state is while they read.
+    struct watching_host : plotvue_app::realwin_host {
+      bool* seen = nullptr;
+      void reading_data_box(std::string_view state) override {
+        if (state == "read") *seen = pv.fichier_tampon && pv.fichier_pvu;
+        realwin_host::reading_data_box(state);
+      }
+    } host;
+    host.seen = &tampon_while_reading;
+    plotvue_host::host* const before = &plotvue_host::current();
+    plotvue_host::set_host(&host);
     clear();
     realwin::headless::script().file(pvu);
     call(106);
@@ -325,6 +337,7 @@ TEST_F(FilePlotOptions, PlotFileReadsItsListedFiles) {
       EXPECT_EQ(pv.legend_main.text, "Title of the plot");
     }
     EXPECT_NE(log().find(" \n > Open a Plotvue file:\n \n           file name: " + pvu + "\n"), std::string::npos);
+    plotvue_host::set_host(before);
   }
 
   // The table closed without the colours that must follow it.

@@ -30,6 +30,7 @@ class IndexingInputs : public plot_test::plot_fixture {
  protected:
   void SetUp() override {
     plot_fixture::SetUp();
+    hl::settings().spawn_processes = false;  // the program starts are only written down
     ii::dikhot_defined = false;
     ii::treor_choice = 0;
     ii::ito_zero_shift = ii::mcmaille_zero_shift = 0;
@@ -61,6 +62,14 @@ bool has_call(const std::string& start) {
   return false;
 }
 
+// A program start written down by the kit whose command line ends with the text (any,
+// for a blank text).
+bool started(const std::string& end = "") {
+  for (const auto& l : hl::transcript())
+    if (l.starts_with("spawn") && (end.empty() || l.find(end + "\"") != std::string::npos)) return true;
+  return false;
+}
+
 }  // namespace
 
 TEST(IndexingInputNames, StemEndsAtTheLastPointOfTheBareName) {
@@ -86,7 +95,7 @@ TEST_F(IndexingInputs, SiliconPeakListIsWrittenAsTheFortranRecords) {
   EXPECT_EQ(pv.file_type.ZUZ, "si_cu.zuz04");
   EXPECT_EQ(plotvue_test::transcript_lines_with("si_cu.zuz04 file has been created").size(), 1u);
   EXPECT_FALSE(has_call("edition_fichier"));
-  EXPECT_TRUE(has_call("execute 6 wdikhot04 si_cu.zuz04"));
+  EXPECT_TRUE(started("wdikhot04 si_cu.zuz04"));
   const std::string text = read_file("si_cu.zuz04");
   plotvue_test::expect_golden("index/si_cu.zuz04", masked(text));
 
@@ -111,13 +120,14 @@ TEST_F(IndexingInputs, RefusedInputsWriteNoFileAndStartNothing) {
   for (auto& c : cases) {
     SCOPED_TRACE(c.what);
     fresh();
+    hl::settings().spawn_processes = false;
     ii::dikhot_defined = false;
     picked(c.points);
     pv.X_space = c.x_space;
     EXPECT_FALSE(run_dialog(c.actions));
     EXPECT_FALSE(std::filesystem::exists(dir_ / "picked.zuz04"));
     EXPECT_TRUE(pv.file_type.ZUZ.empty());
-    EXPECT_FALSE(has_call("execute"));
+    EXPECT_FALSE(started());
     const auto shown = plotvue_test::transcript_lines_with("message_box ");
     if (c.message) {
       ASSERT_EQ(shown.size(), 1u);
@@ -142,7 +152,7 @@ TEST_F(IndexingInputs, PickedPointsAndTheRecordKeptBetweenCalls) {
   dialog_box_dikhot04();
   ASSERT_TRUE(pv.click_on_ok);
   EXPECT_TRUE(has_call("edition_fichier picked.zuz04"));
-  EXPECT_FALSE(has_call("execute"));
+  EXPECT_FALSE(started());
   const std::string text = masked(read_file("picked.zuz04"));
   std::vector<std::string> lines;
   for (std::istringstream s(text); std::getline(s, lines.emplace_back());) {}
@@ -172,7 +182,7 @@ TEST_F(IndexingInputs, UnwritableFileStartsNothing) {
   dialog_box_dikhot04();
   EXPECT_FALSE(pv.click_on_ok);
   EXPECT_TRUE(pv.file_type.ZUZ.empty());
-  EXPECT_FALSE(has_call("execute"));
+  EXPECT_FALSE(started());
   EXPECT_FALSE(plotvue_test::transcript_lines_with("File not written").empty());
 }
 
@@ -189,6 +199,7 @@ TEST_F(IndexingInputs, ItoAndMcMailleFilesOfPickedPoints) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file);
     fresh();
+    hl::settings().spawn_processes = false;
     picked(25);
     pv.longueur_d_onde(1) = 1.5406f;
     pv.data_file(1).name = (dir_ / "data" / "picked.xy").string();
@@ -249,7 +260,7 @@ TEST_F(IndexingInputs, TreorFileAndItsKeywordLines) {
   dialog_box_treor();
   ASSERT_TRUE(pv.click_on_ok);
   EXPECT_EQ(pv.file_type.TREOR, "quartz.inp");
-  EXPECT_TRUE(has_call("execute 5 zelvard quartz.inp"));
+  EXPECT_TRUE(started("zelvard quartz.inp"));
   plotvue_test::expect_golden("index/quartz.inp", read_file("quartz.inp"));
 
   struct {

@@ -36,7 +36,7 @@ class ToolbarCommands : public plot_test::plot_fixture {
   // box in the "process" state, the reader having taken its file.
   static strings profiles_read() {
     strings out;
-    for (const auto& c : plotvue_standins::standin_calls())
+    for (const auto& c : plotvue_test::reading_box_calls())
       if (c == "create_reading_data_box process")
         out.push_back("lecture_rietveld_file " + pv.file_name + " format=" + std::to_string(pv.Num_file_format));
     return out;
@@ -159,6 +159,7 @@ TEST_F(ToolbarCommands, StepsThroughTheRefinedPatterns) {
     pv.multi_prf_in_folder = false;  // a read lists the folder's profiles: not stepped through here
     pv.data_file(1).name = (dir_ / ("job_" + std::to_string(c.from) + ".prf")).string();
     plotvue_standins::standin_calls().clear();
+    realwin::headless::clear_transcript();
     const auto logged = log_lines().size();
     call(c.command);
     EXPECT_EQ(pv.num_PN_NPATT, c.now);
@@ -200,6 +201,7 @@ TEST_F(ToolbarCommands, StepsThroughTheFolderAndWarns) {
   EXPECT_EQ(pv.index_prf, 1);
   EXPECT_TRUE(pv.multi_prf_in_folder);
   plotvue_standins::standin_calls().clear();
+  realwin::headless::clear_transcript();
   call(2015);
   EXPECT_TRUE(profiles_read().empty());
   listed(1);
@@ -241,7 +243,7 @@ TEST_F(ToolbarCommands, OtherButtons) {
   call(2014);
   EXPECT_EQ(pv.PNCYC.selected_hkl, 2);
   call(2020);
-  EXPECT_EQ(calls_with("launch_pn_studio"), strings{"launch_pn_studio manu"});
+  EXPECT_EQ(plotvue_test::transcript_lines_with("get_open_file_name \"Select Pn_studio file\"").size(), 1u);
   hl::clear_transcript();
   call(2018);
   EXPECT_EQ(plotvue_test::transcript_lines_with("Command not yet implemented").size(), 1u);

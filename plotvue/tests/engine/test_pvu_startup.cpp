@@ -65,8 +65,9 @@ TEST_F(Startup, MaximaBelowOneAreLogged) {
   write_file("plotvue.log", "old run\n");
   start_plotvue();
   EXPECT_EQ(pv.MaxCourbes, 15);
+  // The settings file by its full name: later resets read the same one.
   EXPECT_EQ(read_file("plotvue.log"),
-            "  => WARNING: Max_Patterns = 0 in plotvue.set is below 1: 15 is used\n");
+            "  => WARNING: Max_Patterns = 0 in " + (dir_ / "plotvue.set").string() + " is below 1: 15 is used\n");
 }
 
 TEST_F(Startup, FoldersAndSettingsFileFromTheEnvironment) {

@@ -154,17 +154,19 @@ TEST_F(Dispatcher, NoFreePattern) {
 // several columns opens the pattern selection.
 TEST_F(Dispatcher, ReadingBoxAndSelection) {
   pv.run_Plotvue_by_command_line = false;
-  auto& calls = plotvue_standins::standin_calls();
-  calls.clear();
+  realwin::headless::clear_transcript();
   ASSERT_TRUE(read(write_file("a.xy", "10 1\n")));
-  EXPECT_EQ(calls, (std::vector<std::string>{"create_reading_data_box read", "create_reading_data_box process"}));
-  calls.clear();
+  EXPECT_EQ(plotvue_test::reading_box_calls(),
+            (std::vector<std::string>{"create_reading_data_box read", "create_reading_data_box process"}));
+  realwin::headless::clear_transcript();
   EXPECT_FALSE(read(write_file("bad.xy", "10 x\n")));
-  EXPECT_EQ(calls, (std::vector<std::string>{"create_reading_data_box read", "close_reading_data_box"}));
-  calls.clear();
+  EXPECT_EQ(plotvue_test::reading_box_calls(), (std::vector<std::string>{"create_reading_data_box read"}));
+  EXPECT_EQ(pv.reading_data_box, 0);  // closed after the failure
+  EXPECT_EQ(realwin::headless::find_window((dir_ / "bad.xy:").string()), 0);
   realwin::headless::clear_transcript();
   ASSERT_TRUE(read(write_file("m.xy", "10 1 2 3 4\n")));
-  EXPECT_EQ(calls, (std::vector<std::string>{"create_reading_data_box read", "create_reading_data_box process"}));
+  EXPECT_EQ(plotvue_test::reading_box_calls(),
+            (std::vector<std::string>{"create_reading_data_box read", "create_reading_data_box process"}));
   // The pattern list, between the two states of the box.
   const auto lists = plotvue_test::transcript_lines_with(" to plot -\"");
   ASSERT_EQ(lists.size(), 1u);
