@@ -101,9 +101,9 @@ void define_items(std::vector<realwin::dialog_item>& items, const layout& at, st
   edit_item(item(2), fit::ain, 70, 5);
   text_item(item(3), "Xmax:", 145, 5);
   edit_item(item(4), fit::afin, 205, 5);
-  text_item(item(5), "lambda1 (\xc3\x85):", 10, 16);
+  text_item(item(5), "lambda1 (\xC5):", 10, 16);
   edit_item(item(6), lambda[0], 70, 16);
-  text_item(item(7), "lambda2 (\xc3\x85):", 145, 16);
+  text_item(item(7), "lambda2 (\xC5):", 145, 16);
   edit_item(item(8), lambda[1], 205, 16);
   for (std::size_t r = 0; r < global_rows.size(); ++r) {
     const auto& g = global_rows[r];

@@ -136,7 +136,7 @@ void dialog_box_supercell() {
   b.heading(20, "* line_3: Cell parameters and wavelength:", 10, 107, 250);
   b.triple(21, {"a (A):", "b (A):", "c (A):"}, {text_of(sc::a), text_of(sc::b), text_of(sc::c)}, {20, 120, 220},
            {70, 170, 270}, 118);
-  b.triple(27, {"Alfa (\xC2\xB0):", "Beta (\xC2\xB0):", "Gamma (\xC2\xB0):"},
+  b.triple(27, {"Alfa (\xB0):", "Beta (\xB0):", "Gamma (\xB0):"},
            {text_of(sc::alpha), text_of(sc::beta), text_of(sc::gamma)}, {20, 120, 220}, {70, 170, 270}, 129);
   b.label(33, "wavelength (A):", 20, 140);
   b.field(34, text_of(v.sat_wavelength), 70, 140);

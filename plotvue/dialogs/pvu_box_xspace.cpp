@@ -43,7 +43,7 @@ void select_longueurdonde(int pattern) {
   set_dialog_item(items[2], {.kind = realwin::item_ok, .label = "OK"});
   set_dialog_item(items[3], {.kind = realwin::item_cancel, .label = "Cancel"});
   const bool copy = pattern != pv.num_file_on_screen && pv.change_wl;
-  const int result = pvu_dialog::show(items, copy ? " Enter new wavelength (Å):" : " Enter wavelength (Å):", 100);
+  const int result = pvu_dialog::show(items, copy ? " Enter new wavelength (\xC5):" : " Enter wavelength (\xC5):", 100);
   pv.wl = pv.click_on_ok = false;
   if (result != realwin::id_ok || pvu_dialog::is_blank(items[1].text)) return;
   float value = 0;
@@ -60,9 +60,9 @@ void coefficient_passage(int pattern) {
   set_dialog_item(items[2], {.kind = realwin::item_ok, .label = "OK"});
   set_dialog_item(items[3], {.kind = realwin::item_cancel, .label = "Cancel"});
   if (pv.data_tof)
-    title = "Enter p1 coefficient: t.o.f. = p1 . d(Å):";
+    title = "Enter p1 coefficient: t.o.f. = p1 . d(\xC5):";
   else if (pv.data_energy)
-    title = "Enter p1 coefficient: energy (KeV) = p1 / d(Å):";
+    title = "Enter p1 coefficient: energy (KeV) = p1 / d(\xC5):";
   const int result = pvu_dialog::show(items, title, 100);
   pv.coef_p1 = false;
   if (result != realwin::id_ok || pvu_dialog::is_blank(items[1].text)) return;

@@ -201,8 +201,8 @@ void dialog_box_dikhot04() {
     item(11 + s, {.kind = realwin::item_tick, .label = systems[static_cast<std::size_t>(s)], .value = 0,
                   .x = 20 + 60 * s, .y = 100, .width = 55});
   heading(17, "* UNIT CELL LIMITS:", 10, 115, 100);
-  const std::array<const char*, 5> cell_labels = {"Amax (\xC3\x85):", "Bmax (\xC3\x85):", "Cmax (\xC3\x85):",
-                                                  "BEmin (\xC2\xB0):", "BEmax (\xC2\xB0):"};
+  const std::array<const char*, 5> cell_labels = {"Amax (\xC5):", "Bmax (\xC5):", "Cmax (\xC5):",
+                                                  "BEmin (\xB0):", "BEmax (\xB0):"};
   const std::array<float, 5> cell = {dikhot.amax, dikhot.bmax, dikhot.cmax, dikhot.bemin, dikhot.bemax};
   constexpr std::array<int, 5> cell_x = {20, 100, 180, 260, 340}, cell_field_x = {55, 135, 215, 295, 380};
   for (int c = 0; c < 5; ++c) {
@@ -210,12 +210,12 @@ void dialog_box_dikhot04() {
     label(18 + 2 * c, cell_labels[cs], cell_x[cs], 125);
     field(19 + 2 * c, real(cell[cs]), cell_field_x[cs], 125, 40);
   }
-  label(28, "VOLmin (\xC3\x85" "3):", 20, 140);
+  label(28, "VOLmin (\xC5" "3):", 20, 140);
   field(29, real(dikhot.volmin), 65, 140, 40);
-  label(30, "VOLmax (\xC3\x85" "3):", 120, 140);
+  label(30, "VOLmax (\xC5" "3):", 120, 140);
   field(31, real(dikhot.volmax), 170, 140, 40);
   heading(32, "* EXPERIMENTAL PARAMETERS:", 10, 155, 200);
-  const std::array<const char*, 4> exp_labels = {"Wavelength (\xC3\x85):", "Mol. weight (g):", "Density (g/cm3):",
+  const std::array<const char*, 4> exp_labels = {"Wavelength (\xC5):", "Mol. weight (g):", "Density (g/cm3):",
                                                  "Density error:"};
   const std::array<float, 4> experiment = {wave, dikhot.poimol, dikhot.dens, dikhot.delden};
   constexpr std::array<int, 4> exp_x = {20, 120, 220, 320}, exp_field_x = {75, 175, 275, 370};
@@ -318,7 +318,7 @@ bool small_dialog(const char* title, float& zero_shift, pvu_index_inputs::small_
            .width = 150});
   item(3, {.kind = realwin::item_text, .label = "* EXPERIMENTAL PARAMETERS:", .x = 10, .y = 25, .width = 200,
            .font = pv.bold_font});
-  item(4, {.kind = realwin::item_text, .label = "Wavelength (\xC3\x85):", .x = 20, .y = 35});
+  item(4, {.kind = realwin::item_text, .label = "Wavelength (\xC5):", .x = 20, .y = 35});
   item(5, {.kind = realwin::item_edit, .text = dlg::real_text(wave), .x = 75, .y = 35, .width = 40});
   item(6, {.kind = realwin::item_text, .label = "zero_shift:", .x = 120, .y = 35});
   item(7, {.kind = realwin::item_edit, .text = dlg::real_text(zero_shift), .x = 160, .y = 35, .width = 40});
@@ -400,11 +400,11 @@ void dialog_box_treor() {
                  .value = (pv.X_space == 1 && b == 1) || (pv.X_space == 3 && b == 2) ? 1 : 0, .x = 20,
                  .y = 30 + 10 * b, .width = 200});
   heading(7, "* Unit cell limits:", 65, 100);
-  pair(8, "VOLmax (\xC3\x85" "3)      :", 20, 80, 80, in.vol_max);
-  pair(10, "BETAmax (\xC2\xB0)      :", 130, 190, 80, in.beta_max);
+  pair(8, "VOLmax (\xC5" "3)      :", 20, 80, 80, in.vol_max);
+  pair(10, "BETAmax (\xB0)      :", 130, 190, 80, in.beta_max);
   pair(12, "Cell edge max (A):", 20, 80, 90, in.cell_edge_max);
   heading(14, "* Experimental parameters:", 105, 200);
-  pair(15, "Wavelength (\xC3\x85):", 20, 80, 115, in.wavelength);
+  pair(15, "Wavelength (\xC5):", 20, 80, 115, in.wavelength);
   pair(17, "zero_shift:", 130, 190, 115, in.zero_shift);
   heading(19, "* Figure of merit as stop limit:", 130, 200);
   pair(20, "MERIT:", 20, 75, 140, in.merit);

@@ -48,13 +48,6 @@ std::string last_pgf_path() {
 
 
 
-void launch_appli(std::string_view kind) {
-  note("launch_appli " + std::string(kind));
-}
-
-void edition_fichier(std::string_view file) {
-  note("edition_fichier " + std::string(file));
-}
 
 
 

@@ -34,6 +34,14 @@ inline bool call(int number) {
   return rw_control(number, window, wparam, lparam);
 }
 
+// The message boxes shown since the transcript was cleared, one line each.
+inline std::vector<std::string> message_boxes() {
+  std::vector<std::string> out;
+  for (const auto& line : realwin::headless::transcript())
+    if (line.starts_with("message_box ")) out.push_back(line);
+  return out;
+}
+
 class plot_fixture : public plotvue_test::scratch_test {
  protected:
   void SetUp() override {

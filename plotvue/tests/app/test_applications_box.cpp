@@ -25,10 +25,6 @@ class ApplicationsBox : public plot_test::plot_fixture {
     pv.system_CIF_viewer = "vesta";
     pv.plotvue_file_setup = (dir_ / "plotvue.set").string();
   }
-  static void command(int number) {
-    int c = number, w = 0, wp = 0, lp = 0;
-    rw_control(c, w, wp, lp);
-  }
   static bool save_question_asked() {
     return !plotvue_test::transcript_lines_with("Do you want to save settings ?").empty();
   }
@@ -42,7 +38,7 @@ TEST_F(ApplicationsBox, OkTakesTheFieldsAndOffersToSave) {
   hl::script().dialog(realwin::id_ok, {hl::set_text(2, "kate  "), hl::set_text(8, "/no/such/viewer"),
                                        hl::set_text(20, "")})
       .dialog(realwin::id_no);
-  command(916);
+  plot_test::call(916);
   std::string shown;
   for (const auto& line : hl::transcript())
     if (line.starts_with("dialog_box ") || line.starts_with("  ")) shown += line + '\n';
@@ -62,7 +58,7 @@ TEST_F(ApplicationsBox, OkTakesTheFieldsAndOffersToSave) {
 TEST_F(ApplicationsBox, CancelKeepsTheValuesAndSavesNothing) {
   pv.click_on_ok = true;
   hl::script().dialog(realwin::id_cancel, {hl::set_text(5, "firefox")});
-  command(916);
+  plot_test::call(916);
   EXPECT_EQ(pv.system_browser.front(), '"');
   EXPECT_FALSE(pv.click_on_ok);
   EXPECT_FALSE(save_question_asked());
@@ -76,7 +72,7 @@ TEST_F(ApplicationsBox, BrowseFillsTheRowsField) {
   write_file(chosen, "");
   hl::script().dialog(realwin::id_ok, {hl::press(6), hl::press(9)}).file(chosen).cancel().dialog(realwin::id_no);
   // The second Browse (row 3) is cancelled: its field keeps "gv".
-  command(916);
+  plot_test::call(916);
   const auto opened = plotvue_test::transcript_lines_with("get_open_file_name ");
   ASSERT_EQ(opened.size(), 2u);
   EXPECT_NE(opened[0].find("\"Select Internet browse\" folder=\"\" file=\"bin/my browser\""), std::string::npos)

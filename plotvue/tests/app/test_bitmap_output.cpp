@@ -66,7 +66,8 @@ TEST_F(Bitmap, SizeFollowsTheFrameShape) {
   EXPECT_EQ(b.height, 768);
   EXPECT_EQ(b.bits, 24);
   EXPECT_EQ(plotvue_test::transcript_lines_with("Bitmap plot.BMP file has been created").size(), 1u);
-  EXPECT_EQ(plotvue_standins::standin_calls(), std::vector<std::string>{"launch_appli BMP"});
+  // The viewer is offered (and declined by the empty script).
+  EXPECT_EQ(plotvue_test::transcript_lines_with("Launch the BMP viewer ?").size(), 1u);
   // Names with an extension stay as typed.
   for (const char* name : {"low.bmp", "other.png"}) {
     written([] { create_bmp_file(); }, name, name);

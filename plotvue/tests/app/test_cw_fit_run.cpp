@@ -87,6 +87,25 @@ TEST_F(CwFitRun, AfterThePeakSearchFitsAtOnce) {
   EXPECT_FALSE(exists("pvu_fit.dom"));
 }
 
+// Road 1: the driver of picked peaks shows the parameter dialog; its Fit runs the fit,
+// which writes the result files and plots its own result; the next dialog keeps the
+// values (peakmod_again).
+TEST_F(CwFitRun, InteractiveRoadFitsFromTheDialog) {
+  searched_silicon();
+  pv.peak_search = false;
+  pv.peakmod_again = false;
+  pv.scroll_name.irf = "loaded.irf";  // a resolution file is loaded: no file dialog
+  cw::c.icyc = 20;
+  pv.fit_file_name = pv.data_file(1).name;
+  hl::script().dialog(realwin::id_ok).message_box(realwin::id_ok).message_box(realwin::id_ok);
+  cwl_peakmod_procedure();
+  EXPECT_TRUE(pv.peakmod_again);
+  EXPECT_FALSE(pv.peakmod_calcul);
+  EXPECT_TRUE(exists("data/si_cu_PF.XRF"));
+  EXPECT_TRUE(exists("data/si_cu_PF.OUT"));
+  EXPECT_TRUE(exists("pvu_fit.dom"));  // the fit's own plot
+}
+
 // Without convergence the run asks "Continue ?": Yes starts the optimizer again from the
 // values reached, No ends with the results.
 TEST_F(CwFitRun, ContinueAsksUntilNo) {

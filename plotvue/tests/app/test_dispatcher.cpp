@@ -52,6 +52,7 @@ class Dispatcher : public plotvue_test::scratch_test {
     pv.run_Plotvue_by_command_line = true;
     rw_main();
     realwin::headless::settings().unscripted_question_limit = 1 << 30;
+    realwin::headless::settings().spawn_processes = false;  // the programs' starts are written down
   }
 };
 

@@ -121,7 +121,7 @@ TEST_F(Hpgl, TextsFileChoiceAndFailure) {
   const std::string text = written([] { create_hpgl_file(); }, "plot", "plot.HGL");
   EXPECT_EQ(pv.scroll_name.hgl, (dir_ / "plot").string());
   EXPECT_EQ(plotvue_test::transcript_lines_with("HPGL plot.HGL file has been created").size(), 1u);
-  EXPECT_EQ(plotvue_standins::standin_calls(), std::vector<std::string>{"launch_appli HGL"});
+  EXPECT_EQ(plotvue_test::transcript_lines_with("Launch the HGL viewer ?").size(), 1u);
   const auto l = lines_of(text);
   // The Y legend upwards, then labels across again; the file names under the heading.
   const std::vector<std::string> y{" DI0.0000, 1.0000; ", " LB Intensity (counts)\x03;", " DI1.0000, 0.0000; "};

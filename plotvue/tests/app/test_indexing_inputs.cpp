@@ -56,12 +56,6 @@ class IndexingInputs : public plot_test::plot_fixture {
   }
 };
 
-bool has_call(const std::string& start) {
-  for (const auto& c : plotvue_standins::standin_calls())
-    if (c.starts_with(start)) return true;
-  return false;
-}
-
 // A program start written down by the kit whose command line ends with the text (any,
 // for a blank text).
 bool started(const std::string& end = "") {
@@ -94,7 +88,7 @@ TEST_F(IndexingInputs, SiliconPeakListIsWrittenAsTheFortranRecords) {
   ASSERT_TRUE(pv.click_on_ok);
   EXPECT_EQ(pv.file_type.ZUZ, "si_cu.zuz04");
   EXPECT_EQ(plotvue_test::transcript_lines_with("si_cu.zuz04 file has been created").size(), 1u);
-  EXPECT_FALSE(has_call("edition_fichier"));
+  EXPECT_EQ(plotvue_test::transcript_lines_with("spawn").size(), 1u);  // no editor
   EXPECT_TRUE(started("wdikhot04 si_cu.zuz04"));
   const std::string text = read_file("si_cu.zuz04");
   plotvue_test::expect_golden("index/si_cu.zuz04", masked(text));
@@ -151,8 +145,10 @@ TEST_F(IndexingInputs, PickedPointsAndTheRecordKeptBetweenCalls) {
       .message_box(realwin::id_yes).message_box(realwin::id_no);
   dialog_box_dikhot04();
   ASSERT_TRUE(pv.click_on_ok);
-  EXPECT_TRUE(has_call("edition_fichier picked.zuz04"));
-  EXPECT_FALSE(started());
+  // The editor on the file, and no program.
+  EXPECT_EQ(plotvue_test::transcript_lines_with("spawn").size(), 1u);
+  EXPECT_TRUE(started("picked.zuz04"));
+  EXPECT_FALSE(started("wdikhot04 picked.zuz04"));
   const std::string text = masked(read_file("picked.zuz04"));
   std::vector<std::string> lines;
   for (std::istringstream s(text); std::getline(s, lines.emplace_back());) {}

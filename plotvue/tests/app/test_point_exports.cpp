@@ -76,6 +76,7 @@ TEST_F(PointExports, PeakListAppendsABlockPerSave) {
 }
 
 TEST_F(PointExports, BackgroundPoints) {
+  realwin::headless::settings().spawn_processes = false;  // the editor's start is written down
   ASSERT_TRUE(command(406));
   ASSERT_EQ(boxes().size(), 1u);
   EXPECT_NE(boxes()[0].find("\"!No selected background points !\" title=\"\" style=48"), std::string::npos) << boxes()[0];
@@ -120,8 +121,9 @@ TEST_F(PointExports, BackgroundPoints) {
   EXPECT_NE(shown[2].find("\"Edit background points file ?\""), std::string::npos);
   EXPECT_EQ(pv.Npat, 1);
   EXPECT_EQ(pv.BG_num, 0);
-  const auto& calls = plotvue_standins::standin_calls();
-  EXPECT_NE(std::find(calls.begin(), calls.end(), "edition_fichier " + (data_ / "bg.BGR").string()), calls.end());
+  const auto editor = plotvue_test::transcript_lines_with("spawn ");
+  ASSERT_EQ(editor.size(), 1u);
+  EXPECT_NE(editor[0].find("bg.BGR"), std::string::npos) << editor[0];
   // The log repeats the rows behind its own head.
   const std::string ten(10, ' ');
   std::string logged = " \n > Save background points\n " + ten + "! background file: bg.BGR:     3 background points\n " + ten +

@@ -62,7 +62,7 @@ TEST_F(PostScript, FileNameExtensionFolderAndMessages) {
     const std::string bare = std::filesystem::path(c.written).filename().string();
     EXPECT_EQ(plotvue_test::transcript_lines_with("message_box").size(), 1u);
     EXPECT_EQ(plotvue_test::transcript_lines_with("PostScript " + bare + " file has been created").size(), 1u);
-    EXPECT_EQ(plotvue_standins::standin_calls(), std::vector<std::string>{"launch_appli PS"});
+    EXPECT_EQ(plotvue_test::transcript_lines_with("Launch the PostScript viewer ?").size(), 1u);
   }
   EXPECT_TRUE(pv.data_directory.ends_with("runs.2024/"));
   // Cancelled: nothing written, no message, no viewer.

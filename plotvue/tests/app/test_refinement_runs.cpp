@@ -165,10 +165,12 @@ TEST_F(RefinementRuns, AfterRunEditAndUnreadableControlFiles) {
   settings("EDIT_PCR EDIT_NEW");
 
   run("abc.pcr");
-  EXPECT_THAT(plotvue_standins::standin_calls(), ::testing::Contains("edition_fichier " + (job_ / "abc.pcr").string()));
+  EXPECT_THAT(hl::transcript(), ::testing::Contains(::testing::AllOf(::testing::StartsWith("spawn \"/opt/editor "),
+                                                                HasSubstr("abc.pcr\""))));
   settings("EDIT_NEW");
   run("abc.pcr");
-  EXPECT_THAT(plotvue_standins::standin_calls(), ::testing::Contains("edition_fichier " + (job_ / "abc.new").string()));
+  EXPECT_THAT(hl::transcript(), ::testing::Contains(::testing::AllOf(::testing::StartsWith("spawn \"/opt/editor "),
+                                                                HasSubstr("abc.new\""))));
 
   write_file("job/bad.pcr", "title\n! only comments\n  x y\n");
   EXPECT_TRUE(run("bad.pcr").empty());

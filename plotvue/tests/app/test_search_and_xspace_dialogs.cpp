@@ -58,8 +58,8 @@ TEST_F(SearchAndXSpace, Wavelength) {
   select_longueurdonde(2);
   const auto shown = plotvue_test::transcript_lines_with("dialog_box ");
   ASSERT_EQ(shown.size(), 2u);
-  EXPECT_TRUE(shown[0].starts_with("dialog_box \" Enter wavelength (\\xC3\\x85):\"")) << shown[0];
-  EXPECT_TRUE(shown[1].starts_with("dialog_box \" Enter new wavelength (\\xC3\\x85):\"")) << shown[1];
+  EXPECT_TRUE(shown[0].starts_with("dialog_box \" Enter wavelength (\\xC5):\"")) << shown[0];
+  EXPECT_TRUE(shown[1].starts_with("dialog_box \" Enter new wavelength (\\xC5):\"")) << shown[1];
 }
 
 TEST_F(SearchAndXSpace, ConversionConstant) {
@@ -76,7 +76,7 @@ TEST_F(SearchAndXSpace, ConversionConstant) {
     EXPECT_FLOAT_EQ(pv.p1(1), c.p1);
     EXPECT_EQ(pv.coef_p1, c.ok);
   }
-  EXPECT_EQ(plotvue_test::transcript_lines_with("dialog_box \"Enter p1 coefficient: t.o.f. = p1 . d(\\xC3\\x85):\"").size(), 4u);
+  EXPECT_EQ(plotvue_test::transcript_lines_with("dialog_box \"Enter p1 coefficient: t.o.f. = p1 . d(\\xC5):\"").size(), 4u);
 }
 
 TEST_F(SearchAndXSpace, NativeXKind) {

@@ -60,12 +60,7 @@ class SuperCell : public plot_test::plot_fixture {
     for (std::string l; std::getline(s, l);) lines.push_back(l);
     return lines;
   }
-  static std::vector<std::string> boxes() {
-    std::vector<std::string> out;
-    for (const auto& line : hl::transcript())
-      if (line.starts_with("message_box ")) out.push_back(line);
-    return out;
-  }
+  static std::vector<std::string> boxes() { return plot_test::message_boxes(); }
   static std::string joined(const std::vector<std::string>& lines) {
     std::string s;
     for (const auto& l : lines) s += l + '\n';
@@ -293,8 +288,7 @@ TEST_F(SuperCell, NoPointsNoDialog) {
   pv.selected_points_number = 0;
   pv.npeak = 0;
   hl::clear_transcript();
-  int command = 4095, window = 0, w = 0, l = 0;
-  rw_control(command, window, w, l);
+  plot_test::call(4095);
   const auto shown = boxes();
   ASSERT_EQ(shown.size(), 1u);
   EXPECT_NE(shown[0].find("!No selected points !"), std::string::npos);

@@ -25,9 +25,9 @@ TEST_F(ExampleOutputs, SiliconPlotAsPostScriptHpglAndBitmap) {
   for (const char* f : {"plotvue.set", "si_cu.xy"})
     write_file(std::string("run/") + f, read_file(std::string(EXAMPLES_DIR) + "/" + f));
   write_file("run/script.txt",
-             "command 1191\ndialog 1\nfile \"si_cu\"\nmessage_box 1\n"
-             "command 1192\ndialog 1\nfile \"si_cu\"\nmessage_box 1\n"
-             "command 1193\nfile \"si_cu\"\nmessage_box 1\n");
+             "command 1191\ndialog 1\nfile \"si_cu\"\nmessage_box 1\ndialog 7\n"
+             "command 1192\ndialog 1\nfile \"si_cu\"\nmessage_box 1\ndialog 7\n"
+             "command 1193\nfile \"si_cu\"\nmessage_box 1\ndialog 7\n");  // the viewers declined
   const std::string command = plotvue_in((dir_ / "run").string(), "si_cu.xy", "script.txt");
   ASSERT_EQ(run(command), 0) << read_file("run/out.txt");
   // The exports' part of the transcript, the bitmap's temporary name masked.

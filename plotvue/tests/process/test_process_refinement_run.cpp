@@ -69,4 +69,29 @@ TEST_F(RefinementRun, TheConsoleBuildRunsAndItsProfileIsPlotted) {
   plotvue_test::expect_golden("corundum_profile_plot.txt", masked(masked(joined(ops), folder + "/", "<run>/"), folder, "<run>"));
 }
 
+// The windowed build answering its own script (REALWIN_CHILD_SCRIPT, as the README's
+// answers), while the hub's script and transcript stay the hub's; it leaves pravon.dir,
+// through which the hub finds and plots the profile.
+TEST_F(RefinementRun, TheWindowedBuildRunsOnItsOwnScript) {
+  settings(WPRAVON_BINARY, "Windows version");
+  write_file("run/answers", "dialog 7\ndialog 7\nmessage_box 1\n");
+  write_file("run/steps.script", "command 94\nmessage_box 1\nfile \"" + (dir_ / "run/corundum.pcr").string() + "\"\n");
+  ASSERT_EQ(run("export REALWIN_CHILD_SCRIPT=answers REALWIN_CHILD_TRANSCRIPT=child.txt; " +
+                plotvue_in((dir_ / "run").string(), "", "steps.script")),
+            0)
+      << read_file("run/out.txt");
+  const std::string t = read_file("run/transcript.txt");
+  const std::string child = read_file("run/child.txt");
+  EXPECT_NE(t.find("message_box \"No PRAVON environment variable has been defined:\""), std::string::npos);
+  EXPECT_NE(t.find("wait_for_child "), std::string::npos);
+  EXPECT_NE(t.find("  -> ended 0"), std::string::npos) << child;
+  EXPECT_NE(child.find("initialize_realwin headless"), std::string::npos);
+  EXPECT_EQ(child.find("script error"), std::string::npos) << child;
+  EXPECT_TRUE(std::filesystem::exists(dir_ / "run/pravon.dir"));
+  const auto ops = last_recording(t);
+  ASSERT_FALSE(ops.empty());
+  const std::string folder = (dir_ / "run").string();
+  plotvue_test::expect_golden("corundum_profile_plot.txt", masked(masked(joined(ops), folder + "/", "<run>/"), folder, "<run>"));
+}
+
 }  // namespace
