@@ -1,9 +1,11 @@
 // libFuzzer target of the plotting program's reading dispatcher with its free-format
-// reader (format 1), the instrument-layout readers (formats 2 to 8, 10, 14, 54, 55), GSAS (11), CPI (12) and UXD (9, 56) and the buffer and
+// reader (format 1), the instrument-layout readers (formats 2 to 8, 10, 14, 51 to 55), GSAS (11), CPI (12), UXD (9, 56),
+// the laboratory X-ray files of format 13 and the buffer and
 // reflections files: any bytes read into patterns within their capacities or are
 // refused, never a crash, hang or write out of bounds.  The first byte chooses the
 // file's extension (the layouts .chi and .int depend on it) and the kind of file; for a
-// ".dat" file the second byte chooses the format (1 to 12, 14 or 54 to 57).
+// ".dat" file the second byte chooses the format (1 to 12, 14 or 54 to 57), for a
+// format-13 file the extension (.udf, .jcp, .csv, .xrdml or none).
 #include <unistd.h>
 
 #include <cstddef>
@@ -24,12 +26,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size == 0) return 0;
   static const char* extensions[] = {".xy", ".chi", ".int", ".dat", ".udf", ".buf", ".txt", ""};
   const unsigned choice = data[0];
-  const std::string file = folder + "/data" + extensions[choice % 8];
+  std::string file = folder + "/data" + extensions[choice % 8];
   int format = (choice % 8) == 4 ? 13 : 1;
   std::size_t skip = 1;
+  if ((choice % 8) == 4 && size > 1) {
+    static const char* vendor[] = {".udf", ".jcp", ".csv", ".xrdml", ""};
+    file = folder + "/data" + vendor[data[1] % 5];
+    skip = 2;
+  }
   if ((choice % 8) == 3 && size > 1) {
-    static constexpr int formats[] = {1, 2, 3, 4, 5, 6, 7, 8, 10, 14, 54, 55, 9, 11, 12, 56, 57};
-    format = formats[data[1] % 17];
+    static constexpr int formats[] = {1, 2, 3, 4, 5, 6, 7, 8, 10, 14, 54, 55, 9, 11, 12, 56, 57, 51, 52, 53};
+    format = formats[data[1] % 20];
     skip = 2;
   }
   fuzz_plotvue::write_input(file, data + skip, size - skip);
@@ -53,8 +60,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const int before = pv.Npat;
   lecture_fichier();
   if (pv.Npat < 0 || pv.Npat > pv.MaxCourbes) __builtin_trap();
-  // A failed multi-scan UXD or K3Q read has replaced the loaded patterns: none is left.
-  if (!pv.Lecture_ok && pv.Npat != before && !((format == 56 || format == 57) && pv.Npat == 0)) __builtin_trap();
+  // A failed multi-scan UXD or K3Q read, or multi-detector read, has replaced the loaded
+  // patterns: none is left.
+  const bool replaces = format == 56 || format == 57 || (format >= 51 && format <= 53);
+  if (!pv.Lecture_ok && pv.Npat != before && !(replaces && pv.Npat == 0)) __builtin_trap();
   if (pv.Lecture_ok)
     for (int p = 1; p <= pv.Npat; ++p)
       if (pv.nombre_de_points(p) < 0 || pv.nombre_de_points(p) > pv.MaxPoints) __builtin_trap();

@@ -159,36 +159,49 @@ std::vector<std::string> split_command_line(std::string_view command_line) {
   return kits_common::split_command_line(command_line);
 }
 
+namespace {
+
+// What spawn and spawn_console share: the names cleaned, the call written down (call
+// and its extra words), the start refused or made; started is false when nothing runs.
+struct prepared_start {
+  std::string program, folder, line;
+  kits_common::start_outcome outcome;
+};
+prepared_start start_child(std::string_view call, std::string_view program,
+                           const std::vector<std::string>& arguments, bool wait, std::string_view working_folder,
+                           bool console, std::string_view extra = {}) {
+  prepared_start p;
+  p.program = native_path(trim_right(program));
+  p.folder = native_path(trim_right(working_folder));
+  p.line = command_text(p.program, arguments);
+  note(std::string(call) + " " + quote(p.line) + (wait ? " wait" : "") +
+       (p.folder.empty() ? "" : " folder=" + quote(p.folder)) + std::string(extra));
+  if (!current().spawn_allowed()) {
+    note("  -> not started (processes are off)");
+    return p;
+  }
+  // the suite's program start: an argument vector, never the current folder's programs
+  if (!p.program.empty())
+    p.outcome = kits_common::start_program(p.program, arguments, wait && !console, p.folder, {},
+                                           child_extras(console));
+  if (!p.outcome.started) kit_error("Unable to spawn process: " + p.line);
+  return p;
+}
+
+}  // namespace
+
 spawn_result spawn(std::string_view program, const std::vector<std::string>& arguments, bool wait,
                    std::string_view working_folder) {
   spawn_result result;
-  const std::string prog = native_path(trim_right(program));
-  const std::string folder = native_path(trim_right(working_folder));
-  const std::string line = command_text(prog, arguments);
-  note("spawn " + quote(line) + (wait ? " wait" : "") +
-       (folder.empty() ? "" : " folder=" + quote(folder)));
-  if (!current().spawn_allowed()) {
-    note("  -> not started (processes are off)");
-    return result;
-  }
-  if (prog.empty()) {
-    kit_error("Unable to spawn process: " + line);
-    return result;
-  }
-  // the suite's program start: an argument vector, never the current folder's programs
-  const kits_common::start_outcome o =
-      kits_common::start_program(prog, arguments, wait, folder, {}, child_extras(false));
-  if (!o.started) {
-    kit_error("Unable to spawn process: " + line);
-    return result;
-  }
+  const prepared_start p = start_child("spawn", program, arguments, wait, working_folder, false);
+  if (!p.outcome.started) return result;
   result.started = true;
-  result.pid = o.pid;
+  result.pid = p.outcome.pid;
   if (wait) {
-    result.exit_status = o.exit_status;
+    result.exit_status = p.outcome.exit_status;
     note("  -> ended " + std::to_string(result.exit_status));
   } else {
-    remember_child(o.pid, line);
+    remember_child(p.outcome.pid, p.line);
     note("  -> started");
   }
   return result;
@@ -197,38 +210,22 @@ spawn_result spawn(std::string_view program, const std::vector<std::string>& arg
 spawn_result spawn_console(std::string_view program, const std::vector<std::string>& arguments,
                            bool wait, std::string_view working_folder, std::string_view title) {
   spawn_result result;
-  const std::string prog = native_path(trim_right(program));
-  const std::string folder = native_path(trim_right(working_folder));
-  const std::string line = command_text(prog, arguments);
   std::string name, program_folder;
-  split_path(prog, name, program_folder);
+  split_path(native_path(trim_right(program)), name, program_folder);
   const std::string shown = trim_right(title).empty() ? name : trim_right(title);
-  note("spawn_console " + quote(line) + (wait ? " wait" : "") +
-       (folder.empty() ? "" : " folder=" + quote(folder)) + " title=" + quote(shown));
-  if (!current().spawn_allowed()) {
-    note("  -> not started (processes are off)");
-    return result;
-  }
-  if (prog.empty()) {
-    kit_error("Unable to spawn process: " + line);
-    return result;
-  }
-  const kits_common::start_outcome o =
-      kits_common::start_program(prog, arguments, false, folder, {}, child_extras(true));
-  if (!o.started) {
-    kit_error("Unable to spawn process: " + line);
-    return result;
-  }
+  const prepared_start p =
+      start_child("spawn_console", program, arguments, wait, working_folder, true, " title=" + quote(shown));
+  if (!p.outcome.started) return result;
   result.started = true;
-  result.pid = o.pid;
+  result.pid = p.outcome.pid;
   result.window = create_window(shown, 0.15, 0.15, 0.6, 0.5, style_scroll_text);
-  open_console(o.pid, result.window, o.input_fd, o.output_fd);
+  open_console(p.outcome.pid, result.window, p.outcome.input_fd, p.outcome.output_fd);
   note("  -> console " + std::to_string(result.window));
   if (wait) {
-    result.exit_status = wait_console_child(o.pid);
+    result.exit_status = wait_console_child(p.outcome.pid);
     note("  -> ended " + std::to_string(result.exit_status));
   } else {
-    remember_child(o.pid, line);
+    remember_child(p.outcome.pid, p.line);
   }
   return result;
 }

@@ -453,7 +453,7 @@ bool file_plot_options(int command) {
 bool other_menu_command(int command) {
   if (command == realwin::id_exit) return false;
   if (menu_module::is_menu_command(command)) return true;
-  static constexpr int toolbar_only[] = {95, 208, 209, 2020, 2031, 2032, 2033};
+  static constexpr int toolbar_only[] = {208, 209, 2020, 2031, 2032, 2033};
   return (command >= 2001 && command <= 2017) || std::ranges::find(toolbar_only, command) != std::end(toolbar_only);
 }
 

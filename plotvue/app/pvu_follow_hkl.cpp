@@ -71,7 +71,8 @@ void lecture_pncyc_hkl_list() {
 void hkl_list_dialog_box() {
   static std::array<realwin::dialog_item, 5> items;
   static int courier = 0;
-  if (courier == 0) courier = realwin::select_font("Courier New", 10);
+  if (realwin::font_data data; courier == 0 || !realwin::get_font_data(courier, data))
+    courier = realwin::select_font("Courier New", 10);
   const int chosen = pv.PNCYC.selected_hkl >= 1 ? pv.PNCYC.selected_hkl : 1;
   set_dialog_item(items[0], {.kind = realwin::item_list, .value = chosen, .x = 10, .y = 10, .width = 100,
                              .font = courier, .list = labels});

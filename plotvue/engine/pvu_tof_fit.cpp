@@ -38,8 +38,8 @@ void log_records(const std::string& text) {
   while (std::getline(in, line)) write_log_file(line);
 }
 
-// Writes to the listing unit and, when the log is on and log_fmt is given, the same values
-// to the log in the log's format.
+// One formatted write to the listing unit; the same to the log (each record a line) when
+// the log is on.
 template <typename... A>
 void out(const char* fmt, const A&... a) {
   fortio::write(unit_out, fmt, a...);
@@ -64,30 +64,30 @@ std::string fit_title() {
   return "";
 }
 
+// The range and the counts of the head, through a writer of (format, values).
+template <typename W>
+void head_values(W write) {
+  write("(/,A)", " => TOF range, peaks and cycles read ");
+  write("(A,F14.3)", " => TOF(init)       : ", td::tof_init);
+  write("(A,F14.3)", " => TOF(fin )       : ", td::tof_fin);
+  write("(A,I5)", " => Number of peaks : ", pv.npeak);
+  write("(A,I5)", " => Number of background points : ", td::nbac);
+  write("(A,I5)", " => Number of cycles: ", td::c.icyc);
+}
+
 void write_heads(const std::string& title) {
-  const int npeak = pv.npeak;
   const char* dashes = "            ------------------------------------ ";
   for (const char* line : {" ", " ", dashes, "                  --- PROGRAM: TIMEMOD ---",
                            "                (version 0.1 January 2003) ", dashes})
     out("(A)", line);
   out("(/,A,A)", " => TITLE: ", title);
-  out("(/,A)", " => TOF range, peaks and cycles read ");
-  out("(A,F14.3)", " => TOF(init)       : ", td::tof_init);
-  out("(A,F14.3)", " => TOF(fin )       : ", td::tof_fin);
-  out("(A,I5)", " => Number of peaks : ", npeak);
-  out("(A,I5)", " => Number of background points : ", td::nbac);
-  out("(A,I5)", " => Number of cycles: ", td::c.icyc);
+  head_values([](const char* fmt, const auto&... a) { out(fmt, a...); });
   if (!pv.log_file) return;
   for (const char* line : {" ", " ", dashes, "                   --- PROGRAM: TIMEMOD ---",
                            "                 (version 0.1 January 2003) ", dashes})
     write_log_file(line);
   log("(A,A)", " => TITLE: ", title);
-  log("(/,A)", " => TOF range, peaks and cycles read ");
-  log("(A,F14.3)", " => TOF(init)       : ", td::tof_init);
-  log("(A,F14.3)", " => TOF(fin )       : ", td::tof_fin);
-  log("(A,I5)", " => Number of peaks : ", npeak);
-  log("(A,I5)", " => Number of background points : ", td::nbac);
-  log("(A,I5)", " => Number of cycles: ", td::c.icyc);
+  head_values([](const char* fmt, const auto&... a) { log(fmt, a...); });
 }
 
 const char* const global_labels[6] = {" => Global-Alpha", " => Global-Beta ", " => Sig-2       ",

@@ -280,7 +280,7 @@ void get_data_file_features() {
 // ------------------------------------------------------------------- dispatcher --
 
 bool reader_available(int format) {
-  return (format >= 1 && format <= 12) || format == 14 || (format >= 54 && format <= 57);
+  return (format >= 1 && format <= 14) || (format >= 51 && format <= 57);
 }
 
 namespace {
@@ -340,6 +340,43 @@ void name_patterns() {
     auto& f = pv.data_file(pv.Npat);
     f.title = file_name_part(f.name);
   }
+}
+
+// Formats 51 to 53: the detectors of the file replace every loaded pattern (51 after the
+// reset of the plot, 52 and 53 after enlarging the pattern arrays when they are too small
+// for the detectors) and keep no standard deviations.
+void read_multi_detector(int format) {
+  const std::string path = pv.file_name;
+  const bool command_line = pv.run_Plotvue_by_command_line;
+  if (format == 51) {
+    reinitialisation();
+  } else {
+    const int needed = format == 52 ? 50 : 70;
+    if (pv.MaxCourbes < needed) reallocate_arrays(format == 52 ? 80 : 75, format == 52 ? 5000 : 2500);
+  }
+  pv.file_name = path;
+  pv.Num_file_format = format;
+  pv.run_Plotvue_by_command_line = command_line;
+  spx_multi_loaded = false;
+  pv.file_.NK2R = pv.file_.ESRF_multi_anal = false;
+  pv.Npat = pv.nb_pattern_to_plot = 1;
+  pv.data_file(1).name = path;
+  pv.data_file(1).format = format;
+  staged_sigY.assign(static_cast<std::size_t>(std::max(pv.MaxPoints, 0)), 0.0f);
+  if (format == 51 && !command_line) plotvue_host::current().reading_data_box("read");
+  int n = 70;
+  if (format == 51) data_esrf_multi_analysers(), n = pv.Npat;
+  else if (format == 52) n = 50, read_k2r(n);
+  else read_spx();
+  if (!pv.Lecture_ok || pv.nombre_de_points(1) <= 0) {
+    pv.Npat = pv.nb_pattern_to_plot = 1;  // refused with no data, or failed
+    return;
+  }
+  if (format == 51) pv.file_.ESRF_multi_anal = true;
+  else if (format == 52) pv.file_.NK2R = true, k2r_counters = n;
+  else spx_multi_loaded = true;
+  pv.Npat = pv.nb_pattern_to_plot = std::max(n, 1);
+  for (int j = 1; j <= pv.Npat; ++j) pv.sigma(j) = false;
 }
 
 // The reader of the format, run on unit 1.  False when the format's reader is not built
@@ -412,6 +449,25 @@ bool run_reader(const std::string& name) {
       // Every bank keeps its own σ column.
       pv.sigma_arrays = true;
       lecture_fichier_instrm14();
+      if (pv.Lecture_ok && pv.nombre_de_points(pv.Npat) <= 0) no_data(name);
+      break;
+    case 13:
+      pv.file_.Old_Philips_multi = false;
+      if (pv.PAN_file.UDF) data_panalytical_udf();
+      else if (pv.PAN_file.JCP) data_panalytical_jcp();
+      else if (pv.PAN_file.CSV) data_panalytical_csv();
+      else if (pv.PAN_file.XRDML) data_panalytical_xrdml();
+      else data_old_philips();
+      if (pv.Lecture_ok && pv.nombre_de_points(pv.Npat) <= 0) no_data(name);
+      if (pv.Lecture_ok) {
+        pv.sigma(pv.Npat) = true;
+        pv.PN_format(pv.Npat) = 13;
+      }
+      break;
+    case 51:
+    case 52:
+    case 53:
+      read_multi_detector(format);
       if (pv.Lecture_ok && pv.nombre_de_points(pv.Npat) <= 0) no_data(name);
       break;
     case 54:

@@ -104,6 +104,18 @@ extern float uxd_step_time;
 // its centre and |centre - first Q| per pattern (index p).
 void read_k3q();
 extern std::vector<std::array<float, 3>> qh_pat, qhc_pat, dif_pat;
+// Laboratory X-ray files (format 13), by extension: .udf, .jcp (JCAMP-DX), .csv, .xrdml,
+// and files without extension (older scans, each in its own pattern).
+void data_panalytical_udf();
+void data_panalytical_jcp();
+void data_panalytical_csv();
+void data_panalytical_xrdml();
+void data_old_philips();
+// Multi-detector files, a pattern per detector: format 51 (analysers), 52 (K2R, 50 or 20
+// counters; counters in: 50, out: those read), 53 (HRSPX, 70 detectors).
+void data_esrf_multi_analysers();
+void read_k2r(int& counters);
+void read_spx();
 // Laboratory instruments: format 54 (M4A/M6A scans), 55 (K3P scans).
 void data_m4a_m6a();
 void read_k3p();

@@ -219,7 +219,8 @@ bool read_bank_data(line_cursor& cur, const bank_header& h, int p, float divisor
     pv.THmax = pv.THmin + pv.step * static_cast<float>(n - 1);
     for (int i = 1; i <= n; ++i) {
       const std::size_t k = static_cast<std::size_t>(per * (i - 1));
-      pv.X(i, p) = static_cast<float>(w[k]);
+      // X in the unit of the bank's coefficients (centidegrees for constant wavelength).
+      pv.X(i, p) = static_cast<float>(w[k] / divisor);
       const float y = at_least_one(w[k + 1]);
       pv.Y(i, p) = y;
       staged(i) = per == 3 ? at_least_one(w[k + 2]) : sqrt_sigma(y);

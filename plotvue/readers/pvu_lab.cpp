@@ -30,11 +30,6 @@ void failure(const std::string& text, const std::string& caption, const std::str
   }
 }
 
-void set_points(int p, int n) {
-  for (int i = 1; i <= n; ++i) staged(i) = sqrt_sigma(pv.Y(i, p));
-  pv.nombre_de_points(p) = n;
-}
-
 }  // namespace
 
 // Format 54: a title, six lines, then lines of a number (columns 1-3) and eight counts of

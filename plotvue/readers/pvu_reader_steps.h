@@ -41,6 +41,12 @@ inline float sqrt_sigma(float v) {
 // The staged σ of point i (1-based) of the pattern being read.
 inline float& staged(int i) { return staged_sigY[static_cast<std::size_t>(i - 1)]; }
 
+// Points 1..n of pattern p read: σ estimated from the counts, the point count set.
+inline void set_points(int p, int n) {
+  for (int i = 1; i <= n; ++i) staged(i) = sqrt_sigma(plotvue_params::pv.Y(i, p));
+  plotvue_params::pv.nombre_de_points(p) = n;
+}
+
 // X(i, p) = THmin + (i - 1)·step for i = 1..n.
 inline void set_grid_x(int p, int n) {
   using plotvue_params::pv;

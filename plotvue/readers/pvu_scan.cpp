@@ -218,12 +218,24 @@ void read_k3q() {
     qhc_pat[pi] = centre;
     dif_pat[pi] = diff;
     pv.nombre_de_points(p) = n;
+    if (several && n == 0) {
+      // A scan without points is not kept (the refusal of a read without data looks at
+      // the last pattern only).
+      --pv.Npat;
+      --pv.nb_pattern_to_plot;
+      continue;
+    }
     pv.sigma(p) = true;
     std::string label = "#" + std::to_string(p % 100000) + " (";
     for (float c : centre) label += fortio::edit("I4", static_cast<int>(std::lround(c)));
     f.title = label + ")";
   }
   if (scans == 0) pv.nombre_de_points(pv.Npat) = 0;
+  if (several && pv.Npat == 0) {
+    // No scan with points: refused as a read without data.
+    pv.Npat = pv.nb_pattern_to_plot = 1;
+    pv.nombre_de_points(1) = 0;
+  }
   if (several) pv.num_file_on_screen = 1;
   else pv.num_file_on_screen = pv.Npat;
   pv.legend_Y.text = "Neutrons count (arb. units)";

@@ -116,6 +116,21 @@ std::vector<std::string> transcript_lines_with(const std::string& text) {
   return out;
 }
 
+std::string examples_dir() { return std::string(PLOTVUE_DATA) + "/../../../examples/plotvue"; }
+
+std::vector<xy_point> si_cu_points() {
+  std::ifstream in(examples_dir() + "/si_cu.xy");
+  std::vector<xy_point> points;
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.empty() || line[0] == '!') continue;
+    std::istringstream s(line);
+    xy_point p{};
+    if (s >> p.x >> p.y) points.push_back(p);
+  }
+  return points;
+}
+
 std::vector<std::string> reading_box_calls() {
   std::vector<std::string> out;
   for (const auto& line : realwin::headless::transcript()) {

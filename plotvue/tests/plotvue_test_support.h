@@ -53,6 +53,13 @@ std::string small_profile();
 // The transcript lines of the headless kit that contain the text.
 std::vector<std::string> transcript_lines_with(const std::string& text);
 
+// The silicon example pattern examples/plotvue/si_cu.xy: its folder and its points.
+std::string examples_dir();
+struct xy_point {
+  double x, y;
+};
+std::vector<xy_point> si_cu_points();
+
 // The reading boxes the readers showed since the transcript was cleared, in order, as
 // their calls: "create_reading_data_box read" or "create_reading_data_box process".
 std::vector<std::string> reading_box_calls();

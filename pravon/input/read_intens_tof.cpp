@@ -1,8 +1,8 @@
 // read_intens: multi-bank time-of-flight text files (Ins 14). The first
 // pattern naming the file reads its heading and first bank, each later one
 // the next bank; each data line holds a time of flight, a count and its
-// standard deviation. Banks with RALF binning hold counts per bin and are
-// turned into counts per unit of time.
+// standard deviation. Banks with RALF binning (told by each bank's own BANK
+// line) hold counts per bin and are turned into counts per unit of time.
 #include <algorithm>
 #include <cmath>
 
@@ -51,8 +51,6 @@ void read_heading(int p) {
     listing(" -> COMMENT: " + fortio::trim(line));
   }
   heading_bank_line = line;
-  // The binning is the file's: decided once here, it holds for all its banks.
-  ralf_mode = line.find("RALF") != std::string::npos ? 1 : 0;
 }
 
 }  // namespace
@@ -71,6 +69,8 @@ void layout_14(int p, bool heading) {
   pt.const_step = 0;
   pt.var_ratio = 1.0f;
   if (heading) read_heading(p);
+  // Each bank's binning from its own BANK line (the one that ended the previous bank).
+  ralf_mode = heading_bank_line.find("RALF") != std::string::npos ? 1 : 0;
   if (ralf_mode == 1) {
     listing(" => Input Data for RALF binning type are internally modified");
     listing("    Intensities and Standard deviations are trasformed as:");
@@ -83,7 +83,10 @@ void layout_14(int p, bool heading) {
   for (int k = 0; k < max_point(); ++k) {
     if (!read_line(line)) break;
     if (starts_with(line, "!") || starts_with(line, "#")) continue;
-    if (starts_with(line, "BANK")) break;
+    if (starts_with(line, "BANK")) {
+      heading_bank_line = line;
+      break;
+    }
     string_utilities::findfmt(0, line, "fff", format);
     if (findfmt_error_code == -1) break;
     if (findfmt_error_code != 0) findfmt_failure();
@@ -108,14 +111,15 @@ void layout_14(int p, bool heading) {
     if (ralf_mode == 0) IWW(n, p) = std::max(1, nint(static_cast<double>(y) / var));
   }
   check_points(n);
-  if (ralf_mode == 1) {
-    for (int i = 1; i < n; ++i) {
-      const float w = TXV(i + 1, p) - TXV(i, p);
+  if (ralf_mode == 1 && n > 1) {
+    // Counts per unit of time: each point by its bin width, the last by the last width.
+    for (int i = 1; i <= n; ++i) {
+      const float w = i < n ? TXV(i + 1, p) - TXV(i, p) : TXV(n, p) - TXV(n - 1, p);
+      if (w == 0.0f) continue;
       Y(i, p) /= w;
       VAR(i, p) /= w * w;
       IWW(i, p) = std::max(1, nint(static_cast<double>(Y(i, p)) / VAR(i, p)));
     }
-    IWW(n, p) = 1;
   }
   pt.NPTS = n;
   pt.Thmin = TXV(1, p);

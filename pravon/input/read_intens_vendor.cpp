@@ -216,7 +216,7 @@ void data_panalytical_xrdml(int p) {
   std::string line;
   auto find_line = [&](std::string_view key, std::string_view missing) {
     for (;;) {
-      if (!read_line(line, 256000)) interrupted(head + std::string(missing));
+      if (!read_line(line)) interrupted(head + std::string(missing));
       const std::size_t k = line.find(key);
       if (k != std::string::npos) return k + key.size();
     }
@@ -233,9 +233,17 @@ void data_panalytical_xrdml(int p) {
   pt.Thmin = value_between("<startPosition>", "</startPosition>");
   pt.Thmax = value_between("<endPosition>", "</endPosition>");
   const std::size_t from = find_line("<intensities unit=\"counts\">", "<intensities unit=\"counts\"> string not found!");
-  const std::size_t to = line.find("</intensities>", from);
-  const std::string counts_text =
-      fortio::adjustl(line.substr(from, to == std::string::npos ? std::string::npos : to - from));
+  // The intensities up to "</intensities>", over as many lines as they take.
+  std::string counts_text;
+  for (std::size_t at = from;;) {
+    const std::size_t to = line.find("</intensities>", at);
+    counts_text += ' ';
+    counts_text.append(line, at, to == std::string::npos ? std::string::npos : to - at);
+    if (to != std::string::npos) break;
+    if (!read_line(line)) interrupted(head + "</intensities> string not found!");
+    at = 0;
+  }
+  counts_text = fortio::adjustl(counts_text);
   int n = 0;
   nombre_de_colonnes(counts_text, n);
   check_points(n);

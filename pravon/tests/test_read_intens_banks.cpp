@@ -95,7 +95,7 @@ TEST_F(Banks, TimeOfFlightBanksOfOneFile) {
             l.end());
 }
 
-TEST_F(Banks, RalfBinningIsDecidedPerFile) {
+TEST_F(Banks, RalfBinningIsDecidedPerBank) {
   same_file(2, "tof_ralf.dat", 14);
   for (int p = 1; p <= 2; ++p) {
     const pattern_result r = read(p);
@@ -103,9 +103,20 @@ TEST_F(Banks, RalfBinningIsDecidedPerFile) {
     EXPECT_EQ(r.y[0], 5.0f);  // 10 counts in a bin of width 2
     EXPECT_EQ(r.var[0], 0.25f);
     EXPECT_EQ(r.iww[0], 20);
-    EXPECT_EQ(r.y[4], 10.0f);  // the last point keeps its values
-    EXPECT_EQ(r.iww[4], 1);
+    EXPECT_EQ(r.y[4], 5.0f);  // the last point by the last bin width
+    EXPECT_EQ(r.var[4], 0.25f);
+    EXPECT_EQ(r.iww[4], 20);
   }
+  EXPECT_EQ(read_intens::ralf_mode, 1);
+  // A constant bank, then a RALF bank: each by its own BANK line.
+  write_file("mixed.dat",
+             "mixed banks\nfac_y 1\nBANK 1 3 CONST\n 3000.0 10.0 1.0\n 3002.0 10.0 1.0\n 3004.0 10.0 1.0\n"
+             "BANK 2 3 RALF\n 3000.0 10.0 1.0\n 3002.0 10.0 1.0\n 3004.0 10.0 1.0\n");
+  patterns(2);
+  for (int p = 1; p <= 2; ++p) use_written(p, "mixed", ".dat", 14);
+  EXPECT_EQ(read(1).y, (std::vector<float>{10, 10, 10}));
+  EXPECT_EQ(read_intens::ralf_mode, 0);
+  EXPECT_EQ(read(2).y, (std::vector<float>{5, 5, 5}));
   EXPECT_EQ(read_intens::ralf_mode, 1);
   // A later file without RALF binning is not converted.
   patterns(1);

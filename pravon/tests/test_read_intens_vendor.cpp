@@ -145,6 +145,21 @@ TEST_F(Vendor, XrdmlCountsText) {
   EXPECT_EQ(r.step, 0.5f);
   EXPECT_EQ(r.y, (std::vector<float>{5, 6, 7}));
   EXPECT_EQ(r.const_step, 1);
+  // Intensities over several lines are one list (the step from all of them); a list
+  // never closed stops the run.
+  write_file("d1.xrdml",
+             "<positions axis=\"2Theta\" unit=\"deg\">\n<startPosition>20.0</startPosition>\n"
+             "<endPosition>22.0</endPosition>\n<intensities unit=\"counts\">5 6\n7\n 8 9</intensities>\n");
+  const pattern_result lines = read(1);
+  EXPECT_EQ(lines.y, (std::vector<float>{5, 6, 7, 8, 9}));
+  EXPECT_EQ(lines.step, 0.5f);
+  write_file("d1.xrdml",
+             "<positions axis=\"2Theta\" unit=\"deg\">\n<startPosition>20.0</startPosition>\n"
+             "<endPosition>22.0</endPosition>\n<intensities unit=\"counts\">5 6\n7\n");
+  const auto stopped = stops(1);
+  ASSERT_GE(stopped.size(), 2u);
+  EXPECT_EQ(stopped[stopped.size() - 2], " => Error reading a profile XRDML-DATA file: </intensities> string not found!");
+  fortio::close(4);
   int n = 0;
   read_intens::nombre_de_colonnes("", n);
   EXPECT_EQ(n, 1);

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "menu_module.h"
@@ -85,10 +86,8 @@ class plot_fixture : public plotvue_test::scratch_test {
     pv.Lecture_ok = true;
   }
 
-  // examples/plotvue/si_cu.xy (Cu K-alpha, 2-theta) as pattern 1, on screen, its file in
-  // the scratch folder's data/.  The automatic peak search over it (Cu doublets: the
-  // K-alpha-1 peaks kept) gives the peak list of the indexing and supercell tests.
-  void silicon_peaks() {
+  // The points of examples/plotvue/si_cu.xy (2-theta, counts).
+  static std::pair<std::vector<float>, std::vector<float>> silicon_points() {
     std::ifstream in(std::string(EXAMPLES_DIR) + "/si_cu.xy");
     std::vector<float> x, y;
     for (std::string line; std::getline(in, line);) {
@@ -96,6 +95,14 @@ class plot_fixture : public plotvue_test::scratch_test {
       float a, b;
       if (!line.starts_with('!') && s >> a >> b) x.push_back(a), y.push_back(b);
     }
+    return {x, y};
+  }
+
+  // examples/plotvue/si_cu.xy (Cu K-alpha, 2-theta) as pattern 1, on screen, its file in
+  // the scratch folder's data/.  The automatic peak search over it (Cu doublets: the
+  // K-alpha-1 peaks kept) gives the peak list of the indexing and supercell tests.
+  void silicon_peaks() {
+    const auto [x, y] = silicon_points();
     pattern(1, x, y, "si_cu.xy");
     pv.data_file(1).name = (dir_ / "data" / "si_cu.xy").string();
     pv.data_file(1).format = 1;

@@ -81,10 +81,10 @@ TEST_F(GsasCpiReaders, BankTypes) {
       {"ALT CONST: no rescaling, a zero σ gives 1",
        "BANK 1 2 1 CONST 1000 2 0 0 ALT\n" + records({{32000, 1.5, 0}, {32064, 2.5, 5000}}, "%8.0f%7.4f%5.0f", 4),
        {1000, 1002}, {1.5f, 2.5f}, {1, 0.5f}, 1000, 2, "scan.gsa"},
-      {"FXYE: free-format triples, labelled by the bank number",
-       "BANK 3 3 1 CONST 1000 5 0 0 FXYE\n 10.0 100 10\n 10.05 0 0\n 10.10 400 20\n",
+      {"FXYE: free-format triples (X in centidegrees), labelled by the bank number",
+       "BANK 3 3 1 CONST 1000 5 0 0 FXYE\n 1000.0 100 10\n 1005 0 0\n 1010.0 400 20\n",
        {10, 10.05f, 10.1f}, {100, 1, 400}, {10, 1, 20}, 10, 0.05f, "BANK_3"},
-      {"FXY: pairs, σ = √Y", "BANK 12 2 1 CONST 1000 5 0 0 FXY\n 10.0 100  10.05 49\n", {10, 10.05f},
+      {"FXY: pairs, σ = √Y", "BANK 12 2 1 CONST 1000 5 0 0 FXY\n 1000 100  1005 49\n", {10, 10.05f},
        {100, 49}, {10, 7}, 10, 0.05f, "BANK_12"},
   };
   for (const auto& c : cases) {
@@ -141,8 +141,8 @@ TEST_F(GsasCpiReaders, SeveralBanks) {
   pv.gsas_type = 0;
   pv.sigma_arrays = true;
   const std::string text = heading + "BANK 1 2 1 CONST 1000 5 0 0 ESD\n" + records({{100, 10}, {200, 20}}, "%8.0f%8.0f", 5) +
-                           "BANK 2 3 1 CONST 2000 10 0 0 FXYE\n20 4 2\n20.1 9 3\n20.2 16 4\n" +
-                           "BANK 3 1 1 CONST 3000 10 0 0 FXY\n30 25\n";
+                           "BANK 2 3 1 CONST 2000 10 0 0 FXYE\n2000 4 2\n2010 9 3\n2020 16 4\n" +
+                           "BANK 3 1 1 CONST 3000 10 0 0 FXY\n3000 25\n";
   ASSERT_TRUE(read(text, 11)) << ::testing::PrintToString(boxes());
   EXPECT_EQ(pv.Npat, 3);
   EXPECT_EQ(pv.nb_pattern_to_plot, 3);

@@ -38,15 +38,13 @@ TEST_F(Dispatcher, CountsNamesAndRefusals) {
       {"missing file", "missing.xy", 1, false, 2, "\"! ERROR OPENING THE missing.xy FILE !\""},
       {"reader failure", "bad.xy", 1, false, 2, "\"Error reading X and Y data\" title=\"ERROR in file bad.xy\""},
       {"format 13, extension of the file name only", "data.old/scan.udf", 13, false, 2,
-       "\"! Reading the format 13 of the data.old/scan.udf file: format not available yet !\""},
+       "\"! Erroneous format !\" title=\"data.old/scan.udf\""},
       {"format 13, unknown extension", "scan.raw", 13, false, 2,
        "\"! The scan.raw file has no known extension (.udf, .jcp, .csv, .xrdml, or none) !\""},
-      {"format 13, no extension", "noext", 13, false, 2,
-       "\"! Reading the format 13 of the noext file: format not available yet !\""},
-      {"a format without its reader", "a.xy", 53, false, 2,
-       "\"! Reading the format 53 of the a.xy file: format not available yet !\""},
-      {"format 51 drops nothing when refused", "a.xy", 51, false, 2,
-       "\"! Reading the format 51 of the a.xy file: format not available yet !\""},
+      {"format 13, no extension: a scan that ends in its header", "noext", 13, false, 2,
+       "\"! No data read from the noext file !\""},
+      {"a format without its reader", "a.xy", 50, false, 2,
+       "\"! Reading the format 50 of the a.xy file: format not available yet !\""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -94,6 +94,17 @@ TEST_F(ScanReader, SeveralScansRedimension) {
   EXPECT_FLOAT_EQ(pv.X(2, 3), 30.1f);
   EXPECT_EQ(pv.data_file(3).title, "#3 (   0   1   1)");
   EXPECT_EQ(pv.data_file(2).comment, "FILE scan.dat");
+
+  // A scan without points is not kept, the last one included (it left a counted pattern
+  // behind the refusal of a read without data); no scan with points is that refusal.
+  const std::string empty = block(0, "2", "0 0 3", "");
+  ASSERT_TRUE(read(block(2, "2", "1 0 2", " 0 1000 0 0 5\n 0 1010 0 0 6\n") + empty));
+  EXPECT_EQ(pv.Npat, 1);
+  EXPECT_EQ(pv.nb_pattern_to_plot, 1);
+  EXPECT_EQ(pv.nombre_de_points(1), 2);
+  EXPECT_FALSE(read(empty + empty));
+  EXPECT_EQ(pv.Npat, 0);
+  EXPECT_NE(boxes_text().find("No data read"), std::string::npos) << boxes_text();
 }
 
 TEST_F(ScanReader, Failures) {

@@ -8,8 +8,6 @@
 #include <QImage>
 #include <cmath>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 
 #include "app/plot_fixture.h"
 #include "offscreen_support.h"
@@ -44,13 +42,7 @@ class SearchPicture : public plot_test::plot_fixture {
     return false;
   }
   void silicon() {
-    std::ifstream in(std::string(EXAMPLES_DIR) + "/si_cu.xy");
-    std::vector<float> x, y;
-    for (std::string line; std::getline(in, line);) {
-      std::istringstream s(line);
-      float a, b;
-      if (!line.starts_with('!') && s >> a >> b) x.push_back(a), y.push_back(b);
-    }
+    const auto [x, y] = silicon_points();
     pattern(1, x, y, "si_cu.xy", 1, realwin::rgb(255, 0, 0));
     pv.num_file_on_screen = 1, pv.sup_file = true, pv.X_space = 1;
     dessin();
