@@ -702,6 +702,7 @@ void lecture_rietveld_file() {
   pv.data_file(slot).format = format;
   pv.sup = 0;
   if (!pv.run_Plotvue_by_command_line) host.reading_data_box("read");
+  const int phases_before = pv.NPHASE, regions_before = pv.nombre_de_regions_exclues;
   pv.Lecture_ok = true;
   pv.ier = 0;
   pv.PN_Xtal = false;
@@ -768,9 +769,11 @@ void lecture_rietveld_file() {
     pv.Lecture_ok = false;
   }
   if (!pv.Lecture_ok) {
-    // Take back what this read counted.
+    // Take back what this read counted (a refused phase or region count among it).
     pv.Npat -= raised;
     pv.nb_pattern_to_plot -= raised;
+    pv.NPHASE = phases_before;
+    pv.nombre_de_regions_exclues = regions_before;
     if (!xrf) pv.prof_fit_type.Pravon = false;
     pv.trash_box = host.message_box("Problem reading the data file: erronueous format ?", path);
     host.close_reading_data_box();

@@ -118,18 +118,27 @@ void lecture_fichier_prf_1() {
   }
   int reflections = 0;
   if (!ended) {
+    // A code whose phase is none the program can plot (0, or beyond 16: a damaged file)
+    // refuses the file: the reflection would be drawn in a row that does not exist.
+    int stray = 0;
     reflections = read_block<int>(n_ref, 8, 10, fortio::format("(I10)"), "Error reading the reflection codes",
-                                  [](int j, int c) {
+                                  [&stray](int j, int c) {
                                     pv.Codage_reflexion(j) = c;
                                     const int a = c == INT_MIN ? INT_MAX : std::abs(c);
                                     const int h = (a / 65536) % 256 - 128, k = (a / 256) % 256 - 128, l = a % 256 - 128;
                                     pv.num_lamda(j) = (a / 16777216) % 8;
                                     const int q = c / 134217728;
                                     pv.num_phase(j) = q >= 0 ? q : 8 - q;
+                                    if (stray == 0 && (pv.num_phase(j) < 1 || pv.num_phase(j) > max_phases)) stray = j;
                                     pv.hkl(j) = hkl_text(h, k, l);
                                     pv.I_vect_K(j) = 0;
                                   });
     if (reflections < 0) return;
+    if (stray != 0) {
+      read_error(fortio::iostat_bad_value, "Error reading the reflection codes (reflection " + std::to_string(stray) +
+                                               ": phase " + std::to_string(pv.num_phase(stray)) + ")");
+      return;
+    }
     ended = reflections < n_ref;
   }
   if (!ended) {

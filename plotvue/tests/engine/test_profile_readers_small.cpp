@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <array>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -192,6 +193,8 @@ TEST_F(SmallProfiles, RefusedAndShortFiles) {
   tab_profile phases17 = base();
   phases17.refl_counts = std::vector<int>(17, 0);
   phases17.refl_counts[0] = 1;
+  tab_profile regions101 = base();
+  regions101.regions.assign(101, {1.0f, 2.0f});
   tab_profile short_file = base();
   short_file.header_points = 5;
   short_file.refl.clear();
@@ -206,6 +209,7 @@ TEST_F(SmallProfiles, RefusedAndShortFiles) {
         "PRF file (IPL2=+/- 3) \" title=\"Warning!\"", "Problem reading the data file: erronueous format ?"}},
       {"asterisks in a point", stars.text(), false, {"Error reading profile point 2 (line 6)"}},
       {"17 phases", phases17.text(), false, {"file has 17 phases: at most 16 can be plotted !"}},
+      {"101 excluded regions", regions101.text(), false, {"file has 101 excluded regions: at most 100 can be read !"}},
       {"fewer points than the header counts", short_file.text(), true,
        {"file ends after 3 of its 5 points !"}, 3},
       {"a count no file of this size holds", huge.text(), false, {"announces 9999999 points: more than the file holds !"}},
@@ -224,6 +228,9 @@ TEST_F(SmallProfiles, RefusedAndShortFiles) {
       EXPECT_EQ(pv.Npat, 0);
       EXPECT_EQ(pv.nb_pattern_to_plot, 0);
       EXPECT_FALSE(pv.prof_fit_type.Pravon);
+      // a refused phase or region count is taken back with the patterns
+      EXPECT_LE(pv.NPHASE, 16);
+      EXPECT_LE(pv.nombre_de_regions_exclues, 100);
     }
   }
   pv.file_name = "missing.prf";
@@ -239,11 +246,12 @@ TEST_F(SmallProfiles, RefusedAndShortFiles) {
 // The compact layout: the packed codes of the reflections (phases 9 and above from
 // negative codes), the counts as I5 fields, the abscissae from the first 2θ and the step.
 // (A code of phase 16 needs 11 characters: its I10 field holds asterisks, a read error.)
-TEST_F(SmallProfiles, CompactLayoutCodes) {
-  const int two27 = 134217728, two24 = 16777216;
-  const int codes[] = {two27 * 2 + two24 * 1 + 65536 * 131 + 256 * 129 + 126,
-                       -(two27 * 1 + 65536 * 128 + 256 * 128 + 129),
-                       -(two27 * 7 + 65536 * 127 + 256 * 128 + 128)};
+namespace {
+
+constexpr int two27 = 134217728, two24 = 16777216;
+
+// A compact-layout file of three points and three reflections with these codes.
+std::string compact_text(const std::array<int, 3>& codes) {
   std::string s = "compact\n3111   1.0000   0.0000\n";
   s += fortio::edit("F8.3", 10.1f) + fortio::edit("F8.3", 10.0f) + "0.050000" + fortio::edit("I8", 8) + fortio::edit("I8", 0) + "\n";
   s += fortio::edit("I3", 3) + fortio::edit("I7", 3);
@@ -252,7 +260,16 @@ TEST_F(SmallProfiles, CompactLayoutCodes) {
   s += "   1.00    2.00    3.00 \n   1.50    1.50    1.50 \n";
   for (int c : codes) s += fortio::edit("I10", c);
   s += "\n  10.000  10.050  10.100\n       0\n  0  0  0\n";
-  ASSERT_TRUE(read_text(s)) << boxes_text();
+  return s;
+}
+
+}  // namespace
+
+TEST_F(SmallProfiles, CompactLayoutCodes) {
+  const std::array<int, 3> codes{two27 * 2 + two24 * 1 + 65536 * 131 + 256 * 129 + 126,
+                                 -(two27 * 1 + 65536 * 128 + 256 * 128 + 129),
+                                 -(two27 * 7 + 65536 * 127 + 256 * 128 + 128)};
+  ASSERT_TRUE(read_text(compact_text(codes))) << boxes_text();
   EXPECT_EQ(pv.NPHASE, 3);
   EXPECT_EQ(pv.nombre_de_points(1), 3);
   EXPECT_NEAR(pv.X(2, 1), 10.05f, 1e-5);
@@ -271,6 +288,19 @@ TEST_F(SmallProfiles, CompactLayoutCodes) {
     EXPECT_EQ(pv.Codage_reflexion(j), codes[j - 1]);
   }
   EXPECT_NEAR(pv.X(3, 4), 10.1f, 1e-5);
+}
+
+// A code whose phase no plot row holds (a code below 2^27, phase 0, as a damaged file has)
+// refuses the file instead of leaving the reflection in no row.
+TEST_F(SmallProfiles, CompactLayoutStrayPhaseRefused) {
+  const int fine = two27 * 1 + 65536 * 129 + 256 * 128 + 128;
+  for (int stray : {65536 * 129 + 256 * 128 + 128, 0}) {
+    SCOPED_TRACE(stray);
+    EXPECT_FALSE(read_text(compact_text({fine, stray, fine})));
+    EXPECT_NE(boxes_text().find("Error reading the reflection codes (reflection 2: phase 0)"), std::string::npos)
+        << boxes_text();
+    EXPECT_EQ(pv.Npat, 0);
+  }
 }
 
 // IGOR sections: phases and regions numbered from 10 on, time-of-flight headers, blank
