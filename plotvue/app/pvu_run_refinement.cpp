@@ -31,15 +31,6 @@ std::string lower(std::string_view text) {
   return s;
 }
 
-// The name up to its last "." (the whole name without one) and the extension after it.
-std::string stem_of(std::string_view name) {
-  const std::size_t dot = name.rfind('.');
-  return std::string(dot == std::string_view::npos ? name : name.substr(0, dot));
-}
-std::string extension_of(std::string_view name) {
-  const std::size_t dot = name.rfind('.');
-  return dot == std::string_view::npos ? std::string() : std::string(name.substr(dot + 1));
-}
 
 std::string in_folder(std::string_view name) { return pvu_paths::join(fortio::trim(pv.data_directory), name); }
 
@@ -115,8 +106,8 @@ scan_outcome scan_control_file(const std::string& path, int& job) {
 // Step 6 of the run: the control file from the name chosen.  False ends the command.
 bool control_file_from_choice() {
   const std::string chosen = fortio::trim(pv.file_type.PCR);
-  const std::string ext = lower(extension_of(chosen));
-  const std::string stem = stem_of(chosen);
+  const std::string ext = lower(pvu_paths::extension(chosen));
+  const std::string stem = pvu_paths::stem(chosen);
   if (ext == "pcr") return true;
   const std::string pcr = stem + ".pcr";
   if (ext == "new") {
@@ -145,12 +136,12 @@ bool control_file_from_choice() {
 bool data_code_of_run(int job, std::string& code) {
   code.clear();
   if (job == 2 || job == 3 || job == -3 || pv.multi_pattern) return true;
-  const std::string base = stem_of(fortio::trim(pv.file_type.PCR));
+  const std::string base = pvu_paths::stem(fortio::trim(pv.file_type.PCR));
   static constexpr std::array<const char*, 8> candidates = {".dat", ".uxd", ".int", "1.int",
                                                             ".acq", ".udf", ".csv", ".xrdml"};
   for (const char* ending : candidates)
     if (auto found = pvu_run::existing_without_case(pv.data_directory, base + ending)) {
-      code = stem_of(*found);
+      code = pvu_paths::stem(*found);
       return true;
     }
   std::string file;
@@ -159,7 +150,7 @@ bool data_code_of_run(int job, std::string& code) {
   if (realwin::get_open_file_name(file, "Select PRAVON data file", pv.data_directory, filters) == 0) return false;
   std::string name;
   macros::get_name_directory(file, name, pv.data_directory);
-  code = stem_of(name);
+  code = pvu_paths::stem(name);
   return true;
 }
 
@@ -173,7 +164,7 @@ bool rewrite_pravon_dir() {
     macros::gestion_des_erreurs(file);
     return false;
   }
-  out << fortio::trim(pv.data_directory) << '\n' << stem_of(fortio::trim(pv.file_type.PCR)) << '\n';
+  out << fortio::trim(pv.data_directory) << '\n' << pvu_paths::stem(fortio::trim(pv.file_type.PCR)) << '\n';
   return static_cast<bool>(out);
 }
 
@@ -189,7 +180,7 @@ void after_run(const pvu_run::run_stamp& stamp) {
   }
   if (pv.Lecture_ok && (pv.edit_pcr || pv.edit_new)) {
     const std::string pcr = fortio::trim(pv.file_type.PCR);
-    const std::string file = pv.edit_pcr ? pcr : (pcr.empty() ? pcr : stem_of(pcr) + ".new");
+    const std::string file = pv.edit_pcr ? pcr : (pcr.empty() ? pcr : pvu_paths::stem(pcr) + ".new");
     if (file.empty()) return;
     edition_fichier(file);
   }
@@ -213,12 +204,12 @@ std::string pravon_dir_file(std::string_view run_folder) {
 std::optional<std::string> existing_without_case(std::string_view folder, std::string_view name) {
   const std::string path = pvu_paths::join(fortio::trim(folder), name);
   if (pvu_paths::file_exists(path)) return std::string(name);
-  const std::string stem = stem_of(name), ext = lower(extension_of(name));
+  const std::string stem = pvu_paths::stem(name), ext = lower(pvu_paths::extension(name));
   std::error_code ec;
   const std::string f = fortio::trim(folder);
   for (const fs::directory_entry& e : fs::directory_iterator(f.empty() ? fs::path(".") : fs::path(f), ec)) {
     const std::string n = e.path().filename().string();
-    if (stem_of(n) == stem && lower(extension_of(n)) == ext && e.is_regular_file(ec)) return n;
+    if (pvu_paths::stem(n) == stem && lower(pvu_paths::extension(n)) == ext && e.is_regular_file(ec)) return n;
   }
   return std::nullopt;
 }
@@ -283,7 +274,7 @@ void run_pravon() {
   if (!data_code_of_run(job, data_code)) return;
   if (!rewrite_pravon_dir()) return;
 
-  std::vector<std::string> arguments = {stem_of(fortio::trim(pv.file_type.PCR))};
+  std::vector<std::string> arguments = {pvu_paths::stem(fortio::trim(pv.file_type.PCR))};
   if (!data_code.empty()) arguments.push_back(data_code);
   const pvu_run::run_stamp stamp(pv.data_directory);
   pvu_process::start_options options;

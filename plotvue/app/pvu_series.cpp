@@ -52,15 +52,6 @@ std::string lower(std::string text) {
   return text;
 }
 
-// The name up to its last ".", and what follows it.
-std::string stem_of(const std::string& name) {
-  const std::size_t dot = name.rfind('.');
-  return dot == std::string::npos ? name : name.substr(0, dot);
-}
-std::string extension_of(const std::string& name) {
-  const std::size_t dot = name.rfind('.');
-  return dot == std::string::npos ? std::string() : name.substr(dot + 1);
-}
 
 // Number n of the series written without leading zeros (width 0), or zero-filled to the
 // width.
@@ -225,11 +216,11 @@ void run_pn_cyc() {
   std::string name;
   realwin::split_path(chosen, name, pv.data_directory);
   pv.file_type.PCR = name;
-  if (lower(extension_of(name)) != "pcr") {
+  if (lower(pvu_paths::extension(name)) != "pcr") {
     pv.trash_box = realwin::message_box("Incorrect PRAVON input file !", "");
     return;
   }
-  const std::string base = stem_of(name);
+  const std::string base = pvu_paths::stem(name);
   const std::string control = in_folder(name);
   copy_over(control, in_folder(base + "_save.pcr"));
   // The series appends to <base>.seq: an old one goes first, whatever the case of its name.

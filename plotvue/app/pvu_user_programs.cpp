@@ -98,11 +98,6 @@ std::string first_argument(const std::vector<std::string>& arguments) {
   return arguments.empty() ? std::string() : fortio::trim(arguments.front());
 }
 
-// The bare name up to its last point (all of it without one).
-std::string stem(const std::string& name) {
-  const std::size_t dot = name.rfind('.');
-  return dot == std::string::npos ? name : name.substr(0, dot);
-}
 
 }  // namespace
 
@@ -203,8 +198,8 @@ void run_progr(int n) {
     } else {
       const std::string job = first_argument(arguments);
       if (job.empty() || !pv.click_on_ok) return;
-      pv.file_name = pvu_paths::join(fortio::trim(pv.data_directory), stem(job) + ".prf");
-      if (const auto found = pvu_run::existing_without_case(fortio::trim(pv.data_directory), stem(job) + ".prf"))
+      pv.file_name = pvu_paths::join(fortio::trim(pv.data_directory), pvu_paths::stem(job) + ".prf");
+      if (const auto found = pvu_run::existing_without_case(fortio::trim(pv.data_directory), pvu_paths::stem(job) + ".prf"))
         pv.file_name = *found;
     }
     pvu_run::plot_run_profile(stamp);

@@ -43,6 +43,16 @@ bool file_exists(std::string_view name) {
   return std::filesystem::is_regular_file(n, ec);
 }
 
+std::string stem(std::string_view name) {
+  const std::size_t dot = name.rfind('.');
+  return std::string(dot == std::string_view::npos ? name : name.substr(0, dot));
+}
+
+std::string extension(std::string_view name) {
+  const std::size_t dot = name.rfind('.');
+  return dot == std::string_view::npos ? std::string() : std::string(name.substr(dot + 1));
+}
+
 std::string existing_file_any_case(const std::string& name) {
   if (name.empty()) return {};
   std::error_code ec;

@@ -13,6 +13,9 @@ std::string without_one_trailing_separator(std::string_view folder);
 // The folder with one trailing separator (a blank folder stays blank).
 std::string with_trailing_separator(std::string_view folder);
 bool file_exists(std::string_view name);
+// The name up to its last "." (the whole name when it has none), and what follows that ".".
+std::string stem(std::string_view name);
+std::string extension(std::string_view name);
 // The file of that name, or the one of its folder whose name differs only in the case of
 // its letters (the refinement program writes lower-case names); "" when there is none.
 std::string existing_file_any_case(const std::string& name);

@@ -37,10 +37,7 @@ void take_pattern_folder(int p, std::string& name) {
   macros::get_name_directory(path, name, pv.data_directory);
 }
 
-std::string stem(std::string_view name) {
-  const std::size_t dot = name.find_last_of('.');
-  return std::string(dot == std::string_view::npos ? name : name.substr(0, dot));
-}
+std::string stem(std::string_view name) { return pvu_paths::stem(name); }
 
 void log(std::string_view text) {
   if (pv.log_file) write_log_file(text);
