@@ -3,9 +3,9 @@
 libxy-bin) on the files of bench/bench_plotvue_lab_files.cpp: a 100 000-point XRDML scan
 (its intensities on one line) and a 10^6-line UXD scan.  Rounds are interleaved (each round
 runs every reader once, in turn), and each run is a whole process: the driver
-build/bench/time_plotvue_reader (which also prints its own read time) and xyconv, whose
-output goes to /dev/null.  Prints the best and median times and the ratios
-plotvue / xyconv.  Run from the repository root:
+build/bench/time_plotvue_reader (its arrays sized to the file's points; it also prints its
+own read time) and xyconv, whose output goes to /dev/null.  Prints the best and median
+times and the ratios plotvue / xyconv.  Run from the repository root:
     /usr/bin/python3 tools/time_plotvue_lab_files.py [rounds]
 """
 import os
@@ -54,7 +54,7 @@ def main():
     times = {}
     for _ in range(rounds):
         for kind, (path, fmt, points, _) in files.items():
-            wall, out = timed([DRIVER, path, fmt])
+            wall, out = timed([DRIVER, path, fmt, str(points)])
             read, n = out.split()
             assert int(n) == points, (kind, n)
             times.setdefault("plotvue " + kind, []).append(wall)
@@ -64,8 +64,9 @@ def main():
     for k, v in times.items():
         print("%-28s best %.3f s  median %.3f s" % (k, min(v), sorted(v)[len(v) // 2]))
     for kind in files:
-        print("ratio plotvue / xyconv (%s, whole processes, best): %.2f"
-              % (kind, min(times["plotvue " + kind]) / min(times["xyconv " + kind])))
+        print("ratio plotvue / xyconv (%s, best): whole processes %.2f, plotvue's read alone %.2f"
+              % (kind, min(times["plotvue " + kind]) / min(times["xyconv " + kind]),
+                 min(times["plotvue " + kind + " (read only)"]) / min(times["xyconv " + kind])))
     for path, _, _, _ in files.values():
         os.remove(path)
     os.rmdir(folder)
