@@ -153,6 +153,11 @@ def fixtures():
         data54.append("%3d" % (k + 1) + "".join(vals))
     f["format54.dat"] = ("54", lines("M4A scan of silicon", "h2", "h3", "h4", "h5", "h6",
                                      "x" * 18 + "  23957" + " tail", *data54))
+    # Format 54 with 100 lines (800 points, step 0.1): the start in the 8 columns after
+    # "DETEC. MOVE" of line 6, in centidegrees.
+    data54b = ["%3d" % (k + 1) + "".join("%9d" % (500 + 8 * k + j) for j in range(8)) for k in range(100)]
+    f["format54_800.dat"] = ("54", lines("M6A scan", "h2", "h3", "h4", "h5", "DETEC. MOVE    1250 and more", "h7",
+                                         *data54b))
     # Format 55: header up to the FILE line, six lines, records in free format.
     f["format55.dat"] = ("55", lines("K3P", "header", "FILE k3p.001", "1", "2", "3", "4", "5", "6",
                                      "1000 1 2 3 10", "1005 1 2 3 12.5", "1010, 1, 2, 3, 0"))
