@@ -312,13 +312,22 @@ void phase_hkl_header(int p, int ph) {
   }
 }
 
-// The intensity of a profile-matching line: at least 0.001 (its sigma at
-// least 0.002).
-float matching_intensity(const listed_reflection& x) { return std::max(x.f2, 0.001f); }
+// The intensity of a profile-matching line: the extracted integrated
+// intensity, at least 0.001 (its sigma at least 0.002). The next run reads it
+// back as such (Irf 2): it divides it by the Lorentz-polarisation factor, the
+// scale, the correction and the multiplicity to get the reflection's F^2.
+float matching_intensity(const listed_reflection& x) { return std::max(x.iobs, 0.001f); }
 
 // The intensity (or modulus) of a profile-matching line and its sigma.
 std::pair<float, float> matching_values(int ph, const listed_reflection& x) {
-  if (phase_of(ph).Jbt == 2) return {matching_intensity(x), std::max(x.sigma_f2, 0.002f)};
+  if (phase_of(ph).Jbt == 2) return {matching_intensity(x), std::max(x.sigma, 0.002f)};
+  return {x.fobs, x.sigma_f};
+}
+
+// An entry of the peak-cluster file: F^2 of the partition (at least 0.001,
+// its sigma at least 0.002) for Jbt 2, the modulus and its sigma otherwise.
+std::pair<float, float> cluster_values(int ph, const listed_reflection& x) {
+  if (phase_of(ph).Jbt == 2) return {std::max(x.f2, 0.001f), std::max(x.sigma_f2, 0.002f)};
   return {x.fobs, x.sigma_f};
 }
 
@@ -534,7 +543,7 @@ void reflection_lists(int p) {
       if (matching && first_wavelength) {
         phase_hkl_line(ph, x);
         if (clusters) {
-          const auto [a, sa] = matching_values(ph, x);
+          const auto [a, sa] = cluster_values(ph, x);
           ++entries;
           pp::FHASEN(entries, p) = static_cast<float>(r);
           pp::FOBS(entries, p) = a;
