@@ -15,15 +15,7 @@
 
 namespace kovrep {
 
-class host {
- public:
-  virtual ~host() = default;
-  virtual void line(std::string_view text) = 0;
-  // A question; its answer is typed on the same line.
-  virtual void prompt(std::string_view text) = 0;
-  // One typed line; false when there is none.
-  virtual bool answer(std::string& text) = 0;
-};
+class host : public fortio::terminal {};
 
 inline host* set_host(host* h) { return fortio::installed_host<host>::set(h); }
 inline host& current_host() { return fortio::installed_host<host>::get("kovrep"); }

@@ -1,9 +1,10 @@
 // What an engine needs to talk to whoever runs it, shared by the engines that
-// only show lines and ask questions (the Fourier, reduction and
-// representation programs). Each engine declares its own host interface with
-// the members it needs, named as below: line (one line on the terminal),
-// prompt (a question left open for its answer), answer (the typed reply).
+// show lines and ask questions (the Fourier, reduction and representation
+// programs). Each engine declares its own host, a terminal with whatever more
+// that engine needs.
 //
+// - terminal: line (one line shown), prompt (a question left open for its
+//   answer), answer (the typed reply).
 // - installed_host<Host>: the one host of a program, installed before main by
 //   an object of the front end (every console build links one).
 // - console_terminal<Host>: the console's host: lines to standard output
@@ -24,6 +25,16 @@
 #include "fortio_units.h"
 
 namespace fortio {
+
+class terminal {
+ public:
+  virtual ~terminal() = default;
+  virtual void line(std::string_view text) = 0;
+  // A question; its answer is typed on the same line.
+  virtual void prompt(std::string_view text) = 0;
+  // One typed line; false when there is none.
+  virtual bool answer(std::string& text) = 0;
+};
 
 template <class Host>
 class installed_host {

@@ -16,14 +16,8 @@
 
 namespace sxredux {
 
-class host {
+class host : public fortio::terminal {
  public:
-  virtual ~host() = default;
-  virtual void line(std::string_view text) = 0;
-  // A question; its answer is typed on the same line.
-  virtual void prompt(std::string_view text) = 0;
-  // One typed line; false when there is none.
-  virtual bool answer(std::string& text) = 0;
   // values.size() numbers, read list-directed (they may take several typed
   // lines); false when they cannot be read.
   virtual bool numbers(std::span<float> values) = 0;
