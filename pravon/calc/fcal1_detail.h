@@ -120,6 +120,29 @@ std::array<int, 2> excluded_points(int p, int npts, float low, float high);
 // Point i (X x) of pattern p on the path: its Bragg sum, derivatives,
 // background terms and normal equations.
 void sum_point(int i, int p, float x, calc_path path);
+// What the sum of a point needs of reflection r of pattern p on the path,
+// none of which depends on the point. Sets the reflection's shape values
+// and every field of the profile record that the profile reads but the
+// point's delta and x.
+struct reflection_terms {
+  int r = 0, ph = 0, c = 0, k = 0, slot = 0;  // c: the profile code; k: the special reflection's slot
+  bool size_free = false, asym_on = false;
+  float H = 0.0f, pos = 0.0f;
+  float H2 = 0.0f, H2_right = 0.0f, H_right = 0.0f;  // the squared width of each side (profile 11 apart)
+  float area_left = 0.0f, area_right = 0.0f, N = 1.0f;  // profile 11
+};
+reflection_terms reflection_terms_of(int r, int p, calc_path path);
+// The Bragg values of reflections 1..nr of pattern p on the path added into
+// sums[i] at every point i whose sum would evaluate them (range[i] holds the
+// point's first and last reflection, 0 when the sum has none), reflection by
+// reflection in increasing order: each point adds its values in the order
+// of its own sum, so that sums[i] is the Bragg sum of sum_point to the bit.
+// For the patterns whose profiles need no stop in the sum (every profile
+// code but 6, and on the fast path 5, 7 and 12).
+void add_bragg_values(int p, calc_path path, int nr, const std::vector<std::array<int, 2>>& range,
+                      std::vector<float>& sums);
+// Whether every phase of pattern p has a profile that add_bragg_values takes.
+bool bragg_values_apply(int p, calc_path path);
 
 // ------------------------------------------------------------ the summation
 // One point: the derivative work vector, the normal equations (shared by

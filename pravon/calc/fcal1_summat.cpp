@@ -507,73 +507,86 @@ void finish_point(int i, int p, float s) {
 
 namespace profile_calc {
 
-void sum_point(int i, int p, float x, calc_path path) {
+reflection_terms reflection_terms_of(int r, int p, calc_path path) {
   const bool general = path == calc_path::general, fast = path == calc_path::fast;
+  const auto& pat = pattern_of(p);
+  reflection_terms q;
+  q.r = r;
+  q.ph = phase_of_code(pp::IREFS(r, p));
+  const int ph = q.ph;
+  const auto& phase = phase_of(ph);
+  const int c = path == calc_path::pseudo_voigt ? 7 : phase_pattern_of(ph, p).Npr;
+  q.c = c;
+  q.k = general && pp::spec_ref(r, p) != 0 ? pp::ICOD(r, p) : 0;
+  q.size_free = phase.Str < 2 && phase.Size_Model == 0;
+  const float H = pp::refs(r, 1, p), tt = pp::refs(r, 2, p);
+  q.H = H;
+  prfx.phase = ph;
+  float& eta = shape_value[ph][p];
+  if (fast && (c == 5 || c == 12))
+    eta = prof(ph, p, ps::Shape1) + prof(ph, p, ps::X) * tt;
+  else if (c == 5 || c == 11 || c == 12)
+    eta = H * prof(ph, p, ps::LorStr) + tt * prof(ph, p, ps::X) + prof(ph, p, ps::Shape1);
+  if (c == 11) shape_right[ph][p] = tt * prof(ph, p, ps::Ur + 4) + prof(ph, p, ps::Ur + 3);
+  if (c == 6) {
+    eta = 10000.0f * prof(ph, p, ps::Y) / (tt * tt) + 100.0f * prof(ph, p, ps::X) / tt + prof(ph, p, ps::Shape1);
+    prsvii(p);
+  }
+  q.slot = ring_slot(r);
+  q.asym_on = tt <= pat.AsyLim;
+  prfx.asym_on = q.asym_on ? 1 : 0;
+  const float zero = global_of(p, gs::Zero).value, sycos = global_of(p, gs::SyCos).value;
+  const float sysin = global_of(p, gs::SySin).value;
+  const float th = 0.5f * tt * deg_to_rad;
+  q.pos = general ? zero + tt + (prof(ph, p, ps::Zero_ph + 2) + sysin) * std::sin(2.0f * th) +
+                        (prof(ph, p, ps::Zero_ph + 1) + sycos) * std::cos(th) + prof(ph, p, ps::Zero_ph)
+                  : zero + tt + sysin * std::sin(2.0f * th) + sycos * std::cos(th);
+  q.H2 = q.H2_right = H * H;
+  q.H_right = H;
+  prfx.fwhm = H;
+  prfx.pos = q.pos;
+  if (c == 7 || c == 12) {
+    if (c == 7) eta = pp::GAM(r, p);
+    prfx.sl = pp::SL_I(r, p) + prof(ph, p, ps::S_L);
+    prfx.dl = pp::DL_I(r, p) + prof(ph, p, ps::D_L);
+  } else if (c == 11) {
+    const float hr = pp::HALFL(r, p);
+    prfx.fwhm_right = hr;
+    q.area_right = (1.0126586f * shape_right[ph][p] + 2.1289339f) * hr * 0.25f;
+    q.area_left = (1.0126586f * eta + 2.1289339f) * H * 0.25f;
+    q.N = q.area_left + q.area_right;
+    q.H2_right = hr * hr;
+    q.H_right = hr;
+  } else if (c == 4) {
+    const float tan_t = pp::TANN(q.slot);
+    prfx.pv3_sep = rad_to_deg * tan_t * prof(ph, p, ps::S_L);
+    prfx.pv3_w1 = prof(ph, p, ps::X);
+    prfx.pv3_w2 = tan_t * prof(ph, p, ps::D_L) + prof(ph, p, ps::Y);
+    eta = prof(ph, p, ps::Shape1);
+  }
+  return q;
+}
+
+void sum_point(int i, int p, float x, calc_path path) {
+  const bool fast = path == calc_path::fast;
   auto& pat = pattern_of(p);
   const auto [derivatives, first, last] = start_point(pat);
   float S = 0.0f;
   prfx.x = x;
   const float wdt2 = pat.Wdt * pat.Wdt;
-  const float zero = global_of(p, gs::Zero).value, sycos = global_of(p, gs::SyCos).value;
-  const float sysin = global_of(p, gs::SySin).value;
   if (first != 0) {
     for (int r = first; r <= last; ++r) {
-      const int ph = phase_of_code(pp::IREFS(r, p));
-      const auto& phase = phase_of(ph);
-      const int c = path == calc_path::pseudo_voigt ? 7 : phase_pattern_of(ph, p).Npr;
-      const int k = general && pp::spec_ref(r, p) != 0 ? pp::ICOD(r, p) : 0;
-      const bool size_free = phase.Str < 2 && phase.Size_Model == 0;
-      const float H = pp::refs(r, 1, p), tt = pp::refs(r, 2, p);
-      prfx.phase = ph;
-      float& eta = shape_value[ph][p];
-      if (fast && (c == 5 || c == 12))
-        eta = prof(ph, p, ps::Shape1) + prof(ph, p, ps::X) * tt;
-      else if (c == 5 || c == 11 || c == 12)
-        eta = H * prof(ph, p, ps::LorStr) + tt * prof(ph, p, ps::X) + prof(ph, p, ps::Shape1);
-      if (c == 11) shape_right[ph][p] = tt * prof(ph, p, ps::Ur + 4) + prof(ph, p, ps::Ur + 3);
-      if (c == 6) {
-        eta = 10000.0f * prof(ph, p, ps::Y) / (tt * tt) + 100.0f * prof(ph, p, ps::X) / tt + prof(ph, p, ps::Shape1);
-        prsvii(p);
-      }
-      const int slot = ring_slot(r);
-      const bool asym_on = tt <= pat.AsyLim;
-      prfx.asym_on = asym_on ? 1 : 0;
-      const float th = 0.5f * tt * deg_to_rad;
-      const float pos = general ? zero + tt + (prof(ph, p, ps::Zero_ph + 2) + sysin) * std::sin(2.0f * th) +
-                                      (prof(ph, p, ps::Zero_ph + 1) + sycos) * std::cos(th) + prof(ph, p, ps::Zero_ph)
-                                : zero + tt + sysin * std::sin(2.0f * th) + sycos * std::cos(th);
+      const reflection_terms q = reflection_terms_of(r, p, path);
+      const int ph = q.ph, c = q.c, slot = q.slot;
+      const float H = q.H, pos = q.pos;
       const float delta = x - pos;
-      float H2 = H * H, H_side = H;
+      const bool right = c == 11 && delta > 0.0f;
+      const float H2 = right ? q.H2_right : q.H2, H_side = right ? q.H_right : H;
       prfx.delta = delta;
-      prfx.fwhm = H;
-      prfx.pos = pos;
-      float area_left = 0.0f, area_right = 0.0f, N = 1.0f;
-      if (c == 7 || c == 12) {
-        if (c == 7) eta = pp::GAM(r, p);
-        prfx.sl = pp::SL_I(r, p) + prof(ph, p, ps::S_L);
-        prfx.dl = pp::DL_I(r, p) + prof(ph, p, ps::D_L);
-      } else if (c == 11) {
-        const float hr = pp::HALFL(r, p);
-        prfx.fwhm_right = hr;
-        area_right = (1.0126586f * shape_right[ph][p] + 2.1289339f) * hr * 0.25f;
-        area_left = (1.0126586f * eta + 2.1289339f) * H * 0.25f;
-        N = area_left + area_right;
-        if (delta > 0.0f) {
-          H2 = hr * hr;
-          H_side = hr;
-        }
-      }
       const float t = delta * delta / H2;
       if (t > wdt2) continue;
-      if (c == 4) {
-        const float tan_t = pp::TANN(slot);
-        prfx.pv3_sep = rad_to_deg * tan_t * prof(ph, p, ps::S_L);
-        prfx.pv3_w1 = prof(ph, p, ps::X);
-        prfx.pv3_w2 = tan_t * prof(ph, p, ps::D_L) + prof(ph, p, ps::Y);
-        eta = prof(ph, p, ps::Shape1);
-      }
       asymmetry a;
-      if (asym_on) a = asymmetry_at(ph, p, delta / H, pp::TANN(slot), pp::TANN2(slot));
+      if (q.asym_on) a = asymmetry_at(ph, p, delta / H, pp::TANN(slot), pp::TANN2(slot));
       const float omega = fast ? profil_a(p, c, t) : profil(p, c, t, pos);
       // The intensity of a reflection: Scale x multiplicity x REFS(r, 3) x
       // |F|^2 x CORR, shared out by the profile.
@@ -582,25 +595,25 @@ void sum_point(int i, int p, float x, calc_path path) {
       S += pp::CORR(r, p) * pp::FF(r, p) * yr;
       if (!derivatives) continue;
       if (c == 7) {
-        deriv_pr7(p, r, slot, k, yr, omega, a.fa, a.fb, a.s_a, a.A, size_free);
+        deriv_pr7(p, r, slot, q.k, yr, omega, a.fa, a.fb, a.s_a, a.A, q.size_free);
       } else if (c == 12) {
-        deriv_pr12(p, r, slot, k, yr, omega, a.fa, a.fb, a.s_a, a.A);
+        deriv_pr12(p, r, slot, q.k, yr, omega, a.fa, a.fb, a.s_a, a.A);
       } else if (omega > tiny_profile) {
         reflection_point rp;
         rp.ph = ph;
         rp.p = p;
         rp.r = r;
         rp.slot = slot;
-        rp.k = k;
+        rp.k = q.k;
         rp.code = c;
         rp.H = H;
         rp.delta = delta;
         rp.omega = omega;
         rp.yr = yr;
         rp.yr0 = yr0;
-        rp.asym_on = asym_on;
+        rp.asym_on = q.asym_on;
         rp.a = a;
-        generic_derivatives(rp, t, H_side, area_left, area_right, N);
+        generic_derivatives(rp, t, H_side, q.area_left, q.area_right, q.N);
       }
     }
   }
