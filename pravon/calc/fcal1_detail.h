@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <string_view>
 #include <vector>
 
@@ -132,6 +133,15 @@ struct reflection_terms {
   float area_left = 0.0f, area_right = 0.0f, N = 1.0f;  // profile 11
 };
 reflection_terms reflection_terms_of(int r, int p, calc_path path);
+// While one lives, sum_point finds each reflection's terms once and keeps
+// them: for a pattern calculation, in which the reflections, once set up,
+// and the profile parameters do not change.
+struct terms_cache {
+  terms_cache();
+  ~terms_cache();
+  terms_cache(const terms_cache&) = delete;
+  terms_cache& operator=(const terms_cache&) = delete;
+};
 // The Bragg values of reflections 1..nr of pattern p on the path added into
 // sums[i] at every point i whose sum would evaluate them (range[i] holds the
 // point's first and last reflection, 0 when the sum has none), reflection by
@@ -147,6 +157,21 @@ bool bragg_values_apply(int p, calc_path path);
 // ------------------------------------------------------------ the summation
 // One point: the derivative work vector, the normal equations (shared by
 // every summation of every data kind).
+// y[i] += a x[i] for i < n, four at a time (the same IEEE operations on
+// each element as one at a time; the compiler's own vectorisation is off at
+// -O2).
+inline void add_scaled(float* y, const float* x, float a, int n) {
+  using float4 = float __attribute__((vector_size(16)));
+  int i = 0;
+  for (; i + 4 <= n; i += 4) {
+    float4 vy, vx;
+    std::memcpy(&vy, y + i, sizeof vy);
+    std::memcpy(&vx, x + i, sizeof vx);
+    vy += a * vx;
+    std::memcpy(y + i, &vy, sizeof vy);
+  }
+  for (; i < n; ++i) y[i] += a * x[i];
+}
 // DERIV(1..n_refined) = 0.
 void clear_derivatives();
 // DERIV(n) += yr * row(n) for every refined n.

@@ -2,6 +2,7 @@
 // drivers of the three data kinds.
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -274,6 +275,8 @@ void run_pattern(int p, int& hg_negative, int& hl_negative, setup_fn setup, sum_
     run_values(p, hg_negative, hl_negative, setup, *path);
     return;
   }
+  std::optional<terms_cache> terms;
+  if (path != nullptr) terms.emplace();
   const std::int64_t maxr = state().MaxREFLT;
   int next_refl = 1;
   for (int i = 1; i <= pat.NPTS; ++i) {
