@@ -162,12 +162,13 @@ bool bragg_values_apply(int p, calc_path path);
 // -O2).
 inline void add_scaled(float* y, const float* x, float a, int n) {
   using float4 = float __attribute__((vector_size(16)));
+  const float4 va = {a, a, a, a};
   int i = 0;
   for (; i + 4 <= n; i += 4) {
     float4 vy, vx;
     std::memcpy(&vy, y + i, sizeof vy);
     std::memcpy(&vx, x + i, sizeof vx);
-    vy += a * vx;
+    vy += va * vx;
     std::memcpy(y + i, &vy, sizeof vy);
   }
   for (; i < n; ++i) y[i] += a * x[i];
