@@ -372,8 +372,8 @@ void run_level(int level) {
             }
             if (level == 1) {
               detail::mt.hl0_valid = -1;
-              detail::mt.f_cap =
-                  static_cast<long long>(static_cast<double>(search_common.q_scale) * (T.f_max + 2.0 * s)) + 2;
+              const double cap = static_cast<double>(search_common.q_scale) * (T.f_max + 2.0 * s) + 2.0;
+              detail::mt.f_cap = cap > 0.0 && cap < 1.0e15 ? static_cast<long long>(cap) : 0;
             }
             const f_volume_bound window(b, s, T.f_max);
             for (int jf = f0; jf <= f1; ++jf) {
