@@ -12,6 +12,7 @@
 #include "plotvue_params.h"
 #include "plotvue_test_support.h"
 #include "pvu_pf_files.h"
+#include "pvu_resolution.h"
 #include "pvu_search.h"
 
 using plotvue_params::pv;
@@ -29,7 +30,8 @@ TEST(pf_microstructure, VoigtBreadthFollowsTheExactVoigt) {
   while (std::getline(in, line)) {
     double bg = 0, bl = 0, exact = 0;
     std::istringstream(line) >> bg >> bl >> exact;
-    const float beta = pf::voigt_breadth(static_cast<float>(bg), static_cast<float>(bl));
+    float beta = 0;
+    pvu_resolution::calcul_beta(static_cast<float>(bg), static_cast<float>(bl), beta);
     // de Keijser's approximation is good to about one percent.
     EXPECT_NEAR(beta, exact, 1e-2 * exact) << line;
     ++rows;
