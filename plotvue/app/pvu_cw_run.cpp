@@ -101,10 +101,11 @@ void load_data() {
       if (has_sigma(i, 1)) pv.sigY(i, 1) = s > 1.0e-5f ? s : 1.0f;
     }
     pv.Npat = 1;
-  } else if (pv.Npat == 0 || pv.select_files) {
+  } else if (const bool chosen = pv.fit_from_pik && (f::jobtyp == 1 || f::jobtyp == 2);
+             pv.Npat == 0 || pv.select_files || chosen) {
     // The data file chosen for an input file's fit is read as the one pattern, as after
     // command 613 (the road of a peak search has its patterns loaded).
-    if (pv.fit_from_pik) pv.Npat = pv.nb_pattern_to_plot = 0;
+    if (chosen) pv.Npat = pv.nb_pattern_to_plot = 0;
     lecture_fichier();
     pv.select_files = false;
   } else {

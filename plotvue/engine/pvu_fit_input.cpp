@@ -156,8 +156,6 @@ bool prepare(const std::string& path, bool tof, std::string& text) {
     macros::get_name_directory(chosen, pv.fichier_reduit, pv.data_directory);
     pv.file_name = pv.fit_file_name = chosen;
     pv.fit_file_format = *format;
-    // The fit reads the chosen file, also when patterns are loaded (a peak search's road).
-    pv.select_files = true;
     const auto dot = chosen.rfind('.');
     (tof ? tof_diffraction::filecode : cw_peak_fit::filecode) = dot == std::string::npos ? chosen : chosen.substr(0, dot);
     pv.click_on_ok = true;
