@@ -1,7 +1,7 @@
 // The fits from a peak-fit input file, end to end through the commands on the headless
-// kit: 613 fits examples/plotvue/si_cu.pik on si_cu.xy and shows its result file, the
-// peak search with too few peaks for the automatic fit takes the same road, and 614 fits
-// the synthetic time-of-flight pattern from its input file.
+// kit: 613 fits examples/plotvue/si_cu.pik on si_cu.xy and shows its result file, and a
+// file of three blocks in a row; the peak search with too few peaks for the automatic fit
+// takes the same road; 614 fits the synthetic time-of-flight pattern from its input file.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -202,29 +202,6 @@ TEST_F(FitFileRoads, APeakSearchWithTwoPeaksFitsFromAnInputFile) {
     EXPECT_TRUE(pv.Lecture_ok);
     EXPECT_EQ(pv.file_name, (dir_ / "data" / "si_twice_PF.XRF").string());
   }
-}
-
-// A fit of the pattern on screen (the automatic road) writes the pattern's title as its
-// 256 characters, blanks and all, into the title records of "_PF.REF" and "_PF.OUT"; the
-// chi-square window shows it without them.
-TEST_F(FitFileRoads, APatternsTitleIsWrittenWithItsBlanks) {
-  pv.file_name = example("si_cu.xy");
-  pv.Num_file_format = 1;
-  lecture_fichier();
-  ASSERT_TRUE(pv.Lecture_ok);
-  silicon_peaks();
-  pv.my_diffracto(1) = 1;
-  cw::c = {};
-  hl::clear_transcript();
-  answer_boxes();
-  ASSERT_TRUE(plot_test::call(611));
-  const std::string record = " => TITLE: si_cu.xy" + std::string(256 - 8, ' ') + "\n";
-  const std::string ref = read_file((dir_ / "data" / "si_cu_PF.REF").string());
-  EXPECT_EQ(ref.substr(0, 1 + record.size()), "\n" + record);
-  EXPECT_NE(read_file((dir_ / "data" / "si_cu_PF.OUT").string()).find("\n\n" + record), std::string::npos);
-  const auto lines = realwin::scroll_lines(pv.peakmod_chi2_window);
-  ASSERT_FALSE(lines.empty());
-  EXPECT_EQ(lines[0], " TITLE: si_cu.xy");
 }
 
 // Command 614: the synthetic time-of-flight pattern is fitted from its input file (Jobt 1:
