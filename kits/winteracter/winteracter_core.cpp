@@ -10,6 +10,7 @@
 #include <stdexcept>
 
 #include "fortio.h"
+#include "kit_files.h"
 #include "winteracter_internal.h"
 
 namespace winteracter {
@@ -1104,22 +1105,10 @@ bool select_folder(std::string_view title, std::string& folder) {
 }
 
 bool matches_filter(std::string_view name, std::string_view patterns) {
-  auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; };
   // "*" and "?" wildcards, without regard to case
-  auto match = [&](std::string_view n, std::string_view p) {
-    size_t ni = 0, pi = 0, star = std::string_view::npos, mark = 0;
-    while (ni < n.size()) {
-      if (pi < p.size() && (p[pi] == '?' || lower(p[pi]) == lower(n[ni]))) ++ni, ++pi;
-      else if (pi < p.size() && p[pi] == '*') star = pi++, mark = ni;
-      else if (star != std::string_view::npos) pi = star + 1, ni = ++mark;
-      else return false;
-    }
-    while (pi < p.size() && p[pi] == '*') ++pi;
-    return pi == p.size();
-  };
   for (const auto& w : fortio::words(patterns, ";")) {
     const std::string p = stripped(w);
-    if (!p.empty() && match(name, p)) return true;
+    if (!p.empty() && kits_common::wildcard_match(p, name)) return true;
   }
   return false;
 }
