@@ -47,6 +47,24 @@ std::string with_trailing_separator(std::string_view folder) {
   return f;
 }
 
+std::string current_folder() {
+  std::error_code ec;
+  const fs::path p = fs::current_path(ec);
+  return ec ? std::string() : p.string();
+}
+
+bool enter_folder(std::string_view folder) {
+  std::error_code ec;
+  fs::current_path(fs::path(std::string(folder)), ec);
+  return !ec;
+}
+
+void enter_folder_of(std::string_view file) {
+  std::error_code ec;
+  const fs::path parent = fs::absolute(fs::path(std::string(file)), ec).parent_path();
+  if (!ec && !parent.empty()) fs::current_path(parent, ec);
+}
+
 bool wildcard_match(std::string_view pattern, std::string_view name) {
   auto low = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
   size_t p = 0, n = 0, star = std::string_view::npos, mark = 0;

@@ -23,6 +23,12 @@ void split_path(std::string_view path, std::string& name, std::string& folder);
 // The folder (trimmed, made native) ending in one "/"; blank stays blank.
 std::string with_trailing_separator(std::string_view folder);
 
+// The current folder (blank when it cannot be read); makes a folder current (false when
+// it cannot); makes the folder of a chosen file current (a file selector's choice).
+std::string current_folder();
+bool enter_folder(std::string_view folder);
+void enter_folder_of(std::string_view file);
+
 // True when the name matches the pattern: "*" any run of characters, "?" one character,
 // letters without regard to case.
 bool wildcard_match(std::string_view pattern, std::string_view name);

@@ -1563,11 +1563,7 @@ int file_dialog(bool save, std::string& file, std::string_view title,
     return 0;
   }
   file = path;
-  std::filesystem::path parent = std::filesystem::path(native_path(path)).parent_path();
-  if (!parent.empty()) {
-    std::error_code ec;
-    std::filesystem::current_path(parent, ec);
-  }
+  kits_common::enter_folder_of(native_path(path));
   note("  -> " + quote(path));
   return 1;
 }

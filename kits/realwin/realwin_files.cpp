@@ -54,17 +54,12 @@ std::string with_trailing_separator(std::string_view folder) {
   return kits_common::with_trailing_separator(folder);
 }
 
-std::string get_current_directory() {
-  std::error_code ec;
-  fs::path p = fs::current_path(ec);
-  return ec ? std::string() : p.string();
-}
+std::string get_current_directory() { return kits_common::current_folder(); }
 
 bool set_current_directory(std::string_view folder) {
-  std::error_code ec;
-  fs::current_path(fs::path(native_path(trim_right(folder))), ec);
-  note("set_current_directory " + quote(folder) + (ec ? " -> failed" : ""));
-  return !ec;
+  const bool ok = kits_common::enter_folder(native_path(trim_right(folder)));
+  note("set_current_directory " + quote(folder) + (ok ? "" : " -> failed"));
+  return ok;
 }
 
 bool copy_file(std::string_view from, std::string_view to, bool replace) {

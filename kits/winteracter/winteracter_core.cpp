@@ -1060,11 +1060,6 @@ int message_box(std::string_view text, std::string_view title, box_buttons butto
 }
 
 namespace {
-void take_folder_of(const std::string& file) {
-  std::error_code ec;
-  const auto parent = std::filesystem::absolute(file, ec).parent_path();
-  if (!ec && !parent.empty()) std::filesystem::current_path(parent, ec);
-}
 
 bool selector(bool save, std::string_view filter, std::string_view title, std::string& file) {
   note(std::string(save ? "select_save_file " : "select_open_file ") + quote(title) + " " + quote(filter));
@@ -1076,7 +1071,7 @@ bool selector(bool save, std::string_view filter, std::string_view title, std::s
   std::error_code ec;
   chosen = std::filesystem::absolute(chosen, ec).lexically_normal().string();
   note("selector chose " + quote(shown_path(chosen)));
-  take_folder_of(chosen);
+  kits_common::enter_folder_of(chosen);
   file = chosen;
   return true;
 }
@@ -1099,7 +1094,7 @@ bool select_folder(std::string_view title, std::string& folder) {
   chosen = std::filesystem::absolute(chosen, ec).lexically_normal().string();
   while (chosen.size() > 1 && chosen.back() == '/') chosen.pop_back();
   note("selector chose " + quote(shown_path(chosen)));
-  std::filesystem::current_path(chosen, ec);
+  kits_common::enter_folder(chosen);
   folder = chosen;
   return true;
 }
@@ -1433,14 +1428,10 @@ void date(int& day, int& month, int& year) {
   month = t.tm_mon + 1;
   year = t.tm_year + 1900;
 }
-std::string current_folder() {
-  std::error_code ec;
-  return std::filesystem::current_path(ec).string();
-}
+std::string current_folder() { return kits_common::current_folder(); }
 bool change_folder(std::string_view folder) {
+  const bool failed = !kits_common::enter_folder(folder);
   std::error_code ec;
-  std::filesystem::current_path(std::filesystem::path(std::string(folder)), ec);
-  const bool failed = static_cast<bool>(ec);  // the shown path's error_code must not clear it
   note("change_folder " + quote(shown_path(std::filesystem::absolute(std::string(folder), ec).lexically_normal().string())) +
        (failed ? " failed" : ""));
   return !failed;
