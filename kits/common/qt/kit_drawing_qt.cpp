@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 #include "kit_common_qt.h"
 
@@ -70,7 +71,7 @@ struct replay {
     p.setPen(to_qcolor(o.colour));
     p.drawText(QPointF(dx, base), s);
     p.restore();
-    const double a = request.angle * M_PI / 180.0;
+    const double a = request.angle * std::numbers::pi / 180.0;
     text_end = pos + QPointF(advance * std::cos(a), -advance * std::sin(a));
   }
 
