@@ -7,6 +7,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <regex>
 #include <sstream>
@@ -104,6 +105,41 @@ TEST_F(FitFileRoads, Command613FitsTheSiliconInputFile) {
     EXPECT_GT(s, 0.0);
     EXPECT_NEAR(v, ref, s + ref_s);
   }
+}
+
+// A file of three blocks (Cont 1, 1, 0; the data file chosen for the first, Jobt 1, and
+// kept by the others, Jobt 0) runs three fits in a row on that file: "_PF.REF" receives
+// one block per fit, in order, "_PF.OUT" holds the last fit only.
+TEST_F(FitFileRoads, ThreeBlocksRunThreeFitsOnOneDataFile) {
+  std::ifstream in(std::string(EXAMPLES_DIR) + "/si_cu.pik");
+  const std::string block((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::string control = "    20     0    10     1     0";  // Ncyc Inte Inst Jobt Cont
+  ASSERT_NE(block.find(control), std::string::npos);
+  std::string text;
+  for (int k = 1; k <= 3; ++k) {
+    std::string b = block;
+    b.replace(0, b.find('\n'), "block " + std::to_string(k));
+    b.replace(b.find(control), control.size(),
+              std::string("    20     0    10     ") + (k == 1 ? "1" : "0") + "     " + (k < 3 ? "1" : "0"));
+    text += b;
+  }
+  const std::string pik = write_file("data/three.pik", text), xy = example("si_cu.xy");
+  hl::script().file(pik).file(xy);
+  for (int k = 0; k < 3; ++k) answer_boxes();
+  ASSERT_TRUE(plot_test::call(613));
+  EXPECT_EQ(hl::script_errors(), 0) << hl::transcript_text();
+  EXPECT_EQ(plot_test::message_boxes().size(), 3u);  // " Convergence Reached! " of each fit
+  const std::string ref = read_file((dir_ / "data" / "si_cu_PF.REF").string());
+  const auto one = ref.find(" => TITLE: block 1\n"), two = ref.find(" => TITLE: block 2\n"),
+             three = ref.find(" => TITLE: block 3\n");
+  ASSERT_NE(three, std::string::npos) << ref;
+  EXPECT_LT(one, two);
+  EXPECT_LT(two, three);
+  const std::string listing = read_file((dir_ / "data" / "si_cu_PF.OUT").string());
+  EXPECT_NE(listing.find(" => TITLE: block 3\n"), std::string::npos);
+  EXPECT_EQ(listing.find(" => TITLE: block 1\n"), std::string::npos);
+  EXPECT_EQ(listing.find(" => TITLE: block 2\n"), std::string::npos);
+  EXPECT_NEAR(cw_parameter("Bragg_Pos_2").first, 47.30199, 1e-3);
 }
 
 // A peak search that finds too few peaks for the automatic fit (111 and 220 only) takes
