@@ -64,7 +64,7 @@ TEST_F(CwFitRun, AfterThePeakSearchFitsAtOnce) {
                       0),
             0u)
       << out.substr(0, 300);
-  EXPECT_NE(out.find("\n => TITLE: si_cu.xy\n"), std::string::npos);
+  EXPECT_NE(out.find("\n => TITLE: si_cu.xy" + std::string(256 - 8, ' ') + "\n"), std::string::npos);
   EXPECT_NE(out.find(" => Marquardt Least Squares Fitting for  20 cycles"), std::string::npos);
   EXPECT_NE(out.find(" => Final value of Chi2: "), std::string::npos);
   // Intensities are the refined values of the search's start: every one positive.
