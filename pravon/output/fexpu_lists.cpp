@@ -324,11 +324,22 @@ std::pair<float, float> matching_values(int ph, const listed_reflection& x) {
   return {x.fobs, x.sigma_f};
 }
 
-// An entry of the peak-cluster file: F^2 of the partition (at least 0.001,
-// its sigma at least 0.002) for Jbt 2, the modulus and its sigma otherwise.
-std::pair<float, float> cluster_values(int ph, const listed_reflection& x) {
-  if (phase_of(ph).Jbt == 2) return {std::max(x.f2, 0.001f), std::max(x.sigma_f2, 0.002f)};
-  return {x.fobs, x.sigma_f};
+// An entry of the peak-cluster file: the extracted intensity and its sigma,
+// at least 0.0001 and 0.0002. For a time-of-flight phase (Jtyp -1) or Jvi -11
+// both are divided by the reflection's geometric factor, the scale and the
+// correction: an F^2 and its sigma, as the file's third line says (sub-kind
+// -2 or 1; 2, intensities, otherwise).
+std::pair<float, float> cluster_values(int p, int ph, const listed_reflection& x) {
+  const pp::phase_pattern_state& q = phase_pattern_of(ph, p);
+  float a = x.iobs, s = x.sigma;
+  if (q.Jtyp == -1 || phase_of(ph).Jvi == -11) {
+    const float g = pp::refs(x.r, 3, p) * q.prof_param[pp::prof_slot::Scale].value * pp::CORR(x.r, p);
+    if (g != 0.0f) {
+      a /= g;
+      s /= g;
+    }
+  }
+  return {std::max(a, 0.0001f), std::max(s, 0.0002f)};
 }
 
 void phase_hkl_line(int ph, const listed_reflection& x) {
@@ -590,7 +601,7 @@ void reflection_lists(int p) {
       if (matching && first_wavelength) {
         phase_hkl_line(ph, x);
         if (clusters) {
-          const auto [a, sa] = cluster_values(ph, x);
+          const auto [a, sa] = cluster_values(p, ph, x);
           ++entries;
           pp::FHASEN(entries, p) = static_cast<float>(r);
           pp::FOBS(entries, p) = a;
