@@ -3,6 +3,7 @@
 // the family, and the growing files of repeated fits.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -17,23 +18,8 @@ namespace fit = cw_peak_fit;
 
 namespace {
 
-// The lines of a reference file of tests/data/pf, without its header line.
-std::vector<std::string> reference(const std::string& name) {
-  std::ifstream in(std::string(PLOTVUE_DATA) + "/pf/" + name);
-  std::vector<std::string> lines;
-  std::string l;
-  std::getline(in, l);
-  while (std::getline(in, l)) lines.push_back(l);
-  return lines;
-}
-
-std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream s(text);
-  std::string l;
-  while (std::getline(s, l)) lines.push_back(l);
-  return lines;
-}
+std::vector<std::string> reference(const std::string& name) { return plotvue_test::reference_lines("pf/" + name); }
+std::vector<std::string> lines_of(const std::string& text) { return plotvue_test::lines_of_text(text); }
 
 // The fit of the reference program: four peaks on two background points.
 struct peak_row {
@@ -209,6 +195,40 @@ TEST_F(pf_files, RepeatedFitReplacesOnlyItsOwnPreviousBlock) {
   ASSERT_TRUE(one_fit("third", 1));
   const std::string after = read_file("si_cu_PF.REF");
   EXPECT_NE(after.find("second peak 0\nedited by hand\n\n => TITLE: third"), std::string::npos) << after;
+}
+
+}  // namespace
+
+namespace {
+
+// The heads a fit run writes into new growing files: the "_PF.REF" title records, the
+// "_PF.IRF" count, the "_PF.RST" heads with and without a wavelength, and the "_PF.IPC" head
+// under a Caglioti resolution (written by the result window).
+TEST_F(pf_files, HeadsOfNewGrowingFiles) {
+  const auto expected = reference("pf_heads.txt");
+  ASSERT_EQ(expected.size(), 40u);
+  const std::vector<std::string> ref_title(expected.begin(), expected.begin() + 2),
+      irf_head(expected.begin() + 2, expected.begin() + 4), rst_wave(expected.begin() + 4, expected.begin() + 10),
+      rst_plain(expected.begin() + 10, expected.begin() + 15), ipc_head(expected.begin() + 15, expected.end());
+  pv.npeak = 4;
+  pv.X_space = 1;
+  pv.create_IRF_file = true;
+  pv.peakmod_again = false;
+  for (float wave : {1.5406f, 0.0f}) {
+    for (const char* f : {"si_cu_PF.REF", "si_cu_PF.IRF", "si_cu_PF.RST"}) std::filesystem::remove(f);
+    pv.alpha1 = wave;
+    pf::open_fit_files("si_cu.xy", "Silicon, Cu Ka");
+    ASSERT_TRUE(pf::close_fit_files());
+    EXPECT_EQ(lines_of(read_file("si_cu_PF.REF")), ref_title);
+    EXPECT_EQ(lines_of(read_file("si_cu_PF.IRF")), irf_head);
+    EXPECT_EQ(lines_of(read_file("si_cu_PF.RST")), wave > 0 ? rst_wave : rst_plain);
+  }
+  pv.IRESO = 1;
+  pv.my_U = 0.004f, pv.my_V = -0.002f, pv.my_W = 0.0012f;
+  pv.my_X = 0.01f, pv.my_Y = 0.02f, pv.my_Z = 0.0f;
+  pv.scroll_name.pattern = "data/si_cu.xy";
+  pv.scroll_name.irf = "kind1.irf";
+  EXPECT_EQ(pf::ipc_head(false), ipc_head);
 }
 
 }  // namespace
