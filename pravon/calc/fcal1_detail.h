@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <string_view>
 #include <vector>
 
@@ -131,13 +132,23 @@ struct reflection_terms {
   float H = 0.0f, pos = 0.0f;
   float H2 = 0.0f, H2_right = 0.0f, H_right = 0.0f;  // the squared width of each side (profile 11 apart)
   float area_left = 0.0f, area_right = 0.0f, N = 1.0f;  // profile 11
+  // The points of its window where known (window_of), else every point.
+  int first_point = 1, last_point = std::numeric_limits<int>::max();
 };
 reflection_terms reflection_terms_of(int r, int p, calc_path path);
+// The points lo..hi of pattern p (lo > hi: none) at which the sum evaluates
+// reflection q (t = (delta/H)^2 at most WDT^2, or no number): t grows with
+// |delta| on either side of the peak, so that they follow each other when
+// the points' X are numbers in increasing order (points_in_order).
+std::array<int, 2> window_of(const reflection_terms& q, int p);
+bool points_in_order(int p);
 // While one lives, sum_point finds each reflection's terms once and keeps
 // them: for a pattern calculation, in which the reflections, once set up,
 // and the profile parameters do not change.
 struct terms_cache {
-  terms_cache();
+  // With windows, each reflection's terms hold the points of its window
+  // (the points of pattern p must be in order).
+  explicit terms_cache(bool windows);
   ~terms_cache();
   terms_cache(const terms_cache&) = delete;
   terms_cache& operator=(const terms_cache&) = delete;
@@ -151,7 +162,8 @@ struct terms_cache {
 // code but 6, and on the fast path 5, 7 and 12).
 void add_bragg_values(int p, calc_path path, int nr, const std::vector<std::array<int, 2>>& range,
                       std::vector<float>& sums);
-// Whether every phase of pattern p has a profile that add_bragg_values takes.
+// Whether the points of pattern p are in order and every phase has a
+// profile that add_bragg_values takes.
 bool bragg_values_apply(int p, calc_path path);
 
 // ------------------------------------------------------------ the summation

@@ -276,7 +276,7 @@ void run_pattern(int p, int& hg_negative, int& hl_negative, setup_fn setup, sum_
     return;
   }
   std::optional<terms_cache> terms;
-  if (path != nullptr) terms.emplace();
+  if (path != nullptr) terms.emplace(points_in_order(p));
   const std::int64_t maxr = state().MaxREFLT;
   int next_refl = 1;
   for (int i = 1; i <= pat.NPTS; ++i) {

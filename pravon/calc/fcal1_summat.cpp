@@ -600,6 +600,7 @@ struct stored_terms {
 std::vector<stored_terms> stored;
 unsigned stamp_now = 0;  // of the calculation under way; 0: none
 unsigned stamp_last = 0;
+bool with_windows = false;
 
 // Profiles whose summation sets the phase's shape value.
 bool sets_shape(int c) { return c == 4 || c == 5 || c == 7 || c == 11 || c == 12; }
@@ -610,6 +611,11 @@ reflection_terms terms_of(int r, int p, calc_path path) {
   stored_terms& e = stored[static_cast<std::size_t>(r)];
   if (e.stamp != stamp_now) {
     e.q = reflection_terms_of(r, p, path);
+    if (with_windows) {
+      const auto [lo, hi] = window_of(e.q, p);
+      e.q.first_point = lo;
+      e.q.last_point = hi;
+    }
     const int ph = e.q.ph;
     // Profile 6 sets its Pearson VII constants: it is found again each time.
     e.stamp = e.q.c == 6 ? 0 : stamp_now;
@@ -646,7 +652,8 @@ reflection_terms terms_of(int r, int p, calc_path path) {
 
 }  // namespace
 
-terms_cache::terms_cache() {
+terms_cache::terms_cache(bool windows) {
+  with_windows = windows;
   stamp_now = ++stamp_last;
   if (stamp_now == 0) {  // the count wrapped: no entry may carry a stamp to come
     for (stored_terms& e : stored) e.stamp = 0;
@@ -665,6 +672,7 @@ void sum_point(int i, int p, float x, calc_path path) {
   if (first != 0) {
     for (int r = first; r <= last; ++r) {
       const reflection_terms q = terms_of(r, p, path);
+      if (i < q.first_point || i > q.last_point) continue;  // outside its window: t > WDT^2
       const int ph = q.ph, c = q.c, slot = q.slot;
       const float H = q.H, pos = q.pos;
       const float delta = x - pos;

@@ -46,7 +46,35 @@ window_points window;
 
 }  // namespace
 
+std::array<int, 2> window_of(const reflection_terms& q, int p) {
+  const auto& pat = pattern_of(p);
+  const int npts = pat.NPTS;
+  const float wdt2 = pat.Wdt * pat.Wdt;
+  const float* txv = &pp::TXV(1, p);  // the points' X, in increasing order
+  const auto t_of = [&](int i) {
+    const float d = txv[i - 1] - q.pos;
+    return d * d / (q.c == 11 && d > 0.0f ? q.H2_right : q.H2);
+  };
+  // t grows with |delta| on either side of the first point at or beyond the
+  // position: the window ends on each side before the first t above WDT^2
+  // (a t that is no number ends no side).
+  const int j0 = static_cast<int>(std::lower_bound(txv, txv + npts, q.pos) - txv) + 1;
+  int lo = j0, hi = j0 - 1;
+  while (lo > 1 && !(t_of(lo - 1) > wdt2)) --lo;
+  while (hi < npts && !(t_of(hi + 1) > wdt2)) ++hi;
+  return {lo, hi};
+}
+
+bool points_in_order(int p) {
+  const auto& pat = pattern_of(p);
+  const float* txv = &pp::TXV(1, p);
+  for (int i = 0; i < pat.NPTS; ++i)
+    if (!std::isfinite(txv[i]) || (i > 0 && txv[i] < txv[i - 1])) return false;
+  return true;
+}
+
 bool bragg_values_apply(int p, calc_path path) {
+  if (!points_in_order(p)) return false;
   for (int ph = 1; ph <= state().Nph && ph <= pp::NPHT; ++ph) {
     const int c = path == calc_path::pseudo_voigt ? 7 : phase_pattern_of(ph, p).Npr;
     if (path == calc_path::fast ? c != 5 && c != 7 && c != 12 : c == 6 || c < 0 || c > 13) return false;
@@ -56,39 +84,18 @@ bool bragg_values_apply(int p, calc_path path) {
 
 void add_bragg_values(int p, calc_path path, int nr, const std::vector<std::array<int, 2>>& range,
                       std::vector<float>& sums) {
-  const auto& pat = pattern_of(p);
-  const int npts = pat.NPTS;
   const bool fast = path == calc_path::fast;
-  const float wdt2 = pat.Wdt * pat.Wdt;
-  const float* txv = &pp::TXV(1, p);  // the points' X, in increasing order
+  const float* txv = &pp::TXV(1, p);
   for (int r = 1; r <= nr; ++r) {
     const reflection_terms q = reflection_terms_of(r, p, path);
     const float pos = q.pos;
-    // The points whose t = (delta/H)^2 reaches no more than WDT^2: t grows
-    // with |delta| on either side of the first point at or beyond pos (a t
-    // that is no number ends no side: such a sum takes every point).
     window.clear();
-    const int j0 = static_cast<int>(std::lower_bound(txv, txv + npts, pos) - txv) + 1;
-    const auto in_range = [&](int i) {
+    const auto [lo, hi] = window_of(q, p);
+    for (int i = lo; i <= hi; ++i) {
       const auto& pr = range[static_cast<std::size_t>(i)];
-      return pr[0] != 0 && pr[0] <= r && r <= pr[1];
-    };
-    int lo = j0;
-    for (int i = j0 - 1; i >= 1; --i) {
-      const float d = txv[i - 1] - pos;
-      const bool right = q.c == 11 && d > 0.0f;
-      if (d * d / (right ? q.H2_right : q.H2) > wdt2) break;
-      lo = i;
-    }
-    for (int i = lo; i <= npts; ++i) {
+      if (pr[0] == 0 || r < pr[0] || r > pr[1]) continue;
       const float xi = txv[i - 1], d = xi - pos;
-      const bool right = q.c == 11 && d > 0.0f;
-      const float t = d * d / (right ? q.H2_right : q.H2);
-      if (t > wdt2) {
-        if (i >= j0) break;
-        continue;
-      }
-      if (in_range(i)) window.add(i, xi, d, t);
+      window.add(i, xi, d, d * d / (q.c == 11 && d > 0.0f ? q.H2_right : q.H2));
     }
     const std::size_t n = window.index.size();
     if (n == 0) continue;

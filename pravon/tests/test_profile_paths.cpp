@@ -3,8 +3,12 @@
 // what each leaves out.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
+#include <string>
+#include <utility>
 
+#include "fcal1_detail.h"
 #include "profile_test_support.h"
 
 namespace {
@@ -63,6 +67,7 @@ class Paths : public pravon_test::scratch_test {
       pp::VAR(i, 1) = 100.0f;
     }
     pp::calc_mode_table[1] = mode;
+    if (before_cycle) before_cycle();
     cycle(true);
     run_result r;
     for (int i = 1; i <= p.NPTS; ++i) r.yc.push_back(pp::YC(i, 1));
@@ -75,6 +80,32 @@ class Paths : public pravon_test::scratch_test {
   }
   int job = 0, eval_all_points = 1;
   bool exclude = false;
+  std::function<void()> before_cycle;
+  // The Bragg sums of the last calculation's reflections summed at every
+  // point by the plain sum of the path of mode (no terms kept from point to
+  // point), without derivatives.
+  std::vector<float> plain_sums(int mode) {
+    using profile_calc::calc_path;
+    const calc_path path = mode == 1 || mode == 5 ? calc_path::fast : mode >= 10 ? calc_path::pseudo_voigt
+                                                                                 : calc_path::general;
+    auto& p = pat();
+    p.Job = 2;
+    const std::int64_t m = rs().MaxREFLT;
+    for (int i = 1; i <= p.NPTS; ++i) {
+      const std::int64_t k = pp::KR(i, 1);
+      if (k == m) continue;
+      p.point_first_refl = static_cast<int>(k % m);
+      p.point_last_refl = static_cast<int>((k / m) % m);
+      if (p.point_first_refl == 0 || p.point_last_refl == 0) {
+        if (p.eval_all_points == 0) continue;
+        p.point_first_refl = 0;
+      }
+      profile_calc::sum_point(i, 1, pp::TXV(i, 1), path);
+    }
+    std::vector<float> yc;
+    for (int i = 1; i <= p.NPTS; ++i) yc.push_back(pp::YC(i, 1));
+    return yc;
+  }
   static void expect_same(const std::vector<float>& a, const std::vector<float>& b, const char* what) {
     ASSERT_EQ(a.size(), b.size());
     float top = 0.0f;
@@ -103,34 +134,44 @@ TEST_F(Paths, PseudoVoigtPathEqualsTheGeneralPath) {
   expect_same(pv, general);
 }
 
-// Without derivatives a pattern is summed reflection by reflection over
-// each one's window: its values are those of the refinement's sum point by
-// point, to the bit, on every path, for the profiles that sum evaluates
-// (axial asymmetry and the asymmetry correction below AsyLim), with an
-// excluded region and with or without the points that no reflection reaches.
-TEST_F(Paths, ValuesWithoutDerivativesAreTheRefinementSumsToTheBit) {
+// A calculation finds each reflection's terms and window once and, without
+// derivatives, sums reflection by reflection over the windows: the sums are
+// those of the plain sum of every point (each of its reflections found again
+// and tested against its window there), to the bit, with derivatives and
+// without, on every path, for the profiles it evaluates (axial asymmetry and
+// the asymmetry correction below AsyLim), with an excluded region, with or
+// without the points that no reflection reaches, and with points out of
+// order (where no window is taken).
+TEST_F(Paths, SumsOfACalculationAreThoseOfThePlainSumOfEveryPoint) {
   struct row {
     int mode, code1, code2;
     bool exclude;
     int eval_all;
+    bool out_of_order;
   };
-  const row rows[] = {{0, 0, 1, false, 1}, {0, 2, 3, true, 1}, {0, 4, 5, false, 0}, {0, 7, 12, true, 0},
-                      {0, 11, 5, false, 1}, {5, 7, 5, true, 1}, {5, 12, 5, false, 1}, {10, 7, 7, true, 0}};
+  const row rows[] = {{0, 0, 1, false, 1, false}, {0, 2, 3, true, 1, false},  {0, 4, 5, false, 0, false},
+                      {0, 7, 12, true, 0, false}, {0, 11, 5, false, 1, false}, {5, 7, 5, true, 1, false},
+                      {5, 12, 5, false, 1, false}, {10, 7, 7, true, 0, false}, {0, 7, 5, false, 1, true}};
   for (const row& c : rows) {
+    const std::string what = "mode " + std::to_string(c.mode) + ", profiles " + std::to_string(c.code1) + " and " +
+                             std::to_string(c.code2);
     exclude = c.exclude;
     eval_all_points = c.eval_all;
-    job = 0;
-    const std::vector<float> summed = run(c.mode, c.code1, c.code2).yc;
-    job = 2;
-    const std::vector<float> values = run(c.mode, c.code1, c.code2).yc;
-    ASSERT_EQ(values.size(), summed.size());
-    int differ = 0, nonzero = 0;
-    for (std::size_t i = 0; i < values.size(); ++i) {
-      differ += std::memcmp(&values[i], &summed[i], sizeof(float)) != 0;
-      nonzero += values[i] != 0.0f;
+    if (c.out_of_order) before_cycle = [] { pp::TXV(700, 1) = pp::TXV(1500, 1); };
+    for (int j : {0, 2}) {
+      job = j;
+      const std::vector<float> yc = run(c.mode, c.code1, c.code2).yc;
+      const std::vector<float> plain = plain_sums(c.mode);
+      ASSERT_EQ(yc.size(), plain.size());
+      int differ = 0, nonzero = 0;
+      for (std::size_t i = 0; i < yc.size(); ++i) {
+        differ += std::memcmp(&yc[i], &plain[i], sizeof(float)) != 0;
+        nonzero += yc[i] != 0.0f;
+      }
+      EXPECT_EQ(differ, 0) << what << ", Job " << j;
+      EXPECT_GT(nonzero, static_cast<int>(yc.size()) / 4) << what;
     }
-    EXPECT_EQ(differ, 0) << "mode " << c.mode << ", profiles " << c.code1 << " and " << c.code2;
-    EXPECT_GT(nonzero, static_cast<int>(values.size()) / 4) << c.code1 << " " << c.code2;
+    before_cycle = {};
   }
 }
 
