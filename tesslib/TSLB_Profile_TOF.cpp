@@ -22,9 +22,10 @@ constexpr double pi = 3.141592653589793;
 constexpr double two_over_rtpi = 1.1283791670959999;
 constexpr double rtpi = 1.7724538509055159;
 
-// e^u erfc(y) and (when derivatives are wanted, else zero) e^u erfc'(y), the
-// factor e^u applied in n equal steps so that it never overflows where
-// erfc(y) underflows.
+// e^u erfc(y) and (when derivatives are wanted, else zero) e^u erfc'(y). For
+// y >= 0 the factor e^u joins the exponent of erfc; for y < 0 (where u < 0
+// when the rates are positive) it is applied in n equal steps, so that it
+// never overflows.
 struct exp_erfc_term {
   double val = 0.0, dval = 0.0;
 };
@@ -35,34 +36,40 @@ inline int32_t step_count(double u) {
   return n < 2.0 ? 1 : static_cast<int32_t>(n < 1.0e9 ? n : 1.0e9);
 }
 
-// derfcc with its polynomial in t summed by Estrin's scheme (a quarter of the
-// chain of dependent operations; the same approximation, to the rounding).
-inline double erfc_estrin(double y) {
-  const double ax = std::fabs(y);
-  const double t = 1.0 / (1.0 + 0.5 * ax);
+// The exponent of derfcc, erfc(ax) = t e^expo with t = 1/(1 + ax/2), its
+// polynomial in t summed by Estrin's scheme (a quarter of the chain of
+// dependent operations; the same approximation, to the rounding).
+inline double erfc_exponent(double ax, double t) {
   const double t2 = t * t, t4 = t2 * t2;
   const double p01 = 1.00002368 + t * 0.37409196, p23 = 0.09678418 + t * -0.18628806;
   const double p45 = 0.27886807 + t * -1.13520398, p67 = 1.48851587 + t * -0.82215223;
   const double p = (p01 + t2 * p23) + t4 * ((p45 + t2 * p67) + t4 * 0.17087277);
-  const double e = t * std::exp(-ax * ax - 1.26551223 + t * p);
-  return y < 0.0 ? 2.0 - e : e;
+  return -ax * ax - 1.26551223 + t * p;
 }
 
 inline exp_erfc_term exp_erfc(double u, double y, bool derivs) {
-  exp_erfc_term t{erfc_estrin(y), derivs ? derfccp(y) : 0.0};
+  const double ax = std::fabs(y);
+  const double t = 1.0 / (1.0 + 0.5 * ax);
+  const double expo = erfc_exponent(ax, t);
+  if (y >= 0.0) {
+    // e^u erfc(y) = t e^(u + expo): one exponential, which overflows only
+    // where the product does.
+    return {t * std::exp(u + expo), derivs ? -two_over_rtpi * std::exp(u - y * y) : 0.0};
+  }
+  exp_erfc_term r{2.0 - t * std::exp(expo), derivs ? derfccp(y) : 0.0};
   const int32_t n = step_count(u);
   if (n == 1) {
     const double e = std::exp(u);
-    t.val *= e;
-    t.dval *= e;
-    return t;
+    r.val *= e;
+    r.dval *= e;
+    return r;
   }
   const double e = std::exp(u / n);
-  for (int32_t i = 0; i < n && (t.val != 0.0 || t.dval != 0.0); ++i) {
-    t.val *= e;
-    t.dval *= e;
+  for (int32_t i = 0; i < n && (r.val != 0.0 || r.dval != 0.0); ++i) {
+    r.val *= e;
+    r.dval *= e;
   }
-  return t;
+  return r;
 }
 
 // The same with the asymptotic series of erfc for y >= 27, where erfc(y)
