@@ -2,7 +2,7 @@
 """Times the plotting program's free-format reader (format 1) on a 10^6-line X Y file
 against numpy.loadtxt and xylib's xyconv (Debian libxy-bin), interleaved, interpreter
 start excluded for numpy (loadtxt is timed inside this process).  Needs the build's
-driver build/bench/time_plotvue_format1.  Run from the repository root:
+driver build/bench/time_plotvue_reader.  Run from the repository root:
     /usr/bin/python3 tools/time_plotvue_format1.py [rounds]
 """
 import os
@@ -13,7 +13,7 @@ import time
 
 import numpy
 
-DRIVER = os.path.join("build", "bench", "time_plotvue_format1")
+DRIVER = os.path.join("build", "bench", "time_plotvue_reader")
 
 
 def main():

@@ -1,6 +1,7 @@
 #include "pvu_text.h"
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 
 #include "fortio.h"
@@ -9,6 +10,7 @@
 #include "plotvue_services.h"
 #include "pvu_log.h"
 #include "pvu_paths.h"
+#include "pvu_process.h"
 #include "realwin.h"
 
 using plotvue_params::pv;
@@ -83,12 +85,16 @@ void edit_user_guide(std::string_view document) {
     pv.trash_box = realwin::message_box(path + " does not exist", "Plotvue");
     return;
   }
-  std::string editor = fortio::trim(pv.my_editor.path);
-  if (editor.empty()) editor = "xdg-open";
-  // The editor gets the document as its one argument, without a command interpreter
-  // (a console editor runs in the working folder); the program waits until it ends.
-  const bool windowed = fortio::trim(pv.my_editor.version).starts_with("W");
-  realwin::spawn(editor, {path}, true, windowed ? std::string() : fortio::trim(pv.data_directory));
+  plotvue_params::program_type editor = pv.my_editor;
+  if (fortio::trim(editor.path).empty()) editor.path = "xdg-open";
+  // The editor gets the document as its one argument and the program waits until it
+  // ends; a windowed editor starts in our folder, a console one in the working folder.
+  pvu_process::start_options options;
+  options.wait = true;
+  options.ask_arguments = false;
+  if (pvu_process::kind_of(editor) == pvu_process::program_kind::windowed)
+    options.folder = std::filesystem::current_path().string();
+  pvu_process::start(editor, {path}, options);
 }
 
 void plotvue_set() {

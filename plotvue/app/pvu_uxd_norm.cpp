@@ -96,10 +96,16 @@ void constant_time_normalization() {
     }
   }
   if (scans > 1) std::stable_sort(points.begin(), points.end(), [](const point& a, const point& b) { return a.x < b.x; });
+  // One 2θ: X within 1.0E-6, or written alike (F15.5).  The scans' grids are 32-bit reals,
+  // so the same angle of two scans can differ by a few units of the last place, more than
+  // 1.0E-6 above 16°.
+  const auto same_angle = [](float a, float b) {
+    return std::fabs(a - b) < 1.0e-6f || std::llround(1.0e5 * a) == std::llround(1.0e5 * b);
+  };
   for (std::size_t a = 0; a < points.size();) {
     std::size_t b = a + 1;
     if (scans > 1)
-      while (b < points.size() && std::fabs(points[b].x - points[b - 1].x) < 1.0e-6f) ++b;
+      while (b < points.size() && same_angle(points[b].x, points[b - 1].x)) ++b;
     double y = 0, sg = 0;
     for (std::size_t k = a; k < b; ++k) y += points[k].y, sg += points[k].s;
     const double m = static_cast<double>(b - a);

@@ -40,6 +40,12 @@ std::string pad(std::string_view s, std::size_t width) {
   return t;
 }
 
+// A parameter name, a text of 15 characters, in an A<width> field: a field wider than the
+// name holds it right-justified, as the A edit writes it.
+std::string name_field(std::string_view s, int width) {
+  return fortio::write_str("(A" + std::to_string(width) + ")", fortio::fixlen(s, name_length));
+}
+
 std::string trimmed(std::string_view s) {
   const auto e = s.find_last_not_of(' ');
   return e == std::string_view::npos ? std::string() : std::string(s.substr(0, e + 1));
@@ -222,7 +228,7 @@ void output_cyc(int cycle, int listing, float chi2, const lsq_parameter_vector_t
     if (vs.code[u(i)] == 0) continue;
     const float s = vs.spv[u(i)];
     const float ratio = s <= 1.0e-36f ? 0.0f : shift[u(i)] / s;
-    put(listing, " " + pad(name_free[u(j)], 16) + fortio::edit("I6", i + 1) + " " + fortio::edit("F16.6", vs.pv[u(i)]) +
+    put(listing, " " + name_field(name_free[u(j)], 16) + fortio::edit("I6", i + 1) + " " + fortio::edit("F16.6", vs.pv[u(i)]) +
                      fortio::edit("F16.6", shift[u(i)]) + fortio::edit("F16.6", new_value[u(i)]) +
                      fortio::edit("F16.6", s) + fortio::edit("F16.6", ratio));
     ++j;
@@ -296,7 +302,7 @@ void output_final(float chi2, float lambda, int nobs, std::span<const float> x,
   put(listing, "");
   for (int i = 0; i < vs.np; ++i)
     if (vs.code[u(i)] != 0)
-      put(listing, "   " + pad(vs.nampar[u(i)], 18) + fortio::edit("I6", i + 1) + " " + fortio::edit("F20.6", vs.pv[u(i)]) +
+      put(listing, "   " + name_field(vs.nampar[u(i)], 18) + fortio::edit("I6", i + 1) + " " + fortio::edit("F20.6", vs.pv[u(i)]) +
                        fortio::edit("F20.6", vs.spv[u(i)]));
   put(listing, "");
   put(listing, " => Final value of Chi2: " + fortio::edit("F10.5", chi2));

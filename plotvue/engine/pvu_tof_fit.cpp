@@ -7,6 +7,7 @@
 
 #include "fortio.h"
 #include "host.h"
+#include "macros.h"
 #include "plotvue_params.h"
 #include "pvu_cw_fit.h"
 #include "pvu_file.h"
@@ -140,6 +141,11 @@ bool load_data() {
         pv.fit_file_name = pv.file_name;
       }
       pv.fit_file_format = pv.Num_file_format;
+      // The short name of the fitted file titles _PF.new and _TOF.prf and names the files
+      // in the result window: that of the pattern on screen, not of the last file opened by
+      // a dialog (blank after a read from the command line).
+      std::string folder;
+      macros::get_name_directory(fortio::trim(pv.fit_file_name), pv.fichier_reduit, folder);
     } else {
       std::ifstream in(fortio::trim(td::filecode) + "_PF.XRF");
       std::string l1, l2, l3;

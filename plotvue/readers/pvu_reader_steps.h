@@ -168,6 +168,14 @@ inline int read_fixed(const fixed_layout& layout, int count, std::vector<std::ve
   return 0;
 }
 
+// The values a word of a list-directed line stands for: r for "r*c" or "r*", else 1.
+inline int repeat_count(std::string_view word) {
+  std::size_t k = 0;
+  long long r = 0;
+  while (k < word.size() && word[k] >= '0' && word[k] <= '9' && r < (1 << 30)) r = 10 * r + (word[k++] - '0');
+  return k > 0 && k < word.size() && word[k] == '*' && r > 0 ? static_cast<int>(r) : 1;
+}
+
 // Free-format values that may end early: counted exactly, line by line.
 inline int read_free_counted(int count, std::vector<double>& out, int& done) {
   out.assign(static_cast<std::size_t>(std::max(count, 0)), 0.0);
@@ -176,15 +184,19 @@ inline int read_free_counted(int count, std::vector<double>& out, int& done) {
   std::vector<double> v;
   while (done < count) {
     if (!unit1.next_line(line)) return fortio::iostat_end;
-    // The values of this line, up to those still wanted.
+    // The values of this line, up to those still wanted; "r*c" stands for r values.
     int words = 0;
-    {
-      bool in_word = false;
-      for (char c : line) {
-        const bool sep = c == ' ' || c == '\t' || c == ',';
-        if (!sep && !in_word) ++words;
-        in_word = !sep;
+    for (std::size_t i = 0; i < line.size();) {
+      const auto sep = [&](std::size_t k) { return line[k] == ' ' || line[k] == '\t' || line[k] == ','; };
+      if (sep(i)) {
+        ++i;
+        continue;
       }
+      std::size_t j = i;
+      while (j < line.size() && !sep(j)) ++j;
+      words += std::min(repeat_count(line.substr(i, j - i)), count);
+      words = std::min(words, count);
+      i = j;
     }
     if (words == 0) continue;
     const int take = std::min(words, count - done);

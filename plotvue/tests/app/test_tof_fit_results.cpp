@@ -9,6 +9,7 @@
 
 #include "fortio.h"
 #include "plot_fixture.h"
+#include "tof_fit_fixture.h"
 #include "pvu_mouse.h"
 #include "pvu_prf.h"
 #include "pvu_tof.h"
@@ -24,17 +25,9 @@ class TofResults : public plot_test::plot_fixture {
  protected:
   // The example read as pattern 1 (from the scratch folder) with its input file's block.
   void load_example() {
-    std::filesystem::copy_file(std::string(EXAMPLES_DIR) + "/tof_synthetic.xy", dir_ / "tof_synthetic.xy",
-                               std::filesystem::copy_options::overwrite_existing);
-    pv.file_name = "tof_synthetic.xy";
-    pv.Num_file_format = 1;
-    lecture_fichier();
-    ASSERT_TRUE(pv.Lecture_ok);
-    td::reset();
-    ASSERT_TRUE(pvu_tof_fit::apply_tof_block(plotvue_test::read_tof_block(std::string(EXAMPLES_DIR) + "/tof_synthetic.pik")));
+    tof_fit_test::load_example(dir_);
     pv.fit_file_name = "tof_synthetic.xy";
     pv.fichier_reduit = "tof_synthetic.xy";
-    pv.num_file_on_screen = 1;
   }
   // One fit on the interactive road's conditions (result plot included).
   void fit() {

@@ -109,8 +109,9 @@ TEST(LsqFit, FixedParameterStaysAndCycleTablesFollowTheCycleCount) {
     const int tables = count(r.listing, "    Name-Par        No.      Old-Value");
     if (icyc == 50) {
       EXPECT_GE(tables, 1);
-      // A cycle row: name in 16 columns after one blank, the index in I6, five F16.6.
-      EXPECT_NE(r.listing.find("\n p1                   1         1.000000"), std::string::npos) << r.listing;
+      // A cycle row: one blank, the 15-character name in A16 (so one more blank before it),
+      // the index in I6, five F16.6.
+      EXPECT_NE(r.listing.find("\n  p1                  1         1.000000"), std::string::npos) << r.listing;
       EXPECT_EQ(r.listing.find("\n p3  "), std::string::npos);
     } else {
       EXPECT_EQ(tables, 0) << r.listing;
@@ -136,7 +137,7 @@ TEST(LsqFit, BoxRuleRestoresLargeMovesButNotTinyStarts) {
                            "    Look at the above list for parameters having a '*'\n"),
             std::string::npos)
       << r.listing;
-  EXPECT_NE(r.listing.find("\n p1-*                 1         9.000000        0.000000        9.000000"),
+  EXPECT_NE(r.listing.find("\n  p1-*                1         9.000000        0.000000        9.000000"),
             std::string::npos)
       << r.listing;
   EXPECT_EQ(r.listing.find("p2-*"), std::string::npos);

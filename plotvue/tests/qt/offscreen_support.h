@@ -44,4 +44,26 @@ inline QPoint frame_pixel(float x, float y, int width, int height) {
   return {static_cast<int>(std::lround(p.x * width)), static_cast<int>(std::lround(p.y * height))};
 }
 
+// Whether a pixel shows the hue of the packed colour: black is dark in every channel, a
+// primary colour's own channel stands well above the other two (thin lines are smoothed).
+inline bool hue(const QColor& c, int packed) {
+  const QColor want = colour(packed);
+  if (packed == 0) return c.red() < 90 && c.green() < 90 && c.blue() < 90;
+  const int own = want.red() ? c.red() : want.green() ? c.green() : c.blue();
+  const int a = want.red() ? c.green() : c.red(), b = want.blue() ? c.green() : c.blue();
+  return own - a > 30 && own - b > 30;
+}
+
+// Some pixel within radius of the plot point (x, y) of a render of width x height shows the
+// hue of the packed colour.
+inline bool colour_around(const QImage& image, float x, float y, int packed, int width, int height, int radius = 3) {
+  const QPoint p = frame_pixel(x, y, width, height);
+  for (int dx = -radius; dx <= radius; ++dx)
+    for (int dy = -radius; dy <= radius; ++dy) {
+      const QPoint q(p.x() + dx, p.y() + dy);
+      if (image.valid(q) && hue(image.pixelColor(q), packed)) return true;
+    }
+  return false;
+}
+
 }  // namespace offscreen_test

@@ -19,24 +19,8 @@ namespace {
 class CwFitPicture : public cw_fit_test::fitted_fixture {
  protected:
   static constexpr int width = 1000, height = 800;
-  // Whether a pixel shows the hue of the packed colour: black is dark in every channel, a
-  // primary colour's own channel stands well above the other two (thin lines are smoothed).
-  static bool hue(const QColor& c, int packed) {
-    const QColor want = offscreen_test::colour(packed);
-    if (packed == 0) return c.red() < 90 && c.green() < 90 && c.blue() < 90;
-    const int own = want.red() ? c.red() : want.green() ? c.green() : c.blue();
-    const int a = want.red() ? c.green() : c.red(), b = want.blue() ? c.green() : c.blue();
-    return own - a > 30 && own - b > 30;
-  }
-  // Some pixel within radius of the plot point shows the colour.
   static bool colour_around(const QImage& image, float x, float y, int packed, int radius = 3) {
-    const QPoint p = offscreen_test::frame_pixel(x, y, width, height);
-    for (int dx = -radius; dx <= radius; ++dx)
-      for (int dy = -radius; dy <= radius; ++dy) {
-        const QPoint q(p.x() + dx, p.y() + dy);
-        if (image.valid(q) && hue(image.pixelColor(q), packed)) return true;
-      }
-    return false;
+    return offscreen_test::colour_around(image, x, y, packed, width, height, radius);
   }
 };
 
