@@ -152,19 +152,19 @@ cplx expi_e1_series(cplx z) {
 
 // Between |z| = 2 and the edges Re z = -50, Re z = 60 and Im z = 40 (a
 // little beyond) the series needs up to 130 terms and the continued fraction
-// up to 90 steps: there f(z) = e^z E1(z) is summed as its Taylor
-// series about the nearest node z0 of a lattice of spacing 1/2
-// (|z - z0| <= 0.36), by Horner's rule from coefficients kept per node. With
-// f' = f - 1/z the coefficients follow from f(z0) alone:
+// up to 90 steps: there f(z) = e^z E1(z) is summed as its Taylor series about
+// the nearest node z0 of a lattice of spacing 1/4 (|z - z0| <= 0.18), by
+// Horner's rule from coefficients kept per node. With f' = f - 1/z the
+// coefficients follow from f(z0) alone:
 //   (n + 1) c(n+1) = c(n) - (-1)^n / z0^(n+1);
-// a node keeps as many as its farthest point needs (about 6 to 28). A node's
-// value is made in extended precision (the series where it loses little,
-// elsewhere the continued fraction), and its coefficients, when a point first
-// falls near it.
+// a node keeps as many as its farthest point needs (about 5 near the edges
+// to 20 near the inner circle). A node's value is made in extended precision
+// (the series where it loses little, elsewhere the continued fraction), and
+// its coefficients, when a point first falls near it.
 // The nodes run from Re z = -50.5 to 60.5 and up to Im z = 40.5.
-constexpr double lattice_step = 0.5, lattice_per_unit = 2.0;
+constexpr double lattice_step = 0.25, lattice_per_unit = 4.0;
 constexpr double lattice_x_min = -50.5;
-constexpr int lattice_nx = 223, lattice_ny = 82;
+constexpr int lattice_nx = 445, lattice_ny = 163;
 constexpr double lattice_left = lattice_x_min - 0.5 * lattice_step,
                  lattice_right = lattice_x_min + (lattice_nx - 0.5) * lattice_step,
                  lattice_top = (lattice_ny - 0.5) * lattice_step, lattice_inner2 = 2.0 * 2.0;
