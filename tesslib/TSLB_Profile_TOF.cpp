@@ -170,6 +170,35 @@ constexpr double lattice_left = lattice_x_min - 0.5 * lattice_step,
                  lattice_top = (lattice_ny - 0.5) * lattice_step, lattice_inner2 = 2.0 * 2.0;
 constexpr int lattice_max_terms = 40;
 
+// The continued fraction
+//   e^z E1(z) = 1/(z+1 - 1/(z+3 - 4/(z+5 - 9/(z+7 - ...))))
+// evaluated forwards (modified Lentz) until the squared distance of the last
+// factor from 1 is at most eps2, or after at most steps levels.
+template <class R>
+std::complex<R> lentz_fraction(R x, R y, R eps2, int steps) {
+  using cx = std::complex<R>;
+  // f = b0 - 1^2/(b1 - 2^2/(b2 - ...)), b_k = z + 2k + 1; the result is 1/f.
+  const auto inv = [](cx w) {
+    const R n = R(1) / std::norm(w);
+    return cx(w.real() * n, -w.imag() * n);
+  };
+  const R tiny = R(1.0e-300);
+  cx f(x + R(1), y), c = f, d(R(0), R(0));
+  for (int k = 1; k <= steps; ++k) {
+    const R a = -static_cast<R>(k) * k;
+    const cx b(x + R(2) * k + R(1), y);
+    d = b + a * d;
+    if (d == cx(R(0), R(0))) d = tiny;
+    c = b + a * inv(c);
+    if (c == cx(R(0), R(0))) c = tiny;
+    d = inv(d);
+    const cx delta = c * d;
+    f *= delta;
+    if (std::norm(delta - R(1)) <= eps2) break;
+  }
+  return inv(f);
+}
+
 // e^z E1(z) at a node, in extended precision: the power series near the
 // origin and the negative axis, elsewhere the continued fraction below
 // (forwards, modified Lentz).
@@ -192,21 +221,7 @@ cplx_node expi_e1_node(double x0, double y0) {
     }
     return std::exp(z) * (-0.577215664901532860606512090082402431L - std::log(z) - s);
   }
-  constexpr real tiny = 1.0e-300L;
-  cx f(x0 + 1.0L, y0), c = f, d(0.0L, 0.0L);
-  for (int k = 1; k <= 20000; ++k) {
-    const real a = -static_cast<real>(k) * k;
-    const cx b(x0 + 2.0L * k + 1.0L, y0);
-    d = b + a * d;
-    if (d == cx(0.0L, 0.0L)) d = tiny;
-    c = b + a / c;
-    if (c == cx(0.0L, 0.0L)) c = tiny;
-    d = 1.0L / d;
-    const cx delta = c * d;
-    f *= delta;
-    if (std::norm(delta - 1.0L) <= 1.0e-40L) break;
-  }
-  return 1.0L / f;
+  return lentz_fraction<real>(x0, y0, 1.0e-40L, 20000);
 }
 
 struct lattice_table {
@@ -275,44 +290,18 @@ cplx expi_e1_lattice(double x, double y) {
   return {er + (od_r * hr - od_i * hi), ei + (od_r * hi + od_i * hr)};
 }
 
-// e^z E1(z) in the closed upper half plane (Im z >= 0): the lattice in its
-// box, the series for |z| <= 2 and just left of it, and elsewhere the
-// continued fraction
-//   e^z E1(z) = 1/(z+1 - 1/(z+3 - 4/(z+5 - 9/(z+7 - ...)))),
-// evaluated forwards (modified Lentz) until the last factor is 1 to within
-// the rounding: 5 to 60 steps outside the other two regions (near the edge
-// of the series region below |z| = 3.5 up to about 300). Beyond
-// Re z = -50 along the negative axis the fraction leaves out the term
-// -i pi e^z (below 1e-21 of the result there); on the axis itself it is
-// added, so that the value is the one approached from above the cut.
+// Left of the lattice (Re z below -50.6, Im z >= 0) the continued fraction
+// above in double precision, 5 to 60 steps. There it leaves out the term
+// -i pi e^z (below 1e-21 of the result); on the axis itself it is added, so
+// that the value is the one approached from above the cut.
 cplx expi_e1_fraction(double x, double y) {
-  const cplx z(x, y);
-  // f = b0 - 1^2/(b1 - 2^2/(b2 - ...)), b_k = z + 2k + 1; the result is 1/f.
-  const auto inv = [](cplx w) {
-    const double n = 1.0 / std::norm(w);
-    return cplx(w.real() * n, -w.imag() * n);
-  };
-  constexpr double tiny = 1.0e-300;
-  cplx f(x + 1.0, y), c = f, d(0.0, 0.0);
-  for (int k = 1; k <= 5000; ++k) {
-    const double a = -static_cast<double>(k) * k;
-    const cplx b(x + 2.0 * k + 1.0, y);
-    d = b + a * d;
-    if (d == cplx(0.0, 0.0)) d = tiny;
-    c = b + a * inv(c);
-    if (c == cplx(0.0, 0.0)) c = tiny;
-    d = inv(d);
-    const cplx delta = c * d;
-    f *= delta;
-    if (std::norm(delta - 1.0) <= 1.0e-33) break;
-  }
-  cplx res = inv(f);
-  if (x < 0.0 && y <= 1.0e-9) res -= cplx(0.0, pi) * std::exp(z);
+  cplx res = lentz_fraction<double>(x, y, 1.0e-33, 5000);
+  if (x < 0.0 && y <= 1.0e-9) res -= cplx(0.0, pi) * std::exp(cplx(x, y));
   return res;
 }
 
-// On the right (Re z >= 0, |z| > 2) the fraction is taken to a depth that
-// suffices there, 3 + 180/|z| levels (the forward evaluation reaches the
+// Elsewhere on the right (Re z >= 0 beyond the lattice) the fraction is taken
+// to a depth that suffices there, 3 + 180/|z| levels (the forward evaluation reaches the
 // rounding by 2 + 160/|z|), through the three-term recurrences of its
 // numerators and denominators: no division but the last (they grow like
 // 2^k k!, and are scaled down together by 1e-150 when A passes 1e150).
@@ -338,6 +327,7 @@ cplx expi_e1_fraction_right(double x, double y) {
   return {(br1 * ar1 + bi1 * ai1) * n, (bi1 * ar1 - br1 * ai1) * n};
 }
 
+// e^z E1(z) in the closed upper half plane (Im z >= 0).
 cplx expi_e1_upper(double x, double y) {
   if (x * x + y * y < lattice_inner2) return expi_e1_series(cplx(x, y));
   if (x > lattice_left && x < lattice_right && y < lattice_top) return expi_e1_lattice(x, y);
