@@ -8,7 +8,10 @@
 // factors included), the structure factors alone (stfac with derivatives on
 // every reflection), the chi-squared (chisq1), the solution (dp_inv) and the
 // shift application with its report (outptr). Also counted: the heap
-// allocations of a cycle.
+// allocations of a cycle. The same for the PbSO4-like job of pbso4_job.h
+// (5,251 points, about 260 reflections, 29 refined parameters), which
+// tools/time_cycle_pyobjcryst.py times beside pyobjcryst (the driver
+// time_cycle).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -21,6 +24,8 @@
 #include "frfact.h"
 #include "fxtal.h"
 #include "heap_count_support.h"
+#include "pbso4_job.h"
+#include "pravon_init.h"
 #include "pravon_inout.h"
 #include "pravon_params.h"
 #include "reflections_mod.h"
@@ -39,19 +44,31 @@ struct reflection {
 };
 std::vector<reflection> reflections;
 
-void set_up() {
-  static bool done = false;
-  if (done) return;
-  done = true;
+// Job 0 the P -1 job of atom_job_support.h, 1 the PbSO4-like job; each set
+// up when a benchmark needs it.
+void set_up(int job) {
+  static int loaded = -1;
+  if (loaded == job) return;
+  loaded = job;
   // The job's files, listing and summary go to a scratch folder; the
   // console lines to a file there.
   const auto dir = std::filesystem::temp_directory_path() / "bench_least_squares_cycle";
   std::filesystem::create_directories(dir);
   std::filesystem::current_path(dir);
+  fortio::close(7);
+  fortio::close(8);
+  fortio::close(6);
   fortio::open(6, "cycle.console", fortio::file_status::replace);
-  atom_job::job_size size;
-  atom_job::set_up("cycle", size);
+  pravon_init::init_val();
+  pp::deallocate_all();
+  if (job == 0) {
+    atom_job::job_size size;
+    atom_job::set_up("cycle", size);
+  } else {
+    pbso4_job::set_up("pbso4");
+  }
   start.save();
+  reflections.clear();
   for (int r = 1; r <= rs.phase_pattern[1][1].n_refl; ++r) {
     const auto c = reflections_mod::unpack_code(pp::IREFS(r, 1));
     const std::array<float, 3> h = {static_cast<float>(c.h), static_cast<float>(c.k), static_cast<float>(c.l)};
@@ -67,7 +84,7 @@ double seconds_of(const auto& f) {
 }
 
 void cycle(benchmark::State& state) {
-  set_up();
+  set_up(static_cast<int>(state.range(0)));
   double total = 0.0, assign = 0.0, calc = 0.0, sf = 0.0, chi2 = 0.0, solve = 0.0, shifts = 0.0;
   long cycle_allocations = 0;
   const pp::phase_state& ph = rs.phase[1];
@@ -132,4 +149,4 @@ void cycle(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(cycle)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(cycle)->Arg(0)->Arg(1)->ArgName("job")->Unit(benchmark::kMillisecond)->Iterations(5);

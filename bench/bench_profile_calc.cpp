@@ -1,105 +1,28 @@
 // One pattern calculation of a least-squares cycle (calc_patterns_2theta) on
-// 10^5 points and about 10^3 reflections of three phases (corundum, silicon
-// and a tetragonal phase, TCH profiles with axial asymmetry below 40
-// degrees), with about 100 refined parameters, on the general path and on
-// both fast paths. Printed: the time per point, per reflection evaluated at
-// a point, and the share of the normal-matrix update in the calculation.
-// tools/time_profile_pyobjcryst.py times python3-pyobjcryst's powder pattern
-// of the same size for comparison (it computes the profile without
-// derivatives: compare it with job 2).
+// the pattern of profile_calc_job.h (10^5 points, about 10^3 reflections of
+// three phases, about 100 refined parameters): the TCH profile with both
+// asymmetry corrections on the general path and on both fast paths, with
+// derivatives and without; and without derivatives the TCH profile without
+// asymmetry and the plain pseudo-Voigt, at windows of 8 FWHM and of 16 (the
+// extent pyobjcryst gives a pseudo-Voigt of eta 0.5). Printed: the time per
+// point, per reflection evaluated at a point, and the share of the
+// normal-matrix update in the calculation. tools/time_profile_pyobjcryst.py
+// times python3-pyobjcryst's pattern of the same points, reflections and
+// widths interleaved with ours (the driver time_profile_calc).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <array>
 #include <chrono>
 
-#include "TSLB_Profile_Finger.h"
-#include "TSLB_cryst_types.h"
-#include "TSLB_symmetry.h"
-#include "fcal1.h"
 #include "fcal1_detail.h"
-#include "pravon_bench_support.h"
-#include "pravon_params.h"
-#include "reflections_mod.h"
+#include "profile_calc_job.h"
 
 namespace {
 
 namespace pp = pravon_params;
-namespace ps = pp::prof_slot;
-namespace gs = pp::glb_slot;
 auto& rs = pp::refinement_state;
-
-struct phase_setup {
-  const char* symbol;
-  std::array<float, 6> cell;
-};
-constexpr phase_setup phases[] = {{"R -3 c", {4.7602f, 4.7602f, 12.9933f, 90, 90, 120}},
-                                 {"F d -3 m", {5.4309f, 5.4309f, 5.4309f, 90, 90, 90}},
-                                 {"P 4/m m m", {3.905f, 3.905f, 4.15f, 90, 90, 90}}};
-
-int n_refined = 0;
-void refine(pp::coded_value& c, float value) { pravon_bench::refine(c, value, n_refined); }
-
-// The pattern, its reflection lists and the refined parameters.
-void set_up() {
-  static bool done = false;
-  if (done) return;
-  done = true;
-  pp::deallocate_all();
-  rs.MaxPOINT = 100010;
-  rs.MaxREFLT = 4000;
-  rs.MaxPARAM = 120;
-  rs.MaxOVERL = 1024;
-  rs.NPATT = 1;
-  rs.Nph = 3;
-  pp::allocate_arrays();
-  prof_finger::init_prof_val();
-  auto& pat = rs.pattern[1];
-  pat.Uni = 0;
-  pat.Job = 0;
-  pat.lambda1 = 0.74f;
-  pat.Lambda2 = 0.74f;
-  pat.Ratio[1] = 1.0f;
-  pat.Thmin = 5.0f;
-  pat.Step = 0.0014f;
-  pat.Thmax = 145.0f;
-  pat.Wdt = 8.0f;
-  pat.AsyLim = 40.0f;
-  pat.Bkpos = 70.0f;
-  pat.W_PAT = 1.0f;
-  pat.const_step = 1;
-  pat.eval_all_points = 1;
-  pat.NPTS = static_cast<int>((pat.Thmax - pat.Thmin) / pat.Step + 1.5f);
-  for (int i = 1; i <= pat.NPTS; ++i) {
-    pp::TXV(i, 1) = pat.Thmin + static_cast<float>(i - 1) * pat.Step;
-    pp::Y(i, 1) = 100.0f;
-    pp::VAR(i, 1) = 100.0f;
-    pp::BK(i, 1) = 100.0f;
-  }
-  int n = 0;
-  for (int ph = 1; ph <= 3; ++ph) {
-    pravon_bench::profile_matching_phase(ph, phases[ph - 1].symbol, phases[ph - 1].cell, -3, n);
-  }
-  // About 100 refined parameters: 27 per phase and the pattern's own.
-  for (int ph = 1; ph <= 3; ++ph) {
-    auto& t = rs.phase_pattern[ph][1].prof_param;
-    refine(t[ps::Scale], 1.0f);
-    for (int s : {ps::U, ps::V, ps::W, ps::X, ps::Y}) refine(t[s], t[s].value);
-    refine(t[ps::GauSiz], 0.001f);
-    refine(t[ps::LorStr], 0.0f);
-    refine(t[ps::Bov], 0.2f);
-    for (int s : {ps::Asy1, ps::Asy2, ps::Asy2 + 1, ps::Asy2 + 2}) refine(t[s], 0.02f);
-    refine(t[ps::S_L], 0.01f);
-    refine(t[ps::D_L], 0.01f);
-    for (int k = 0; k < 3; ++k) refine(t[ps::Cell + k], t[ps::Cell + k].value);
-    for (int k = 0; k < 4; ++k) refine(t[ps::Strain1 + k], 0.0f);
-    for (int k = 0; k < 4; ++k) refine(t[ps::Size1 + k], 0.0f);
-  }
-  for (int g : {gs::Zero, gs::SyCos, gs::SySin, gs::Lambda}) refine(pat.pattern_params[g], 0.0f);
-  for (int k = 0; k < 12; ++k) refine(pat.pattern_params[gs::Bkg + k], k == 0 ? 100.0f : 0.0f);
-  rs.n_refined = n_refined;
-  assignk(1, pat.NPTS);
-}
+using profile_calc_job::shape;
 
 // Reflections evaluated over the points (the windows of KR).
 double reflection_points() {
@@ -134,7 +57,7 @@ double normal_matrix_seconds() {
 }
 
 void calculate(benchmark::State& state) {
-  set_up();
+  profile_calc_job::select(static_cast<shape>(state.range(2)), static_cast<float>(state.range(3)));
   pp::calc_mode_table[1] = static_cast<int>(state.range(0));
   // Job 0 refines (derivatives and normal equations); Job 2 only calculates.
   rs.pattern[1].Job = static_cast<int>(state.range(1));
@@ -162,12 +85,17 @@ void calculate(benchmark::State& state) {
 }  // namespace
 
 // Calculation modes: 0 the general path, 5 the fast path of plain phases,
-// 10 the pseudo-Voigt path; Job 0 with derivatives, 2 the values alone.
+// 10 the pseudo-Voigt path; Job 0 with derivatives, 2 the values alone;
+// shapes 0 the TCH profile with asymmetry, 1 the TCH profile, 2 the
+// pseudo-Voigt; the window in FWHM.
 BENCHMARK(calculate)
-    ->Args({0, 0})
-    ->Args({5, 0})
-    ->Args({10, 0})
-    ->Args({0, 2})
-    ->ArgNames({"mode", "job"})
+    ->Args({0, 0, 0, 8})
+    ->Args({5, 0, 0, 8})
+    ->Args({10, 0, 0, 8})
+    ->Args({0, 2, 0, 8})
+    ->Args({0, 2, 1, 8})
+    ->Args({0, 2, 2, 8})
+    ->Args({0, 2, 2, 16})
+    ->ArgNames({"mode", "job", "shape", "wdt"})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);

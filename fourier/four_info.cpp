@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "fortio.h"
+#include "four_host.h"
 #include "four_parametros.h"
 #include "TSLB_cryst_types.h"
 #include "TSLB_geom_calc.h"
@@ -33,6 +34,24 @@ std::string date_text() {
 
 void line(int lun, std::string_view text) { fortio::write_record(lun, text); }
 
+// Where a box goes: the listing's unit, or the terminal when none is given.
+struct box_out {
+  std::optional<int> lun;
+  void line(std::string_view text) const {
+    if (lun)
+      fortio::write_record(*lun, text);
+    else
+      four_host::current_host().line(text);
+  }
+  template <class F, class... A>
+  void write(const F& fmt, const A&... a) const {
+    if (lun)
+      fortio::write(*lun, fmt, a...);
+    else
+      four_host::say(fmt, a...);
+  }
+};
+
 void section(fourier_state& fs, int lun, std::string_view name) {
   line(lun, " !----");
   line(lun, std::string(" !----  FOURIER  PROGRAM ") + std::string(version_text));
@@ -59,35 +78,34 @@ void merged_atoms_peaks(fourier_state& fs, atom_module::atom_list_type& merged) 
 }
 
 void print_header(std::optional<int> lun) {
-  const int u = lun.value_or(fortio::unit_stdout);
+  const box_out u{lun};
   const std::string date = date_text();
-  line(u, star_line);
-  line(u, " !****  FOURIER MAPS CALCULATION PROGRAM " + std::string(version_text) + "****!");
-  line(u, " !****" + std::string(51, ' ') + "Release:  " + std::string(release) + " ****!");
-  line(u, " !****  " + std::string(63, ' ') + "  ****!");
-  line(u, " !****  " + date + "  ****!");
-  line(u, star_line);
-  line(u, " ");
+  u.line(star_line);
+  u.line(" !****  FOURIER MAPS CALCULATION PROGRAM " + std::string(version_text) + "****!");
+  u.line(" !****" + std::string(51, ' ') + "Release:  " + std::string(release) + " ****!");
+  u.line(" !****  " + std::string(63, ' ') + "  ****!");
+  u.line(" !****  " + date + "  ****!");
+  u.line(star_line);
+  u.line(" ");
 }
 
 void print_final(fourier_state& fs, std::optional<int> lun) {
-  const int u = lun.value_or(fortio::unit_stdout);
+  const box_out u{lun};
   if (fs.err) print_header(lun);
-  line(u, " ");
-  fortio::write(u, "(t8,a,f8.2,a)", "Cpu Time: ", fs.cpu_end - fs.cpu_start, " secs");
-  line(u, " ");
-  fortio::write(u, "(t8,a)", fs.err ? "Fourier Program finished in Error" : "Fourier Program finished OK");
-  line(u, " ");
+  u.line(" ");
+  u.write("(t8,a,f8.2,a)", "Cpu Time: ", fs.cpu_end - fs.cpu_start, " secs");
+  u.line(" ");
+  u.write("(t8,a)", fs.err ? "Fourier Program finished in Error" : "Fourier Program finished OK");
+  u.line(" ");
   const std::string date = date_text();
-  line(u, star_line);
-  line(u, " !****  " + fortio::fixlen(fs.short_title, 63) + "  ****!");
-  line(u, " !****  " + date + "  ****!");
-  line(u, " !****" + std::string(67, ' ') + "****!");
-  line(u, star_line);
+  u.line(star_line);
+  u.line(" !****  " + fortio::fixlen(fs.short_title, 63) + "  ****!");
+  u.line(" !****  " + date + "  ****!");
+  u.line(" !****" + std::string(67, ' ') + "****!");
+  u.line(star_line);
 }
 
-void write_fft_info(fourier_state& fs, std::optional<int> lun) {
-  const int u = lun.value_or(fortio::unit_stdout);
+void write_fft_info(fourier_state& fs, int u) {
   const int t = fs.synthesis_type >= 1 && fs.synthesis_type <= 6 ? fs.synthesis_type : 1;
   fortio::write(u, "(t8,a,a)", "Type: ", synthesis_names[t - 1]);
   line(u, " ");
@@ -110,8 +128,7 @@ void write_fft_info(fourier_state& fs, std::optional<int> lun) {
   fortio::write(u, "(t8,a,f12.3,t38,a,f12.3)", "Average Den: ", fs.rho_average, "  Sigma Den: ", fs.rho_sigma);
 }
 
-void write_peaks_info(fourier_state& fs, std::optional<int> lun) {
-  const int u = lun.value_or(fortio::unit_stdout);
+void write_peaks_info(fourier_state& fs, int u) {
   fortio::write(u, "(t8,a,i5)", "Number of Peaks = ", fs.npeaks_found);
   line(u, " ");
   fortio::write(u, "(t8,a,t16,a,t26,a,t36,a,t45,a,t54,a)", "Peak", "x/a", "y/b", "z/c", "Occ", "Density");
@@ -123,8 +140,7 @@ void write_peaks_info(fourier_state& fs, std::optional<int> lun) {
   }
 }
 
-void print_info(fourier_state& fs, std::optional<int> lun) {
-  const int u = lun.value_or(fortio::unit_stdout);
+void print_info(fourier_state& fs, int u) {
   print_header(u);
   const int n = std::min(fortio::len_trim(fs.title), 75);
   fs.short_title = fortio::fixlen(fs.title.substr(0, static_cast<std::size_t>(n)), title_len);

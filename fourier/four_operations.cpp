@@ -16,6 +16,7 @@
 #include "fortio.h"
 #include "fortio_binary.h"
 #include "four_fft.h"
+#include "four_host.h"
 #include "four_info.h"
 #include "four_parametros.h"
 #include "four_peaks.h"
@@ -578,14 +579,15 @@ void getinfo_command(fourier_state& fs, std::span<const std::string> args) {
   }
   if (args.empty() || fortio::trim(args[0]).empty()) {
     four_info::print_header();
-    fortio::write_na(fortio::unit_stdout, "(a)", " Input Data File (.inp): ");
-    if (!fortio::read_record(fortio::unit_stdin, input).ok()) input.clear();
+    four_host::host& terminal = four_host::current_host();
+    terminal.prompt(" Input Data File (.inp): ");
+    if (!terminal.answer(input)) input.clear();
     if (fortio::trim(input).empty()) {
       fs.err = true;
       return;
     }
-    fortio::write_na(fortio::unit_stdout, "(a)", " Output Data File (.out): ");
-    if (!fortio::read_record(fortio::unit_stdin, listing).ok()) listing.clear();
+    terminal.prompt(" Output Data File (.out): ");
+    if (!terminal.answer(listing)) listing.clear();
   } else {
     input = args[0];
     if (args.size() == 2) listing = args[1];

@@ -10,6 +10,7 @@
 #include <numbers>
 
 #include "fortio.h"
+#include "kovrep_host.h"
 #include "karep_proc.h"
 #include "karep_proc_detail.h"
 #include "kovrep_state.h"
@@ -23,7 +24,7 @@ int listing_unit = 2;
 
 void fail(std::initializer_list<std::string_view> lines) {
   for (const auto line : lines) {
-    fortio::write(fortio::unit_stdout, "(a)", std::string(line));
+    kovrep::say("(a)", std::string(line));
     if (listing_unit != fortio::unit_stdout && fortio::is_open(listing_unit))
       fortio::write(listing_unit, "(a)", std::string(line));
   }

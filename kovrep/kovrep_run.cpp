@@ -5,6 +5,7 @@
 
 #include "TSLB_string_util.h"
 #include "fortio.h"
+#include "kovrep_host.h"
 #include "karep_proc.h"
 #include "kovrep_banner.h"
 #include "kovrep_lines.h"
@@ -17,7 +18,7 @@ namespace kovrep {
 
 namespace {
 
-void out(const std::string& text) { fortio::write(fortio::unit_stdout, "(a)", text); }
+void out(const std::string& text) { say("(a)", text); }
 
 void both(const std::string& text) {
   out(text);
@@ -50,10 +51,10 @@ int run_job(kovrep::kovrep_state& ks, std::span<const std::string> args) {
   for (const auto& line : banner_lines()) out(line);
   out("");
   if (args.empty()) {
-    fortio::write_na(fortio::unit_stdout, "(a)",
-                     " => Code of the Input file (XX for XX.opr or XX.smb): ");
+    host& terminal = current_host();
+    terminal.prompt(" => Code of the Input file (XX for XX.opr or XX.smb): ");
     std::string reply;
-    fortio::read_record(fortio::unit_stdin, reply);
+    terminal.answer(reply);
     code = fortio::fixlen(reply, 132);
   }
   const std::size_t bang = code.find('!');
@@ -68,7 +69,7 @@ int run_job(kovrep::kovrep_state& ks, std::span<const std::string> args) {
   const fortio::io_status st = fortio::open(mod_kovrep::input_unit, input, fortio::file_status::old,
                                             fortio::file_position::rewind, fortio::file_action::read);
   if (!st) {
-    fortio::write_list(fortio::unit_stdout, "  IER: ", st.iostat);
+    current_host().line(fortio::list_str("  IER: ", st.iostat));
     out(" => Error opening the input file of code: " + code);
     return 1;
   }

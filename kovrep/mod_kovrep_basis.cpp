@@ -16,6 +16,7 @@
 #include "TSLB_math_gen.h"
 #include "TSLB_string_util.h"
 #include "fortio.h"
+#include "kovrep_host.h"
 #include "karep_proc.h"
 #include "kovrep_lines.h"
 #include "kovrep_span.h"
@@ -43,7 +44,7 @@ const std::string rule_minus(80, '-');
 
 void list(const std::string& text) { fortio::write(listing_unit, "(a)", text); }
 void block(const std::string& text) { fortio::write(block_unit, "(a)", text); }
-void out(const std::string& text) { fortio::write(fortio::unit_stdout, "(a)", text); }
+void out(const std::string& text) { kovrep::say("(a)", text); }
 
 bool is_integer(double x) { return math_gen::zbelongn(static_cast<float>(x)); }
 int nearest(double x) { return static_cast<int>(std::lround(x)); }

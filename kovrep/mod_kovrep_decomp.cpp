@@ -16,6 +16,7 @@
 #include "TSLB_math_gen.h"
 #include "TSLB_symmetry.h"
 #include "fortio.h"
+#include "kovrep_host.h"
 #include "karep_proc.h"
 #include "kovrep_lines.h"
 #include "kovrep_state.h"
@@ -89,7 +90,7 @@ void write_characters(const kovrep::kovrep_state& ks, const std::string& label,
 }
 
 void warn_if(bool condition, const std::string& text, double value) {
-  if (condition) fortio::write(fortio::unit_stdout, "(a,f8.5)", text, value);
+  if (condition) kovrep::say("(a,f8.5)", text, value);
 }
 
 }  // namespace
@@ -137,9 +138,12 @@ void trans(kovrep::kovrep_state& ks, int site) {
             j + 1, " of site ", site, " by ",
             fortio::trim(ks.sym.gk_name[g]) + " " + fortio::trim(ks.kov.gk_symbol[g]),
             " is no atom of the site");
-        for (const int unit : {fortio::unit_stdout, listing_unit}) fortio::write(unit, "(a)", what);
+        {
+          kovrep::say("(a)", what);
+          fortio::write(listing_unit, "(a)", what);
+        }
         write(" => Check the list of atoms in your input file!");
-        fortio::write(fortio::unit_stdout, "(a)", " => The program has finished with errors!");
+        kovrep::say("(a)", " => The program has finished with errors!");
         kovrep::stop_program(1);
       }
       ks.kov.site_image[g][j] = p;

@@ -20,6 +20,7 @@
 #include "TSLB_sym_table.h"
 #include "TSLB_symmetry.h"
 #include "fortio.h"
+#include "kovrep_host.h"
 #include "karep_proc.h"
 #include "kovrep_banner.h"
 #include "kovrep_lines.h"
@@ -63,10 +64,10 @@ void write(const std::string& text) { fortio::write(listing_unit, "(a)", text); 
 // A fatal input error: the messages on standard output and in the listing.
 [[noreturn]] void fatal(const std::vector<std::string>& lines) {
   for (const auto& line : lines) {
-    fortio::write(fortio::unit_stdout, "(a)", line);
+    kovrep::say("(a)", line);
     write(line);
   }
-  fortio::write(fortio::unit_stdout, "(a)", " => The program has finished with errors!");
+  kovrep::say("(a)", " => The program has finished with errors!");
   kovrep::stop_program(1);
 }
 
@@ -196,7 +197,7 @@ void group_of_k(kovrep::kovrep_state& ks, const keyword_entry& e) {
   write(" => The representations of Gk will be calculated ");
   if (!ks.sym.gen_given && !ks.sym.spgr_given) {
     write(" => No information on space group is given, please provide SPGR/GEN before KVEC !");
-    fortio::write(fortio::unit_stdout, "(a)",
+    kovrep::say("(a)",
                   " => No information on space group is given, please provide SPGR/GEN before KVEC !");
     kovrep::stop_program(1);
   }

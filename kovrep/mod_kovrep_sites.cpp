@@ -7,6 +7,7 @@
 #include "TSLB_string_util.h"
 #include "TSLB_symmetry.h"
 #include "fortio.h"
+#include "kovrep_host.h"
 #include "karep_proc.h"
 #include "kovrep_lines.h"
 #include "kovrep_state.h"
@@ -121,8 +122,8 @@ void determ_symmops(kovrep::kovrep_state& ks, int site) {
             fortio::write_str("(a,3f8.4,a,3f8.4,a)", " => The atom at (", ks.kov.site_xyz[i][j],
                               ") repeats the atom at (", ks.kov.site_xyz[i][l], ")");
         fortio::write(listing_unit, "(a)", text);
-        fortio::write(fortio::unit_stdout, "(a)", text);
-        fortio::write(fortio::unit_stdout, "(a)", " => The program has finished with errors!");
+        kovrep::say("(a)", text);
+        kovrep::say("(a)", " => The program has finished with errors!");
         kovrep::stop_program(1);
       }
   std::vector<bool> assigned(static_cast<std::size_t>(n), false);
@@ -149,7 +150,7 @@ void determ_symmops(kovrep::kovrep_state& ks, int site) {
       fortio::write(listing_unit, "(a,3f8.4,a,3f8.4,a)", " => The atom at (", ks.kov.site_xyz[i][j],
                     ") does not belong to the same sublattice as that of (", ks.kov.site_xyz[i][0],
                     ")");
-  fortio::write(fortio::unit_stdout, "(a)", " => The program has finished with errors!");
+  kovrep::say("(a)", " => The program has finished with errors!");
   kovrep::stop_program(1);
 }
 

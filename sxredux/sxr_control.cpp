@@ -6,6 +6,7 @@
 #include <string>
 
 #include "fortio.h"
+#include "sxr_host.h"
 #include "sxr_state.h"
 #include "twin_mod.h"
 #include "TSLB_cryst_types.h"
@@ -162,17 +163,17 @@ void read_control_settings(reduction_state& rs) {
   line.clear();
   read_red_line(rs, line);
   s.output_code = from_column7(line);
-  fortio::write(6, "(a)", " => Name of the input file: " + s.reflection_file);
-  fortio::write(6, "(a)", " => Code of the output file: " + s.output_code);
+  say("(a)", " => Name of the input file: " + s.reflection_file);
+  say("(a)", " => Code of the output file: " + s.output_code);
   s.transform = 'n';
   s.layout = 1;
   keyword_loop(rs);
 }
 
 std::string ask_line(std::string_view prompt) {
-  fortio::write_na(6, "(a)", prompt);
+  current_host().prompt(prompt);
   std::string answer;
-  if (!fortio::read_record(5, answer).ok()) stop_run(" => No answer to the question:" + fortio::trim(prompt));
+  if (!current_host().answer(answer)) stop_run(" => No answer to the question:" + fortio::trim(prompt));
   return answer;
 }
 
@@ -186,9 +187,9 @@ void read_prompt_settings(reduction_state& rs) {
   const char kv = first_char(ask_line(" => Is there a propagation vector?:"));
   if (kv == 'y' || kv == 'Y') {
     const std::string prompt = " => Give the propagation vector: ";
-    fortio::write_na(6, "(a)", prompt);
+    current_host().prompt(prompt);
     rvec3 k{};
-    if (!fortio::read_list(5, k).ok()) stop_run(" => The propagation vector cannot be read!");
+    if (!current_host().numbers(k)) stop_run(" => The propagation vector cannot be read!");
     s.kvec = k;
     s.kvec_given = true;
   }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "fortio.h"
+#include "sxr_host.h"
 #include "fortio_binary.h"
 #include "sxr_state.h"
 #include "TSLB_math_gen.h"
@@ -39,7 +40,7 @@ bool finite(float x) { return std::isfinite(x); }
 void reject_on_read(reduction_state& rs, const observation& o, std::string_view reason) {
   ++rs.rejected_on_read;
   fortio::write(lun_rej, "(3f8.4,2f12.3,2a)", o.h, o.inten, o.sigma, "  Rejected on reading: ", reason);
-  fortio::write(6, "(a,3f8.3,2a)", " => Rejected reflection:", o.h, " ", reason);
+  say("(a,3f8.3,2a)", " => Rejected reflection:", o.h, " ", reason);
 }
 
 // The integer test of layouts with real indices: false when the observation
@@ -55,7 +56,7 @@ bool integer_test(reduction_state& rs, rvec3& h) {
     return true;
   }
   if (s.transforming()) return true;
-  fortio::write(6, "(a,3f8.3)", " => Removed reflection (non-integer): ", h);
+  say("(a,3f8.3)", " => Removed reflection (non-integer): ", h);
   return false;
 }
 
@@ -387,7 +388,7 @@ void sort_reflections(reduction_state& rs) {
       stop_run(" => The scratch file for sorting cannot be read!");
     get_record(rs.obs[static_cast<std::size_t>(i)], layout, kvec, buf);
   }
-  fortio::write(6, "(a)", " => Reflections ordered by ascending two-theta O.K.!");
+  say("(a)", " => Reflections ordered by ascending two-theta O.K.!");
 }
 
 void write_layout_description(reduction_state& rs) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "fortio.h"
+#include "sxr_host.h"
 #include "sxr_control.h"
 #include "twin_mod.h"
 #include "TSLB_cryst_types.h"
@@ -27,7 +28,7 @@ namespace ru = reflections_utilities;
 void listing(std::string_view text) { fortio::write(lun_out, "(a)", text); }
 
 void both(std::string_view text) {
-  fortio::write(6, "(a)", text);
+  say("(a)", text);
   listing(text);
 }
 
@@ -200,9 +201,12 @@ void prepare_merge(reduction_state& rs) {
 
   if (s.transforming()) {
     if (!s.control_mode) {
-      fortio::write(6, "(a)", " => Give the transformation matrix (by rows):");
+      say("(a)", " => Give the transformation matrix (by rows):");
+      std::array<float, 9> rows{};
+      if (!current_host().numbers(rows)) stop_run(" => The transformation matrix cannot be read!");
       rmat3 m{};
-      if (!fortio::read_list(5, m[0], m[1], m[2]).ok()) stop_run(" => The transformation matrix cannot be read!");
+      for (std::size_t i = 0; i < 3; ++i)
+        for (std::size_t j = 0; j < 3; ++j) m[i][j] = rows[3 * i + j];
       s.M = m;
       s.matrix_given = true;
     }
@@ -338,7 +342,7 @@ void merge_reflections(reduction_state& rs) {
   std::vector<int> members, cand;
   rs.groups.clear();
   for (int p = 1; p <= n; ++p) {
-    if (p % progress == 0) fortio::write(6, "(a,i10)", "=> Reflection:", p);
+    if (p % progress == 0) say("(a,i10)", "=> Reflection:", p);
     if (owner[static_cast<std::size_t>(p)] != 0) continue;
     const observation& op = obs[static_cast<std::size_t>(p - 1)];
     rvec3 h = op.h;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "fortio.h"
+#include "sxr_host.h"
 #include "sxr_state.h"
 #include "twin_mod.h"
 #include "TSLB_reflct_util.h"
@@ -50,7 +51,7 @@ void write_twinned(reduction_state& rs) {
   if (rs.set.layout != 7) header(rs, "(3i4,2F14.4,i5,4f8.2)", "   0   1");
   fortio::write(lun_out, "(a)", "");
   fortio::write(lun_out, "(a)", " => Indices have been transformed according to TWIN commands ");
-  fortio::write(6, "(a)", " => Indices have been transformed according to TWIN commands ");
+  say("(a)", " => Indices have been transformed according to TWIN commands ");
   const fortio::format contribution("(3i4,2f14.4,i5)");
   const fortio::format line("(3i4,2f14.4,i5,4f8.2,a)");
   const crystallographic_symmetry::spacegroup_type* tg = twin_mod::spg_given ? &rs.twin_sg : nullptr;
@@ -167,7 +168,7 @@ void write_domain_averaged(reduction_state& rs, const fortio::format& sxd) {
     else
       write_sxd(sxd, g.fund, new_arm[i], id, sigma, o.code, o.lambda, o.tth, o.absorp, o.tbar, dubious_text(g.dubious));
   }
-  fortio::write(6, "(a,i6)", " => Number of domain-averaged reflections    : ", combinations);
+  say("(a,i6)", " => Number of domain-averaged reflections    : ", combinations);
 }
 
 void write_powder(reduction_state& rs) {
@@ -220,24 +221,27 @@ void write_final_report(reduction_state& rs) {
   const run_totals& t = rs.tot;
   const bool twin = rs.set.twin;
   const float avg_rejected = t.domain_rejected > 0 ? static_cast<float>(t.domain_rejected_sum / t.domain_rejected) : 0.0f;
-  for (int unit : {lun_out, 6}) {
-    fortio::write(unit, "(a)", "");
-    fortio::write(unit, "(a,i6)", " => Number of reflections read               : ", static_cast<int>(rs.obs.size()));
-    fortio::write(unit, "(a,i6)", " => Number of valid independent   reflections: ", t.groups);
-    fortio::write(unit, "(a,i6)", " => Number of obs. with equival.  reflections: ", t.with_equivalents);
-    fortio::write(unit, "(a,i6)", " => Number of rejected (absences) reflections: ", t.absences);
-    fortio::write(unit, "(a,f6.2)", " => R-internal for equivalent reflections (%): ", t.r_int);
-    fortio::write(unit, "(a,f6.2)", " => R-weighted for equivalent reflections (%): ", t.r_w);
-    fortio::write(unit, "(a,f6.2)", " => Average sigma for equivalent reflections : ", t.avg_sigma);
+  // The totals go to the listing, then to the terminal.
+  const auto totals = [&](const auto& out) {
+    out("(a)", "");
+    out("(a,i6)", " => Number of reflections read               : ", static_cast<int>(rs.obs.size()));
+    out("(a,i6)", " => Number of valid independent   reflections: ", t.groups);
+    out("(a,i6)", " => Number of obs. with equival.  reflections: ", t.with_equivalents);
+    out("(a,i6)", " => Number of rejected (absences) reflections: ", t.absences);
+    out("(a,f6.2)", " => R-internal for equivalent reflections (%): ", t.r_int);
+    out("(a,f6.2)", " => R-weighted for equivalent reflections (%): ", t.r_w);
+    out("(a,f6.2)", " => Average sigma for equivalent reflections : ", t.avg_sigma);
     if (twin) {
-      fortio::write(unit, "(a,i6)", " => Number of domain rejected reflections    : ", t.domain_rejected);
-      fortio::write(unit, "(a,f9.2)", " => Average intensity of domain rejected ref.: ", avg_rejected);
+      out("(a,i6)", " => Number of domain rejected reflections    : ", t.domain_rejected);
+      out("(a,f9.2)", " => Average intensity of domain rejected ref.: ", avg_rejected);
     }
-  }
-  fortio::write(6, "(a)", " => Program finished O.K.!, look in output files!");
-  fortio::write(6, "(a)", "           Output  file: " + output_name(rs, ".out"));
-  fortio::write(6, "(a)", "           Reflex  file: " + output_name(rs, ".int"));
-  fortio::write(6, "(a)", "           Reject  file: " + output_name(rs, ".rej"));
+  };
+  totals([](const auto&... a) { fortio::write(lun_out, a...); });
+  totals([](const auto&... a) { say(a...); });
+  say("(a)", " => Program finished O.K.!, look in output files!");
+  say("(a)", "           Output  file: " + output_name(rs, ".out"));
+  say("(a)", "           Reflex  file: " + output_name(rs, ".int"));
+  say("(a)", "           Reject  file: " + output_name(rs, ".rej"));
 }
 
 }  // namespace sxredux

@@ -2,6 +2,7 @@
 #include "sxr_run.h"
 
 #include "fortio.h"
+#include "sxr_host.h"
 #include "fortio_stop.h"
 #include "sxr_control.h"
 #include "sxr_layouts.h"
@@ -17,11 +18,11 @@ namespace sxredux {
 namespace {
 
 void banner() {
-  fortio::write(6, "(a)", "       ===============================");
-  fortio::write(6, "(a)", "       DATA REDUCTION PROGRAM: Sxredux");
-  fortio::write(6, "(a)", "       ===============================");
-  fortio::write(6, "(a)", "       Version: 12-3-2005");
-  fortio::write(6, "(a)", "       ");
+  say("(a)", "       ===============================");
+  say("(a)", "       DATA REDUCTION PROGRAM: Sxredux");
+  say("(a)", "       ===============================");
+  say("(a)", "       Version: 12-3-2005");
+  say("(a)", "       ");
 }
 
 void open_output(int unit, const std::string& name) {
@@ -45,11 +46,11 @@ void setup_run(reduction_state& rs, std::span<const std::string> args) {
 
   if (s.epsil_given) {
     math_gen::set_epsg(s.epsil);
-    fortio::write(6, "(a,f8.4)", " => Epsilon for integer/real comparisons set to: ", s.epsil);
+    say("(a,f8.4)", " => Epsilon for integer/real comparisons set to: ", s.epsil);
   } else {
     s.epsil = 0.01f;
     math_gen::set_epsg(s.epsil);
-    fortio::write(6, "(a,f8.4)", " => Default value of Epsilon for integer/real comparisons : ", s.epsil);
+    say("(a,f8.4)", " => Default value of Epsilon for integer/real comparisons : ", s.epsil);
   }
 
   if (!fortio::open(lun_hkl, s.reflection_file, fortio::file_status::old, fortio::file_position::asis,
@@ -65,9 +66,9 @@ void setup_run(reduction_state& rs, std::span<const std::string> args) {
 void read_and_sort(reduction_state& rs) {
   read_reflections(rs);
   const int n = static_cast<int>(rs.obs.size());
-  fortio::write(6, "(a,i6)", " => Total number of reflections read: ", n);
+  say("(a,i6)", " => Total number of reflections read: ", n);
   if (n < 3) {
-    fortio::write(6, "(a)", " => The number of reflections is TOO LOW! ... there is a problem!");
+    say("(a)", " => The number of reflections is TOO LOW! ... there is a problem!");
     stop_run(" => Last read line: " + fortio::trim(rs.last_line));
   }
   sort_reflections(rs);
@@ -82,7 +83,7 @@ void reduce(reduction_state& rs) {
     const std::string w = " => Warning: " + std::to_string(rs.zero_observations) +
                           " observation(s) with I = 0 and sigma = 0 were given the layout's small intensity and sigma:"
                           " they dominate the weighted mean of their reflections!";
-    fortio::write(6, "(a)", w);
+    say("(a)", w);
     fortio::write(lun_out, "(a)", w);
   }
   prepare_merge(rs);

@@ -2,6 +2,7 @@
 #include "sxr_state.h"
 
 #include "fortio.h"
+#include "sxr_host.h"
 #include "fortio_stop.h"
 
 namespace sxredux {
@@ -9,7 +10,7 @@ namespace sxredux {
 void reset_state(reduction_state& rs) { rs = reduction_state{}; }
 
 void stop_run(std::string_view message) {
-  if (!message.empty()) fortio::write(6, "(a)", message);
+  if (!message.empty()) say("(a)", message);
   fortio::stop_program(1);
 }
 

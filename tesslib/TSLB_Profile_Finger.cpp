@@ -274,4 +274,33 @@ void prof_val_points(float eta, float gamma, float asym1, float asym2, std::span
     quadrature_point(eta, w, twoth[i], twoth0, dprdt[i], dprdg[i], dprde[i], dprds[i], dprdd[i], profval[i]);
 }
 
+void prof_val_values(float eta, float gamma, float asym1, float asym2, std::span<const float> twoth,
+                     float twoth0, std::span<float> profval, bool use_asym) {
+  const std::size_t n = twoth.size();
+  const peak_width w(gamma);
+  if (symmetric(asym1, asym2, use_asym)) {
+    for (std::size_t i = 0; i < n; ++i) profval[i] = psvoigt_value_at(twoth[i] - twoth0, eta, w);
+    return;
+  }
+  build_quadrature(asym1, asym2, twoth0);
+  // Node by node over the points: each point's sum takes the nodes in the
+  // order of quadrature_point.
+  constexpr std::size_t block = 64;
+  double s[block];
+  const double inv = 1.0 / quad.s_g;
+  for (std::size_t j0 = 0; j0 < n; j0 += block) {
+    const std::size_t m = std::min(block, n - j0);
+    std::fill_n(s, m, 0.0);
+    for (int32_t k = 0; k < quad.n; ++k) {
+      const float dk = quad.delta[k];
+      const double wk = quad.wg[k];
+      for (std::size_t j = 0; j < m; ++j) {
+        const float shifted = twoth[j0 + j] - dk + twoth0;
+        s[j] += wk * psvoigt_value_at(shifted - twoth0, eta, w);
+      }
+    }
+    for (std::size_t j = 0; j < m; ++j) profval[j0 + j] = static_cast<float>(s[j] * inv);
+  }
+}
+
 }  // namespace prof_finger

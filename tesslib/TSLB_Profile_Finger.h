@@ -79,6 +79,17 @@ inline void psvoigt_at(float d, float eta, const peak_width& w, float& dprdt, fl
   dprde = l - g;
 }
 
+// The value of psvoigt_at alone, to the last bit.
+inline float psvoigt_value_at(float d, float eta, const peak_width& w) {
+  float g = 0.0f;
+  if (!(std::fabs(d) * w.inv > 6.0f)) {
+    const float u = 1.66510928f * d * w.inv;
+    g = 0.93943727f * std::exp(-u * u) * w.inv;
+  }
+  const float l = 0.636619747f * w.gamma * (1.0f / (w.gamma2 + 4.0f * d * d));
+  return eta * l + (1.0f - eta) * g;
+}
+
 // The same at x of a peak at x0 with FWHM gamma.
 inline void gaussian(float x, float x0, float gamma, float& dgdt, float& dgdg, float& gauss) {
   gaussian_at(x - x0, peak_width(gamma), dgdt, dgdg, gauss);
@@ -120,6 +131,12 @@ void prof_val_points(float eta, float gamma, float asym1, float asym2, std::span
                      float twoth0, std::span<float> dprdt, std::span<float> dprdg, std::span<float> dprde,
                      std::span<float> dprds, std::span<float> dprdd, std::span<float> profval,
                      bool use_asym);
+
+// The values alone: profval[i] is the profval of prof_val at twoth[i], to
+// the last bit, without its derivatives; profval holds at least
+// twoth.size() values.
+void prof_val_values(float eta, float gamma, float asym1, float asym2, std::span<const float> twoth,
+                     float twoth0, std::span<float> profval, bool use_asym);
 
 }  // namespace prof_finger
 

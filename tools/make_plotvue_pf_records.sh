@@ -25,7 +25,7 @@ keep() {
     } > "$folder/$t.txt"
   done
 }
-keep plotvue_pf_records "$out" pf_new pf_xrf pf_ref pf_irf pf_rst pf_window pf_ipc
+keep plotvue_pf_records "$out" pf_new pf_xrf pf_ref pf_irf pf_rst pf_window pf_ipc pf_heads
 for program in plotvue_tof_records plotvue_lsq_listing; do
   gfortran -O0 -ffree-line-length-none -J "$work" -o "$work/$program" "tools/$program.f90"
   (cd "$work" && "./$program")

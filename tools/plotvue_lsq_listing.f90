@@ -36,6 +36,21 @@ contains
     yi = p(1) + p(2) * xi + d(3) * p(3)
   end subroutine
 
+  ! The model at point i with the free values a (in the order idx) and the fixed ones of p0.
+  subroutine evaluate(p0, idx, npvar, a, i, yi, d, no_p3)
+    real, intent(in) :: p0(3), a(3)
+    integer, intent(in) :: idx(3), npvar, i
+    real, intent(out) :: yi, d(3)
+    logical, intent(in) :: no_p3
+    real :: full(3)
+    integer :: j
+    full = p0
+    do j = 1, npvar
+      full(idx(j)) = a(j)
+    end do
+    call model(x(i), full, yi, d, no_p3)
+  end subroutine
+
   real function fchisq(v, npvar)
     real, intent(in) :: v(nobs)
     integer, intent(in) :: npvar
@@ -79,18 +94,14 @@ contains
     real, intent(out) :: sa(3), yc(nobs), chi2, alpha(3, 3), m(3, 3)
     integer, intent(out) :: ifail
     logical, intent(in) :: no_p3
-    real :: beta(3), b(3), d(3), dd(3), full(3), rd(3), chisq1, s, ri, wd
+    real :: beta(3), b(3), d(3), dd(3), rd(3), chisq1, s, ri, wd
     integer :: i, j, k, trial
     logical :: accepted
     ifail = 0
     beta = 0
     alpha = 0
     do i = 1, nobs
-      full = p0
-      do j = 1, npvar
-        full(idx(j)) = a(j)
-      end do
-      call model(x(i), full, yc(i), dd, no_p3)
+      call evaluate(p0, idx, npvar, a, i, yc(i), dd, no_p3)
       do j = 1, npvar
         d(j) = dd(idx(j))
       end do
@@ -137,11 +148,7 @@ contains
         b(j) = a(j) + s
       end do
       do i = 1, nobs
-        full = p0
-        do j = 1, npvar
-          full(idx(j)) = b(j)
-        end do
-        call model(x(i), full, yc(i), dd, no_p3)
+        call evaluate(p0, idx, npvar, b, i, yc(i), dd, no_p3)
       end do
       chi2 = fchisq(yc, npvar)
       if (chi2 <= chisq1) then

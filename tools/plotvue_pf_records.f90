@@ -6,6 +6,9 @@
 !   pf_rst.txt  the "_PF.RST" records, with and without a wavelength
 !   pf_window.txt  the result window's peak lines and agreement factors
 !   pf_ipc.txt  the intrinsic components (resolution kind 1) with their averages
+!   pf_heads.txt  the heads of new growing files: the "_PF.REF" title records, the
+!               "_PF.IRF" head, the "_PF.RST" heads with and without a wavelength, and the
+!               "_PF.IPC" head under the same resolution
 program plotvue_pf_records
   implicit none
   integer, parameter :: np = 4, nx = 6
@@ -140,6 +143,49 @@ program plotvue_pf_records
   alpha1 = 1.5406
   open(10, file='pf_ipc.txt', status='replace')
   call intrinsic_lines(10)
+  close(10)
+
+  open(10, file='pf_heads.txt', status='replace')
+  write(10, '(/,a,a)') ' => TITLE: ', 'Silicon, Cu Ka'
+  write(10, '(a)') '! My resolution function: 2theta(deg.)  HG(deg.)   HL(deg.)     S_L    D_L'
+  write(10, '(5x,i3,a)') np, '      ! <<== include number of points in the following list'
+  write(10, '(a)') '! Plotvue profile fitting results:'
+  write(10, '(a)') '!   data file: si_cu.xy'
+  write(10, '(a,f8.5)') '!    wave (A): ', alpha1
+  write(10, '(a)') '!'
+  write(10, '(a)') '!   2theta(deg.)     sig_2theta    d(A)        Intensity  sig_int'
+  write(10, '(a)') '!' // repeat('-', 80)
+  write(10, '(a)') '! Plotvue profile fitting results:'
+  write(10, '(a)') '!   data file: si_cu.xy'
+  write(10, '(a)') '!'
+  write(10, '(a)') '!   2theta(deg.)     sig_2theta    Intensity  sig_int'
+  write(10, '(a)') '!' // repeat('-', 80)
+  write(10, '(a)') '! '
+  write(10, '(a)') '! => Data file name: data/si_cu.xy'
+  write(10, '(a)') '! '
+  write(10, '(a)') '!' // repeat('-', 94)
+  write(10, '(a)') '!  Instrumental resolution function is defined : '
+  write(10, '(a)') '!  intrinsic profile components can be determined.      '
+  write(10, '(a)') '!  IRF file: kind1.irf'
+  write(10, '(a)') '!  '
+  write(10, '(a)') '!  IRF: HGi**2 = U.tan**2(theta) + V.tan(theta) + W     '
+  write(10, '(a)') '!       HLi    = X.tan(theta) + Y/cos(theta) + Z        '
+  write(10, '(3(a,f7.4))') '!  with: U = ', u, ';  V = ', v, ';  W = ', w
+  write(10, '(3(a,f7.4))') '!        X = ', xx, ';  Y = ', yy, ';  Z = ', zz
+  write(10, '(a)') '! '
+  write(10, '(a)') '! The following items are output:'
+  write(10, '(a)') '!  d* : reciprocal distance,   HGo, HGi: observed and instrumental Gaussian FWHM'
+  write(10, '(a)') '!                              HLo, HLi: observed and instrumental Lorentzian FWHM'
+  write(10, '(a)') '!                    betaG*, betaL*, beta*: Gaussian, Lorentzian and total Sample Integral Breadth'
+  write(10, '(a,a,a)') '!  ', '"beta*"', ' is calculated using the De Keijser formula (J.Appl.Cryst. 1982, 15, 308-31)'
+  write(10, '(a)') '!  Integral breadths (Beta*) are given in reciprocal lattice units (1/angstroms) x 1000'
+  write(10, '(a)') '!  Apparent sizes are given in the same units as lambda (angstroms) (Scherrer Formula)'
+  write(10, '(a)') '!  Apparent size     = 1/beta* '
+  write(10, '(a)') '!  Max_strain (%%)   = 1/2 beta*_strain * d(hkl)'
+  write(10, '(a)') '! '
+  write(10, '(2a)') '! Position    d*       HGo     HGi     HG      HLo     HLi     HL     BetaGo*  BetaGi* BetaG*  ' // &
+      'BetaLo* BetaLi* BetaL*', '    Beta*  beta*/(d*)**2  (beta*/d*)**2     app_size   max_strain'
+  write(10, '(a)') '! '
   close(10)
 contains
   real function voigt_beta(b_g, b_l)

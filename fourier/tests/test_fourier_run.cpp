@@ -117,7 +117,7 @@ TEST(ListingLayout, FftSectionPeakTableAndTitleBox) {
   fs.rho_min = -3.25f;
   {
     fortio::capture_output out;
-    four_info::write_fft_info(fs);
+    four_info::write_fft_info(fs, fortio::unit_stdout);
     const auto l = out.lines();
     ASSERT_EQ(l.size(), 16u);
     EXPECT_EQ(l[0], "       Type: Patterson (Fo) ");
@@ -132,7 +132,7 @@ TEST(ListingLayout, FftSectionPeakTableAndTitleBox) {
   fs.peaks.assign(12, four_parametros::peak_row{0.25f, 0.5f, 0.0f, 1.0f, 12.3456f});
   {
     fortio::capture_output out;
-    four_info::write_peaks_info(fs);
+    four_info::write_peaks_info(fs, fortio::unit_stdout);
     const auto l = out.lines();
     ASSERT_EQ(l.size(), 16u);
     EXPECT_EQ(l[0], "       Number of Peaks =    12");
@@ -144,7 +144,7 @@ TEST(ListingLayout, FftSectionPeakTableAndTitleBox) {
   fs.title = std::string(40, 'a') + std::string(40, 'b');
   fs.npeaks_found = 0;
   fortio::capture_output out;
-  four_info::print_info(fs);
+  four_info::print_info(fs, fortio::unit_stdout);
   const auto l = out.lines();
   EXPECT_EQ(l[10], " !----  " + std::string(40, 'a') + std::string(32, 'b') + "...");
   EXPECT_EQ(l[8], " !----  FOURIER  PROGRAM (Version:Windows 9X/NT/2K/XP)   ");

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "kit_files.h"
 #include "realwin_internal.h"
 
 namespace realwin {
@@ -67,11 +68,7 @@ const char* kind_name(backend_kind k) {
 
 std::string num(double v) { return fixed4(v); }
 
-std::string trim_right(std::string_view s) {
-  size_t n = s.size();
-  while (n > 0 && (s[n - 1] == ' ' || s[n - 1] == '\0')) --n;
-  return std::string(s.substr(0, n));
-}
+using kits_common::trim_right;
 
 }  // namespace
 
@@ -531,12 +528,7 @@ void set_status_bar(std::span<status_item> items) {
   current().status_bar_changed(*m);
 }
 
-std::tm detail::backend::local_time() {
-  const std::time_t t = std::time(nullptr);
-  std::tm tm{};
-  localtime_r(&t, &tm);
-  return tm;
-}
+std::tm detail::backend::local_time() { return kits_common::local_now(); }
 
 std::string status_item_text(const status_item& item) {
   char buf[64];
@@ -1527,27 +1519,6 @@ void update_dialog_item_s(dialog_item& item, int value) {
 
 namespace {
 
-bool glob_match(std::string_view pat, std::string_view name) {
-  auto low = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
-  size_t p = 0, n = 0, star = std::string_view::npos, mark = 0;
-  while (n < name.size()) {
-    if (p < pat.size() && (pat[p] == '?' || low(pat[p]) == low(name[n]))) {
-      ++p;
-      ++n;
-    } else if (p < pat.size() && pat[p] == '*') {
-      star = p++;
-      mark = n;
-    } else if (star != std::string_view::npos) {
-      p = star + 1;
-      n = ++mark;
-    } else {
-      return false;
-    }
-  }
-  while (p < pat.size() && pat[p] == '*') ++p;
-  return p == pat.size();
-}
-
 std::vector<file_filter> trimmed(std::span<const file_filter> filters) {
   std::vector<file_filter> out;
   for (const file_filter& f : filters) {
@@ -1587,11 +1558,7 @@ int file_dialog(bool save, std::string& file, std::string_view title,
     return 0;
   }
   file = path;
-  std::filesystem::path parent = std::filesystem::path(native_path(path)).parent_path();
-  if (!parent.empty()) {
-    std::error_code ec;
-    std::filesystem::current_path(parent, ec);
-  }
+  kits_common::enter_folder_of(native_path(path));
   note("  -> " + quote(path));
   return 1;
 }
@@ -1606,7 +1573,7 @@ bool matches_filter(std::string_view name, std::string_view patterns) {
     std::string_view p = patterns.substr(start, end - start);
     while (!p.empty() && p.front() == ' ') p.remove_prefix(1);
     while (!p.empty() && p.back() == ' ') p.remove_suffix(1);
-    if (!p.empty() && (p == "*.*" || glob_match(p, name))) return true;
+    if (!p.empty() && (p == "*.*" || kits_common::wildcard_match(p, name))) return true;
     start = end + 1;
   }
   return false;

@@ -1,8 +1,9 @@
-// Canonical dump of display lists, and the font-face rules shared by the renderers.
+// Canonical dump of display lists, and their drawing form.
 #include <cmath>
 #include <cstdio>
 
 #include "kit_common.h"
+#include "kit_drawing.h"
 #include "realwin_internal.h"
 
 namespace realwin::detail {
@@ -109,48 +110,83 @@ std::string dump_list(const display_list& list) {
   return out;
 }
 
-namespace {
-std::string lower_copy(std::string_view s) {
-  std::string t(s);
-  for (char& c : t)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-  while (!t.empty() && t.back() == ' ') t.pop_back();
-  return t;
+namespace dr = kits_common::drawing;
+
+dr::font_request font_request_of(const font_spec& f) {
+  dr::font_request r;
+  r.face = f.face;
+  r.points = f.size;
+  r.bold = f.bold;
+  r.italic = f.italic;
+  r.underline = f.underline;
+  r.strikeout = f.strikeout;
+  r.angle = f.angle;
+  return r;
 }
+
+namespace {
+
+dr::line_style line_style(int style) {
+  switch (style) {
+    case pen_dashed: return dr::line_style::dash;
+    case pen_dotted: return dr::line_style::dot;
+    default: return dr::line_style::solid;
+  }
+}
+
+dr::op font_op(const font_spec& f) {
+  dr::op o;
+  o.what = dr::kind::font;
+  o.font = font_request_of(f);
+  return o;
+}
+
+std::vector<dr::point> points_of(const std::vector<point>& pts) {
+  std::vector<dr::point> out;
+  out.reserve(pts.size());
+  for (const point& p : pts) out.push_back({p.x, p.y});
+  return out;
+}
+
 }  // namespace
 
-std::string mapped_face(std::string_view face) {
-  const std::string f = lower_copy(face);
-  if (f == "times new roman" || f == "times roman" || f == "times" || f == "symbol" ||
-      f == "ms serif")
-    return "Liberation Serif";
-  if (f == "courier new" || f == "courier")
-    return "Liberation Mono";
-  if (f == "arial" || f == "helvetica" || f == "ms sans serif" || f == "system" ||
-      f == "ms shell dlg")
-    return "Liberation Sans";
-  if (f == "arial narrow")
-    return "Liberation Sans Narrow";
-  std::string kept(face);
-  while (!kept.empty() && kept.back() == ' ') kept.pop_back();
-  return kept;
-}
-
-bool is_symbol_face(std::string_view face) { return lower_copy(face) == "symbol"; }
-
-char32_t symbol_to_unicode(unsigned char c) {
-  // The Greek letters of the Symbol face, by the Latin letter that carries them.
-  static const char32_t lower[26] = {
-      0x03B1, 0x03B2, 0x03C7, 0x03B4, 0x03B5, 0x03C6, 0x03B3, 0x03B7, 0x03B9,
-      0x03D5, 0x03BA, 0x03BB, 0x03BC, 0x03BD, 0x03BF, 0x03C0, 0x03B8, 0x03C1,
-      0x03C3, 0x03C4, 0x03C5, 0x03D6, 0x03C9, 0x03BE, 0x03C8, 0x03B6};
-  static const char32_t upper[26] = {
-      0x0391, 0x0392, 0x03A7, 0x0394, 0x0395, 0x03A6, 0x0393, 0x0397, 0x0399,
-      0x03D1, 0x039A, 0x039B, 0x039C, 0x039D, 0x039F, 0x03A0, 0x0398, 0x03A1,
-      0x03A3, 0x03A4, 0x03A5, 0x03C2, 0x03A9, 0x039E, 0x03A8, 0x0396};
-  if (c >= 'a' && c <= 'z') return lower[c - 'a'];
-  if (c >= 'A' && c <= 'Z') return upper[c - 'A'];
-  return c;  // digits, punctuation and the degree sign are the same in both faces
+kits_common::drawing::list to_drawing(const display_list& list) {
+  dr::list out;  // window fractions, y down; antialiased; the desktop's faces
+  out.ops.reserve(list.ops.size() + 1);
+  out.ops.push_back(font_op(font_spec()));
+  for (const draw_op& op : list.ops) {
+    switch (op.kind) {
+      case op_kind::pen:
+        out.ops.push_back(dr::pen(op.colour, line_style(op.style), op.width_pixels, op.width_fraction));
+        break;
+      // every brush value names a colour (its low 24 bits), none stands for no brush
+      case op_kind::brush: out.ops.push_back(dr::brush(op.colour & 0xFFFFFF)); break;
+      case op_kind::font: out.ops.push_back(font_op(op.font)); break;
+      case op_kind::line: out.ops.push_back(dr::shape(dr::kind::line, points_of(op.points))); break;
+      case op_kind::rect: out.ops.push_back(dr::shape(dr::kind::rect, points_of(op.points))); break;
+      case op_kind::polyline: out.ops.push_back(dr::shape(dr::kind::polyline, points_of(op.points))); break;
+      case op_kind::polygon: out.ops.push_back(dr::shape(dr::kind::polygon, points_of(op.points))); break;
+      case op_kind::circle: {
+        dr::op o = dr::shape(dr::kind::circle, points_of(op.points));
+        o.rx = op.radius;
+        out.ops.push_back(std::move(o));
+        break;
+      }
+      case op_kind::text: {
+        dr::op o = dr::shape(dr::kind::text, points_of(op.points));
+        o.colour = op.colour;
+        o.background = op.background == colour_transparent ? dr::no_colour : op.background;
+        o.text = op.text;
+        o.at = dr::anchor::cell_top;
+        o.how = (op.format & text_continue) ? dr::flow::after_previous
+                : (op.format & text_centre) ? dr::flow::centred_across
+                                            : dr::flow::at_point;
+        out.ops.push_back(std::move(o));
+        break;
+      }
+    }
+  }
+  return out;
 }
 
 }  // namespace realwin::detail

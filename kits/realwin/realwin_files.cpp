@@ -1,14 +1,10 @@
 // Text case, files, folders, paths and process start.
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
-#include <ctime>
 #include <filesystem>
 #include <system_error>
 
 #include "kit_common.h"
+#include "kit_files.h"
 #include "realwin_internal.h"
 
 namespace realwin {
@@ -18,11 +14,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string trim_right(std::string_view s) {
-  size_t n = s.size();
-  while (n > 0 && (s[n - 1] == ' ' || s[n - 1] == '\0')) --n;
-  return std::string(s.substr(0, n));
-}
+using kits_common::trim_right;
 
 bool has_wildcard(std::string_view s) { return s.find_first_of("*?") != std::string_view::npos; }
 
@@ -48,47 +40,26 @@ void lower_case(std::string& text) {
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
 }
 
-std::string native_path(std::string_view path) {
-  std::string p(path);
-  std::replace(p.begin(), p.end(), '\\', '/');
-  return p;
-}
+std::string native_path(std::string_view path) { return kits_common::native_path(path); }
 
 std::string join_path(std::string_view folder, std::string_view name) {
-  const std::string f = trim_right(folder);
-  const std::string n = native_path(trim_right(name));
-  if (f.empty()) return n;
-  return (fs::path(native_path(f)) / fs::path(n)).string();
+  return kits_common::join_path(folder, name);
 }
 
 void split_path(std::string_view path, std::string& name, std::string& folder) {
-  const size_t cut = path.find_last_of("/\\");
-  if (cut == std::string_view::npos) {
-    folder.clear();
-    name = trim_right(path);
-  } else {
-    folder = std::string(path.substr(0, cut + 1));
-    name = trim_right(path.substr(cut + 1));
-  }
+  kits_common::split_path(path, name, folder);
 }
 
 std::string with_trailing_separator(std::string_view folder) {
-  std::string f = native_path(trim_right(folder));
-  if (!f.empty() && f.back() != '/') f += '/';
-  return f;
+  return kits_common::with_trailing_separator(folder);
 }
 
-std::string get_current_directory() {
-  std::error_code ec;
-  fs::path p = fs::current_path(ec);
-  return ec ? std::string() : p.string();
-}
+std::string get_current_directory() { return kits_common::current_folder(); }
 
 bool set_current_directory(std::string_view folder) {
-  std::error_code ec;
-  fs::current_path(fs::path(native_path(trim_right(folder))), ec);
-  note("set_current_directory " + quote(folder) + (ec ? " -> failed" : ""));
-  return !ec;
+  const bool ok = kits_common::enter_folder(native_path(trim_right(folder)));
+  note("set_current_directory " + quote(folder) + (ok ? "" : " -> failed"));
+  return ok;
 }
 
 bool copy_file(std::string_view from, std::string_view to, bool replace) {
@@ -123,20 +94,7 @@ int delete_file(std::string_view name) {
 }
 
 bool get_file_time(std::string_view file, int time[8]) {
-  struct stat st {};
-  if (::stat(native_path(trim_right(file)).c_str(), &st) != 0) return false;
-  std::tm tm{};
-  const std::time_t t = st.st_mtim.tv_sec;
-  localtime_r(&t, &tm);
-  time[0] = tm.tm_year + 1900;
-  time[1] = tm.tm_mon + 1;
-  time[2] = tm.tm_mday;
-  time[3] = static_cast<int>(tm.tm_gmtoff / 60);
-  time[4] = tm.tm_hour;
-  time[5] = tm.tm_min;
-  time[6] = tm.tm_sec;
-  time[7] = static_cast<int>(st.st_mtim.tv_nsec / 1000000);
-  return true;
+  return kits_common::file_time(native_path(trim_right(file)), time);
 }
 
 int list_files(std::string_view pattern, std::vector<std::string>& names) {

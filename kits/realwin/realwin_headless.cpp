@@ -14,6 +14,8 @@
 #include <iostream>
 #include <sstream>
 
+#include "kit_files.h"
+#include "kit_fonts.h"
 #include "realwin_internal.h"
 
 namespace realwin::headless {
@@ -608,7 +610,7 @@ class headless_backend final : public backend {
     // 96 pixels per inch.
     // The text is measured as the transcript writes it (paths inside the starting folder
     // relative to it), so that what depends on it is the same wherever the run happens.
-    const std::string face = mapped_face(font.face);
+    const std::string face = kits_common::free_face_of(font.face);
     const double em = font.size * 96.0 / 72.0;
     const double per = face == "Liberation Mono" ? 0.6 : 0.5;
     return static_cast<double>(relative_to_start(text, data().start_folder).size()) * per * em;
@@ -631,13 +633,7 @@ class headless_backend final : public backend {
   }
   std::tm local_time() override {
     const clock_type& c = data().settings.clock;
-    std::tm tm{};
-    tm.tm_year = c.year - 1900;
-    tm.tm_mon = c.month - 1;
-    tm.tm_mday = c.day;
-    tm.tm_hour = c.hour;
-    tm.tm_min = c.minute;
-    return tm;
+    return kits_common::clock_reading(c.year, c.month, c.day, c.hour, c.minute);
   }
 };
 

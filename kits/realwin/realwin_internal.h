@@ -14,6 +14,10 @@
 namespace kits_common {
 struct start_extras;
 }
+namespace kits_common::drawing {
+struct list;
+struct font_request;
+}
 
 namespace realwin::detail {
 
@@ -57,12 +61,9 @@ std::string dump_op(const draw_op& op);
 std::string dump_list(const display_list& list);
 std::string quote(std::string_view text);
 std::string fixed4(double v);
-
-// Text-metric helpers shared by the renderers: the face a font maps to, and the Symbol
-// face's letters as Unicode code points.
-std::string mapped_face(std::string_view face);
-bool is_symbol_face(std::string_view face);
-char32_t symbol_to_unicode(unsigned char c);
+// The list in the kits' drawing form (kit_drawing.h), as the renderers draw it.
+kits_common::drawing::list to_drawing(const display_list& list);
+kits_common::drawing::font_request font_request_of(const font_spec& font);
 
 // ------------------------------------------------------------------------ state --
 

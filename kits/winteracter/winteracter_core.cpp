@@ -10,6 +10,7 @@
 #include <stdexcept>
 
 #include "fortio.h"
+#include "kit_files.h"
 #include "winteracter_internal.h"
 
 namespace winteracter {
@@ -350,12 +351,7 @@ const display_list* list_of(int window) {
   return w ? &w->list : nullptr;
 }
 
-std::tm backend::now() {
-  const std::time_t t = std::time(nullptr);
-  std::tm tm{};
-  localtime_r(&t, &tm);
-  return tm;
-}
+std::tm backend::now() { return kits_common::local_now(); }
 
 void queue_message(int type, const message_record& r) {
   kit().queue.push_back(pending_message{type, r});
@@ -1059,11 +1055,6 @@ int message_box(std::string_view text, std::string_view title, box_buttons butto
 }
 
 namespace {
-void take_folder_of(const std::string& file) {
-  std::error_code ec;
-  const auto parent = std::filesystem::absolute(file, ec).parent_path();
-  if (!ec && !parent.empty()) std::filesystem::current_path(parent, ec);
-}
 
 bool selector(bool save, std::string_view filter, std::string_view title, std::string& file) {
   note(std::string(save ? "select_save_file " : "select_open_file ") + quote(title) + " " + quote(filter));
@@ -1075,7 +1066,7 @@ bool selector(bool save, std::string_view filter, std::string_view title, std::s
   std::error_code ec;
   chosen = std::filesystem::absolute(chosen, ec).lexically_normal().string();
   note("selector chose " + quote(shown_path(chosen)));
-  take_folder_of(chosen);
+  kits_common::enter_folder_of(chosen);
   file = chosen;
   return true;
 }
@@ -1098,28 +1089,16 @@ bool select_folder(std::string_view title, std::string& folder) {
   chosen = std::filesystem::absolute(chosen, ec).lexically_normal().string();
   while (chosen.size() > 1 && chosen.back() == '/') chosen.pop_back();
   note("selector chose " + quote(shown_path(chosen)));
-  std::filesystem::current_path(chosen, ec);
+  kits_common::enter_folder(chosen);
   folder = chosen;
   return true;
 }
 
 bool matches_filter(std::string_view name, std::string_view patterns) {
-  auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; };
   // "*" and "?" wildcards, without regard to case
-  auto match = [&](std::string_view n, std::string_view p) {
-    size_t ni = 0, pi = 0, star = std::string_view::npos, mark = 0;
-    while (ni < n.size()) {
-      if (pi < p.size() && (p[pi] == '?' || lower(p[pi]) == lower(n[ni]))) ++ni, ++pi;
-      else if (pi < p.size() && p[pi] == '*') star = pi++, mark = ni;
-      else if (star != std::string_view::npos) pi = star + 1, ni = ++mark;
-      else return false;
-    }
-    while (pi < p.size() && p[pi] == '*') ++pi;
-    return pi == p.size();
-  };
   for (const auto& w : fortio::words(patterns, ";")) {
     const std::string p = stripped(w);
-    if (!p.empty() && match(name, p)) return true;
+    if (!p.empty() && kits_common::wildcard_match(p, name)) return true;
   }
   return false;
 }
@@ -1444,14 +1423,10 @@ void date(int& day, int& month, int& year) {
   month = t.tm_mon + 1;
   year = t.tm_year + 1900;
 }
-std::string current_folder() {
-  std::error_code ec;
-  return std::filesystem::current_path(ec).string();
-}
+std::string current_folder() { return kits_common::current_folder(); }
 bool change_folder(std::string_view folder) {
+  const bool failed = !kits_common::enter_folder(folder);
   std::error_code ec;
-  std::filesystem::current_path(std::filesystem::path(std::string(folder)), ec);
-  const bool failed = static_cast<bool>(ec);  // the shown path's error_code must not clear it
   note("change_folder " + quote(shown_path(std::filesystem::absolute(std::string(folder), ec).lexically_normal().string())) +
        (failed ? " failed" : ""));
   return !failed;

@@ -12,6 +12,7 @@
 #include <set>
 
 #include "fortio.h"
+#include "kit_fonts.h"
 
 namespace winteracter {
 
@@ -101,13 +102,12 @@ std::string ps_string(const std::string& text) {
 }  // namespace
 
 std::string postscript_font(int family, int style) {
-  const bool bold_face = family == 103 || family == 105;
-  const bool bold = bold_face || style == 2 || style == 3, italic = style == 1 || style == 3;
-  switch (family) {
-    case 102:
-    case 105:
+  const kits_common::font_face& face = kits_common::face_of_family(family);
+  const bool bold = face.bold || style == 2 || style == 3, italic = style == 1 || style == 3;
+  switch (face.kind) {
+    case kits_common::font_kind::serif:
       return bold ? (italic ? "Times-BoldItalic" : "Times-Bold") : (italic ? "Times-Italic" : "Times-Roman");
-    case 104:
+    case kits_common::font_kind::mono:
       return std::string("Courier") + (bold ? (italic ? "-BoldOblique" : "-Bold") : (italic ? "-Oblique" : ""));
     default:
       return std::string("Helvetica") + (bold ? (italic ? "-BoldOblique" : "-Bold") : (italic ? "-Oblique" : ""));
@@ -317,15 +317,16 @@ std::string metafile(const picture& p) {
   auto set_font = [&](const draw_op& op) {
     const int height = std::max(1, static_cast<int>(std::lround(op.char_height * H)));
     const int escapement = static_cast<int>(std::lround(op.angle * 10)) & 0xFFFF;
-    const detail::family_face face = detail::face_of(op.family);
+    const kits_common::font_face& face = kits_common::face_of_family(op.family);
     const bool bold = face.bold || op.style == 2 || op.style == 3, italic = op.style == 1 || op.style == 3;
-    const std::string key = std::string(face.face) + std::to_string(height) + std::to_string(escapement) +
+    const std::string key = std::string(face.free_face) + std::to_string(height) + std::to_string(escapement) +
                             (bold ? "b" : "") + (italic ? "i" : "");
     if (key == font_key) return;
     // a negative height asks for the character height (without the internal leading)
     std::vector<int> words{(-height) & 0xFFFF, 0, escapement, escapement, bold ? 700 : 400, italic ? 1 : 0,
-                           0 /* charset 0: Latin-1 */, 0, face.serif ? (2 << 4) | 2 : (1 << 4) | 2};
-    std::string name = std::string(face.face).substr(0, 31);
+                           0 /* charset 0: Latin-1 */, 0,
+                           face.kind == kits_common::font_kind::serif ? (2 << 4) | 2 : (1 << 4) | 2};
+    std::string name = std::string(face.free_face).substr(0, 31);
     name.push_back('\0');
     if (name.size() % 2) name.push_back('\0');
     for (std::size_t k = 0; k < name.size(); k += 2)

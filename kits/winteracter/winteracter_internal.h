@@ -14,6 +14,9 @@
 namespace winteracter::hardcopy {
 struct picture;
 }
+namespace kits_common::drawing {
+struct list;
+}
 
 namespace winteracter::detail {
 
@@ -40,17 +43,11 @@ struct display_list {
 };
 std::string dump_op(const draw_op& op);
 std::string dump_list(const display_list& list);
+// The list in the kits' drawing form (kit_drawing.h), as the renderers draw it.
+kits_common::drawing::list to_drawing(const display_list& list);
 // Quotes a text for transcripts: \" \\ and \xNN for bytes outside printable ASCII.
 std::string quote(std::string_view text);
 std::string number(double v);  // F-format with 4 decimals, trimmed
-
-// How a family maps onto a desktop face: the face and whether it is bold or serif.
-struct family_face {
-  const char* face;
-  bool serif;
-  bool bold;
-};
-family_face face_of(int family);
 
 // ------------------------------------------------------------------------ state --
 

@@ -1,7 +1,9 @@
 // The kit's services: command start (an argument vector, never a shell), help pages, and
-// the display-list form shared by the backends.
+// the display-list form shared by the backends and its drawing form.
 #include "fortio.h"
 #include "kit_common.h"
+#include "kit_drawing.h"
+#include "kit_fonts.h"
 #include "winteracter_internal.h"
 
 namespace winteracter {
@@ -17,17 +19,6 @@ std::string number(double v) {
 }
 
 std::string quote(std::string_view text) { return kits_common::quote(text); }
-
-family_face face_of(int family) {
-  // the kit's families: 101..105 sans, serif, sans bold, mono, serif bold
-  switch (family) {
-    case 102: return {"Liberation Serif", true, false};
-    case 103: return {"Liberation Sans", false, true};
-    case 104: return {"Liberation Mono", false, false};
-    case 105: return {"Liberation Serif", true, true};
-    default: return {"Liberation Sans", false, false};
-  }
-}
 
 std::string dump_op(const draw_op& op) {
   std::string s;
@@ -77,6 +68,79 @@ std::string dump_op(const draw_op& op) {
 std::string dump_list(const display_list& list) {
   std::string out;
   for (const auto& op : list.ops) out += dump_op(op) + "\n";
+  return out;
+}
+
+namespace {
+
+namespace dr = kits_common::drawing;
+
+dr::line_style line_style(int type) {
+  switch (type) {
+    case 1: return dr::line_style::dot;
+    case 2: return dr::line_style::dash;
+    case 3: return dr::line_style::dash_dot;
+    default: return dr::line_style::solid;
+  }
+}
+
+std::vector<dr::point> points_of(const std::vector<double>& xy) {
+  std::vector<dr::point> out;
+  out.reserve(xy.size() / 2);
+  for (size_t i = 0; i + 1 < xy.size(); i += 2) out.push_back({xy[i], xy[i + 1]});
+  return out;
+}
+
+}  // namespace
+
+kits_common::drawing::list to_drawing(const display_list& list) {
+  dr::list out;
+  out.where = dr::frame::y_up;  // target fractions, y up
+  out.smooth = false;
+  out.fonts = kits_common::font_source::free_face;
+  out.ops.reserve(3 * list.ops.size());
+  for (const auto& op : list.ops) {
+    // every operation carries its own pen and fill
+    out.ops.push_back(dr::pen(op.rgb, line_style(op.line_type), op.line_width));
+    out.ops.push_back(dr::brush(op.fill == fill_solid ? op.rgb : dr::no_colour));
+    switch (op.kind) {
+      case op_kind::clear: {
+        dr::op o = dr::shape(dr::kind::fill, points_of(op.xy));
+        o.colour = op.rgb;
+        out.ops.push_back(std::move(o));
+        break;
+      }
+      case op_kind::line: out.ops.push_back(dr::shape(dr::kind::line, points_of(op.xy))); break;
+      case op_kind::polygon: out.ops.push_back(dr::shape(dr::kind::polygon, points_of(op.xy))); break;
+      case op_kind::circle: {
+        dr::op o = dr::shape(dr::kind::ellipse, points_of(op.xy));
+        o.rx = op.rx;
+        o.ry = op.ry;
+        out.ops.push_back(std::move(o));
+        break;
+      }
+      case op_kind::text: {
+        dr::op font;
+        font.what = dr::kind::font;
+        font.font.by_family = true;
+        font.font.family = op.family;
+        font.font.height = op.char_height;
+        font.font.bold = kits_common::face_of_family(op.family).bold || op.style == 2 || op.style == 3;
+        font.font.italic = op.style == 1 || op.style == 3;
+        font.font.angle = op.angle;
+        out.ops.push_back(std::move(font));
+        dr::op o = dr::shape(dr::kind::text, points_of(op.xy));
+        o.colour = op.rgb;
+        o.text = op.text;
+        o.at = dr::anchor::baseline;
+        o.align = op.justify == justify_centre  ? dr::justify::centre
+                  : op.justify == justify_right ? dr::justify::right
+                                                : dr::justify::left;
+        out.ops.push_back(std::move(o));
+        break;
+      }
+    }
+  }
   return out;
 }
 

@@ -51,12 +51,14 @@ float sigma_of(int i, int p) { return has_sigma(i, p) ? pv.sigY(i, p) : 0.0f; }
 cf::fit_points points;
 std::vector<float> ysub;
 
-// The title of the run: the input file's title in the file road, else the title of the
-// pattern on screen.
+// The title of the run: the input file's title without its trailing blanks in the file
+// road, else the 256-character title of the pattern on screen, blanks and all.
 std::string run_title() {
   if (pv.fit_from_pik) return trimmed(f::title);
   const int p = pv.num_file_on_screen;
-  return p >= 1 && p <= pv.data_file.size() ? pv.data_file(p).title : std::string();
+  std::string title = p >= 1 && p <= pv.data_file.size() ? pv.data_file(p).title : std::string();
+  title.resize(256, ' ');
+  return title;
 }
 
 // The data of the fit into pattern 1 (or Npat): the pattern on screen, or the data file a
@@ -99,7 +101,11 @@ void load_data() {
       if (has_sigma(i, 1)) pv.sigY(i, 1) = s > 1.0e-5f ? s : 1.0f;
     }
     pv.Npat = 1;
-  } else if (pv.Npat == 0 || pv.select_files) {
+  } else if (const bool chosen = pv.fit_from_pik && (f::jobtyp == 1 || f::jobtyp == 2);
+             pv.Npat == 0 || pv.select_files || chosen) {
+    // The data file chosen for an input file's fit is read as the one pattern, as after
+    // command 613 (the road of a peak search has its patterns loaded).
+    if (chosen) pv.Npat = pv.nb_pattern_to_plot = 0;
     lecture_fichier();
     pv.select_files = false;
   } else {
@@ -339,10 +345,14 @@ void cwl_peakmod_procedure() {
     if (f::c.icyc == 0) f::c.icyc = 20;
     cwl_profile_fitting(ierr);
   } else {
-    // The peak-fit input file: one fit per block.
-    pv.click_on_ok = false;
-    if (pv.fit_from_pik)
-      pvu_fit_input::cwl_profile_fitting_start(ierr, [](const pvu_pik::cw_block&, int& e) { cwl_profile_fitting(e); });
+    // The peak-fit input file: one fit per block.  A peak search that found too few peaks
+    // for the automatic fit comes here too: its blocks are then fits from a file like
+    // those of command 613 (the file's title, the data file its job type names).
+    const bool from_pik = pv.fit_from_pik, from_cw_pik = pv.fit_from_CWL_PIK;
+    pv.fit_from_pik = pv.fit_from_CWL_PIK = true;
+    pvu_fit_input::cwl_profile_fitting_start(ierr, [](const pvu_pik::cw_block&, int& e) { cwl_profile_fitting(e); });
+    pv.fit_from_pik = from_pik;
+    pv.fit_from_CWL_PIK = from_cw_pik;
     if (!pv.click_on_ok) {
       pv.peak_search = false;
       return;

@@ -202,7 +202,7 @@ void tof_output_files(int n, const float* x, const float* yobs, const float* yca
 
 void tof_xrf_output_window(float chi2, int n, const float* yobs, const float* ycalc, const float* w) {
   constexpr int unit_ref = 15;
-  td::filecode = fortio::fixlen(pvu_tof_fit::job_code(pv.fit_file_name), 80);
+  td::filecode = pvu_tof_fit::job_code(pv.fit_file_name);
   int& win = pv.peakmod_text_window;
   if (win == 0 || !realwin::window_exists(win))
     win = text_window("Time of flight data profile refinement: ", 0.5, 0.05, 0.45, 0.35);

@@ -9,6 +9,7 @@
 #include "macros.h"
 #include "peak_fit_state.h"
 #include "plotvue_params.h"
+#include "pvu_text_lines.h"
 #include "pvu_tof_model.h"
 
 using plotvue_params::pv;
@@ -21,29 +22,20 @@ namespace {
 // gives them).
 class pik_lines {
  public:
-  explicit pik_lines(std::string_view text) {
-    std::size_t start = 0;
-    while (start < text.size()) {
-      std::size_t end = text.find('\n', start);
-      if (end == std::string_view::npos) end = text.size();
-      std::string line(text.substr(start, end - start));
-      start = end + 1;
-      if (!line.empty() && line.back() == '\r') line.pop_back();
-      const auto first = line.find_first_not_of(" \t");
-      line = first == std::string::npos ? std::string() : line.substr(first);
-      if (!line.empty() && line[0] == '!') continue;
-      lines_.push_back(std::move(line));
-    }
-  }
+  explicit pik_lines(std::string_view text) : lines_(text) {}
   bool next(std::string& line) {
-    if (position_ >= lines_.size()) return false;
-    line = lines_[position_++];
-    return true;
+    for (std::string_view l; lines_.next(l);) {
+      const auto first = l.find_first_not_of(" \t");
+      l = first == std::string_view::npos ? std::string_view() : l.substr(first);
+      if (!l.empty() && l[0] == '!') continue;
+      line = l;
+      return true;
+    }
+    return false;
   }
 
  private:
-  std::vector<std::string> lines_;
-  std::size_t position_ = 0;
+  pvu_text_lines::line_cursor lines_;
 };
 
 // The free-format values of a line: the leading items that read as numbers; a missing or
@@ -208,19 +200,34 @@ first_pass read_first_pass(std::string_view text, bool tof) {
   return out;
 }
 
-blocks_read<pvu_pik::cw_block> read_cw_blocks(std::string_view text) {
-  blocks_read<pvu_pik::cw_block> out;
+namespace {
+
+// The blocks of a file up to the one with Cont = 0: body reads one block's lines into
+// its record and says whether the block is whole; a block cut short, or a line it cannot
+// do without, is a wrong format unless body named another stop.
+template <class Block, class Body>
+blocks_read<Block> read_blocks(std::string_view text, Body body) {
+  blocks_read<Block> out;
   pik_lines lines(text);
-  std::string line;
   for (;;) {
-    pvu_pik::cw_block b;
-    const auto wrong = [&] {
-      out.failure = stop::wrong_format;
+    Block b;
+    if (!body(lines, b, out)) {
+      if (out.failure == stop::none) out.failure = stop::wrong_format;
       return out;
-    };
-    if (!lines.next(line)) return wrong();
+    }
+    out.blocks.push_back(std::move(b));
+    if (out.blocks.back().cont == 0) return out;
+  }
+}
+
+}  // namespace
+
+blocks_read<pvu_pik::cw_block> read_cw_blocks(std::string_view text) {
+  return read_blocks<pvu_pik::cw_block>(text, [](pik_lines& lines, pvu_pik::cw_block& b, auto& out) {
+    std::string line;
+    if (!lines.next(line)) return false;
     b.title = title_of(line);
-    if (!lines.next(line)) return wrong();
+    if (!lines.next(line)) return false;
     const values c(line);
     b.ang_init = c.real(0), b.ang_fin = c.real(1);
     const int nbac = c.integer(2), npeak = c.integer(3);
@@ -229,45 +236,37 @@ blocks_read<pvu_pik::cw_block> read_cw_blocks(std::string_view text) {
     b.constr = c.integer(11) != 0;
     b.percent = c.real(12);
     b.irf = c.integer(13) != 0;
-    if (!lines.next(line)) return wrong();
+    if (!lines.next(line)) return false;
     const values w(line);
-    if (!w.has(2)) return wrong();
+    if (!w.has(2)) return false;
     b.lambda1 = w.real(0), b.lambda2 = w.real(1);
-    if (!counts_accepted(out, nbac, npeak, max_cw_background, 9, 4)) return out;
+    if (!counts_accepted(out, nbac, npeak, max_cw_background, 9, 4)) return false;
     for (std::size_t j = 0; j < 9; ++j) {
-      if (!lines.next(line)) return wrong();
+      if (!lines.next(line)) return false;
       const values g(line);
       b.global[j] = g.real(0);
       b.global_code[j] = g.integer(1);
     }
     for (int i = 0; i < nbac; ++i) {
-      if (!lines.next(line)) return wrong();
+      if (!lines.next(line)) return false;
       const values g(line);
       b.background.push_back({g.real(0), g.real(1), g.integer(2)});
     }
     for (int k = 0; k < npeak; ++k) {
-      if (!lines.next(line)) return wrong();
+      if (!lines.next(line)) return false;
       const values g(line);
       b.peaks.push_back({g.real(0), g.real(1), g.real(2), g.real(3), {g.integer(4), g.integer(5), g.integer(6), g.integer(7)}});
     }
-    out.blocks.push_back(std::move(b));
-    if (out.blocks.back().cont == 0) return out;
-  }
+    return true;
+  });
 }
 
 blocks_read<pvu_pik::tof_block> read_tof_blocks(std::string_view text) {
-  blocks_read<pvu_pik::tof_block> out;
-  pik_lines lines(text);
-  std::string line;
-  for (;;) {
-    pvu_pik::tof_block b;
-    const auto wrong = [&] {
-      out.failure = stop::wrong_format;
-      return out;
-    };
-    if (!lines.next(line)) return wrong();
+  return read_blocks<pvu_pik::tof_block>(text, [](pik_lines& lines, pvu_pik::tof_block& b, auto& out) {
+    std::string line;
+    if (!lines.next(line)) return false;
     b.title = title_of(line);
-    if (!lines.next(line)) return wrong();
+    if (!lines.next(line)) return false;
     const values c(line);
     b.tof_init = c.real(0), b.tof_fin = c.real(1);
     const int nbac = c.integer(2), npeak = c.integer(3);
@@ -275,23 +274,23 @@ blocks_read<pvu_pik::tof_block> read_tof_blocks(std::string_view text) {
     b.weight = c.integer(8), b.corr = c.integer(9);
     b.constr = c.integer(10) != 0;
     b.percent = c.real(11);
-    if (!lines.next(line)) return wrong();
+    if (!lines.next(line)) return false;
     b.dtt = values(line).real(0);
-    if (!counts_accepted(out, nbac, npeak, max_tof_background, 6, 6)) return out;
+    if (!counts_accepted(out, nbac, npeak, max_tof_background, 6, 6)) return false;
     for (std::size_t j = 0; j < 6; ++j) {
-      if (!lines.next(line)) return wrong();
+      if (!lines.next(line)) return false;
       const values g(line);
       b.global[j] = g.real(0);
       b.global_code[j] = g.integer(1);
     }
     for (int i = 0; i < nbac; ++i) {
-      if (!lines.next(line)) return wrong();
+      if (!lines.next(line)) return false;
       const values g(line);
-      if (!g.has(3)) return wrong();
+      if (!g.has(3)) return false;
       b.background.push_back({g.real(0), g.real(1), g.integer(2)});
     }
     for (int k = 0; k < npeak; ++k) {
-      if (!lines.next(line)) return wrong();
+      if (!lines.next(line)) return false;
       const values g(line);
       pvu_pik::tof_peak p;
       for (std::size_t m = 0; m < 6; ++m) {
@@ -300,9 +299,8 @@ blocks_read<pvu_pik::tof_block> read_tof_blocks(std::string_view text) {
       }
       b.peaks.push_back(p);
     }
-    out.blocks.push_back(std::move(b));
-    if (out.blocks.back().cont == 0) return out;
-  }
+    return true;
+  });
 }
 
 std::string stop_message(stop s, int count, bool tof) {
@@ -323,7 +321,7 @@ void apply_cw_block(const pvu_pik::cw_block& b) {
   f::ain = b.ang_init;
   f::afin = b.ang_fin;
   f::n_ba = static_cast<int>(b.background.size());
-  f::npeakx = static_cast<int>(b.peaks.size());
+  f::npeakx = pv.npeak = static_cast<int>(b.peaks.size());
   f::inter = b.inte;
   f::itype = b.inst;
   f::jobtyp = b.jobt;
@@ -374,7 +372,7 @@ void apply_tof_block(const pvu_pik::tof_block& b) {
   t::tof_init = b.tof_init;
   t::tof_fin = b.tof_fin;
   t::nbac = static_cast<int>(b.background.size());
-  t::npeakx = static_cast<int>(b.peaks.size());
+  t::npeakx = pv.npeak = static_cast<int>(b.peaks.size());
   t::c.icyc = b.ncyc;
   t::itype = b.inst;
   t::jobtyp = b.jobt;
@@ -406,42 +404,48 @@ void apply_tof_block(const pvu_pik::tof_block& b) {
   t::vs.np = t::parameter_count(t::nbac, t::npeakx);
 }
 
-void cwl_profile_fitting_from(const std::string& path, int& ierr, const cw_run& run) {
+namespace {
+
+// The block loop of both kinds: the chosen file prepared, each block read whole handed to
+// the fit, then the box of what stopped the reading.
+template <class Read, class Fit>
+void fit_blocks(const std::string& path, bool tof, Read read_blocks, Fit fit) {
   std::string text;
-  if (!prepare(path, false, text)) return;
-  const auto read = read_cw_blocks(text);
-  for (const auto& b : read.blocks) {
+  if (!prepare(path, tof, text)) return;
+  const auto read = read_blocks(text);
+  for (const auto& b : read.blocks) fit(b);
+  report(read.failure, read.count, tof);
+}
+
+// The file dialog of both kinds; false when it was cancelled (click_on_ok false).
+bool choose_input_file(std::string& path) {
+  pv.click_on_ok = false;
+  path = fortio::trim(pv.file_type.PIK);
+  return plotvue_host::current().choose_existing_file(path, "Select Profile fitting input file to edit",
+                                                      "Profile fitting input files", "*.PIK;*.NEW");
+}
+
+}  // namespace
+
+void cwl_profile_fitting_from(const std::string& path, int& ierr, const cw_run& run) {
+  fit_blocks(path, false, read_cw_blocks, [&](const pvu_pik::cw_block& b) {
     apply_cw_block(b);
     if (run) run(b, ierr);
-  }
-  report(read.failure, read.count, false);
+  });
 }
 
 void tof_profile_fitting_from(const std::string& path, const tof_run& run) {
-  std::string text;
-  if (!prepare(path, true, text)) return;
-  const auto read = read_tof_blocks(text);
-  for (const auto& b : read.blocks)
+  fit_blocks(path, true, read_tof_blocks, [&](const pvu_pik::tof_block& b) {
     if (run) run(b);
-  report(read.failure, read.count, true);
+  });
 }
 
 void cwl_profile_fitting_start(int& ierr, const cw_run& run) {
-  pv.click_on_ok = false;
-  std::string path = fortio::trim(pv.file_type.PIK);
-  if (!plotvue_host::current().choose_existing_file(path, "Select Profile fitting input file to edit",
-                                                     "Profile fitting input files", "*.PIK;*.NEW"))
-    return;
-  cwl_profile_fitting_from(path, ierr, run);
+  if (std::string path; choose_input_file(path)) cwl_profile_fitting_from(path, ierr, run);
 }
 
 void tof_profile_fitting_start(const tof_run& run) {
-  pv.click_on_ok = false;
-  std::string path = fortio::trim(pv.file_type.PIK);
-  if (!plotvue_host::current().choose_existing_file(path, "Select Profile fitting input file to edit",
-                                                     "Profile fitting input files", "*.PIK;*.NEW"))
-    return;
-  tof_profile_fitting_from(path, run);
+  if (std::string path; choose_input_file(path)) tof_profile_fitting_from(path, run);
 }
 
 }  // namespace pvu_fit_input

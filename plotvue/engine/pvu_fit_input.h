@@ -66,11 +66,12 @@ std::string stop_message(stop s, int count, bool tof);
 // (widened to the background points), counts, job, the conditions c (cycles, weights,
 // correlation threshold, box rule: a zero Constr keeps it as it was), wavelengths, the
 // values and codes of vs (the Kalpha2 ratio and its code cleared for Jobt 2 and 4), the
-// asymmetry switch (S_L or D_L above 1e-6), pv.create_IRF_file.  The chosen data file's
+// asymmetry switch (S_L or D_L above 1e-6), pv.create_IRF_file, pv.npeak.  The chosen data file's
 // stem (before its last ".") goes to cw_peak_fit::filecode.
 void apply_cw_block(const pvu_pik::cw_block& block);
 // The same for a time-of-flight block into tof_diffraction: title, range (widened to the
-// background points), counts, job, conditions, dtt, the values and codes of vs.
+// background points), counts (pv.npeak too), job, conditions, dtt, the values and codes
+// of vs.
 void apply_tof_block(const pvu_pik::tof_block& block);
 
 // The fit of one block, after the block has been put into the state (CW) or handed over

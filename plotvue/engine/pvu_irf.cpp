@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <fstream>
+#include <iterator>
 #include <optional>
+#include <string>
 
 #include "fortio.h"
 #include "host.h"
@@ -10,6 +12,7 @@
 #include "peak_fit_state.h"
 #include "plotvue_params.h"
 #include "pvu_math.h"
+#include "pvu_text_lines.h"
 #include "pvu_tof_model.h"
 
 using plotvue_params::pv;
@@ -27,22 +30,17 @@ namespace {
 // The file's lines, read one by one from a position (carriage returns dropped).
 class irf_lines {
  public:
-  explicit irf_lines(std::ifstream& in) {
-    std::string line;
-    while (std::getline(in, line)) {
-      if (!line.empty() && line.back() == '\r') line.pop_back();
-      lines_.push_back(line);
-    }
-  }
+  explicit irf_lines(std::ifstream& in) : text_(std::istreambuf_iterator<char>(in), {}), lines_(text_) {}
   bool next(std::string& line) {
-    if (position_ >= lines_.size()) return false;
-    line = lines_[position_++];
+    std::string_view l;
+    if (!lines_.next(l)) return false;
+    line = l;
     return true;
   }
 
  private:
-  std::vector<std::string> lines_;
-  std::size_t position_ = 0;
+  std::string text_;
+  pvu_text_lines::line_cursor lines_;
 };
 
 std::string left_adjusted(const std::string& line) {

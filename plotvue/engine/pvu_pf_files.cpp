@@ -15,7 +15,9 @@
 #include "pvu_cw_fit.h"
 #include "pvu_cw_model.h"
 #include "pvu_math.h"
+#include "pvu_irf.h"
 #include "pvu_pik.h"
+#include "pvu_resolution.h"
 #include "pvu_safe_write.h"
 #include "pvu_search.h"
 
@@ -330,31 +332,21 @@ std::string rst_record(const peak_result& p) {
 
 // ------------------------------------------------------------ intrinsic parts --
 
-float voigt_breadth(float beta_g, float beta_l) {
-  const float k = static_cast<float>(beta_l / (beta_g * std::sqrt(pi)));
-  const double denominator = 0.5 * std::sqrt(pi * k * k + 4.0) - 0.5 * std::sqrt(pi) * k -
-                             0.234f * k * std::exp(-2.176f * k);
-  return static_cast<float>(beta_g / denominator);
-}
-
 std::optional<std::pair<float, float>> loaded_instrumental_widths(float two_theta) {
-  if (pv.IRESO == 4 || pv.IRESO == 8) {
-    const int n = std::min({pv.npts_IRF, pv.X_IRESO_4.size(), pv.HG_IRESO_4.size(), pv.HL_IRESO_4.size()});
-    if (n < 1) return std::nullopt;
-    float hg = 0, hl = 0;
-    math::interpolation_cubic_spline(&pv.X_IRESO_4(1), &pv.HG_IRESO_4(1), n, two_theta, hg);
-    math::interpolation_cubic_spline(&pv.X_IRESO_4(1), &pv.HL_IRESO_4(1), n, two_theta, hl);
-    return std::pair{hg, hl};
+  float hg = 0, hl = 0;
+  switch (pv.IRESO) {
+    case 4:
+    case 8:
+      if (!pvu_irf::table_widths(two_theta, hg, hl)) return std::nullopt;
+      return std::pair{hg, hl};
+    case -2:
+    case -1:
+    case 1:
+      pvu_resolution::calcul_hg_hl(two_theta, hg, hl);
+      if (hg < 0.0f) return std::nullopt;
+      return std::pair{hg, hl};
+    default: return std::nullopt;
   }
-  if (pv.IRESO == 1) {
-    // HG^2 = U tan^2 + V tan + W, HL = X tan + Y / cos + Z.
-    const double theta = 0.5 * two_theta * pi / 180.0, t = std::tan(theta);
-    const double hg2 = (pv.my_U * t + pv.my_V) * t + pv.my_W;
-    if (hg2 < 0.0) return std::nullopt;
-    return std::pair{static_cast<float>(std::sqrt(hg2)),
-                     static_cast<float>(pv.my_X * t + pv.my_Y / std::cos(theta) + pv.my_Z)};
-  }
-  return std::nullopt;
 }
 
 std::vector<std::string> ipc_head(bool window_copy) {
@@ -426,7 +418,8 @@ std::vector<std::string> ipc_lines(const std::vector<peak_result>& peaks, const 
     const float bg = std::sqrt(bgo * bgo - bgi * bgi);
     const float hl = hlo - hli;
     const float bl = blo - bli;
-    const float b = voigt_breadth(bg, bl);
+    float b = 0;
+    pvu_resolution::calcul_beta(bg, bl, b);
     float star[7] = {0, 0, 0, 0, 0, 0, 0};  // Go, Lo, Gi, Li, G, L, total
     float ratio1 = 0, ratio2 = 0, size = 0, strain = 0;
     if (wave) {

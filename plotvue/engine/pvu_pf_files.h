@@ -135,12 +135,9 @@ std::string rst_record(const peak_result& p);
 // Instrumental Gaussian and Lorentzian FWHM at 2theta for the loaded resolution; empty
 // (after a message where one is due) when the kind gives none.
 using instrumental_widths = std::function<std::optional<std::pair<float, float>>(float two_theta)>;
-// The resolution of pv: IRESO -2, -1 and 1 by their formulas, 4 and 8 by the cubic spline
-// of the loaded width table.
+// The resolution of pv: IRESO -2, -1 and 1 by their formulas (a failure shows its box),
+// 4 and 8 by the cubic spline of the loaded width table; other kinds give none.
 std::optional<std::pair<float, float>> loaded_instrumental_widths(float two_theta);
-
-// Integral breadth of a Voigt function from its Gaussian and Lorentzian breadths.
-float voigt_breadth(float beta_g, float beta_l);
 
 // The head lines of a new "_PF.IPC" (window_only: the "!  IRESO = " line the window adds
 // after the resolution-file line; it is not written to the file).

@@ -1,5 +1,6 @@
 #include "pvu_tof_fit.h"
 
+
 #include <algorithm>
 #include <cmath>
 #include <fstream>
@@ -11,6 +12,7 @@
 #include "plotvue_params.h"
 #include "pvu_cw_fit.h"
 #include "pvu_file.h"
+#include "pvu_fit_input.h"
 #include "pvu_log.h"
 #include "pvu_lsq.h"
 #include "pvu_tof_model.h"
@@ -183,36 +185,7 @@ bool apply_tof_block(const pvu_pik::tof_block& b) {
   const int nbac = static_cast<int>(b.background.size()), npeak = static_cast<int>(b.peaks.size());
   if (nbac > td::max_background_points_read || td::parameter_count(nbac, npeak) > optimization_lsq::max_parameters)
     return false;
-  td::title = fortio::fixlen(b.title, 132);
-  td::tof_init = b.tof_init;
-  td::tof_fin = b.tof_fin;
-  td::nbac = nbac;
-  td::npeakx = pv.npeak = npeak;
-  td::c.icyc = b.ncyc;
-  td::itype = b.inst;
-  td::jobtyp = b.jobt;
-  td::icont = b.cont;
-  td::c.iw = b.weight;
-  td::c.corrmax = b.corr;
-  td::c.constr = b.constr;
-  td::c.percent = b.percent;
-  td::dtt = b.dtt;
-  auto& vs = td::vs;
-  vs.np = td::parameter_count(nbac, npeak);
-  for (int j = 0; j < 6; ++j) {
-    vs.pv[j] = b.global[j];
-    vs.code[j] = b.global_code[j];
-  }
-  for (int j = 0; j < nbac; ++j) {
-    td::bac_pos[j] = b.background[j].tof;
-    vs.pv[6 + j] = b.background[j].value;
-    vs.code[6 + j] = b.background[j].code;
-  }
-  for (int k = 0; k < npeak; ++k)
-    for (int l = 0; l < 6; ++l) {
-      vs.pv[6 + nbac + 6 * k + l] = b.peaks[k].values[l];
-      vs.code[6 + nbac + 6 * k + l] = b.peaks[k].codes[l];
-    }
+  pvu_fit_input::apply_tof_block(b);
   return true;
 }
 
@@ -265,7 +238,8 @@ void tof_profile_fitting(int& ierr) {
     return;
   }
   c.reached = false;
-  td::filecode = fortio::fixlen(job_code(pv.fit_file_name), 80);
+  // The whole stem: a path cut at a fixed length would name files in another folder.
+  td::filecode = job_code(pv.fit_file_name);
   const std::string base = fortio::trim(td::filecode);
   const std::string ref = base + "_PF.REF";
   fortio::open(unit_ref, ref, fortio::file_exists(ref) ? fortio::file_status::old : fortio::file_status::new_file,

@@ -32,9 +32,8 @@ extern std::vector<std::vector<float>> ysub;
 // Summary lines of the optimizer.
 extern std::vector<std::string> scroll_lines;
 
-// Puts a block of a time-of-flight input file into the fit state: title, range, counts
-// (pv.npeak too), cycles, weighting, correlation and box settings, dtt, the values and codes
-// of the globals, the background and the peaks.  False (nothing changed) when the block
+// Puts a block of a time-of-flight input file into the fit state as the input-file
+// reader does (pvu_fit_input::apply_tof_block).  False (nothing changed) when the block
 // holds more than 60 background points or more than 500 parameters.
 bool apply_tof_block(const pvu_pik::tof_block& block);
 

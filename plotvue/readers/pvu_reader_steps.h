@@ -15,6 +15,7 @@
 #include "macros.h"
 #include "plotvue_params.h"
 #include "pvu_file.h"
+#include "pvu_text_lines.h"
 
 namespace pvu_file::steps {
 
@@ -55,22 +56,12 @@ inline void set_grid_x(int p, int n) {
 
 // The lines of unit 1 from its position on, read as views into it (valid while it is
 // open), with a step back.
-class line_cursor {
+class line_cursor : public pvu_text_lines::line_cursor {
  public:
   line_cursor() {
     std::string_view l;
-    while (unit1.next_line(l)) lines_.push_back(l);
+    while (unit1.next_line(l)) add(l);
   }
-  bool next(std::string_view& l) {
-    if (at_ >= lines_.size()) return false;
-    l = lines_[at_++];
-    return true;
-  }
-  void back() { --at_; }
-
- private:
-  std::vector<std::string_view> lines_;
-  std::size_t at_ = 0;
 };
 
 // A box with the text and caption, and the log line (the prefix and the text) with an

@@ -91,6 +91,22 @@ void answer_format(int format) {
   hl::script().dialog(realwin::id_ok, {hl::set_value(button + 1, 1)});
 }
 
+std::vector<std::string> reference_lines(const std::string& name) {
+  std::ifstream in(std::string(PLOTVUE_DATA) + "/" + name);
+  std::vector<std::string> lines;
+  std::string l;
+  std::getline(in, l);
+  while (std::getline(in, l)) lines.push_back(l);
+  return lines;
+}
+
+std::vector<std::string> lines_of_text(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string l; std::getline(in, l);) lines.push_back(l);
+  return lines;
+}
+
 void expect_golden(const std::string& name, const std::string& text) {
   const std::string golden = std::string(PLOTVUE_DATA) + "/" + name;
   if (std::getenv("PLOTVUE_WRITE_GOLDEN")) std::ofstream(golden, std::ios::binary) << text;

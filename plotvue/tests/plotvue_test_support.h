@@ -42,6 +42,12 @@ class reading_test : public scratch_test {
 // PLOTVUE_WRITE_GOLDEN is set).
 void expect_golden(const std::string& name, const std::string& text);
 
+// The lines of a reference file of tests/data written by an independent program (name
+// relative to tests/data), without its first line, which names the program.
+std::vector<std::string> reference_lines(const std::string& name);
+// The lines of a text, without their ends.
+std::vector<std::string> lines_of_text(const std::string& text);
+
 // Queues the user's answer to the next format dialog: OK on the button of the format
 // (1-14, 51-57 or 100-104), or Cancel for 0.
 void answer_format(int format);

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <string_view>
 #include <vector>
 
@@ -120,10 +121,58 @@ std::array<int, 2> excluded_points(int p, int npts, float low, float high);
 // Point i (X x) of pattern p on the path: its Bragg sum, derivatives,
 // background terms and normal equations.
 void sum_point(int i, int p, float x, calc_path path);
+// What the sum of a point needs of reflection r of pattern p on the path,
+// none of which depends on the point. Sets the reflection's shape values
+// and every field of the profile record that the profile reads but the
+// point's delta and x.
+struct reflection_terms {
+  int r = 0, ph = 0, c = 0, k = 0, slot = 0;  // c: the profile code; k: the special reflection's slot
+  bool size_free = false, asym_on = false;
+  float H = 0.0f, pos = 0.0f;
+  float H2 = 0.0f, H2_right = 0.0f, H_right = 0.0f;  // the squared width of each side (profile 11 apart)
+  float area_left = 0.0f, area_right = 0.0f, N = 1.0f;  // profile 11
+};
+reflection_terms reflection_terms_of(int r, int p, calc_path path);
+// While one lives, sum_point finds each reflection's terms once and keeps
+// them: for a pattern calculation, in which the reflections, once set up,
+// and the profile parameters do not change.
+struct terms_cache {
+  terms_cache();
+  ~terms_cache();
+  terms_cache(const terms_cache&) = delete;
+  terms_cache& operator=(const terms_cache&) = delete;
+};
+// The Bragg values of reflections 1..nr of pattern p on the path added into
+// sums[i] at every point i whose sum would evaluate them (range[i] holds the
+// point's first and last reflection, 0 when the sum has none), reflection by
+// reflection in increasing order: each point adds its values in the order
+// of its own sum, so that sums[i] is the Bragg sum of sum_point to the bit.
+// For the patterns whose profiles need no stop in the sum (every profile
+// code but 6, and on the fast path 5, 7 and 12).
+void add_bragg_values(int p, calc_path path, int nr, const std::vector<std::array<int, 2>>& range,
+                      std::vector<float>& sums);
+// Whether every phase of pattern p has a profile that add_bragg_values takes.
+bool bragg_values_apply(int p, calc_path path);
 
 // ------------------------------------------------------------ the summation
 // One point: the derivative work vector, the normal equations (shared by
 // every summation of every data kind).
+// y[i] += a x[i] for i < n, four at a time (the same IEEE operations on
+// each element as one at a time; the compiler's own vectorisation is off at
+// -O2).
+inline void add_scaled(float* y, const float* x, float a, int n) {
+  using float4 = float __attribute__((vector_size(16)));
+  const float4 va = {a, a, a, a};
+  int i = 0;
+  for (; i + 4 <= n; i += 4) {
+    float4 vy, vx;
+    std::memcpy(&vy, y + i, sizeof vy);
+    std::memcpy(&vx, x + i, sizeof vx);
+    vy += va * vx;
+    std::memcpy(y + i, &vy, sizeof vy);
+  }
+  for (; i < n; ++i) y[i] += a * x[i];
+}
 // DERIV(1..n_refined) = 0.
 void clear_derivatives();
 // DERIV(n) += yr * row(n) for every refined n.

@@ -2,6 +2,7 @@
 // drivers of the three data kinds.
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -219,8 +220,63 @@ using sum_fn = void (*)(int, int, float);
 // The reflections that no point reaches (generated beyond the last point)
 // are set up after the last point, so that the end-of-run lists and files
 // see their current position and F^2.
-void run_pattern(int p, int& hg_negative, int& hl_negative, setup_fn setup, sum_fn sum) {
+// Without derivatives the constant-wavelength paths sum reflection by
+// reflection (add_bragg_values): the points' ranges and counters first, then
+// the reflections the points reach set up in increasing order, their values
+// added over their windows, every point finished in order, and the
+// reflections no point reaches set up last. The same sums, values and
+// records as the loop of run_pattern.
+void run_values(int p, int& hg_negative, int& hl_negative, setup_fn setup, calc_path path) {
   auto& pat = pattern_of(p);
+  const std::int64_t maxr = state().MaxREFLT;
+  const int npts = pat.NPTS;
+  static std::vector<std::array<int, 2>> range;
+  static std::vector<float> sums;
+  static std::vector<int> summed;
+  range.assign(static_cast<std::size_t>(std::max(npts, 0)) + 1, {0, 0});
+  sums.assign(range.size(), 0.0f);
+  summed.clear();
+  int reached = 0;
+  for (int i = 1; i <= npts; ++i) {
+    const std::int64_t c = pp::KR(i, p);
+    if (c == maxr) continue;  // excluded point
+    const int first = static_cast<int>(c % maxr), last = static_cast<int>((c / maxr) % maxr);
+    pat.point_first_refl = first;
+    pat.point_last_refl = last;
+    ++pat.points_in_range;
+    if (first == 0 || last == 0) {
+      if (pat.eval_all_points != 0) {
+        pat.point_first_refl = 0;
+        summed.push_back(i);
+      }
+      continue;
+    }
+    ++pat.points_with_peaks;
+    range[static_cast<std::size_t>(i)] = {first, last};
+    reached = std::max(reached, last);
+    summed.push_back(i);
+  }
+  for (int r = 1; r <= reached; ++r) setup(r, p, hg_negative, hl_negative);
+  add_bragg_values(p, path, reached, range, sums);
+  if (!summed.empty()) {
+    clear_derivatives();
+    prfx.x = pp::TXV(summed.back(), p);
+  }
+  for (const int i : summed) finish_point(i, p, sums[static_cast<std::size_t>(i)]);
+  int nr = 0;
+  for (int ph = 1; ph <= state().Nph; ++ph) nr += phase_pattern_of(ph, p).n_refl;
+  for (int r = reached + 1; r <= nr; ++r) setup(r, p, hg_negative, hl_negative);
+}
+
+void run_pattern(int p, int& hg_negative, int& hl_negative, setup_fn setup, sum_fn sum,
+                 const calc_path* path = nullptr) {
+  auto& pat = pattern_of(p);
+  if (path != nullptr && !(std::abs(pat.Job) < 2 && state().n_refined > 0) && bragg_values_apply(p, *path)) {
+    run_values(p, hg_negative, hl_negative, setup, *path);
+    return;
+  }
+  std::optional<terms_cache> terms;
+  if (path != nullptr) terms.emplace();
   const std::int64_t maxr = state().MaxREFLT;
   int next_refl = 1;
   for (int i = 1; i <= pat.NPTS; ++i) {
@@ -255,9 +311,10 @@ void run_pattern(int p, int& hg_negative, int& hl_negative, setup_fn setup, sum_
 void calc_patterns_2theta(int p, int& hg_negative, int& hl_negative) {
   prepare_roles(p);
   const int mode = pp::calc_mode_table(p);
-  if (mode == 1 || mode == 5) run_pattern(p, hg_negative, hl_negative, calcul_a, summat_a);
-  else if (mode >= 10) run_pattern(p, hg_negative, hl_negative, calcul_pv, summat_pv);
-  else run_pattern(p, hg_negative, hl_negative, calcul, summat);
+  static constexpr calc_path general = calc_path::general, fast = calc_path::fast, pv = calc_path::pseudo_voigt;
+  if (mode == 1 || mode == 5) run_pattern(p, hg_negative, hl_negative, calcul_a, summat_a, &fast);
+  else if (mode >= 10) run_pattern(p, hg_negative, hl_negative, calcul_pv, summat_pv, &pv);
+  else run_pattern(p, hg_negative, hl_negative, calcul, summat, &general);
 }
 
 void calc_patterns_tof(int p, int& hg_negative, int& hl_negative) {

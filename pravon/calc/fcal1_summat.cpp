@@ -3,6 +3,7 @@
 // normal-equation steps that every summation shares.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "TSLB_math_gen.h"
 #include "fcal1_detail.h"
@@ -96,11 +97,7 @@ void clear_derivatives() {
   if (n > 0) std::fill_n(pp::DERIV.data(), n, 0.0f);
 }
 
-void add_row(const float* row, float yr) {
-  float* d = pp::DERIV.data();
-  const int n = state().n_refined;
-  for (int i = 0; i < n; ++i) d[i] += yr * row[i];
-}
+void add_row(const float* row, float yr) { add_scaled(pp::DERIV.data(), row, yr, state().n_refined); }
 
 namespace {
 
@@ -289,6 +286,28 @@ float axial_profile_factor(const reflection_point& c, const log_derivatives& g, 
 
 namespace {
 
+// The slopes of the TCH width and shape of a reflection (dtch), kept for the
+// ring slot with the widths they were found from (the same bytes: the same
+// slopes).
+struct tch_slopes {
+  std::array<float, 3> widths{};
+  float dh_dg = 0.0f, dh_dl = 0.0f, de_dg = 0.0f, de_dl = 0.0f;
+  bool found = false;
+};
+std::vector<tch_slopes> slopes;
+
+const tch_slopes& tch_slopes_of(int slot, float HG, float HL, float H) {
+  if (static_cast<std::size_t>(slot) >= slopes.size()) slopes.resize(static_cast<std::size_t>(slot) + 1);
+  tch_slopes& t = slopes[static_cast<std::size_t>(slot)];
+  const std::array<float, 3> w = {HG, HL, H};
+  if (!t.found || std::memcmp(t.widths.data(), w.data(), sizeof w) != 0) {
+    t.widths = w;
+    t.found = true;
+    pseudo_voigt_mod::dtch(HG, HL, H, t.dh_dg, t.dh_dl, t.de_dg, t.de_dl);
+  }
+  return t;
+}
+
 // The reflection of the profile record (prfx) at the current point, with the
 // values the two derivative routines receive.
 reflection_point point_of_record(int p, int r, int slot, int k, int code, float yr, float omega, float fa, float fb,
@@ -327,8 +346,8 @@ void deriv_pr7(int p, int r, int slot, int k, float yr, float omega, float fa, f
   const reflection_point c = point_of_record(p, r, slot, k, 7, yr, omega, fa, fb, s_a, A);
   const log_derivatives g = log_derivatives_of(c);
   const float HG = pp::HALFG(r, p), HL = pp::HALFL(r, p);
-  float dh_dg = 0, dh_dl = 0, de_dg = 0, de_dl = 0;
-  pseudo_voigt_mod::dtch(HG, HL, c.H, dh_dg, dh_dl, de_dg, de_dl);
+  const tch_slopes& ts = tch_slopes_of(slot, HG, HL, c.H);
+  const float dh_dg = ts.dh_dg, dh_dl = ts.dh_dl, de_dg = ts.de_dg, de_dl = ts.de_dl;
   const float fL = g.H * dh_dl + g.eta * de_dl;                                // d ln(y)/d(HL)
   const float fG2 = HG > 0.0f ? (g.H * dh_dg + g.eta * de_dg) / (2.0f * HG) : 0.0f;  // d ln(y)/d(HG^2)
   const float tan_t = pp::TANN(slot), hss = pp::HSS(slot);
@@ -496,8 +515,7 @@ void finish_point(int i, int p, float s) {
     if (da == 0.0f) continue;
     const float w = wfac * da;
     vx[a - 1] += rho * w;
-    float* rj = pp::RJAC.row(a);
-    for (int b2 = a; b2 <= n; ++b2) rj[b2 - 1] += w * d[b2 - 1];
+    add_scaled(pp::RJAC.row(a) + (a - 1), d + (a - 1), w, n - a + 1);
   }
 }
 
@@ -507,73 +525,156 @@ void finish_point(int i, int p, float s) {
 
 namespace profile_calc {
 
-void sum_point(int i, int p, float x, calc_path path) {
+reflection_terms reflection_terms_of(int r, int p, calc_path path) {
   const bool general = path == calc_path::general, fast = path == calc_path::fast;
+  const auto& pat = pattern_of(p);
+  reflection_terms q;
+  q.r = r;
+  q.ph = phase_of_code(pp::IREFS(r, p));
+  const int ph = q.ph;
+  const auto& phase = phase_of(ph);
+  const int c = path == calc_path::pseudo_voigt ? 7 : phase_pattern_of(ph, p).Npr;
+  q.c = c;
+  q.k = general && pp::spec_ref(r, p) != 0 ? pp::ICOD(r, p) : 0;
+  q.size_free = phase.Str < 2 && phase.Size_Model == 0;
+  const float H = pp::refs(r, 1, p), tt = pp::refs(r, 2, p);
+  q.H = H;
+  prfx.phase = ph;
+  float& eta = shape_value[ph][p];
+  if (fast && (c == 5 || c == 12))
+    eta = prof(ph, p, ps::Shape1) + prof(ph, p, ps::X) * tt;
+  else if (c == 5 || c == 11 || c == 12)
+    eta = H * prof(ph, p, ps::LorStr) + tt * prof(ph, p, ps::X) + prof(ph, p, ps::Shape1);
+  if (c == 11) shape_right[ph][p] = tt * prof(ph, p, ps::Ur + 4) + prof(ph, p, ps::Ur + 3);
+  if (c == 6) {
+    eta = 10000.0f * prof(ph, p, ps::Y) / (tt * tt) + 100.0f * prof(ph, p, ps::X) / tt + prof(ph, p, ps::Shape1);
+    prsvii(p);
+  }
+  q.slot = ring_slot(r);
+  q.asym_on = tt <= pat.AsyLim;
+  prfx.asym_on = q.asym_on ? 1 : 0;
+  const float zero = global_of(p, gs::Zero).value, sycos = global_of(p, gs::SyCos).value;
+  const float sysin = global_of(p, gs::SySin).value;
+  const float th = 0.5f * tt * deg_to_rad;
+  q.pos = general ? zero + tt + (prof(ph, p, ps::Zero_ph + 2) + sysin) * std::sin(2.0f * th) +
+                        (prof(ph, p, ps::Zero_ph + 1) + sycos) * std::cos(th) + prof(ph, p, ps::Zero_ph)
+                  : zero + tt + sysin * std::sin(2.0f * th) + sycos * std::cos(th);
+  q.H2 = q.H2_right = H * H;
+  q.H_right = H;
+  prfx.fwhm = H;
+  prfx.pos = q.pos;
+  if (c == 7 || c == 12) {
+    if (c == 7) eta = pp::GAM(r, p);
+    prfx.sl = pp::SL_I(r, p) + prof(ph, p, ps::S_L);
+    prfx.dl = pp::DL_I(r, p) + prof(ph, p, ps::D_L);
+  } else if (c == 11) {
+    const float hr = pp::HALFL(r, p);
+    prfx.fwhm_right = hr;
+    q.area_right = (1.0126586f * shape_right[ph][p] + 2.1289339f) * hr * 0.25f;
+    q.area_left = (1.0126586f * eta + 2.1289339f) * H * 0.25f;
+    q.N = q.area_left + q.area_right;
+    q.H2_right = hr * hr;
+    q.H_right = hr;
+  } else if (c == 4) {
+    const float tan_t = pp::TANN(q.slot);
+    prfx.pv3_sep = rad_to_deg * tan_t * prof(ph, p, ps::S_L);
+    prfx.pv3_w1 = prof(ph, p, ps::X);
+    prfx.pv3_w2 = tan_t * prof(ph, p, ps::D_L) + prof(ph, p, ps::Y);
+    eta = prof(ph, p, ps::Shape1);
+  }
+  return q;
+}
+
+namespace {
+
+// The terms of the reflections, each found on its first use in a pattern
+// calculation that holds its reflections fixed (terms_cache), with what
+// reflection_terms_of sets beside them (the shape values, the widths and
+// the fields of the profile record).
+struct stored_terms {
+  reflection_terms q;
+  float eta = 0.0f, eta_right = 0.0f, fwhm_right = 0.0f;
+  float sl = 0.0f, dl = 0.0f, pv3_sep = 0.0f, pv3_w1 = 0.0f, pv3_w2 = 0.0f;
+  unsigned stamp = 0;
+};
+std::vector<stored_terms> stored;
+unsigned stamp_now = 0;  // of the calculation under way; 0: none
+unsigned stamp_last = 0;
+
+// Profiles whose summation sets the phase's shape value.
+bool sets_shape(int c) { return c == 4 || c == 5 || c == 7 || c == 11 || c == 12; }
+
+reflection_terms terms_of(int r, int p, calc_path path) {
+  if (stamp_now == 0 || r < 1) return reflection_terms_of(r, p, path);
+  if (static_cast<std::size_t>(r) >= stored.size()) stored.resize(static_cast<std::size_t>(r) + 1);
+  stored_terms& e = stored[static_cast<std::size_t>(r)];
+  if (e.stamp != stamp_now) {
+    e.q = reflection_terms_of(r, p, path);
+    const int ph = e.q.ph;
+    // Profile 6 sets its Pearson VII constants: it is found again each time.
+    e.stamp = e.q.c == 6 ? 0 : stamp_now;
+    e.eta = shape_value[ph][p];
+    e.eta_right = shape_right[ph][p];
+    e.fwhm_right = prfx.fwhm_right;
+    e.sl = prfx.sl;
+    e.dl = prfx.dl;
+    e.pv3_sep = prfx.pv3_sep;
+    e.pv3_w1 = prfx.pv3_w1;
+    e.pv3_w2 = prfx.pv3_w2;
+    return e.q;
+  }
+  const reflection_terms& q = e.q;
+  const int c = q.c;
+  prfx.phase = q.ph;
+  prfx.asym_on = q.asym_on ? 1 : 0;
+  prfx.fwhm = q.H;
+  prfx.pos = q.pos;
+  if (sets_shape(c)) shape_value[q.ph][p] = e.eta;
+  if (c == 7 || c == 12) {
+    prfx.sl = e.sl;
+    prfx.dl = e.dl;
+  } else if (c == 11) {
+    shape_right[q.ph][p] = e.eta_right;
+    prfx.fwhm_right = e.fwhm_right;
+  } else if (c == 4) {
+    prfx.pv3_sep = e.pv3_sep;
+    prfx.pv3_w1 = e.pv3_w1;
+    prfx.pv3_w2 = e.pv3_w2;
+  }
+  return q;
+}
+
+}  // namespace
+
+terms_cache::terms_cache() {
+  stamp_now = ++stamp_last;
+  if (stamp_now == 0) {  // the count wrapped: no entry may carry a stamp to come
+    for (stored_terms& e : stored) e.stamp = 0;
+    stamp_now = stamp_last = 1;
+  }
+}
+terms_cache::~terms_cache() { stamp_now = 0; }
+
+void sum_point(int i, int p, float x, calc_path path) {
+  const bool fast = path == calc_path::fast;
   auto& pat = pattern_of(p);
   const auto [derivatives, first, last] = start_point(pat);
   float S = 0.0f;
   prfx.x = x;
   const float wdt2 = pat.Wdt * pat.Wdt;
-  const float zero = global_of(p, gs::Zero).value, sycos = global_of(p, gs::SyCos).value;
-  const float sysin = global_of(p, gs::SySin).value;
   if (first != 0) {
     for (int r = first; r <= last; ++r) {
-      const int ph = phase_of_code(pp::IREFS(r, p));
-      const auto& phase = phase_of(ph);
-      const int c = path == calc_path::pseudo_voigt ? 7 : phase_pattern_of(ph, p).Npr;
-      const int k = general && pp::spec_ref(r, p) != 0 ? pp::ICOD(r, p) : 0;
-      const bool size_free = phase.Str < 2 && phase.Size_Model == 0;
-      const float H = pp::refs(r, 1, p), tt = pp::refs(r, 2, p);
-      prfx.phase = ph;
-      float& eta = shape_value[ph][p];
-      if (fast && (c == 5 || c == 12))
-        eta = prof(ph, p, ps::Shape1) + prof(ph, p, ps::X) * tt;
-      else if (c == 5 || c == 11 || c == 12)
-        eta = H * prof(ph, p, ps::LorStr) + tt * prof(ph, p, ps::X) + prof(ph, p, ps::Shape1);
-      if (c == 11) shape_right[ph][p] = tt * prof(ph, p, ps::Ur + 4) + prof(ph, p, ps::Ur + 3);
-      if (c == 6) {
-        eta = 10000.0f * prof(ph, p, ps::Y) / (tt * tt) + 100.0f * prof(ph, p, ps::X) / tt + prof(ph, p, ps::Shape1);
-        prsvii(p);
-      }
-      const int slot = ring_slot(r);
-      const bool asym_on = tt <= pat.AsyLim;
-      prfx.asym_on = asym_on ? 1 : 0;
-      const float th = 0.5f * tt * deg_to_rad;
-      const float pos = general ? zero + tt + (prof(ph, p, ps::Zero_ph + 2) + sysin) * std::sin(2.0f * th) +
-                                      (prof(ph, p, ps::Zero_ph + 1) + sycos) * std::cos(th) + prof(ph, p, ps::Zero_ph)
-                                : zero + tt + sysin * std::sin(2.0f * th) + sycos * std::cos(th);
+      const reflection_terms q = terms_of(r, p, path);
+      const int ph = q.ph, c = q.c, slot = q.slot;
+      const float H = q.H, pos = q.pos;
       const float delta = x - pos;
-      float H2 = H * H, H_side = H;
+      const bool right = c == 11 && delta > 0.0f;
+      const float H2 = right ? q.H2_right : q.H2, H_side = right ? q.H_right : H;
       prfx.delta = delta;
-      prfx.fwhm = H;
-      prfx.pos = pos;
-      float area_left = 0.0f, area_right = 0.0f, N = 1.0f;
-      if (c == 7 || c == 12) {
-        if (c == 7) eta = pp::GAM(r, p);
-        prfx.sl = pp::SL_I(r, p) + prof(ph, p, ps::S_L);
-        prfx.dl = pp::DL_I(r, p) + prof(ph, p, ps::D_L);
-      } else if (c == 11) {
-        const float hr = pp::HALFL(r, p);
-        prfx.fwhm_right = hr;
-        area_right = (1.0126586f * shape_right[ph][p] + 2.1289339f) * hr * 0.25f;
-        area_left = (1.0126586f * eta + 2.1289339f) * H * 0.25f;
-        N = area_left + area_right;
-        if (delta > 0.0f) {
-          H2 = hr * hr;
-          H_side = hr;
-        }
-      }
       const float t = delta * delta / H2;
       if (t > wdt2) continue;
-      if (c == 4) {
-        const float tan_t = pp::TANN(slot);
-        prfx.pv3_sep = rad_to_deg * tan_t * prof(ph, p, ps::S_L);
-        prfx.pv3_w1 = prof(ph, p, ps::X);
-        prfx.pv3_w2 = tan_t * prof(ph, p, ps::D_L) + prof(ph, p, ps::Y);
-        eta = prof(ph, p, ps::Shape1);
-      }
       asymmetry a;
-      if (asym_on) a = asymmetry_at(ph, p, delta / H, pp::TANN(slot), pp::TANN2(slot));
+      if (q.asym_on) a = asymmetry_at(ph, p, delta / H, pp::TANN(slot), pp::TANN2(slot));
       const float omega = fast ? profil_a(p, c, t) : profil(p, c, t, pos);
       // The intensity of a reflection: Scale x multiplicity x REFS(r, 3) x
       // |F|^2 x CORR, shared out by the profile.
@@ -582,25 +683,25 @@ void sum_point(int i, int p, float x, calc_path path) {
       S += pp::CORR(r, p) * pp::FF(r, p) * yr;
       if (!derivatives) continue;
       if (c == 7) {
-        deriv_pr7(p, r, slot, k, yr, omega, a.fa, a.fb, a.s_a, a.A, size_free);
+        deriv_pr7(p, r, slot, q.k, yr, omega, a.fa, a.fb, a.s_a, a.A, q.size_free);
       } else if (c == 12) {
-        deriv_pr12(p, r, slot, k, yr, omega, a.fa, a.fb, a.s_a, a.A);
+        deriv_pr12(p, r, slot, q.k, yr, omega, a.fa, a.fb, a.s_a, a.A);
       } else if (omega > tiny_profile) {
         reflection_point rp;
         rp.ph = ph;
         rp.p = p;
         rp.r = r;
         rp.slot = slot;
-        rp.k = k;
+        rp.k = q.k;
         rp.code = c;
         rp.H = H;
         rp.delta = delta;
         rp.omega = omega;
         rp.yr = yr;
         rp.yr0 = yr0;
-        rp.asym_on = asym_on;
+        rp.asym_on = q.asym_on;
         rp.a = a;
-        generic_derivatives(rp, t, H_side, area_left, area_right, N);
+        generic_derivatives(rp, t, H_side, q.area_left, q.area_right, q.N);
       }
     }
   }

@@ -21,6 +21,10 @@ constexpr float one_over_pi = 0.31830987f;
 constexpr float eta_min = 1.0e-6f;
 constexpr float fifth = 0.2f;
 
+// exp(x) of the Gaussian part: 0 below -110, where the float exponential
+// is 0 (and slow: it reports the underflow); far tails reach x = -4 ln2 WDT^2.
+inline float gaussian_exp(float x) { return x < -110.0f ? 0.0f : std::exp(x); }
+
 // The TCH width polynomial S(HG, HL).
 float tch_sum(float hg, float hl) {
   const float g2 = hg * hg, g3 = g2 * hg, g4 = g3 * hg, g5 = g4 * hg;
@@ -92,31 +96,31 @@ void dtch(float hg, float hl, float h, float& dh_dhg, float& dh_dhl, float& deta
 
 float pv_w1(float eta, float t) {
   const float lor = 1.0f / (lorentz_t * t + 1.0f);
-  const float gau = std::exp(-four_ln2 * t);
+  const float gau = gaussian_exp(-four_ln2 * t);
   return lorentz_peak * eta * lor + gauss_peak * (1.0f - eta) * gau;
 }
 
 float dpv_x(float eta, float t) {
   const float lor = 1.0f / (lorentz_t * t + 1.0f);
-  const float gau = std::exp(-four_ln2 * t);
+  const float gau = gaussian_exp(-four_ln2 * t);
   return eight_over_pi * eta * lor * lor + gauss_dx * (1.0f - eta) * gau;
 }
 
 float dpv_e(float t) {
   const float lor = 1.0f / (lorentz_t * t + 1.0f);
-  const float gau = std::exp(-four_ln2 * t);
+  const float gau = gaussian_exp(-four_ln2 * t);
   return lorentz_peak * lor - gauss_peak * gau;
 }
 
 float pv_nn(float eta, float t) {
   const float lor = 1.0f / (lorentz_t * t + 1.0f);
-  const float gau = std::exp(-four_ln2 * t);
+  const float gau = gaussian_exp(-four_ln2 * t);
   return eta * lor + (1.0f - eta) * gau;
 }
 
 float dpv_enn(float t) {
   const float lor = 1.0f / (lorentz_t * t + 1.0f);
-  const float gau = std::exp(-four_ln2 * t);
+  const float gau = gaussian_exp(-four_ln2 * t);
   return lor - gau;
 }
 

@@ -302,7 +302,10 @@ void plot_files(int k, int nref) {
   for (int n = 1; n <= nph(); ++n) nvk += phase(n).Nvk;
   if (pat.Prf == 1) fprf::write_prf(k, nvk, nref, pat.pattern_params[pp::glb_slot::Zero].value, ymax);
   else if (pat.Prf == 2) fprf::wigor(k, nref, nph(), pat.NPTS);
-  else if (std::abs(pat.Prf) == 3) fprf::kaleida(k, nref, nvk, bgmin, ymax);
+  else if (std::abs(pat.Prf) == 3) {
+    fprf::choose_tab_layout(k);
+    fprf::kaleida(k, nref, nvk, bgmin, ymax);
+  }
   if (fortio::is_open(17)) fortio::close(17);
 }
 
@@ -391,18 +394,27 @@ void sequential_block() {
 
 // ------------------------------------------------------------ weight fractions
 
+void fexpu::settle_brindley(int k) {
+  for (int n = 1; n <= nph(); ++n) {
+    const auto& ph = phase(n);
+    const int jbt = std::abs(ph.Jbt);
+    if (ph.phase_inactive != 0 || jbt == 1 || jbt == 5) continue;
+    auto& q = phase_in(n, k);
+    if (q.Brind < 1.0e-4f) q.Brind = 1.0f;
+  }
+}
+
 int fexpu::weight_fractions(int k) {
   int nref = 0;
   fortio::one_based<double, pp::NPHT> w{}, r{};
   double sw = 0.0, sw2r = 0.0;
   for (int n = 1; n <= nph(); ++n) {
-    auto& ph = phase(n);
+    const auto& ph = phase(n);
     if (ph.phase_inactive != 0) continue;
-    auto& q = phase_in(n, k);
+    const auto& q = phase_in(n, k);
     nref += q.n_refl;
     const int jbt = std::abs(ph.Jbt);
     if (jbt == 1 || jbt == 5) continue;
-    if (q.Brind < 1.0e-4f) q.Brind = 1.0f;
     if (q.contrib != 0 && (ph.Jbt == 0 || jbt == 3 || jbt == 4 || jbt == 10)) {
       const double s = q.prof_param[pp::prof_slot::Scale].value;
       const double v = q.phase_volume_terms[1];
@@ -486,6 +498,7 @@ void exput(int max_phases) {
   for (int k = 1; k <= npatt(); ++k) {
     if (!active(k)) continue;
     auto& pat = pattern(k);
+    fexpu::settle_brindley(k);
     const int nref = fexpu::weight_fractions(k);
     if (first) viewer_files();
     first = false;

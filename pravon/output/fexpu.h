@@ -23,9 +23,13 @@ extern fortio::one_based<float, pravon_params::NPATT> ymax, bgmin;
 // being written.
 extern std::vector<float> background_work;
 
-// Weight fractions of the phases in pattern k (Hill & Howard): fills
-// end_of_run::wfrac and wfrac_sig and returns the pattern's reflection count over the phases
-// that take part in the run. Brindley factors below 1.0e-4 become 1.0.
+// The Brindley factors of pattern k that the weight fractions and the
+// listing use: those below 1.0e-4 become 1.0 (phases that take part in the
+// run, magnetic ones apart).
+void settle_brindley(int k);
+// Weight fractions of the phases in pattern k (Hill & Howard), after
+// settle_brindley: fills end_of_run::wfrac and wfrac_sig and returns the
+// pattern's reflection count over the phases that take part in the run.
 int weight_fractions(int k);
 
 // True when the control file (or its .new copy) could not be written at the

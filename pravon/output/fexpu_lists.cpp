@@ -312,14 +312,34 @@ void phase_hkl_header(int p, int ph) {
   }
 }
 
-// The intensity of a profile-matching line: at least 0.001 (its sigma at
-// least 0.002).
-float matching_intensity(const listed_reflection& x) { return std::max(x.f2, 0.001f); }
+// The intensity of a profile-matching line: the extracted integrated
+// intensity, at least 0.001 (its sigma at least 0.002). The next run reads it
+// back as such (Irf 2): it divides it by the Lorentz-polarisation factor, the
+// scale, the correction and the multiplicity to get the reflection's F^2.
+float matching_intensity(const listed_reflection& x) { return std::max(x.iobs, 0.001f); }
 
 // The intensity (or modulus) of a profile-matching line and its sigma.
 std::pair<float, float> matching_values(int ph, const listed_reflection& x) {
-  if (phase_of(ph).Jbt == 2) return {matching_intensity(x), std::max(x.sigma_f2, 0.002f)};
+  if (phase_of(ph).Jbt == 2) return {matching_intensity(x), std::max(x.sigma, 0.002f)};
   return {x.fobs, x.sigma_f};
+}
+
+// An entry of the peak-cluster file: the extracted intensity and its sigma,
+// at least 0.0001 and 0.0002. For a time-of-flight phase (Jtyp -1) or Jvi -11
+// both are divided by the reflection's geometric factor, the scale and the
+// correction: an F^2 and its sigma, as the file's third line says (sub-kind
+// -2 or 1; 2, intensities, otherwise).
+std::pair<float, float> cluster_values(int p, int ph, const listed_reflection& x) {
+  const pp::phase_pattern_state& q = phase_pattern_of(ph, p);
+  float a = x.iobs, s = x.sigma;
+  if (q.Jtyp == -1 || phase_of(ph).Jvi == -11) {
+    const float g = pp::refs(x.r, 3, p) * q.prof_param[pp::prof_slot::Scale].value * pp::CORR(x.r, p);
+    if (g != 0.0f) {
+      a /= g;
+      s /= g;
+    }
+  }
+  return {std::max(a, 0.0001f), std::max(s, 0.0002f)};
 }
 
 void phase_hkl_line(int ph, const listed_reflection& x) {
@@ -433,20 +453,98 @@ bool partition(int p, int ph, int r, listed_reflection& x) {
   return true;
 }
 
+namespace {
+
+// What the walk over one phase's reflections of a pattern yields: the
+// reflections in list order (wavelength 2 included) with their partition,
+// and the phase's agreement.
+struct phase_walk {
+  std::vector<listed_reflection> rows;
+  phase_sums sum;
+  float rb = 0.0f, rff = 0.0f;
+  bool nothing_observed = false;  // Sum(Iobs) = 0 outside a simulation
+};
+
+// The partition of every reflection of phase ph in pattern p and the
+// phase's R factors; the state is read only.
+phase_walk walk_phase(int p, int ph, int n_total) {
+  const pp::pattern_state& pat = pattern_of(p);
+  const pp::phase_state& phase = phase_of(ph);
+  const bool simulation = std::abs(pat.Job) >= 2;
+  phase_walk w;
+  for (int r = 1; r <= n_total; ++r) {
+    const reflections_mod::reflection_code c = reflections_mod::unpack_code(pp::IREFS(r, p));
+    if (c.phase != ph) continue;
+    listed_reflection x;
+    x.code = c.w;
+    x.h = c.h;
+    x.k = c.k;
+    x.l = c.l;
+    x.ivk = pp::IHKL(r, p);
+    x.mult = pp::MLT(r, p);
+    x.H1 = static_cast<float>(c.h);
+    x.H2 = static_cast<float>(c.k);
+    x.H3 = static_cast<float>(c.l);
+    if (x.ivk != 0 && phase.Nvk > 0 && x.ivk <= pp::N_EQ) {
+      x.H1 += kvector(ph, x.ivk, 1);
+      x.H2 += kvector(ph, x.ivk, 2);
+      x.H3 += kvector(ph, x.ivk, 3);
+    }
+    // A reflection in no list keeps its row (r) with nothing partitioned.
+    const bool listed = partition(p, ph, r, x);
+    x.r = listed ? r : -r;
+    if (!listed) {
+      w.rows.push_back(x);
+      continue;
+    }
+    const float ff = pp::FF(r, p);
+    // The magnetic share of Icalc: the magnetic F^2 the pattern calculation
+    // added for the reflection over the whole F^2.
+    const bool magnetic = std::abs(phase.Jbt) == 10 && ff != 0.0f && pp::MAG_PART.allocated();
+    x.imag = magnetic ? x.icalc * pp::magnetic_part(r, p) / ff : 0.0f;
+    w.sum.io += x.iobs;
+    w.sum.dio += std::fabs(x.iobs - x.icalc);
+    w.sum.fo += x.fobs;
+    w.sum.dfo += std::fabs(x.fobs - x.fcalc);
+    if (x.sigma > 1.0e-6f) {
+      const float t = (x.iobs - x.icalc) / x.sigma;
+      w.sum.chi2 += t * t;
+    }
+    w.rows.push_back(x);
+  }
+  // A simulation has no observation: only the numerators are reset, so both
+  // factors are 0 and the sums stay.
+  if (simulation) {
+    w.sum.dio = 0.0f;
+    w.sum.dfo = 0.0f;
+  }
+  if (std::fabs(w.sum.io) < 1.0e-6f) {
+    // No observed intensity (no reflection in range): the phase gets R = 0
+    // and the run goes on.
+    w.nothing_observed = !simulation;
+  } else {
+    w.rb = 100.0f * w.sum.dio / w.sum.io;
+    w.rff = std::fabs(w.sum.fo) > 1.0e-6f ? 100.0f * w.sum.dfo / w.sum.fo : 0.0f;
+  }
+  return w;
+}
+
+}  // namespace
+
 void reflection_lists(int p) {
-  pp::refinement_state_type& s = rs();
+  const pp::refinement_state_type& s = rs();
   const pp::pattern_state& pat = pattern_of(p);
   const bool simulation = std::abs(pat.Job) >= 2;
   int n_total = 0;
   for (int ph = 1; ph <= s.Nph; ++ph) n_total += phase_pattern_of(ph, p).n_refl;
   // The observed F^2 of each reflection of a profile phase, on the scale of
-  // its calculated FF: FF Iobs/Icalc of the partition below (0 for one the
-  // lists leave out). FOBS receives them once every phase is done, so the
+  // its calculated FF: FF Iobs/Icalc of the partition (0 for one the lists
+  // leave out). FOBS receives them once every phase is done, so the
   // peak-cluster work of a profile-matching phase cannot overwrite them.
   std::vector<float> observed(static_cast<std::size_t>(n_total) + 1, 0.0f);
   std::vector<char> profiled(static_cast<std::size_t>(n_total) + 1, 0);
   for (int ph = 1; ph <= s.Nph; ++ph) {
-    pp::phase_state& phase = phase_of(ph);
+    const pp::phase_state& phase = phase_of(ph);
     pp::phase_pattern_state& q = phase_pattern_of(ph, p);
     if (phase.phase_inactive != 0 || q.contrib == 0) continue;
     prfx.phase = ph;
@@ -474,9 +572,9 @@ void reflection_lists(int p) {
     if (pat.Fou != 0) fortio::write(fou_unit, "(a,i3,1x,a30)", " Phase no.: ", ph, phase.phase_name);
     if (pat.Hkl != 0) hkl_header(p, ph);
 
+    const phase_walk walk = walk_phase(p, ph, n_total);
     const family fam = family_of(q.Npr);
     const variant var = phase.Nvk > 0 ? variant::kvec : std::abs(phase.Jbt) == 10 ? variant::magnetic : variant::plain;
-    phase_sums sum;
     int listed = 0;
     // The entries of the peak-cluster file (|Jvi| = 11): the lines of the
     // phase's reflection file.
@@ -492,49 +590,18 @@ void reflection_lists(int p) {
         kept_sigm.push_back(pp::SIGM(r, p));
       }
     }
-    for (int r = 1; r <= n_total; ++r) {
-      const reflections_mod::reflection_code c = reflections_mod::unpack_code(pp::IREFS(r, p));
-      if (c.phase != ph) continue;
+    for (const listed_reflection& x : walk.rows) {
+      const int r = std::abs(x.r);
       profiled[static_cast<std::size_t>(r)] = 1;
-      listed_reflection x;
-      x.code = c.w;
-      x.h = c.h;
-      x.k = c.k;
-      x.l = c.l;
-      x.ivk = pp::IHKL(r, p);
-      x.mult = pp::MLT(r, p);
-      x.H1 = static_cast<float>(c.h);
-      x.H2 = static_cast<float>(c.k);
-      x.H3 = static_cast<float>(c.l);
-      if (x.ivk != 0 && phase.Nvk > 0 && x.ivk <= pp::N_EQ) {
-        x.H1 += kvector(ph, x.ivk, 1);
-        x.H2 += kvector(ph, x.ivk, 2);
-        x.H3 += kvector(ph, x.ivk, 3);
-      }
-      if (!partition(p, ph, r, x)) continue;
-      const float ff = pp::FF(r, p);
-      if (x.icalc != 0.0f) observed[static_cast<std::size_t>(r)] = ff * (x.iobs / x.icalc);
-      // The magnetic share of Icalc: the magnetic F^2 the pattern calculation
-      // added for the reflection over the whole F^2.
-      const bool magnetic = std::abs(phase.Jbt) == 10 && ff != 0.0f && pp::MAG_PART.allocated();
-      x.imag = magnetic ? x.icalc * pp::magnetic_part(r, p) / ff : 0.0f;
-
-      sum.io += x.iobs;
-      sum.dio += std::fabs(x.iobs - x.icalc);
-      sum.fo += x.fobs;
-      sum.dfo += std::fabs(x.fobs - x.fcalc);
-      if (x.sigma > 1.0e-6f) {
-        const float t = (x.iobs - x.icalc) / x.sigma;
-        sum.chi2 += t * t;
-      }
-
+      if (x.r < 0) continue;
+      if (x.icalc != 0.0f) observed[static_cast<std::size_t>(r)] = pp::FF(r, p) * (x.iobs / x.icalc);
       const bool first_wavelength = x.code == 1;
       if (pat.Fou != 0 && first_wavelength) fou_line(p, x);
       if (pat.Hkl != 0 && (first_wavelength || (pat.Hkl == 1 && !simulation))) hkl_line(p, ph, x);
       if (matching && first_wavelength) {
         phase_hkl_line(ph, x);
         if (clusters) {
-          const auto [a, sa] = matching_values(ph, x);
+          const auto [a, sa] = cluster_values(p, ph, x);
           ++entries;
           pp::FHASEN(entries, p) = static_cast<float>(r);
           pp::FOBS(entries, p) = a;
@@ -550,36 +617,19 @@ void reflection_lists(int p) {
       }
       if (micro) micro_structure(ph, p, r, x.icalc, x.iobs, sums_micro);
     }
-
-    // R factors of the phase. A simulation has no observation: only the
-    // numerators are reset, so both factors are 0 and the sums stay.
-    if (simulation) {
-      sum.dio = 0.0f;
-      sum.dfo = 0.0f;
+    if (walk.nothing_observed) {
+      const std::string w = " => Warning: Sum(Iobs)=0 for phase" + fortio::write_str("(i3)", ph) +
+                            ": have you really reflections? R-factors set to 0";
+      pravon_inout::mess_cons(w);
+      fortio::write(listing_unit, "(a)", w);
     }
-    float rb = 0.0f, rff = 0.0f;
-    if (std::fabs(sum.io) < 1.0e-6f) {
-      // No observed intensity (no reflection in range): the phase gets R = 0
-      // and the run goes on.
-      if (!simulation) {
-        const std::string w = " => Warning: Sum(Iobs)=0 for phase" + fortio::write_str("(i3)", ph) +
-                              ": have you really reflections? R-factors set to 0";
-        pravon_inout::mess_cons(w);
-        fortio::write(listing_unit, "(a)", w);
-      }
-    } else {
-      rb = 100.0f * sum.dio / sum.io;
-      rff = std::fabs(sum.fo) > 1.0e-6f ? 100.0f * sum.dfo / sum.fo : 0.0f;
-    }
-    const auto at = [&](phase_pattern_table& t) -> float& {
-      return t(ph)(p);
-    };
-    at(rbragg) = rb;
-    at(rf) = rff;
-    at(chi2_int) = sum.chi2;
-    at(sum_iobs) = sum.io;
-    q.R_Bragg = rb;
-    q.R_F = rff;
+    // The phase's agreement, for the R-factor block and the end of the run.
+    rbragg(ph)(p) = walk.rb;
+    rf(ph)(p) = walk.rff;
+    chi2_int(ph)(p) = walk.sum.chi2;
+    sum_iobs(ph)(p) = walk.sum.io;
+    q.R_Bragg = walk.rb;
+    q.R_F = walk.rff;
 
     if (matching) {
       fortio::close(phase_hkl_unit);

@@ -200,13 +200,17 @@ void write_prf(int p, int n_kvec_total, int n_refl, float zero, float ymax) {
 
 // ------------------------------------------------------- tab-separated layout
 
-void kaleida(int p, int n_refl, int n_kvec_total, float bgmin, float ymax) {
+void choose_tab_layout(int p) {
   auto& pat = pp::refinement_state.pattern(p);
-  const int n = pat.NPTS;
   int total = 0;
   for (int ph = 1; ph <= pp::NPHT; ++ph)
     total += pp::refinement_state.phase_pattern(ph)(p).n_refl;
-  if (n < total && pat.Prf == -3) pat.Prf = 3;
+  if (pat.NPTS < total && pat.Prf == -3) pat.Prf = 3;
+}
+
+void kaleida(int p, int n_refl, int n_kvec_total, float bgmin, float ymax) {
+  const auto& pat = pp::refinement_state.pattern(p);
+  const int n = pat.NPTS;
   const int prf = pat.Prf;
 
   checked_output out(prf_unit, prf_name());

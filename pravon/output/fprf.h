@@ -84,8 +84,11 @@ bool excluded(int p, float x);
 
 // The compact profile file (code line "3111").
 void write_prf(int pattern, int n_kvec_total, int n_refl, float zero, float ymax);
-// The tab-separated profile file (Prf 3 or -3; -3 becomes 3 when the
-// reflections outnumber the points).
+// The layout of the tab-separated profile file: Prf -3 becomes 3 (for the
+// rest of the run) when the reflections outnumber the points.
+void choose_tab_layout(int pattern);
+// The tab-separated profile file in the layout of the pattern's Prf (3 or -3),
+// after choose_tab_layout.
 void kaleida(int pattern, int n_refl, int n_kvec_total, float bgmin, float ymax);
 // The IGOR text profile file; closes unit 17.
 void wigor(int pattern, int n_refl, int nph, int npts);

@@ -35,7 +35,9 @@ using namespace write_detail;
 namespace io = pravon_inout;
 namespace gs = pravon_params::glb_slot;
 
-pp::refinement_state_type& state() { return pp::refinement_state; }
+// The records are built from the state as it stands; only prepare and
+// write_pcr change it.
+const pp::refinement_state_type& state() { return pp::refinement_state; }
 
 int npatt() { return std::clamp(state().NPATT, 0, pp::NPATT); }
 
@@ -52,7 +54,7 @@ void to_degrees(pp::atom_state& at, int col) {
 
 // The changes the writer makes to the state before it writes (they stay).
 void prepare() {
-  auto& rs = state();
+  auto& rs = pp::refinement_state;
   if (rs.NPATT == 1 && !starts_with(rs.title, "COMM")) rs.single_layout = 0;
   for (int p = 1; p <= npatt(); ++p) {
     auto& pat = rs.pattern[p];
@@ -98,7 +100,7 @@ void prepare() {
 
 // --------------------------------------------------------- global records
 
-void global_records(pcr_output& out) {
+void global_records(pcr_output& out, int pcr) {
   const auto& rs = state();
   const bool multi = multi_layout();
   const int n = npatt();
@@ -153,11 +155,11 @@ void global_records(pcr_output& out) {
   // G8-G9.
   if (!multi) {
     out.text("!Ipr Ppl Ioc Mat Pcr Ls1 Ls2 Ls3 NLI Prf Ins Rpa Sym Hkl Fou Sho Ana");
-    out.rec("(17I4)", p1.Ipr, p1.Ppl, p1.Ioc, rs.Mat, rs.Pcr, p1.Ls1, p1.Ls2, p1.Ls3, rs.NLI, p1.Prf, p1.Ins, rs.Rpa,
+    out.rec("(17I4)", p1.Ipr, p1.Ppl, p1.Ioc, rs.Mat, pcr, p1.Ls1, p1.Ls2, p1.Ls3, rs.NLI, p1.Prf, p1.Ins, rs.Rpa,
             rs.Sym, p1.Hkl, p1.Fou, rs.Sho, p1.Ana);
   } else {
     out.text("!Mat Pcr NLI Rpa Sym Sho");
-    out.rec("(6I4)", rs.Mat, rs.Pcr, rs.NLI, rs.Rpa, rs.Sym, rs.Sho);
+    out.rec("(6I4)", rs.Mat, pcr, rs.NLI, rs.Rpa, rs.Sym, rs.Sho);
     out.text("!Ipr Ppl Ioc Ls1 Ls2 Ls3 Prf Ins Hkl Fou Ana");
     for (int p = 1; p <= n; ++p) {
       const auto& q = rs.pattern[p];
@@ -448,11 +450,11 @@ void closing_records(pcr_output& out, int Iscale, int Idif) {
   }
 }
 
-// The whole file from the state as it stands.
-pcr_output build(int Iscale, int Idif) {
-  auto& rs = state();
+// The whole file from the state as it stands, with pcr as its Pcr.
+pcr_output build(int Iscale, int Idif, int pcr) {
+  const auto& rs = state();
   pcr_output out;
-  global_records(out);
+  global_records(out, pcr);
   if (rs.Cry == 0)
     for (int p = 1; p <= npatt(); ++p) pattern_records(out, p);
   model_counters counters;
@@ -562,28 +564,22 @@ bool write_new_file(const pcr_output& out) {
   return false;
 }
 
-}  // namespace
-
-void write_pcr(int Iscale, int Idif) {
-  auto& rs = state();
-  // Output already lost (a full disk) ends the run before the control file
-  // is touched: it stays as it was.
-  io::stop_on_write_failure();
-  prepare();
-  pcr_output out = build(Iscale, Idif);
+// Writes the file from the state, which it does not change, and returns the
+// outcome (write_outcome's values). When the control file cannot be
+// rewritten, the state goes to <code>.new with Pcr 2, the value the caller
+// then gives the run.
+int write_control_file(int Iscale, int Idif) {
+  const auto& rs = state();
+  pcr_output out = build(Iscale, Idif, rs.Pcr);
   if (rs.Pcr != 1) {
     if (out.bad_record() != 0) report_bad_field(out, new_file_name());
     const bool written = write_new_file(out);
-    write_outcome = !written ? 3 : out.bad_record() != 0 ? 2 : 0;
-    return;
+    return !written ? 3 : out.bad_record() != 0 ? 2 : 0;
   }
   const std::string control = control_file_name();
   std::string why;
   bool opened = false;
-  if (out.bad_record() == 0 && write_file(control, out.records(), why, opened)) {
-    write_outcome = 0;
-    return;
-  }
+  if (out.bad_record() == 0 && write_file(control, out.records(), why, opened)) return 0;
   // The control file stays as it was; the state goes to <code>.new.
   if (out.bad_record() != 0) {
     report_bad_field(out, control);
@@ -592,12 +588,22 @@ void write_pcr(int Iscale, int Idif) {
   io::mess_cons(" W A R N I N G! ");
   io::mess_cons(" Current parameters not saved to the current PCR file: " + why);
   io::mess_cons(" Current parameters are saved in a file of extension NEW ");
-  rs.Pcr = 2;
-  write_outcome = write_new_file(build(Iscale, Idif)) ? 1 : 3;
+  return write_new_file(build(Iscale, Idif, 2)) ? 1 : 3;
+}
+
+}  // namespace
+
+void write_pcr(int Iscale, int Idif) {
+  // Output already lost (a full disk) ends the run before the control file
+  // is touched: it stays as it was.
+  io::stop_on_write_failure();
+  prepare();
+  write_outcome = write_control_file(Iscale, Idif);
+  if (write_outcome != 0 && pp::refinement_state.Pcr == 1) pp::refinement_state.Pcr = 2;
 }
 
 void update_control_file(int Iscale, int Idif) {
-  auto& rs = state();
+  auto& rs = pp::refinement_state;
   if (rs.Pcr == 0) return;
   bool keep = std::abs(rs.Cry) >= 2 || rs.Pcr == 2;
   for (int p = 1; p <= npatt() && !keep; ++p)

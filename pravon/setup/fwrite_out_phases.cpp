@@ -117,11 +117,25 @@ void phase_model_lines(int ph, int p) {
                " => Reflection list & partial structure factors read from file", ph);
 }
 
-void phase_in_patterns(int ph) {
-  pp::refinement_state_type& rs = state();
+// Integrated intensities or flipping ratios as observations (|Irf| = 4) take
+// no strain model: Str becomes 0 at the first such pattern, as far as the
+// echo below gets (it stops the run at a pattern whose Irf the phase cannot
+// take). Nothing the echo writes shows Str.
+void set_up_observation_kind(int ph) {
   pp::phase_state& f = phase(ph);
+  for (int p = 1; p <= state().NPATT; ++p) {
+    const pp::phase_pattern_state& pps = phase_pattern(ph, p);
+    if (pps.contrib == 0) continue;
+    if (std::abs(pps.Irf) == 4) f.Str = 0;
+    if (std::abs(f.Jbt) == 3 && pps.Irf != 2) return;
+  }
+}
+
+void phase_in_patterns(int ph) {
+  const pp::refinement_state_type& rs = state();
+  const pp::phase_state& f = phase(ph);
   for (int p = 1; p <= rs.NPATT; ++p) {
-    pp::phase_pattern_state& pps = phase_pattern(ph, p);
+    const pp::phase_pattern_state& pps = phase_pattern(ph, p);
     if (pps.contrib == 0) continue;
     wboth("(a,i3)", " =>-------> Pattern#", p);
     if (pps.Jtyp != pattern(p).Job) {
@@ -131,7 +145,6 @@ void phase_in_patterns(int ph) {
       if (pps.Jtyp == -1) both("    Neutron T.O.F. diffraction data");
     }
     if (std::abs(pps.Irf) == 4) {
-      f.Str = 0;
       wboth("(a,i2)", " => Integrated intensities or Flipping Ratios as observations for phase:", ph);
       if (pps.Irf == -4) both(" => Partial structure factors (complex, A + iB) are read from the file");
     }
@@ -912,6 +925,7 @@ void set_up_phase(int ph) {
   const pp::phase_state& f = phase(ph);
   const int a = std::abs(f.Jbt);
   heading(ph);
+  set_up_observation_kind(ph);
   phase_in_patterns(ph);
   data_heading(ph);
   symmetry_listing(ph);

@@ -114,19 +114,19 @@ inline void write_files(const std::string& name, const job_size& s) {
   fortio::close(21);
 }
 
-// Writes, reads and sets up the job as name in the current folder, with the
-// listing on unit 7 and the summary on unit 8; then the observed counts (and their variances) become
-// the calculated pattern plus background at the values read, and the
-// refined atoms move by 0.002 in x, y and z and 0.1 in B.
-inline void set_up(const std::string& name, const job_size& s) {
-  write_files(name, s);
+// Reads and sets up the job of the files name.pcr and name.dat in the
+// current folder (of the points and reflections of s, with max_param
+// parameters at most), with the listing on unit 7 and the summary on unit 8;
+// then the observed counts (and their variances) become the calculated
+// pattern plus background at the values read.
+inline void read_job(const std::string& name, const job_size& s, int max_param) {
   pravon_inout::job_code = name;
   pravon_inout::pattern_data_file[1] = name;
   auto& rs = pp::refinement_state;
   // The points share their arrays with the reflections of the phases.
   rs.MaxPOINT = static_cast<int>((s.thmax - s.thmin) / s.step) + s.max_reflections + 16;
   rs.MaxREFLT = s.max_reflections;
-  rs.MaxPARAM = 4 * s.refined_atoms + profile_refined + 4;
+  rs.MaxPARAM = max_param;
   rs.MaxOVERL = s.max_overlap;
   pp::allocate_arrays();
   if (!fortio::open(7, name + ".out", fortio::file_status::replace).ok() ||
@@ -147,6 +147,14 @@ inline void set_up(const std::string& name, const job_size& s) {
     pp::Y(i, 1) = pp::YC(i, 1) + backa(i, 1);
     pp::VAR(i, 1) = std::max(pp::Y(i, 1), 1.0f);
   }
+}
+
+// Writes, reads and sets up the job as name in the current folder (read_job);
+// then the refined atoms move by 0.002 in x, y and z and 0.1 in B.
+inline void set_up(const std::string& name, const job_size& s) {
+  write_files(name, s);
+  read_job(name, s, 4 * s.refined_atoms + profile_refined + 4);
+  auto& rs = pp::refinement_state;
   for (int a = 1; a <= s.refined_atoms; ++a) {
     auto& p = rs.atom(a).atom_param;
     for (int k = 1; k <= 3; ++k) p[static_cast<std::size_t>(k)].value += 0.002f;

@@ -78,6 +78,39 @@ TEST_F(Corundum, RunWritesItsControlFileBackAndTheWrittenFileRuns) {
   EXPECT_EQ(file_lines("console.txt").back(), " => END");
 }
 
+// The final chi2 of the run the console shows (its last "Chi2:" field).
+double final_chi2() {
+  double chi2 = -1.0;
+  for (const std::string& l : file_lines("console.txt")) {
+    const std::size_t at = l.find("Chi2:");
+    if (l.starts_with(" => Rp:") && at != std::string::npos) chi2 = std::stod(l.substr(at + 5));
+  }
+  return chi2;
+}
+
+// The job as a profile-matching phase (Jbt 2): the control file written back
+// gives the phase Irf 2, so the next run starts from the intensities the first
+// one extracted into cor1.hkl. Read back as integrated intensities, they give
+// the same fit again.
+TEST_F(Corundum, ProfileMatchingRunAgainOnItsWrittenControlFileKeepsItsFit) {
+  fs::copy_file(goldens / "profile_matching.pcr", dir_ / "cor.pcr");
+  ASSERT_EQ(run_program({"cor", "corundum"}), 0);
+  const double first = final_chi2();
+  EXPECT_GT(first, 0.5);
+  EXPECT_LT(first, 1.5);
+  const std::vector<std::string> written = file_lines("cor.pcr");
+  ASSERT_GT(written.size(), 30u);
+  EXPECT_EQ(written[29].substr(0, 32), "   2   0   0 0.0 0.0 1.0   2   2");  // Jbt 2, Irf 2
+  const std::vector<std::string> hkl = file_lines("cor1.hkl");
+  ASSERT_GT(hkl.size(), 3u);
+  for (int run = 2; run <= 3; ++run) {
+    SCOPED_TRACE(run);
+    ASSERT_EQ(run_program({"cor", "corundum"}), 0);
+    EXPECT_FALSE(fs::exists("cor.new"));
+    EXPECT_NEAR(final_chi2(), first, 0.05 * first);
+  }
+}
+
 TEST_F(Corundum, ProgramRunWritesTheGoldenListings) {
   EXPECT_EQ(run_program({"corundum"}), 0);
   EXPECT_EQ(read_file("errors.txt"), "");

@@ -211,6 +211,7 @@ TEST_F(EndOfRun, WeightFractionsAgainstReference) {
     q.contrib = static_cast<int>(v[7]);
     q.n_refl = 10 * n;
   }
+  fexpu::settle_brindley(1);
   EXPECT_EQ(fexpu::weight_fractions(1), 10 + 20 + 30 + 40);
   n = 0;
   for (auto it = f0; it != f1; ++it) {

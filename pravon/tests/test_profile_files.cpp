@@ -227,6 +227,7 @@ TEST_F(ProfileFiles, TabLayoutColumns) {
     nref += c.extra_refl;
     pat().Prf = -3;
     open_prf();
+    fprf::choose_tab_layout(1);
     fprf::kaleida(1, nref, 0, bgmin, ymax);
     EXPECT_EQ(pat().Prf, c.prf_after);
     const auto l = prf_lines();

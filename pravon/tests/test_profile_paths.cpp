@@ -3,6 +3,8 @@
 // what each leaves out.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "profile_test_support.h"
 
 namespace {
@@ -30,9 +32,19 @@ class Paths : public pravon_test::scratch_test {
     rs().phase_pattern[1][1].Npr = code1;
     rs().phase_pattern[2][1].Npr = code2;
     auto& p = pat();
-    p.Job = 0;
+    p.Job = job;
     p.Bkpos = 50.0f;
-    p.eval_all_points = 1;
+    p.eval_all_points = eval_all_points;
+    if (exclude) {
+      p.Nex = 1;
+      p.LowT(1) = 40.0f;
+      p.HighT(1) = 43.0f;
+    }
+    for (int ph = 1; ph <= 2; ++ph) {  // the right half of profile 11
+      slot(ph, ps::Ur).value = 0.04f;
+      slot(ph, ps::Ur + 2).value = 0.03f;
+      slot(ph, ps::Ur + 3).value = 0.3f;
+    }
     slot(1, ps::S_L).value = 0.01f;  // profiles 7 and 12 with axial asymmetry below AsyLim
     slot(1, ps::D_L).value = 0.02f;
     int n = 0;
@@ -61,6 +73,8 @@ class Paths : public pravon_test::scratch_test {
     r.deriv = derivatives();
     return r;
   }
+  int job = 0, eval_all_points = 1;
+  bool exclude = false;
   static void expect_same(const std::vector<float>& a, const std::vector<float>& b, const char* what) {
     ASSERT_EQ(a.size(), b.size());
     float top = 0.0f;
@@ -87,6 +101,37 @@ TEST_F(Paths, PseudoVoigtPathEqualsTheGeneralPath) {
   const run_result general = run(0, 7, 7);
   const run_result pv = run(10, 7, 7);
   expect_same(pv, general);
+}
+
+// Without derivatives a pattern is summed reflection by reflection over
+// each one's window: its values are those of the refinement's sum point by
+// point, to the bit, on every path, for the profiles that sum evaluates
+// (axial asymmetry and the asymmetry correction below AsyLim), with an
+// excluded region and with or without the points that no reflection reaches.
+TEST_F(Paths, ValuesWithoutDerivativesAreTheRefinementSumsToTheBit) {
+  struct row {
+    int mode, code1, code2;
+    bool exclude;
+    int eval_all;
+  };
+  const row rows[] = {{0, 0, 1, false, 1}, {0, 2, 3, true, 1}, {0, 4, 5, false, 0}, {0, 7, 12, true, 0},
+                      {0, 11, 5, false, 1}, {5, 7, 5, true, 1}, {5, 12, 5, false, 1}, {10, 7, 7, true, 0}};
+  for (const row& c : rows) {
+    exclude = c.exclude;
+    eval_all_points = c.eval_all;
+    job = 0;
+    const std::vector<float> summed = run(c.mode, c.code1, c.code2).yc;
+    job = 2;
+    const std::vector<float> values = run(c.mode, c.code1, c.code2).yc;
+    ASSERT_EQ(values.size(), summed.size());
+    int differ = 0, nonzero = 0;
+    for (std::size_t i = 0; i < values.size(); ++i) {
+      differ += std::memcmp(&values[i], &summed[i], sizeof(float)) != 0;
+      nonzero += values[i] != 0.0f;
+    }
+    EXPECT_EQ(differ, 0) << "mode " << c.mode << ", profiles " << c.code1 << " and " << c.code2;
+    EXPECT_GT(nonzero, static_cast<int>(values.size()) / 4) << c.code1 << " " << c.code2;
+  }
 }
 
 // What the fast paths leave out: a special reflection's shift and the phase

@@ -405,44 +405,65 @@ TEST_F(ReflectionLists, IntensityFileReadBackByTheIntensityReader) {
 
 // A profile-matching phase writes its own reflection file and, with Rpa = 2,
 // the .sav lines in the output range; tiny intensities are written 0.001.
+// Both hold the extracted intensity, which the next run reads back (Irf 2).
+// The peak-cluster file (|Jvi| = 11) holds the extracted intensities too,
+// divided by the geometric factor, scale and correction for Jvi = -11 (its
+// third line then says F^2); tiny ones are written 0.0001.
 TEST_F(ReflectionLists, ProfileMatchingFiles) {
-  flat_pattern(1, 10.0f, 0.01f, 401, 10.0f, 1.0f, 3.0f);
-  pravon_inout::job_code = "job";
-  rs.Rpa = 2;
-  rs.phase[1].Jbt = 2;
-  rs.phase[1].Jvi = 11;  // also the peak-cluster file
-  rs.pattern[1].v2Th1_TOF1 = 10.0f;
-  rs.pattern[1].v2Th2_TOF2 = 12.5f;
-  add_reflection(1, 1, 1, 0, 0, 11.0f, 0.1f, 1.0f, 50.0f);
-  add_reflection(1, 1, 2, 0, 0, 13.0f, 0.1f, 1.0f, 50.0f);  // no counts: Iobs 0
-  for (int i = 1; i <= 401; ++i) {
-    const double d = (pp::TXV(i, 1) - 11.0) / 0.1;
-    pp::YC(i, 1) = static_cast<float>(10.0 + 50.0 * 0.93943727 * std::exp(-2.7725887 * d * d) / 0.1);
-    pp::Y(i, 1) = pp::YC(i, 1);
-    pp::VAR(i, 1) = 0.0f;
+  struct cluster_case {
+    int jvi;
+    float geometric;   // REFS(r,3) of the reflections
+    int subkind;       // the cluster file's third line
+    float per_intensity;  // the cluster value of (1 0 0) over its extracted intensity
+  };
+  for (const cluster_case c : {cluster_case{11, 1.0f, 2, 1.0f}, cluster_case{-11, 2.0f, 1, 0.5f}}) {
+    SCOPED_TRACE(c.jvi);
+    flat_pattern(1, 10.0f, 0.01f, 401, 10.0f, 1.0f, 3.0f);
+    pravon_inout::job_code = "job";
+    rs.Rpa = 2;
+    rs.phase[1].Jbt = 2;
+    rs.phase[1].Jvi = c.jvi;
+    rs.pattern[1].v2Th1_TOF1 = 10.0f;
+    rs.pattern[1].v2Th2_TOF2 = 12.5f;
+    add_reflection(1, 1, 1, 0, 0, 11.0f, 0.1f, c.geometric, 50.0f);
+    add_reflection(1, 1, 2, 0, 0, 13.0f, 0.1f, c.geometric, 50.0f);  // no counts: Iobs 0
+    for (int i = 1; i <= 401; ++i) {
+      const double d = (pp::TXV(i, 1) - 11.0) / 0.1;
+      pp::YC(i, 1) = static_cast<float>(10.0 + 50.0 * 0.93943727 * std::exp(-2.7725887 * d * d) / 0.1);
+      pp::Y(i, 1) = pp::YC(i, 1);
+      pp::VAR(i, 1) = 0.0f;
+    }
+    eor::listed_reflection x;
+    ASSERT_TRUE(eor::partition(1, 1, 1, x));
+    fortio::capture_output sav(11);
+    report_capture cap;
+    eor::reflection_lists(1);
+    std::ifstream in("job1.hkl");
+    ASSERT_TRUE(in.good());
+    std::vector<std::string> lines;
+    for (std::string l; std::getline(in, l);) lines.push_back(l);
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(lines[0].substr(0, 21), " Pattern#  1 Phase No");
+    EXPECT_EQ(lines[2].substr(0, 17), "   1   0   0    6");
+    EXPECT_NEAR(std::stof(lines[2].substr(17, 15)), x.iobs, 1e-3f);
+    EXPECT_NEAR(std::stof(lines[2].substr(32, 15)), std::max(x.sigma, 0.002f), 1e-3f);
+    EXPECT_GT(x.iobs, 5.0f * x.f2);  // not its F^2: that is Iobs over the multiplicity 6, scale and factor
+    EXPECT_EQ(lines[3].substr(17, 15), "          0.001");
+    EXPECT_EQ(lines[3].substr(32, 15), "          0.002");
+    const std::vector<std::string> s = sav.lines();
+    ASSERT_EQ(s.size(), 2u);  // one reflection in the range, then -100
+    EXPECT_EQ(s[0].substr(0, 16), "   1   0   0   6");
+    EXPECT_NEAR(std::stof(s[0].substr(16, 14)), x.iobs, 1e-3f);
+    EXPECT_EQ(s[1], "-100");
+    // The peak-cluster file takes the lines of the phase's file as its entries.
+    const std::vector<std::string> clusters = output_files_test::file_lines("job1.int");
+    ASSERT_GE(clusters.size(), 5u);
+    EXPECT_EQ(clusters[2].substr(9, 8), "   0   " + std::to_string(c.subkind));
+    EXPECT_EQ(clusters[clusters.size() - 2].substr(0, 12), "   1   0   0");
+    EXPECT_NEAR(std::stof(clusters[clusters.size() - 2].substr(12, 16)), c.per_intensity * x.iobs, 1e-3f);
+    EXPECT_EQ(clusters.back().substr(0, 12), "   2   0   0");
+    EXPECT_EQ(clusters.back().substr(12, 16), "         0.00010");
   }
-  fortio::capture_output sav(11);
-  report_capture cap;
-  eor::reflection_lists(1);
-  std::ifstream in("job1.hkl");
-  ASSERT_TRUE(in.good());
-  std::vector<std::string> lines;
-  for (std::string l; std::getline(in, l);) lines.push_back(l);
-  ASSERT_EQ(lines.size(), 4u);
-  EXPECT_EQ(lines[0].substr(0, 21), " Pattern#  1 Phase No");
-  EXPECT_EQ(lines[2].substr(0, 17), "   1   0   0    6");
-  EXPECT_EQ(lines[3].substr(17, 15), "          0.001");
-  EXPECT_EQ(lines[3].substr(32, 15), "          0.002");
-  const std::vector<std::string> s = sav.lines();
-  ASSERT_EQ(s.size(), 2u);  // one reflection in the range, then -100
-  EXPECT_EQ(s[0].substr(0, 16), "   1   0   0   6");
-  EXPECT_EQ(s[1], "-100");
-  // The peak-cluster file takes the lines of the phase's file as its entries.
-  const std::vector<std::string> clusters = output_files_test::file_lines("job1.int");
-  ASSERT_GE(clusters.size(), 2u);
-  EXPECT_EQ(clusters[clusters.size() - 2].substr(0, 12), "   1   0   0");
-  EXPECT_EQ(clusters.back().substr(0, 12), "   2   0   0");
-  EXPECT_EQ(clusters.back().substr(12, 16), "         0.00100");
 }
 
 }  // namespace

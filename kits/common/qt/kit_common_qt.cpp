@@ -2,9 +2,12 @@
 #include "kit_common_qt.h"
 
 #include <QApplication>
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QPixmap>
 #include <QPointer>
 #include <QTimer>
+#include <algorithm>
 #include <cstdlib>
 
 namespace kits_common::qt {
@@ -29,6 +32,39 @@ QString from_latin1(const std::string& text) {
 std::string to_latin1(const QString& text) {
   const QByteArray b = text.toLatin1();
   return std::string(b.constData(), static_cast<size_t>(b.size()));
+}
+
+QString from_latin1(const std::string& text, bool symbol_face) {
+  if (!symbol_face) return from_latin1(text);
+  QString s;
+  for (unsigned char c : text) s += QChar(static_cast<char16_t>(symbol_to_unicode(c)));
+  return s;
+}
+
+QFont to_qfont(const font_face* face, std::string_view name, font_source source,
+               const font_style& style) {
+  QFont f;
+  const bool mono = face && face->kind == font_kind::mono;
+  QFont::StyleHint hint = mono ? QFont::Monospace : QFont::SansSerif;
+  if (!face) {
+    while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
+    f.setFamilies({QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size()))});
+  } else if (source == font_source::desktop) {
+    // The families the desktop's fonts resolve to (its font names may be aliases).
+    static const QString sans = QFontInfo(QFontDatabase::systemFont(QFontDatabase::GeneralFont)).family();
+    static const QString fixed = QFontInfo(QFontDatabase::systemFont(QFontDatabase::FixedFont)).family();
+    f.setFamilies({mono ? fixed : sans, QString::fromLatin1(face->free_face)});
+  } else {
+    f.setFamilies({QString::fromLatin1(face->free_face)});
+    if (face->kind == font_kind::serif) hint = QFont::Serif;
+  }
+  f.setStyleHint(hint, QFont::PreferAntialias);
+  f.setPixelSize(std::max(1, style.pixel_size));
+  f.setBold(style.bold);
+  f.setItalic(style.italic);
+  f.setUnderline(style.underline);
+  f.setStrikeOut(style.strikeout);
+  return f;
 }
 
 QColor to_qcolor(int colour) { return QColor(colour & 255, (colour >> 8) & 255, (colour >> 16) & 255); }

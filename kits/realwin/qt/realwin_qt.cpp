@@ -64,7 +64,9 @@
 #include <QPrinter>
 #endif
 
+#include "kit_drawing.h"
 #include "qt/kit_common_qt.h"
+#include "qt/kit_drawing_qt.h"
 #include "realwin_qt_layout.h"
 #include "realwin_qt_render.h"
 
@@ -861,13 +863,9 @@ class qt_backend final : public backend {
   }
 
   bool save_bitmap(const bitmap_state& b, const std::string& file) override {
-    QImage image(b.width, b.height, QImage::Format_RGB32);
-    image.fill(Qt::white);
-    {
-      QPainter p(&image);
-      render(p, b.list, QSizeF(b.width, b.height));
-    }
-    return image.save(QString::fromLocal8Bit(file.c_str()), "BMP");
+    const kits_common::drawing::list shown = to_drawing(b.list);
+    return kits_common::qt::write_image(kits_common::qt::render_image({&shown}, b.width, b.height), file,
+                                        "BMP");
   }
 
   bool help(const std::string& file, int) override {
@@ -1480,14 +1478,11 @@ bool save_png(int window_or_bitmap, std::string_view file, int width, int height
   if (width > 0) w = width;
   if (height > 0) h = height;
   if (w <= 0 || h <= 0) return false;
-  QImage image(w, h, QImage::Format_RGB32);
-  image.fill(qt_detail::to_qcolor(bg));
-  {
-    QPainter p(&image);
-    qt_detail::render(p, *a, QSizeF(w, h));
-    if (b) qt_detail::render(p, *b, QSizeF(w, h));
-  }
-  return image.save(QString::fromLocal8Bit(std::string(file).c_str()), "PNG");
+  const kits_common::drawing::list under = to_drawing(*a);
+  const kits_common::drawing::list over = b ? to_drawing(*b) : kits_common::drawing::list{};
+  return kits_common::qt::write_image(
+      kits_common::qt::render_image({&under, b ? &over : nullptr}, w, h, qt_detail::to_qcolor(bg)),
+      std::string(file));
 }
 
 }  // namespace realwin::qt

@@ -1,8 +1,6 @@
 // winteracter_frame.cpp - the shared frame of the windowed front ends.
 #include "winteracter_frame.h"
 
-#include <sys/stat.h>
-
 #include <filesystem>
 
 #include "fortio.h"
@@ -75,18 +73,6 @@ void show_file(std::string_view title, const std::string& file, int editor_optio
     winteracter::get_message(type, message);
   } while (type != winteracter::msg_close_request);
   winteracter::close_child(window);
-}
-
-file_identity identity_of(const std::string& file) {
-  struct stat st {};
-  if (::stat(file.c_str(), &st) != 0) return {};
-  file_identity id;
-  id.exists = true;
-  id.device = static_cast<std::uint64_t>(st.st_dev);
-  id.inode = static_cast<std::uint64_t>(st.st_ino);
-  id.size = static_cast<std::uint64_t>(st.st_size);
-  id.mtime_ns = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
-  return id;
 }
 
 run_files::run_files(std::vector<std::string> files) : files_(std::move(files)) {

@@ -5,12 +5,12 @@
 // wrote told by their identity.  Each program brings its own resources and texts.
 #pragma once
 
-#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "kit_files.h"
 #include "winteracter.h"
 
 namespace winteracter_frame {
@@ -51,15 +51,9 @@ void close_main();
 // request arrives; every other message meanwhile is read and dropped.
 void show_file(std::string_view title, const std::string& file, int editor_option);
 
-// What tells one state of a file from another: device, inode, size and the modification
-// time in nanoseconds.  A file rewritten in place at the same size differs by its time.
-struct file_identity {
-  bool exists = false;
-  std::uint64_t device = 0, inode = 0, size = 0;
-  std::int64_t mtime_ns = 0;
-  bool operator==(const file_identity&) const = default;
-};
-file_identity identity_of(const std::string& file);
+// What tells one state of a file from another (device, inode, size, modification time).
+using kits_common::file_identity;
+using kits_common::identity_of;
 
 // The identities of some files at the start of a run; written() says whether a file is
 // this run's: new, or changed since.

@@ -50,7 +50,9 @@
 #include <QPrinterInfo>
 #endif
 
+#include "kit_drawing.h"
 #include "qt/kit_common_qt.h"
+#include "qt/kit_drawing_qt.h"
 #include "winteracter_hardcopy.h"
 #include "winteracter_qt_render.h"
 
@@ -506,7 +508,7 @@ class qt_backend final : public backend {
     QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
   }
   bool save_png(const display_list& list, int width, int height, const std::string& file) override {
-    return render_image(list, width, height).save(QString::fromLocal8Bit(file.c_str()), "PNG");
+    return kits_common::qt::write_image(render_image(list, width, height), file);
   }
   bool open_page(const std::string& page) override {
     return QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromLocal8Bit(page.c_str())));

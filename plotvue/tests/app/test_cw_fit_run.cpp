@@ -64,7 +64,11 @@ TEST_F(CwFitRun, AfterThePeakSearchFitsAtOnce) {
                       0),
             0u)
       << out.substr(0, 300);
-  EXPECT_NE(out.find("\n => TITLE: si_cu.xy\n"), std::string::npos);
+  // The pattern's title in its 256 characters, blanks and all, in the listing and the
+  // title record of "_PF.REF"; the chi-square window shows it without them.
+  const std::string title = " => TITLE: si_cu.xy" + std::string(256 - 8, ' ') + "\n";
+  EXPECT_NE(out.find("\n\n" + title), std::string::npos);
+  EXPECT_EQ(read_file((dir_ / "data" / "si_cu_PF.REF").string()).substr(0, 1 + title.size()), "\n" + title);
   EXPECT_NE(out.find(" => Marquardt Least Squares Fitting for  20 cycles"), std::string::npos);
   EXPECT_NE(out.find(" => Final value of Chi2: "), std::string::npos);
   // Intensities are the refined values of the search's start: every one positive.

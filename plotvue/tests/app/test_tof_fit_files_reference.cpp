@@ -16,21 +16,9 @@ using plot_test::pv;
 
 namespace {
 
-std::vector<std::string> reference(const std::string& name) {
-  std::ifstream in(std::string(PLOTVUE_DATA) + "/tof/" + name);
-  std::vector<std::string> lines;
-  std::string l;
-  std::getline(in, l);  // the header naming the compiler
-  while (std::getline(in, l)) lines.push_back(l);
-  return lines;
-}
+std::vector<std::string> reference(const std::string& name) { return plotvue_test::reference_lines("tof/" + name); }
 
-std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string l; std::getline(in, l);) lines.push_back(l);
-  return lines;
-}
+std::vector<std::string> lines_of(const std::string& text) { return plotvue_test::lines_of_text(text); }
 
 class TofFilesReference : public plot_test::plot_fixture {
  protected:

@@ -110,10 +110,12 @@ TEST_P(CwModelDerivatives, EqualCentralDifferences) {
       continue;
     }
     EXPECT_GT(scale, 0.0f) << j + 1;
-    // With the asymmetry, the derivatives for S_L, D_L and the positions are those of the
-    // profile function's quadrature, whose single-precision nodes move in steps with S_L
-    // and D_L, and whose weight function is held fixed for the position: they agree with
-    // differences to 15 % of their largest magnitude only.
+    // With the asymmetry, the values are single-precision quadratures whose weight function
+    // loses digits near the peak (1e-4 to 1e-3 of its height, in steps as S_L, D_L and the
+    // position move) and whose rule changes with S_L + D_L: central differences of them
+    // scatter by several percent.  S_L, D_L and the positions are checked here to 15 % of
+    // their largest magnitude, and against the same quadrature in double precision, where
+    // they agree to 3e-3, in test_cw_asymmetry.cpp.
     const bool coarse = mc.asym && (j == 1 || j == 2 || position[j]);
     const float relative = coarse ? 0.0f : 1e-3f, floor = coarse ? 0.15f : 5e-4f;
     for (std::size_t i = 0; i < xs.size(); ++i) {

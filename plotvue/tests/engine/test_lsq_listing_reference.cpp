@@ -11,20 +11,14 @@
 #include <gtest/gtest.h>
 
 #include "fortio.h"
+#include "plotvue_test_support.h"
 #include "pvu_lsq.h"
 
 namespace {
 
 namespace lsq = optimization_lsq;
 
-std::vector<std::string> reference(const std::string& name) {
-  std::ifstream in(std::string(PLOTVUE_DATA) + "/lsq/" + name);
-  std::vector<std::string> lines;
-  std::string l;
-  std::getline(in, l);  // the header naming the compiler
-  while (std::getline(in, l)) lines.push_back(l);
-  return lines;
-}
+std::vector<std::string> reference(const std::string& name) { return plotvue_test::reference_lines("lsq/" + name); }
 
 // y = p1 + p2 x + p3 (x^2 - 33.25), the fixed parameters from vs; without_p3: the model
 // ignores p3.

@@ -3,13 +3,16 @@
 // the family, and the growing files of repeated fits.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "peak_fit_state.h"
 #include "plotvue_params.h"
 #include "plotvue_test_support.h"
+#include "pvu_irf.h"
 #include "pvu_pf_files.h"
+#include "realwin_headless.h"
 
 using plotvue_params::pv;
 namespace pf = pvu_pf_files;
@@ -17,23 +20,8 @@ namespace fit = cw_peak_fit;
 
 namespace {
 
-// The lines of a reference file of tests/data/pf, without its header line.
-std::vector<std::string> reference(const std::string& name) {
-  std::ifstream in(std::string(PLOTVUE_DATA) + "/pf/" + name);
-  std::vector<std::string> lines;
-  std::string l;
-  std::getline(in, l);
-  while (std::getline(in, l)) lines.push_back(l);
-  return lines;
-}
-
-std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream s(text);
-  std::string l;
-  while (std::getline(s, l)) lines.push_back(l);
-  return lines;
-}
+std::vector<std::string> reference(const std::string& name) { return plotvue_test::reference_lines("pf/" + name); }
+std::vector<std::string> lines_of(const std::string& text) { return plotvue_test::lines_of_text(text); }
 
 // The fit of the reference program: four peaks on two background points.
 struct peak_row {
@@ -209,6 +197,90 @@ TEST_F(pf_files, RepeatedFitReplacesOnlyItsOwnPreviousBlock) {
   ASSERT_TRUE(one_fit("third", 1));
   const std::string after = read_file("si_cu_PF.REF");
   EXPECT_NE(after.find("second peak 0\nedited by hand\n\n => TITLE: third"), std::string::npos) << after;
+}
+
+}  // namespace
+
+namespace {
+
+// The heads a fit run writes into new growing files: the "_PF.REF" title records, the
+// "_PF.IRF" count, the "_PF.RST" heads with and without a wavelength, and the "_PF.IPC" head
+// under a Caglioti resolution (written by the result window).
+TEST_F(pf_files, HeadsOfNewGrowingFiles) {
+  const auto expected = reference("pf_heads.txt");
+  ASSERT_EQ(expected.size(), 40u);
+  const std::vector<std::string> ref_title(expected.begin(), expected.begin() + 2),
+      irf_head(expected.begin() + 2, expected.begin() + 4), rst_wave(expected.begin() + 4, expected.begin() + 10),
+      rst_plain(expected.begin() + 10, expected.begin() + 15), ipc_head(expected.begin() + 15, expected.end());
+  pv.npeak = 4;
+  pv.X_space = 1;
+  pv.create_IRF_file = true;
+  pv.peakmod_again = false;
+  for (float wave : {1.5406f, 0.0f}) {
+    for (const char* f : {"si_cu_PF.REF", "si_cu_PF.IRF", "si_cu_PF.RST"}) std::filesystem::remove(f);
+    pv.alpha1 = wave;
+    pf::open_fit_files("si_cu.xy", "Silicon, Cu Ka");
+    ASSERT_TRUE(pf::close_fit_files());
+    EXPECT_EQ(lines_of(read_file("si_cu_PF.REF")), ref_title);
+    EXPECT_EQ(lines_of(read_file("si_cu_PF.IRF")), irf_head);
+    EXPECT_EQ(lines_of(read_file("si_cu_PF.RST")), wave > 0 ? rst_wave : rst_plain);
+  }
+  pv.IRESO = 1;
+  pv.my_U = 0.004f, pv.my_V = -0.002f, pv.my_W = 0.0012f;
+  pv.my_X = 0.01f, pv.my_Y = 0.02f, pv.my_Z = 0.0f;
+  pv.scroll_name.pattern = "data/si_cu.xy";
+  pv.scroll_name.irf = "kind1.irf";
+  EXPECT_EQ(pf::ipc_head(false), ipc_head);
+}
+
+}  // namespace
+
+namespace {
+
+// "_PF.IRF" is a width table with the asymmetry columns: read back as a resolution file of
+// kind 8 it gives the fitted peaks' positions and widths; a non-Voigtian peak's asterisks
+// end the reading there with its message, the rows before it kept.
+TEST_F(pf_files, WidthTableReadsBackAsAResolutionFile) {
+  for (const bool with_non_voigtian : {false, true}) {
+    SCOPED_TRACE(with_non_voigtian ? "with the third peak" : "Voigtian peaks only");
+    std::filesystem::remove("si_cu_PF.IRF");
+    std::vector<pf::peak_result> peaks;
+    for (const auto& p : results())
+      if (p.voigtian || with_non_voigtian) peaks.push_back(p);
+    pv.npeak = static_cast<int>(peaks.size());
+    pv.create_IRF_file = true;
+    pv.X_space = 3;  // no positions file
+    pf::open_fit_files("si_cu.xy", "Silicon, Cu Ka");
+    for (const auto& p : peaks) pf::files.irf.line(pf::irf_record(p));
+    ASSERT_TRUE(pf::close_fit_files());
+
+    pv.scroll_name.irf = "si_cu_PF.IRF";
+    pv.IRESO = 8;
+    pv.data_2theta = true;
+    pv.data_tof = false;
+    pv.Lecture_ok = true;
+    pv.npts_IRF = 0;
+    pvu_irf::info_window_on = false;
+    realwin::headless::clear_transcript();
+    pvu_irf::read_irf_file("no");
+    const auto boxes = plotvue_test::transcript_lines_with("message_box");
+    const int rows = with_non_voigtian ? 2 : 3;  // the third peak is the non-Voigtian one
+    EXPECT_EQ(pv.npts_IRF, rows);
+    for (int i = 0; i < std::min(rows, 2); ++i) {
+      EXPECT_NEAR(pv.X_IRESO_4(i + 1), peaks[static_cast<std::size_t>(i)].position, 1e-5f);
+      EXPECT_NEAR(pv.HG_IRESO_4(i + 1), peaks[static_cast<std::size_t>(i)].hg, 1e-6f);
+      EXPECT_NEAR(pv.HL_IRESO_4(i + 1), peaks[static_cast<std::size_t>(i)].hl, 1e-6f);
+    }
+    if (with_non_voigtian) {
+      EXPECT_FALSE(pv.Lecture_ok);
+      ASSERT_EQ(boxes.size(), 1u);
+      EXPECT_NE(boxes[0].find("Problem reading values of HG,HL in si_cu_PF.IRF file "), std::string::npos) << boxes[0];
+    } else {
+      EXPECT_TRUE(pv.Lecture_ok);
+      EXPECT_TRUE(boxes.empty()) << boxes[0];
+      EXPECT_NEAR(pv.X_IRESO_4(3), 69.13f, 1e-5f);
+    }
+  }
 }
 
 }  // namespace

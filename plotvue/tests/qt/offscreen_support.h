@@ -66,4 +66,15 @@ inline bool colour_around(const QImage& image, float x, float y, int packed, int
   return false;
 }
 
+// A rendering test on a fixture: renders of 1000 x 800 pixels and the colour test around a
+// plot point of them.
+template <class Fixture>
+class picture_test : public Fixture {
+ protected:
+  static constexpr int width = 1000, height = 800;
+  static bool colour_around(const QImage& image, float x, float y, int packed, int radius = 3) {
+    return offscreen_test::colour_around(image, x, y, packed, width, height, radius);
+  }
+};
+
 }  // namespace offscreen_test

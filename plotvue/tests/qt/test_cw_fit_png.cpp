@@ -16,13 +16,7 @@ using offscreen_test::offscreen;
 
 namespace {
 
-class CwFitPicture : public cw_fit_test::fitted_fixture {
- protected:
-  static constexpr int width = 1000, height = 800;
-  static bool colour_around(const QImage& image, float x, float y, int packed, int radius = 3) {
-    return offscreen_test::colour_around(image, x, y, packed, width, height, radius);
-  }
-};
+class CwFitPicture : public offscreen_test::picture_test<cw_fit_test::fitted_fixture> {};
 
 TEST_F(CwFitPicture, CurvesAndMarksInTheirColours) {
   ASSERT_TRUE(offscreen);

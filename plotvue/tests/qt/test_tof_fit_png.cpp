@@ -19,13 +19,7 @@ using offscreen_test::offscreen;
 
 namespace {
 
-class TofFitPicture : public plot_test::plot_fixture {
- protected:
-  static constexpr int width = 1000, height = 800;
-  static bool colour_around(const QImage& image, float x, float y, int packed, int radius = 3) {
-    return offscreen_test::colour_around(image, x, y, packed, width, height, radius);
-  }
-};
+class TofFitPicture : public offscreen_test::picture_test<plot_test::plot_fixture> {};
 
 TEST_F(TofFitPicture, CurvesAndMarksInTheirColours) {
   ASSERT_TRUE(offscreen);
