@@ -71,6 +71,10 @@ PATTERNS = {
     # Corundum, R -3 c (hexagonal axes): the rhombohedral absences.
     "corundum": dict(cell=(4.7589, 4.7589, 12.991, 90, 90, 120), group="R -3 c :H", d_min=1.0,
                      systems="hexagonal", n=20, n_lines=24, limits=(15, 15, 15, 0, 1000, 90, 125)),
+    # ZnO again with the triclinic search alone, in a narrow volume window.
+    "zno_triclinic": dict(cell=(3.2498, 3.2498, 5.2066, 90, 90, 120), group="P 63 m c", d_min=0.9,
+                          systems="triclinic", n=20, n_lines=22, noise=0.004, eps=0.02,
+                          limits=(15, 15, 15, 44, 52, 90, 125)),
     # An orthorhombic phase: aragonite (P m c n), with one impurity line.
     "aragonite": dict(cell=(4.9614, 7.9671, 5.7404, 90, 90, 90), group="P m c n", d_min=1.3,
                       systems="orthorhombic", n=20, n_lines=26, impurity=[31.55], impurities=1,

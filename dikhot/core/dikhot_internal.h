@@ -98,9 +98,10 @@ inline bool count_lines_from_six() {
 
 // Retests the candidates of level L-1 with the box of level L: qb(hkl, qlo,
 // qhi) gives the integer Q bounds. Lines without candidates at L-1 are not
-// counted again. Returns at once when n_unindexed(L) reaches the limit.
+// counted again. Returns at once when n_unindexed(L) reaches the limit, with
+// the line that reached it (0 when none did).
 template <class QB>
-inline void retest_level(int level, QB&& qb) {
+inline int retest_level(int level, QB&& qb) {
   const int limit = search_common.unindexed_limit;
   baf.n_unindexed(level) = baf.n_unindexed(level - 1);
   for (int i = 1; i <= jcount.n_fom; ++i) {
@@ -113,8 +114,9 @@ inline void retest_level(int level, QB&& qb) {
       qb(c, qlo, qhi);
       if (fits(qlo, qhi, i)) out.push_back(c);
     }
-    if (out.empty() && ++baf.n_unindexed(level) == limit) return;
+    if (out.empty() && ++baf.n_unindexed(level) == limit) return i;
   }
+  return 0;
 }
 
 // Pairs of consecutive lines i, i+1 (i = 1..last-1) that both have exactly one
@@ -206,6 +208,9 @@ void reset_merit_state();
 // (h l = 0), per line, in the order trihkl found them.
 struct mt_block {
   int hl0_valid = -1;  // -1: to be built anew
+  // At least the integer image of F_hi over the current level-1 F loop (set
+  // before each loop; a box above it is screened the long way).
+  long long f_cap = 0;
   std::array<std::vector<hkl_t>, max_lines> hl0;
   mt_block() {
     for (auto& v : hl0) v.reserve(200);

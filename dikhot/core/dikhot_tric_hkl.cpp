@@ -1,6 +1,11 @@
 // Candidate hkl lists of the triclinic search: a box of the six coefficients
 // of Q(hkl) = A h^2 + B k^2 + C l^2 + D hk + E kl + F hl, as integer images.
+#include <algorithm>
+#include <array>
+#include <limits>
+#include <utility>
 #include <cstdlib>
+#include <vector>
 
 #include "dikhot_internal.h"
 
@@ -68,6 +73,201 @@ inline bool count_five() {
   return false;
 }
 
+// Which lines trihklb leaves without a candidate, without building the lists.
+// Within one F loop the A..E bounds stay put, so the Q bounds of each hkl
+// with h l != 0 are fixed parts plus h l F, and the hkl fits a line, gates
+// included, exactly when F_hi >= L and F_lo <= U for two integers L, U of its
+// own (every gate and fit is qlo <= x or qhi >= y). A box asks only the lines
+// that have no h l = 0 candidate; a line's pairs are made when a box first
+// asks it, keeping those that some F of the loop (0 .. mt.f_cap) can meet, in
+// increasing L with the running largest U.
+class f_loop_screen {
+ public:
+  // The number of lines first..last that trihklb on b finds no candidate for
+  // (lines 1..5: its first phase, lines 6..n_fom: its second), or -1 when the
+  // screen cannot tell (F outside 0 .. mt.f_cap).
+  int empty_lines(const tric_bounds& b, int first, int last) {
+    const long long f_lo = b.lo[5], f_hi = b.hi[5];
+    if (f_lo < 0 || f_lo > f_hi || f_hi > mt.f_cap || jcount.n_fom < 6 || search_common.n_search < 6) return -1;
+    if (!current(b)) start(b);
+    int empty = 0;
+    for (int i = first; i <= last; ++i) {
+      const auto u = static_cast<std::size_t>(i - 1);
+      if (!mt.hl0[u].empty()) continue;
+      if (!made_[u]) make_line(i);
+      const auto& l = lines_[u];
+      const auto n = std::upper_bound(l.lower.begin(), l.lower.end(), f_hi) - l.lower.begin();
+      if (n == 0 || l.upper_max[static_cast<std::size_t>(n - 1)] < f_lo) ++empty;
+    }
+    return empty;
+  }
+
+ private:
+  struct cand {
+    long long lo, hi, hl, gate_lower, gate_upper;
+  };
+  struct line_pairs {
+    std::vector<long long> lower, upper_max;
+  };
+  static long long floor_div(long long a, long long b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
+  static long long ceil_div(long long a, long long b) { return -floor_div(-a, b); }
+  // h l > 0: qlo = lo + hl F_lo, qhi = hi + hl F_hi, so qlo <= v is an upper
+  // bound on F_lo and qhi >= v a lower bound on F_hi; h l < 0: qlo = lo + hl
+  // F_hi, qhi = hi + hl F_lo, so qhi >= v is the upper bound on F_lo and
+  // qlo <= v the lower bound on F_hi.
+  static long long upper_of(const cand& c, long long v) {
+    return c.hl > 0 ? floor_div(v - c.lo, c.hl) : floor_div(c.hi - v, -c.hl);
+  }
+  static long long lower_of(const cand& c, long long v) {
+    return c.hl > 0 ? ceil_div(v - c.hi, c.hl) : ceil_div(c.lo - v, -c.hl);
+  }
+  // The bounds on F of qlo <= x (when x is given) and qhi >= y.
+  static void meet(const cand& c, const long long* x, const long long* y, long long& lower, long long& upper) {
+    if (x) (c.hl > 0 ? upper : lower) = c.hl > 0 ? std::min(upper, upper_of(c, *x)) : std::max(lower, lower_of(c, *x));
+    if (y) (c.hl > 0 ? lower : upper) = c.hl > 0 ? std::max(lower, lower_of(c, *y)) : std::min(upper, upper_of(c, *y));
+  }
+  // The inputs the pairs are made from besides the box: the key's fixed part
+  // and then q, e of each line.
+  std::array<long long, 9> fixed_key() const {
+    const auto& sc = search_common;
+    return {sc.hmax5, sc.kmax5, sc.lmax5, sc.hmax_n, sc.kmax_n, sc.lmax_n, sc.n_search, jcount.n_fom, mt.f_cap};
+  }
+  bool current(const tric_bounds& b) const {
+    if (!started_) return false;
+    for (std::size_t p = 0; p < 5; ++p)
+      if (b.lo[p] != box_.lo[p] || b.hi[p] != box_.hi[p]) return false;
+    if (fixed_key() != key_) return false;
+    for (int i = 1; i <= jcount.n_fom; ++i)
+      if (search_common.iq_obs(i) != lines_key_[static_cast<std::size_t>(2 * i - 2)] ||
+          search_common.iq_err(i) != lines_key_[static_cast<std::size_t>(2 * i - 1)])
+        return false;
+    return true;
+  }
+  // A new F loop: the fixed parts of the hkl with h l != 0 of each phase, in
+  // trihklb's order and bounded by the gates of their phase, are made when a
+  // line of the phase is first asked.
+  void start(const tric_bounds& b) {
+    const auto& sc = search_common;
+    const int nf = jcount.n_fom;
+    started_ = true;
+    box_ = b;
+    key_ = fixed_key();
+    lines_key_.clear();
+    for (int i = 1; i <= nf; ++i) lines_key_.push_back(sc.iq_obs(i)), lines_key_.push_back(sc.iq_err(i));
+    made_.assign(static_cast<std::size_t>(nf), false);
+    lines_.resize(static_cast<std::size_t>(nf));
+    no_f_ = b;
+    no_f_.lo[5] = no_f_.hi[5] = 0;
+    collected_.fill(false);
+  }
+  // The candidates of one phase, when a line of it is first asked.
+  const std::vector<cand>& phase(int n) {
+    const auto& sc = search_common;
+    const int ns = sc.n_search, nf = jcount.n_fom;
+    auto& out = n == 1 ? first_ : second_;
+    if (collected_[static_cast<std::size_t>(n - 1)]) return out;
+    collected_[static_cast<std::size_t>(n - 1)] = true;
+    // Phase 1: qlo <= q5 + e5 and qhi >= q1 - e1; phase 2: qlo <= q(ns) +
+    // e(ns) and, with lines set aside, qhi >= q(n_fom) - e(n_fom).
+    const long long x1 = sc.iq_obs(5) + sc.iq_err(5), y1 = sc.iq_obs(1) - sc.iq_err(1);
+    const long long x2 = sc.iq_obs(ns) + sc.iq_err(ns), y2 = sc.iq_obs(nf) - sc.iq_err(nf);
+    const tric_bounds& no_f = no_f_;
+    auto collect = [&](int phase, int hmax, int kmax, int lmax) {
+      out.clear();
+      for (int h = 1; h <= hmax; ++h)
+        for (int k = -kmax; k <= kmax; ++k) {
+          if (phase == 1 && h + std::abs(k) > 6) continue;
+          for (int l = -lmax; l <= lmax; ++l) {
+            if (l == 0 || h + std::abs(k) + std::abs(l) > 9) continue;
+            cand c{};
+            q_bounds(no_f, h, k, l, c.lo, c.hi);
+            c.hl = static_cast<long long>(h) * l;
+            c.gate_lower = std::numeric_limits<long long>::min();
+            c.gate_upper = std::numeric_limits<long long>::max();
+            if (phase == 1)
+              meet(c, &x1, &y1, c.gate_lower, c.gate_upper);
+            else
+              meet(c, &x2, nf > ns ? &y2 : nullptr, c.gate_lower, c.gate_upper);
+            // F_lo is never below 0 nor F_hi above f_cap.
+            if (c.gate_upper >= 0 && c.gate_lower <= mt.f_cap) out.push_back(c);
+          }
+        }
+    };
+    if (n == 1)
+      collect(1, sc.hmax5, sc.kmax5, sc.lmax5);
+    else
+      collect(2, sc.hmax_n, sc.kmax_n, sc.lmax_n);
+    return out;
+  }
+  // The pairs (L, U) of line i: qlo <= q + e and qhi >= q - e, with the
+  // gates of its phase (lines 6..n_search also qhi >= q6 - e6).
+  void make_line(int i) {
+    const auto& sc = search_common;
+    const auto u = static_cast<std::size_t>(i - 1);
+    made_[u] = true;
+    pairs_.clear();
+    const long long x = sc.iq_obs(i) + sc.iq_err(i), y = sc.iq_obs(i) - sc.iq_err(i);
+    const long long y6 = sc.iq_obs(6) - sc.iq_err(6);
+    for (const cand& c : phase(i <= 5 ? 1 : 2)) {
+      long long lower = c.gate_lower, upper = c.gate_upper;
+      meet(c, &x, &y, lower, upper);
+      if (i >= 6 && i <= sc.n_search) meet(c, nullptr, &y6, lower, upper);
+      if (upper >= 0 && lower <= mt.f_cap) pairs_.emplace_back(lower, upper);
+    }
+    std::sort(pairs_.begin(), pairs_.end());
+    auto& l = lines_[u];
+    l.lower.clear(), l.upper_max.clear();
+    for (const auto& [lower, upper] : pairs_) {
+      l.lower.push_back(lower);
+      l.upper_max.push_back(l.upper_max.empty() ? upper : std::max(upper, l.upper_max.back()));
+    }
+  }
+  bool started_ = false;
+  tric_bounds box_;
+  std::array<long long, 9> key_{};
+  std::vector<long long> lines_key_;
+  tric_bounds no_f_;
+  std::array<bool, 2> collected_{};
+  std::vector<cand> first_, second_;
+  std::vector<bool> made_;
+  std::vector<std::pair<long long, long long>> pairs_;
+  std::vector<line_pairs> lines_;
+};
+
+f_loop_screen screen;
+
+// A trihkl box that failed on lines 1..5 leaves the h l = 0 candidates of
+// lines 6 onwards to be found when a later box of its F loop needs them (the
+// same hkl in the same order: their Q does not depend on F).
+struct {
+  bool pending = false;
+  tric_bounds box;
+} later_lines;
+
+// The second phase of trihkl for the h l = 0 candidates only, into the h l = 0
+// lists of lines 6 onwards.
+void hl0_from_six(const tric_bounds& b) {
+  const auto& sc = search_common;
+  auto add_hl0 = [](int i, int h, int k, int l) {
+    mt.hl0[static_cast<std::size_t>(i - 1)].push_back(
+        hkl_t{static_cast<std::int16_t>(h), static_cast<std::int16_t>(k), static_cast<std::int16_t>(l)});
+  };
+  for (int h = 0; h <= sc.hmax_n; ++h)
+    for (int k = h == 0 ? 0 : -sc.kmax_n; k <= sc.kmax_n; ++k)
+      for (int l = (h == 0 && k == 0) ? 0 : -sc.lmax_n; l <= sc.lmax_n; ++l) {
+        if ((h == 0 && k == 0 && l == 0) || h * l != 0 || h + std::abs(k) + std::abs(l) > 9) continue;
+        long long qlo, qhi;
+        q_bounds(b, h, k, l, qlo, qhi);
+        if (!second_phase_gates(qlo, qhi)) continue;
+        if (sc.iq_obs(6) <= qhi + sc.iq_err(6))
+          for (int i = 6; i <= sc.n_search; ++i)
+            if (fits(qlo, qhi, i)) add_hl0(i, h, k, l);
+        if (jcount.n_fom != sc.n_search)
+          for (int i = jcount.n_fom; i >= sc.n_search + 1; --i)
+            if (fits(qlo, qhi, i)) add_hl0(i, h, k, l);
+      }
+}
+
 }  // namespace
 
 void trihkl(const tric_bounds& b) {
@@ -87,7 +287,12 @@ void trihkl(const tric_bounds& b) {
           if (fits(qlo, qhi, i)) add(i, h, k, l, h * l == 0);
       }
     }
-  count_five();
+  // A box that fails on lines 1..5 is not read further: lines 6 onwards wait.
+  later_lines.pending = count_five();
+  if (later_lines.pending) {
+    later_lines.box = b;
+    return;
+  }
   for (int h = 0; h <= sc.hmax_n; ++h)
     for (int k = h == 0 ? 0 : -sc.kmax_n; k <= sc.kmax_n; ++k)
       for (int l = (h == 0 && k == 0) ? 0 : -sc.lmax_n; l <= sc.lmax_n; ++l) {
@@ -100,6 +305,30 @@ void trihkl(const tric_bounds& b) {
 
 void trihklb(const tric_bounds& b) {
   const auto& sc = search_common;
+  // A box that leaves as many of lines 1..5 without a candidate as the limit
+  // allows fails here whatever its lists hold: its lists are not read.
+  const int limit = sc.unindexed_limit;
+  int empty = -1;
+  if (limit >= 1) {
+    empty = screen.empty_lines(b, 1, 5);
+    if (empty >= limit) {
+      baf.n_unindexed(1) = limit;
+      return;
+    }
+  }
+  if (later_lines.pending) {
+    hl0_from_six(later_lines.box);
+    later_lines.pending = false;
+  }
+  // Lines 6 onwards fail the box in the caller's count when, with those of
+  // lines 1..5, as many are left without a candidate as the limit allows.
+  if (empty >= 0) {
+    const int more = screen.empty_lines(b, 6, jcount.n_fom);
+    if (more >= 0 && empty + more >= limit) {
+      baf.n_unindexed(1) = limit;
+      return;
+    }
+  }
   baf.n_unindexed(1) = 0;
   // The h l = 0 candidates of the box before (the same A..E) first.
   for (int i = 1; i <= jcount.n_fom; ++i) baf.lists.list(i, 1) = mt.hl0[static_cast<std::size_t>(i - 1)];
@@ -127,7 +356,30 @@ void trihklb(const tric_bounds& b) {
 }
 
 void trihkl1(const tric_bounds& b, int level) {
-  detail::retest_level(level, [&](const hkl_t& c, long long& lo, long long& hi) { q_bounds(b, c.h, c.k, c.l, lo, hi); });
+  // The line that made the last box of this level fail often makes the next
+  // one fail too. When one more line without candidates fails the box, that
+  // line is asked first: a box that fails is not read further, one that
+  // passes gets its lists in full as before.
+  static std::array<int, 9> last_failed{};
+  auto& hint = last_failed[static_cast<std::size_t>(level)];
+  const int limit = search_common.unindexed_limit;
+  if (hint >= 1 && hint <= jcount.n_fom && baf.n_unindexed(level - 1) + 1 == limit) {
+    const auto& in = baf.lists.list(hint, level - 1);
+    bool any = in.empty();
+    for (std::size_t n = 0; n < in.size() && !any; ++n) {
+      long long qlo, qhi;
+      q_bounds(b, in[n].h, in[n].k, in[n].l, qlo, qhi);
+      any = fits(qlo, qhi, hint);
+    }
+    if (!any) {
+      baf.lists.list(hint, level).clear();
+      baf.n_unindexed(level) = limit;
+      return;
+    }
+  }
+  const int failed = detail::retest_level(
+      level, [&](const hkl_t& c, long long& lo, long long& hi) { q_bounds(b, c.h, c.k, c.l, lo, hi); });
+  if (failed != 0) hint = failed;
 }
 
 }  // namespace dikhot

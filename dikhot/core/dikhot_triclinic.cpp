@@ -138,6 +138,66 @@ flow tie_b(box6& b) {
   return flow::go;
 }
 
+// ---- the volume window along F -------------------------------------------------
+
+// Upper bounds, for the level-1 F loop of one (A..E) box, of the largest
+// determinant that `volume` can compute for a box [F_lo, F_hi] of that loop,
+// whichever of its two estimates it takes, and with room for its single-
+// precision rounding. The window rejects every box whose largest determinant
+// falls below 1/V_high^2, so a box (or every box from some F on) whose bound
+// lies below that, by more than the rounding, is rejected by `volume` too and
+// need not be tested. Works in double on the box's single-precision bounds.
+class f_volume_bound {
+ public:
+  f_volume_bound(const box6& b, float step, float f_end) {
+    const double a1 = b.lo[pA], a2 = b.hi[pA], b1 = b.lo[pB], b2 = b.hi[pB], c1 = b.lo[pC], c2 = b.hi[pC];
+    const double d1 = b.lo[pD], d2 = b.hi[pD], e1 = b.lo[pE], e2 = b.hi[pE];
+    ok_ = vmax.v2_high > 0.0f && a1 > 0.0 && b1 > 0.0 && c1 > 0.0 && b1 <= b2;
+    if (!ok_) return;
+    // The estimate over the corners and edges: D E F <= P F for F >= 0.
+    p_ = std::max({d1 * e1, d1 * e2, d2 * e1, d2 * e2});
+    const double e_min2 = e1 <= 0.0 && e2 >= 0.0 ? 0.0 : std::min(e1 * e1, e2 * e2);
+    const double d_min2 = d1 <= 0.0 && d2 >= 0.0 ? 0.0 : std::min(d1 * d1, d2 * d2);
+    b2_ = b2;
+    k2_ = 4.0 * a2 * b2 * c2 - a2 * e_min2 - c2 * d_min2;
+    // The two-value estimate: F_hi |E|max D_hi + 4 A B C - |E|min^2 A - F_lo^2 B - D_lo^2 C.
+    const double em = std::min(std::fabs(e1), std::fabs(e2)), e_big = std::max(std::fabs(e1), std::fabs(e2));
+    c3_ = std::max(e_big * d2, 0.0) * (1.0 + 1.0e-6);
+    b1_ = b1;
+    s_ = step;
+    k3_ = 4.0 * a2 * b2 * c2 - em * em * a1 - d1 * d1 * c1;
+    // Rounding room: the size of the largest terms up to the end of the loop.
+    const double fm = static_cast<double>(f_end) + 2.0 * step;
+    const double d_big = std::max(std::fabs(d1), std::fabs(d2));
+    const double size = 4.0 * a2 * b2 * c2 + d_big * e_big * fm + a2 * e_big * e_big + b2 * fm * fm +
+                        c2 * d_big * d_big + fm * e_big * std::fabs(d2) + fm * fm * b1;
+    limit_ = (1.0 / static_cast<double>(vmax.v2_high)) * (1.0 - 1.0e-5) - 1.0e-5 * size;
+  }
+  // True when `volume` rejects the box [f_lo, f_hi].
+  bool out(float f_lo, float f_hi) const {
+    if (!ok_ || !(f_lo >= 0.0f && f_lo <= f_hi)) return false;
+    const double lo = f_lo, hi = static_cast<double>(f_hi) * (1.0 + 1.0e-6);
+    return bound(std::clamp(p_ / (2.0 * b2_), lo, hi), lo) < limit_;
+  }
+  // True when `volume` rejects every box of the loop from F_lo = f_lo on.
+  bool out_from(float f_lo) const {
+    if (!ok_ || !(f_lo >= 0.0f)) return false;
+    const double lo = f_lo;
+    return bound(std::max(p_ / (2.0 * b2_), lo), std::max(c3_ / (2.0 * b1_), lo)) < limit_;
+  }
+
+ private:
+  // The larger of the two estimates (over 4), the first at F = f2, the second
+  // at F_lo = f3.
+  double bound(double f2, double f3) const {
+    const double first = (k2_ + p_ * f2 - b2_ * f2 * f2) / 4.0;
+    const double second = (k3_ + c3_ * (f3 + s_ * (1.0 + 1.0e-6)) - b1_ * f3 * f3) / 4.0;
+    return std::max(first, second);
+  }
+  bool ok_ = false;
+  double p_ = 0, b2_ = 0, k2_ = 0, c3_ = 0, b1_ = 0, s_ = 0, k3_ = 0, limit_ = 0;
+};
+
 // ---- levels --------------------------------------------------------------------
 
 }  // namespace
@@ -310,15 +370,23 @@ void run_level(int level) {
                 if ((level == 1 && eh > T.e_max) || eh > 2.0f * std::sqrt(b.hi[pB] * b.hi[pC])) continue;
               }
             }
-            if (level == 1) detail::mt.hl0_valid = -1;
+            if (level == 1) {
+              detail::mt.hl0_valid = -1;
+              const double cap = static_cast<double>(search_common.q_scale) * (T.f_max + 2.0 * s) + 2.0;
+              detail::mt.f_cap = cap > 0.0 && cap < 1.0e15 ? static_cast<long long>(cap) : 0;
+            }
+            const f_volume_bound window(b, s, T.f_max);
             for (int jf = f0; jf <= f1; ++jf) {
               set(pF, jf);
               const float flo = b.lo[pF];
               if (level == 1) {
                 if (flo > T.f_max - margin || sq(flo - margin) > metric_f * b.hi[pA] * b.hi[pC]) break;
+                // The volume window rejects this box and all that follow.
+                if (window.out_from(flo)) break;
                 const int fl = detail::tric_definite(b);
                 if (fl == 2) break;
                 if (fl == 1) continue;
+                if (window.out(flo, b.hi[pF])) continue;
                 if (near_stored(b)) continue;
               } else {
                 if (near_stored(b)) continue;

@@ -47,7 +47,8 @@ TEST_P(golden_run, WritesTheGoldenListingAndSummary) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(jobs, golden_run, ::testing::Values("silicon", "rutile", "aragonite", "monoclinic", "triclinic"));
+INSTANTIATE_TEST_SUITE_P(jobs, golden_run, ::testing::Values("silicon", "rutile", "aragonite", "monoclinic", "triclinic",
+                                                           "zno_triclinic"));
 
 TEST(console, MalformedJobsAreRefused) {
   struct bad_case {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <ctime>
 #include <string>
 #include <string_view>
 
@@ -52,5 +53,10 @@ file_identity identity_of(std::string_view path);
 // UTC in minutes, hour, minute, second and millisecond.  False (time untouched) when the
 // file cannot be read.
 bool file_time(std::string_view path, int time[8]);
+
+// The wall clock as local time, and a set clock's reading as a time (the headless
+// backends' clocks, which keep transcripts byte-stable).
+std::tm local_now();
+std::tm clock_reading(int year, int month, int day, int hour, int minute);
 
 }  // namespace kits_common

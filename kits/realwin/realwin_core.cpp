@@ -528,12 +528,7 @@ void set_status_bar(std::span<status_item> items) {
   current().status_bar_changed(*m);
 }
 
-std::tm detail::backend::local_time() {
-  const std::time_t t = std::time(nullptr);
-  std::tm tm{};
-  localtime_r(&t, &tm);
-  return tm;
-}
+std::tm detail::backend::local_time() { return kits_common::local_now(); }
 
 std::string status_item_text(const status_item& item) {
   char buf[64];

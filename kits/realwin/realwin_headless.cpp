@@ -14,6 +14,7 @@
 #include <iostream>
 #include <sstream>
 
+#include "kit_files.h"
 #include "kit_fonts.h"
 #include "realwin_internal.h"
 
@@ -632,13 +633,7 @@ class headless_backend final : public backend {
   }
   std::tm local_time() override {
     const clock_type& c = data().settings.clock;
-    std::tm tm{};
-    tm.tm_year = c.year - 1900;
-    tm.tm_mon = c.month - 1;
-    tm.tm_mday = c.day;
-    tm.tm_hour = c.hour;
-    tm.tm_min = c.minute;
-    return tm;
+    return kits_common::clock_reading(c.year, c.month, c.day, c.hour, c.minute);
   }
 };
 

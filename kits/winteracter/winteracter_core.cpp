@@ -351,12 +351,7 @@ const display_list* list_of(int window) {
   return w ? &w->list : nullptr;
 }
 
-std::tm backend::now() {
-  const std::time_t t = std::time(nullptr);
-  std::tm tm{};
-  localtime_r(&t, &tm);
-  return tm;
-}
+std::tm backend::now() { return kits_common::local_now(); }
 
 void queue_message(int type, const message_record& r) {
   kit().queue.push_back(pending_message{type, r});

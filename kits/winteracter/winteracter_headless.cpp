@@ -10,6 +10,8 @@
 #include <stdexcept>
 
 #include "winteracter_headless.h"
+
+#include "kit_files.h"
 #include "winteracter_hardcopy.h"
 #include "winteracter_internal.h"
 
@@ -352,13 +354,7 @@ class headless_backend final : public detail::backend {
 
   std::tm now() override {
     const auto& c = data().settings.clock;
-    std::tm t{};
-    t.tm_year = c.year - 1900;
-    t.tm_mon = c.month - 1;
-    t.tm_mday = c.day;
-    t.tm_hour = c.hour;
-    t.tm_min = c.minute;
-    return t;
+    return kits_common::clock_reading(c.year, c.month, c.day, c.hour, c.minute);
   }
   int os_code() override { return data().settings.os_code; }
   bool start_allowed() override { return data().settings.start_processes; }

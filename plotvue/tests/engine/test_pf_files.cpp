@@ -10,7 +10,9 @@
 #include "peak_fit_state.h"
 #include "plotvue_params.h"
 #include "plotvue_test_support.h"
+#include "pvu_irf.h"
 #include "pvu_pf_files.h"
+#include "realwin_headless.h"
 
 using plotvue_params::pv;
 namespace pf = pvu_pf_files;
@@ -229,6 +231,56 @@ TEST_F(pf_files, HeadsOfNewGrowingFiles) {
   pv.scroll_name.pattern = "data/si_cu.xy";
   pv.scroll_name.irf = "kind1.irf";
   EXPECT_EQ(pf::ipc_head(false), ipc_head);
+}
+
+}  // namespace
+
+namespace {
+
+// "_PF.IRF" is a width table with the asymmetry columns: read back as a resolution file of
+// kind 8 it gives the fitted peaks' positions and widths; a non-Voigtian peak's asterisks
+// end the reading there with its message, the rows before it kept.
+TEST_F(pf_files, WidthTableReadsBackAsAResolutionFile) {
+  for (const bool with_non_voigtian : {false, true}) {
+    SCOPED_TRACE(with_non_voigtian ? "with the third peak" : "Voigtian peaks only");
+    std::filesystem::remove("si_cu_PF.IRF");
+    std::vector<pf::peak_result> peaks;
+    for (const auto& p : results())
+      if (p.voigtian || with_non_voigtian) peaks.push_back(p);
+    pv.npeak = static_cast<int>(peaks.size());
+    pv.create_IRF_file = true;
+    pv.X_space = 3;  // no positions file
+    pf::open_fit_files("si_cu.xy", "Silicon, Cu Ka");
+    for (const auto& p : peaks) pf::files.irf.line(pf::irf_record(p));
+    ASSERT_TRUE(pf::close_fit_files());
+
+    pv.scroll_name.irf = "si_cu_PF.IRF";
+    pv.IRESO = 8;
+    pv.data_2theta = true;
+    pv.data_tof = false;
+    pv.Lecture_ok = true;
+    pv.npts_IRF = 0;
+    pvu_irf::info_window_on = false;
+    realwin::headless::clear_transcript();
+    pvu_irf::read_irf_file("no");
+    const auto boxes = plotvue_test::transcript_lines_with("message_box");
+    const int rows = with_non_voigtian ? 2 : 3;  // the third peak is the non-Voigtian one
+    EXPECT_EQ(pv.npts_IRF, rows);
+    for (int i = 0; i < std::min(rows, 2); ++i) {
+      EXPECT_NEAR(pv.X_IRESO_4(i + 1), peaks[static_cast<std::size_t>(i)].position, 1e-5f);
+      EXPECT_NEAR(pv.HG_IRESO_4(i + 1), peaks[static_cast<std::size_t>(i)].hg, 1e-6f);
+      EXPECT_NEAR(pv.HL_IRESO_4(i + 1), peaks[static_cast<std::size_t>(i)].hl, 1e-6f);
+    }
+    if (with_non_voigtian) {
+      EXPECT_FALSE(pv.Lecture_ok);
+      ASSERT_EQ(boxes.size(), 1u);
+      EXPECT_NE(boxes[0].find("Problem reading values of HG,HL in si_cu_PF.IRF file "), std::string::npos) << boxes[0];
+    } else {
+      EXPECT_TRUE(pv.Lecture_ok);
+      EXPECT_TRUE(boxes.empty()) << boxes[0];
+      EXPECT_NEAR(pv.X_IRESO_4(3), 69.13f, 1e-5f);
+    }
+  }
 }
 
 }  // namespace
