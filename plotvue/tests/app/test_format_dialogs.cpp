@@ -127,13 +127,22 @@ TEST_F(FormatDialogs, InstructionsWindow) {
 TEST_F(FormatDialogs, OpenDialogTakesTheChosenFilter) {
   pv.run_Plotvue_by_command_line = true;
   rw_main();
-  hl::clear_transcript();
-  plotvue_test::answer_format(52);
-  int window = 0, wparam = 0, lparam = 0, command = 102;
-  rw_control(command, window, wparam, lparam);
-  const auto open = plotvue_test::transcript_lines_with("get_open_file_name");
-  ASSERT_EQ(open.size(), 1u);
-  EXPECT_NE(open[0].find("filters=\"52. K2R multi counters (ZRL) *.K2R\""), std::string::npos) << open[0];
+  const struct {
+    int format;
+    const char* filter;
+  } cases[] = {{52, "52. K2R multi counters (ZRL) *.K2R"},
+               {53, "53. HRSPX M4B(ZRL) *.MPD"},
+               {56, "56. UXD multiscans (Socabim) *.UXD"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.format);
+    hl::clear_transcript();
+    plotvue_test::answer_format(c.format);
+    int window = 0, wparam = 0, lparam = 0, command = 102;
+    rw_control(command, window, wparam, lparam);
+    const auto open = plotvue_test::transcript_lines_with("get_open_file_name");
+    ASSERT_EQ(open.size(), 1u);
+    EXPECT_NE(open[0].find(std::string("filters=\"") + c.filter + "\""), std::string::npos) << open[0];
+  }
 }
 
 TEST_F(FormatDialogs, NormalisedOrRawCounts) {

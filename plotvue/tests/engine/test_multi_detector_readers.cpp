@@ -97,6 +97,16 @@ TEST_F(MultiDetectorReaders, Analysers) {
     EXPECT_EQ(pv.data_file(j).title, "analyser_" + std::to_string(j));
   }
 
+  // More analysers than Max_Patterns (15 without a settings file): the first ones read,
+  // with a box naming the settings key.
+  const int many = pv.MaxCourbes + 2;
+  ASSERT_TRUE(read_text("many.dat", " 10.00 1 0.5 2" + numbers(many, 100, 1) + " 7 8\n", 51)) << boxes_text();
+  ASSERT_EQ(pv.Npat, 15);
+  EXPECT_FLOAT_EQ(pv.Y(1, 15), 114.0f);
+  EXPECT_NE(boxes_text().find("file holds more detectors than Max_Patterns = 15 in Plotvue.set: the first 15 are "
+                              "read !"),
+            std::string::npos)
+      << boxes_text();
 }
 
 // Format 52: 50 shifts, or 20 when the line holds 20; X = 2θ - shift; the data end at a
