@@ -81,9 +81,9 @@ inline bool count_five() {
 class f_loop_screen {
  public:
   // The number of lines first..last that trihklb on b finds no candidate for
-  // (lines 1..5: its first phase, lines 6..n_fom: its second), or -1 when the
-  // screen cannot tell (F outside 0 .. mt.f_cap).
-  int empty_lines(const tric_bounds& b, int first, int last) {
+  // (lines 1..5: its first phase, lines 6..n_fom: its second), counted up to
+  // `enough`, or -1 when the screen cannot tell (F outside 0 .. mt.f_cap).
+  int empty_lines(const tric_bounds& b, int first, int last, int enough) {
     const long long f_lo = b.lo[5], f_hi = b.hi[5];
     if (f_lo < 0 || f_lo > f_hi || f_hi > mt.f_cap || jcount.n_fom < 6 || search_common.n_search < 6) return -1;
     if (!current(b)) start(b);
@@ -94,7 +94,7 @@ class f_loop_screen {
       if (!made_[u]) make_line(i);
       const auto& l = lines_[u];
       const auto n = std::upper_bound(l.lower.begin(), l.lower.end(), f_hi) - l.lower.begin();
-      if (n == 0 || l.upper_max[static_cast<std::size_t>(n - 1)] < f_lo) ++empty;
+      if ((n == 0 || l.upper_max[static_cast<std::size_t>(n - 1)] < f_lo) && ++empty >= enough) break;
     }
     return empty;
   }
@@ -337,7 +337,7 @@ void trihklb(const tric_bounds& b) {
   const int limit = sc.unindexed_limit;
   int empty = -1;
   if (limit >= 1) {
-    empty = screen.empty_lines(b, 1, 5);
+    empty = screen.empty_lines(b, 1, 5, limit);
     if (empty >= limit) {
       baf.n_unindexed(1) = limit;
       return;
@@ -350,7 +350,7 @@ void trihklb(const tric_bounds& b) {
   // Lines 6 onwards fail the box in the caller's count when, with those of
   // lines 1..5, as many are left without a candidate as the limit allows.
   if (empty >= 0) {
-    const int more = screen.empty_lines(b, 6, jcount.n_fom);
+    const int more = screen.empty_lines(b, 6, jcount.n_fom, limit - empty);
     if (more >= 0 && empty + more >= limit) {
       baf.n_unindexed(1) = limit;
       return;
