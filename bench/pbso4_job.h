@@ -84,18 +84,7 @@ inline void write_files(const std::string& name) {
   line("!  Pref1    Pref2      Asy1     Asy2     Asy3     Asy4      S_L      D_L");
   line("  0.00000  0.00000  0.00000  0.00000  0.00000  0.00000  0.00000  0.00000");
   line("     0.00     0.00     0.00     0.00     0.00     0.00     0.00     0.00");
-  fortio::open(21, name + ".pcr", fortio::file_status::replace);
-  for (std::size_t a = 0, b; a < t.size(); a = b + 1) {
-    b = t.find('\n', a);
-    fortio::write_record(21, t.substr(a, b - a));
-  }
-  fortio::close(21);
-  const int n = static_cast<int>((s.thmax - s.thmin) / s.step + 1.5f);
-  fortio::open(21, name + ".dat", fortio::file_status::replace);
-  fortio::write_record(21, fortio::write_str("(3f10.4)", s.thmin, s.step, s.thmax));
-  for (int i = 0; i < n; i += 10)
-    fortio::write_record(21, fortio::write_str("(10f8.1)", std::vector<float>(std::min(10, n - i), 100.0f)));
-  fortio::close(21);
+  atom_job::write_job_files(name, t, s);
 }
 
 // Writes, reads and sets up the job as name in the current folder; then the

@@ -196,6 +196,50 @@ void put_int(std::string& out, std::int64_t v, int w, int m, bool plus) {
   put_field(out, w, body.data(), static_cast<int>(body.size()));
 }
 
+char* fixed_text(char* first, char* last, double ax, int d) {
+  static constexpr double ten_to[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8,
+                                      1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+  static constexpr std::uint64_t ten_to_int[] = {1ull, 10ull, 100ull, 1000ull, 10000ull, 100000ull,
+                                                 1000000ull, 10000000ull, 100000000ull, 1000000000ull,
+                                                 10000000000ull, 100000000000ull, 1000000000000ull,
+                                                 10000000000000ull, 100000000000000ull,
+                                                 1000000000000000ull};
+  if (d >= 0 && d <= 15 && ax >= 0.0) {
+    // y = ax 10^d within half a unit in its last place of the exact product
+    // (10^d is exact); below 2^52 its fraction is exact, so the exact
+    // product rounds to the same whole number unless the fraction lies
+    // within that distance of one half (ties go the general way).
+    const double y = ax * ten_to[d];
+    if (y < 4.0e15) {
+      const double whole = std::floor(y), frac = y - whole;
+      if (std::fabs(frac - 0.5) > y * 2.3e-16) {
+        const std::uint64_t n = static_cast<std::uint64_t>(whole) + (frac > 0.5 ? 1 : 0);
+        std::uint64_t ip = n / ten_to_int[d], fp = n % ten_to_int[d];
+        char tmp[24];
+        int k = 0;
+        do {
+          tmp[k++] = static_cast<char>('0' + ip % 10);
+          ip /= 10;
+        } while (ip > 0);
+        if (last - first >= k + 1 + d) {
+          char* c = first;
+          while (k > 0) *c++ = tmp[--k];
+          if (d > 0) {
+            *c++ = '.';
+            for (int j = d - 1; j >= 0; --j) {
+              c[j] = static_cast<char>('0' + fp % 10);
+              fp /= 10;
+            }
+            c += d;
+          }
+          return c;
+        }
+      }
+    }
+  }
+  return std::to_chars(first, last, ax, std::chars_format::fixed, d).ptr;
+}
+
 namespace {
 
 // Fw.d without a scale factor for a value below 10^15 (the common case):
@@ -203,8 +247,8 @@ namespace {
 // them in general.
 void put_f_plain(std::string& out, double x, int w, int d, bool plus) {
   char digits[48];
-  const auto res = std::to_chars(digits, digits + sizeof digits, std::fabs(x), std::chars_format::fixed, d);
-  const char* const dot = d > 0 ? res.ptr - d - 1 : res.ptr;
+  const char* const end = fixed_text(digits, digits + sizeof digits, std::fabs(x), d);
+  const char* const dot = d > 0 ? end - d - 1 : end;
   const bool no_int = dot - digits == 1 && digits[0] == '0';
   char body[56];
   int n = 0;

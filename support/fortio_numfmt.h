@@ -12,6 +12,11 @@ enum class sign_mode { processor, plus, suppress };
 
 // Iw[.m] (m < 0: absent); w = 0 gives the minimal width.
 void put_int(std::string& out, std::int64_t v, int w, int m, bool plus);
+// The text of std::to_chars(first, last, ax, fixed, d) for ax >= 0: for
+// d <= 15 and ax 10^d below 4e15 made from the whole number nearest to
+// ax 10^d where the double product decides it, else by to_chars. Returns the
+// end of the text.
+char* fixed_text(char* first, char* last, double ax, int d);
 // Fw.d with scale factor k; w = 0 gives the minimal width.
 void put_f(std::string& out, double x, int w, int d, int k, bool plus);
 // Ew.d[Ee] (e < 0: absent) with scale factor k; letter 'E' or 'D'. False (and

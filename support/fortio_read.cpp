@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <type_traits>
 
 #include "fortio_format_impl.h"
 #include "fortio_text.h"
@@ -167,11 +168,15 @@ bool scan_real(std::string_view s, int d, int k, T& out) {
   }
   long exp10 = 0;
   bool point = false, any = false;
+  std::uint64_t mantissa = 0;  // the digits of buf while they are at most 19
   for (; i < s.size(); ++i) {
     const char c = s[i];
     if (is_digit(c)) {
       any = true;
-      if (!(buf.empty() && c == '0')) buf += c;  // leading zeros add nothing
+      if (!(buf.empty() && c == '0')) {  // leading zeros add nothing
+        buf += c;
+        if (buf.size() <= 19) mantissa = mantissa * 10 + static_cast<std::uint64_t>(c - '0');
+      }
       if (point) --exp10;
     } else if (c == '.' && !point) {
       point = true;
@@ -207,6 +212,20 @@ bool scan_real(std::string_view s, int d, int k, T& out) {
   if (!has_exp) exp10 -= k;
   if (buf.empty()) {
     out = neg && (any || has_exp) ? -T(0) : T(0);  // a lone sign reads +0
+    return true;
+  }
+  // A whole number that T holds exactly times or over a power of ten that T
+  // holds exactly: one rounding, the correctly rounded value from_chars gives.
+  constexpr bool single = std::is_same_v<T, float>;
+  constexpr std::uint64_t exact_below = single ? (1ull << 24) : (1ull << 53);
+  constexpr long max_power = single ? 10 : 22;
+  if (buf.size() <= 19 && mantissa < exact_below && exp10 >= -max_power && exp10 <= max_power) {
+    static constexpr T ten_to[] = {T(1e0),  T(1e1),  T(1e2),  T(1e3),  T(1e4),  T(1e5),  T(1e6),  T(1e7),
+                                   T(1e8),  T(1e9),  T(1e10), T(1e11), T(1e12), T(1e13), T(1e14), T(1e15),
+                                   T(1e16), T(1e17), T(1e18), T(1e19), T(1e20), T(1e21), T(1e22)};
+    const T m = static_cast<T>(mantissa);
+    const T v = exp10 >= 0 ? m * ten_to[exp10] : m / ten_to[-exp10];
+    out = neg ? -v : v;
     return true;
   }
   buf += 'e';

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <vector>
 
 namespace tof_profiles {
@@ -21,8 +22,10 @@ constexpr double pi = 3.141592653589793;
 constexpr double two_over_rtpi = 1.1283791670959999;
 constexpr double rtpi = 1.7724538509055159;
 
-// e^u erfc(y) and e^u erfc'(y), the factor e^u applied in n equal steps so
-// that it never overflows where erfc(y) underflows.
+// e^u erfc(y) and (when derivatives are wanted, else zero) e^u erfc'(y). For
+// y >= 0 the factor e^u joins the exponent of erfc; for y < 0 (where u < 0
+// when the rates are positive) it is applied in n equal steps, so that it
+// never overflows.
 struct exp_erfc_term {
   double val = 0.0, dval = 0.0;
 };
@@ -33,29 +36,48 @@ inline int32_t step_count(double u) {
   return n < 2.0 ? 1 : static_cast<int32_t>(n < 1.0e9 ? n : 1.0e9);
 }
 
-inline exp_erfc_term exp_erfc(double u, double y) {
-  exp_erfc_term t{derfcc(y), derfccp(y)};
+// The exponent of derfcc, erfc(ax) = t e^expo with t = 1/(1 + ax/2), its
+// polynomial in t summed by Estrin's scheme (a quarter of the chain of
+// dependent operations; the same approximation, to the rounding).
+inline double erfc_exponent(double ax, double t) {
+  const double t2 = t * t, t4 = t2 * t2;
+  const double p01 = 1.00002368 + t * 0.37409196, p23 = 0.09678418 + t * -0.18628806;
+  const double p45 = 0.27886807 + t * -1.13520398, p67 = 1.48851587 + t * -0.82215223;
+  const double p = (p01 + t2 * p23) + t4 * ((p45 + t2 * p67) + t4 * 0.17087277);
+  return -ax * ax - 1.26551223 + t * p;
+}
+
+inline exp_erfc_term exp_erfc(double u, double y, bool derivs) {
+  const double ax = std::fabs(y);
+  const double t = 1.0 / (1.0 + 0.5 * ax);
+  const double expo = erfc_exponent(ax, t);
+  if (y >= 0.0) {
+    // e^u erfc(y) = t e^(u + expo): one exponential, which overflows only
+    // where the product does.
+    return {t * std::exp(u + expo), derivs ? -two_over_rtpi * std::exp(u - y * y) : 0.0};
+  }
+  exp_erfc_term r{2.0 - t * std::exp(expo), derivs ? derfccp(y) : 0.0};
   const int32_t n = step_count(u);
   if (n == 1) {
     const double e = std::exp(u);
-    t.val *= e;
-    t.dval *= e;
-    return t;
+    r.val *= e;
+    r.dval *= e;
+    return r;
   }
   const double e = std::exp(u / n);
-  for (int32_t i = 0; i < n && (t.val != 0.0 || t.dval != 0.0); ++i) {
-    t.val *= e;
-    t.dval *= e;
+  for (int32_t i = 0; i < n && (r.val != 0.0 || r.dval != 0.0); ++i) {
+    r.val *= e;
+    r.dval *= e;
   }
-  return t;
+  return r;
 }
 
 // The same with the asymptotic series of erfc for y >= 27, where erfc(y)
 // itself underflows: every shape uses it, so that a wide peak keeps the term
 // that is large only through e^u (the rising side of a Jorgensen shape at
 // alfa*sigma above about 38).
-inline exp_erfc_term exp_erfc_asym(double u, double y) {
-  if (y < 27.0) return exp_erfc(u, y);
+inline exp_erfc_term exp_erfc_asym(double u, double y, bool derivs) {
+  if (y < 27.0) return exp_erfc(u, y, derivs);
   const double e = std::exp(u - y * y);
   const double y2 = 1.0 / (y * y);
   exp_erfc_term t;
@@ -80,7 +102,7 @@ inline jorgensen_gauss jorgensen_core(double dt, double alfa, double beta, doubl
   const double y = (alfa * sig2 + dt) / s;
   const double v = 0.5 * beta * (beta * sig2 - 2.0 * dt);
   const double z = (beta * sig2 - dt) / s;
-  const exp_erfc_term tu = exp_erfc_asym(u, y), tv = exp_erfc_asym(v, z);
+  const exp_erfc_term tu = exp_erfc_asym(u, y, derivs), tv = exp_erfc_asym(v, z, derivs);
   const double sum = tu.val + tv.val;
   g.omega = nn * sum;
   if (!derivs) return g;
@@ -94,116 +116,192 @@ inline jorgensen_gauss jorgensen_core(double dt, double alfa, double beta, doubl
   return g;
 }
 
-// e^z E1(z) by the power series of E1, -gamma - ln z - sum_k (-z)^k / (k k!):
-// used where its terms cancel by no more than a factor of about e^2 (|z| <= 2,
-// and close to the negative axis), at most about 35 terms there.
+// e^z E1(z) for |z| < 2 by the power series of E1,
+//   -gamma - ln z - sum_k (-z)^k / (k k!),
+// whose terms cancel there by no more than a factor of about e^2: 26 terms
+// reach 1e-17 of the sum at |z| = 2, fewer nearer the origin; the sum by
+// Horner's rule in z^2 over the even and the odd terms at once.
 cplx expi_e1_series(cplx z) {
-  static constexpr auto inverse = [] {
-    std::array<double, 201> v{};
-    for (std::size_t k = 1; k < v.size(); ++k) v[k] = 1.0 / static_cast<double>(k);
+  static constexpr auto coeff = [] {  // 1 / (k k!), k = 1 ..
+    std::array<double, 26> v{};
+    double factorial = 1.0;
+    for (std::size_t k = 1; k <= v.size(); ++k) {
+      factorial *= static_cast<double>(k);
+      v[k - 1] = 1.0 / (static_cast<double>(k) * factorial);
+    }
     return v;
   }();
-  const cplx mz = -z;
-  cplx t(1.0, 0.0), s(0.0, 0.0);
-  for (std::size_t k = 1; k < inverse.size(); ++k) {
-    t = t * mz * inverse[k];
-    const cplx term = t * inverse[k];
-    s += term;
-    if (std::norm(term) <= std::norm(s) * 1.0e-34) break;
+  const double r2 = std::norm(z);
+  const int n = r2 <= 0.0625 ? 12 : r2 <= 1.0 ? 20 : 26;  // |z| <= 1/4, 1, 2
+  const double wr = -z.real(), wi = -z.imag();
+  const double qr = wr * wr - wi * wi, qi = 2.0 * wr * wi;
+  double er = coeff[static_cast<std::size_t>(n - 2)], ei = 0.0, od_r = coeff[static_cast<std::size_t>(n - 1)], od_i = 0.0;
+  for (int k = n - 4; k >= 0; k -= 2) {
+    const double e_r = er * qr - ei * qi + coeff[static_cast<std::size_t>(k)];
+    ei = er * qi + ei * qr;
+    er = e_r;
+    const double o_r = od_r * qr - od_i * qi + coeff[static_cast<std::size_t>(k + 1)];
+    od_i = od_r * qi + od_i * qr;
+    od_r = o_r;
   }
-  return std::exp(z) * (-euler_gamma - std::log(z) - s);
+  // sum = w (even + w odd)
+  const double pr = er + (od_r * wr - od_i * wi), pi_ = ei + (od_r * wi + od_i * wr);
+  const cplx sum(pr * wr - pi_ * wi, pr * wi + pi_ * wr);
+  return std::exp(z) * (-euler_gamma - std::log(z) - sum);
 }
 
-// Between |z| = 3.5 and the edges Re z = -50, Re z = 20 and Im z = 20 the
-// series needs up to 130 terms and the continued fraction up to hundreds of
-// steps: there f(z) = e^z E1(z) is summed as its Taylor series about the
-// nearest point z0 of a unit lattice (|z - z0| <= 0.71, 8 to 30 terms).
-// With f' = f - 1/z the coefficients follow from f(z0) alone:
-//   (n + 1) c(n+1) = c(n) - (-1)^n / z0^(n+1).
-// The lattice values (from the series where it loses little, elsewhere from
-// the continued fraction) are made on first use.
-constexpr int lattice_x_min = -50, lattice_x_max = 20, lattice_y_max = 20;
-constexpr double lattice_left = lattice_x_min - 0.5, lattice_right = lattice_x_max + 0.5,
-                 lattice_top = lattice_y_max + 0.5, lattice_inner2 = 3.5 * 3.5;
+// Between |z| = 2 and the edges Re z = -50, Re z = 60 and Im z = 40 (a
+// little beyond) the series needs up to 130 terms and the continued fraction
+// up to 90 steps: there f(z) = e^z E1(z) is summed as its Taylor series about
+// the nearest node z0 of a lattice of spacing 1/4 (|z - z0| <= 0.18), by
+// Horner's rule from coefficients kept per node. With f' = f - 1/z the
+// coefficients follow from f(z0) alone:
+//   (n + 1) c(n+1) = c(n) - (-1)^n / z0^(n+1);
+// a node keeps as many as its farthest point needs (about 5 near the edges
+// to 20 near the inner circle). A node's value is made in extended precision
+// (the series where it loses little, elsewhere the continued fraction), and
+// its coefficients, when a point first falls near it.
+// The nodes run from Re z = -50.5 to 60.5 and up to Im z = 40.5.
+constexpr double lattice_step = 0.25, lattice_per_unit = 4.0;
+constexpr double lattice_x_min = -50.5;
+constexpr int lattice_nx = 445, lattice_ny = 163;
+constexpr double lattice_left = lattice_x_min - 0.5 * lattice_step,
+                 lattice_right = lattice_x_min + (lattice_nx - 0.5) * lattice_step,
+                 lattice_top = (lattice_ny - 0.5) * lattice_step, lattice_inner2 = 2.0 * 2.0;
+constexpr int lattice_max_terms = 40;
 
-// Where the series loses no more than a factor of about e^2 to cancellation.
-inline bool series_region(double x, double y) {
-  return x * x + y * y <= 4.0 || (x < 0.0 && x > lattice_left && y * y <= -4.0 * x);
+// The continued fraction
+//   e^z E1(z) = 1/(z+1 - 1/(z+3 - 4/(z+5 - 9/(z+7 - ...))))
+// evaluated forwards (modified Lentz) until the squared distance of the last
+// factor from 1 is at most eps2, or after at most steps levels.
+template <class R>
+std::complex<R> lentz_fraction(R x, R y, R eps2, int steps) {
+  using cx = std::complex<R>;
+  // f = b0 - 1^2/(b1 - 2^2/(b2 - ...)), b_k = z + 2k + 1; the result is 1/f.
+  const auto inv = [](cx w) {
+    const R n = R(1) / std::norm(w);
+    return cx(w.real() * n, -w.imag() * n);
+  };
+  const R tiny = R(1.0e-300);
+  cx f(x + R(1), y), c = f, d(R(0), R(0));
+  for (int k = 1; k <= steps; ++k) {
+    const R a = -static_cast<R>(k) * k;
+    const cx b(x + R(2) * k + R(1), y);
+    d = b + a * d;
+    if (d == cx(R(0), R(0))) d = tiny;
+    c = b + a * inv(c);
+    if (c == cx(R(0), R(0))) c = tiny;
+    d = inv(d);
+    const cx delta = c * d;
+    f *= delta;
+    if (std::norm(delta - R(1)) <= eps2) break;
+  }
+  return inv(f);
 }
 
-cplx expi_e1_fraction(double x, double y);
+// e^z E1(z) at a node, in extended precision: the power series near the
+// origin and the negative axis, elsewhere the continued fraction below
+// (forwards, modified Lentz).
+using real_node = long double;
+using cplx_node = std::complex<real_node>;
+
+cplx_node expi_e1_node(double x0, double y0) {
+  using real = real_node;
+  using cx = cplx_node;
+  const cx z(x0, y0);
+  if (x0 * x0 + y0 * y0 <= 4.0 || (x0 < 0.0 && y0 * y0 <= -4.0 * x0)) {
+    const cx mz = -z;
+    cx t(1.0L, 0.0L), s(0.0L, 0.0L);
+    for (int k = 1; k <= 400; ++k) {
+      const real inv = 1.0L / static_cast<real>(k);
+      t = t * mz * inv;
+      const cx term = t * inv;
+      s += term;
+      if (std::norm(term) <= std::norm(s) * 1.0e-40L) break;
+    }
+    return std::exp(z) * (-0.577215664901532860606512090082402431L - std::log(z) - s);
+  }
+  return lentz_fraction<real>(x0, y0, 1.0e-40L, 20000);
+}
+
+struct lattice_table {
+  std::vector<std::int32_t> first = std::vector<std::int32_t>(lattice_nx * lattice_ny, -1);
+  std::vector<std::uint8_t> terms = std::vector<std::uint8_t>(lattice_nx * lattice_ny, 0);
+  std::vector<cplx> coeff;
+};
+
+lattice_table& lattice() {
+  static lattice_table t;
+  return t;
+}
+
+// The Taylor coefficients of node (i, j): the recurrence run until two terms
+// in a row fall below 1e-17 of the value at the farthest point of the cell.
+void build_node(lattice_table& t, int i, int j) {
+  const double x0 = lattice_x_min + i * lattice_step, y0 = j * lattice_step;
+  const cplx_node z0(x0, y0);
+  cplx_node c = expi_e1_node(x0, y0);
+  const cplx_node w = -1.0L / z0;  // the coefficients of 1/z about z0 are -w^(n+1)
+  constexpr real_node reach = 0.5 * lattice_step * 1.4142135623730951;
+  const real_node floor_ = std::abs(c) * 1.0e-17L;
+  const std::size_t start = t.coeff.size();
+  cplx_node d = -w;
+  real_node rn = 1.0L;
+  int small = 0;
+  t.coeff.emplace_back(static_cast<double>(c.real()), static_cast<double>(c.imag()));
+  for (int n = 0; n + 1 < lattice_max_terms && small < 2; ++n) {
+    c = (c - d) / static_cast<real_node>(n + 1);
+    d *= w;
+    rn *= reach;
+    t.coeff.emplace_back(static_cast<double>(c.real()), static_cast<double>(c.imag()));
+    small = std::abs(c) * rn <= floor_ ? small + 1 : 0;
+  }
+  const std::size_t idx = static_cast<std::size_t>(i * lattice_ny + j);
+  t.first[idx] = static_cast<std::int32_t>(start);
+  t.terms[idx] = static_cast<std::uint8_t>(t.coeff.size() - start);
+}
 
 cplx expi_e1_lattice(double x, double y) {
-  constexpr int nx = lattice_x_max - lattice_x_min + 1, ny = lattice_y_max + 1;
-  static const std::vector<cplx> nodes = [] {
-    std::vector<cplx> v(static_cast<std::size_t>(nx * ny));
-    for (int i = 0; i < nx; ++i)
-      for (int j = 0; j < ny; ++j)
-      {
-        const double x0 = lattice_x_min + i, y0 = j;
-        v[static_cast<std::size_t>(i * ny + j)] =
-            series_region(x0, y0) ? expi_e1_series(cplx(x0, y0)) : expi_e1_fraction(x0, y0);
-      }
-    return v;
-  }();
-  const int i = std::clamp(static_cast<int>(std::lround(x)), lattice_x_min, lattice_x_max);
-  const int j = std::clamp(static_cast<int>(std::lround(y)), 0, lattice_y_max);
-  const cplx z0(i, j);
-  const cplx h(x - i, y - j);
-  const double r2 = std::norm(z0);
-  const cplx w(-z0.real() / r2, z0.imag() / r2);  // -1/z0; the coefficients of 1/z about z0 are -w^(n+1)
-  cplx c = nodes[static_cast<std::size_t>((i - lattice_x_min) * ny + j)];
-  cplx d = -w, hn(1.0, 0.0), sum = c;
-  const double floor2 = std::norm(c) * 1.0e-34;
-  for (int n = 0; n < 60; ++n) {
-    c = (c - d) * (1.0 / (n + 1.0));
-    d *= w;
-    hn *= h;
-    const cplx term = c * hn;
-    sum += term;
-    if (std::norm(term) <= floor2) break;
+  lattice_table& t = lattice();
+  const int i = static_cast<int>((x - lattice_x_min) * lattice_per_unit + 0.5);
+  const int j = static_cast<int>(y * lattice_per_unit + 0.5);
+  const std::size_t idx = static_cast<std::size_t>(i * lattice_ny + j);
+  if (t.first[idx] < 0) build_node(t, i, j);
+  const cplx* c = t.coeff.data() + t.first[idx];
+  const double hr = x - (lattice_x_min + i * lattice_step), hi = y - j * lattice_step;
+  // Horner's rule in h^2 over the even and the odd coefficients at once (two
+  // chains of half the length), then even + h odd.
+  const double qr = hr * hr - hi * hi, qi = 2.0 * hr * hi;
+  int n = t.terms[idx];
+  double er = 0.0, ei = 0.0, od_r = 0.0, od_i = 0.0;
+  if (n % 2 != 0) {
+    --n;
+    er = c[n].real(), ei = c[n].imag();
   }
-  return sum;
+  while (n > 0) {
+    n -= 2;
+    const double e_r = er * qr - ei * qi + c[n].real();
+    ei = er * qi + ei * qr + c[n].imag();
+    er = e_r;
+    const double o_r = od_r * qr - od_i * qi + c[n + 1].real();
+    od_i = od_r * qi + od_i * qr + c[n + 1].imag();
+    od_r = o_r;
+  }
+  return {er + (od_r * hr - od_i * hi), ei + (od_r * hi + od_i * hr)};
 }
 
-// e^z E1(z) in the closed upper half plane (Im z >= 0): the lattice in its
-// box, the series for |z| <= 2 and just left of it, and elsewhere the
-// continued fraction
-//   e^z E1(z) = 1/(z+1 - 1/(z+3 - 4/(z+5 - 9/(z+7 - ...)))),
-// evaluated forwards (modified Lentz) until the last factor is 1 to within
-// the rounding: 5 to 60 steps outside the other two regions (near the edge
-// of the series region below |z| = 3.5 up to about 300). Beyond
-// Re z = -50 along the negative axis the fraction leaves out the term
-// -i pi e^z (below 1e-21 of the result there); on the axis itself it is
-// added, so that the value is the one approached from above the cut.
+// Left of the lattice (Re z below -50.6, Im z >= 0) the continued fraction
+// above in double precision, 5 to 60 steps. There it leaves out the term
+// -i pi e^z (below 1e-21 of the result); on the axis itself it is added, so
+// that the value is the one approached from above the cut.
 cplx expi_e1_fraction(double x, double y) {
-  const cplx z(x, y);
-  // f = b0 - 1^2/(b1 - 2^2/(b2 - ...)), b_k = z + 2k + 1; the result is 1/f.
-  const auto inv = [](cplx w) {
-    const double n = 1.0 / std::norm(w);
-    return cplx(w.real() * n, -w.imag() * n);
-  };
-  constexpr double tiny = 1.0e-300;
-  cplx f(x + 1.0, y), c = f, d(0.0, 0.0);
-  for (int k = 1; k <= 5000; ++k) {
-    const double a = -static_cast<double>(k) * k;
-    const cplx b(x + 2.0 * k + 1.0, y);
-    d = b + a * d;
-    if (d == cplx(0.0, 0.0)) d = tiny;
-    c = b + a * inv(c);
-    if (c == cplx(0.0, 0.0)) c = tiny;
-    d = inv(d);
-    const cplx delta = c * d;
-    f *= delta;
-    if (std::norm(delta - 1.0) <= 1.0e-33) break;
-  }
-  cplx res = inv(f);
-  if (x < 0.0 && y <= 1.0e-9) res -= cplx(0.0, pi) * std::exp(z);
+  cplx res = lentz_fraction<double>(x, y, 1.0e-33, 5000);
+  if (x < 0.0 && y <= 1.0e-9) res -= cplx(0.0, pi) * std::exp(cplx(x, y));
   return res;
 }
 
-// On the right (Re z >= 0, |z| > 2) the fraction is taken to a depth that
-// suffices there, 3 + 180/|z| levels (the forward evaluation reaches the
+// Elsewhere on the right (Re z >= 0 beyond the lattice) the fraction is taken
+// to a depth that suffices there, 3 + 180/|z| levels (the forward evaluation reaches the
 // rounding by 2 + 160/|z|), through the three-term recurrences of its
 // numerators and denominators: no division but the last (they grow like
 // 2^k k!, and are scaled down together by 1e-150 when A passes 1e150).
@@ -229,10 +327,10 @@ cplx expi_e1_fraction_right(double x, double y) {
   return {(br1 * ar1 + bi1 * ai1) * n, (bi1 * ar1 - br1 * ai1) * n};
 }
 
+// e^z E1(z) in the closed upper half plane (Im z >= 0).
 cplx expi_e1_upper(double x, double y) {
-  if (x > lattice_left && x < lattice_right && y < lattice_top && x * x + y * y >= lattice_inner2)
-    return expi_e1_lattice(x, y);
-  if (series_region(x, y)) return expi_e1_series(cplx(x, y));
+  if (x * x + y * y < lattice_inner2) return expi_e1_series(cplx(x, y));
+  if (x > lattice_left && x < lattice_right && y < lattice_top) return expi_e1_lattice(x, y);
   if (x >= 0.0) return expi_e1_fraction_right(x, y);
   return expi_e1_fraction(x, y);
 }
@@ -339,7 +437,7 @@ void tof_carpenter(float dt_f, float d_f, float alfa_f, float beta_f, float gamm
   for (int i = 0; i < 4; ++i) {
     const double u = 0.5 * a[i] * (a[i] * sig2 - 2.0 * dt);
     const double y = (a[i] * sig2 - dt) / s;
-    t[i] = exp_erfc_asym(u, y);
+    t[i] = exp_erfc_asym(u, y, derivs);
     omega_g += c[i] * t[i].val;
   }
   double omega_l = 0.0;

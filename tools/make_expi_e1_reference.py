@@ -6,7 +6,8 @@ z = a (-dt, h/2) for decay constants a, distances dt from the peak and widths
 h: any real part and a non-negative imaginary part, |z| up to about 10^4.
 The table covers that range on a polar grid (radii 10^-3 .. 10^4, angles up
 to the negative axis, both sides of the cut on it), and the edges where the
-library changes method (|z| = 2, Im z^2 = 4 |Re z| on the left, Re z = -50).
+library changes method (|z| = 2, Im z^2 = 4 |Re z| on the left, Re z = -50),
+and the farthest points from the nodes of its Taylor lattice.
 
 Every value comes from mpmath at 40 digits; scipy.special.exp1 is written
 beside it where e^z exp1(z) is finite in double precision (Re z below about
@@ -44,6 +45,18 @@ def points():
     for x in (-49.5, -50.5):
         for y in (0.0, 1e-6, 0.3, 5.0, 14.0):
             zs.append(complex(x, y))
+    # The lattice of Taylor nodes (spacing 1/4, from |z| = 2 out to Re z = 60,
+    # Im z = 40): the corners of cells, farthest from their node, near the
+    # inner circle, along the negative axis and at the outer edges; and the
+    # radii where the series changes its number of terms.
+    for x0, y0 in ((2.0, 0.0), (1.5, 1.5), (0.0, 2.0), (-1.5, 1.0), (-2.0, 0.0), (-3.0, 0.5),
+                   (-20.0, 0.0), (-35.5, 1.0), (10.0, 10.0), (-50.5, 0.5), (60.5, 0.0),
+                   (60.5, 40.5), (0.0, 40.5), (-50.5, 40.5), (30.0, 25.0)):
+        for dx, dy in ((0.1249, 0.1249), (-0.1249, 0.1249), (0.1251, 0.0)):
+            zs.append(complex(x0 + dx, y0 + dy))
+    for r in (0.2499, 0.2501, 0.9999, 1.0001, 1.9999, 2.0001):
+        for t in np.radians([0, 90, 179]):
+            zs.append(complex(r * np.cos(t), r * np.sin(t)))
     # The lower half plane, and the lower side of the cut.
     zs += [complex(3.0, -4.0), complex(-7.0, -0.5), complex(-15.0, -0.0), complex(0.4, -0.2)]
     return zs

@@ -2,8 +2,8 @@
 # What independent readers find in the example layouts of examples/plotvue (written by
 # tools/make_plotvue_example_layouts.py): xylib's xyconv (Debian libxy-bin) for the types
 # it reads, xmllint (Debian libxml2-utils) for the XML scan, Python's csv module for the
-# CSV export.  One line per example: the point count, the first and last X, the sums of
-# Y and of X*Y.  Re-run from the repository root:
+# CSV export.  One line per example (per range of the multi-scan si_cu_scans.uxd,
+# "si_cu_scans.uxd#k"): the point count, the first and last X, the sums of Y and of X*Y.  Re-run from the repository root:
 #   sh tools/make_plotvue_example_checks.sh
 set -eu
 ex=examples/plotvue
@@ -21,6 +21,10 @@ summary() {  # file of X Y lines (comments and blank lines aside) -> the summary
     xyconv -t "$1" "$ex/$2" "$tmp/$2.txt"
     summary "$2" "$tmp/$2.txt"
   done
+  # The ranges of the multi-scan keyword file, xyconv's blocks.
+  xyconv -t uxd "$ex/si_cu_scans.uxd" "$tmp/scans.txt"
+  awk -v f="$tmp/range" '/^### block/ { k++ } !/^#/ && NF >= 2 { print > (f k ".txt") }' "$tmp/scans.txt"
+  for k in 1 2 3; do summary "si_cu_scans.uxd#$k" "$tmp/range$k.txt"; done
   # The XML scan: its 2Theta range and intensities through XPath.
   xp() { xmllint --xpath "string(//*[local-name()='positions'][@axis='2Theta']/*[local-name()='$1'])" "$ex/si_cu.xrdml"; }
   start=$(xp startPosition)

@@ -4,6 +4,9 @@ deg in steps of 0.02 deg, integer counts) again in the laboratory and instrument
 program reads, each from its published description:
 
   si_cu.uxd    diffractometer keyword file: "_KEY=value" lines, "_COUNTS", counts
+  si_cu_scans.uxd  the same keyword file with three ranges, each opened by its
+               "; (Data for Range number k)" line: 20-70 deg at 1 s, 60-100 deg at 3 s and
+               90-120 deg at 2 s a step, counts (the pattern's counts times the step time)
   si_cu.udf    keyword file "Key,value,/", "RawScan", eight counts a line (8 columns and
                a separating comma), the last ending with "/"
   si_cu.xrdml  XML scan: 2Theta positions (start, end) and the intensities of the scan
@@ -25,6 +28,8 @@ import os
 HERE = "examples/plotvue"
 TITLE = "Silicon Cu K-alpha1 K-alpha2 simulated"
 LAMBDA1, LAMBDA2, RATIO = 1.540598, 1.544390, 0.5
+# The ranges of the multi-scan keyword file: first and last 2theta, step time (s).
+SCANS = [(20.0, 70.0, 1), (60.0, 100.0, 3), (90.0, 120.0, 2)]
 
 
 def pattern():
@@ -61,6 +66,18 @@ def main():
          "_STEPCOUNT=%d" % n, "_COUNTS"]
     t += ["".join("%10d" % y for y in c) for c in chunks(ys, 8)]
     write("si_cu.uxd", "\n".join(t) + "\n")
+
+    # The same keyword file with three ranges over overlapping angles, counted 1 s, 3 s and
+    # 2 s a step: at one angle the ranges' counts are in the ratio of their step times.
+    t = ["_FILEVERSION=1", "_SAMPLE='%s'" % TITLE, "_WL1=%.6f" % LAMBDA1, "_WL2=%.6f" % LAMBDA2,
+         "_WLRATIO=%.6f" % RATIO]
+    for k, (first, last, time) in enumerate(SCANS):
+        i, j = round((first - start) / step), round((last - start) / step)
+        t += ["; (Data for Range number %d)" % (k + 1), "_DRIVE='COUPLED'", "_STEPTIME=%.6f" % time,
+              "_STEPSIZE=%.6f" % step, "_STEPMODE='C'", "_START=%.6f" % first, "_2THETA=%.6f" % first,
+              "_STEPCOUNT=%d" % (j - i + 1), "_COUNTS"]
+        t += ["".join("%10d" % (time * y) for y in c) for c in chunks(ys[i:j + 1], 8)]
+    write("si_cu_scans.uxd", "\n".join(t) + "\n")
 
     # Keyword file with RawScan counts.
     t = ["SampleIdent,%s,/" % TITLE, "Title1,%s,/" % TITLE, "Title2,2theta scan,/", "DiffrType,PW1800,/",

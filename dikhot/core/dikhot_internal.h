@@ -225,6 +225,9 @@ struct box6 {
 // The definiteness test of a level-1 box of the triclinic search: 0 the box
 // can hold a positive-definite form, 1 skip this F step, 2 leave the F loop.
 int tric_definite(const box6& b);
+// True when the candidates of level L leave so many lines without a candidate
+// fitting the triclinic box b that, with n_unindexed(L), the limit is reached.
+bool lines_lost(const tric_bounds& b, int level);
 
 // The memory of the triclinic trials of one call of the search: their
 // coefficient sets (which later boxes keep away from) and their direct cells

@@ -102,9 +102,38 @@ class f_loop_screen {
     return empty;
   }
 
+  // trihklb's h l != 0 candidates of box b, appended to its level-1 lists
+  // from the kept hkl of both phases (the others meet no gate for any F of
+  // the loop), with the count of lines 1..5 between the phases; false when
+  // F lies outside the loop's range and the lists are to be made the long way.
+  bool append_h_l(const tric_bounds& b) {
+    const long long f_lo = b.lo[5], f_hi = b.hi[5];
+    if (f_lo < 0 || f_lo > f_hi || f_hi > mt.f_cap || jcount.n_fom < 6 || search_common.n_search < 6) return false;
+    if (!current(b)) start(b);
+    auto q_of = [&](const cand& c, long long& qlo, long long& qhi) {
+      qlo = c.lo + c.hl * (c.hl >= 0 ? f_lo : f_hi);
+      qhi = c.hi + c.hl * (c.hl >= 0 ? f_hi : f_lo);
+    };
+    for (const cand& c : phase(1)) {
+      long long qlo, qhi;
+      q_of(c, qlo, qhi);
+      if (!first_phase_gates(qlo, qhi)) continue;
+      for (int i = 1; i <= 5; ++i)
+        if (fits(qlo, qhi, i)) detail::append(i, 1, c.h, c.k, c.l);
+    }
+    if (count_five()) return true;
+    for (const cand& c : phase(2)) {
+      long long qlo, qhi;
+      q_of(c, qlo, qhi);
+      if (second_phase_gates(qlo, qhi)) second_phase(qlo, qhi, c.h, c.k, c.l, false);
+    }
+    return true;
+  }
+
  private:
   struct cand {
     long long lo, hi, hl, gate_lower, gate_upper;
+    int h, k, l;
   };
   struct line_pairs {
     std::vector<long long> lower, upper_max;
@@ -180,6 +209,7 @@ class f_loop_screen {
           for (int l = -lmax; l <= lmax; ++l) {
             if (l == 0 || h + std::abs(k) + std::abs(l) > 9) continue;
             cand c{};
+            c.h = h, c.k = k, c.l = l;
             q_bounds(no_f, h, k, l, c.lo, c.hi);
             c.hl = static_cast<long long>(h) * l;
             c.gate_lower = std::numeric_limits<long long>::min();
@@ -332,6 +362,7 @@ void trihklb(const tric_bounds& b) {
   baf.n_unindexed(1) = 0;
   // The h l = 0 candidates of the box before (the same A..E) first.
   for (int i = 1; i <= jcount.n_fom; ++i) baf.lists.list(i, 1) = mt.hl0[static_cast<std::size_t>(i - 1)];
+  if (screen.append_h_l(b)) return;
   for (int h = 1; h <= sc.hmax5; ++h)
     for (int k = -sc.kmax5; k <= sc.kmax5; ++k) {
       if (h + std::abs(k) > 6) continue;
@@ -353,6 +384,23 @@ void trihklb(const tric_bounds& b) {
         q_bounds(b, h, k, l, qlo, qhi);
         if (second_phase_gates(qlo, qhi)) second_phase(qlo, qhi, h, k, l, false);
       }
+}
+
+bool detail::lines_lost(const tric_bounds& b, int level) {
+  int lost = baf.n_unindexed(level);
+  const int limit = search_common.unindexed_limit;
+  for (int i = 1; i <= jcount.n_fom; ++i) {
+    const auto& in = baf.lists.list(i, level);
+    if (in.empty()) continue;
+    bool any = false;
+    for (std::size_t n = 0; n < in.size() && !any; ++n) {
+      long long qlo, qhi;
+      q_bounds(b, in[n].h, in[n].k, in[n].l, qlo, qhi);
+      any = fits(qlo, qhi, i);
+    }
+    if (!any && ++lost >= limit) return true;
+  }
+  return false;
 }
 
 void trihkl1(const tric_bounds& b, int level) {

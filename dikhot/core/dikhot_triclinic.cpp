@@ -463,16 +463,43 @@ void trials(const box6& b) {
     }
   };
   auto last = [&](std::size_t p) { return std::max(n[p], 0); };
+  // The pieces of the parameters after p, taken together, with the current
+  // pieces of p and those before it: when the level-7 candidates leave as
+  // many lines without one over that whole box as fail a piece, they do so
+  // for each of its pieces too (a piece's bounds lie inside it), and none of
+  // them reaches a trial.
+  std::array<float, 6> top{};
+  for (std::size_t p = 0; p < 6; ++p) {
+    piece(p, last(p));
+    top[p] = fb.hi[p];
+  }
+  auto hopeless = [&](std::size_t p) {
+    std::size_t inner = p + 1;
+    while (inner < 6 && n[inner] <= 0) ++inner;
+    if (inner == 6) return false;  // one piece left: the piece's own test
+    box6 all = fb;
+    for (std::size_t q = p + 1; q < 6; ++q) {
+      piece(q, 0);
+      all.lo[q] = fb.lo[q];
+      all.hi[q] = top[q];
+    }
+    return detail::lines_lost(images(all), 7);
+  };
   for (int ja = 0; ja <= last(0); ++ja) {
     piece(0, ja);
+    if (hopeless(0)) continue;
     for (int jb = 0; jb <= last(1); ++jb) {
       piece(1, jb);
+      if (hopeless(1)) continue;
       for (int jc = 0; jc <= last(2); ++jc) {
         piece(2, jc);
+        if (hopeless(2)) continue;
         for (int jd = 0; jd <= last(3); ++jd) {
           piece(3, jd);
+          if (hopeless(3)) continue;
           for (int je = 0; je <= last(4); ++je) {
             piece(4, je);
+            if (hopeless(4)) continue;
             for (int jf = 0; jf <= last(5); ++jf) {
               piece(5, jf);
               trial(fb);

@@ -96,11 +96,16 @@ void constant_time_normalization() {
     }
   }
   if (scans > 1) std::stable_sort(points.begin(), points.end(), [](const point& a, const point& b) { return a.x < b.x; });
-  // One 2θ: X within 1.0E-6, or written alike (F15.5).  The scans' grids are 32-bit reals,
-  // so the same angle of two scans can differ by a few units of the last place, more than
-  // 1.0E-6 above 16°.
-  const auto same_angle = [](float a, float b) {
-    return std::fabs(a - b) < 1.0e-6f || std::llround(1.0e5 * a) == std::llround(1.0e5 * b);
+  // One 2θ: X within a hundredth of the finest step (1.0E-6 without a step), or written
+  // alike (F15.5).  The scans' grids are 32-bit reals computed from their own starts, so
+  // the same angle of two scans can differ by a few units of the last place: more than
+  // 1.0E-6 above 16°, and across an F15.5 rounding boundary (64.25999 and 64.26000).
+  float finest = 0.0f;
+  for (int i = 1; i <= scans; ++i)
+    if (const float st = std::fabs(pv.step_size(i)); st > 0.0f && (finest == 0.0f || st < finest)) finest = st;
+  const float tolerance = std::max(1.0e-6f, 0.01f * finest);
+  const auto same_angle = [tolerance](float a, float b) {
+    return std::fabs(a - b) < tolerance || std::llround(1.0e5 * a) == std::llround(1.0e5 * b);
   };
   for (std::size_t a = 0; a < points.size();) {
     std::size_t b = a + 1;

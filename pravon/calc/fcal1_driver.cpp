@@ -220,24 +220,15 @@ using sum_fn = void (*)(int, int, float);
 // The reflections that no point reaches (generated beyond the last point)
 // are set up after the last point, so that the end-of-run lists and files
 // see their current position and F^2.
-// Without derivatives the constant-wavelength paths sum reflection by
-// reflection (add_bragg_values): the points' ranges and counters first, then
-// the reflections the points reach set up in increasing order, their values
-// added over their windows, every point finished in order, and the
-// reflections no point reaches set up last. The same sums, values and
-// records as the loop of run_pattern.
-void run_values(int p, int& hg_negative, int& hl_negative, setup_fn setup, calc_path path) {
+// Every point of pattern p that the sum visits, in order: its range set in
+// the pattern record and counted; then f(i, last) for a point with
+// reflections (the last of them), f(i, 0) for one without when every point
+// is evaluated (its first reflection set to 0).
+template <class F>
+void visit_points(int p, F&& f) {
   auto& pat = pattern_of(p);
   const std::int64_t maxr = state().MaxREFLT;
-  const int npts = pat.NPTS;
-  static std::vector<std::array<int, 2>> range;
-  static std::vector<float> sums;
-  static std::vector<int> summed;
-  range.assign(static_cast<std::size_t>(std::max(npts, 0)) + 1, {0, 0});
-  sums.assign(range.size(), 0.0f);
-  summed.clear();
-  int reached = 0;
-  for (int i = 1; i <= npts; ++i) {
+  for (int i = 1; i <= pat.NPTS; ++i) {
     const std::int64_t c = pp::KR(i, p);
     if (c == maxr) continue;  // excluded point
     const int first = static_cast<int>(c % maxr), last = static_cast<int>((c / maxr) % maxr);
@@ -247,15 +238,37 @@ void run_values(int p, int& hg_negative, int& hl_negative, setup_fn setup, calc_
     if (first == 0 || last == 0) {
       if (pat.eval_all_points != 0) {
         pat.point_first_refl = 0;
-        summed.push_back(i);
+        f(i, 0);
       }
       continue;
     }
     ++pat.points_with_peaks;
-    range[static_cast<std::size_t>(i)] = {first, last};
-    reached = std::max(reached, last);
-    summed.push_back(i);
+    f(i, last);
   }
+}
+
+// Without derivatives the constant-wavelength paths sum reflection by
+// reflection (add_bragg_values): the points' ranges and counters first, then
+// the reflections the points reach set up in increasing order, their values
+// added over their windows, every point finished in order, and the
+// reflections no point reaches set up last. The same sums, values and
+// records as the loop of run_pattern.
+void run_values(int p, int& hg_negative, int& hl_negative, setup_fn setup, calc_path path) {
+  auto& pat = pattern_of(p);
+  static std::vector<std::array<int, 2>> range;
+  static std::vector<float> sums;
+  static std::vector<int> summed;
+  range.assign(static_cast<std::size_t>(std::max(pat.NPTS, 0)) + 1, {0, 0});
+  sums.assign(range.size(), 0.0f);
+  summed.clear();
+  int reached = 0;
+  visit_points(p, [&](int i, int last) {
+    if (last != 0) {
+      range[static_cast<std::size_t>(i)] = {pat.point_first_refl, last};
+      reached = std::max(reached, last);
+    }
+    summed.push_back(i);
+  });
   for (int r = 1; r <= reached; ++r) setup(r, p, hg_negative, hl_negative);
   add_bragg_values(p, path, reached, range, sums);
   if (!summed.empty()) {
@@ -277,30 +290,14 @@ void run_pattern(int p, int& hg_negative, int& hl_negative, setup_fn setup, sum_
   }
   std::optional<terms_cache> terms;
   if (path != nullptr) terms.emplace(points_in_order(p));
-  const std::int64_t maxr = state().MaxREFLT;
   int next_refl = 1;
-  for (int i = 1; i <= pat.NPTS; ++i) {
-    const float x = pp::TXV(i, p);
-    const std::int64_t c = pp::KR(i, p);
-    if (c == maxr) continue;  // excluded point
-    const int first = static_cast<int>(c % maxr), last = static_cast<int>((c / maxr) % maxr);
-    pat.point_first_refl = first;
-    pat.point_last_refl = last;
-    ++pat.points_in_range;
-    if (first == 0 || last == 0) {
-      if (pat.eval_all_points != 0) {
-        pat.point_first_refl = 0;
-        sum(i, p, x);
-      }
-      continue;
-    }
-    ++pat.points_with_peaks;
+  visit_points(p, [&](int i, int last) {
     if (last >= next_refl) {
       for (int r = next_refl; r <= last; ++r) setup(r, p, hg_negative, hl_negative);
       next_refl = last + 1;
     }
-    sum(i, p, x);
-  }
+    sum(i, p, pp::TXV(i, p));
+  });
   int nr = 0;
   for (int ph = 1; ph <= state().Nph; ++ph) nr += phase_pattern_of(ph, p).n_refl;
   for (int r = next_refl; r <= nr; ++r) setup(r, p, hg_negative, hl_negative);

@@ -15,7 +15,19 @@
 
 namespace pravon_params {
 
-refinement_state_type refinement_state;
+namespace {
+// The state lasts as long as the process and is never destroyed: at the exit
+// its destructor would only hand back memory (some 30,000 texts of the
+// space-group records), at a cost like that of building it.
+union lasting_state {
+  refinement_state_type value;
+  lasting_state() { ::new (static_cast<void*>(&value)) refinement_state_type; }
+  ~lasting_state() {}
+};
+lasting_state lasting;
+}  // namespace
+
+refinement_state_type& refinement_state = lasting.value;
 fortio::one_based<int, NPATT> calc_mode_table{};
 cellx_type cellx;
 

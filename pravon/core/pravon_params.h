@@ -210,7 +210,7 @@ struct refinement_state_type {
   phase_pattern_table phase_pattern;  // [ph][p]
   fortio::one_based<atom_state, NATS> atom{};
 };
-extern refinement_state_type refinement_state;
+extern refinement_state_type& refinement_state;  // built before main, never destroyed
 
 // Atoms of all phases are numbered consecutively: the atoms of phase ph are
 // atom_offset(ph) + 1 .. atom_offset(ph) + Nat.

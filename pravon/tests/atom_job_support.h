@@ -41,6 +41,22 @@ inline constexpr int profile_refined = 6;
 
 inline std::string f(const char* fmt, float v) { return fortio::write_str(fmt, v); }
 
+// The control file name.pcr of the lines of text and a flat data file
+// name.dat of the points of s.
+inline void write_job_files(const std::string& name, const std::string& text, const job_size& s) {
+  fortio::open(21, name + ".pcr", fortio::file_status::replace);
+  for (std::size_t a = 0, b; a < text.size(); a = b + 1) {
+    b = text.find('\n', a);
+    fortio::write_record(21, text.substr(a, b - a));
+  }
+  fortio::close(21);
+  const int n = static_cast<int>((s.thmax - s.thmin) / s.step + 1.5f);
+  fortio::open(21, name + ".dat", fortio::file_status::replace);
+  fortio::write_record(21, fortio::write_str("(3f10.4)", s.thmin, s.step, s.thmax));
+  for (int i = 0; i < n; i += 10) fortio::write_record(21, fortio::write_str("(10f8.1)", std::vector<float>(std::min(10, n - i), 100.0f)));
+  fortio::close(21);
+}
+
 // The control file of the job (name.pcr) and a flat data file (name.dat).
 inline void write_files(const std::string& name, const job_size& s) {
   std::string t;
@@ -101,17 +117,7 @@ inline void write_files(const std::string& name, const job_size& s) {
   phase(1, s.atoms, s.refined_atoms, "   0.00100000", "   9.100000  10.200000  10.900000  92.000000  97.000000 104.000000");
   if (s.phases == 2)
     phase(2, 2, 0, "   0.00050000", "   7.300000   8.400000   9.700000  91.000000  95.000000 101.000000");
-  fortio::open(21, name + ".pcr", fortio::file_status::replace);
-  for (std::size_t a = 0, b; a < t.size(); a = b + 1) {
-    b = t.find('\n', a);
-    fortio::write_record(21, t.substr(a, b - a));
-  }
-  fortio::close(21);
-  const int n = static_cast<int>((s.thmax - s.thmin) / s.step + 1.5f);
-  fortio::open(21, name + ".dat", fortio::file_status::replace);
-  fortio::write_record(21, fortio::write_str("(3f10.4)", s.thmin, s.step, s.thmax));
-  for (int i = 0; i < n; i += 10) fortio::write_record(21, fortio::write_str("(10f8.1)", std::vector<float>(std::min(10, n - i), 100.0f)));
-  fortio::close(21);
+  write_job_files(name, t, s);
 }
 
 // Reads and sets up the job of the files name.pcr and name.dat in the

@@ -4,11 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <charconv>
+#include <cmath>
 #include <cstdint>
+#include <string>
 #include <span>
 #include <vector>
 
 #include "fortio.h"
+#include "fortio_numfmt.h"
 
 using namespace fortio;
 
@@ -149,6 +153,41 @@ TEST(Format, VeryLongDigitFields) {
   EXPECT_EQ(write_str("(a,f860.820,a)", "[", 1.0e30, "]"),
             "[        1000000000000000019884624838656." + std::string(820, '0') + "]");
   EXPECT_EQ(write_str("(a,g12.824,a)", "[", 1.5e30f, "]"), "[************]");
+}
+
+// The fixed digits of Fw.d, made from a whole number where the double product
+// decides the rounding: the text of to_chars for every kind of value a
+// listing prints (single-precision values widened, exact halves that must go
+// to the even digit, values a unit in the last place either side of a half,
+// the largest products the short way takes and beyond).
+TEST(Format, FixedDigitsAsToChars) {
+  std::uint64_t state = 88172645463325252ull;
+  auto next = [&] {
+    state ^= state << 13, state ^= state >> 7, state ^= state << 17;
+    return state;
+  };
+  auto check = [](double ax, int d) {
+    char want[400], got[400];
+    const char* we = std::to_chars(want, want + sizeof want, ax, std::chars_format::fixed, d).ptr;
+    const char* ge = numfmt::fixed_text(got, got + sizeof got, ax, d);
+    ASSERT_EQ(std::string(got, static_cast<std::size_t>(ge - got)), std::string(want, static_cast<std::size_t>(we - want)))
+        << ax << " d " << d;
+  };
+  for (int i = 0; i < 400000; ++i) {
+    const int d = static_cast<int>(next() % 17);
+    const double scale = std::pow(10.0, static_cast<double>(next() % 36) - 20.0);
+    const double u = static_cast<double>(next() >> 11) * 0x1.0p-53;
+    check(u * scale, d);
+    check(static_cast<double>(static_cast<float>(u * scale)), d);
+    // halves of the last digit, exact in binary or just off it
+    const double half = (static_cast<double>(next() % 2000000) + 0.5) / std::pow(10.0, d);
+    check(half, d);
+    check(std::nextafter(half, 0.0), d);
+    check(std::nextafter(half, 1e300), d);
+  }
+  for (double v : {0.0, 0.125, 0.375, 2.5, 3.5, 1e-300, 4.0e15 / 1e3, 3.9999999999999e15, 4.0e15, 9.5e14,
+                   123456789.125, 0.05, 0.15, 0.25})
+    for (int d = 0; d <= 17; ++d) check(v, d);
 }
 
 // Formats and records from files are outside input: whatever they hold, the

@@ -3,8 +3,11 @@
 // spanning lines, and errors reported as statuses.
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <fstream>
+#include <string>
 #include <vector>
 
 #include "fortio.h"
@@ -51,6 +54,57 @@ TEST(Read, InternalReads) {
   double x[2] = {};
   ASSERT_TRUE(read_str("   1.500  -2.250", format(fmt_line), x).ok());
   EXPECT_EQ(x[1], -2.25);
+}
+
+// Decimal texts read by F fields and list input are the correctly rounded
+// values, in single and double precision: short mantissas with small powers
+// of ten (read by one exact operation) and all the others (long mantissas,
+// exponents, implied decimals, the scale factor, values between two floats).
+TEST(Read, NumbersAreCorrectlyRounded) {
+  std::uint64_t state = 0x9E3779B97F4A7C15ull;
+  auto next = [&] {
+    state ^= state << 13, state ^= state >> 7, state ^= state << 17;
+    return state;
+  };
+  for (int i = 0; i < 200000; ++i) {
+    // a mantissa of 1 to 22 digits, a point somewhere or nowhere, an exponent or none
+    const int nd = 1 + static_cast<int>(next() % 22);
+    std::string digits;
+    for (int k = 0; k < nd; ++k) digits += static_cast<char>('0' + next() % 10);
+    const int at = static_cast<int>(next() % (nd + 2));
+    std::string text = next() % 4 == 0 ? "-" : "";
+    text += at <= nd ? digits.substr(0, static_cast<std::size_t>(at)) + "." + digits.substr(static_cast<std::size_t>(at)) : digits;
+    std::string plain = text;  // the same value for from_chars
+    if (at > nd) plain += ".";
+    if (next() % 3 == 0) {
+      const std::string e = "E" + std::to_string(static_cast<int>(next() % 31) - 15);  // within the float range
+      text += e;
+      plain += e;
+    }
+    float f = -1.0f, want_f = 0.0f;
+    double g = -1.0, want_g = 0.0;
+    std::from_chars(plain.data(), plain.data() + plain.size(), want_f);
+    std::from_chars(plain.data(), plain.data() + plain.size(), want_g);
+    const std::string fmt = "(f" + std::to_string(text.size()) + ".0)";
+    ASSERT_TRUE(read_str(text, fmt, f).ok()) << text;
+    ASSERT_TRUE(read_str(text, fmt, g).ok()) << text;
+    EXPECT_EQ(f, want_f) << text;
+    EXPECT_EQ(g, want_g) << text;
+    float lf = -1.0f;
+    ASSERT_TRUE(read_list_str(text, lf).ok()) << text;
+    EXPECT_EQ(lf, want_f) << text;
+  }
+  // implied decimals and the scale factor divide by powers of ten as well
+  float a = 0.0f, b = 0.0f;
+  double c = 0.0;
+  ASSERT_TRUE(read_str("   12345   12345  1234567890123", "(f8.3,2pf8.0,0pf15.2)", a, b, c).ok());
+  EXPECT_EQ(a, 12.345f);
+  EXPECT_EQ(b, 123.45f);
+  EXPECT_EQ(c, 12345678901.23);
+  // halfway between two floats, and just above: the digits decide
+  ASSERT_TRUE(read_str("16777217.0 16777217.000001", "(f10.0,1x,f16.0)", a, b).ok());
+  EXPECT_EQ(a, 16777216.0f);
+  EXPECT_EQ(b, 16777218.0f);
 }
 
 TEST(Read, TextsOfFreeLength) {

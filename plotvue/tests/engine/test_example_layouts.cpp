@@ -88,3 +88,44 @@ TEST_F(ExampleLayouts, EveryLayoutGivesTheSiliconPattern) {
     EXPECT_NEAR(got.sum_xy, want.sum_xy, 1e-5 * want.sum_xy);
   }
 }
+
+// The multi-scan keyword file: its three ranges, counted 1 s, 3 s and 2 s a step, become
+// three patterns holding si_cu.xy's counts over their angles times their step times,
+// as xyconv's blocks.
+TEST_F(ExampleLayouts, MultiScanExampleGivesItsThreeRanges) {
+  const auto points = plotvue_test::si_cu_points();
+  const auto checked = oracle();
+  pv.Npat = pv.nb_pattern_to_plot = 0;
+  ASSERT_TRUE(read(plotvue_test::examples_dir() + "/si_cu_scans.uxd", 56)) << boxes_text();
+  EXPECT_TRUE(boxes().empty()) << boxes_text();
+  ASSERT_EQ(pv.Npat, 3);
+  const struct {
+    int first, points;  // index of the first point in si_cu.xy, points
+    float time;
+  } ranges[] = {{0, 2501, 1.0f}, {2000, 2001, 3.0f}, {3500, 1501, 2.0f}};
+  for (int p = 1; p <= 3; ++p) {
+    SCOPED_TRACE("range " + std::to_string(p));
+    const auto& r = ranges[p - 1];
+    ASSERT_EQ(pv.nombre_de_points(p), r.points);
+    EXPECT_FLOAT_EQ(pv.Moniteur(p), r.time);
+    summary got;
+    got.points = r.points;
+    got.first_x = pv.X(1, p);
+    got.last_x = pv.X(r.points, p);
+    for (int i = 1; i <= r.points; ++i) {
+      const auto& want = points[static_cast<std::size_t>(r.first + i - 1)];
+      EXPECT_NEAR(pv.X(i, p), want.x, 2e-4) << i;
+      ASSERT_FLOAT_EQ(pv.Y(i, p), r.time * static_cast<float>(want.y)) << i;
+      got.sum_y += pv.Y(i, p);
+      got.sum_xy += static_cast<double>(pv.X(i, p)) * pv.Y(i, p);
+    }
+    const auto it = checked.find("si_cu_scans.uxd#" + std::to_string(p));
+    ASSERT_NE(it, checked.end());
+    const summary& want = it->second;
+    EXPECT_EQ(got.points, want.points);
+    EXPECT_NEAR(got.first_x, want.first_x, 1e-5 * want.first_x);
+    EXPECT_NEAR(got.last_x, want.last_x, 1e-5 * want.last_x);
+    EXPECT_NEAR(got.sum_y, want.sum_y, 1e-5 * want.sum_y);
+    EXPECT_NEAR(got.sum_xy, want.sum_xy, 1e-5 * want.sum_xy);
+  }
+}
