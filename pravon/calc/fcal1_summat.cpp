@@ -510,12 +510,15 @@ void finish_point(int i, int p, float s) {
   const float wfac = pat.W_PAT / var;
   const float* d = pp::DERIV.data();
   float* vx = pp::VX.data();
+  float* rj = pp::RJAC.row(1);
+  pp::RJAC.row(n);  // the rows reach n (else out_of_range, as row(a) would)
+  const std::size_t ld = static_cast<std::size_t>(pp::RJAC.cols());
   for (int a = 1; a <= n; ++a) {
     const float da = d[a - 1];
     if (da == 0.0f) continue;
     const float w = wfac * da;
     vx[a - 1] += rho * w;
-    add_scaled(pp::RJAC.row(a) + (a - 1), d + (a - 1), w, n - a + 1);
+    add_scaled(rj + static_cast<std::size_t>(a - 1) * (ld + 1), d + (a - 1), w, n - a + 1);
   }
 }
 
