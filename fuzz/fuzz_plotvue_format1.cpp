@@ -14,6 +14,7 @@
 #include <string>
 
 #include "fuzz_plotvue.h"
+#include "fuzz_plotvue_read.h"
 #include "plotvue_params.h"
 #include "pvu_file.h"
 #include "pvu_ini.h"
@@ -39,14 +40,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     format = formats[data[1] % 20];
     skip = 2;
   }
-  fuzz_plotvue::write_input(file, data + skip, size - skip);
-  pv.Npat = static_cast<int>((choice >> 3) % 4);
-  pv.nb_pattern_to_plot = pv.Npat;
-  pv.fichier_tampon = false;
-  pv.data_tof = (choice & 0x80) != 0;
-  pv.run_Plotvue_by_command_line = true;
-  pv.file_name = file;
-  pv.Num_file_format = format;
+  const int loaded = static_cast<int>((choice >> 3) % 4);
+  if ((choice % 8) == 5 || (choice % 8) == 6) {
+    fuzz_plotvue::write_input(file, data + skip, size - skip);
+    pv.Npat = pv.nb_pattern_to_plot = loaded;
+    pv.fichier_tampon = false;
+    pv.data_tof = (choice & 0x80) != 0;
+    pv.run_Plotvue_by_command_line = true;
+    pv.file_name = file;
+    pv.Num_file_format = format;
+  }
   if ((choice % 8) == 5) {
     lecture_fichier_tampon();
     if (pv.nb_pattern_to_plot < 0 || pv.nb_pattern_to_plot > pv.MaxCourbes) __builtin_trap();
@@ -57,15 +60,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (pv.Lecture_ok && pv.nombre_de_points(pv.nb_pattern_to_plot + 1) > pv.hkl.size()) __builtin_trap();
     return 0;
   }
-  const int before = pv.Npat;
-  lecture_fichier();
-  if (pv.Npat < 0 || pv.Npat > pv.MaxCourbes) __builtin_trap();
-  // A failed multi-scan UXD or K3Q read, or multi-detector read, has replaced the loaded
-  // patterns: none is left.
-  const bool replaces = format == 56 || format == 57 || (format >= 51 && format <= 53);
-  if (!pv.Lecture_ok && pv.Npat != before && !(replaces && pv.Npat == 0)) __builtin_trap();
-  if (pv.Lecture_ok)
-    for (int p = 1; p <= pv.Npat; ++p)
-      if (pv.nombre_de_points(p) < 0 || pv.nombre_de_points(p) > pv.MaxPoints) __builtin_trap();
+  fuzz_plotvue::read_and_check(file, format, data + skip, size - skip, loaded, (choice & 0x80) != 0);
   return 0;
 }

@@ -51,10 +51,10 @@ float sigma_of(int i, int p) { return has_sigma(i, p) ? pv.sigY(i, p) : 0.0f; }
 cf::fit_points points;
 std::vector<float> ysub;
 
-// The title of the run: the input file's title without its trailing blanks in the file
-// road, else the 256-character title of the pattern on screen, blanks and all.
+// The title of the run: the input file's title without its head and trailing blanks in
+// the file road, else the 256-character title of the pattern on screen, blanks and all.
 std::string run_title() {
-  if (pv.fit_from_pik) return trimmed(f::title);
+  if (pv.fit_from_pik) return pvu_fit_input::title_text(f::title);
   const int p = pv.num_file_on_screen;
   std::string title = p >= 1 && p <= pv.data_file.size() ? pv.data_file(p).title : std::string();
   title.resize(256, ' ');

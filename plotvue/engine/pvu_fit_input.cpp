@@ -177,6 +177,28 @@ void report(stop s, int count, bool tof) {
 
 }  // namespace
 
+std::string title_text(std::string_view title) {
+  const auto skip_blanks = [&title] {
+    const auto first = title.find_first_not_of(' ');
+    title.remove_prefix(first == std::string_view::npos ? title.size() : first);
+  };
+  const auto take = [&title](std::string_view head) {
+    if (!title.starts_with(head)) return false;
+    title.remove_prefix(head.size());
+    return true;
+  };
+  skip_blanks();
+  std::string_view whole = title;
+  if (take("=>")) {
+    skip_blanks();
+    if (!take("TITLE:")) title = whole;
+  } else {
+    take("TITLE:");
+  }
+  skip_blanks();
+  return fortio::trim(title);
+}
+
 std::optional<int> format_of_instrument(int inst) {
   static constexpr std::pair<int, int> table[] = {{0, 2}, {1, 3}, {3, 4}, {4, 5},  {5, 6},
                                                   {6, 7}, {8, 8}, {9, 9}, {10, 1}, {11, 10}};

@@ -28,6 +28,11 @@ inline constexpr int max_cw_background = 100;
 inline constexpr int max_tof_background = 60;
 inline constexpr int max_fit_parameters = 500;
 
+// The text of a block's title for a head of its own: without the head the written forms
+// already carry ("TITLE: " in a hand-written or saved input file, " => TITLE: " in a fit's
+// .new file) and without surrounding blanks, so that " => TITLE: " is written once.
+std::string title_text(std::string_view title);
+
 // Plotvue's data-file format for an instrument code of the refinement program (the Inst
 // column); none for a code it cannot read (2, 7, negative, above 11).
 std::optional<int> format_of_instrument(int inst);

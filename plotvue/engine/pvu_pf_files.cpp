@@ -14,6 +14,7 @@
 #include "plotvue_params.h"
 #include "pvu_cw_fit.h"
 #include "pvu_cw_model.h"
+#include "pvu_fit_input.h"
 #include "pvu_math.h"
 #include "pvu_irf.h"
 #include "pvu_pik.h"
@@ -247,12 +248,7 @@ bool write_xrf_file(const std::string& file, const xrf_input& in) {
   namespace fit = cw_peak_fit;
   std::ostringstream out;
   auto line = [&out](const std::string& s) { out << s << '\n'; };
-  if (!pv.fit_from_pik)
-    line(" => TITLE: " + trimmed(pv.legend_main.text));
-  else if (in.fit_title.find("=> TITLE::") == std::string::npos)
-    line(" => TITLE: " + trimmed(in.fit_title));
-  else
-    line(trimmed(in.fit_title));
+  line(" => TITLE: " + (pv.fit_from_pik ? pvu_fit_input::title_text(in.fit_title) : trimmed(pv.legend_main.text)));
   line(" => Data file name: " + trimmed(pv.data_directory) + trimmed(pv.fichier_reduit));
   line(fortio::write_str("(A,I4)", " => Instrm        : ", pv.Num_file_format));
   line(fortio::write_str("(A,2F9.5)", " => Lambda(1&2)   : ", fit::rla1, fit::rla2));

@@ -61,7 +61,7 @@ void refuse(const std::string& text) {
 }
 
 std::string fit_title() {
-  if (pv.fit_from_pik) return fortio::trim(td::title);
+  if (pv.fit_from_pik) return pvu_fit_input::title_text(td::title);
   const int k = pv.num_file_on_screen;
   if (k >= 1 && k <= pv.data_file.size()) return fortio::trim(pv.data_file(k).title);
   return "";

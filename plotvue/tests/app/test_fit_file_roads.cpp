@@ -90,9 +90,13 @@ TEST_F(FitFileRoads, Command613FitsTheSiliconInputFile) {
 
   const std::string listing = read_file((dir_ / "data" / "si_cu_PF.OUT").string());
   plotvue_test::expect_golden("pf/si_cu_pik_PF.OUT", listing);
-  // The title record of the run: the input file's title without its trailing blanks.
+  // The title record of the run: the input file's title without its head and trailing blanks.
   EXPECT_EQ(read_file((dir_ / "data" / "si_cu_PF.REF").string())
-                .rfind("\n => TITLE: TITLE: si_cu.xy, silicon 111, 220, 311 (Cu Ka1/Ka2)\n", 0),
+                .rfind("\n => TITLE: si_cu.xy, silicon 111, 220, 311 (Cu Ka1/Ka2)\n", 0),
+            0u);
+  // The profile file's title: the input file's, its own head not doubled.
+  EXPECT_EQ(read_file((dir_ / "data" / "si_cu_PF.XRF").string())
+                .rfind(" => TITLE: si_cu.xy, silicon 111, 220, 311 (Cu Ka1/Ka2)\n => Data file name: ", 0),
             0u);
 
   // 220 and 311 of the fit from the input file against scipy's least_squares on 45-58
@@ -194,7 +198,7 @@ TEST_F(FitFileRoads, APeakSearchWithTwoPeaksFitsFromAnInputFile) {
     EXPECT_EQ(pv.npeak, 3);  // the input file's peaks
     EXPECT_EQ(pv.fit_file_name, twice);
     const std::string listing = read_file((dir_ / "data" / "si_twice_PF.OUT").string());
-    EXPECT_NE(listing.find("\n => TITLE: TITLE: si_cu.xy, silicon 111, 220, 311 (Cu Ka1/Ka2)\n"), std::string::npos)
+    EXPECT_NE(listing.find("\n => TITLE: si_cu.xy, silicon 111, 220, 311 (Cu Ka1/Ka2)\n"), std::string::npos)
         << listing.substr(0, 400);
     // The counts of the chosen file: twice scipy's intensity of 220 on the pattern.
     const auto scipy = named_values(std::string(PLOTVUE_DATA) + "/lsq/scipy_si_cu.txt");

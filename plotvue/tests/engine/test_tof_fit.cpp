@@ -90,7 +90,7 @@ TEST_F(TofFit, SyntheticPatternRefitsToItsParameters) {
   }
   const std::string listing = read_file("tof_synthetic_PF.OUT");
   EXPECT_NE(listing.find("                  --- PROGRAM: TIMEMOD ---\n"), std::string::npos);
-  EXPECT_NE(listing.find(" => TITLE: TITLE: tof_synthetic.xy\n"), std::string::npos);
+  EXPECT_NE(listing.find(" => TITLE: tof_synthetic.xy\n"), std::string::npos);
   EXPECT_NE(listing.find(" => TOF(init)       :       9300.000\n"), std::string::npos);
   EXPECT_NE(listing.find(" => Global-Alpha      0.040000  1\n"), std::string::npos);
   EXPECT_NE(listing.find("   9503.000000     160000.00      0.000000      0.000000      0.000000      0.000000      1 1 0 0 0 0\n"),
