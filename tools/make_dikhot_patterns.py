@@ -97,11 +97,17 @@ def write(name, p):
         tth = [t + rng.gauss(0.0, p["noise"]) for t in tth]
     tth = [t + p.get("zero", 0.0) for t in tth]
     tth = sorted(tth + p.get("impurity", []))[:p["n_lines"]]
+    write_job(os.path.join(OUT, name + ".job"), "tools/make_dikhot_patterns.py", name, p, tth, wavelength)
+
+
+def write_job(path, tool, name, p, tth, wavelength):
+    """One job file of the console driver: pattern p's switches, limits and
+    line-4 values, and the 2-theta lines tth."""
     flags = " ".join("1" if s in p["systems"].split() else "0" for s in SYSTEMS)
     limits = p.get("limits", (25, 25, 25, 0, 2500, 90, 125))
     version = "python3-cctbx %s" % package_version("python3-cctbx")
-    with open(os.path.join(OUT, name + ".job"), "w") as f:
-        f.write("# %s: tools/make_dikhot_patterns.py, cell %s, %s\n" % (version, " ".join(map(str, p["cell"])), p["group"]))
+    with open(path, "w") as f:
+        f.write("# %s: %s, cell %s, %s\n" % (version, tool, " ".join(map(str, p["cell"])), p["group"]))
         f.write("%s\n" % name)
         f.write("%d 2 %s\n" % (p["n"], flags))
         f.write("%s\n" % " ".join("%g" % v for v in limits))

@@ -15,8 +15,8 @@ Run: /usr/bin/python3 tools/make_dikhot_speed_lists.py  (from the top folder)
 import os
 import random
 
-from make_common import ROOT, package_version
-from make_dikhot_patterns import lines_of
+from make_common import ROOT
+from make_dikhot_patterns import SYSTEMS, lines_of, write_job
 
 OUT = os.path.join(ROOT, "tests", "data", "dikhot", "speed")
 CU = 1.540598
@@ -39,17 +39,8 @@ def write(name, p):
     tth = lines_of(p["cell"], p["group"], 0.9, CU)
     rng = random.Random(20261228 + sum(map(ord, name)))
     tth = sorted(t + rng.uniform(-0.01, 0.01) for t in tth)[:p["n_lines"]]
-    version = "python3-cctbx %s" % package_version("python3-cctbx")
-    with open(os.path.join(OUT, name + ".job"), "w") as f:
-        f.write("# %s: tools/make_dikhot_speed_lists.py, cell %s, %s\n"
-                % (version, " ".join(map(str, p["cell"])), p["group"]))
-        f.write("%s\n" % name)
-        f.write("20 2 1 1 1 1 1 1\n")
-        f.write("%s\n" % " ".join("%g" % v for v in LIMITS))
-        f.write("%.6f 0 0 0\n" % CU)
-        f.write("0.02 10 0 0 0\n")
-        for t in tth:
-            f.write("%10.4f\n" % t)
+    job = dict(p, systems=" ".join(SYSTEMS), n=20, limits=LIMITS, eps=0.02)
+    write_job(os.path.join(OUT, name + ".job"), "tools/make_dikhot_speed_lists.py", name, job, tth, CU)
 
 
 def main():

@@ -43,43 +43,37 @@ void data_m4a_m6a() {
   std::string title;
   if (unit1.next_line(line, 132)) title = fortio::trim(line);
   unit1.skip(6);
-  int n = 0;
-  bool full = false;
+  // The scan's count (400 or 800) chooses its start and step: every line is counted, the
+  // points beyond MaxPoints are not kept.
+  int total = 0;
   while (unit1.next_line(line)) {
     int number = 0;
     float y[8] = {};
     const int st = fortio::read_str(line, "(I3,8F9.0)", number, y[0], y[1], y[2], y[3], y[4], y[5], y[6], y[7]).iostat;
     if (header_error(st, blank)) return;
-    for (int j = 0; j < 8; ++j) {
-      if (n >= pv.MaxPoints) {
-        full = true;
-        break;
-      }
-      ++n;
-      pv.Y(n, p) = y[j];
-    }
-    if (full) break;
+    for (int j = 0; j < 8; ++j)
+      if (++total <= pv.MaxPoints) pv.Y(total, p) = y[j];
   }
-  if (full) increase_maxpoints();
+  const int n = std::min(total, pv.MaxPoints);
   // The scan start from the header, read again from the first line.
   unit1.rewind();
   std::vector<std::string> head;
   for (int k = 0; k < 7 && unit1.next_line(line, 132); ++k) head.emplace_back(line);
   double start = 0;
   bool found = false;
-  if (n == 400 && head.size() == 7) {
+  if (total == 400 && head.size() == 7) {
     pv.step = 0.2f;
     const std::string& l7 = head[6];
     found = l7.size() > 18 && data_unit::read_values_of(std::string_view(l7).substr(18, 7), &start, 1) == 0;
     start += 343.0 - 22300.0;
-  } else if (n == 800 && head.size() >= 6) {
+  } else if (total == 800 && head.size() >= 6) {
     pv.step = 0.1f;
     const std::size_t k = head[5].find("DETEC. MOVE");
     found = k != std::string::npos &&
             data_unit::read_values_of(std::string_view(head[5]).substr(k + 11, 8), &start, 1) == 0;
   } else {
-    failure("! Erroneous format: " + std::to_string(n) + " points (400 or 800 expected) !", pv.file_name,
-            " => ! Erroneous format: " + std::to_string(n) + " points (400 or 800 expected) !");
+    failure("! Erroneous format: " + std::to_string(total) + " points (400 or 800 expected) !", pv.file_name,
+            " => ! Erroneous format: " + std::to_string(total) + " points (400 or 800 expected) !");
     return;
   }
   if (!found) {
@@ -87,6 +81,7 @@ void data_m4a_m6a() {
             " => ! Erroneous format: no scan start in the header !");
     return;
   }
+  if (total > n) increase_maxpoints();
   pv.legend_main.text = title;
   pv.THmin = static_cast<float>(0.01 * start);
   set_grid_x(p, n);

@@ -40,6 +40,15 @@ std::map<std::string, summary> oracle() {
   return out;
 }
 
+// What the reader found against an independent reader's summary: to 1e-5 relative.
+void expect_summary(const summary& got, const summary& want) {
+  EXPECT_EQ(got.points, want.points);
+  EXPECT_NEAR(got.first_x, want.first_x, 1e-5 * want.first_x);
+  EXPECT_NEAR(got.last_x, want.last_x, 1e-5 * want.last_x);
+  EXPECT_NEAR(got.sum_y, want.sum_y, 1e-5 * want.sum_y);
+  EXPECT_NEAR(got.sum_xy, want.sum_xy, 1e-5 * want.sum_xy);
+}
+
 }  // namespace
 
 class ExampleLayouts : public plotvue_test::reading_test {};
@@ -80,12 +89,7 @@ TEST_F(ExampleLayouts, EveryLayoutGivesTheSiliconPattern) {
     if (!*c.oracle) continue;
     const auto it = checked.find(c.oracle);
     ASSERT_NE(it, checked.end()) << c.oracle;
-    const summary& want = it->second;
-    EXPECT_EQ(got.points, want.points);
-    EXPECT_NEAR(got.first_x, want.first_x, 1e-5 * want.first_x);
-    EXPECT_NEAR(got.last_x, want.last_x, 1e-5 * want.last_x);
-    EXPECT_NEAR(got.sum_y, want.sum_y, 1e-5 * want.sum_y);
-    EXPECT_NEAR(got.sum_xy, want.sum_xy, 1e-5 * want.sum_xy);
+    expect_summary(got, it->second);
   }
 }
 
@@ -121,11 +125,6 @@ TEST_F(ExampleLayouts, MultiScanExampleGivesItsThreeRanges) {
     }
     const auto it = checked.find("si_cu_scans.uxd#" + std::to_string(p));
     ASSERT_NE(it, checked.end());
-    const summary& want = it->second;
-    EXPECT_EQ(got.points, want.points);
-    EXPECT_NEAR(got.first_x, want.first_x, 1e-5 * want.first_x);
-    EXPECT_NEAR(got.last_x, want.last_x, 1e-5 * want.last_x);
-    EXPECT_NEAR(got.sum_y, want.sum_y, 1e-5 * want.sum_y);
-    EXPECT_NEAR(got.sum_xy, want.sum_xy, 1e-5 * want.sum_xy);
+    expect_summary(got, it->second);
   }
 }

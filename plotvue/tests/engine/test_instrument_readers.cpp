@@ -420,6 +420,8 @@ TEST_F(InstrumentReaders, LaboratoryScans) {
       {"format 55 record that is no number", 55, k3p_head + "1000 1 2 3 x\n", false, 0, "\"! Problem !\""},
       {"format 55 beyond MaxPoints", 55, k3p_head + "1000 1 2 3 50\n1005 1 2 3 60\n1010 1 2 3 70\n", true, 2,
        maxpoints_warning},
+      {"format 54 beyond MaxPoints", 54, m4a(50, "l6", std::string(18, ' ') + "  22000"), true, 2,
+       maxpoints_warning},
   };
   for (const auto& c : refusals) {
     SCOPED_TRACE(c.name);
