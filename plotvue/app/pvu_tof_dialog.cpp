@@ -36,8 +36,7 @@ void read_irf_file(const char* answer) { pvu_irf::read_irf_file(answer); }
 void take_tof_resolution() {}
 void tof_profile_fitting_start(int& ierr) {
   pvu_fit_input::tof_profile_fitting_start([&](const pvu_pik::tof_block& block) {
-    pvu_fit_input::apply_tof_block(block);
-    pvu_tof_fit::tof_profile_fitting(ierr);
+    if (pvu_fit_input::apply_tof_block(block)) pvu_tof_fit::tof_profile_fitting(ierr);
   });
 }
 }  // namespace

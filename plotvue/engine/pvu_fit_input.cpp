@@ -388,8 +388,10 @@ void apply_cw_block(const pvu_pik::cw_block& b) {
   }
 }
 
-void apply_tof_block(const pvu_pik::tof_block& b) {
+bool apply_tof_block(const pvu_pik::tof_block& b) {
   namespace t = tof_diffraction;
+  const int nbac = static_cast<int>(b.background.size()), npeak = static_cast<int>(b.peaks.size());
+  if (nbac > max_tof_background || t::parameter_count(nbac, npeak) > max_fit_parameters) return false;
   t::title = b.title;
   t::tof_init = b.tof_init;
   t::tof_fin = b.tof_fin;
@@ -424,6 +426,7 @@ void apply_tof_block(const pvu_pik::tof_block& b) {
     for (int m = 0; m < 6; ++m) put(base + 1 + m, p.values[static_cast<std::size_t>(m)], p.codes[static_cast<std::size_t>(m)]);
   }
   t::vs.np = t::parameter_count(t::nbac, t::npeakx);
+  return true;
 }
 
 namespace {

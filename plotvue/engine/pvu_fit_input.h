@@ -76,8 +76,9 @@ std::string stop_message(stop s, int count, bool tof);
 void apply_cw_block(const pvu_pik::cw_block& block);
 // The same for a time-of-flight block into tof_diffraction: title, range (widened to the
 // background points), counts (pv.npeak too), job, conditions, dtt, the values and codes
-// of vs.
-void apply_tof_block(const pvu_pik::tof_block& block);
+// of vs.  False (nothing changed) when the block holds more than 60 background points or
+// more than 500 parameters.
+bool apply_tof_block(const pvu_pik::tof_block& block);
 
 // The fit of one block, after the block has been put into the state (CW) or handed over
 // (TOF, apply_tof_block): the block is there for what else a fit wants of it.

@@ -5,6 +5,8 @@
 #include <iterator>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "fortio.h"
 #include "host.h"
@@ -195,16 +197,18 @@ bool read_cw_keywords(irf_lines& file) {
   return true;
 }
 
-// The numbers of the table as one free-format stream over its lines (comment lines
-// skipped), so that a row may spread over lines and a line may hold several rows.
-class number_stream {
+// The numbers of the table, line by line (comment lines skipped).  A row is read as a
+// list-directed READ reads it: from the start of a new line, over as many lines as its
+// values need, the rest of its last line skipped.  The table may also be taken as one
+// stream of values (a row may then begin within a line), as the refinement program reads
+// its tables.
+class table_numbers {
  public:
-  explicit number_stream(irf_lines& file) : file_(file) {}
+  explicit table_numbers(const std::vector<std::string>& lines) : lines_(lines) {}
   bool next(std::string& item) {
     while (position_ >= items_.size()) {
-      std::string line;
-      if (!file_.next(line)) return false;
-      const std::string a = left_adjusted(line);
+      if (line_ >= lines_.size()) return false;
+      const std::string a = left_adjusted(lines_[line_++]);
       if (is_comment(a)) continue;
       items_.clear();
       position_ = 0;
@@ -221,12 +225,45 @@ class number_stream {
     item = items_[position_++];
     return true;
   }
+  // The rest of the current line is skipped: the next value is the first of a new line.
+  void skip_rest_of_line() { position_ = items_.size(); }
+  // True when no value is left in the file.
+  bool at_end() {
+    std::string item;
+    if (!next(item)) return true;
+    --position_;
+    return false;
+  }
 
  private:
-  irf_lines& file_;
+  const std::vector<std::string>& lines_;
+  std::size_t line_ = 0;
   std::vector<std::string> items_;
   std::size_t position_ = 0;
 };
+
+struct table_row {
+  float x = 0, hg = 0, hl = 0;
+};
+
+// Reads n rows of per_row values (2theta, HG, HL first) into rows; false at the first row
+// that cannot be read, the rows before it kept.
+bool read_rows(table_numbers& numbers, int n, int per_row, bool by_lines, std::vector<table_row>& rows) {
+  rows.clear();
+  for (int i = 1; i <= n; ++i) {
+    std::string row, item;
+    int items = 0;
+    while (items < per_row && numbers.next(item)) {
+      row += item + ' ';
+      ++items;
+    }
+    if (by_lines) numbers.skip_rest_of_line();
+    table_row r;
+    if (items < per_row || !fortio::read_list_str(row, r.x, r.hg, r.hl).ok()) return false;
+    rows.push_back(r);
+  }
+  return true;
+}
 
 // ---- the width table of IRESO 4 and 8.
 bool read_table(irf_lines& file) {
@@ -268,24 +305,32 @@ bool read_table(irf_lines& file) {
   pv.npts_IRF = std::max(*n, 0);
   // Rows of kind 8 carry S_L and D_L after the widths.
   const int per_row = pv.IRESO == 8 ? 5 : 3;
-  number_stream numbers(file);
-  for (int i = 1; i <= pv.npts_IRF; ++i) {
-    std::string row, item;
-    int items = 0;
-    while (items < per_row && numbers.next(item)) {
-      row += item + ' ';
-      ++items;
+  std::vector<std::string> lines;
+  for (std::string l; file.next(l);) lines.push_back(l);
+  table_numbers numbers(lines);
+  std::vector<table_row> rows;
+  bool ok = read_rows(numbers, pv.npts_IRF, per_row, true, rows);
+  if (!ok) {
+    // A table written as one stream, its rows beginning within lines: read so when its
+    // values are exactly the rows (nothing left over); else the rows read line by line stand.
+    std::vector<table_row> stream_rows;
+    table_numbers stream(lines);
+    if (read_rows(stream, pv.npts_IRF, per_row, false, stream_rows) && stream.at_end()) {
+      rows = std::move(stream_rows);
+      ok = true;
     }
-    float x = 0, hg = 0, hl = 0;
-    if (items < per_row || !fortio::read_list_str(row, x, hg, hl).ok()) {
-      // The rows read stay, and the table holds them only.
-      pv.npts_IRF = i - 1;
-      problem("Problem reading values of HG,HL in " + name + " file ");
-      return false;
-    }
-    pv.X_IRESO_4(i) = x;
-    pv.HG_IRESO_4(i) = hg;
-    pv.HL_IRESO_4(i) = hl;
+  }
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const int k = static_cast<int>(i) + 1;
+    pv.X_IRESO_4(k) = rows[i].x;
+    pv.HG_IRESO_4(k) = rows[i].hg;
+    pv.HL_IRESO_4(k) = rows[i].hl;
+  }
+  if (!ok) {
+    // The rows read stay, and the table holds them only.
+    pv.npts_IRF = static_cast<int>(rows.size());
+    problem("Problem reading values of HG,HL in " + name + " file ");
+    return false;
   }
   return true;
 }

@@ -181,14 +181,6 @@ bool load_data() {
 
 }  // namespace
 
-bool apply_tof_block(const pvu_pik::tof_block& b) {
-  const int nbac = static_cast<int>(b.background.size()), npeak = static_cast<int>(b.peaks.size());
-  if (nbac > td::max_background_points_read || td::parameter_count(nbac, npeak) > optimization_lsq::max_parameters)
-    return false;
-  pvu_fit_input::apply_tof_block(b);
-  return true;
-}
-
 std::string job_code(const std::string& fit_file_name) {
   const std::string name = fortio::trim(fit_file_name);
   const auto dot = name.rfind('.');

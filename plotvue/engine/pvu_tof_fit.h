@@ -32,11 +32,6 @@ extern std::vector<std::vector<float>> ysub;
 // Summary lines of the optimizer.
 extern std::vector<std::string> scroll_lines;
 
-// Puts a block of a time-of-flight input file into the fit state as the input-file
-// reader does (pvu_fit_input::apply_tof_block).  False (nothing changed) when the block
-// holds more than 60 background points or more than 500 parameters.
-bool apply_tof_block(const pvu_pik::tof_block& block);
-
 // The job code of a fit file: the name before its last "." (blank when it has none).
 std::string job_code(const std::string& fit_file_name);
 

@@ -173,12 +173,19 @@ bool bragg_values_apply(int p, calc_path path);
 // each element as one at a time; the compiler's own vectorisation is off at
 // -O2).
 inline void add_scaled(float* y, const float* x, float a, int n) {
-  // Vectors of floats read and written where floats lie (the same type for
-  // the aliasing rules, any alignment of a float).
-  using float4 = float __attribute__((vector_size(16), aligned(alignof(float))));
+  // Vectors of floats copied in and out where the floats lie: the rows
+  // start at any float of the matrix, so a vector load or store through a
+  // pointer cast would assume an alignment the data do not have.
+  using float4 = float __attribute__((vector_size(16)));
   const float4 va = {a, a, a, a};
   int i = 0;
-  for (; i + 4 <= n; i += 4) *reinterpret_cast<float4*>(y + i) += va * *reinterpret_cast<const float4*>(x + i);
+  for (; i + 4 <= n; i += 4) {
+    float4 vy, vx;
+    std::memcpy(&vy, y + i, sizeof vy);
+    std::memcpy(&vx, x + i, sizeof vx);
+    vy += va * vx;
+    std::memcpy(y + i, &vy, sizeof vy);
+  }
   for (; i < n; ++i) y[i] += a * x[i];
 }
 // DERIV(1..n_refined) = 0.

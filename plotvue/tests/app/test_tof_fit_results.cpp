@@ -152,7 +152,7 @@ namespace {
 // Two peaks at 9500 and 9800 in 9300..10400, dtt 7000, the codes of a fresh fit.
 void two_peaks() {
   td::reset();
-  ASSERT_TRUE(pvu_tof_fit::apply_tof_block(plotvue_test::read_tof_block(std::string(EXAMPLES_DIR) + "/tof_synthetic.pik")));
+  ASSERT_TRUE(pvu_fit_input::apply_tof_block(plotvue_test::read_tof_block(std::string(EXAMPLES_DIR) + "/tof_synthetic.pik")));
   pv.npeak = 2;
   td::vs.np = td::parameter_count(2, 2);
 }

@@ -10,6 +10,7 @@
 #include "plotvue_params.h"
 #include "plotvue_services.h"
 #include "plotvue_test_support.h"
+#include "pvu_fit_input.h"
 #include "pvu_tof_fit.h"
 #include "pvu_tof_model.h"
 
@@ -24,7 +25,7 @@ inline void load_example(const std::filesystem::path& scratch) {
   lecture_fichier();
   ASSERT_TRUE(pv.Lecture_ok);
   tof_diffraction::reset();
-  ASSERT_TRUE(pvu_tof_fit::apply_tof_block(
+  ASSERT_TRUE(pvu_fit_input::apply_tof_block(
       plotvue_test::read_tof_block(std::string(EXAMPLES_DIR) + "/tof_synthetic.pik")));
   pv.num_file_on_screen = 1;
 }

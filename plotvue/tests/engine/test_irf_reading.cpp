@@ -209,6 +209,11 @@ TEST_F(IrfReading, Failures) {
       {"five parameters", "title\n0.1 0.2 0.3 0 0\n", 1, "Problem reading bad.irf file ", -1},
       {"unreadable row count", "title\nmany\n", 4, "Problem reading number of points in bad.irf file ", 0},
       {"row cut off", "title\n3\n10 0.1 0.01\n20 0.2\n", 4, "Problem reading values of HG,HL in bad.irf file ", 1},
+      // Five columns read as kind 4: a row a line; with a count too large, the values are
+      // no stream of whole rows either (one left over), and the rows of the lines stand.
+      {"five columns", "title\n2\n10 0.1 0.01 0.02 0.01\n20 0.2 0.02 0.02 0.01\n", 4, "", 2},
+      {"five columns, count too large", "title\n3\n10 0.1 0.01 0.02 0.01\n20 0.2 0.02 0.02 0.01\n", 4,
+       "Problem reading values of HG,HL in bad.irf file ", 2},
       {"more rows than the table holds", rows101, 4, "Problem reading bad.irf file: more than 100 rows (101) ", 0},
       {"the full table", rows100, 4, "", 100},
       {"no rows", "title\n! none\n0 rows\n", 4, "", 0},

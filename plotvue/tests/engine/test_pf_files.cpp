@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <string>
+#include <utility>
 
 #include "peak_fit_state.h"
 #include "plotvue_params.h"
@@ -238,11 +240,14 @@ TEST_F(pf_files, HeadsOfNewGrowingFiles) {
 namespace {
 
 // "_PF.IRF" is a width table with the asymmetry columns: read back as a resolution file of
-// kind 8 it gives the fitted peaks' positions and widths; a non-Voigtian peak's asterisks
-// end the reading there with its message, the rows before it kept.
+// kind 8, or of kind 4 (each row from a line of its own, S_L and D_L skipped), it gives the
+// fitted peaks' positions and widths; a non-Voigtian peak's asterisks end the reading there
+// with its message, the rows before it kept.
 TEST_F(pf_files, WidthTableReadsBackAsAResolutionFile) {
-  for (const bool with_non_voigtian : {false, true}) {
-    SCOPED_TRACE(with_non_voigtian ? "with the third peak" : "Voigtian peaks only");
+  for (const auto& [ireso, with_non_voigtian] : {std::pair{8, false}, std::pair{8, true}, std::pair{4, false},
+                                                 std::pair{4, true}}) {
+    SCOPED_TRACE((with_non_voigtian ? "with the third peak, kind " : "Voigtian peaks only, kind ") +
+                 std::to_string(ireso));
     std::filesystem::remove("si_cu_PF.IRF");
     std::vector<pf::peak_result> peaks;
     for (const auto& p : results())
@@ -255,7 +260,7 @@ TEST_F(pf_files, WidthTableReadsBackAsAResolutionFile) {
     ASSERT_TRUE(pf::close_fit_files());
 
     pv.scroll_name.irf = "si_cu_PF.IRF";
-    pv.IRESO = 8;
+    pv.IRESO = ireso;
     pv.data_2theta = true;
     pv.data_tof = false;
     pv.Lecture_ok = true;

@@ -11,6 +11,7 @@
 #include "fortio.h"
 #include "plotvue_params.h"
 #include "plotvue_test_support.h"
+#include "pvu_fit_input.h"
 #include "pvu_tof_fit.h"
 #include "pvu_tof_model.h"
 #include "realwin_headless.h"
@@ -23,7 +24,7 @@ namespace {
 // Puts the one block of a time-of-flight input file into the fit state.
 void load_input_file(const std::string& path) {
   td::reset();
-  ASSERT_TRUE(pvu_tof_fit::apply_tof_block(plotvue_test::read_tof_block(path)));
+  ASSERT_TRUE(pvu_fit_input::apply_tof_block(plotvue_test::read_tof_block(path)));
 }
 
 std::vector<double> read_truth() {
