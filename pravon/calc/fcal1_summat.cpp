@@ -492,9 +492,8 @@ void background_derivatives(int i, int p, float x) {
 
 namespace {
 
-using float8 = float __attribute__((vector_size(16)));
-constexpr int lanes = 4;
 constexpr int batch = normal_batch::points;
+constexpr int pad = 8;  // the rows and derivative vectors padded to a multiple of 8 floats
 
 // The normal equations while a batch lives: the rows of the upper triangle
 // of RJAC(1..n, 1..n), each padded to `width` floats (a multiple of 8) and
@@ -530,21 +529,22 @@ void add_point_by_point(float* rj, std::size_t ld, float* vx, const float* d, st
 // The same for M points of finite derivatives, weight factors and residuals
 // into the padded rows: a point whose DERIV(a) is 0 adds w DERIV(b) = +-0,
 // which leaves every sum as it is (no sum of these terms from +0 is -0), so
-// that every point takes part in every row, 8 elements at a time.
-template <int M>
-void add_dense(float* matrix, float* vx, const float* d, int width, int n) {
+// that every point takes part in every row, L elements at a time in
+// vectors V of L floats.
+template <class V, int L, int M>
+[[gnu::always_inline]] inline void add_dense_in(float* matrix, float* vx, const float* d, int width, int n) {
   for (int a = 0; a < n; ++a) {
-    float8 w[M];
+    V w[M];
     float v = vx[a];
     for (int q = 0; q < M; ++q) {
       const float wq = held.wfac[q] * d[q * width + a];
       v += held.rho[q] * wq;
-      w[q] = float8{wq, wq, wq, wq};
+      for (int l = 0; l < L; ++l) w[q][l] = wq;
     }
     vx[a] = v;
     float* row = matrix + a * width;
-    for (int c = a / lanes * lanes; c < width; c += lanes) {
-      float8 acc, x;
+    for (int c = a / L * L; c < width; c += L) {
+      V acc, x;
       std::memcpy(&acc, row + c, sizeof acc);
 #pragma GCC unroll 8
       for (int q = 0; q < M; ++q) {
@@ -554,6 +554,22 @@ void add_dense(float* matrix, float* vx, const float* d, int width, int n) {
       std::memcpy(row + c, &acc, sizeof acc);
     }
   }
+}
+
+// Eight floats a step where the processor has them (separate multiplies
+// and additions, as with four: the same roundings), else four.
+using float4v = float __attribute__((vector_size(16)));
+using float8v = float __attribute__((vector_size(32)));
+[[gnu::target("avx")]] void add_dense_avx(float* matrix, float* vx, const float* d, int width, int n) {
+  add_dense_in<float8v, 8, batch>(matrix, vx, d, width, n);
+}
+void add_dense_sse(float* matrix, float* vx, const float* d, int width, int n) {
+  add_dense_in<float4v, 4, batch>(matrix, vx, d, width, n);
+}
+void add_dense(float* matrix, float* vx, const float* d, int width, int n) {
+  static const bool avx = __builtin_cpu_supports("avx");
+  if (avx) add_dense_avx(matrix, vx, d, width, n);
+  else add_dense_sse(matrix, vx, d, width, n);
 }
 
 // Whether every x[0..count) is a number: no exponent of all ones (four at a
@@ -572,7 +588,7 @@ bool all_finite(const float* x, std::size_t count) {
 void load_held(int n) {
   held.loaded = true;
   held.n = n;
-  held.width = (n + lanes - 1) / lanes * lanes;
+  held.width = (n + pad - 1) / pad * pad;
   const std::size_t w = static_cast<std::size_t>(held.width);
   held.matrix.assign(static_cast<std::size_t>(n) * w, 0.0f);
   held.vx.assign(pp::VX.data(), pp::VX.data() + n);
@@ -636,7 +652,7 @@ void flush_normal_terms() {
   const float* d = held.d.data();
   if (m == batch && all_finite(d, static_cast<std::size_t>(batch * width)) && all_finite(held.wfac, batch) &&
       all_finite(held.rho, batch))
-    add_dense<batch>(held.matrix.data(), held.vx.data(), d, width, n);
+    add_dense(held.matrix.data(), held.vx.data(), d, width, n);
   else
     add_point_by_point(held.matrix.data(), static_cast<std::size_t>(width), held.vx.data(), d,
                        static_cast<std::size_t>(width), held.wfac, held.rho, m, n);
