@@ -254,8 +254,9 @@ log_derivatives log_derivatives_of(const reflection_point& c) {
   g.pos = prfx.d_pos / c.omega + ga_pos;
   g.H = prfx.d_fwhm / c.omega + ga_w * 2.0f * c.H;  // d/dH = 2H d/d(H^2)
   g.eta = prfx.d_eta / c.omega;
-  g.sl = prfx.d_sl / c.omega;
-  g.dl = prfx.d_dl / c.omega;
+  // 0 / omega is 0 (omega > 0 here): the symmetric profile's zeros kept.
+  g.sl = prfx.d_sl == 0.0f ? prfx.d_sl : prfx.d_sl / c.omega;
+  g.dl = prfx.d_dl == 0.0f ? prfx.d_dl : prfx.d_dl / c.omega;
   return g;
 }
 
@@ -338,21 +339,19 @@ reflection_point point_of_record(int p, int r, int slot, int k, int code, float 
 }  // namespace
 }  // namespace profile_calc
 
-using namespace profile_calc;
+namespace profile_calc {
+namespace {
 
-void deriv_pr7(int p, int r, int slot, int k, float yr, float omega, float fa, float fb, float s_a, float A,
-               bool size_free) {
-  if (omega * A <= tiny_profile) return;
-  const reflection_point c = point_of_record(p, r, slot, k, 7, yr, omega, fa, fb, s_a, A);
+// The derivative terms of profile 7 at the point of c with the TCH slopes of
+// its reflection.
+void derivatives_pr7(const reflection_point& c, float dh_dg, float dh_dl, float de_dg, float de_dl, bool size_free) {
+  const int p = c.p, r = c.r, slot = c.slot;
   const log_derivatives g = log_derivatives_of(c);
-  const float HG = pp::HALFG(r, p), HL = pp::HALFL(r, p);
-  const tch_slopes& ts = tch_slopes_of(slot, HG, HL, c.H);
-  const float dh_dg = ts.dh_dg, dh_dl = ts.dh_dl, de_dg = ts.de_dg, de_dl = ts.de_dl;
-  const float fL = g.H * dh_dl + g.eta * de_dl;                                // d ln(y)/d(HL)
+  const float HG = pp::HALFG(r, p);
+  const float fL = g.H * dh_dl + g.eta * de_dl;                                      // d ln(y)/d(HL)
   const float fG2 = HG > 0.0f ? (g.H * dh_dg + g.eta * de_dg) / (2.0f * HG) : 0.0f;  // d ln(y)/d(HG^2)
   const float tan_t = pp::TANN(slot), hss = pp::HSS(slot);
   const float xi = prof(c.ph, p, ps::LorStr);
-  const float fS = hss > 0.0f ? fL / hss : 0.0f;
   const auto factor = [&](role kind) -> float {
     switch (kind) {
       case role::uvw:
@@ -360,7 +359,7 @@ void deriv_pr7(int p, int r, int slot, int k, float yr, float omega, float fa, f
       case role::gausiz:
         return fG2;
       case role::strain:
-        return fS * xi + 2.0f * fG2 * (1.0f - xi) * (1.0f - xi) * tan_t;
+        return (hss > 0.0f ? fL / hss : 0.0f) * xi + 2.0f * fG2 * (1.0f - xi) * (1.0f - xi) * tan_t;
       case role::x:
         return fL * tan_t;
       case role::y:
@@ -377,15 +376,13 @@ void deriv_pr7(int p, int r, int slot, int k, float yr, float omega, float fa, f
   sf.g = fG2;
   sf.l = fL;
   sf.s = g.pos;
-  add_with_factors(c.ph, p, pp::DERSTO.row(slot), yr, c.yr0, k, sf, factor);
+  add_with_factors(c.ph, p, pp::DERSTO.row(slot), c.yr, c.yr0, c.k, sf, factor);
 }
 
-void deriv_pr12(int p, int r, int slot, int k, float yr, float omega, float fa, float fb, float s_a, float A) {
-  if (omega * A <= tiny_profile) return;
-  const reflection_point c = point_of_record(p, r, slot, k, 12, yr, omega, fa, fb, s_a, A);
+void derivatives_pr12(const reflection_point& c) {
   const log_derivatives g = log_derivatives_of(c);
   // d ln(y)/d(H^2), with eta = LorStr H + X 2theta + Shape1 moving with H.
-  const float fw = (g.H + g.eta * prof(c.ph, p, ps::LorStr)) / (2.0f * c.H);
+  const float fw = (g.H + g.eta * prof(c.ph, c.p, ps::LorStr)) / (2.0f * c.H);
   const auto factor = [&](role kind) -> float {
     switch (kind) {
       case role::uvw:
@@ -405,7 +402,25 @@ void deriv_pr12(int p, int r, int slot, int k, float yr, float omega, float fa, 
   sf.g = fw;
   sf.l = 0.0f;  // HL does not enter profile 12
   sf.s = g.pos;
-  add_with_factors(c.ph, p, pp::DERSTO.row(slot), yr, c.yr0, k, sf, factor);
+  add_with_factors(c.ph, c.p, pp::DERSTO.row(c.slot), c.yr, c.yr0, c.k, sf, factor);
+}
+
+}  // namespace
+}  // namespace profile_calc
+
+using namespace profile_calc;
+
+void deriv_pr7(int p, int r, int slot, int k, float yr, float omega, float fa, float fb, float s_a, float A,
+               bool size_free) {
+  if (omega * A <= tiny_profile) return;
+  const reflection_point c = point_of_record(p, r, slot, k, 7, yr, omega, fa, fb, s_a, A);
+  const tch_slopes& ts = tch_slopes_of(slot, pp::HALFG(r, p), pp::HALFL(r, p), c.H);
+  derivatives_pr7(c, ts.dh_dg, ts.dh_dl, ts.de_dg, ts.de_dl, size_free);
+}
+
+void deriv_pr12(int p, int r, int slot, int k, float yr, float omega, float fa, float fb, float s_a, float A) {
+  if (omega * A <= tiny_profile) return;
+  derivatives_pr12(point_of_record(p, r, slot, k, 12, yr, omega, fa, fb, s_a, A));
 }
 
 namespace profile_calc {
@@ -715,6 +730,11 @@ reflection_terms reflection_terms_of(int r, int p, calc_path path) {
     if (c == 7) eta = pp::GAM(r, p);
     prfx.sl = pp::SL_I(r, p) + prof(ph, p, ps::S_L);
     prfx.dl = pp::DL_I(r, p) + prof(ph, p, ps::D_L);
+    q.refs_mlt = pp::refs(r, 3, p) * static_cast<float>(pp::MLT(r, p));
+    q.corr_ff = pp::CORR(r, p) * pp::FF(r, p);
+    q.width = prof_finger::peak_width(H);
+    if (c == 7)
+      pseudo_voigt_mod::dtch(pp::HALFG(r, p), pp::HALFL(r, p), H, q.dh_dg, q.dh_dl, q.de_dg, q.de_dl);
   } else if (c == 11) {
     const float hr = pp::HALFL(r, p);
     prfx.fwhm_right = hr;
@@ -831,6 +851,41 @@ void sum_point(int i, int p, float x, calc_path path) {
       if (t > wdt2) continue;
       asymmetry a;
       if (q.asym_on) a = asymmetry_at(ph, p, delta / H, pp::TANN(slot), pp::TANN2(slot));
+      if (c == 7 || c == 12) {
+        // The profile of profil: the symmetric pseudo-Voigt at the
+        // reflection's width, or the axial-divergence quadrature.
+        float omega = 0.0f;
+        prfx.log_slope = 0.0f;
+        if (prfx.sl + prfx.dl < 1.0e-5f || !q.asym_on) {
+          prof_finger::psvoigt_at(x - pos, shape_value[ph][p], q.width, prfx.d_pos, prfx.d_fwhm, prfx.d_eta, omega);
+          prfx.d_sl = prfx.d_dl = 0.0f;
+        } else {
+          omega = fast ? profil_a(p, c, t) : profil(p, c, t, pos);
+        }
+        // Without the asymmetry correction its factor A is 1: 1 x REFS(r, 3)
+        // is REFS(r, 3).
+        const float yr0 = (q.asym_on ? a.A * pp::refs(r, 3, p) * static_cast<float>(pp::MLT(r, p)) : q.refs_mlt) * omega;
+        const float yr = yr0 * prof(ph, p, ps::Scale);
+        S += q.corr_ff * yr;
+        if (!derivatives || omega * a.A <= tiny_profile) continue;
+        reflection_point rp;
+        rp.ph = ph;
+        rp.p = p;
+        rp.r = r;
+        rp.slot = slot;
+        rp.k = q.k;
+        rp.code = c;
+        rp.H = H;
+        rp.delta = delta;
+        rp.omega = omega;
+        rp.yr = yr;
+        rp.yr0 = yr0;
+        rp.asym_on = q.asym_on;
+        rp.a = a;
+        if (c == 7) derivatives_pr7(rp, q.dh_dg, q.dh_dl, q.de_dg, q.de_dl, q.size_free);
+        else derivatives_pr12(rp);
+        continue;
+      }
       const float omega = fast ? profil_a(p, c, t) : profil(p, c, t, pos);
       // The intensity of a reflection: Scale x multiplicity x REFS(r, 3) x
       // |F|^2 x CORR, shared out by the profile.
@@ -838,11 +893,7 @@ void sum_point(int i, int p, float x, calc_path path) {
       const float yr = yr0 * prof(ph, p, ps::Scale);
       S += pp::CORR(r, p) * pp::FF(r, p) * yr;
       if (!derivatives) continue;
-      if (c == 7) {
-        deriv_pr7(p, r, slot, q.k, yr, omega, a.fa, a.fb, a.s_a, a.A, q.size_free);
-      } else if (c == 12) {
-        deriv_pr12(p, r, slot, q.k, yr, omega, a.fa, a.fb, a.s_a, a.A);
-      } else if (omega > tiny_profile) {
+      if (omega > tiny_profile) {
         reflection_point rp;
         rp.ph = ph;
         rp.p = p;
