@@ -228,6 +228,11 @@ int tric_definite(const box6& b);
 // True when the candidates of level L leave so many lines without a candidate
 // fitting the triclinic box b that, with n_unindexed(L), the limit is reached.
 bool lines_lost(const tric_bounds& b, int level);
+// True when trihklb leaves, in lines 1..5, as many lines without a candidate
+// as the limit allows for every level-1 box inside b (b: the A..E images of
+// the current F loop, whose first box has had trihkl, and F over a run of
+// its steps): every box of the run fails its lines.
+bool f_run_lost(const tric_bounds& b);
 
 // The memory of the triclinic trials of one call of the search: their
 // coefficient sets (which later boxes keep away from) and their direct cells

@@ -322,6 +322,15 @@ class f_loop_screen {
 
 f_loop_screen screen;
 
+}  // namespace
+
+bool detail::f_run_lost(const tric_bounds& b) {
+  const int limit = search_common.unindexed_limit;
+  return limit >= 1 && mt.hl0_valid == 0 && screen.empty_lines(b, 1, 5, limit) >= limit;
+}
+
+namespace {
+
 // A trihkl box that failed on lines 1..5 leaves the h l = 0 candidates of
 // lines 6 onwards to be found when a later box of its F loop needs them (the
 // same hkl in the same order: their Q does not depend on F).

@@ -200,6 +200,49 @@ class f_volume_bound {
 
 // ---- levels --------------------------------------------------------------------
 
+// Level 1, along the F loop of one A..E box: once the loop's first box has
+// had its h l = 0 candidates made, runs of F steps are asked at once whether
+// their lines 1..5 fail (the box of the run holds each of its boxes, so a
+// line without a candidate there has none in any of them). The run asked for
+// doubles while runs fail and halves down to one step when one does not.
+// False when the definiteness test cannot end the F loop at box b: it does
+// so only in its first case, when r + D_hi F_hi - 2 A_lo E_lo < 0 with r a
+// square root (not below 0, or no number), and r + D_hi F_hi is then at least
+// D_hi F_hi, as rounded.
+bool definite_may_leave(const box6& b) {
+  const float alo = b.lo[pA], blo = b.lo[pB], clo = b.lo[pC], dlo = b.lo[pD], dhi = b.hi[pD];
+  const float elo = b.lo[pE], fhi = b.hi[pF];
+  const float d2 = std::max(std::fabs(dlo), std::fabs(dhi));
+  if (!(fhi * fhi >= 4.0f * alo * clo || d2 * d2 > 4.0f * alo * blo)) return false;
+  return !(dhi * fhi >= 2.0f * alo * elo);
+}
+
+class f_runs {
+ public:
+  f_runs(float step, int f_last) : s_(step), f_last_(f_last) {}
+  // True when box b, step jf of the loop, lies in a run that fails.
+  bool lost(const box6& b, int jf) {
+    if (jf <= dead_to_) return true;
+    if (detail::mt.hl0_valid != 0) return false;
+    for (;;) {
+      const int end = std::min(f_last_, jf + (1 << size_) - 1);
+      box6 u = b;
+      u.hi[pF] = (0.0f + static_cast<float>(end) * s_) + s_;  // the last step's upper bound
+      if (detail::f_run_lost(images(u))) {
+        dead_to_ = end;
+        size_ = std::min(size_ + 1, 6);
+        return true;
+      }
+      if (size_ == 0) return false;
+      --size_;
+    }
+  }
+
+ private:
+  float s_;
+  int f_last_, dead_to_ = -1, size_ = 0;
+};
+
 }  // namespace
 
 int detail::tric_definite(const box6& b) {
@@ -376,6 +419,7 @@ void run_level(int level) {
               detail::mt.f_cap = cap > 0.0 && cap < 1.0e15 ? static_cast<long long>(cap) : 0;
             }
             const f_volume_bound window(b, s, T.f_max);
+            f_runs runs(s, f1);
             for (int jf = f0; jf <= f1; ++jf) {
               set(pF, jf);
               const float flo = b.lo[pF];
@@ -383,6 +427,12 @@ void run_level(int level) {
                 if (flo > T.f_max - margin || sq(flo - margin) > metric_f * b.hi[pA] * b.hi[pC]) break;
                 // The volume window rejects this box and all that follow.
                 if (window.out_from(flo)) break;
+                // Inside a run of steps that fails its lines only the tests
+                // that end the loop are asked.
+                if (!single(pF) && runs.lost(b, jf)) {
+                  if (definite_may_leave(b) && detail::tric_definite(b) == 2) break;
+                  continue;
+                }
                 const int fl = detail::tric_definite(b);
                 if (fl == 2) break;
                 if (fl == 1) continue;
