@@ -349,13 +349,6 @@ cplx expi_e1(cplx z) {
 
 namespace {
 
-// Im e^z E1(z) at z = (x, y), as expi_e1 gives it.
-inline double expi_e1_im(double x, double y) {
-  if (x == 0.0 && y == 0.0) return 0.0;
-  if (std::signbit(y)) return -expi_e1_upper(x, -y).imag();
-  return expi_e1_upper(x, y).imag();
-}
-
 // A point of a row on the lattice: the first coefficient of its node, its
 // number of terms, the real offset from the node and where its value goes.
 struct lattice_point {
