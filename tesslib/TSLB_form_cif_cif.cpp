@@ -7,6 +7,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -70,6 +71,55 @@ int top_line(std::span<const std::string> lines, int last) {
   return static_cast<int>(std::min<long long>(last, static_cast<long long>(lines.size())));
 }
 
+// The run of digits of t from k on, as an integer (while below 2^24, more
+// digits stop adding), and its length; k is left on the first other
+// character.
+int digit_run(std::string_view t, std::size_t& k, std::uint32_t& digits) {
+  const std::size_t from = k;
+  for (; k < t.size() && t[k] >= '0' && t[k] <= '9'; ++k)
+    if (digits < (std::uint32_t{1} << 24)) digits = 10 * digits + static_cast<std::uint32_t>(t[k] - '0');
+  return static_cast<int>(k - from);
+}
+
+// The usual form of a CIF number, [-]digits[.digits][(digits)], with at
+// most ten decimals and its digits, and those of the uncertainty, below
+// 2^24 as integers: read as getnum_std reads it (the digits as an integer
+// over a power of ten in one rounding to a 32-bit real, the uncertainty in
+// units of the last decimal). false, nothing read, for any other text, which
+// is left to getnum_std.
+bool usual_number_std(std::string_view t, float& value, float& sigma) {
+  static constexpr std::array<float, 11> tens_f = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f,
+                                                   1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
+  static constexpr std::array<double, 11> tens_d = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5,
+                                                    1e6, 1e7, 1e8, 1e9, 1e10};
+  constexpr std::uint32_t limit = std::uint32_t{1} << 24;
+  const bool negative = !t.empty() && t[0] == '-';
+  std::size_t k = negative ? 1 : 0;
+  std::uint32_t digits = 0;
+  int n = digit_run(t, k, digits);
+  const bool point = k < t.size() && t[k] == '.';
+  int decimals = 0;
+  if (point) {
+    ++k;
+    decimals = digit_run(t, k, digits);
+  }
+  if (n + decimals == 0 || decimals > 10 || digits >= limit) return false;
+  std::uint32_t sig = 0;
+  bool has_sigma = false;
+  if (k < t.size()) {
+    if (t[k] != '(') return false;
+    ++k;
+    if (digit_run(t, k, sig) == 0 || sig >= limit || k + 1 != t.size() || t[k] != ')') return false;
+    has_sigma = true;
+  }
+  const float magnitude = digits == 0 ? 0.0f : static_cast<float>(digits) / tens_f[static_cast<std::size_t>(decimals)];
+  value = negative && magnitude != 0.0f ? -magnitude : magnitude;
+  sigma = static_cast<float>(sig);
+  if (has_sigma && point)
+    sigma = static_cast<float>(static_cast<double>(sigma) / tens_d[static_cast<std::size_t>(decimals)]);
+  return true;
+}
+
 // One value with its uncertainty; a text that is no number gives 0 and 0,
 // and false (a blank text is no error).
 bool number_std(std::string_view text, float& value, float& sigma) {
@@ -78,6 +128,10 @@ bool number_std(std::string_view text, float& value, float& sigma) {
   int count = 0;
   value = 0.0f;
   sigma = 0.0f;
+  if (usual_number_std(text, value, sigma)) {
+    su::init_err_string();  // as getnum_std leaves it
+    return true;
+  }
   if (strip(text).empty()) return true;
   su::getnum_std(text, v, s, count);
   if (count >= 1) {
