@@ -200,11 +200,6 @@ class f_volume_bound {
 
 // ---- levels --------------------------------------------------------------------
 
-// Level 1, along the F loop of one A..E box: once the loop's first box has
-// had its h l = 0 candidates made, runs of F steps are asked at once whether
-// their lines 1..5 fail (the box of the run holds each of its boxes, so a
-// line without a candidate there has none in any of them). The run asked for
-// doubles while runs fail and halves down to one step when one does not.
 // False when the definiteness test cannot end the F loop at box b: it does
 // so only in its first case, when r + D_hi F_hi - 2 A_lo E_lo < 0 with r a
 // square root (not below 0, or no number), and r + D_hi F_hi is then at least
@@ -217,13 +212,20 @@ bool definite_may_leave(const box6& b) {
   return !(dhi * fhi >= 2.0f * alo * elo);
 }
 
+// Level 1, along the F loop of one A..E box: once the loop's first box has
+// had its h l = 0 candidates made, runs of F steps are asked at once whether
+// their lines 1..5 fail (the box of the run holds each of its boxes, so a
+// line without a candidate there has none in any of them). The run asked for
+// doubles while runs fail and halves, down to two steps, when one does not.
 class f_runs {
  public:
   f_runs(float step, int f_last) : s_(step), f_last_(f_last) {}
+  // True when step jf lies in a run already found to fail.
+  bool inside(int jf) const { return jf <= dead_to_; }
   // True when box b, step jf of the loop, lies in a run that fails.
   bool lost(const box6& b, int jf) {
     if (jf <= dead_to_) return true;
-    if (detail::mt.hl0_valid != 0) return false;
+    if (jf < next_ || detail::mt.hl0_valid != 0) return false;
     for (;;) {
       const int end = std::min(f_last_, jf + (1 << size_) - 1);
       box6 u = b;
@@ -233,14 +235,19 @@ class f_runs {
         size_ = std::min(size_ + 1, 6);
         return true;
       }
-      if (size_ == 0) return false;
+      // A run of two that does not fail: its steps are tested one by one
+      // (the step's own screen would ask a run of one again).
+      if (size_ == 1) {
+        next_ = end + 1;
+        return false;
+      }
       --size_;
     }
   }
 
  private:
   float s_;
-  int f_last_, dead_to_ = -1, size_ = 0;
+  int f_last_, dead_to_ = -1, next_ = 0, size_ = 1;
 };
 
 }  // namespace
@@ -425,11 +432,13 @@ void run_level(int level) {
               const float flo = b.lo[pF];
               if (level == 1) {
                 if (flo > T.f_max - margin || sq(flo - margin) > metric_f * b.hi[pA] * b.hi[pC]) break;
-                // The volume window rejects this box and all that follow.
-                if (window.out_from(flo)) break;
                 // Inside a run of steps that fails its lines only the tests
-                // that end the loop are asked.
-                if (!single(pF) && runs.lost(b, jf)) {
+                // that end the loop are asked (the volume bound below only
+                // ends it early: the boxes it leaves out fail the window).
+                const bool dead = !single(pF) && runs.inside(jf);
+                // The volume window rejects this box and all that follow.
+                if (!dead && window.out_from(flo)) break;
+                if (dead || (!single(pF) && runs.lost(b, jf))) {
                   if (definite_may_leave(b) && detail::tric_definite(b) == 2) break;
                   continue;
                 }
