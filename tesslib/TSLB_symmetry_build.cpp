@@ -382,15 +382,7 @@ bool expand_operators(spacegroup_type& g, int n, int centre, const rvec3& centre
 void fill_wyckoff(spacegroup_type& g, int row) {
   if (row < 1 || row > st::Wyckoff_Info.size()) return;
   const auto& w = st::Wyckoff_Info(row);
-  const int n = std::clamp(w.num_orbits, 0, max_wyckoff_orbits);
-  g.wyckoff.num_orbits = n;
-  for (int k = 1; k <= n; ++k) {
-    wyckoff_pos_type& pos = g.wyckoff.orbits[static_cast<std::size_t>(k - 1)];
-    int count = 0;
-    wyckoff_orbit(g, w.representatives(k), count, pos.orbit_texts);
-    pos.num_positions = count;
-    pos.multiplicity = count * g.num_lattice_points;
-  }
+  detail::fill_orbits(g, w.num_orbits, [&](int k) { return std::string_view(w.representatives(k)); });
 }
 
 int wyckoff_row_of(const spacegroup_type& g, int entry) {

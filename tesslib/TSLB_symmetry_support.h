@@ -6,6 +6,7 @@
 #include <array>
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <optional>
 #include <vector>
 #include <string>
@@ -171,6 +172,12 @@ bool read_free_int(std::string_view text, int& value);
 // The rotation and phase of a magnetic operator text, decoded from work's
 // character first (1-based) on; text is the caller's, named in the messages.
 void decode_msymm(std::string_view work, int first, std::string_view text, imat3& rot, int& phase);
+
+// The Wyckoff orbits of representatives 1..n (at most 26) under group, as
+// wyckoff_orbit writes them, into the group's Wyckoff record (count of
+// orbits, texts, numbers of positions and multiplicities); the operators are
+// prepared once for all of them.
+void fill_orbits(spacegroup_type& group, int n, const std::function<std::string_view(int)>& representative);
 
 // The listing of write_wyckoff, the positions first put in order of their
 // number of representative coordinates when sort is true.
