@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "TSLB_Profile_Finger.h"
 #include "fcal1.h"
 #include "pravon_params.h"
 
@@ -134,6 +135,12 @@ struct reflection_terms {
   float area_left = 0.0f, area_right = 0.0f, N = 1.0f;  // profile 11
   // The points of its window where known (window_of), else every point.
   int first_point = 1, last_point = std::numeric_limits<int>::max();
+  // Profiles 7 and 12: REFS(r, 3) x MLT and CORR x FF (the factors of the
+  // intensity, as the sum multiplies them), and the width with its
+  // reciprocals; profile 7: the slopes of the TCH width and shape (dtch).
+  float refs_mlt = 0.0f, corr_ff = 0.0f;
+  prof_finger::peak_width width{1.0f};
+  float dh_dg = 0.0f, dh_dl = 0.0f, de_dg = 0.0f, de_dl = 0.0f;
 };
 reflection_terms reflection_terms_of(int r, int p, calc_path path);
 // The points lo..hi of pattern p (lo > hi: none) at which the sum evaluates
@@ -206,8 +213,27 @@ inline point_start start_point(const pp::pattern_state& pat) {
 // The background terms of point i (X x) into DERIV.
 void background_derivatives(int i, int p, float x);
 // YC, the residual, the weights and the normal equations of point i with the
-// Bragg sum s (the normal equations only when |Job| < 2).
+// Bragg sum s (the normal equations only when |Job| < 2); within a
+// normal_batch the normal-equation terms of the point may wait for those of
+// the points after it.
 void finish_point(int i, int p, float s);
+// The terms held by the batch under way added now.
+void flush_normal_terms();
+// While one lives, finish_point keeps the normal-equation terms of up to
+// `points` points and adds them together into a copy of the upper triangle
+// of RJAC and of VX, written back when the last batch ends (nothing may
+// read or write RJAC or VX before): every element takes the points' terms
+// in their order, so the sums are those of point after point, to the bit.
+struct normal_batch {
+  static constexpr int points = 8;
+  normal_batch();
+  ~normal_batch();
+  normal_batch(const normal_batch&) = delete;
+  normal_batch& operator=(const normal_batch&) = delete;
+
+ private:
+  bool outer;
+};
 
 
 }  // namespace profile_calc
