@@ -199,6 +199,9 @@ class f_loop_screen {
  private:
   struct cand {
     long long lo, hi, hl, gate_lower, gate_upper;
+    // The least Q_lo and the largest Q_hi over the loop's F (0 .. f_cap):
+    // a condition qlo <= x or qhi >= y that they miss leaves no F.
+    long long lo_min, hi_max;
     int h, k, l;
   };
   struct line_pairs {
@@ -274,6 +277,10 @@ class f_loop_screen {
       c.h = term.h, c.k = term.k, c.l = term.l;
       q_bounds(no_f, term, c.lo, c.hi);
       c.hl = term.hl;
+      const long long reach = c.hl * mt.f_cap;
+      c.lo_min = c.lo + std::min(reach, 0LL);
+      c.hi_max = c.hi + std::max(reach, 0LL);
+      if (n == 1 ? c.lo_min > x1 || c.hi_max < y1 : c.lo_min > x2 || (nf > ns && c.hi_max < y2)) continue;
       c.gate_lower = std::numeric_limits<long long>::min();
       c.gate_upper = std::numeric_limits<long long>::max();
       if (n == 1)
@@ -294,7 +301,9 @@ class f_loop_screen {
     pairs_.clear();
     const long long x = sc.iq_obs(i) + sc.iq_err(i), y = sc.iq_obs(i) - sc.iq_err(i);
     const long long y6 = sc.iq_obs(6) - sc.iq_err(6);
+    const long long y_all = i >= 6 && i <= sc.n_search ? std::max(y, y6) : y;
     for (const cand& c : phase(i <= 5 ? 1 : 2)) {
+      if (c.lo_min > x || c.hi_max < y_all) continue;
       long long lower = c.gate_lower, upper = c.gate_upper;
       meet(c, &x, &y, lower, upper);
       if (i >= 6 && i <= sc.n_search) meet(c, nullptr, &y6, lower, upper);
