@@ -433,24 +433,60 @@ void trihklb(const tric_bounds& b) {
   }
 }
 
+namespace {
+
+// The retest of one line against a box of a later level: the candidates of
+// `in` that fit line i, appended to `out` in order (at most `stop` of them,
+// when only their presence is asked). The bounds are those of q_bounds, with
+// the box and the line's window held in locals across the list.
+class line_retest {
+ public:
+  explicit line_retest(const tric_bounds& b)
+      : a_lo_(b.lo[0]), b_lo_(b.lo[1]), c_lo_(b.lo[2]), d_lo_(b.lo[3]), e_lo_(b.lo[4]), f_lo_(b.lo[5]),
+        a_hi_(b.hi[0]), b_hi_(b.hi[1]), c_hi_(b.hi[2]), d_hi_(b.hi[3]), e_hi_(b.hi[4]), f_hi_(b.hi[5]) {}
+  bool fits(const hkl_t& c, long long top, long long bottom) const {
+    const long long h = c.h, k = c.k, l = c.l;
+    const long long h2 = h * h, k2 = k * k, l2 = l * l, hk = h * k, kl = k * l, hl = h * l;
+    const long long qlo = a_lo_ * h2 + b_lo_ * k2 + c_lo_ * l2 + hk * (hk >= 0 ? d_lo_ : d_hi_) +
+                          kl * (kl >= 0 ? e_lo_ : e_hi_) + hl * (hl >= 0 ? f_lo_ : f_hi_);
+    if (qlo > top) return false;
+    const long long qhi = a_hi_ * h2 + b_hi_ * k2 + c_hi_ * l2 + hk * (hk >= 0 ? d_hi_ : d_lo_) +
+                          kl * (kl >= 0 ? e_hi_ : e_lo_) + hl * (hl >= 0 ? f_hi_ : f_lo_);
+    return qhi >= bottom;
+  }
+  void filter(int i, const std::vector<hkl_t>& in, std::vector<hkl_t>& out) const {
+    const long long q = search_common.iq_obs(i), e = search_common.iq_err(i);
+    const long long top = q + e, bottom = q - e;
+    for (const hkl_t& c : in)
+      if (fits(c, top, bottom)) out.push_back(c);
+  }
+  bool any(int i, const std::vector<hkl_t>& in) const {
+    const long long q = search_common.iq_obs(i), e = search_common.iq_err(i);
+    const long long top = q + e, bottom = q - e;
+    for (const hkl_t& c : in)
+      if (fits(c, top, bottom)) return true;
+    return false;
+  }
+
+ private:
+  const long long a_lo_, b_lo_, c_lo_, d_lo_, e_lo_, f_lo_, a_hi_, b_hi_, c_hi_, d_hi_, e_hi_, f_hi_;
+};
+
+}  // namespace
+
 bool detail::lines_lost(const tric_bounds& b, int level) {
   int lost = baf.n_unindexed(level);
   const int limit = search_common.unindexed_limit;
+  const line_retest t(b);
   for (int i = 1; i <= jcount.n_fom; ++i) {
     const auto& in = baf.lists.list(i, level);
-    if (in.empty()) continue;
-    bool any = false;
-    for (std::size_t n = 0; n < in.size() && !any; ++n) {
-      long long qlo, qhi;
-      q_bounds(b, in[n].h, in[n].k, in[n].l, qlo, qhi);
-      any = fits(qlo, qhi, i);
-    }
-    if (!any && ++lost >= limit) return true;
+    if (!in.empty() && !t.any(i, in) && ++lost >= limit) return true;
   }
   return false;
 }
 
 void trihkl1(const tric_bounds& b, int level) {
+  const line_retest t(b);
   // The line that made the last box of this level fail often makes the next
   // one fail too. When one more line without candidates fails the box, that
   // line is asked first: a box that fails is not read further, one that
@@ -460,21 +496,26 @@ void trihkl1(const tric_bounds& b, int level) {
   const int limit = search_common.unindexed_limit;
   if (hint >= 1 && hint <= jcount.n_fom && baf.n_unindexed(level - 1) + 1 == limit) {
     const auto& in = baf.lists.list(hint, level - 1);
-    bool any = in.empty();
-    for (std::size_t n = 0; n < in.size() && !any; ++n) {
-      long long qlo, qhi;
-      q_bounds(b, in[n].h, in[n].k, in[n].l, qlo, qhi);
-      any = fits(qlo, qhi, hint);
-    }
-    if (!any) {
+    if (!in.empty() && !t.any(hint, in)) {
       baf.lists.list(hint, level).clear();
       baf.n_unindexed(level) = limit;
       return;
     }
   }
-  const int failed = detail::retest_level(
-      level, [&](const hkl_t& c, long long& lo, long long& hi) { q_bounds(b, c.h, c.k, c.l, lo, hi); });
-  if (failed != 0) hint = failed;
+  // Every line in order, as detail::retest_level: the box fails at the line
+  // that brings the count of lines without candidates to the limit.
+  baf.n_unindexed(level) = baf.n_unindexed(level - 1);
+  for (int i = 1; i <= jcount.n_fom; ++i) {
+    auto& out = baf.lists.list(i, level);
+    out.clear();
+    const auto& in = baf.lists.list(i, level - 1);
+    if (in.empty()) continue;
+    t.filter(i, in, out);
+    if (out.empty() && ++baf.n_unindexed(level) == limit) {
+      hint = i;
+      return;
+    }
+  }
 }
 
 }  // namespace dikhot
