@@ -94,6 +94,8 @@ struct role_entry {
 // The non-intensity parameters of phase ph in pattern p, for the current
 // pattern calculation.
 const std::vector<role_entry>& roles(int ph, int p);
+// The kinds of those parameters, each once.
+const std::vector<role>& role_kinds(int ph, int p);
 // Finds the kinds of every phase of pattern p (called by the drivers).
 void prepare_roles(int p);
 

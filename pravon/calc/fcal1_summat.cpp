@@ -17,6 +17,8 @@ namespace profile_calc {
 namespace {
 
 fortio::one_based<fortio::one_based<std::vector<role_entry>, pp::NPATT>, pp::NPHT> role_table;
+// The kinds that the roles of each phase and pattern hold, each once.
+fortio::one_based<fortio::one_based<std::vector<role>, pp::NPATT>, pp::NPHT> kind_table;
 std::vector<role> work_roles;
 
 void mark(std::vector<role>& kinds, const pp::coded_value& c, role k) {
@@ -26,6 +28,7 @@ void mark(std::vector<role>& kinds, const pp::coded_value& c, role k) {
 }  // namespace
 
 const std::vector<role_entry>& roles(int ph, int p) { return role_table(ph)(p); }
+const std::vector<role>& role_kinds(int ph, int p) { return kind_table(ph)(p); }
 
 void prepare_roles(int p) {
   const auto& rs = state();
@@ -33,6 +36,7 @@ void prepare_roles(int p) {
   for (int ph = 1; ph <= rs.Nph && ph <= pp::NPHT; ++ph) {
     auto& out = role_table(ph)(p);
     out.clear();
+    kind_table(ph)(p).clear();
     if (n <= 0 || phase_pattern_of(ph, p).contrib == 0) continue;
     work_roles.assign(static_cast<std::size_t>(n) + 1, role::intensity);
     auto& k = work_roles;
@@ -67,6 +71,9 @@ void prepare_roles(int p) {
     for (int s = 0; s < 9; ++s) mark(k, slot(ps::Size1 + s), role::size);
     for (int i = 1; i <= n; ++i)
       if (k[static_cast<std::size_t>(i)] != role::intensity) out.push_back({i, k[static_cast<std::size_t>(i)]});
+    auto& kinds = kind_table(ph)(p);
+    for (const role_entry& e : out)
+      if (std::find(kinds.begin(), kinds.end(), e.kind) == kinds.end()) kinds.push_back(e.kind);
   }
 }
 
@@ -113,11 +120,15 @@ template <class Factor>
 void add_with_factors(int ph, int p, const float* row, float yr, float yr0, int k, const special_factors& sf,
                       Factor&& factor) {
   add_row(row, yr);
+  // The multiplier of row(i) of each kind, found once: (factor - 1) yr, and
+  // for the scale yr0 - yr.
+  float g[static_cast<std::size_t>(role::size) + 1];
+  for (const role kind : role_kinds(ph, p))
+    g[static_cast<std::size_t>(kind)] = kind == role::scale ? yr0 - yr : (factor(kind) - 1.0f) * yr;
   float* d = pp::DERIV.data();
   for (const role_entry& e : roles(ph, p)) {
     const std::size_t i = static_cast<std::size_t>(e.n - 1);
-    if (e.kind == role::scale) d[i] += row[i] * (yr0 - yr);
-    else d[i] += (factor(e.kind) - 1.0f) * yr * row[i];
+    d[i] += g[static_cast<std::size_t>(e.kind)] * row[i];
   }
   if (k > 0) {
     const float f[3] = {sf.g, sf.l, sf.s};
