@@ -61,6 +61,9 @@ class hkl_tables {
   // |h| + |k| + |l| <= 9) and of its second.
   std::vector<hkl_term> first_hl, second_hl;
 
+  // Counts the makings of the tables.
+  unsigned long long made_count() const { return made_count_; }
+
   const hkl_tables& current() {
     const auto& sc = search_common;
     const std::array<int, 6> key{sc.hmax5, sc.kmax5, sc.lmax5, sc.hmax_n, sc.kmax_n, sc.lmax_n};
@@ -75,6 +78,7 @@ class hkl_tables {
   }
   void make(const std::array<int, 6>& key) {
     made_ = true;
+    ++made_count_;
     key_ = key;
     first.clear(), second.clear(), second_hl0.clear(), first_hl.clear(), second_hl.clear();
     const int hmax5 = key[0], kmax5 = key[1], lmax5 = key[2], hmax_n = key[3], kmax_n = key[4], lmax_n = key[5];
@@ -98,10 +102,55 @@ class hkl_tables {
         }
   }
   bool made_ = false;
+  unsigned long long made_count_ = 0;
   std::array<int, 6> key_{};
 };
 
 hkl_tables tables;
+
+// The parts of the Q bounds of a table's hkl that A..D give (q_bounds
+// without the E and F terms), kept while A..D stay: the level-1 F loops of
+// one D step differ only in E.
+class ad_parts {
+ public:
+  struct part {
+    long long lo, hi;
+  };
+  const std::vector<part>& of(const tric_bounds& b, const std::vector<hkl_term>& terms) {
+    const key k{b.lo[0], b.lo[1], b.lo[2], b.lo[3], b.hi[0], b.hi[1], b.hi[2], b.hi[3],
+                static_cast<long long>(tables.made_count())};
+    if (valid_ && k == key_) return parts_;
+    valid_ = true;
+    key_ = k;
+    parts_.clear();
+    const long long a_lo = k[0], b_lo = k[1], c_lo = k[2], d_lo = k[3], a_hi = k[4], b_hi = k[5], c_hi = k[6],
+                    d_hi = k[7];
+    for (const hkl_term& t : terms) {
+      const long long hk = t.hk;
+      parts_.push_back(part{a_lo * t.h2 + b_lo * t.k2 + c_lo * t.l2 + hk * (hk >= 0 ? d_lo : d_hi),
+                            a_hi * t.h2 + b_hi * t.k2 + c_hi * t.l2 + hk * (hk >= 0 ? d_hi : d_lo)});
+    }
+    return parts_;
+  }
+
+ private:
+  using key = std::array<long long, 9>;
+  bool valid_ = false;
+  key key_{};
+  std::vector<part> parts_;
+};
+
+// q_bounds of a table's hkl from its A..D part.
+inline void q_bounds(const tric_bounds& b, const hkl_term& t, const ad_parts::part& p, long long& qlo,
+                     long long& qhi) {
+  const long long kl = t.kl, hl = t.hl;
+  const long long e_lo = b.lo[4], e_hi = b.hi[4], f_lo = b.lo[5], f_hi = b.hi[5];
+  qlo = p.lo + kl * (kl >= 0 ? e_lo : e_hi) + hl * (hl >= 0 ? f_lo : f_hi);
+  qhi = p.hi + kl * (kl >= 0 ? e_hi : e_lo) + hl * (hl >= 0 ? f_hi : f_lo);
+}
+
+// The parts of trihkl's two phases.
+ad_parts trihkl_first, trihkl_second;
 
 inline void add(int i, int h, int k, int l, bool hl0_too) {
   detail::append(i, 1, h, k, l);
@@ -272,10 +321,13 @@ class f_loop_screen {
     const tric_bounds& no_f = no_f_;
     out.clear();
     const auto& t = tables.current();
-    for (const hkl_term& term : n == 1 ? t.first_hl : t.second_hl) {
+    const auto& terms = n == 1 ? t.first_hl : t.second_hl;
+    const auto& ad = ad_[static_cast<std::size_t>(n - 1)].of(no_f, terms);
+    for (std::size_t j = 0; j < terms.size(); ++j) {
+      const hkl_term& term = terms[j];
       cand c{};
       c.h = term.h, c.k = term.k, c.l = term.l;
-      q_bounds(no_f, term, c.lo, c.hi);
+      q_bounds(no_f, term, ad[j], c.lo, c.hi);
       c.hl = term.hl;
       const long long reach = c.hl * mt.f_cap;
       c.lo_min = c.lo + std::min(reach, 0LL);
@@ -324,6 +376,7 @@ class f_loop_screen {
   tric_bounds no_f_;
   std::array<bool, 2> collected_{};
   std::vector<cand> first_, second_;
+  std::array<ad_parts, 2> ad_;
   std::vector<bool> made_;
   std::vector<std::pair<long long, long long>> pairs_;
   std::vector<line_pairs> lines_;
@@ -367,9 +420,11 @@ void trihkl(const tric_bounds& b) {
   detail::clear_level(1);
   for (int i = 1; i <= jcount.n_fom; ++i) mt.hl0[static_cast<std::size_t>(i - 1)].clear();
   const auto& t = tables.current();
-  for (const hkl_term& c : t.first) {
+  const auto& first = trihkl_first.of(b, t.first);
+  for (std::size_t j = 0; j < t.first.size(); ++j) {
+    const hkl_term& c = t.first[j];
     long long qlo, qhi;
-    q_bounds(b, c, qlo, qhi);
+    q_bounds(b, c, first[j], qlo, qhi);
     if (!first_phase_gates(qlo, qhi)) continue;
     for (int i = 1; i <= 5; ++i)
       if (fits(qlo, qhi, i)) add(i, c.h, c.k, c.l, c.hl == 0);
@@ -380,9 +435,11 @@ void trihkl(const tric_bounds& b) {
     later_lines.box = b;
     return;
   }
-  for (const hkl_term& c : t.second) {
+  const auto& second = trihkl_second.of(b, t.second);
+  for (std::size_t j = 0; j < t.second.size(); ++j) {
+    const hkl_term& c = t.second[j];
     long long qlo, qhi;
-    q_bounds(b, c, qlo, qhi);
+    q_bounds(b, c, second[j], qlo, qhi);
     if (second_phase_gates(qlo, qhi)) second_phase(qlo, qhi, c.h, c.k, c.l, c.hl == 0);
   }
 }
