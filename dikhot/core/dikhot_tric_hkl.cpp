@@ -61,6 +61,9 @@ class hkl_tables {
   // |h| + |k| + |l| <= 9) and of its second.
   std::vector<hkl_term> first_hl, second_hl;
 
+  // Counts the makings of the tables.
+  unsigned long long made_count() const { return made_count_; }
+
   const hkl_tables& current() {
     const auto& sc = search_common;
     const std::array<int, 6> key{sc.hmax5, sc.kmax5, sc.lmax5, sc.hmax_n, sc.kmax_n, sc.lmax_n};
@@ -75,6 +78,7 @@ class hkl_tables {
   }
   void make(const std::array<int, 6>& key) {
     made_ = true;
+    ++made_count_;
     key_ = key;
     first.clear(), second.clear(), second_hl0.clear(), first_hl.clear(), second_hl.clear();
     const int hmax5 = key[0], kmax5 = key[1], lmax5 = key[2], hmax_n = key[3], kmax_n = key[4], lmax_n = key[5];
@@ -98,10 +102,55 @@ class hkl_tables {
         }
   }
   bool made_ = false;
+  unsigned long long made_count_ = 0;
   std::array<int, 6> key_{};
 };
 
 hkl_tables tables;
+
+// The parts of the Q bounds of a table's hkl that A..D give (q_bounds
+// without the E and F terms), kept while A..D stay: the level-1 F loops of
+// one D step differ only in E.
+class ad_parts {
+ public:
+  struct part {
+    long long lo, hi;
+  };
+  const std::vector<part>& of(const tric_bounds& b, const std::vector<hkl_term>& terms) {
+    const key k{b.lo[0], b.lo[1], b.lo[2], b.lo[3], b.hi[0], b.hi[1], b.hi[2], b.hi[3],
+                static_cast<long long>(tables.made_count())};
+    if (valid_ && k == key_) return parts_;
+    valid_ = true;
+    key_ = k;
+    parts_.clear();
+    const long long a_lo = k[0], b_lo = k[1], c_lo = k[2], d_lo = k[3], a_hi = k[4], b_hi = k[5], c_hi = k[6],
+                    d_hi = k[7];
+    for (const hkl_term& t : terms) {
+      const long long hk = t.hk;
+      parts_.push_back(part{a_lo * t.h2 + b_lo * t.k2 + c_lo * t.l2 + hk * (hk >= 0 ? d_lo : d_hi),
+                            a_hi * t.h2 + b_hi * t.k2 + c_hi * t.l2 + hk * (hk >= 0 ? d_hi : d_lo)});
+    }
+    return parts_;
+  }
+
+ private:
+  using key = std::array<long long, 9>;
+  bool valid_ = false;
+  key key_{};
+  std::vector<part> parts_;
+};
+
+// q_bounds of a table's hkl from its A..D part.
+inline void q_bounds(const tric_bounds& b, const hkl_term& t, const ad_parts::part& p, long long& qlo,
+                     long long& qhi) {
+  const long long kl = t.kl, hl = t.hl;
+  const long long e_lo = b.lo[4], e_hi = b.hi[4], f_lo = b.lo[5], f_hi = b.hi[5];
+  qlo = p.lo + kl * (kl >= 0 ? e_lo : e_hi) + hl * (hl >= 0 ? f_lo : f_hi);
+  qhi = p.hi + kl * (kl >= 0 ? e_hi : e_lo) + hl * (hl >= 0 ? f_hi : f_lo);
+}
+
+// The parts of trihkl's two phases.
+ad_parts trihkl_first, trihkl_second;
 
 inline void add(int i, int h, int k, int l, bool hl0_too) {
   detail::append(i, 1, h, k, l);
@@ -199,6 +248,9 @@ class f_loop_screen {
  private:
   struct cand {
     long long lo, hi, hl, gate_lower, gate_upper;
+    // The least Q_lo and the largest Q_hi over the loop's F (0 .. f_cap):
+    // a condition qlo <= x or qhi >= y that they miss leaves no F.
+    long long lo_min, hi_max;
     int h, k, l;
   };
   struct line_pairs {
@@ -269,11 +321,18 @@ class f_loop_screen {
     const tric_bounds& no_f = no_f_;
     out.clear();
     const auto& t = tables.current();
-    for (const hkl_term& term : n == 1 ? t.first_hl : t.second_hl) {
+    const auto& terms = n == 1 ? t.first_hl : t.second_hl;
+    const auto& ad = ad_[static_cast<std::size_t>(n - 1)].of(no_f, terms);
+    for (std::size_t j = 0; j < terms.size(); ++j) {
+      const hkl_term& term = terms[j];
       cand c{};
       c.h = term.h, c.k = term.k, c.l = term.l;
-      q_bounds(no_f, term, c.lo, c.hi);
+      q_bounds(no_f, term, ad[j], c.lo, c.hi);
       c.hl = term.hl;
+      const long long reach = c.hl * mt.f_cap;
+      c.lo_min = c.lo + std::min(reach, 0LL);
+      c.hi_max = c.hi + std::max(reach, 0LL);
+      if (n == 1 ? c.lo_min > x1 || c.hi_max < y1 : c.lo_min > x2 || (nf > ns && c.hi_max < y2)) continue;
       c.gate_lower = std::numeric_limits<long long>::min();
       c.gate_upper = std::numeric_limits<long long>::max();
       if (n == 1)
@@ -294,7 +353,9 @@ class f_loop_screen {
     pairs_.clear();
     const long long x = sc.iq_obs(i) + sc.iq_err(i), y = sc.iq_obs(i) - sc.iq_err(i);
     const long long y6 = sc.iq_obs(6) - sc.iq_err(6);
+    const long long y_all = i >= 6 && i <= sc.n_search ? std::max(y, y6) : y;
     for (const cand& c : phase(i <= 5 ? 1 : 2)) {
+      if (c.lo_min > x || c.hi_max < y_all) continue;
       long long lower = c.gate_lower, upper = c.gate_upper;
       meet(c, &x, &y, lower, upper);
       if (i >= 6 && i <= sc.n_search) meet(c, nullptr, &y6, lower, upper);
@@ -315,6 +376,7 @@ class f_loop_screen {
   tric_bounds no_f_;
   std::array<bool, 2> collected_{};
   std::vector<cand> first_, second_;
+  std::array<ad_parts, 2> ad_;
   std::vector<bool> made_;
   std::vector<std::pair<long long, long long>> pairs_;
   std::vector<line_pairs> lines_;
@@ -367,9 +429,11 @@ void trihkl(const tric_bounds& b) {
   detail::clear_level(1);
   for (int i = 1; i <= jcount.n_fom; ++i) mt.hl0[static_cast<std::size_t>(i - 1)].clear();
   const auto& t = tables.current();
-  for (const hkl_term& c : t.first) {
+  const auto& first = trihkl_first.of(b, t.first);
+  for (std::size_t j = 0; j < t.first.size(); ++j) {
+    const hkl_term& c = t.first[j];
     long long qlo, qhi;
-    q_bounds(b, c, qlo, qhi);
+    q_bounds(b, c, first[j], qlo, qhi);
     if (!first_phase_gates(qlo, qhi)) continue;
     for (int i = 1; i <= 5; ++i)
       if (fits(qlo, qhi, i)) add(i, c.h, c.k, c.l, c.hl == 0);
@@ -380,9 +444,11 @@ void trihkl(const tric_bounds& b) {
     later_lines.box = b;
     return;
   }
-  for (const hkl_term& c : t.second) {
+  const auto& second = trihkl_second.of(b, t.second);
+  for (std::size_t j = 0; j < t.second.size(); ++j) {
+    const hkl_term& c = t.second[j];
     long long qlo, qhi;
-    q_bounds(b, c, qlo, qhi);
+    q_bounds(b, c, second[j], qlo, qhi);
     if (second_phase_gates(qlo, qhi)) second_phase(qlo, qhi, c.h, c.k, c.l, c.hl == 0);
   }
 }
@@ -433,24 +499,60 @@ void trihklb(const tric_bounds& b) {
   }
 }
 
+namespace {
+
+// The retest of one line against a box of a later level: the candidates of
+// `in` that fit line i, appended to `out` in order (at most `stop` of them,
+// when only their presence is asked). The bounds are those of q_bounds, with
+// the box and the line's window held in locals across the list.
+class line_retest {
+ public:
+  explicit line_retest(const tric_bounds& b)
+      : a_lo_(b.lo[0]), b_lo_(b.lo[1]), c_lo_(b.lo[2]), d_lo_(b.lo[3]), e_lo_(b.lo[4]), f_lo_(b.lo[5]),
+        a_hi_(b.hi[0]), b_hi_(b.hi[1]), c_hi_(b.hi[2]), d_hi_(b.hi[3]), e_hi_(b.hi[4]), f_hi_(b.hi[5]) {}
+  bool fits(const hkl_t& c, long long top, long long bottom) const {
+    const long long h = c.h, k = c.k, l = c.l;
+    const long long h2 = h * h, k2 = k * k, l2 = l * l, hk = h * k, kl = k * l, hl = h * l;
+    const long long qlo = a_lo_ * h2 + b_lo_ * k2 + c_lo_ * l2 + hk * (hk >= 0 ? d_lo_ : d_hi_) +
+                          kl * (kl >= 0 ? e_lo_ : e_hi_) + hl * (hl >= 0 ? f_lo_ : f_hi_);
+    if (qlo > top) return false;
+    const long long qhi = a_hi_ * h2 + b_hi_ * k2 + c_hi_ * l2 + hk * (hk >= 0 ? d_hi_ : d_lo_) +
+                          kl * (kl >= 0 ? e_hi_ : e_lo_) + hl * (hl >= 0 ? f_hi_ : f_lo_);
+    return qhi >= bottom;
+  }
+  void filter(int i, const std::vector<hkl_t>& in, std::vector<hkl_t>& out) const {
+    const long long q = search_common.iq_obs(i), e = search_common.iq_err(i);
+    const long long top = q + e, bottom = q - e;
+    for (const hkl_t& c : in)
+      if (fits(c, top, bottom)) out.push_back(c);
+  }
+  bool any(int i, const std::vector<hkl_t>& in) const {
+    const long long q = search_common.iq_obs(i), e = search_common.iq_err(i);
+    const long long top = q + e, bottom = q - e;
+    for (const hkl_t& c : in)
+      if (fits(c, top, bottom)) return true;
+    return false;
+  }
+
+ private:
+  const long long a_lo_, b_lo_, c_lo_, d_lo_, e_lo_, f_lo_, a_hi_, b_hi_, c_hi_, d_hi_, e_hi_, f_hi_;
+};
+
+}  // namespace
+
 bool detail::lines_lost(const tric_bounds& b, int level) {
   int lost = baf.n_unindexed(level);
   const int limit = search_common.unindexed_limit;
+  const line_retest t(b);
   for (int i = 1; i <= jcount.n_fom; ++i) {
     const auto& in = baf.lists.list(i, level);
-    if (in.empty()) continue;
-    bool any = false;
-    for (std::size_t n = 0; n < in.size() && !any; ++n) {
-      long long qlo, qhi;
-      q_bounds(b, in[n].h, in[n].k, in[n].l, qlo, qhi);
-      any = fits(qlo, qhi, i);
-    }
-    if (!any && ++lost >= limit) return true;
+    if (!in.empty() && !t.any(i, in) && ++lost >= limit) return true;
   }
   return false;
 }
 
 void trihkl1(const tric_bounds& b, int level) {
+  const line_retest t(b);
   // The line that made the last box of this level fail often makes the next
   // one fail too. When one more line without candidates fails the box, that
   // line is asked first: a box that fails is not read further, one that
@@ -460,21 +562,26 @@ void trihkl1(const tric_bounds& b, int level) {
   const int limit = search_common.unindexed_limit;
   if (hint >= 1 && hint <= jcount.n_fom && baf.n_unindexed(level - 1) + 1 == limit) {
     const auto& in = baf.lists.list(hint, level - 1);
-    bool any = in.empty();
-    for (std::size_t n = 0; n < in.size() && !any; ++n) {
-      long long qlo, qhi;
-      q_bounds(b, in[n].h, in[n].k, in[n].l, qlo, qhi);
-      any = fits(qlo, qhi, hint);
-    }
-    if (!any) {
+    if (!in.empty() && !t.any(hint, in)) {
       baf.lists.list(hint, level).clear();
       baf.n_unindexed(level) = limit;
       return;
     }
   }
-  const int failed = detail::retest_level(
-      level, [&](const hkl_t& c, long long& lo, long long& hi) { q_bounds(b, c.h, c.k, c.l, lo, hi); });
-  if (failed != 0) hint = failed;
+  // Every line in order, as detail::retest_level: the box fails at the line
+  // that brings the count of lines without candidates to the limit.
+  baf.n_unindexed(level) = baf.n_unindexed(level - 1);
+  for (int i = 1; i <= jcount.n_fom; ++i) {
+    auto& out = baf.lists.list(i, level);
+    out.clear();
+    const auto& in = baf.lists.list(i, level - 1);
+    if (in.empty()) continue;
+    t.filter(i, in, out);
+    if (out.empty() && ++baf.n_unindexed(level) == limit) {
+      hint = i;
+      return;
+    }
+  }
 }
 
 }  // namespace dikhot

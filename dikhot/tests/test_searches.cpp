@@ -164,6 +164,101 @@ TEST(candidate_lists, GrowPastTheirDocumentedSize) {
   }
 }
 
+// Level-1 lists of a run of triclinic boxes (E steps of one D step, then
+// another D, then the first box again) and the level-2 retests of halves of
+// the last: each box gets the candidates of its own bounds, in enumeration
+// order, whatever boxes came before it.
+TEST(triclinic_lists, EachBoxOfARunGetsItsOwnCandidates) {
+  listing_capture cap;
+  prepare(load_job("triclinic"));
+  auto& sc = search_common;
+  sc.hmax5 = sc.kmax5 = sc.lmax5 = sc.hmax_n = sc.kmax_n = sc.lmax_n = 8;
+  sc.unindexed_limit = 100;  // every list is made in full
+  const int nf = jcount.n_fom, ns = sc.n_search;
+  auto q_of = [](const tric_bounds& b, int h, int k, int l, long long& qlo, long long& qhi) {
+    const long long sq[3] = {1LL * h * h, 1LL * k * k, 1LL * l * l}, p[3] = {1LL * h * k, 1LL * k * l, 1LL * h * l};
+    qlo = qhi = 0;
+    for (int t = 0; t < 3; ++t) {
+      qlo += b.lo[t] * sq[t] + p[t] * (p[t] >= 0 ? b.lo[3 + t] : b.hi[3 + t]);
+      qhi += b.hi[t] * sq[t] + p[t] * (p[t] >= 0 ? b.hi[3 + t] : b.lo[3 + t]);
+    }
+  };
+  auto fits = [&](long long qlo, long long qhi, int i) {
+    return qlo - sc.iq_err(i) <= sc.iq_obs(i) && sc.iq_obs(i) <= qhi + sc.iq_err(i);
+  };
+  // trihkl's lists by their rule: lines 1..5 from the hkl with |h|+|k| <= 6
+  // and |h|+|k|+|l| <= 6, lines 6.. from those with |h|+|k|+|l| <= 9.
+  auto expected = [&](const tric_bounds& b) {
+    std::vector<std::vector<hkl_t>> out(static_cast<std::size_t>(nf) + 1);
+    for (int phase = 1; phase <= 2; ++phase)
+      for (int h = 0; h <= 8; ++h)
+        for (int k = h == 0 ? 0 : -8; k <= 8; ++k)
+          for (int l = (h == 0 && k == 0) ? 0 : -8; l <= 8; ++l) {
+            const int sum = h + std::abs(k) + std::abs(l);
+            if (sum == 0 || sum > (phase == 1 ? 6 : 9) || (phase == 1 && h + std::abs(k) > 6)) continue;
+            long long qlo, qhi;
+            q_of(b, h, k, l, qlo, qhi);
+            const hkl_t c{static_cast<std::int16_t>(h), static_cast<std::int16_t>(k), static_cast<std::int16_t>(l)};
+            if (phase == 1) {
+              if (qlo - sc.iq_err(5) <= sc.iq_obs(5) && sc.iq_obs(1) <= qhi + sc.iq_err(1))
+                for (int i = 1; i <= 5; ++i)
+                  if (fits(qlo, qhi, i)) out[static_cast<std::size_t>(i)].push_back(c);
+            } else if (qlo - sc.iq_err(ns) <= sc.iq_obs(ns) && (nf <= ns || sc.iq_obs(nf) <= qhi + sc.iq_err(nf))) {
+              for (int i = 6; i <= std::min(ns, nf); ++i)
+                if (sc.iq_obs(6) <= qhi + sc.iq_err(6) && fits(qlo, qhi, i)) out[static_cast<std::size_t>(i)].push_back(c);
+              for (int i = nf; i >= ns + 1; --i)
+                if (fits(qlo, qhi, i)) out[static_cast<std::size_t>(i)].push_back(c);
+            }
+          }
+    return out;
+  };
+  // Near the Niggli form of the generating cell (A..F of 1/d^2, per A^2).
+  const std::array<float, 6> centre{0.002864f, 0.012229f, 0.021316f, 0.003733f, 0.000486f, 0.000639f};
+  const float s = 0.0027f;
+  auto box = [&](float d_shift, float e_shift) {
+    std::array<float, 6> lo{}, hi{};
+    for (std::size_t p = 0; p < 6; ++p) lo[p] = centre[p] - 0.5f * s, hi[p] = lo[p] + s;
+    lo[3] += d_shift, hi[3] += d_shift, lo[4] += e_shift, hi[4] += e_shift;
+    tric_bounds b;
+    for (std::size_t p = 0; p < 6; ++p) {
+      b.lo[p] = static_cast<int>(sc.q_scale * lo[p]);
+      b.hi[p] = static_cast<int>(sc.q_scale * hi[p]);
+    }
+    return b;
+  };
+  const std::vector<tric_bounds> run{box(0, 0), box(0, s), box(0, -s), box(s, 0), box(s, s), box(0, 0)};
+  for (std::size_t n = 0; n < run.size(); ++n) {
+    trihkl(run[n]);
+    const auto want = expected(run[n]);
+    std::size_t held = 0;
+    for (int i = 1; i <= nf; ++i) {
+      EXPECT_EQ(baf.lists.list(i, 1), want[static_cast<std::size_t>(i)]) << "box " << n << ", line " << i;
+      held += want[static_cast<std::size_t>(i)].size();
+    }
+    EXPECT_GT(held, static_cast<std::size_t>(2 * nf)) << "box " << n;
+  }
+  // The halves in E and F of the last box, in the order of the level loops.
+  for (int je = 0; je <= 1; ++je)
+    for (int jf = 0; jf <= 1; ++jf) {
+      tric_bounds child = run.back();
+      for (int p : {4, 5}) {
+        const int j = p == 4 ? je : jf;
+        const int mid = (child.lo[p] + child.hi[p]) / 2;
+        (j == 0 ? child.hi[p] : child.lo[p]) = mid;
+      }
+      trihkl1(child, 2);
+      for (int i = 1; i <= nf; ++i) {
+        std::vector<hkl_t> kept;
+        for (const hkl_t& c : baf.lists.list(i, 1)) {
+          long long qlo, qhi;
+          q_of(child, c.h, c.k, c.l, qlo, qhi);
+          if (fits(qlo, qhi, i)) kept.push_back(c);
+        }
+        EXPECT_EQ(baf.lists.list(i, 2), kept) << "half " << je << jf << ", line " << i;
+      }
+    }
+}
+
 // The integer Q range of a reflection with h l < 0 over a monoclinic box
 // holds the smallest and largest Q of the box, sampled by brute force.
 TEST(monoclinic_boxes, QRangeHoldsTheBruteForceExtremes) {
