@@ -853,6 +853,31 @@ terms_cache::terms_cache(bool windows) {
 }
 terms_cache::~terms_cache() { stamp_now = 0; }
 
+namespace {
+
+// Reflection q at the point delta from its peak, with its profile value and
+// intensities and the asymmetry correction there.
+reflection_point point_at(const reflection_terms& q, int p, float delta, float omega, float yr, float yr0,
+                          const asymmetry& a) {
+  reflection_point rp;
+  rp.ph = q.ph;
+  rp.p = p;
+  rp.r = q.r;
+  rp.slot = q.slot;
+  rp.k = q.k;
+  rp.code = q.c;
+  rp.H = q.H;
+  rp.delta = delta;
+  rp.omega = omega;
+  rp.yr = yr;
+  rp.yr0 = yr0;
+  rp.asym_on = q.asym_on;
+  rp.a = a;
+  return rp;
+}
+
+}  // namespace
+
 void sum_point(int i, int p, float x, calc_path path) {
   const bool fast = path == calc_path::fast;
   auto& pat = pattern_of(p);
@@ -891,20 +916,7 @@ void sum_point(int i, int p, float x, calc_path path) {
         const float yr = yr0 * q.scale;
         S += q.corr_ff * yr;
         if (!derivatives || omega * a.A <= tiny_profile) continue;
-        reflection_point rp;
-        rp.ph = ph;
-        rp.p = p;
-        rp.r = r;
-        rp.slot = slot;
-        rp.k = q.k;
-        rp.code = c;
-        rp.H = H;
-        rp.delta = delta;
-        rp.omega = omega;
-        rp.yr = yr;
-        rp.yr0 = yr0;
-        rp.asym_on = q.asym_on;
-        rp.a = a;
+        const reflection_point rp = point_at(q, p, delta, omega, yr, yr0, a);
         if (c == 7) derivatives_pr7(rp, q.HG, q.lorstr, q.dh_dg, q.dh_dl, q.de_dg, q.de_dl, q.size_free);
         else derivatives_pr12(rp);
         continue;
@@ -917,20 +929,7 @@ void sum_point(int i, int p, float x, calc_path path) {
       S += pp::CORR(r, p) * pp::FF(r, p) * yr;
       if (!derivatives) continue;
       if (omega > tiny_profile) {
-        reflection_point rp;
-        rp.ph = ph;
-        rp.p = p;
-        rp.r = r;
-        rp.slot = slot;
-        rp.k = q.k;
-        rp.code = c;
-        rp.H = H;
-        rp.delta = delta;
-        rp.omega = omega;
-        rp.yr = yr;
-        rp.yr0 = yr0;
-        rp.asym_on = q.asym_on;
-        rp.a = a;
+        const reflection_point rp = point_at(q, p, delta, omega, yr, yr0, a);
         generic_derivatives(rp, t, H_side, q.area_left, q.area_right, q.N);
       }
     }

@@ -3,8 +3,11 @@
 // what each leaves out.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <utility>
 
@@ -85,11 +88,20 @@ class Paths : public pravon_test::scratch_test {
   // point by the plain sum of the path of mode (no terms kept from point to
   // point), without derivatives.
   std::vector<float> plain_sums(int mode) {
+    pat().Job = 2;
+    sum_every_point(mode);
+    std::vector<float> yc;
+    for (int i = 1; i <= pat().NPTS; ++i) yc.push_back(pp::YC(i, 1));
+    return yc;
+  }
+  // Every point of the last calculation summed by the plain sum of the path
+  // of mode; the number of points summed.
+  int sum_every_point(int mode) {
     using profile_calc::calc_path;
     const calc_path path = mode == 1 || mode == 5 ? calc_path::fast : mode >= 10 ? calc_path::pseudo_voigt
                                                                                  : calc_path::general;
     auto& p = pat();
-    p.Job = 2;
+    int points = 0;
     const std::int64_t m = rs().MaxREFLT;
     for (int i = 1; i <= p.NPTS; ++i) {
       const std::int64_t k = pp::KR(i, 1);
@@ -101,10 +113,9 @@ class Paths : public pravon_test::scratch_test {
         p.point_first_refl = 0;
       }
       profile_calc::sum_point(i, 1, pp::TXV(i, 1), path);
+      ++points;
     }
-    std::vector<float> yc;
-    for (int i = 1; i <= p.NPTS; ++i) yc.push_back(pp::YC(i, 1));
-    return yc;
+    return points;
   }
   static void expect_same(const std::vector<float>& a, const std::vector<float>& b, const char* what) {
     ASSERT_EQ(a.size(), b.size());
@@ -183,32 +194,23 @@ TEST_F(Paths, SumsOfACalculationAreThoseOfThePlainSumOfEveryPoint) {
 TEST_F(Paths, NormalEquationsOfACalculationAreThoseOfPointAfterPoint) {
   struct row {
     int mode, code1, code2;
-    bool exclude;
+    bool exclude, nan_count;
   };
-  const row rows[] = {{0, 7, 12, true}, {0, 11, 5, false}, {5, 7, 5, false}, {10, 7, 7, true}};
+  const row rows[] = {{0, 7, 12, true, false}, {0, 11, 5, false, false}, {5, 7, 5, false, false},
+                      {10, 7, 7, true, false}, {0, 7, 5, false, true}};
   for (const row& c : rows) {
     exclude = c.exclude;
     job = 0;
+    // A count that is no number: its residual reaches only the rows of the
+    // parameters whose derivatives are not 0 there.
+    if (c.nan_count) before_cycle = [] { pp::Y(700, 1) = std::numeric_limits<float>::quiet_NaN(); };
     const run_result batched = run(c.mode, c.code1, c.code2);
     const int n = rs().n_refined;
     for (int a = 1; a <= n; ++a) {
       pp::VX(a) = 0.0f;
       for (int b = 1; b <= n; ++b) pp::RJAC(a, b) = 0.0f;
     }
-    const std::int64_t m = rs().MaxREFLT;
-    int points = 0;
-    for (int i = 1; i <= pat().NPTS; ++i) {
-      const std::int64_t k = pp::KR(i, 1);
-      if (k == m) continue;
-      pat().point_first_refl = static_cast<int>(k % m);
-      pat().point_last_refl = static_cast<int>((k / m) % m);
-      if (pat().point_first_refl == 0 || pat().point_last_refl == 0) pat().point_first_refl = 0;
-      using profile_calc::calc_path;
-      profile_calc::sum_point(i, 1, pp::TXV(i, 1),
-                              c.mode == 5 ? calc_path::fast : c.mode >= 10 ? calc_path::pseudo_voigt
-                                                                           : calc_path::general);
-      ++points;
-    }
+    const int points = sum_every_point(c.mode);
     ASSERT_NE(points % profile_calc::normal_batch::points, 0);
     std::vector<float> rjac, vx;
     for (int a = 1; a <= n; ++a) {
@@ -221,6 +223,11 @@ TEST_F(Paths, NormalEquationsOfACalculationAreThoseOfPointAfterPoint) {
     EXPECT_EQ(std::memcmp(rjac.data(), batched.rjac.data(), rjac.size() * sizeof(float)), 0) << what;
     EXPECT_EQ(std::memcmp(vx.data(), batched.vx.data(), vx.size() * sizeof(float)), 0) << what;
     EXPECT_NE(batched.rjac[0], 0.0f) << what;
+    if (c.nan_count) {
+      EXPECT_TRUE(std::any_of(vx.begin(), vx.end(), [](float v) { return std::isnan(v); }));
+      EXPECT_TRUE(std::any_of(vx.begin(), vx.end(), [](float v) { return std::isfinite(v); }));
+    }
+    before_cycle = {};
   }
 }
 
