@@ -37,6 +37,7 @@ struct channel {
   bool write_failed = false;  // a write, flush or sync of the file failed
   char* buf = nullptr;    // getline buffer
   std::size_t cap = 0;
+  char* out_buf = nullptr;  // the stream's buffer of a file open for writing
 
   channel() = default;
   channel(const channel&) = delete;
@@ -44,6 +45,7 @@ struct channel {
   ~channel() {
     if (fp) std::fclose(fp);
     std::free(buf);
+    std::free(out_buf);
   }
 };
 
@@ -68,6 +70,8 @@ std::unordered_map<int, stack>& registry() {
   static std::unordered_map<int, stack> r;
   return r;
 }
+
+constexpr std::size_t out_buffer_size = 1 << 16;
 
 // Counts the changes of connections: a channel made, replaced or removed.
 unsigned long long connection_changes = 0;
@@ -352,6 +356,15 @@ io_status open(int unit, std::string_view file, const open_options& opt) {
     if (!c->fp) return make_status(iostat_open_failed, "cannot open file " + path);
     c->name = path;
     c->canonical = canonical_name(file);
+  }
+  // Records go to the file in blocks of 64 KiB (some 700 listing lines)
+  // rather than of the system's default 4 KiB.
+  if (c->can_write) {
+    c->out_buf = static_cast<char*>(std::malloc(out_buffer_size));
+    if (c->out_buf && std::setvbuf(c->fp, c->out_buf, _IOFBF, out_buffer_size) != 0) {
+      std::free(c->out_buf);
+      c->out_buf = nullptr;
+    }
   }
   if (opt.position == file_position::append) {
     if (std::fseek(c->fp, 0, SEEK_END) != 0) return make_status(iostat_open_failed, "cannot position file " + path);
