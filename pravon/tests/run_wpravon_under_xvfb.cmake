@@ -7,14 +7,10 @@ file(REMOVE_RECURSE "${WORK}")
 file(MAKE_DIRECTORY "${WORK}")
 file(COPY "${EXAMPLE}/corundum.pcr" "${EXAMPLE}/corundum.dat" DESTINATION "${WORK}")
 file(REMOVE "${SHOT}")
-# A program that has not ended in time is stopped inside the virtual display
-# (timeout), so that xvfb-run still ends its display server: stopping
-# xvfb-run itself would leave the server running, holding whatever files the
-# test inherited.
 execute_process(
   COMMAND ${XVFB_RUN} -a -s "-screen 0 1280x1024x24"
-          timeout -k 5 40 env REALWIN_SCREENSHOT=${SHOT} REALWIN_SCREENSHOT_DELAY=1500 ${WPRAVON} corundum
-  WORKING_DIRECTORY "${WORK}" RESULT_VARIABLE rc TIMEOUT 55)
+          env REALWIN_SCREENSHOT=${SHOT} REALWIN_SCREENSHOT_DELAY=1500 ${WPRAVON} corundum
+  WORKING_DIRECTORY "${WORK}" RESULT_VARIABLE rc TIMEOUT 12)
 if(NOT EXISTS "${SHOT}")
   message(FATAL_ERROR "no screenshot was written (wpravon ended with ${rc})")
 endif()
