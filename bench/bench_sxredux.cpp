@@ -6,6 +6,10 @@
 // d = 0.6 A measured once, then again at random until the count is reached,
 // in the ShelX-like layout.
 //
+// BM_listing_file writes the walk's detailed listing to a file and times it
+// beside one write of as many bytes to another file (each file made, written
+// and closed in turn).
+//
 // With SXREDUX_BENCH_DIR set, the job bench.red of that folder (written by
 // tools/time_sxredux_merge.py) is measured too, under the name "file".
 #include <benchmark/benchmark.h>
@@ -22,6 +26,7 @@
 #include <vector>
 
 #include "fortio.h"
+#include "side_by_side.h"
 #include "sxr_merge.h"
 #include "sxr_run.h"
 #include "sxr_state.h"
@@ -109,6 +114,33 @@ void whole_run(benchmark::State& state, const fsys::path& dir) {
   state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(rs.obs.size()));
 }
 
+fsys::path simulated(int n);
+
+void BM_listing_file(benchmark::State& state) {
+  load(simulated(static_cast<int>(state.range(0))));
+  const fsys::path listing = fsys::temp_directory_path() / "bench_sxredux_listing.out";
+  const fsys::path plain = fsys::temp_directory_path() / "bench_sxredux_plain.out";
+  fortio::capture_output console;
+  const auto ours = [&] {
+    fortio::open(sxredux::lun_out, listing.string(), fortio::file_status::replace);
+    rs.tot = sxredux::run_totals{};
+    sxredux::merge_reflections(rs);
+    fortio::close(sxredux::lun_out);
+  };
+  ours();
+  const std::string bytes(static_cast<std::size_t>(fsys::file_size(listing)), 'x');
+  const auto peer = [&] {
+    std::FILE* f = std::fopen(plain.c_str(), "wb");
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
+  };
+  side_by_side::run(state, ours, peer, true);
+  sxredux::finish_run();
+  fsys::remove(listing);
+  fsys::remove(plain);
+  state.counters["bytes"] = static_cast<double>(bytes.size());
+}
+
 fsys::path simulated(int n) {
   const fsys::path dir = fsys::temp_directory_path() / ("bench_sxredux_" + std::to_string(n));
   if (!fsys::exists(dir / "bench.hkl")) write_job(dir, n);
@@ -119,6 +151,7 @@ void BM_merge_walk(benchmark::State& state) { merge_walk(state, simulated(static
 void BM_whole_run(benchmark::State& state) { whole_run(state, simulated(static_cast<int>(state.range(0)))); }
 
 BENCHMARK(BM_merge_walk)->Arg(100000)->Arg(400000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_listing_file)->Arg(100000)->Arg(400000)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_whole_run)->Arg(100000)->Arg(400000)->Unit(benchmark::kMillisecond);
 
 const bool file_registered = [] {

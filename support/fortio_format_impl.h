@@ -2,6 +2,7 @@
 // output and the input engines use.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <span>
@@ -35,6 +36,14 @@ struct parsed_format {
   std::string lits;          // literal texts
   int reversion = 0;         // node where reversion resumes
   bool reversion_has_data = false;  // a data descriptor from `reversion` on
+  // The nodes the walker gives, in order, from the start to the closing
+  // bracket while items remain (a data descriptor once per repeat), when
+  // there are at most max_first_pass of them; a statement whose items end
+  // within this pass takes them in order instead of walking the format.
+  static constexpr std::size_t max_first_pass = 1024;
+  bool has_first_pass = false;
+  std::vector<std::uint16_t> first_pass;
+  std::size_t first_pass_data = 0;  // data descriptors in first_pass
 };
 
 // Walks a format, expanding repeats and groups. next() gives the next node to
@@ -48,6 +57,8 @@ class format_walker {
   // items_left: whether list items remain. err: set on a format that would loop
   // without a data descriptor, or run max_idle_steps without one.
   const fnode* next(bool items_left, bool& reverted, bool& err);
+  // Whether the last error was a walk without a data descriptor for too long.
+  bool idle_exceeded() const { return idle_ > max_idle_steps; }
 
   // Steps allowed between two data descriptors. No real format comes near
   // it; a format from a file such as "(99999999(99999999(1x)))" would
@@ -140,6 +151,49 @@ inline const fnode* format_walker::next(bool items_left, bool& reverted, bool& e
         return &n;
     }
   }
+}
+
+// Fills the first pass of a parsed format (see parsed_format).
+inline void expand_first_pass(parsed_format& f) {
+  f.has_first_pass = false;
+  f.first_pass.clear();
+  f.first_pass_data = 0;
+  // The walker passes over a colon without giving it: such formats walk.
+  // So do formats whose pass takes many steps (repeated groups): the steps
+  // of the pass counted from the repeat counts first.
+  constexpr long long many = 1LL << 16;
+  std::vector<long long> steps{0};
+  std::vector<int> reps;
+  for (const fnode& n : f.nodes) {
+    if (n.o == op::colon) return;
+    if (n.o == op::group_begin) {
+      steps.push_back(0);
+      reps.push_back(n.rep);
+    } else if (n.o == op::group_end && !reps.empty()) {
+      const long long inner = std::min(many, (steps.back() + 2) * std::max(reps.back(), 1));
+      steps.pop_back();
+      reps.pop_back();
+      steps.back() = std::min(many, steps.back() + inner);
+    } else {
+      steps.back() = std::min(many, steps.back() + std::max(n.rep, 1));
+    }
+  }
+  if (steps.front() >= many) return;
+  format_walker walk(f);
+  for (;;) {
+    bool reverted = false, err = false;
+    const fnode* n = walk.next(true, reverted, err);
+    // The closing bracket reached: a reversion, or none possible (a format
+    // without data descriptors); a walk that runs idle too long is left to
+    // the walker, which reports it.
+    if (err && walk.idle_exceeded()) return;
+    if (err || reverted) break;
+    if (!n) return;
+    if (f.first_pass.size() >= parsed_format::max_first_pass) return;
+    f.first_pass.push_back(static_cast<std::uint16_t>(n - f.nodes.data()));
+    if (is_data(n->o)) ++f.first_pass_data;
+  }
+  f.has_first_pass = true;
 }
 
 // Item kinds by family.

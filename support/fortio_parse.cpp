@@ -35,6 +35,7 @@ class parser {
     }
     for (std::size_t i = static_cast<std::size_t>(f_->reversion); i < f_->nodes.size(); ++i)
       if (is_data(f_->nodes[i].o)) f_->reversion_has_data = true;
+    expand_first_pass(*f_);
     return f;
   }
 

@@ -37,6 +37,7 @@ struct channel {
   bool write_failed = false;  // a write, flush or sync of the file failed
   char* buf = nullptr;    // getline buffer
   std::size_t cap = 0;
+  char* out_buf = nullptr;  // the stream's buffer of a file open for writing
 
   channel() = default;
   channel(const channel&) = delete;
@@ -44,6 +45,7 @@ struct channel {
   ~channel() {
     if (fp) std::fclose(fp);
     std::free(buf);
+    std::free(out_buf);
   }
 };
 
@@ -69,21 +71,41 @@ std::unordered_map<int, stack>& registry() {
   return r;
 }
 
+constexpr std::size_t out_buffer_size = 1 << 16;
+
+// Counts the changes of connections: a channel made, replaced or removed.
+unsigned long long connection_changes = 0;
+
 // The active connection of a unit, created on first use.
 channel& active(int unit) {
   stack& s = registry()[unit];
-  if (s.empty()) s.push_back(standard_channel(unit));
+  if (s.empty()) {
+    s.push_back(standard_channel(unit));
+    ++connection_changes;
+  }
   return *s.back();
 }
 
 channel* find_active(int unit) {
+  // A listing writes record after record to one unit: the last unit found
+  // and its channel are kept until a connection changes.
+  struct found {
+    int unit = 0;
+    unsigned long long changes = ~0ULL;
+    channel* c = nullptr;
+  };
+  thread_local found last;
+  if (last.c && last.unit == unit && last.changes == connection_changes) return last.c;
   auto& r = registry();
   auto it = r.find(unit);
+  channel* c = nullptr;
   if (it == r.end() || it->second.empty()) {
-    if (unit == unit_stdin || unit == unit_stdout || unit == unit_stderr) return &active(unit);
-    return nullptr;
+    if (unit == unit_stdin || unit == unit_stdout || unit == unit_stderr) c = &active(unit);
+  } else {
+    c = it->second.back().get();
   }
-  return it->second.back().get();
+  if (c) last = found{unit, connection_changes, c};
+  return c;
 }
 
 std::string canonical_name(std::string_view file) {
@@ -154,9 +176,18 @@ bool prepare_write(channel& c) {
 
 io_status raw_write(channel& c, std::string_view text, bool end) {
   if (!c.can_write) return make_status(iostat_bad_unit, "unit not open for writing");
+  // A record and its line end go out in one call where the record is short
+  // (a listing line): one locked call of the stream per record.
+  char line[512];
+  const bool joined = end && text.size() < sizeof line;
+  if (joined) {
+    std::memcpy(line, text.data(), text.size());
+    line[text.size()] = '\n';
+  }
+  const std::string_view whole = joined ? std::string_view(line, text.size() + 1) : text;
   if (c.k == kind::out_stream) {
-    c.os->write(text.data(), static_cast<std::streamsize>(text.size()));
-    if (end) c.os->put('\n');
+    c.os->write(whole.data(), static_cast<std::streamsize>(whole.size()));
+    if (end && !joined) c.os->put('\n');
     c.pending = !end;
     if (!end) c.os->flush();
     if (!*c.os) return sys_error("write", c);
@@ -167,8 +198,8 @@ io_status raw_write(channel& c, std::string_view text, bool end) {
   if (!prepare_write(c)) return file_failure("seek", c);
   c.at_end = false;
   errno = 0;
-  if (!text.empty() && std::fwrite(text.data(), 1, text.size(), f) != text.size()) return file_failure("write", c);
-  if (end && std::fputc('\n', f) == EOF) return file_failure("write", c);
+  if (!whole.empty() && std::fwrite(whole.data(), 1, whole.size(), f) != whole.size()) return file_failure("write", c);
+  if (end && !joined && std::fputc('\n', f) == EOF) return file_failure("write", c);
   c.pending = !end;
   // A partial record is usually a prompt: let it show before the reply is read.
   if (!end && c.k != kind::file) std::fflush(f);
@@ -326,6 +357,15 @@ io_status open(int unit, std::string_view file, const open_options& opt) {
     c->name = path;
     c->canonical = canonical_name(file);
   }
+  // Records go to the file in blocks of 64 KiB (some 700 listing lines)
+  // rather than of the system's default 4 KiB.
+  if (c->can_write) {
+    c->out_buf = static_cast<char*>(std::malloc(out_buffer_size));
+    if (c->out_buf && std::setvbuf(c->fp, c->out_buf, _IOFBF, out_buffer_size) != 0) {
+      std::free(c->out_buf);
+      c->out_buf = nullptr;
+    }
+  }
   if (opt.position == file_position::append) {
     if (std::fseek(c->fp, 0, SEEK_END) != 0) return make_status(iostat_open_failed, "cannot position file " + path);
   } else {
@@ -340,6 +380,7 @@ io_status open(int unit, std::string_view file, const open_options& opt) {
   } else {
     s.back() = std::move(c);
   }
+  ++connection_changes;
   return {};
 }
 
@@ -369,6 +410,7 @@ io_status close(int unit, close_status st) {
   } else {
     it->second.back() = std::make_unique<channel>();
   }
+  ++connection_changes;
   return res;
 }
 
@@ -535,6 +577,7 @@ void redirect_unit(int unit, std::ostream& os) {
   c->os = &os;
   c->can_write = true;
   registry()[unit].push_back(std::move(c));
+  ++connection_changes;
 }
 
 void redirect_unit(int unit, std::istream& is) {
@@ -544,6 +587,7 @@ void redirect_unit(int unit, std::istream& is) {
   c->is = &is;
   c->can_read = true;
   registry()[unit].push_back(std::move(c));
+  ++connection_changes;
 }
 
 void restore_unit(int unit) {
@@ -553,6 +597,7 @@ void restore_unit(int unit) {
   channel& c = *it->second.back();
   if (c.k == kind::out_stream) c.os->flush();
   it->second.pop_back();
+  ++connection_changes;
 }
 
 struct capture_output::impl {

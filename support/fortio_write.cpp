@@ -86,9 +86,34 @@ class statement_texts {
 class writer {
  public:
   writer(const parsed_format& f, std::span<const out_item> items, sink& out, work_texts& t)
-      : f_(f), cur_(items), out_(out), rec_(t.rec), field_(t.field) {}
+      : f_(f), items_(items), cur_(items), out_(out), rec_(t.rec), field_(t.field) {}
 
   io_status run(bool& advance) {
+    if (f_.has_first_pass && elements() <= f_.first_pass_data) {
+      // The items end within the first pass: its nodes in order, up to the
+      // data descriptor met with no item left.
+      for (const std::uint16_t k : f_.first_pass) {
+        const fnode& n = f_.nodes[k];
+        if (is_data(n.o) && !cur_.left()) break;
+        io_status s = act(n);
+        if (!s) return s;
+      }
+    } else {
+      io_status s = walk_format();
+      if (!s) return s;
+    }
+    if (no_advance_) advance = false;
+    return emit(true);
+  }
+
+ private:
+  std::size_t elements() const {
+    std::size_t n = 0;
+    for (const out_item& it : items_) n += it.count;
+    return n;
+  }
+
+  io_status walk_format() {
     format_walker walk(f_);
     for (;;) {
       bool reverted = false, err = false;
@@ -98,16 +123,14 @@ class writer {
         io_status s = emit(false);
         if (!s) return s;
       }
-      if (!n) break;
+      if (!n) return {};
       io_status s = act(*n);
       if (!s) return s;
     }
-    if (no_advance_) advance = false;
-    return emit(true);
   }
 
- private:
   const parsed_format& f_;
+  std::span<const out_item> items_;
   item_cursor<out_item> cur_;
   sink& out_;
   std::string& rec_;

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -25,7 +26,13 @@ namespace {
 namespace cs = crystallographic_symmetry;
 namespace ru = reflections_utilities;
 
-void listing(std::string_view text) { fortio::write(lun_out, "(a)", text); }
+// The formats of the walk's records, parsed once.
+const fortio::format& text_line() {
+  static const fortio::format f("(a)");
+  return f;
+}
+
+void listing(std::string_view text) { fortio::write(lun_out, text_line(), text); }
 
 void both(std::string_view text) {
   say("(a)", text);
@@ -147,20 +154,150 @@ class class_index {
   std::vector<entry> entries_;
 };
 
+// ------------------------------------------- classes by their reduced indices
+// When every observation has whole-number indices of moderate size, the sort
+// keys ascend (no NaN) and the rotations of the equivalence test, with their
+// negatives under Friedel's law, form a group, two observations are
+// equivalent exactly when the largest of their images (in the order of h,
+// then k, then l) is the same: each observation is then linked to the next
+// one of its class through a hash of that image. The images are those the
+// test forms in single precision, exact here, so the classes are its own.
+class class_chains {
+ public:
+  // False (and no chains) when the data or the rotations do not allow it.
+  bool build(const reduction_state& rs, const std::vector<cs::imat3>& rotations, bool friedel) {
+    next_.clear();
+    if (rotations.empty() || !is_group(rotations, friedel)) return false;
+    int entry = 0;
+    for (const cs::imat3& r : rotations)
+      for (const auto& row : r)
+        for (int x : row) entry = std::max(entry, std::abs(x));
+    // |image| < 2^20: exact in single precision and packed in 21 bits a component.
+    const float limit = static_cast<float>((1 << 20) / (3 * std::max(entry, 1)));
+    const std::vector<observation>& obs = rs.obs;
+    const std::size_t n = obs.size();
+    for (std::size_t i = 0; i < n; ++i) {
+      for (float x : obs[i].h)
+        if (!(std::fabs(x) < limit) || x != std::nearbyint(x)) return false;
+      if (!std::isfinite(obs[i].key) || (i > 0 && obs[i].key < obs[i - 1].key)) return false;
+    }
+    // Open addressing, grown with the number of classes (far fewer than
+    // the observations): class image and the last position of the class.
+    std::size_t cap = 1024, used = 0;
+    std::vector<std::uint64_t> keys(cap, empty);
+    std::vector<int> tail(cap, 0);
+    const auto slot_of = [&](std::uint64_t k) {
+      const int shift = 64 - std::countr_zero(cap);
+      std::size_t slot = static_cast<std::size_t>((k * 0x9e3779b97f4a7c15ULL) >> shift);
+      while (keys[slot] != empty && keys[slot] != k) slot = (slot + 1) & (cap - 1);
+      return slot;
+    };
+    next_.assign(n + 1, 0);
+    for (std::size_t i = 0; i < n; ++i) {
+      const std::uint64_t k = largest_image(obs[i].h, rotations, friedel);
+      std::size_t slot = slot_of(k);
+      const int pos = static_cast<int>(i + 1);
+      if (keys[slot] != empty) {
+        next_[static_cast<std::size_t>(tail[slot])] = pos;
+        tail[slot] = pos;
+        continue;
+      }
+      if (2 * (used + 1) > cap) {
+        std::vector<std::uint64_t> old_keys(2 * cap, empty);
+        std::vector<int> old_tail(2 * cap, 0);
+        old_keys.swap(keys);
+        old_tail.swap(tail);
+        cap *= 2;
+        for (std::size_t j = 0; j < old_keys.size(); ++j)
+          if (old_keys[j] != empty) {
+            const std::size_t t = slot_of(old_keys[j]);
+            keys[t] = old_keys[j];
+            tail[t] = old_tail[j];
+          }
+        slot = slot_of(k);
+      }
+      keys[slot] = k;
+      tail[slot] = pos;
+      ++used;
+    }
+    return true;
+  }
+
+  // The next position of the class of p after p (0: none).
+  int next(int p) const { return next_[static_cast<std::size_t>(p)]; }
+
+ private:
+  static constexpr std::uint64_t empty = ~0ULL;
+
+  static bool is_group(const std::vector<cs::imat3>& rots, bool friedel) {
+    const auto member = [&](const cs::imat3& m) {
+      for (const cs::imat3& r : rots) {
+        bool same = true, opposite = friedel;
+        for (int i = 0; i < 3; ++i)
+          for (int j = 0; j < 3; ++j) {
+            same = same && r[i][j] == m[i][j];
+            opposite = opposite && r[i][j] == -m[i][j];
+          }
+        if (same || opposite) return true;
+      }
+      return false;
+    };
+    cs::imat3 id{};
+    for (int i = 0; i < 3; ++i) id[i][i] = 1;
+    if (!member(id)) return false;
+    for (const cs::imat3& a : rots)
+      for (const cs::imat3& b : rots) {
+        cs::imat3 m{};
+        for (int i = 0; i < 3; ++i)
+          for (int j = 0; j < 3; ++j) {
+            long long v = 0;
+            for (int k = 0; k < 3; ++k) v += static_cast<long long>(a[i][k]) * b[k][j];
+            if (v < -64 || v > 64) return false;
+            m[i][j] = static_cast<int>(v);
+          }
+        if (!member(m)) return false;
+      }
+    return true;
+  }
+
+  static std::uint64_t largest_image(const rvec3& hf, const std::vector<cs::imat3>& rots, bool friedel) {
+    const int h[3] = {static_cast<int>(hf[0]), static_cast<int>(hf[1]), static_cast<int>(hf[2])};
+    std::array<int, 3> best{};
+    bool first = true;
+    for (const cs::imat3& r : rots) {
+      std::array<int, 3> k;
+      for (int j = 0; j < 3; ++j) k[j] = h[0] * r[0][j] + h[1] * r[1][j] + h[2] * r[2][j];
+      if (first || k > best) best = k;
+      first = false;
+      if (friedel) {
+        const std::array<int, 3> m{-k[0], -k[1], -k[2]};
+        if (m > best) best = m;
+      }
+    }
+    const auto field = [](int x) { return static_cast<std::uint64_t>(x + (1 << 20)); };
+    return field(best[0]) << 42 | field(best[1]) << 21 | field(best[2]);
+  }
+
+  std::vector<int> next_;
+};
+
 void list_observation(reduction_state& rs, int p, const ivec3* fund, int arm) {
   const observation& o = rs.obs[static_cast<std::size_t>(p - 1)];
+  static const fortio::format whole("(i8,3i4,18x,2f12.3,i12,f10.4)");
+  static const fortio::format real("(i8,3f8.4,18x,2f12.3,3x,3i4,i5,i12,f10.4)");
   if (!fund)
-    fortio::write(lun_out, "(i8,3i4,18x,2f12.3,i12,f10.4)", p, nint(o.h), o.inten, o.sigma, o.numor, o.key);
+    fortio::write(lun_out, whole, p, nint(o.h), o.inten, o.sigma, o.numor, o.key);
   else
-    fortio::write(lun_out, "(i8,3f8.4,18x,2f12.3,3x,3i4,i5,i12,f10.4)", p, o.h, o.inten, o.sigma, *fund, arm, o.numor,
-                  o.key);
+    fortio::write(lun_out, real, p, o.h, o.inten, o.sigma, *fund, arm, o.numor, o.key);
 }
 
 void reject_absence(reduction_state& rs, const observation& o) {
+  static const fortio::format whole("(3i4,2f12.3,4f8.2,i12)");
+  static const fortio::format real("(3f8.4,2f12.3,4f8.2,i12)");
   if (!rs.set.kvec_given)
-    fortio::write(lun_rej, "(3i4,2f12.3,4f8.2,i12)", nint(o.h), o.inten, o.sigma, o.key, o.ang, o.numor);
+    fortio::write(lun_rej, whole, nint(o.h), o.inten, o.sigma, o.key, o.ang, o.numor);
   else
-    fortio::write(lun_rej, "(3f8.4,2f12.3,4f8.2,i12)", o.h, o.inten, o.sigma, o.key, o.ang, o.numor);
+    fortio::write(lun_rej, real, o.h, o.inten, o.sigma, o.key, o.ang, o.numor);
 }
 
 void write_rows_7_2(const rmat3& m) {
@@ -334,12 +471,16 @@ void merge_reflections(reduction_state& rs) {
     for (int i = 0; i < n; ++i)
       arms[static_cast<std::size_t>(i)] = arm_of(rs, obs[static_cast<std::size_t>(i)].h, funds[static_cast<std::size_t>(i)]);
   }
+  class_chains chains;
+  const bool hashed = !kv && chains.build(rs, rotations, s.friedel);
   class_index index;
-  index.build(rs, rotations, arms);
+  if (!hashed) index.build(rs, rotations, arms);
 
   const int progress = n / 60 > 100 ? n / 60 : 100;
   std::vector<int> owner(static_cast<std::size_t>(n) + 1, 0);
   std::vector<int> members, cand;
+  static const fortio::format whole_group("(a,3i4,i4,2i7,2f12.3,a)");
+  static const fortio::format real_group("(a,3f8.4,3i7,2f12.3,a)");
   rs.groups.clear();
   for (int p = 1; p <= n; ++p) {
     if (p % progress == 0) say("(a,i10)", "=> Reflection:", p);
@@ -369,28 +510,42 @@ void merge_reflections(reduction_state& rs) {
     owner[static_cast<std::size_t>(p)] = p;
     members.assign(1, p);
     list_observation(rs, p, kv ? &f : nullptr, a);
-    index.candidates(rs, p, h, a, cand);
-    for (int q : cand) {
-      if (owner[static_cast<std::size_t>(q)] != 0) continue;  // it joined an earlier group
-      const observation& oq = obs[static_cast<std::size_t>(q - 1)];
-      if (s.layout == 7 && !(std::fabs(op.lambda - oq.lambda) <= lambda_window)) continue;
-      bool joins;
-      if (!kv)
-        joins = ru::hkl_equivr(h, oq.h, rs.sg, s.friedel);
-      else
-        joins = arms[static_cast<std::size_t>(q - 1)] == a && propagation_vectors::hk_equiv(op.h, oq.h, rs.gk, s.friedel);
-      if (!joins) continue;
-      owner[static_cast<std::size_t>(q)] = p;
-      members.push_back(q);
-      g.last = q;
-      list_observation(rs, q, kv ? &funds[static_cast<std::size_t>(q - 1)] : nullptr, kv ? arms[static_cast<std::size_t>(q - 1)] : 0);
+    if (hashed) {
+      // The class of p after it, up to the end of the sort-key window.
+      for (int q = chains.next(p); q != 0; q = chains.next(q)) {
+        const observation& oq = obs[static_cast<std::size_t>(q - 1)];
+        if (std::fabs(op.key - oq.key) > key_window) break;
+        if (owner[static_cast<std::size_t>(q)] != 0) continue;
+        if (s.layout == 7 && !(std::fabs(op.lambda - oq.lambda) <= lambda_window)) continue;
+        owner[static_cast<std::size_t>(q)] = p;
+        members.push_back(q);
+        g.last = q;
+        list_observation(rs, q, nullptr, 0);
+      }
+    } else {
+      index.candidates(rs, p, h, a, cand);
+      for (int q : cand) {
+        if (owner[static_cast<std::size_t>(q)] != 0) continue;  // it joined an earlier group
+        const observation& oq = obs[static_cast<std::size_t>(q - 1)];
+        if (s.layout == 7 && !(std::fabs(op.lambda - oq.lambda) <= lambda_window)) continue;
+        bool joins;
+        if (!kv)
+          joins = ru::hkl_equivr(h, oq.h, rs.sg, s.friedel);
+        else
+          joins = arms[static_cast<std::size_t>(q - 1)] == a && propagation_vectors::hk_equiv(op.h, oq.h, rs.gk, s.friedel);
+        if (!joins) continue;
+        owner[static_cast<std::size_t>(q)] = p;
+        members.push_back(q);
+        g.last = q;
+        list_observation(rs, q, kv ? &funds[static_cast<std::size_t>(q - 1)] : nullptr, kv ? arms[static_cast<std::size_t>(q - 1)] : 0);
+      }
     }
     group_values(rs, g, members);
     if (!kv)
-      fortio::write(lun_out, "(a,3i4,i4,2i7,2f12.3,a)", "   =>   ", nint(h), g.count, g.first, g.last, g.mean, g.sigma,
+      fortio::write(lun_out, whole_group, "   =>   ", nint(h), g.count, g.first, g.last, g.mean, g.sigma,
                     dubious_text(g.dubious));
     else
-      fortio::write(lun_out, "(a,3f8.4,3i7,2f12.3,a)", "   =>", op.h, g.count, g.first, g.last, g.mean, g.sigma,
+      fortio::write(lun_out, real_group, "   =>", op.h, g.count, g.first, g.last, g.mean, g.sigma,
                     dubious_text(g.dubious));
     listing("");
     rs.groups.push_back(g);

@@ -10,7 +10,9 @@ runs the benchmark binary on it (BM_merge_walk/file: the program's merge walk
 on the sorted observations, timed inside the binary, so the process start
 does not count) and times python3-cctbx merge_equivalents() (1/sigma^2
 weights) on the same observations in this process (the arrays built before
-the clock starts). It prints the best time of each.
+the clock starts). It prints the best wall time of each and the median of
+the processor times (the fairer figure on a loaded machine: both run on one
+thread).
 
 Run: /usr/bin/python3 tools/time_sxredux_merge.py [build/bench/bench_sxredux]
 """
@@ -57,7 +59,7 @@ def time_program(exe, folder):
                           "--benchmark_min_time=1"], env=env, capture_output=True, text=True, check=True)
     run = json.loads(out.stdout)["benchmarks"][0]
     scale = {"ms": 1e-3, "us": 1e-6, "ns": 1e-9, "s": 1.0}[run["time_unit"]]
-    return run["real_time"] * scale
+    return run["real_time"] * scale, run["cpu_time"] * scale
 
 
 def time_cctbx(rows, repeats=3):
@@ -65,12 +67,13 @@ def time_cctbx(rows, repeats=3):
     arr = miller.array(miller.set(cs, flex.miller_index([r[0] for r in rows]), anomalous_flag=False),
                        data=flex.double([round(r[1], 2) for r in rows]),
                        sigmas=flex.double([round(r[2], 2) for r in rows]))
-    best = float("inf")
+    best, cpu = float("inf"), []
     for _ in range(repeats):
-        t0 = time.perf_counter()
+        t0, c0 = time.perf_counter(), time.process_time()
         arr.merge_equivalents(algorithm="gaussian")
         best = min(best, time.perf_counter() - t0)
-    return best
+        cpu.append(time.process_time() - c0)
+    return best, sorted(cpu)[len(cpu) // 2]
 
 
 def main():
@@ -80,11 +83,14 @@ def main():
         with tempfile.TemporaryDirectory() as folder:
             rows = write_job(folder, n, rng)
             ours, theirs = [], []
-            for _ in range(3):
+            for _ in range(5):
                 ours.append(time_program(exe, folder))
                 theirs.append(time_cctbx(rows))
-            print("%7d observations: sxredux merge walk %8.1f ms, cctbx merge_equivalents %8.1f ms" % (
-                n, 1e3 * min(ours), 1e3 * min(theirs)))
+            wall = (min(t[0] for t in ours), min(t[0] for t in theirs))
+            cpu = (sorted(t[1] for t in ours)[2], sorted(t[1] for t in theirs)[2])
+            print("%7d observations: sxredux merge walk %8.1f ms, cctbx merge_equivalents %8.1f ms (best wall, %.2f); "
+                  "processor %8.1f / %8.1f ms (median, %.2f)" % (
+                      n, 1e3 * wall[0], 1e3 * wall[1], wall[0] / wall[1], 1e3 * cpu[0], 1e3 * cpu[1], cpu[0] / cpu[1]))
 
 
 if __name__ == "__main__":

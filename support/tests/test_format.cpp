@@ -7,6 +7,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <span>
 #include <vector>
@@ -188,6 +189,65 @@ TEST(Format, FixedDigitsAsToChars) {
   for (double v : {0.0, 0.125, 0.375, 2.5, 3.5, 1e-300, 4.0e15 / 1e3, 3.9999999999999e15, 4.0e15, 9.5e14,
                    123456789.125, 0.05, 0.15, 0.25})
     for (int d = 0; d <= 17; ++d) check(v, d);
+}
+
+// A statement whose items end within the first pass through its format takes
+// that pass's nodes in order; a colon before the closing bracket changes no
+// such statement but sends it through the walk of the format. Both give the
+// same records and status on generated formats (nested repeated groups,
+// literals and positionings after the last data edit, slashes, scale
+// factors, signs, $) and item lists of every length from none to beyond one
+// pass (reversion), including items the descriptors cannot take.
+TEST(Format, FirstPassAndWalkGiveTheSameRecords) {
+  std::uint64_t state = 0x9e3779b97f4a7c15ull;
+  auto next = [&](unsigned n) {
+    state ^= state << 13, state ^= state >> 7, state ^= state << 17;
+    return static_cast<unsigned>(state % n);
+  };
+  const char* reals[] = {"f8.3", "f5.1", "e12.4", "es11.3", "g10.3", "d13.5", "en12.3", "f0.2", "f3.1"};
+  const char* ints[] = {"i5", "i3", "i6.4", "i0", "g6.1", "i2"};
+  const char* texts[] = {"a", "a3", "a8", "g5.1"};
+  const char* controls[] = {"1x", "3x", "t5", "tl2", "tr3", "'ab'", "\"q\"\"r\"", "2hxy", "/", "2/", "sp", "ss", "s",
+                            "2p", "-1p", "0p", "bn"};
+  for (int iter = 0; iter < 20000; ++iter) {
+    const int family = static_cast<int>(next(3));
+    std::function<std::string(int)> body = [&](int depth) {
+      std::string b;
+      const unsigned terms = 1 + next(4);
+      for (unsigned t = 0; t < terms; ++t) {
+        if (t) b += ',';
+        const unsigned k = next(10);
+        if (k < 4) {
+          if (next(3) == 0) b += std::to_string(1 + next(3));
+          b += family == 0 ? reals[next(9)] : family == 1 ? ints[next(6)] : texts[next(4)];
+        } else if (k < 8 || depth >= 2) {
+          b += controls[next(17)];
+        } else {
+          b += std::to_string(1 + next(3)) + "(" + body(depth + 1) + ")";
+        }
+      }
+      return b;
+    };
+    std::string inner = body(0);
+    if (next(8) == 0) inner += ",$";
+    const std::string plain = "(" + inner + ")", walked = "(" + inner + ":)";
+    const std::vector<double> dv = {1.5, -0.25, 123.456, 0.0, -7e5, 3.14159, 2.5e-3, 99.99, -1.0, 42.0,
+                                    6.02e23, -0.0, 1e-9, 8.0};
+    const std::vector<int> iv = {7, -12, 0, 12345, 3, -1, 99, 100000, 5, 2, 8, -3, 14, 0};
+    const std::vector<std::string> sv = {"x", "alpha", "", "abcdefghij", "q", "z", "mm", "n", "o", "p", "r", "s",
+                                         "t", "u"};
+    const std::size_t count = next(12);
+    std::vector<out_item> items;
+    for (std::size_t i = 0; i < count; ++i) {
+      const int kind = next(20) == 0 ? static_cast<int>(next(3)) : family;  // now and then a mismatch
+      items.push_back(kind == 0 ? make_out_item(dv[i]) : kind == 1 ? make_out_item(iv[i]) : make_out_item(sv[i]));
+    }
+    std::vector<std::string> a, b;
+    const io_status sa = format_items(a, plain, items);
+    const io_status sb = format_items(b, walked, items);
+    ASSERT_EQ(sa.iostat, sb.iostat) << plain << " with " << count << " items: " << sa.message << " / " << sb.message;
+    ASSERT_EQ(a, b) << plain << " with " << count << " items";
+  }
 }
 
 // Formats and records from files are outside input: whatever they hold, the

@@ -8,6 +8,8 @@
 #include <array>
 #include <filesystem>
 #include <map>
+#include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -15,6 +17,7 @@
 #include "sxr_state.h"
 #include "sxredux_test_util.h"
 #include "TSLB_reflct_util.h"
+#include "TSLB_symmetry.h"
 
 namespace {
 
@@ -31,6 +34,12 @@ key3 representative(const key3& h) {
   int mul = 0;
   reflections_utilities::hkl_equiv_listi(h, rs.sg, true, mul, list);
   return *std::max_element(list.begin(), list.begin() + mul);
+}
+
+// The rotations of the equivalence test: the reduced set and, for a centric
+// group, its images through the centre.
+int ru_rotations(const crystallographic_symmetry::spacegroup_type& sg) {
+  return sg.centre_kind == 0 || sg.centre_kind == 2 ? 2 * sg.num_reduced_ops : sg.num_reduced_ops;
 }
 
 void copy_example(const std::string& code) {
@@ -262,6 +271,104 @@ TEST(Merge, ZeroObservationsAreCounted) {
                                                              coll5_line(2, -1, -2, -3, 90, 9, 20.1),
                                                              coll5_line(3, 5, 0, 0, 50, 5, 40.0)));
   EXPECT_FALSE(has(clean.console, "I = 0 and sigma = 0"));
+}
+
+// The walk's groups on generated data in groups of several systems, against
+// the rule itself: an observation in no group that is not absent starts one,
+// and every later observation in no group, within the key window (and the
+// wavelength window of the SXD layout) and equivalent to it, joins it. The
+// equivalents of each index are spread over keys within and beyond the
+// window. The same data with one index off a whole number by less than the
+// tolerance of the equivalence test give the same groups and listing.
+TEST(Merge, GroupsFollowTheRuleOfTheWalk) {
+  namespace cs = crystallographic_symmetry;
+  const struct {
+    const char* group;
+    bool friedel;
+    int layout;
+  } cases[] = {{"P 21 21 21", true, 4}, {"P 21 21 21", false, 4}, {"P -3 1 m", true, 4}, {"R 3 c", false, 4},
+               {"F m -3 m", true, 4},   {"P 1 21/c 1", false, 7},  {"P 6 2 2", true, 7},  {"P 1", false, 4}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.group) + (c.friedel ? "" : " NFRDL"));
+    cs::spacegroup_type sg;
+    cs::set_spacegroup(c.group, sg);
+    ASSERT_FALSE(cs::err_symm) << cs::err_symm_mess;
+    std::mt19937 rng(7);
+    std::uniform_int_distribution<int> index(-5, 5), op(0, ru_rotations(sg) - 1), copies(1, 5);
+    std::uniform_real_distribution<double> jitter(0.0, 0.7), lam(1.0, 1.25);
+    std::vector<sxredux::observation> obs;
+    for (int r = 0; r < 150; ++r) {
+      const key3 h{index(rng), index(rng), index(rng)};
+      if (h == key3{0, 0, 0}) continue;
+      const double base = 10.0 + 3.0 * std::sqrt(double(h[0] * h[0] + h[1] * h[1] + h[2] * h[2]));
+      for (int n = copies(rng); n > 0; --n) {
+        key3 k = reflections_utilities::hr_i(h, sg.operators[static_cast<std::size_t>(op(rng))].rot);
+        if (c.friedel && rng() % 2) k = {-k[0], -k[1], -k[2]};
+        sxredux::observation o;
+        o.h = sxredux::to_real(k);
+        o.inten = static_cast<float>(100.0 + 50.0 * jitter(rng));
+        o.sigma = static_cast<float>(2.0 + jitter(rng));
+        o.key = static_cast<float>(base + jitter(rng));
+        o.lambda = static_cast<float>(lam(rng));
+        o.numor = static_cast<int>(obs.size()) + 1;
+        obs.push_back(o);
+      }
+    }
+    std::stable_sort(obs.begin(), obs.end(), [](const auto& a, const auto& b) { return a.key < b.key; });
+    const int n = static_cast<int>(obs.size());
+
+    // The rule, observation by observation.
+    struct group {
+      int first, last, count;
+      bool operator==(const group&) const = default;
+    };
+    std::vector<group> want;
+    std::vector<int> owner(static_cast<std::size_t>(n) + 1, 0);
+    for (int p = 1; p <= n; ++p) {
+      const sxredux::observation& op_ = obs[static_cast<std::size_t>(p - 1)];
+      if (owner[static_cast<std::size_t>(p)] || reflections_utilities::hkl_absentr(op_.h, sg)) continue;
+      group g{p, p, 1};
+      for (int q = p + 1; q <= n; ++q) {
+        const sxredux::observation& oq = obs[static_cast<std::size_t>(q - 1)];
+        if (owner[static_cast<std::size_t>(q)] || std::fabs(op_.key - oq.key) > sxredux::key_window) continue;
+        if (c.layout == 7 && !(std::fabs(op_.lambda - oq.lambda) <= sxredux::lambda_window)) continue;
+        if (!reflections_utilities::hkl_equivr(op_.h, oq.h, sg, c.friedel)) continue;
+        owner[static_cast<std::size_t>(q)] = p;
+        g.last = q;
+        ++g.count;
+      }
+      want.push_back(g);
+    }
+
+    const auto merge = [&](const std::vector<sxredux::observation>& data, std::string& listing) {
+      sxredux::reset_state(rs);
+      rs.sg = sg;
+      rs.set.friedel = c.friedel;
+      rs.set.layout = c.layout;
+      rs.obs = data;
+      std::ostringstream out, rej;
+      fortio::redirect_unit(sxredux::lun_out, out);
+      fortio::redirect_unit(sxredux::lun_rej, rej);
+      {
+        fortio::capture_output console;
+        sxredux::merge_reflections(rs);
+      }
+      fortio::restore_unit(sxredux::lun_rej);
+      fortio::restore_unit(sxredux::lun_out);
+      listing = out.str() + rej.str();
+      std::vector<group> got;
+      for (const sxredux::merged_group& g : rs.groups) got.push_back({g.first, g.last, g.count});
+      return got;
+    };
+    std::string whole, nearly;
+    EXPECT_TRUE(merge(obs, whole) == want);
+    std::vector<sxredux::observation> off = obs;
+    off[static_cast<std::size_t>(n / 2)].h[1] += 3e-5f;
+    EXPECT_TRUE(merge(off, nearly) == want);
+    EXPECT_EQ(whole, nearly);
+    EXPECT_GT(want.size(), 20u);
+    EXPECT_LT(want.size(), obs.size());
+  }
 }
 
 }  // namespace
