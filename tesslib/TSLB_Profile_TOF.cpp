@@ -56,7 +56,9 @@ inline exp_erfc_term exp_erfc(double u, double y, bool derivs) {
     // where the product does.
     return {t * std::exp(u + expo), derivs ? -two_over_rtpi * std::exp(u - y * y) : 0.0};
   }
-  exp_erfc_term r{2.0 - t * std::exp(expo), derivs ? derfccp(y) : 0.0};
+  // From |y| = 6.5 on, t e^expo (erfc |y|) is below 1e-19, so 2 - t e^expo
+  // rounds to 2 exactly: its exponential is left out.
+  exp_erfc_term r{ax > 6.5 ? 2.0 : 2.0 - t * std::exp(expo), derivs ? derfccp(y) : 0.0};
   const int32_t n = step_count(u);
   if (n == 1) {
     const double e = std::exp(u);
