@@ -15,6 +15,10 @@
 #include <iterator>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <xmmintrin.h>
+#endif
+
 #include "fortio.h"
 #include "fortio_binary.h"
 #include "four_fft.h"
@@ -552,6 +556,43 @@ void put_u32(std::uint8_t* p, std::uint32_t v) {
   }
 }
 
+constexpr std::size_t map_tile = 16;
+
+// One tile of the transpose: rows kk < nk of src (x-values ii < ni, rows
+// src_stride floats apart) into records ii of dst (values kk, records
+// dst_stride bytes apart), four bytes each in the file's order.
+void transpose_tile(const float* src, std::size_t src_stride, std::uint8_t* dst, std::size_t dst_stride,
+                    std::size_t ni, std::size_t nk) {
+#if defined(__SSE2__)
+  if constexpr (std::endian::native == std::endian::little) {
+    if (ni == map_tile && nk == map_tile) {
+      // Blocks of 4 x 4 values transposed in registers.
+      for (std::size_t kb = 0; kb < map_tile; kb += 4)
+        for (std::size_t ib = 0; ib < map_tile; ib += 4) {
+          const float* s = src + kb * src_stride + ib;
+          __m128 r0 = _mm_loadu_ps(s);
+          __m128 r1 = _mm_loadu_ps(s + src_stride);
+          __m128 r2 = _mm_loadu_ps(s + 2 * src_stride);
+          __m128 r3 = _mm_loadu_ps(s + 3 * src_stride);
+          _MM_TRANSPOSE4_PS(r0, r1, r2, r3);
+          std::uint8_t* d = dst + ib * dst_stride + 4 * kb;
+          _mm_storeu_ps(reinterpret_cast<float*>(d), r0);
+          _mm_storeu_ps(reinterpret_cast<float*>(d + dst_stride), r1);
+          _mm_storeu_ps(reinterpret_cast<float*>(d + 2 * dst_stride), r2);
+          _mm_storeu_ps(reinterpret_cast<float*>(d + 3 * dst_stride), r3);
+        }
+      return;
+    }
+  }
+#endif
+  std::array<float, map_tile * map_tile> t;  // t[kk * map_tile + ii]
+  for (std::size_t kk = 0; kk < nk; ++kk)
+    for (std::size_t ii = 0; ii < ni; ++ii) t[kk * map_tile + ii] = src[kk * src_stride + ii];
+  for (std::size_t ii = 0; ii < ni; ++ii)
+    for (std::size_t kk = 0; kk < nk; ++kk)
+      put_u32(dst + ii * dst_stride + 4 * kk, std::bit_cast<std::uint32_t>(t[kk * map_tile + ii]));
+}
+
 // The density records of an nx x ny x nz map held x fastest: one record per
 // (i, j), i outer and j inner in the file, with its nz values along z. The
 // file is the map's transpose in x and z. A group of i (the 16 values of a
@@ -562,13 +603,12 @@ void put_u32(std::uint8_t* p, std::uint32_t v) {
 // then goes out in one write.
 void write_density_records(std::ofstream& out, const std::vector<float>& rho, std::size_t nx, std::size_t ny,
                            std::size_t nz) {
-  constexpr std::size_t tile = 16;
   const std::size_t record_bytes = 4 * nz + 8;
-  std::size_t group = tile;
+  std::size_t group = map_tile;
   while (group > 1 && group * ny * record_bytes > (std::size_t{32} << 20)) group /= 2;
   std::vector<std::uint8_t> buffer(group * ny * record_bytes);
   const auto mark = static_cast<std::uint32_t>(4 * nz);
-  std::array<float, tile * tile> t{};  // t[kk * tile + ii]: z-row kk, x-value ii
+  const std::size_t plane = nx * ny;
   for (std::size_t i0 = 0; i0 < nx; i0 += group) {
     const std::size_t ni = std::min(group, nx - i0);
     for (std::size_t r = 0; r < ni * ny; ++r) {
@@ -576,26 +616,14 @@ void write_density_records(std::ofstream& out, const std::vector<float>& rho, st
       put_u32(buffer.data() + (r + 1) * record_bytes - 4, mark);
     }
     for (std::size_t j = 0; j < ny; ++j)
-      for (std::size_t k0 = 0; k0 < nz; k0 += tile) {
-        const std::size_t nk = std::min(tile, nz - k0);
-        for (std::size_t kk = 0; kk < nk; ++kk) {
-          const float* run = rho.data() + i0 + nx * (j + ny * (k0 + kk));
-          if (k0 + tile < nz) __builtin_prefetch(run + tile * nx * ny);
-          float* row = t.data() + kk * tile;
-          if (ni == tile)
-            for (std::size_t ii = 0; ii < tile; ++ii) row[ii] = run[ii];
-          else
-            for (std::size_t ii = 0; ii < ni; ++ii) row[ii] = run[ii];
-        }
-        for (std::size_t ii = 0; ii < ni; ++ii) {
-          std::uint8_t* values = buffer.data() + (ii * ny + j) * record_bytes + 4 + 4 * k0;
-          if (nk == tile)
-            for (std::size_t kk = 0; kk < tile; ++kk)
-              put_u32(values + 4 * kk, std::bit_cast<std::uint32_t>(t[kk * tile + ii]));
-          else
-            for (std::size_t kk = 0; kk < nk; ++kk)
-              put_u32(values + 4 * kk, std::bit_cast<std::uint32_t>(t[kk * tile + ii]));
-        }
+      for (std::size_t k0 = 0; k0 < nz; k0 += map_tile) {
+        const std::size_t nk = std::min(map_tile, nz - k0);
+        const float* src = rho.data() + i0 + nx * j + plane * k0;
+        // The rows of the next tile along z, each in a page of its own.
+        if (k0 + map_tile < nz)
+          for (std::size_t kk = 0; kk < std::min(map_tile, nz - k0 - map_tile); ++kk)
+            __builtin_prefetch(src + plane * (map_tile + kk));
+        transpose_tile(src, plane, buffer.data() + j * record_bytes + 4 + 4 * k0, ny * record_bytes, ni, nk);
       }
     out.write(reinterpret_cast<const char*>(buffer.data()), static_cast<std::streamsize>(ni * ny * record_bytes));
   }
