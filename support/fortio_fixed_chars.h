@@ -17,6 +17,7 @@
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 namespace fortio {
 
@@ -113,8 +114,20 @@ class fixed_chars {
     return view().compare(pos, n, s);
   }
 
-  friend bool operator==(const fixed_chars& a, std::string_view b) { return a.view() == b; }
-  friend auto operator<=>(const fixed_chars& a, std::string_view b) { return a.view() <=> b; }
+  // Against another text of this length, and against anything that reads as
+  // a text (a literal, a std::string, a fixed_chars of another length).
+  friend bool operator==(const fixed_chars& a, const fixed_chars& b) { return a.view() == b.view(); }
+  friend auto operator<=>(const fixed_chars& a, const fixed_chars& b) { return a.view() <=> b.view(); }
+  template <class T>
+    requires(!std::is_same_v<T, fixed_chars> && std::is_convertible_v<const T&, std::string_view>)
+  friend bool operator==(const fixed_chars& a, const T& b) {
+    return a.view() == std::string_view(b);
+  }
+  template <class T>
+    requires(!std::is_same_v<T, fixed_chars> && std::is_convertible_v<const T&, std::string_view>)
+  friend auto operator<=>(const fixed_chars& a, const T& b) {
+    return a.view() <=> std::string_view(b);
+  }
   friend std::string operator+(const fixed_chars& a, std::string_view b) {
     std::string r(a.view());
     r += b;

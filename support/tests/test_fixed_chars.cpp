@@ -43,6 +43,10 @@ TEST(FixedChars, BehavesAsAStringCutToItsCapacity) {
       EXPECT_EQ(t + b, cut(a) + b);
       EXPECT_EQ(t == b, cut(a) == b);
       EXPECT_EQ(t < b, cut(a) < b);
+      // Against texts of its own length and of another.
+      EXPECT_EQ(t == text5(b), cut(a) == cut(b));
+      EXPECT_EQ(t < text5(b), cut(a) < cut(b));
+      EXPECT_EQ(t == fortio::fixed_chars<7>(b), cut(a) == b.substr(0, 7));
       // The output-text rules of fortio_text.h give the same text.
       std::string s = cut(a);
       text5 f = t;
