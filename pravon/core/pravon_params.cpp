@@ -162,7 +162,7 @@ int dimension_value(std::string line) {
 void phase_pattern_table::reset() {
   static_assert(std::is_trivially_copyable_v<phase_pattern_state>);
   static const phase_pattern_state fresh{};
-  // A fresh record of zero bytes is what calloc gives; should a default ever
+  // A fresh record of zero bytes is what a zero block holds; should a default ever
   // be other than zero, each record is written.
   static const bool fresh_is_zero = [] {
     unsigned char b[sizeof(phase_pattern_state)];
@@ -170,7 +170,7 @@ void phase_pattern_table::reset() {
     return std::all_of(std::begin(b), std::end(b), [](unsigned char c) { return c == 0; });
   }();
   data_.reset();
-  void* p = std::calloc(rows, sizeof(row));
+  void* p = fortio::detail::zero_block(rows * sizeof(row));
   if (p == nullptr) throw std::bad_alloc();
   data_.reset(static_cast<row*>(p));
   if (!fresh_is_zero)
@@ -424,10 +424,10 @@ void delete_pattern(int ip) {
     rs.pattern[j - 1] = rs.pattern[j];
     for (int ph = 1; ph <= NPHT; ++ph) rs.phase_pattern[ph][j - 1] = rs.phase_pattern[ph][j];
     calc_mode_table[j - 1] = calc_mode_table[j];
-    for (atom_state& at : rs.atom) {
+    rs.atom.each([j](atom_state& at) {
       at.ff_entry[j - 1] = at.ff_entry[j];
       at.mag_ff_entry[j - 1] = at.mag_ff_entry[j];
-    }
+    });
     pravon_inout::pattern_data_file[j - 1] = pravon_inout::pattern_data_file[j];
     pravon_inout::pattern_data_ext[j - 1] = pravon_inout::pattern_data_ext[j];
     for (mat1<int>* a : {&IREFS, &MLT, &ICOD, &IHKL, &IWW}) move_column(*a, j, j - 1);

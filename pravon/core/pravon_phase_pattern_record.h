@@ -75,7 +75,7 @@ class phase_pattern_table {
 
  private:
   struct release {
-    void operator()(row* r) const noexcept { std::free(r); }
+    void operator()(row* r) const noexcept { fortio::detail::release_zero_block(r, rows * sizeof(row)); }
   };
   std::unique_ptr<row[], release> data_;
 };
