@@ -206,8 +206,27 @@ inline point_start start_point(const pp::pattern_state& pat) {
 // The background terms of point i (X x) into DERIV.
 void background_derivatives(int i, int p, float x);
 // YC, the residual, the weights and the normal equations of point i with the
-// Bragg sum s (the normal equations only when |Job| < 2).
+// Bragg sum s (the normal equations only when |Job| < 2); within a
+// normal_batch the normal-equation terms of the point may wait for those of
+// the points after it.
 void finish_point(int i, int p, float s);
+// The terms held by the batch under way added now.
+void flush_normal_terms();
+// While one lives, finish_point keeps the normal-equation terms of up to
+// `points` points and adds them together into a copy of the upper triangle
+// of RJAC and of VX, written back when the last batch ends (nothing may
+// read or write RJAC or VX before): every element takes the points' terms
+// in their order, so the sums are those of point after point, to the bit.
+struct normal_batch {
+  static constexpr int points = 8;
+  normal_batch();
+  ~normal_batch();
+  normal_batch(const normal_batch&) = delete;
+  normal_batch& operator=(const normal_batch&) = delete;
+
+ private:
+  bool outer;
+};
 
 
 }  // namespace profile_calc

@@ -290,6 +290,7 @@ void run_pattern(int p, int& hg_negative, int& hl_negative, setup_fn setup, sum_
   }
   std::optional<terms_cache> terms;
   if (path != nullptr) terms.emplace(points_in_order(p));
+  const normal_batch batch;
   int next_refl = 1;
   visit_points(p, [&](int i, int last) {
     if (last >= next_refl) {

@@ -490,6 +490,112 @@ void background_derivatives(int i, int p, float x) {
   }
 }
 
+namespace {
+
+using float8 = float __attribute__((vector_size(16)));
+constexpr int lanes = 4;
+constexpr int batch = normal_batch::points;
+
+// The normal equations while a batch lives: the rows of the upper triangle
+// of RJAC(1..n, 1..n), each padded to `width` floats (a multiple of 8) and
+// VX(1..n), copied from RJAC and VX when the first point comes and back at
+// the end; and the points whose terms wait for the rest of their batch,
+// their derivatives padded with zeros to `width`.
+struct held_points {
+  bool active = false, loaded = false;
+  int count = 0, n = 0, width = 0;
+  std::vector<float> matrix, vx, d;
+  float wfac[batch] = {}, rho[batch] = {};
+};
+held_points held;
+
+
+// Point by point, each adding w DERIV(b) to RJAC(a, b >= a) and rho w to
+// VX(a), w = wfac DERIV(a), for every a whose DERIV(a) is not 0; the
+// matrix rows `ld` floats apart from rj (element (a, a) at rj + a (ld + 1)).
+void add_point_by_point(float* rj, std::size_t ld, float* vx, const float* d, std::size_t stride, const float* wfac,
+                        const float* rho, int m, int n) {
+  for (int q = 0; q < m; ++q) {
+    const float* dq = d + static_cast<std::size_t>(q) * stride;
+    for (int a = 0; a < n; ++a) {
+      const float da = dq[a];
+      if (da == 0.0f) continue;
+      const float w = wfac[q] * da;
+      vx[a] += rho[q] * w;
+      add_scaled(rj + static_cast<std::size_t>(a) * (ld + 1), dq + a, w, n - a);
+    }
+  }
+}
+
+// The same for M points of finite derivatives, weight factors and residuals
+// into the padded rows: a point whose DERIV(a) is 0 adds w DERIV(b) = +-0,
+// which leaves every sum as it is (no sum of these terms from +0 is -0), so
+// that every point takes part in every row, 8 elements at a time.
+template <int M>
+void add_dense(float* matrix, float* vx, const float* d, int width, int n) {
+  for (int a = 0; a < n; ++a) {
+    float8 w[M];
+    float v = vx[a];
+    for (int q = 0; q < M; ++q) {
+      const float wq = held.wfac[q] * d[q * width + a];
+      v += held.rho[q] * wq;
+      w[q] = float8{wq, wq, wq, wq};
+    }
+    vx[a] = v;
+    float* row = matrix + a * width;
+    for (int c = a / lanes * lanes; c < width; c += lanes) {
+      float8 acc, x;
+      std::memcpy(&acc, row + c, sizeof acc);
+#pragma GCC unroll 8
+      for (int q = 0; q < M; ++q) {
+        std::memcpy(&x, d + q * width + c, sizeof x);
+        acc += w[q] * x;
+      }
+      std::memcpy(row + c, &acc, sizeof acc);
+    }
+  }
+}
+
+// Whether every x[0..count) is a number: no exponent of all ones (four at a
+// time, count a multiple of 4).
+bool all_finite(const float* x, std::size_t count) {
+  using int4 = std::int32_t __attribute__((vector_size(16)));
+  const int4 e = {0x7f800000, 0x7f800000, 0x7f800000, 0x7f800000};
+  int4 bad = {0, 0, 0, 0}, v;
+  for (std::size_t i = 0; i < count; i += 4) {
+    std::memcpy(&v, x + i, sizeof v);
+    bad |= (v & e) == e;
+  }
+  return (bad[0] | bad[1] | bad[2] | bad[3]) == 0;
+}
+
+void load_held(int n) {
+  held.loaded = true;
+  held.n = n;
+  held.width = (n + lanes - 1) / lanes * lanes;
+  const std::size_t w = static_cast<std::size_t>(held.width);
+  held.matrix.assign(static_cast<std::size_t>(n) * w, 0.0f);
+  held.vx.assign(pp::VX.data(), pp::VX.data() + n);
+  held.d.assign(w * batch, 0.0f);
+  for (int a = 1; a <= n; ++a) {
+    const float* row = pp::RJAC.row(a);
+    std::copy(row + (a - 1), row + n, held.matrix.data() + static_cast<std::size_t>(a - 1) * (w + 1));
+  }
+}
+
+void store_held() {
+  if (!held.loaded) return;
+  flush_normal_terms();
+  held.loaded = false;
+  const int n = held.n;
+  const std::size_t w = static_cast<std::size_t>(held.width);
+  for (int a = 1; a <= n; ++a)
+    std::copy_n(held.matrix.data() + static_cast<std::size_t>(a - 1) * (w + 1), n - a + 1, pp::RJAC.row(a) + (a - 1));
+  std::copy_n(held.vx.data(), n, pp::VX.data());
+}
+
+}  // namespace
+
 void finish_point(int i, int p, float s) {
   auto& pat = pattern_of(p);
   pp::YC(i, p) = s;
@@ -508,18 +614,41 @@ void finish_point(int i, int p, float s) {
   const float var = pp::VAR(i, p);
   if (!(var > 0.0f)) return;
   const float wfac = pat.W_PAT / var;
-  const float* d = pp::DERIV.data();
-  float* vx = pp::VX.data();
-  float* rj = pp::RJAC.row(1);
   pp::RJAC.row(n);  // the rows reach n (else out_of_range, as row(a) would)
-  const std::size_t ld = static_cast<std::size_t>(pp::RJAC.cols());
-  for (int a = 1; a <= n; ++a) {
-    const float da = d[a - 1];
-    if (da == 0.0f) continue;
-    const float w = wfac * da;
-    vx[a - 1] += rho * w;
-    add_scaled(rj + static_cast<std::size_t>(a - 1) * (ld + 1), d + (a - 1), w, n - a + 1);
+  if (!held.active) {
+    add_point_by_point(pp::RJAC.row(1), static_cast<std::size_t>(pp::RJAC.cols()), pp::VX.data(), pp::DERIV.data(), 0,
+                       &wfac, &rho, 1, n);
+    return;
   }
+  if (held.loaded && held.n != n) store_held();
+  if (!held.loaded) load_held(n);
+  std::copy_n(pp::DERIV.data(), n, held.d.data() + static_cast<std::size_t>(held.count * held.width));
+  held.wfac[held.count] = wfac;
+  held.rho[held.count] = rho;
+  if (++held.count == batch) flush_normal_terms();
+}
+
+void flush_normal_terms() {
+  const int m = held.count;
+  if (m == 0) return;
+  held.count = 0;
+  const int n = held.n, width = held.width;
+  const float* d = held.d.data();
+  if (m == batch && all_finite(d, static_cast<std::size_t>(batch * width)) && all_finite(held.wfac, batch) &&
+      all_finite(held.rho, batch))
+    add_dense<batch>(held.matrix.data(), held.vx.data(), d, width, n);
+  else
+    add_point_by_point(held.matrix.data(), static_cast<std::size_t>(width), held.vx.data(), d,
+                       static_cast<std::size_t>(width), held.wfac, held.rho, m, n);
+}
+
+normal_batch::normal_batch() : outer(held.active) {
+  if (!outer) held.loaded = false;
+  held.active = true;
+}
+normal_batch::~normal_batch() {
+  if (!outer) store_held();
+  held.active = outer;
 }
 
 }  // namespace profile_calc

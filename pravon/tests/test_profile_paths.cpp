@@ -175,6 +175,55 @@ TEST_F(Paths, SumsOfACalculationAreThoseOfThePlainSumOfEveryPoint) {
   }
 }
 
+// The normal equations of a calculation (the points' terms added a batch of
+// points at a time) are those of every point summed and added one after
+// the other, to the bit: with the points that no reflection reaches (whose
+// derivatives are mostly 0), with an excluded region, and with a last batch
+// that is not full.
+TEST_F(Paths, NormalEquationsOfACalculationAreThoseOfPointAfterPoint) {
+  struct row {
+    int mode, code1, code2;
+    bool exclude;
+  };
+  const row rows[] = {{0, 7, 12, true}, {0, 11, 5, false}, {5, 7, 5, false}, {10, 7, 7, true}};
+  for (const row& c : rows) {
+    exclude = c.exclude;
+    job = 0;
+    const run_result batched = run(c.mode, c.code1, c.code2);
+    const int n = rs().n_refined;
+    for (int a = 1; a <= n; ++a) {
+      pp::VX(a) = 0.0f;
+      for (int b = 1; b <= n; ++b) pp::RJAC(a, b) = 0.0f;
+    }
+    const std::int64_t m = rs().MaxREFLT;
+    int points = 0;
+    for (int i = 1; i <= pat().NPTS; ++i) {
+      const std::int64_t k = pp::KR(i, 1);
+      if (k == m) continue;
+      pat().point_first_refl = static_cast<int>(k % m);
+      pat().point_last_refl = static_cast<int>((k / m) % m);
+      if (pat().point_first_refl == 0 || pat().point_last_refl == 0) pat().point_first_refl = 0;
+      using profile_calc::calc_path;
+      profile_calc::sum_point(i, 1, pp::TXV(i, 1),
+                              c.mode == 5 ? calc_path::fast : c.mode >= 10 ? calc_path::pseudo_voigt
+                                                                           : calc_path::general);
+      ++points;
+    }
+    ASSERT_NE(points % profile_calc::normal_batch::points, 0);
+    std::vector<float> rjac, vx;
+    for (int a = 1; a <= n; ++a) {
+      vx.push_back(pp::VX(a));
+      for (int b = a; b <= n; ++b) rjac.push_back(pp::RJAC(a, b));
+    }
+    const std::string what = "mode " + std::to_string(c.mode) + ", profiles " + std::to_string(c.code1) + " and " +
+                             std::to_string(c.code2);
+    ASSERT_EQ(rjac.size(), batched.rjac.size());
+    EXPECT_EQ(std::memcmp(rjac.data(), batched.rjac.data(), rjac.size() * sizeof(float)), 0) << what;
+    EXPECT_EQ(std::memcmp(vx.data(), batched.vx.data(), vx.size() * sizeof(float)), 0) << what;
+    EXPECT_NE(batched.rjac[0], 0.0f) << what;
+  }
+}
+
 // What the fast paths leave out: a special reflection's shift and the phase
 // zero (both paths), the hkl-dependent shift and the satellite's vector (the
 // path of plain phases).
