@@ -44,34 +44,24 @@ struct one_based : std::array<T, N + 1> {
 
 namespace detail {
 
-// bytes of zeros (at least one), or null when there is no memory for them. A
-// large block is mapped from the system itself, so that its pages are zero
-// until first written and no one clears them by hand: calloc would clear any
-// block it hands out again from the heap, and once a large block has been
-// freed, the heap hands out blocks up to that size. Released by
-// release_zero_block with the same size.
-void* zero_block(std::size_t bytes) noexcept;
-void release_zero_block(void* p, std::size_t bytes) noexcept;
-
 // Storage of allocatable_matrix for plain elements: a zero-filled array is
-// taken from zero_block, so that its pages are cleared by the system when
-// first touched (a table sized for the largest job then costs only what a job
+// taken from calloc, so that its pages are cleared by the system when first
+// touched (a table sized for the largest job then costs only what a job
 // uses). A vector of this allocator constructs nothing for a value-
 // initialised element, so the matrix builds one only on fresh storage.
 template <class T>
-struct zero_block_allocator {
+struct calloc_allocator {
   using value_type = T;
-  zero_block_allocator() = default;
+  calloc_allocator() = default;
   template <class U>
-  zero_block_allocator(const zero_block_allocator<U>&) noexcept {}
+  calloc_allocator(const calloc_allocator<U>&) noexcept {}
   T* allocate(std::size_t n) {
     static_assert(alignof(T) <= alignof(std::max_align_t));
-    if (n > std::size_t(-1) / sizeof(T)) throw std::bad_alloc();
-    void* p = zero_block(n * sizeof(T));
+    void* p = std::calloc(n > 0 ? n : 1, sizeof(T));
     if (p == nullptr) throw std::bad_alloc();
     return static_cast<T*>(p);
   }
-  void deallocate(T* p, std::size_t n) noexcept { release_zero_block(p, n * sizeof(T)); }
+  void deallocate(T* p, std::size_t) noexcept { std::free(p); }
   template <class U>
   void construct(U*) noexcept {}  // the bytes are already zero
   template <class U, class... A>
@@ -79,11 +69,11 @@ struct zero_block_allocator {
   void construct(U* p, A&&... a) {
     ::new (static_cast<void*>(p)) U(std::forward<A>(a)...);
   }
-  friend bool operator==(const zero_block_allocator&, const zero_block_allocator&) noexcept { return true; }
+  friend bool operator==(const calloc_allocator&, const calloc_allocator&) noexcept { return true; }
 };
 
 template <class T>
-inline constexpr bool zero_block_storable =
+inline constexpr bool calloc_storable =
     std::is_trivially_copyable_v<T> && std::is_trivially_default_constructible_v<T>;
 
 template <class T>
@@ -148,10 +138,10 @@ class allocatable_matrix {
     rows_ = rows > 0 ? rows : 0;
     cols_ = cols > 0 ? cols : 0;
     const std::size_t n = static_cast<std::size_t>(rows_) * static_cast<std::size_t>(cols_);
-    if constexpr (detail::zero_block_storable<T>) {
+    if constexpr (detail::calloc_storable<T>) {
       if (detail::all_zero_bytes(value)) {
         storage().swap(items_);  // the old storage goes first
-        storage(n).swap(items_);  // fresh zero pages
+        storage(n).swap(items_);  // fresh, zero by calloc
       } else {
         items_.assign(n, value);
       }
@@ -179,8 +169,8 @@ class allocatable_matrix {
     return static_cast<std::size_t>(i - 1) * static_cast<std::size_t>(cols_) +
            static_cast<std::size_t>(k - 1);
   }
-  using storage = std::conditional_t<detail::zero_block_storable<T>,
-                                     std::vector<T, detail::zero_block_allocator<T>>, std::vector<T>>;
+  using storage = std::conditional_t<detail::calloc_storable<T>,
+                                     std::vector<T, detail::calloc_allocator<T>>, std::vector<T>>;
   storage items_;
   int rows_ = 0;
   int cols_ = 0;

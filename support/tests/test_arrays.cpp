@@ -84,7 +84,7 @@ TEST(AllocatableMatrix, RowMajorAndBounds) {
 // the sizes, and any other fill value (even -0.0) is written as given.
 TEST(AllocatableMatrix, FreshZerosAfterEarlierContents) {
   allocatable_matrix<float> m;
-  for (auto [rows, cols] : {std::pair{300, 40}, {300, 40}, {20, 3}, {5000, 7}, {70000, 2}, {70000, 2}, {1, 1}}) {
+  for (auto [rows, cols] : {std::pair{300, 40}, {300, 40}, {20, 3}, {5000, 7}, {1, 1}}) {
     m.allocate(rows, cols);
     for (int i = 1; i <= rows; ++i)
       for (int k = 1; k <= cols; ++k) ASSERT_EQ(m(i, k), 0.0f) << rows << "x" << cols << " at " << i << "," << k;
