@@ -344,6 +344,17 @@ cplx expi_e1(cplx z) {
   return expi_e1_upper(z.real(), z.imag());
 }
 
+namespace {
+
+// Im e^z E1(z) at z = (x, y), as expi_e1 gives it.
+inline double expi_e1_im(double x, double y) {
+  if (x == 0.0 && y == 0.0) return 0.0;
+  if (std::signbit(y)) return -expi_e1_upper(x, -y).imag();
+  return expi_e1_upper(x, y).imag();
+}
+
+}  // namespace
+
 void tof_jorgensen(float dt, float alfa, float beta, float sigma2, float& value,
                    deriv_tof_type* deriv) {
   const jorgensen_gauss g = jorgensen_core(dt, alfa, beta, sigma2, deriv != nullptr);
@@ -520,6 +531,80 @@ void tof_carpenter(float dt_f, float d_f, float alfa_f, float beta_f, float gamm
   deriv->sigma = static_cast<float>(kfac * d_h / (fwhm_to_var2 * h));
   deriv->eta = static_cast<float>(d_eta);
   deriv->kappa = static_cast<float>(kfac * d_k);
+}
+
+// The values alone, peak by peak: what the point forms compute from the
+// peak's constants is formed once, in the same operations, and each point
+// takes the rest of the point form's steps in its order.
+void tof_jorgensen_vondreele_values(std::span<const float> dt_f, float alfa_f, float beta_f, float gamma_f,
+                                    float eta_f, std::span<float> value) {
+  const double alfa = alfa_f, beta = beta_f, h = gamma_f, eta = eta_f;
+  const double sig2 = h * h * fwhm_to_var;
+  const double s = std::sqrt(2.0 * sig2);
+  const double apb = alfa + beta;
+  const double nn = alfa * beta / (2.0 * apb);
+  const double a_sig2 = alfa * sig2, b_sig2 = beta * sig2, half_a = 0.5 * alfa, half_b = 0.5 * beta;
+  const std::size_t n = dt_f.size();
+  if (!tof_lorentzian_on) {
+    for (std::size_t j = 0; j < n; ++j) {
+      const double dt = dt_f[j];
+      const exp_erfc_term tu = exp_erfc_asym(half_a * (a_sig2 + 2.0 * dt), (a_sig2 + dt) / s, false);
+      const exp_erfc_term tv = exp_erfc_asym(half_b * (b_sig2 - 2.0 * dt), (b_sig2 - dt) / s, false);
+      value[j] = static_cast<float>(nn * (tu.val + tv.val));
+    }
+    return;
+  }
+  const double ge = 1.0 - eta, l_factor = -two_over_pi * nn;
+  const double p_im = 0.5 * alfa * h, q_im = 0.5 * beta * h;
+  for (std::size_t j = 0; j < n; ++j) {
+    const double dt = dt_f[j];
+    const exp_erfc_term tu = exp_erfc_asym(half_a * (a_sig2 + 2.0 * dt), (a_sig2 + dt) / s, false);
+    const exp_erfc_term tv = exp_erfc_asym(half_b * (b_sig2 - 2.0 * dt), (b_sig2 - dt) / s, false);
+    const double omega_g = nn * (tu.val + tv.val);
+    const double im_sum = expi_e1_im(alfa * dt, p_im) + expi_e1_im(-beta * dt, q_im);
+    value[j] = static_cast<float>(ge * omega_g + eta * (l_factor * im_sum));
+  }
+}
+
+void tof_carpenter_values(std::span<const float> dt_f, float d_f, float alfa_f, float beta_f, float gamma_f,
+                          float eta_f, float kappa_f, float f_f, std::span<float> value) {
+  const double alfa = alfa_f, beta = beta_f, h = gamma_f, eta = eta_f, kappa = kappa_f;
+  const double lambda = static_cast<double>(f_f) * d_f;
+  const double sig2 = h * h * fwhm_to_var;
+  const double s = std::sqrt(2.0 * sig2);
+  const double lam2 = lambda * lambda;
+  const double r = std::exp(-81.799 / (kappa * lam2));
+  constexpr double eps = 0.05;
+  const double a[4] = {0.95 * alfa, 1.05 * alfa, alfa, beta};
+  const double am[4] = {a[0] - beta, a[1] - beta, alfa - beta, 0.0};
+  double c[4];
+  c[0] = 1.0 - r * a[0] / am[0];
+  c[1] = 1.0 - r * a[1] / am[1];
+  c[2] = -2.0 * (1.0 - r * alfa / am[2]);
+  c[3] = 2.0 * r * alfa * alfa * beta * eps * eps / (am[0] * am[2] * am[1]);
+  const double kfac = alfa * 0.25 * 0.9975 * 20.0 * 20.0;
+  double a_sig2[4], half_a[4], l_factor[4], im_part[4];
+  for (int i = 0; i < 4; ++i) {
+    a_sig2[i] = a[i] * sig2;
+    half_a[i] = 0.5 * a[i];
+    l_factor[i] = c[i] * (-two_over_pi);
+    im_part[i] = 0.5 * a[i] * h;
+  }
+  const bool lorentz = tof_lorentzian_on;
+  const double ge = 1.0 - eta;
+  for (std::size_t j = 0; j < dt_f.size(); ++j) {
+    const double dt = dt_f[j];
+    double omega_g = 0.0;
+    for (int i = 0; i < 4; ++i)
+      omega_g += c[i] * exp_erfc_asym(half_a[i] * (a_sig2[i] - 2.0 * dt), (a_sig2[i] - dt) / s, false).val;
+    if (!lorentz) {
+      value[j] = static_cast<float>(kfac * omega_g);
+      continue;
+    }
+    double omega_l = 0.0;
+    for (int i = 0; i < 4; ++i) omega_l += l_factor[i] * expi_e1_im(-a[i] * dt, im_part[i]);
+    value[j] = static_cast<float>(kfac * (ge * omega_g + eta * omega_l));
+  }
 }
 
 }  // namespace tof_profiles

@@ -12,6 +12,7 @@
 
 #include <cmath>
 #include <complex>
+#include <span>
 
 namespace tof_profiles {
 
@@ -74,11 +75,23 @@ void tof_jorgensen(float dt, float alfa, float beta, float sigma2, float& value,
 void tof_jorgensen_vondreele(float dt, float alfa, float beta, float gamma, float eta,
                              float& value, deriv_tof_type* deriv = nullptr);
 
+// The values of tof_jorgensen_vondreele without derivatives at the
+// distances dt[j] of one peak, into value[j] (as many): each the value of
+// the point form to the bit.
+void tof_jorgensen_vondreele_values(std::span<const float> dt, float alfa, float beta, float gamma, float eta,
+                                    std::span<float> value);
+
 // Ikeda-Carpenter moderator pulse convolved with a pseudo-Voigt; d is the
 // d-spacing and f a factor of the pattern (wavelength f*d).  The caller keeps
 // 0.95*alfa, alfa and 1.05*alfa different from beta.  Writes all seven fields.
 void tof_carpenter(float dt, float d, float alfa, float beta, float gamma, float eta, float kappa,
                    float f, float& value, deriv_tof_type* deriv = nullptr);
+
+// The values of tof_carpenter without derivatives at the distances dt[j] of
+// one peak, into value[j] (as many): each the value of the point form to the
+// bit.
+void tof_carpenter_values(std::span<const float> dt, float d, float alfa, float beta, float gamma, float eta,
+                          float kappa, float f, std::span<float> value);
 
 }  // namespace tof_profiles
 

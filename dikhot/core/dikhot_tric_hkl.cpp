@@ -34,6 +34,75 @@ inline void q_bounds(const tric_bounds& b, int h, int k, int l, long long& qlo, 
   qhi += hk * (hk >= 0 ? d_hi : d_lo) + kl * (kl >= 0 ? e_hi : e_lo) + hl * (hl >= 0 ? f_hi : f_lo);
 }
 
+// An hkl of the enumerations with the products its Q bounds take.
+struct hkl_term {
+  std::int32_t h2, k2, l2, hk, kl, hl;
+  std::int16_t h, k, l;
+};
+
+inline void q_bounds(const tric_bounds& b, const hkl_term& t, long long& qlo, long long& qhi) {
+  const long long a_lo = b.lo[0], b_lo = b.lo[1], c_lo = b.lo[2], a_hi = b.hi[0], b_hi = b.hi[1], c_hi = b.hi[2];
+  qlo = a_lo * t.h2 + b_lo * t.k2 + c_lo * t.l2;
+  qhi = a_hi * t.h2 + b_hi * t.k2 + c_hi * t.l2;
+  const long long hk = t.hk, kl = t.kl, hl = t.hl;
+  const long long d_lo = b.lo[3], d_hi = b.hi[3], e_lo = b.lo[4], e_hi = b.hi[4], f_lo = b.lo[5], f_hi = b.hi[5];
+  qlo += hk * (hk >= 0 ? d_lo : d_hi) + kl * (kl >= 0 ? e_lo : e_hi) + hl * (hl >= 0 ? f_lo : f_hi);
+  qhi += hk * (hk >= 0 ? d_hi : d_lo) + kl * (kl >= 0 ? e_hi : e_lo) + hl * (hl >= 0 ? f_hi : f_lo);
+}
+
+// The hkl that trihkl and trihklb enumerate, in their order (h outermost,
+// then k, then l, each upward), made once for the index ranges of the search.
+class hkl_tables {
+ public:
+  // trihkl: the first phase (|h| + |k| <= 6, |h| + |k| + |l| <= 6) and the
+  // second (|h| + |k| + |l| <= 9), and the second's hkl with h l = 0.
+  std::vector<hkl_term> first, second, second_hl0;
+  // trihklb: the hkl with h l != 0 of its first phase (|h| + |k| <= 6,
+  // |h| + |k| + |l| <= 9) and of its second.
+  std::vector<hkl_term> first_hl, second_hl;
+
+  const hkl_tables& current() {
+    const auto& sc = search_common;
+    const std::array<int, 6> key{sc.hmax5, sc.kmax5, sc.lmax5, sc.hmax_n, sc.kmax_n, sc.lmax_n};
+    if (!made_ || key != key_) make(key);
+    return *this;
+  }
+
+ private:
+  static hkl_term term(int h, int k, int l) {
+    return hkl_term{h * h, k * k, l * l, h * k, k * l, h * l, static_cast<std::int16_t>(h), static_cast<std::int16_t>(k),
+                    static_cast<std::int16_t>(l)};
+  }
+  void make(const std::array<int, 6>& key) {
+    made_ = true;
+    key_ = key;
+    first.clear(), second.clear(), second_hl0.clear(), first_hl.clear(), second_hl.clear();
+    const int hmax5 = key[0], kmax5 = key[1], lmax5 = key[2], hmax_n = key[3], kmax_n = key[4], lmax_n = key[5];
+    for (int h = 0; h <= hmax5; ++h)
+      for (int k = h == 0 ? 0 : -kmax5; k <= kmax5; ++k) {
+        if (h + std::abs(k) > 6) continue;
+        for (int l = (h == 0 && k == 0) ? 0 : -lmax5; l <= lmax5; ++l) {
+          const int sum = h + std::abs(k) + std::abs(l);
+          if (sum == 0) continue;
+          if (sum <= 6) first.push_back(term(h, k, l));
+          if (h >= 1 && l != 0 && sum <= 9) first_hl.push_back(term(h, k, l));
+        }
+      }
+    for (int h = 0; h <= hmax_n; ++h)
+      for (int k = h == 0 ? 0 : -kmax_n; k <= kmax_n; ++k)
+        for (int l = (h == 0 && k == 0) ? 0 : -lmax_n; l <= lmax_n; ++l) {
+          const int sum = h + std::abs(k) + std::abs(l);
+          if (sum == 0 || sum > 9) continue;
+          second.push_back(term(h, k, l));
+          (h * l == 0 ? second_hl0 : second_hl).push_back(term(h, k, l));
+        }
+  }
+  bool made_ = false;
+  std::array<int, 6> key_{};
+};
+
+hkl_tables tables;
+
 inline void add(int i, int h, int k, int l, bool hl0_too) {
   detail::append(i, 1, h, k, l);
   if (hl0_too)
@@ -198,32 +267,22 @@ class f_loop_screen {
     const long long x1 = sc.iq_obs(5) + sc.iq_err(5), y1 = sc.iq_obs(1) - sc.iq_err(1);
     const long long x2 = sc.iq_obs(ns) + sc.iq_err(ns), y2 = sc.iq_obs(nf) - sc.iq_err(nf);
     const tric_bounds& no_f = no_f_;
-    auto collect = [&](int phase, int hmax, int kmax, int lmax) {
-      out.clear();
-      for (int h = 1; h <= hmax; ++h)
-        for (int k = -kmax; k <= kmax; ++k) {
-          if (phase == 1 && h + std::abs(k) > 6) continue;
-          for (int l = -lmax; l <= lmax; ++l) {
-            if (l == 0 || h + std::abs(k) + std::abs(l) > 9) continue;
-            cand c{};
-            c.h = h, c.k = k, c.l = l;
-            q_bounds(no_f, h, k, l, c.lo, c.hi);
-            c.hl = static_cast<long long>(h) * l;
-            c.gate_lower = std::numeric_limits<long long>::min();
-            c.gate_upper = std::numeric_limits<long long>::max();
-            if (phase == 1)
-              meet(c, &x1, &y1, c.gate_lower, c.gate_upper);
-            else
-              meet(c, &x2, nf > ns ? &y2 : nullptr, c.gate_lower, c.gate_upper);
-            // F_lo is never below 0 nor F_hi above f_cap.
-            if (c.gate_upper >= 0 && c.gate_lower <= mt.f_cap) out.push_back(c);
-          }
-        }
-    };
-    if (n == 1)
-      collect(1, sc.hmax5, sc.kmax5, sc.lmax5);
-    else
-      collect(2, sc.hmax_n, sc.kmax_n, sc.lmax_n);
+    out.clear();
+    const auto& t = tables.current();
+    for (const hkl_term& term : n == 1 ? t.first_hl : t.second_hl) {
+      cand c{};
+      c.h = term.h, c.k = term.k, c.l = term.l;
+      q_bounds(no_f, term, c.lo, c.hi);
+      c.hl = term.hl;
+      c.gate_lower = std::numeric_limits<long long>::min();
+      c.gate_upper = std::numeric_limits<long long>::max();
+      if (n == 1)
+        meet(c, &x1, &y1, c.gate_lower, c.gate_upper);
+      else
+        meet(c, &x2, nf > ns ? &y2 : nullptr, c.gate_lower, c.gate_upper);
+      // F_lo is never below 0 nor F_hi above f_cap.
+      if (c.gate_upper >= 0 && c.gate_lower <= mt.f_cap) out.push_back(c);
+    }
     return out;
   }
   // The pairs (L, U) of line i: qlo <= q + e and qhi >= q - e, with the
@@ -279,55 +338,44 @@ void hl0_from_six(const tric_bounds& b) {
     mt.hl0[static_cast<std::size_t>(i - 1)].push_back(
         hkl_t{static_cast<std::int16_t>(h), static_cast<std::int16_t>(k), static_cast<std::int16_t>(l)});
   };
-  for (int h = 0; h <= sc.hmax_n; ++h)
-    for (int k = h == 0 ? 0 : -sc.kmax_n; k <= sc.kmax_n; ++k)
-      for (int l = (h == 0 && k == 0) ? 0 : -sc.lmax_n; l <= sc.lmax_n; ++l) {
-        if ((h == 0 && k == 0 && l == 0) || h * l != 0 || h + std::abs(k) + std::abs(l) > 9) continue;
-        long long qlo, qhi;
-        q_bounds(b, h, k, l, qlo, qhi);
-        if (!second_phase_gates(qlo, qhi)) continue;
-        if (sc.iq_obs(6) <= qhi + sc.iq_err(6))
-          for (int i = 6; i <= sc.n_search; ++i)
-            if (fits(qlo, qhi, i)) add_hl0(i, h, k, l);
-        if (jcount.n_fom != sc.n_search)
-          for (int i = jcount.n_fom; i >= sc.n_search + 1; --i)
-            if (fits(qlo, qhi, i)) add_hl0(i, h, k, l);
-      }
+  for (const hkl_term& t : tables.current().second_hl0) {
+    long long qlo, qhi;
+    q_bounds(b, t, qlo, qhi);
+    if (!second_phase_gates(qlo, qhi)) continue;
+    if (sc.iq_obs(6) <= qhi + sc.iq_err(6))
+      for (int i = 6; i <= sc.n_search; ++i)
+        if (fits(qlo, qhi, i)) add_hl0(i, t.h, t.k, t.l);
+    if (jcount.n_fom != sc.n_search)
+      for (int i = jcount.n_fom; i >= sc.n_search + 1; --i)
+        if (fits(qlo, qhi, i)) add_hl0(i, t.h, t.k, t.l);
+  }
 }
 
 }  // namespace
 
 void trihkl(const tric_bounds& b) {
-  const auto& sc = search_common;
   mt.hl0_valid = 0;
   detail::clear_level(1);
   for (int i = 1; i <= jcount.n_fom; ++i) mt.hl0[static_cast<std::size_t>(i - 1)].clear();
-  for (int h = 0; h <= sc.hmax5; ++h)
-    for (int k = h == 0 ? 0 : -sc.kmax5; k <= sc.kmax5; ++k) {
-      if (h + std::abs(k) > 6) continue;
-      for (int l = (h == 0 && k == 0) ? 0 : -sc.lmax5; l <= sc.lmax5; ++l) {
-        if ((h == 0 && k == 0 && l == 0) || h + std::abs(k) + std::abs(l) > 6) continue;
-        long long qlo, qhi;
-        q_bounds(b, h, k, l, qlo, qhi);
-        if (!first_phase_gates(qlo, qhi)) continue;
-        for (int i = 1; i <= 5; ++i)
-          if (fits(qlo, qhi, i)) add(i, h, k, l, h * l == 0);
-      }
-    }
+  const auto& t = tables.current();
+  for (const hkl_term& c : t.first) {
+    long long qlo, qhi;
+    q_bounds(b, c, qlo, qhi);
+    if (!first_phase_gates(qlo, qhi)) continue;
+    for (int i = 1; i <= 5; ++i)
+      if (fits(qlo, qhi, i)) add(i, c.h, c.k, c.l, c.hl == 0);
+  }
   // A box that fails on lines 1..5 is not read further: lines 6 onwards wait.
   later_lines.pending = count_five();
   if (later_lines.pending) {
     later_lines.box = b;
     return;
   }
-  for (int h = 0; h <= sc.hmax_n; ++h)
-    for (int k = h == 0 ? 0 : -sc.kmax_n; k <= sc.kmax_n; ++k)
-      for (int l = (h == 0 && k == 0) ? 0 : -sc.lmax_n; l <= sc.lmax_n; ++l) {
-        if ((h == 0 && k == 0 && l == 0) || h + std::abs(k) + std::abs(l) > 9) continue;
-        long long qlo, qhi;
-        q_bounds(b, h, k, l, qlo, qhi);
-        if (second_phase_gates(qlo, qhi)) second_phase(qlo, qhi, h, k, l, h * l == 0);
-      }
+  for (const hkl_term& c : t.second) {
+    long long qlo, qhi;
+    q_bounds(b, c, qlo, qhi);
+    if (second_phase_gates(qlo, qhi)) second_phase(qlo, qhi, c.h, c.k, c.l, c.hl == 0);
+  }
 }
 
 void trihklb(const tric_bounds& b) {
@@ -360,27 +408,20 @@ void trihklb(const tric_bounds& b) {
   // The h l = 0 candidates of the box before (the same A..E) first.
   for (int i = 1; i <= jcount.n_fom; ++i) baf.lists.list(i, 1) = mt.hl0[static_cast<std::size_t>(i - 1)];
   if (screen.append_h_l(b)) return;
-  for (int h = 1; h <= sc.hmax5; ++h)
-    for (int k = -sc.kmax5; k <= sc.kmax5; ++k) {
-      if (h + std::abs(k) > 6) continue;
-      for (int l = -sc.lmax5; l <= sc.lmax5; ++l) {
-        if (l == 0 || h + std::abs(k) + std::abs(l) > 9) continue;
-        long long qlo, qhi;
-        q_bounds(b, h, k, l, qlo, qhi);
-        if (!first_phase_gates(qlo, qhi)) continue;
-        for (int i = 1; i <= 5; ++i)
-          if (fits(qlo, qhi, i)) detail::append(i, 1, h, k, l);
-      }
-    }
+  const auto& t = tables.current();
+  for (const hkl_term& c : t.first_hl) {
+    long long qlo, qhi;
+    q_bounds(b, c, qlo, qhi);
+    if (!first_phase_gates(qlo, qhi)) continue;
+    for (int i = 1; i <= 5; ++i)
+      if (fits(qlo, qhi, i)) detail::append(i, 1, c.h, c.k, c.l);
+  }
   if (count_five()) return;
-  for (int h = 1; h <= sc.hmax_n; ++h)
-    for (int k = -sc.kmax_n; k <= sc.kmax_n; ++k)
-      for (int l = -sc.lmax_n; l <= sc.lmax_n; ++l) {
-        if (l == 0 || h + std::abs(k) + std::abs(l) > 9) continue;
-        long long qlo, qhi;
-        q_bounds(b, h, k, l, qlo, qhi);
-        if (second_phase_gates(qlo, qhi)) second_phase(qlo, qhi, h, k, l, false);
-      }
+  for (const hkl_term& c : t.second_hl) {
+    long long qlo, qhi;
+    q_bounds(b, c, qlo, qhi);
+    if (second_phase_gates(qlo, qhi)) second_phase(qlo, qhi, c.h, c.k, c.l, false);
+  }
 }
 
 bool detail::lines_lost(const tric_bounds& b, int level) {

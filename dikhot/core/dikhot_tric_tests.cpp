@@ -2,7 +2,10 @@
 // quadratic-form coefficients and the zone relations that give intervals of
 // the cross coefficient D; and the diagnostic box tests.
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <initializer_list>
 
 #include "dikhot_internal.h"
 
@@ -17,51 +20,123 @@ inline float delta(float a, float b, float c, float d, float e, float f) {
   return (4.0f * a * b * c + d * e * f - a * e * e - b * f * f - c * d * d) / 4.0f;
 }
 
+// The window's decision on the two determinants of a box: the largest one
+// (over 0 or less, out) and the smallest one, raised to 1.0E-7.
+inline bool dmax_passes(float dmax) {
+  return dmax > 0.0f && 1.0f / dmax <= vmax.v2_high && std::sqrt(1.0f / dmax) <= 1.02f * std::sqrt(vmax.v2_max);
+}
+inline bool dmin_passes(float dmin) { return 1.0f / std::max(dmin, 1.0e-7f) >= vmax.v2_low; }
+
+inline float from_bits(std::uint32_t u) { return std::bit_cast<float>(u); }
+
+// Both decisions are monotone in their determinant (a reciprocal and a square
+// root, each correctly rounded), so for the current window the largest
+// determinant passes exactly from one float up and the smallest exactly up to
+// one float: a box passes when one corner or edge value reaches the first and
+// one corner value stays below the second, whatever the others are.
+struct window_cut {
+  float v2_high = 0, v2_low = 0, v2_max = 0;
+  bool made = false;
+  bool dmax_any = false, dmin_any = false;
+  float dmax_from = 0, dmin_to = 0;
+
+  void update() {
+    if (made && vmax.v2_high == v2_high && vmax.v2_low == v2_low && vmax.v2_max == v2_max) return;
+    made = true;
+    v2_high = vmax.v2_high, v2_low = vmax.v2_low, v2_max = vmax.v2_max;
+    constexpr std::uint32_t inf_bits = 0x7f800000u;
+    // Positive floats are ordered as their bit patterns (1: the smallest).
+    dmax_any = dmax_passes(from_bits(inf_bits));
+    if (dmax_any) {
+      std::uint32_t lo = 1, hi = inf_bits;  // the first passing pattern lies in [lo, hi]
+      if (dmax_passes(from_bits(lo))) hi = lo;
+      while (hi - lo > 1) {
+        const std::uint32_t mid = lo + (hi - lo) / 2;
+        (dmax_passes(from_bits(mid)) ? hi : lo) = mid;
+      }
+      dmax_from = from_bits(hi);
+    }
+    const std::uint32_t floor_bits = std::bit_cast<std::uint32_t>(1.0e-7f);
+    dmin_any = dmin_passes(1.0e-7f);
+    if (dmin_any) {
+      std::uint32_t lo = floor_bits, hi = inf_bits;  // the last passing pattern lies in [lo, hi]
+      if (dmin_passes(from_bits(hi))) lo = hi;
+      while (hi - lo > 1) {
+        const std::uint32_t mid = lo + (hi - lo) / 2;
+        (dmin_passes(from_bits(mid)) ? lo : hi) = mid;
+      }
+      dmin_to = from_bits(lo);
+    }
+  }
+};
+
+window_cut cut;
+
+// Bounds small enough that no determinant, edge point or product overflows,
+// so that every value is a number.
+inline bool tame(std::initializer_list<float> xs) {
+  for (float x : xs)
+    if (!(std::fabs(x) <= 1.0e6f)) return false;
+  return true;
+}
+
 }  // namespace
 
 void volume(float a1, float b1, float c1, float d1, float e1, float f1, float a2, float b2, float c2, float d2,
             float e2, float f2) {
   const float em = std::min(std::fabs(e1), std::fabs(e2)), e_big = std::max(std::fabs(e1), std::fabs(e2));
-  float dmax, dmin;
-  if (f2 * f2 < 4.0f * a1 * c1 && d2 * d2 < 4.0f * a1 * b1 && e_big * e_big < 4.0f * b1 * c1) {
-    const float ds[2] = {d1, d2}, es[2] = {e1, e2}, fs[2] = {f1, f2};
-    dmax = 0.0f;
-    dmin = delta(a1, b1, c1, d1, e1, f1);
-    for (float d : ds)
-      for (float e : es)
-        for (float f : fs) {
-          dmax = std::max(dmax, delta(a2, b2, c2, d, e, f));
-          dmin = std::min(dmin, delta(a1, b1, c1, d, e, f));
-        }
-    // Interior maxima along the edges.
-    for (float e : es)
-      for (float f : fs) {
-        const float ds_ = e * f / (2.0f * c2);
-        if (ds_ >= d1 && ds_ <= d2) dmax = std::max(dmax, delta(a2, b2, c2, ds_, e, f));
-      }
-    for (float d : ds)
-      for (float f : fs) {
-        const float es_ = d * f / (2.0f * a2);
-        if (es_ >= e1 && es_ <= e2) dmax = std::max(dmax, delta(a2, b2, c2, d, es_, f));
-      }
-    for (float d : ds)
-      for (float e : es) {
-        const float fs_ = d * e / (2.0f * b2);
-        if (fs_ >= f1 && fs_ <= f2) dmax = std::max(dmax, delta(a2, b2, c2, d, e, fs_));
-      }
-  } else {
-    dmax = (f2 * e_big * d2 + 4.0f * a2 * b2 * c2 - em * em * a1 - f1 * f1 * b1 - d1 * d1 * c1) / 4.0f;
-    dmin = (em * d1 * f1 + 4.0f * a1 * b1 * c1 - e_big * e_big * a2 - f2 * f2 * b2 - d2 * d2 * c2) / 4.0f;
-  }
-  if (dmax <= 0.0f) {
-    vmax.box_out = -1;
+  if (!(f2 * f2 < 4.0f * a1 * c1 && d2 * d2 < 4.0f * a1 * b1 && e_big * e_big < 4.0f * b1 * c1)) {
+    const float dmax = (f2 * e_big * d2 + 4.0f * a2 * b2 * c2 - em * em * a1 - f1 * f1 * b1 - d1 * d1 * c1) / 4.0f;
+    const float dmin = (em * d1 * f1 + 4.0f * a1 * b1 * c1 - e_big * e_big * a2 - f2 * f2 * b2 - d2 * d2 * c2) / 4.0f;
+    vmax.box_out = dmax_passes(dmax) && dmin_passes(dmin) ? 0 : -1;
     return;
   }
-  dmin = std::max(dmin, 1.0e-7f);
-  vmax.box_out = (1.0f / dmax <= vmax.v2_high && 1.0f / dmin >= vmax.v2_low &&
-                  std::sqrt(1.0f / dmax) <= 1.02f * std::sqrt(vmax.v2_max))
-                     ? 0
-                     : -1;
+  const float ds[2] = {d1, d2}, es[2] = {e1, e2}, fs[2] = {f1, f2};
+  // The values of the smallest determinant: the corners at A1, B1, C1; fn
+  // returns true to stop.
+  auto low_values = [&](auto&& fn) {
+    for (int n = 0; n < 8; ++n)
+      if (fn(delta(a1, b1, c1, ds[n >> 2], es[(n >> 1) & 1], fs[n & 1]))) return;
+  };
+  // The values of the largest: the corners at A2, B2, C2, then the interior
+  // maxima along the edges.
+  auto high_values = [&](auto&& fn) {
+    for (int n = 0; n < 8; ++n)
+      if (fn(delta(a2, b2, c2, ds[n >> 2], es[(n >> 1) & 1], fs[n & 1]))) return;
+    for (int n = 0; n < 4; ++n) {
+      const float e = es[n >> 1], f = fs[n & 1], ds_ = e * f / (2.0f * c2);
+      if (ds_ >= d1 && ds_ <= d2 && fn(delta(a2, b2, c2, ds_, e, f))) return;
+    }
+    for (int n = 0; n < 4; ++n) {
+      const float d = ds[n >> 1], f = fs[n & 1], es_ = d * f / (2.0f * a2);
+      if (es_ >= e1 && es_ <= e2 && fn(delta(a2, b2, c2, d, es_, f))) return;
+    }
+    for (int n = 0; n < 4; ++n) {
+      const float d = ds[n >> 1], e = es[n & 1], fs_ = d * e / (2.0f * b2);
+      if (fs_ >= f1 && fs_ <= f2 && fn(delta(a2, b2, c2, d, e, fs_))) return;
+    }
+  };
+  if (!tame({a1, b1, c1, d1, e1, f1, a2, b2, c2, d2, e2, f2})) {
+    float dmax = 0.0f, dmin = delta(a1, b1, c1, d1, e1, f1);
+    high_values([&](float v) { return dmax = std::max(dmax, v), false; });
+    low_values([&](float v) { return dmin = std::min(dmin, v), false; });
+    vmax.box_out = dmax_passes(dmax) && dmin_passes(dmin) ? 0 : -1;
+    return;
+  }
+  // Every value is a number: the values are asked only until the decision is
+  // known, first the corner most likely to hold the smallest determinant (the
+  // cross terms largest in size), then the one most likely to hold the
+  // largest (the smallest in size).
+  cut.update();
+  vmax.box_out = -1;
+  if (!cut.dmax_any || !cut.dmin_any) return;
+  const int dl = std::fabs(d2) > std::fabs(d1), el = std::fabs(e2) > std::fabs(e1), fl = std::fabs(f2) > std::fabs(f1);
+  bool low = delta(a1, b1, c1, ds[dl], es[el], fs[fl]) <= cut.dmin_to;
+  if (!low) low_values([&](float v) { return low = v <= cut.dmin_to; });
+  if (!low) return;
+  bool high = delta(a2, b2, c2, ds[1 - dl], es[1 - el], fs[1 - fl]) >= cut.dmax_from;
+  if (!high) high_values([&](float v) { return high = v >= cut.dmax_from; });
+  if (high) vmax.box_out = 0;
 }
 
 void relspe() {

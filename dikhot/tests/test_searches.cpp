@@ -2,8 +2,11 @@
 // generated from, the box tests hold what they must, and the limits of the
 // lists and of the line count are kept.
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <filesystem>
+#include <random>
 #include <set>
 
 #include "dikhot_internal.h"
@@ -215,6 +218,98 @@ TEST(triclinic_boxes, HoldingAFormOfTheShellAreKept) {
   // A box whose determinant cannot be positive is out.
   volume(0, 0, 0, 0, 0, 0, 1e-9f, 1e-9f, 1e-9f, 0.01f, 0.01f, 0.01f);
   EXPECT_EQ(vmax.box_out, -1);
+}
+
+// The volume test, written out as the method states it: the largest
+// determinant over the corners and the interior maxima of the edges (or the
+// two-value estimates off the definite region), then the three bounds.
+int volume_as_stated(const detail::box6& b) {
+  auto delta = [](float a, float b, float c, float d, float e, float f) {
+    return (4.0f * a * b * c + d * e * f - a * e * e - b * f * f - c * d * d) / 4.0f;
+  };
+  const float a1 = b.lo[0], b1 = b.lo[1], c1 = b.lo[2], d1 = b.lo[3], e1 = b.lo[4], f1 = b.lo[5];
+  const float a2 = b.hi[0], b2 = b.hi[1], c2 = b.hi[2], d2 = b.hi[3], e2 = b.hi[4], f2 = b.hi[5];
+  const float em = std::min(std::fabs(e1), std::fabs(e2)), e_big = std::max(std::fabs(e1), std::fabs(e2));
+  float dmax = 0, dmin;
+  if (f2 * f2 < 4 * a1 * c1 && d2 * d2 < 4 * a1 * b1 && e_big * e_big < 4 * b1 * c1) {
+    dmin = delta(a1, b1, c1, d1, e1, f1);
+    for (float d : {d1, d2})
+      for (float e : {e1, e2})
+        for (float f : {f1, f2}) {
+          dmax = std::max(dmax, delta(a2, b2, c2, d, e, f));
+          dmin = std::min(dmin, delta(a1, b1, c1, d, e, f));
+          const float ds = e * f / (2 * c2), es = d * f / (2 * a2), fs = d * e / (2 * b2);
+          if (d == d1 && ds >= d1 && ds <= d2) dmax = std::max(dmax, delta(a2, b2, c2, ds, e, f));
+          if (e == e1 && es >= e1 && es <= e2) dmax = std::max(dmax, delta(a2, b2, c2, d, es, f));
+          if (f == f1 && fs >= f1 && fs <= f2) dmax = std::max(dmax, delta(a2, b2, c2, d, e, fs));
+        }
+  } else {
+    dmax = (f2 * e_big * d2 + 4 * a2 * b2 * c2 - em * em * a1 - f1 * f1 * b1 - d1 * d1 * c1) / 4;
+    dmin = (em * d1 * f1 + 4 * a1 * b1 * c1 - e_big * e_big * a2 - f2 * f2 * b2 - d2 * d2 * c2) / 4;
+  }
+  if (dmax <= 0) return -1;
+  dmin = std::max(dmin, 1.0e-7f);
+  return 1 / dmax <= vmax.v2_high && 1 / dmin >= vmax.v2_low && std::sqrt(1 / dmax) <= 1.02f * std::sqrt(vmax.v2_max)
+             ? 0
+             : -1;
+}
+
+// The volume test decides every box as the method states it, also when a
+// bound of the window sits one float either side of where a box's decision
+// turns (the test may stop at the first corner that settles the decision).
+TEST(triclinic_boxes, VolumeDecisionIsTheStatedOne) {
+  std::mt19937 rng(2024);
+  std::uniform_real_distribution<float> u(0.0f, 1.0f);
+  int kept = 0, out = 0, edges = 0;
+  auto check = [&](const detail::box6& b) {
+    const int want = volume_as_stated(b);
+    volume(b.lo[0], b.lo[1], b.lo[2], b.lo[3], b.lo[4], b.lo[5], b.hi[0], b.hi[1], b.hi[2], b.hi[3], b.hi[4], b.hi[5]);
+    (want == 0 ? kept : out) += 1;
+    return vmax.box_out == want;
+  };
+  // Bisects one bound between a value that keeps the box and one that drops
+  // it, down to two neighbouring floats, and checks the box at both.
+  auto edge = [&](float& bound, float keep, float drop, const detail::box6& b) {
+    std::uint32_t k = std::bit_cast<std::uint32_t>(keep), d = std::bit_cast<std::uint32_t>(drop);
+    while ((k > d ? k - d : d - k) > 1) {
+      const std::uint32_t mid = k / 2 + d / 2 + (k & d & 1u);
+      bound = std::bit_cast<float>(mid);
+      (volume_as_stated(b) == 0 ? k : d) = mid;
+    }
+    ++edges;
+    bound = std::bit_cast<float>(k);
+    const bool at_keep = check(b);
+    bound = std::bit_cast<float>(d);
+    return at_keep && check(b);
+  };
+  for (int n = 0; n < 20000; ++n) {
+    // A form near a cell of some 10-1000 A^3 and a box of a level's width
+    // around it (now and then much wider).
+    const float a = 0.02f + 0.3f * u(rng), bb = 0.02f + 0.3f * u(rng), c = 0.02f + 0.3f * u(rng);
+    const float x[6] = {a, bb, c, (2 * u(rng) - 1) * 0.9f * std::sqrt(a * bb), (2 * u(rng) - 1) * 0.9f * std::sqrt(bb * c),
+                        (2 * u(rng) - 1) * 0.9f * std::sqrt(a * c)};
+    const float w = 0.0027f / static_cast<float>(1 << (n % 7)) * (n % 11 == 0 ? 20.0f : 1.0f);
+    detail::box6 b;
+    for (int p = 0; p < 6; ++p) b.lo[p] = x[p] - w * u(rng), b.hi[p] = b.lo[p] + w;
+    const float det = (4 * a * bb * c + x[3] * x[4] * x[5] - a * x[4] * x[4] - bb * x[5] * x[5] - c * x[3] * x[3]) / 4;
+    const float v = det > 0 ? 1 / std::sqrt(det) : 100.0f;
+    for (int k = 0; k < 3; ++k) {  // windows about the form's volume
+      const float lo = v * (0.5f + u(rng)), hi = lo * (1.0f + u(rng)), mx = hi * (0.8f + 0.4f * u(rng));
+      vmax.v2_low = lo * lo, vmax.v2_high = hi * hi, vmax.v2_max = mx * mx;
+      ASSERT_TRUE(check(b)) << n;
+    }
+    auto open = [] { vmax.v2_low = 1.0e-30f, vmax.v2_high = 1.0e30f, vmax.v2_max = 1.0e30f; };
+    open();
+    if (volume_as_stated(b) != 0) continue;  // no cell in the box at all
+    ASSERT_TRUE(edge(vmax.v2_high, 1.0e30f, 1.0e-30f, b)) << n << " upper bound";
+    open();
+    ASSERT_TRUE(edge(vmax.v2_low, 1.0e-30f, 1.0e30f, b)) << n << " lower bound";
+    open();
+    ASSERT_TRUE(edge(vmax.v2_max, 1.0e30f, 1.0e-30f, b)) << n << " vol_max";
+  }
+  EXPECT_GT(kept, 20000);
+  EXPECT_GT(out, 20000);
+  EXPECT_GT(edges, 10000);
 }
 
 // The repeat test of the triclinic trials compares with the cells of the

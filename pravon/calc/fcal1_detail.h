@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "TSLB_Profile_Finger.h"
 #include "fcal1.h"
 #include "pravon_params.h"
 
@@ -134,6 +135,12 @@ struct reflection_terms {
   float area_left = 0.0f, area_right = 0.0f, N = 1.0f;  // profile 11
   // The points of its window where known (window_of), else every point.
   int first_point = 1, last_point = std::numeric_limits<int>::max();
+  // Profiles 7 and 12: REFS(r, 3) x MLT and CORR x FF (the factors of the
+  // intensity, as the sum multiplies them), and the width with its
+  // reciprocals; profile 7: the slopes of the TCH width and shape (dtch).
+  float refs_mlt = 0.0f, corr_ff = 0.0f;
+  prof_finger::peak_width width{1.0f};
+  float dh_dg = 0.0f, dh_dl = 0.0f, de_dg = 0.0f, de_dl = 0.0f;
 };
 reflection_terms reflection_terms_of(int r, int p, calc_path path);
 // The points lo..hi of pattern p (lo > hi: none) at which the sum evaluates

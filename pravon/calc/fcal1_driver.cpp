@@ -247,13 +247,14 @@ void visit_points(int p, F&& f) {
   }
 }
 
-// Without derivatives the constant-wavelength paths sum reflection by
-// reflection (add_bragg_values): the points' ranges and counters first, then
-// the reflections the points reach set up in increasing order, their values
-// added over their windows, every point finished in order, and the
+// Without derivatives the paths sum reflection by reflection (add, e.g.
+// add_bragg_values): the points' ranges and counters first, then the
+// reflections the points reach set up in increasing order, their values
+// added over their windows, every point finished in order (finish), and the
 // reflections no point reaches set up last. The same sums, values and
 // records as the loop of run_pattern.
-void run_values(int p, int& hg_negative, int& hl_negative, setup_fn setup, calc_path path) {
+template <class Add, class Finish>
+void run_values(int p, int& hg_negative, int& hl_negative, setup_fn setup, Add&& add, Finish&& finish) {
   auto& pat = pattern_of(p);
   static std::vector<std::array<int, 2>> range;
   static std::vector<float> sums;
@@ -270,22 +271,31 @@ void run_values(int p, int& hg_negative, int& hl_negative, setup_fn setup, calc_
     summed.push_back(i);
   });
   for (int r = 1; r <= reached; ++r) setup(r, p, hg_negative, hl_negative);
-  add_bragg_values(p, path, reached, range, sums);
-  if (!summed.empty()) {
-    clear_derivatives();
-    prfx.x = pp::TXV(summed.back(), p);
-  }
-  for (const int i : summed) finish_point(i, p, sums[static_cast<std::size_t>(i)]);
+  add(reached, range, sums);
+  finish(summed, sums);
   int nr = 0;
   for (int ph = 1; ph <= state().Nph; ++ph) nr += phase_pattern_of(ph, p).n_refl;
   for (int r = reached + 1; r <= nr; ++r) setup(r, p, hg_negative, hl_negative);
 }
 
+bool values_only(const pp::pattern_state& pat) { return !(std::abs(pat.Job) < 2 && state().n_refined > 0); }
+
 void run_pattern(int p, int& hg_negative, int& hl_negative, setup_fn setup, sum_fn sum,
                  const calc_path* path = nullptr) {
   auto& pat = pattern_of(p);
-  if (path != nullptr && !(std::abs(pat.Job) < 2 && state().n_refined > 0) && bragg_values_apply(p, *path)) {
-    run_values(p, hg_negative, hl_negative, setup, *path);
+  if (path != nullptr && values_only(pat) && bragg_values_apply(p, *path)) {
+    run_values(
+        p, hg_negative, hl_negative, setup,
+        [&](int reached, const std::vector<std::array<int, 2>>& range, std::vector<float>& sums) {
+          add_bragg_values(p, *path, reached, range, sums);
+        },
+        [&](const std::vector<int>& summed, const std::vector<float>& sums) {
+          if (!summed.empty()) {
+            clear_derivatives();
+            prfx.x = pp::TXV(summed.back(), p);
+          }
+          for (const int i : summed) finish_point(i, p, sums[static_cast<std::size_t>(i)]);
+        });
     return;
   }
   std::optional<terms_cache> terms;
@@ -317,6 +327,17 @@ void calc_patterns_2theta(int p, int& hg_negative, int& hl_negative) {
 
 void calc_patterns_tof(int p, int& hg_negative, int& hl_negative) {
   prepare_roles(p);
+  if (values_only(pattern_of(p))) {
+    run_values(
+        p, hg_negative, hl_negative, calcul_tof,
+        [&](int reached, const std::vector<std::array<int, 2>>& range, std::vector<float>& sums) {
+          add_tof_values(p, reached, range, sums);
+        },
+        [&](const std::vector<int>& summed, const std::vector<float>& sums) {
+                 for (const int i : summed) finish_tof_point(i, p, sums[static_cast<std::size_t>(i)]);
+        });
+    return;
+  }
   run_pattern(p, hg_negative, hl_negative, calcul_tof, summat_tof);
 }
 

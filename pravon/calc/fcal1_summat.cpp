@@ -254,8 +254,9 @@ log_derivatives log_derivatives_of(const reflection_point& c) {
   g.pos = prfx.d_pos / c.omega + ga_pos;
   g.H = prfx.d_fwhm / c.omega + ga_w * 2.0f * c.H;  // d/dH = 2H d/d(H^2)
   g.eta = prfx.d_eta / c.omega;
-  g.sl = prfx.d_sl / c.omega;
-  g.dl = prfx.d_dl / c.omega;
+  // 0 / omega is 0 (omega > 0 here): the symmetric profile's zeros kept.
+  g.sl = prfx.d_sl == 0.0f ? prfx.d_sl : prfx.d_sl / c.omega;
+  g.dl = prfx.d_dl == 0.0f ? prfx.d_dl : prfx.d_dl / c.omega;
   return g;
 }
 
@@ -338,21 +339,19 @@ reflection_point point_of_record(int p, int r, int slot, int k, int code, float 
 }  // namespace
 }  // namespace profile_calc
 
-using namespace profile_calc;
+namespace profile_calc {
+namespace {
 
-void deriv_pr7(int p, int r, int slot, int k, float yr, float omega, float fa, float fb, float s_a, float A,
-               bool size_free) {
-  if (omega * A <= tiny_profile) return;
-  const reflection_point c = point_of_record(p, r, slot, k, 7, yr, omega, fa, fb, s_a, A);
+// The derivative terms of profile 7 at the point of c with the TCH slopes of
+// its reflection.
+void derivatives_pr7(const reflection_point& c, float dh_dg, float dh_dl, float de_dg, float de_dl, bool size_free) {
+  const int p = c.p, r = c.r, slot = c.slot;
   const log_derivatives g = log_derivatives_of(c);
-  const float HG = pp::HALFG(r, p), HL = pp::HALFL(r, p);
-  const tch_slopes& ts = tch_slopes_of(slot, HG, HL, c.H);
-  const float dh_dg = ts.dh_dg, dh_dl = ts.dh_dl, de_dg = ts.de_dg, de_dl = ts.de_dl;
-  const float fL = g.H * dh_dl + g.eta * de_dl;                                // d ln(y)/d(HL)
+  const float HG = pp::HALFG(r, p);
+  const float fL = g.H * dh_dl + g.eta * de_dl;                                      // d ln(y)/d(HL)
   const float fG2 = HG > 0.0f ? (g.H * dh_dg + g.eta * de_dg) / (2.0f * HG) : 0.0f;  // d ln(y)/d(HG^2)
   const float tan_t = pp::TANN(slot), hss = pp::HSS(slot);
   const float xi = prof(c.ph, p, ps::LorStr);
-  const float fS = hss > 0.0f ? fL / hss : 0.0f;
   const auto factor = [&](role kind) -> float {
     switch (kind) {
       case role::uvw:
@@ -360,7 +359,7 @@ void deriv_pr7(int p, int r, int slot, int k, float yr, float omega, float fa, f
       case role::gausiz:
         return fG2;
       case role::strain:
-        return fS * xi + 2.0f * fG2 * (1.0f - xi) * (1.0f - xi) * tan_t;
+        return (hss > 0.0f ? fL / hss : 0.0f) * xi + 2.0f * fG2 * (1.0f - xi) * (1.0f - xi) * tan_t;
       case role::x:
         return fL * tan_t;
       case role::y:
@@ -377,15 +376,13 @@ void deriv_pr7(int p, int r, int slot, int k, float yr, float omega, float fa, f
   sf.g = fG2;
   sf.l = fL;
   sf.s = g.pos;
-  add_with_factors(c.ph, p, pp::DERSTO.row(slot), yr, c.yr0, k, sf, factor);
+  add_with_factors(c.ph, p, pp::DERSTO.row(slot), c.yr, c.yr0, c.k, sf, factor);
 }
 
-void deriv_pr12(int p, int r, int slot, int k, float yr, float omega, float fa, float fb, float s_a, float A) {
-  if (omega * A <= tiny_profile) return;
-  const reflection_point c = point_of_record(p, r, slot, k, 12, yr, omega, fa, fb, s_a, A);
+void derivatives_pr12(const reflection_point& c) {
   const log_derivatives g = log_derivatives_of(c);
   // d ln(y)/d(H^2), with eta = LorStr H + X 2theta + Shape1 moving with H.
-  const float fw = (g.H + g.eta * prof(c.ph, p, ps::LorStr)) / (2.0f * c.H);
+  const float fw = (g.H + g.eta * prof(c.ph, c.p, ps::LorStr)) / (2.0f * c.H);
   const auto factor = [&](role kind) -> float {
     switch (kind) {
       case role::uvw:
@@ -405,7 +402,25 @@ void deriv_pr12(int p, int r, int slot, int k, float yr, float omega, float fa, 
   sf.g = fw;
   sf.l = 0.0f;  // HL does not enter profile 12
   sf.s = g.pos;
-  add_with_factors(c.ph, p, pp::DERSTO.row(slot), yr, c.yr0, k, sf, factor);
+  add_with_factors(c.ph, c.p, pp::DERSTO.row(c.slot), c.yr, c.yr0, c.k, sf, factor);
+}
+
+}  // namespace
+}  // namespace profile_calc
+
+using namespace profile_calc;
+
+void deriv_pr7(int p, int r, int slot, int k, float yr, float omega, float fa, float fb, float s_a, float A,
+               bool size_free) {
+  if (omega * A <= tiny_profile) return;
+  const reflection_point c = point_of_record(p, r, slot, k, 7, yr, omega, fa, fb, s_a, A);
+  const tch_slopes& ts = tch_slopes_of(slot, pp::HALFG(r, p), pp::HALFL(r, p), c.H);
+  derivatives_pr7(c, ts.dh_dg, ts.dh_dl, ts.de_dg, ts.de_dl, size_free);
+}
+
+void deriv_pr12(int p, int r, int slot, int k, float yr, float omega, float fa, float fb, float s_a, float A) {
+  if (omega * A <= tiny_profile) return;
+  derivatives_pr12(point_of_record(p, r, slot, k, 12, yr, omega, fa, fb, s_a, A));
 }
 
 namespace profile_calc {
@@ -492,9 +507,8 @@ void background_derivatives(int i, int p, float x) {
 
 namespace {
 
-using float8 = float __attribute__((vector_size(16)));
-constexpr int lanes = 4;
 constexpr int batch = normal_batch::points;
+constexpr int pad = 8;  // the rows and derivative vectors padded to a multiple of 8 floats
 
 // The normal equations while a batch lives: the rows of the upper triangle
 // of RJAC(1..n, 1..n), each padded to `width` floats (a multiple of 8) and
@@ -530,21 +544,22 @@ void add_point_by_point(float* rj, std::size_t ld, float* vx, const float* d, st
 // The same for M points of finite derivatives, weight factors and residuals
 // into the padded rows: a point whose DERIV(a) is 0 adds w DERIV(b) = +-0,
 // which leaves every sum as it is (no sum of these terms from +0 is -0), so
-// that every point takes part in every row, 8 elements at a time.
-template <int M>
-void add_dense(float* matrix, float* vx, const float* d, int width, int n) {
+// that every point takes part in every row, L elements at a time in
+// vectors V of L floats.
+template <class V, int L, int M>
+[[gnu::always_inline]] inline void add_dense_in(float* matrix, float* vx, const float* d, int width, int n) {
   for (int a = 0; a < n; ++a) {
-    float8 w[M];
+    V w[M];
     float v = vx[a];
     for (int q = 0; q < M; ++q) {
       const float wq = held.wfac[q] * d[q * width + a];
       v += held.rho[q] * wq;
-      w[q] = float8{wq, wq, wq, wq};
+      for (int l = 0; l < L; ++l) w[q][l] = wq;
     }
     vx[a] = v;
     float* row = matrix + a * width;
-    for (int c = a / lanes * lanes; c < width; c += lanes) {
-      float8 acc, x;
+    for (int c = a / L * L; c < width; c += L) {
+      V acc, x;
       std::memcpy(&acc, row + c, sizeof acc);
 #pragma GCC unroll 8
       for (int q = 0; q < M; ++q) {
@@ -554,6 +569,22 @@ void add_dense(float* matrix, float* vx, const float* d, int width, int n) {
       std::memcpy(row + c, &acc, sizeof acc);
     }
   }
+}
+
+// Eight floats a step where the processor has them (separate multiplies
+// and additions, as with four: the same roundings), else four.
+using float4v = float __attribute__((vector_size(16)));
+using float8v = float __attribute__((vector_size(32)));
+[[gnu::target("avx")]] void add_dense_avx(float* matrix, float* vx, const float* d, int width, int n) {
+  add_dense_in<float8v, 8, batch>(matrix, vx, d, width, n);
+}
+void add_dense_sse(float* matrix, float* vx, const float* d, int width, int n) {
+  add_dense_in<float4v, 4, batch>(matrix, vx, d, width, n);
+}
+void add_dense(float* matrix, float* vx, const float* d, int width, int n) {
+  static const bool avx = __builtin_cpu_supports("avx");
+  if (avx) add_dense_avx(matrix, vx, d, width, n);
+  else add_dense_sse(matrix, vx, d, width, n);
 }
 
 // Whether every x[0..count) is a number: no exponent of all ones (four at a
@@ -572,7 +603,7 @@ bool all_finite(const float* x, std::size_t count) {
 void load_held(int n) {
   held.loaded = true;
   held.n = n;
-  held.width = (n + lanes - 1) / lanes * lanes;
+  held.width = (n + pad - 1) / pad * pad;
   const std::size_t w = static_cast<std::size_t>(held.width);
   held.matrix.assign(static_cast<std::size_t>(n) * w, 0.0f);
   held.vx.assign(pp::VX.data(), pp::VX.data() + n);
@@ -636,7 +667,7 @@ void flush_normal_terms() {
   const float* d = held.d.data();
   if (m == batch && all_finite(d, static_cast<std::size_t>(batch * width)) && all_finite(held.wfac, batch) &&
       all_finite(held.rho, batch))
-    add_dense<batch>(held.matrix.data(), held.vx.data(), d, width, n);
+    add_dense(held.matrix.data(), held.vx.data(), d, width, n);
   else
     add_point_by_point(held.matrix.data(), static_cast<std::size_t>(width), held.vx.data(), d,
                        static_cast<std::size_t>(width), held.wfac, held.rho, m, n);
@@ -699,6 +730,11 @@ reflection_terms reflection_terms_of(int r, int p, calc_path path) {
     if (c == 7) eta = pp::GAM(r, p);
     prfx.sl = pp::SL_I(r, p) + prof(ph, p, ps::S_L);
     prfx.dl = pp::DL_I(r, p) + prof(ph, p, ps::D_L);
+    q.refs_mlt = pp::refs(r, 3, p) * static_cast<float>(pp::MLT(r, p));
+    q.corr_ff = pp::CORR(r, p) * pp::FF(r, p);
+    q.width = prof_finger::peak_width(H);
+    if (c == 7)
+      pseudo_voigt_mod::dtch(pp::HALFG(r, p), pp::HALFL(r, p), H, q.dh_dg, q.dh_dl, q.de_dg, q.de_dl);
   } else if (c == 11) {
     const float hr = pp::HALFL(r, p);
     prfx.fwhm_right = hr;
@@ -815,6 +851,41 @@ void sum_point(int i, int p, float x, calc_path path) {
       if (t > wdt2) continue;
       asymmetry a;
       if (q.asym_on) a = asymmetry_at(ph, p, delta / H, pp::TANN(slot), pp::TANN2(slot));
+      if (c == 7 || c == 12) {
+        // The profile of profil: the symmetric pseudo-Voigt at the
+        // reflection's width, or the axial-divergence quadrature.
+        float omega = 0.0f;
+        prfx.log_slope = 0.0f;
+        if (prfx.sl + prfx.dl < 1.0e-5f || !q.asym_on) {
+          prof_finger::psvoigt_at(x - pos, shape_value[ph][p], q.width, prfx.d_pos, prfx.d_fwhm, prfx.d_eta, omega);
+          prfx.d_sl = prfx.d_dl = 0.0f;
+        } else {
+          omega = fast ? profil_a(p, c, t) : profil(p, c, t, pos);
+        }
+        // Without the asymmetry correction its factor A is 1: 1 x REFS(r, 3)
+        // is REFS(r, 3).
+        const float yr0 = (q.asym_on ? a.A * pp::refs(r, 3, p) * static_cast<float>(pp::MLT(r, p)) : q.refs_mlt) * omega;
+        const float yr = yr0 * prof(ph, p, ps::Scale);
+        S += q.corr_ff * yr;
+        if (!derivatives || omega * a.A <= tiny_profile) continue;
+        reflection_point rp;
+        rp.ph = ph;
+        rp.p = p;
+        rp.r = r;
+        rp.slot = slot;
+        rp.k = q.k;
+        rp.code = c;
+        rp.H = H;
+        rp.delta = delta;
+        rp.omega = omega;
+        rp.yr = yr;
+        rp.yr0 = yr0;
+        rp.asym_on = q.asym_on;
+        rp.a = a;
+        if (c == 7) derivatives_pr7(rp, q.dh_dg, q.dh_dl, q.de_dg, q.de_dl, q.size_free);
+        else derivatives_pr12(rp);
+        continue;
+      }
       const float omega = fast ? profil_a(p, c, t) : profil(p, c, t, pos);
       // The intensity of a reflection: Scale x multiplicity x REFS(r, 3) x
       // |F|^2 x CORR, shared out by the profile.
@@ -822,11 +893,7 @@ void sum_point(int i, int p, float x, calc_path path) {
       const float yr = yr0 * prof(ph, p, ps::Scale);
       S += pp::CORR(r, p) * pp::FF(r, p) * yr;
       if (!derivatives) continue;
-      if (c == 7) {
-        deriv_pr7(p, r, slot, q.k, yr, omega, a.fa, a.fb, a.s_a, a.A, q.size_free);
-      } else if (c == 12) {
-        deriv_pr12(p, r, slot, q.k, yr, omega, a.fa, a.fb, a.s_a, a.A);
-      } else if (omega > tiny_profile) {
+      if (omega > tiny_profile) {
         reflection_point rp;
         rp.ph = ph;
         rp.p = p;

@@ -616,6 +616,117 @@ void summat_tof(int i, int p, float x) {
   sum_point_tail(i, p, x, sum, 6.2831855f * pat.total_Dtt1 / x, cos_factor);
 }
 
+namespace {
+
+// The runs of points of each reflection: reflection r is summed at the
+// points lo..hi of its runs (range[i][0] <= r <= range[i][1]).
+struct point_run {
+  int lo = 0, hi = 0;
+};
+std::vector<point_run> runs;
+std::vector<int> run_start;  // per reflection, its first run in runs (by r)
+std::vector<float> window_dt, window_omega;
+
+// Finds the runs from the points' ranges in one pass: between neighbouring
+// points a run starts for every reflection the second holds and the first
+// does not, and ends for every one the first holds and the second does not.
+void find_runs(int npts, int nr, const std::vector<std::array<int, 2>>& range) {
+  struct run_of {
+    int r, lo, hi;
+  };
+  static std::vector<run_of> found;
+  static std::vector<int> open;  // per reflection: the start of its open run
+  found.clear();
+  open.assign(static_cast<std::size_t>(nr) + 2, 0);
+  int pf = 1, pl = 0;  // the reflections of the previous point (none)
+  const auto start = [&](int a, int b, int i) {
+    for (int r = a; r <= b; ++r) open[static_cast<std::size_t>(r)] = i;
+  };
+  const auto end = [&](int a, int b, int i) {
+    for (int r = a; r <= b; ++r) found.push_back({r, open[static_cast<std::size_t>(r)], i - 1});
+  };
+  for (int i = 1; i <= npts + 1; ++i) {
+    int f = 1, l = 0;
+    if (i <= npts) {
+      const auto& pr = range[static_cast<std::size_t>(i)];
+      if (pr[0] != 0) {
+        f = pr[0];
+        l = std::min(pr[1], nr);
+      }
+    }
+    // previous \ current, then current \ previous.
+    end(pf, std::min(pl, f - 1), i);
+    end(std::max(pf, l + 1), pl, i);
+    start(f, std::min(l, pf - 1), i);
+    start(std::max(f, pl + 1), l, i);
+    if (l < f) f = 1, l = 0;
+    pf = f;
+    pl = l;
+  }
+  // Bucketed by reflection, each reflection's runs in increasing points.
+  run_start.assign(static_cast<std::size_t>(nr) + 2, 0);
+  for (const run_of& e : found) ++run_start[static_cast<std::size_t>(e.r) + 1];
+  for (int r = 1; r <= nr + 1; ++r) run_start[static_cast<std::size_t>(r)] += run_start[static_cast<std::size_t>(r) - 1];
+  runs.resize(found.size());
+  static std::vector<int> fill;
+  fill.assign(run_start.begin(), run_start.end());
+  for (const run_of& e : found) runs[static_cast<std::size_t>(fill[static_cast<std::size_t>(e.r)]++)] = {e.lo, e.hi};
+}
+
+}  // namespace
+
+void add_tof_values(int p, int nr, const std::vector<std::array<int, 2>>& range, std::vector<float>& sums) {
+  const pp::pattern_state& pat = pattern_of(p);
+  const int npts = std::min(pat.NPTS, static_cast<int>(range.size()) - 1);
+  find_runs(npts, nr, range);
+  const float zero = pat.pattern_params[gs::Zero].value;
+  const float glb9 = pat.pattern_params[gs::Lambda].value;
+  const float* txv = &pp::TXV(1, p);
+  for (int r = 1; r <= nr; ++r) {
+    const int r0 = run_start[static_cast<std::size_t>(r)], r1 = run_start[static_cast<std::size_t>(r) + 1];
+    if (r0 == r1) continue;
+    const int ph = reflections_mod::unpack_code(pp::IREFS(r, p)).phase;
+    const auto& prm = phase_pattern_of(ph, p).prof_param;
+    const float d = pp::refs(r, 4, p), gam = pp::HALFL(r, p), eta = pp::GAM(r, p);
+    const float H = pp::refs(r, 1, p), alpha = pp::refs(r, 5, p), beta = pp::refs(r, 6, p);
+    tof_profiles::tof_lorentzian_on = gam > lorentz_threshold;
+    // The peak's place, as summat_tof subtracts it from x.
+    const float pos = pat.Npr == 10 ? pp::refs(r, 2, p) : zero + pp::refs(r, 2, p) + pat.total_Dtt2 * d * d + pat.Zero_i;
+    window_dt.clear();
+    for (int k = r0; k < r1; ++k)
+      for (int i = runs[static_cast<std::size_t>(k)].lo; i <= runs[static_cast<std::size_t>(k)].hi; ++i)
+        window_dt.push_back(txv[i - 1] - pos);
+    window_omega.resize(window_dt.size());
+    if (pat.Npr == 13)
+      tof_profiles::tof_carpenter_values(window_dt, d, alpha, beta, H, eta, prm[37].value + pat.Beta1_i, glb9,
+                                         window_omega);
+    else
+      tof_profiles::tof_jorgensen_vondreele_values(window_dt, alpha, beta, H, eta, window_omega);
+    // V FF CORR with V = REFS(r, 3) multiplicity Omega Scale, as summat_tof forms it.
+    const float f = pp::refs(r, 3, p) * static_cast<float>(pp::MLT(r, p));
+    const float scale = prm[ps::Scale].value, ff = pp::FF(r, p), corr = pp::CORR(r, p);
+    std::size_t j = 0;
+    for (int k = r0; k < r1; ++k)
+      for (int i = runs[static_cast<std::size_t>(k)].lo; i <= runs[static_cast<std::size_t>(k)].hi; ++i, ++j)
+        sums[static_cast<std::size_t>(i)] += f * window_omega[j] * scale * ff * corr;
+  }
+  // The switch of the last reflection of the last point summed.
+  for (int i = npts; i >= 1; --i) {
+    const auto& pr = range[static_cast<std::size_t>(i)];
+    if (pr[0] == 0 || pr[0] > pr[1]) continue;
+    tof_profiles::tof_lorentzian_on = pp::HALFL(pr[1], p) > lorentz_threshold;
+    break;
+  }
+}
+
+void finish_tof_point(int i, int p, float sum) {
+  const pp::pattern_state& pat = pattern_of(p);
+  profile_calc::clear_derivatives();
+  const float x = pp::TXV(i, p);
+  const float cos_factor = pat.Thmax != 0.0f ? 180.0f / pat.Thmax : 1.0f;
+  sum_point_tail(i, p, x, sum, 6.2831855f * pat.total_Dtt1 / x, cos_factor);
+}
+
 // =====================================================================
 void sum_point_tail(int i, int p, float x, float sum, float debye_q, float cos_factor) {
   const pp::refinement_state_type& rs = state();

@@ -14,6 +14,9 @@
 // re-entrant: the procedures keep work state per pattern and per ring slot.
 #pragma once
 
+#include <array>
+#include <vector>
+
 // Sets up reflection r of time-of-flight pattern p: d-spacing, position,
 // rise and decay constants, widths, F^2 with its corrections and the
 // derivative seeds. Sets hg_negative / hl_negative to 1 when sigma^2 / gamma
@@ -24,6 +27,16 @@ void calcul_tof(int r, int p, int& hg_negative, int& hl_negative);
 // Sums point i (X value x) of time-of-flight pattern p over the reflections
 // point_first_refl .. point_last_refl of the pattern.
 void summat_tof(int i, int p, float x);
+
+// Without derivatives, the Bragg values of reflections 1..nr of pattern p
+// added into sums[i] at every point i whose range[i] (its first and last
+// reflection, first 0 for none) holds them, reflection by reflection in
+// increasing order: every point adds the values of summat_tof in the order
+// of summat_tof, so that sums[i] is its Bragg sum to the bit. Leaves the
+// Lorentzian switch as summat_tof would after the last point.
+void add_tof_values(int p, int nr, const std::vector<std::array<int, 2>>& range, std::vector<float>& sums);
+// The rest of summat_tof for point i of pattern p with the Bragg sum sum.
+void finish_tof_point(int i, int p, float sum);
 
 // dH/dHG, dH/dHL, d(eta)/d(sigma^2), d(eta)/dHL and d(eta)/dH of the
 // Thompson-Cox-Hastings combination at sigma^2 (HG = sqrt(8 ln 2 sigma^2)),

@@ -190,6 +190,7 @@ bragg_peak set_up_peak(int r, int p, int ph) {
     }
   }
   prfx.pos = k.x0;
+  k.width = prof_finger::peak_width(k.H);
   return k;
 }
 
@@ -204,7 +205,11 @@ float peak_profile(int p, int ph, const bragg_peak& k, float x, bool asym) {
   if (u > pat.Wdt * pat.Wdt) return 0.0f;
   prfx.delta = dx;
   prfx.x = x;
-  float omega = profil(p, npr, u, k.x0);
+  // The symmetric pseudo-Voigt of profiles 7 and 12 by its value alone (the
+  // value profil gives, without the derivatives that it also finds).
+  float omega = (npr == 7 || npr == 12) && (prfx.sl + prfx.dl < 1.0e-5f || prfx.asym_on == 0)
+                    ? prof_finger::psvoigt_value_at(dx, shape_value(ph)(p), k.width)
+                    : profil(p, npr, u, k.x0);
   if (asym) {
     float fa = 0.0f, fb = 0.0f;
     fabzp(dx / k.H, fa, fb);

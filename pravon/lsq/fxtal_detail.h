@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "TSLB_Profile_Finger.h"
 #include "fortio.h"
 #include "fortio_arrays.h"
 #include "pravon_inout.h"
@@ -100,6 +101,7 @@ struct bragg_peak {
   float x0 = 0.0f, left = 0.0f, right = 0.0f;
   float H = 0.0f, H_right = 0.0f;
   float tan_t = 0.0f, tan_2t = 0.0f;  // of the peak (2theta data)
+  prof_finger::peak_width width{1.0f};  // H and its reciprocals
 };
 bragg_peak set_up_peak(int r, int p, int ph);
 // The normalised profile of the peak set up last at abscissa x, with the

@@ -9,12 +9,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <map>
 #include <set>
 #include <sstream>
 
+#include "TSLB_Profile_TOF.h"
+#include "fcal1.h"
 #include "fcal3.h"
 #include "fcal4.h"
 #include "reflections_test_support.h"
@@ -501,4 +504,84 @@ TEST(engine_guards, unsupported_profiles_and_phase_kinds_stop_the_run) {
   // What the engines compute passes the check.
   load(cases()[0]);
   EXPECT_NO_THROW(check_tof_phases(1));
+}
+
+// --------------------------------------------------- values without derivatives
+// Without derivatives the driver sums the pattern reflection by reflection
+// over the points whose ranges hold each reflection. Every point's YC is that
+// of the point sum (summat_tof at every point over its own range) to the bit;
+// so is what the point sum leaves behind (the background derivatives of the
+// last point, the Lorentzian switch). Ranges from the windows (narrow and
+// wide), and ranges drawn at random, which give a reflection points apart
+// and excluded points; with and without the points no reflection reaches.
+TEST(engine_values, sums_of_a_calculation_are_those_of_the_point_sum) {
+  struct variant {
+    const char* what;
+    float wdt;  // 0: ranges at random
+    int eval_all;
+  } variants[] = {{"windows of 8", 8.0f, 1}, {"windows of 1", 1.0f, 0}, {"random ranges", 0.0f, 1},
+                  {"random ranges, points without reflections skipped", 0.0f, 0}};
+  int compared = 0;
+  for (const engine_case& c : cases()) {
+    if (c.unit() != 1) continue;
+    for (const variant& v : variants) {
+      SCOPED_TRACE(c.name + ", " + v.what);
+      load(c);
+      auto& pat = rs().pattern[1];
+      const int nr = rs().phase_pattern[1][1].n_refl, npts = pat.NPTS;
+      pat.Job = 2;
+      pat.eval_all_points = v.eval_all;
+      int hg = 0, hl = 0;
+      for (int r = 1; r <= nr; ++r) calcul_tof(r, 1, hg, hl);
+      if (v.wdt > 0.0f) {
+        pat.Wdt = v.wdt;
+        assignk(1, npts);
+      } else {
+        unsigned state = 12345;
+        const auto next = [&](int n) {
+          state = state * 1103515245u + 12345u;
+          return static_cast<int>((state >> 16) % static_cast<unsigned>(n));
+        };
+        for (int i = 1; i <= npts; ++i) {
+          const int kind = next(10);
+          const int first = 1 + next(nr), last = std::min(nr, first + next(4));
+          pp::KR(i, 1) = kind == 0   ? rs().MaxREFLT                         // excluded
+                         : kind == 1 ? pack_point_range(0, 0)  // no reflection
+                                     : pack_point_range(first, last);
+        }
+      }
+      // The point sum, as the driver with derivatives visits the points.
+      std::vector<float> plain(static_cast<std::size_t>(npts) + 1, -1.0f);
+      const std::int64_t m = rs().MaxREFLT;
+      for (int i = 1; i <= npts; ++i) {
+        const std::int64_t k = pp::KR(i, 1);
+        if (k == m) continue;
+        pat.point_first_refl = static_cast<int>(k % m);
+        pat.point_last_refl = static_cast<int>((k / m) % m);
+        if (pat.point_first_refl == 0 || pat.point_last_refl == 0) {
+          if (pat.eval_all_points == 0) continue;
+          pat.point_first_refl = 0;
+        }
+        summat_tof(i, 1, pp::TXV(i, 1));
+        plain[static_cast<std::size_t>(i)] = pp::YC(i, 1);
+      }
+      const std::vector<float> deriv(&pp::DERIV(1), &pp::DERIV(1) + rs().n_refined);
+      const bool lorentz = tof_profiles::tof_lorentzian_on;
+      for (int i = 1; i <= npts; ++i) pp::YC(i, 1) = -1.0f;
+      tof_profiles::tof_lorentzian_on = !lorentz;
+      calc_patterns_tof(1, hg, hl);
+      int differ = 0, nonzero = 0;
+      for (int i = 1; i <= npts; ++i) {
+        const float yc = pp::YC(i, 1);
+        differ += std::memcmp(&yc, &plain[static_cast<std::size_t>(i)], sizeof yc) != 0;
+        nonzero += yc > 0.0f;
+      }
+      EXPECT_EQ(differ, 0);
+      EXPECT_GT(nonzero, npts / 4);
+      EXPECT_EQ(std::memcmp(deriv.data(), &pp::DERIV(1), deriv.size() * sizeof(float)), 0);
+      EXPECT_EQ(tof_profiles::tof_lorentzian_on, lorentz);
+      ++compared;
+    }
+  }
+  EXPECT_GT(compared, 0);
 }
