@@ -1,9 +1,12 @@
 // One time-of-flight pattern calculation of a least-squares cycle
-// (calc_patterns_tof) on a bank of 5 x 10^4 points and 10^3 reflections of an
-// orthorhombic phase, profile 9 with the Lorentzian switch on (a complex
+// (calc_patterns_tof) on a bank of 5 x 10^4 points (or 10^5, the size of the
+// constant-wavelength pattern of bench_profile_calc) and 10^3 reflections of
+// an orthorhombic phase, profile 9 with the Lorentzian switch on (a complex
 // exponential integral per point and reflection), with derivatives of 19
 // refined parameters and the normal equations, and without derivatives
 // (Job 2). Printed: the time per point and per reflection evaluated at a point.
+// tools/time_tof_against_cw.py times it against bench_profile_calc's pattern
+// of as many points, interleaved.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -24,17 +27,19 @@ namespace pp = pravon_params;
 namespace ps = pp::prof_slot;
 auto& rs = pp::refinement_state;
 
-constexpr int n_points = 50000, n_refl = 1000;
+constexpr int n_refl = 1000;
+int n_points = 0;
 constexpr float t_min = 2000.0f, t_max = 30000.0f;
 // Reciprocal metric A B C D E F (1/d^2 = A h^2 + B k^2 + C l^2 + D kl + E hl + F hk).
 constexpr std::array<float, 6> metric = {1.0f / 64, 1.0f / 81, 1.0f / 121, 0, 0, 0};
 
 void refine(pp::coded_value& c, float value) { pravon_bench::refine(c, value, rs.n_refined); }
 
-void set_up() {
-  static bool done = false;
-  if (done) return;
-  done = true;
+// The bank of `points` points (made again when the count changes).
+void set_up(int points) {
+  if (n_points == points) return;
+  n_points = points;
+  rs.n_refined = 0;
   pp::deallocate_all();
   rs.MaxPOINT = n_points + 10;
   rs.MaxREFLT = 2 * n_refl;
@@ -141,7 +146,7 @@ double reflection_points() {
 }
 
 void calculate_tof(benchmark::State& state) {
-  set_up();
+  set_up(static_cast<int>(state.range(1)));
   rs.pattern[1].Job = static_cast<int>(state.range(0));
   const double rp = reflection_points();
   double seconds = 0.0;
@@ -163,5 +168,12 @@ void calculate_tof(benchmark::State& state) {
 
 }  // namespace
 
-// Job 0 with derivatives and normal equations, Job 2 the values alone.
-BENCHMARK(calculate_tof)->Arg(0)->Arg(2)->Unit(benchmark::kMillisecond);
+// Job 0 with derivatives and normal equations, Job 2 the values alone; the
+// number of points.
+BENCHMARK(calculate_tof)
+    ->Args({0, 50000})
+    ->Args({2, 50000})
+    ->Args({0, 100000})
+    ->Args({2, 100000})
+    ->ArgNames({"job", "points"})
+    ->Unit(benchmark::kMillisecond);

@@ -3,10 +3,12 @@
 #include "four_operations.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -541,6 +543,64 @@ record count_record(int n) {
   return r;
 }
 
+// Four bytes of v, least significant first, at p (the file's byte order).
+void put_u32(std::uint8_t* p, std::uint32_t v) {
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(p, &v, 4);
+  } else {
+    for (int b = 0; b < 4; ++b) p[b] = static_cast<std::uint8_t>(v >> (8 * b));
+  }
+}
+
+// The density records of an nx x ny x nz map held x fastest: one record per
+// (i, j), i outer and j inner in the file, with its nz values along z. The
+// file is the map's transpose in x and z. A group of i (the 16 values of a
+// cache line of an x-run) is made at a time into a buffer holding the
+// group's records in file order: for each j, tiles of 16 z-rows of the
+// group's x-values are read whole and written out along z, so that the map
+// is read once and the buffer is written where it stays in cache; the group
+// then goes out in one write.
+void write_density_records(std::ofstream& out, const std::vector<float>& rho, std::size_t nx, std::size_t ny,
+                           std::size_t nz) {
+  constexpr std::size_t tile = 16;
+  const std::size_t record_bytes = 4 * nz + 8;
+  std::size_t group = tile;
+  while (group > 1 && group * ny * record_bytes > (std::size_t{32} << 20)) group /= 2;
+  std::vector<std::uint8_t> buffer(group * ny * record_bytes);
+  const auto mark = static_cast<std::uint32_t>(4 * nz);
+  std::array<float, tile * tile> t{};  // t[kk * tile + ii]: z-row kk, x-value ii
+  for (std::size_t i0 = 0; i0 < nx; i0 += group) {
+    const std::size_t ni = std::min(group, nx - i0);
+    for (std::size_t r = 0; r < ni * ny; ++r) {
+      put_u32(buffer.data() + r * record_bytes, mark);
+      put_u32(buffer.data() + (r + 1) * record_bytes - 4, mark);
+    }
+    for (std::size_t j = 0; j < ny; ++j)
+      for (std::size_t k0 = 0; k0 < nz; k0 += tile) {
+        const std::size_t nk = std::min(tile, nz - k0);
+        for (std::size_t kk = 0; kk < nk; ++kk) {
+          const float* run = rho.data() + i0 + nx * (j + ny * (k0 + kk));
+          if (k0 + tile < nz) __builtin_prefetch(run + tile * nx * ny);
+          float* row = t.data() + kk * tile;
+          if (ni == tile)
+            for (std::size_t ii = 0; ii < tile; ++ii) row[ii] = run[ii];
+          else
+            for (std::size_t ii = 0; ii < ni; ++ii) row[ii] = run[ii];
+        }
+        for (std::size_t ii = 0; ii < ni; ++ii) {
+          std::uint8_t* values = buffer.data() + (ii * ny + j) * record_bytes + 4 + 4 * k0;
+          if (nk == tile)
+            for (std::size_t kk = 0; kk < tile; ++kk)
+              put_u32(values + 4 * kk, std::bit_cast<std::uint32_t>(t[kk * tile + ii]));
+          else
+            for (std::size_t kk = 0; kk < nk; ++kk)
+              put_u32(values + 4 * kk, std::bit_cast<std::uint32_t>(t[kk * tile + ii]));
+        }
+      }
+    out.write(reinterpret_cast<const char*>(buffer.data()), static_cast<std::streamsize>(ni * ny * record_bytes));
+  }
+}
+
 // ------------------------------------------------------------ helpers of the run
 std::string stem_of(const std::string& name) {
   const std::size_t dot = name.find('.');
@@ -713,41 +773,13 @@ void generate_filebin(fourier_state& fs) {
   const std::size_t nx = static_cast<std::size_t>(fs.grid[0]), ny = static_cast<std::size_t>(fs.grid[1]),
                     nz = static_cast<std::size_t>(fs.grid[2]);
   // The records of the density, one per (i, j) with its nz values along z,
-  // in the file i outer, j inner, all of one length. They are made a block of
-  // j at a time for every i, reading the map in its own order (whole runs of
-  // x), into one buffer; the block's records of each i, neighbours in the
-  // file, then go out in one write at their place (the length marks framing
-  // each record as write_sequential_record frames it).
-  const std::size_t record_bytes = 4 * nz + 8;
-  // Blocks of j small enough that the buffer lines a plane of z writes to
-  // (nx times the block's j) stay in cache until their lines are full.
-  const std::size_t block_j = std::clamp<std::size_t>(4096 / std::max<std::size_t>(nx, 1), 1, std::max<std::size_t>(ny, 1));
-  std::vector<std::uint8_t> block(nx * block_j * record_bytes);
-  const auto put_u32 = [](std::uint8_t* p, std::uint32_t v) {
-    for (int b = 0; b < 4; ++b) p[b] = static_cast<std::uint8_t>(v >> (8 * b));
-  };
-  const std::streamoff first_record = out.tellp();
-  for (std::size_t j0 = 0; j0 < ny; j0 += block_j) {
-    const std::size_t nj = std::min(block_j, ny - j0);
-    for (std::size_t r = 0; r < nx * nj; ++r) {
-      std::uint8_t* rec = block.data() + r * record_bytes;
-      put_u32(rec, static_cast<std::uint32_t>(4 * nz));
-      put_u32(rec + record_bytes - 4, static_cast<std::uint32_t>(4 * nz));
-    }
-    for (std::size_t k = 0; k < nz; ++k)
-      for (std::size_t jj = 0; jj < nj; ++jj) {
-        const float* run = fs.rho.data() + nx * (j0 + jj + ny * k);
-        std::uint8_t* values = block.data() + jj * record_bytes + 4 + 4 * k;
-        for (std::size_t i = 0; i < nx; ++i)
-          put_u32(values + i * nj * record_bytes, std::bit_cast<std::uint32_t>(run[i]));
-      }
-    for (std::size_t i = 0; i < nx; ++i) {
-      out.seekp(first_record + static_cast<std::streamoff>((i * ny + j0) * record_bytes));
-      out.write(reinterpret_cast<const char*>(block.data() + i * nj * record_bytes),
-                static_cast<std::streamsize>(nj * record_bytes));
-    }
-  }
-  out.seekp(first_record + static_cast<std::streamoff>(nx * ny * record_bytes));
+  // in the file i outer, j inner, all of one length (framed by their length
+  // marks as write_sequential_record frames a record). The map holds x
+  // fastest, so the file is its transpose in x and z: it is made for a group
+  // of i at a time (a cache line of the map's x-runs), tile by tile of z, into
+  // one buffer that holds the group's records in file order and goes out in
+  // one write.
+  write_density_records(out, fs.rho, nx, ny, nz);
   if (fs.npeaks_found > 0) {
     atom_module::atom_list_type merged;
     four_info::merged_atoms_peaks(fs, merged);

@@ -261,18 +261,11 @@ void build_node(lattice_table& t, int i, int j) {
   t.terms[idx] = static_cast<std::uint8_t>(t.coeff.size() - start);
 }
 
-cplx expi_e1_lattice(double x, double y) {
-  lattice_table& t = lattice();
-  const int i = static_cast<int>((x - lattice_x_min) * lattice_per_unit + 0.5);
-  const int j = static_cast<int>(y * lattice_per_unit + 0.5);
-  const std::size_t idx = static_cast<std::size_t>(i * lattice_ny + j);
-  if (t.first[idx] < 0) build_node(t, i, j);
-  const cplx* c = t.coeff.data() + t.first[idx];
-  const double hr = x - (lattice_x_min + i * lattice_step), hi = y - j * lattice_step;
-  // Horner's rule in h^2 over the even and the odd coefficients at once (two
-  // chains of half the length), then even + h odd.
+// The Taylor sum of a node's n coefficients c at the offset (hr, hi): Horner's
+// rule in h^2 over the even and the odd coefficients at once (two chains of
+// half the length), then even + h odd.
+inline cplx lattice_sum(const cplx* c, int n, double hr, double hi) {
   const double qr = hr * hr - hi * hi, qi = 2.0 * hr * hi;
-  int n = t.terms[idx];
   double er = 0.0, ei = 0.0, od_r = 0.0, od_i = 0.0;
   if (n % 2 != 0) {
     --n;
@@ -288,6 +281,16 @@ cplx expi_e1_lattice(double x, double y) {
     od_r = o_r;
   }
   return {er + (od_r * hr - od_i * hi), ei + (od_r * hi + od_i * hr)};
+}
+
+cplx expi_e1_lattice(double x, double y) {
+  lattice_table& t = lattice();
+  const int i = static_cast<int>((x - lattice_x_min) * lattice_per_unit + 0.5);
+  const int j = static_cast<int>(y * lattice_per_unit + 0.5);
+  const std::size_t idx = static_cast<std::size_t>(i * lattice_ny + j);
+  if (t.first[idx] < 0) build_node(t, i, j);
+  return lattice_sum(t.coeff.data() + t.first[idx], t.terms[idx], x - (lattice_x_min + i * lattice_step),
+                     y - j * lattice_step);
 }
 
 // Left of the lattice (Re z below -50.6, Im z >= 0) the continued fraction
@@ -346,14 +349,105 @@ cplx expi_e1(cplx z) {
 
 namespace {
 
-// Im e^z E1(z) at z = (x, y), as expi_e1 gives it.
-inline double expi_e1_im(double x, double y) {
-  if (x == 0.0 && y == 0.0) return 0.0;
-  if (std::signbit(y)) return -expi_e1_upper(x, -y).imag();
-  return expi_e1_upper(x, y).imag();
+// A point of a row on the lattice: the first coefficient of its node, its
+// number of terms, the real offset from the node and where its value goes.
+struct lattice_point {
+  std::int32_t first = 0, terms = 0;
+  double hr = 0.0;
+  double* out = nullptr;
+};
+
+// The lattice sums of four points with as many terms n each, side by side:
+// lane by lane the operations of expi_e1_lattice, whose chains of dependent
+// steps would otherwise leave the processor waiting. The imaginary parts,
+// negated when the row is the mirror image of one below the axis.
+inline void lattice_im4(const lattice_point* q, int n, double hi, const cplx* coeff, bool negate) {
+  using v4 = double __attribute__((vector_size(32)));
+  const cplx* c[4] = {coeff + q[0].first, coeff + q[1].first, coeff + q[2].first, coeff + q[3].first};
+  const v4 hr = {q[0].hr, q[1].hr, q[2].hr, q[3].hr};
+  const v4 vhi = {hi, hi, hi, hi};
+  const v4 qr = hr * hr - vhi * vhi, qi = 2.0 * hr * vhi;
+  v4 er = {0.0, 0.0, 0.0, 0.0}, ei = er, od_r = er, od_i = er;
+  // Term k of the four points (no vector passes by value: the type is wider
+  // than the vectors of the target).
+  v4 cr, ci;
+  const auto load = [&](int k, v4& r, v4& i) {
+    r = v4{c[0][k].real(), c[1][k].real(), c[2][k].real(), c[3][k].real()};
+    i = v4{c[0][k].imag(), c[1][k].imag(), c[2][k].imag(), c[3][k].imag()};
+  };
+  if (n % 2 != 0) {
+    --n;
+    load(n, er, ei);
+  }
+  while (n > 0) {
+    n -= 2;
+    load(n, cr, ci);
+    const v4 e_r = er * qr - ei * qi + cr;
+    ei = er * qi + ei * qr + ci;
+    er = e_r;
+    load(n + 1, cr, ci);
+    const v4 o_r = od_r * qr - od_i * qi + cr;
+    od_i = od_r * qi + od_i * qr + ci;
+    od_r = o_r;
+  }
+  const v4 res = ei + (od_r * vhi + od_i * hr);
+  for (int l = 0; l < 4; ++l) *q[l].out = negate ? -res[l] : res[l];
 }
 
+// Im e^z E1(z) at z_j = (x[j], y), the points of one row, into out[j]: each
+// what expi_e1 gives to the bit. Points that follow each other on the
+// lattice with as many terms at their nodes are summed four at a time.
+void expi_e1_im_row(std::span<const double> x, double y, std::span<double> out) {
+  const std::size_t n = x.size();
+  const bool lower = std::signbit(y);
+  const double ya = lower ? -y : y;
+  lattice_table& t = lattice();
+  const bool on_lattice_rows = ya < lattice_top;
+  const int j = static_cast<int>(ya * lattice_per_unit + 0.5);
+  const double hi = ya - j * lattice_step;
+  std::array<lattice_point, 4> pending;
+  std::size_t held = 0;
+  for (std::size_t k = 0; k < n; ++k) {
+    const double xk = x[k];
+    if (xk == 0.0 && ya == 0.0) {
+      out[k] = 0.0;
+      continue;
+    }
+    if (xk * xk + ya * ya < lattice_inner2 || !on_lattice_rows || !(xk > lattice_left && xk < lattice_right)) {
+      const double v = expi_e1_upper(xk, ya).imag();
+      out[k] = lower ? -v : v;
+      continue;
+    }
+    const int i = static_cast<int>((xk - lattice_x_min) * lattice_per_unit + 0.5);
+    const std::size_t idx = static_cast<std::size_t>(i * lattice_ny + j);
+    if (t.first[idx] < 0) build_node(t, i, j);
+    const lattice_point q{t.first[idx], t.terms[idx], xk - (lattice_x_min + i * lattice_step), &out[k]};
+    if (held > 0 && pending[0].terms != q.terms) {
+      for (std::size_t m = 0; m < held; ++m) {
+        const double v = lattice_sum(t.coeff.data() + pending[m].first, pending[m].terms, pending[m].hr, hi).imag();
+        *pending[m].out = lower ? -v : v;
+      }
+      held = 0;
+    }
+    pending[held++] = q;
+    if (held == 4) {
+      lattice_im4(pending.data(), q.terms, hi, t.coeff.data(), lower);
+      held = 0;
+    }
+  }
+  for (std::size_t m = 0; m < held; ++m) {
+    const double v = lattice_sum(t.coeff.data() + pending[m].first, pending[m].terms, pending[m].hr, hi).imag();
+    *pending[m].out = lower ? -v : v;
+  }
+}
+
+// The points' distances of one peak in double precision, and rows of
+// Im e^z E1 over them.
+std::vector<double> row_x;
+std::array<std::vector<double>, 4> row_im;
+
 }  // namespace
+
 
 void tof_jorgensen(float dt, float alfa, float beta, float sigma2, float& value,
                    deriv_tof_type* deriv) {
@@ -555,13 +649,18 @@ void tof_jorgensen_vondreele_values(std::span<const float> dt_f, float alfa_f, f
     return;
   }
   const double ge = 1.0 - eta, l_factor = -two_over_pi * nn;
-  const double p_im = 0.5 * alfa * h, q_im = 0.5 * beta * h;
+  row_x.resize(n);
+  for (auto& r : row_im) r.resize(n);
+  for (std::size_t j = 0; j < n; ++j) row_x[j] = alfa * static_cast<double>(dt_f[j]);
+  expi_e1_im_row(row_x, 0.5 * alfa * h, row_im[0]);
+  for (std::size_t j = 0; j < n; ++j) row_x[j] = -beta * static_cast<double>(dt_f[j]);
+  expi_e1_im_row(row_x, 0.5 * beta * h, row_im[1]);
   for (std::size_t j = 0; j < n; ++j) {
     const double dt = dt_f[j];
     const exp_erfc_term tu = exp_erfc_asym(half_a * (a_sig2 + 2.0 * dt), (a_sig2 + dt) / s, false);
     const exp_erfc_term tv = exp_erfc_asym(half_b * (b_sig2 - 2.0 * dt), (b_sig2 - dt) / s, false);
     const double omega_g = nn * (tu.val + tv.val);
-    const double im_sum = expi_e1_im(alfa * dt, p_im) + expi_e1_im(-beta * dt, q_im);
+    const double im_sum = row_im[0][j] + row_im[1][j];
     value[j] = static_cast<float>(ge * omega_g + eta * (l_factor * im_sum));
   }
 }
@@ -592,7 +691,17 @@ void tof_carpenter_values(std::span<const float> dt_f, float d_f, float alfa_f, 
   }
   const bool lorentz = tof_lorentzian_on;
   const double ge = 1.0 - eta;
-  for (std::size_t j = 0; j < dt_f.size(); ++j) {
+  const std::size_t n = dt_f.size();
+  if (lorentz) {
+    row_x.resize(n);
+    for (int i = 0; i < 4; ++i) {
+      auto& r = row_im[static_cast<std::size_t>(i)];
+      r.resize(n);
+      for (std::size_t j = 0; j < n; ++j) row_x[j] = -a[i] * static_cast<double>(dt_f[j]);
+      expi_e1_im_row(row_x, im_part[i], r);
+    }
+  }
+  for (std::size_t j = 0; j < n; ++j) {
     const double dt = dt_f[j];
     double omega_g = 0.0;
     for (int i = 0; i < 4; ++i)
@@ -602,7 +711,7 @@ void tof_carpenter_values(std::span<const float> dt_f, float d_f, float alfa_f, 
       continue;
     }
     double omega_l = 0.0;
-    for (int i = 0; i < 4; ++i) omega_l += l_factor[i] * expi_e1_im(-a[i] * dt, im_part[i]);
+    for (int i = 0; i < 4; ++i) omega_l += l_factor[i] * row_im[static_cast<std::size_t>(i)][j];
     value[j] = static_cast<float>(kfac * (ge * omega_g + eta * omega_l));
   }
 }

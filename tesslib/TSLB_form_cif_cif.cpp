@@ -7,6 +7,9 @@
 #include <cctype>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -70,6 +73,55 @@ int top_line(std::span<const std::string> lines, int last) {
   return static_cast<int>(std::min<long long>(last, static_cast<long long>(lines.size())));
 }
 
+// The run of digits of t from k on, as an integer (while below 2^24, more
+// digits stop adding), and its length; k is left on the first other
+// character.
+int digit_run(std::string_view t, std::size_t& k, std::uint32_t& digits) {
+  const std::size_t from = k;
+  for (; k < t.size() && t[k] >= '0' && t[k] <= '9'; ++k)
+    if (digits < (std::uint32_t{1} << 24)) digits = 10 * digits + static_cast<std::uint32_t>(t[k] - '0');
+  return static_cast<int>(k - from);
+}
+
+// The usual form of a CIF number, [-]digits[.digits][(digits)], with at
+// most ten decimals and its digits, and those of the uncertainty, below
+// 2^24 as integers: read as getnum_std reads it (the digits as an integer
+// over a power of ten in one rounding to a 32-bit real, the uncertainty in
+// units of the last decimal). false, nothing read, for any other text, which
+// is left to getnum_std.
+bool usual_number_std(std::string_view t, float& value, float& sigma) {
+  static constexpr std::array<float, 11> tens_f = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f,
+                                                   1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
+  static constexpr std::array<double, 11> tens_d = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5,
+                                                    1e6, 1e7, 1e8, 1e9, 1e10};
+  constexpr std::uint32_t limit = std::uint32_t{1} << 24;
+  const bool negative = !t.empty() && t[0] == '-';
+  std::size_t k = negative ? 1 : 0;
+  std::uint32_t digits = 0;
+  int n = digit_run(t, k, digits);
+  const bool point = k < t.size() && t[k] == '.';
+  int decimals = 0;
+  if (point) {
+    ++k;
+    decimals = digit_run(t, k, digits);
+  }
+  if (n + decimals == 0 || decimals > 10 || digits >= limit) return false;
+  std::uint32_t sig = 0;
+  bool has_sigma = false;
+  if (k < t.size()) {
+    if (t[k] != '(') return false;
+    ++k;
+    if (digit_run(t, k, sig) == 0 || sig >= limit || k + 1 != t.size() || t[k] != ')') return false;
+    has_sigma = true;
+  }
+  const float magnitude = digits == 0 ? 0.0f : static_cast<float>(digits) / tens_f[static_cast<std::size_t>(decimals)];
+  value = negative && magnitude != 0.0f ? -magnitude : magnitude;
+  sigma = static_cast<float>(sig);
+  if (has_sigma && point)
+    sigma = static_cast<float>(static_cast<double>(sigma) / tens_d[static_cast<std::size_t>(decimals)]);
+  return true;
+}
+
 // One value with its uncertainty; a text that is no number gives 0 and 0,
 // and false (a blank text is no error).
 bool number_std(std::string_view text, float& value, float& sigma) {
@@ -78,6 +130,10 @@ bool number_std(std::string_view text, float& value, float& sigma) {
   int count = 0;
   value = 0.0f;
   sigma = 0.0f;
+  if (usual_number_std(text, value, sigma)) {
+    su::init_err_string();  // as getnum_std leaves it
+    return true;
+  }
   if (strip(text).empty()) return true;
   su::getnum_std(text, v, s, count);
   if (count >= 1) {
@@ -123,16 +179,25 @@ bool operator_fields_ok(std::string_view t) {
 
 // ------------------------------------------------------------ CIF tokens
 
+// A token's text is a view into the lines read or, for the texts no line
+// holds whole (a text field's lines joined, the rest of a name's line), into
+// the texts kept beside the tokens.
 struct cif_token {
-  std::string text;
+  std::string_view text;
   int line = 0;         // line of the array where the token starts
   bool quoted = false;  // a quoted text or a text field: never a name or a keyword
 };
 
+// The texts of tokens that no line holds; elements never move.
+using token_texts = std::deque<std::string>;
+
+// Lower case of an ASCII letter, as std::tolower in the C locale.
+char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
+
 bool is_reserved(const cif_token& t) {
   if (t.quoted || t.text.empty()) return false;
   // Every reserved word starts with one of these letters.
-  const int c0 = std::tolower(static_cast<unsigned char>(t.text[0]));
+  const char c0 = ascii_lower(t.text[0]);
   if (c0 != 'l' && c0 != 'd' && c0 != 's' && c0 != 'g') return false;
   return iequal(t.text, "loop_") || istarts(t.text, "data_") || istarts(t.text, "save_") ||
          iequal(t.text, "global_") || iequal(t.text, "stop_");
@@ -146,8 +211,9 @@ bool is_null(const cif_token& t) { return !t.quoted && (t.text == "?" || t.text 
 // Reads the tokens of lines first..last one at a time.
 class cif_lexer {
  public:
-  cif_lexer(std::span<const std::string> lines, int first, int last)
-      : lines_(lines), line_(std::max(first, 1)), top_(top_line(lines, last)) {}
+  // Text fields are kept in texts.
+  cif_lexer(std::span<const std::string> lines, int first, int last, token_texts& texts)
+      : lines_(lines), texts_(&texts), line_(std::max(first, 1)), top_(top_line(lines, last)) {}
 
   // The next token; false at the end of the range.
   bool next(cif_token& tok) {
@@ -177,10 +243,10 @@ class cif_lexer {
             break;
           }
         if (close == std::string::npos) {
-          tok.text.assign(strip(std::string_view(s).substr(pos_ + 1)));
+          tok.text = strip(std::string_view(s).substr(pos_ + 1));
           pos_ = s.size();
         } else {
-          tok.text.assign(s, pos_ + 1, close - pos_ - 1);
+          tok.text = std::string_view(s).substr(pos_ + 1, close - pos_ - 1);
           pos_ = close + 1;
         }
         tok.quoted = true;
@@ -188,7 +254,7 @@ class cif_lexer {
       }
       std::size_t k = pos_;
       while (k < s.size() && !is_space(s[k])) ++k;
-      tok.text.assign(s, pos_, k - pos_);
+      tok.text = std::string_view(s).substr(pos_, k - pos_);
       tok.quoted = false;
       pos_ = k;
       return true;
@@ -204,31 +270,36 @@ class cif_lexer {
   void text_field(cif_token& tok) {
     tok.line = line_;
     tok.quoted = true;
-    tok.text.assign(fortio::trim_view(std::string_view(lines_[static_cast<std::size_t>(line_ - 1)]).substr(1)));
+    std::string& text =
+        texts_->emplace_back(fortio::trim_view(std::string_view(lines_[static_cast<std::size_t>(line_ - 1)]).substr(1)));
     ++line_;
     pos_ = 0;
     while (line_ <= top_) {
       const std::string& s = lines_[static_cast<std::size_t>(line_ - 1)];
       if (!s.empty() && s[0] == ';') {
         pos_ = 1;  // the rest of the closing line holds further tokens
-        return;
+        break;
       }
-      tok.text += '\n';
-      tok.text += fortio::trim_view(s);
+      text += '\n';
+      text += fortio::trim_view(s);
       ++line_;
     }
+    tok.text = text;
   }
 
   std::span<const std::string> lines_;
+  token_texts* texts_;
   int line_ = 1;
   std::size_t pos_ = 0;
   int top_ = 0;
 };
 
-// One loop: its data names (lower case) and its values in file order.
+// One loop: its data names (lower case) and its values in file order
+// (views into the lines read and into texts).
 struct cif_loop {
   std::vector<std::string> names;
   std::vector<cif_token> values;
+  std::shared_ptr<const token_texts> texts;
   int start_line = 0;  // line of its loop_
   int end_line = 0;    // last line holding a name or a value of the loop
 
@@ -257,7 +328,8 @@ void find_loops(std::span<const std::string> lines, int first, int last,
     found[k] = false;
   }
   std::size_t remaining = n;
-  cif_lexer lex(lines, first, last);
+  const auto texts = std::make_shared<token_texts>();
+  cif_lexer lex(lines, first, last, *texts);
   cif_token tok;
   cif_loop loop;
   bool have = lex.next(tok);
@@ -267,6 +339,7 @@ void find_loops(std::span<const std::string> lines, int first, int last,
       continue;
     }
     loop = cif_loop{};
+    loop.texts = texts;
     loop.start_line = loop.end_line = tok.line;
     have = lex.next(tok);
     while (have && is_name(tok)) {
@@ -282,7 +355,7 @@ void find_loops(std::span<const std::string> lines, int first, int last,
       for (const bool t : takes) keep = keep || t;
     }
     while (have && !is_name(tok) && !is_reserved(tok)) {
-      if (keep) loop.values.push_back(std::move(tok));
+      if (keep) loop.values.push_back(tok);
       loop.end_line = tok.line;
       have = lex.next(tok);
     }
@@ -321,9 +394,10 @@ bool has_name(const std::vector<std::string>& names, std::string_view name) {
 // the name on its line, or else the first token of the lines after it. The
 // name is found as a keyword line is (anywhere in a line, any case). false
 // when the name is absent or has no value (a null, a name or a keyword
-// after it). found_line receives the name's line.
+// after it). found_line receives the name's line; texts keeps the value's
+// text where no line holds it.
 bool item_value(std::span<const std::string> lines, int first, int last, std::string_view name,
-                bool skip_comment_lines, cif_token& value, int& found_line) {
+                bool skip_comment_lines, cif_token& value, int& found_line, token_texts& texts) {
   std::string rest;
   int line = first;
   if (skip_comment_lines)
@@ -342,10 +416,10 @@ bool item_value(std::span<const std::string> lines, int first, int last, std::st
   }
   found_line = line;
   // The rest of the name's line.
-  const std::vector<std::string> one{rest};
-  cif_lexer on_line(one, 1, 1);
+  const std::string& one = texts.emplace_back(std::move(rest));
+  cif_lexer on_line(std::span<const std::string>(&one, 1), 1, 1, texts);
   if (!on_line.next(value)) {
-    cif_lexer after(lines, line + 1, last);
+    cif_lexer after(lines, line + 1, last, texts);
     if (!after.next(value)) return false;
   }
   if (is_null(value) || is_name(value) || is_reserved(value)) return false;
@@ -383,8 +457,9 @@ void read_symbol(std::span<const std::string> lines, int& line_first, int line_l
                  std::string& result) {
   for (const std::string_view name : names) {
     cif_token value;
+    token_texts texts;
     int found = 0;
-    if (!item_value(lines, line_first, line_last, name, skip_comment_lines, value, found)) continue;
+    if (!item_value(lines, line_first, line_last, name, skip_comment_lines, value, found, texts)) continue;
     const std::string_view text = strip(value.text);
     if (text.empty() || text == "#") continue;
     line_first = found;
@@ -653,8 +728,9 @@ void read_cif_symm(std::span<const std::string> lines, int& line_first, int line
   // A single operator written as an item.
   for (const std::string_view name : names) {
     cif_token value;
+    token_texts texts;
     int found = 0;
-    if (!item_value(lines, line_first, line_last, name, false, value, found)) continue;
+    if (!item_value(lines, line_first, line_last, name, false, value, found, texts)) continue;
     store(value);
     line_first = found + 1;
     return;
@@ -683,8 +759,9 @@ void read_cif_title(std::span<const std::string> lines, int& line_first, int lin
                     std::string& title) {
   blank_text(title);
   cif_token value;
+  token_texts texts;
   int found = 0;
-  if (!item_value(lines, line_first, line_last, "_publ_section_title", false, value, found)) return;
+  if (!item_value(lines, line_first, line_last, "_publ_section_title", false, value, found, texts)) return;
   line_first = found;
   // A text field holding "?" alone (the templates' "; ?") is no title either.
   if (strip(value.text) == "?") return;
@@ -704,8 +781,9 @@ void read_cif_cont(std::span<const std::string> lines, int& line_first, int line
   element_types.clear();
   if (element_counts) element_counts->clear();
   cif_token value;
+  token_texts texts;
   int found = 0;
-  if (!item_value(lines, line_first, line_last, "_chemical_formula_sum", false, value, found)) return;
+  if (!item_value(lines, line_first, line_last, "_chemical_formula_sum", false, value, found, texts)) return;
   line_first = found;
   if (strip(value.text).starts_with('?')) return;
   for (const std::string& w : fortio::words(value.text, cif_blanks)) {
@@ -830,7 +908,7 @@ void read_cif_atom_sites(std::span<const std::string> lines, int& line_first, in
       const cif_token& t = loop.value(r, k == 0 ? c_x : k == 1 ? c_y : c_z);
       if (number_std(t.text, a.x[static_cast<std::size_t>(k)], a.x_std[static_cast<std::size_t>(k)]) || is_null(t))
         continue;
-      detail::set_form_error(" Error reading atoms: the coordinate \"" + t.text + "\" of atom " +
+      detail::set_form_error(" Error reading atoms: the coordinate \"" + std::string(t.text) + "\" of atom " +
                              (label.empty() ? type : label) + " in line " + std::to_string(t.line) +
                              " is not a number");
       return;
@@ -864,7 +942,7 @@ void read_cif_atom_sites(std::span<const std::string> lines, int& line_first, in
     for (std::size_t k = 0; k < 6; ++k) col[k + 1] = aniso.column(form->names[k]);
     // Labels to atoms through a hash map: a large structure is matched in
     // one pass; the first atom of a label takes its row.
-    std::unordered_map<std::string, std::size_t> atom_of;
+    std::unordered_map<std::string_view, std::size_t> atom_of;
     atom_of.reserve(labels.size());
     for (std::size_t k = 0; k < labels.size(); ++k)
       if (!labels[k].empty()) atom_of.try_emplace(labels[k], k);

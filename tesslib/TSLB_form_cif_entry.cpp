@@ -43,6 +43,38 @@ void empty_job(job_info_type& job) {
   job.dtt2.clear();
 }
 
+// Every record of the file in one pass, as string_utilities::number_lines
+// counts them and reading_lines loads them (a unit the file is open on is
+// rewound, read and rewound again; otherwise a free unit is opened and
+// closed). Lines are kept whole (a CIF row may be longer than 132
+// characters); shorter ones are blank-padded to 132.
+void file_lines(const std::string& name, std::vector<std::string>& lines) {
+  lines.clear();
+  if (!fortio::file_exists(name)) return;
+  int unit = fortio::unit_of_file(name);
+  const bool was_open = unit >= 0;
+  if (was_open) {
+    fortio::rewind(unit);
+  } else {
+    string_utilities::get_logunit(unit);
+    if (unit < 0 ||
+        !fortio::open(unit, name, fortio::file_status::old, fortio::file_position::rewind, fortio::file_action::read))
+      return;
+  }
+  std::string record;
+  while (fortio::read_record(unit, record).ok()) {
+    std::string& l = lines.emplace_back();
+    l.reserve(std::max<std::size_t>(record.size(), 132));
+    l.assign(record);
+    if (l.size() < 132) l.resize(132, ' ');
+  }
+  if (!lines.empty()) string_utilities::init_err_string();  // as reading_lines leaves it
+  if (was_open)
+    fortio::rewind(unit);
+  else
+    fortio::close(unit);
+}
+
 // The start of both entries: the job and the file list emptied, the error
 // pair cleared, then the lines of the file, 132 characters each (into the
 // file list too when given); false, with the error set, for a missing or
@@ -56,19 +88,13 @@ bool load_lines(std::string_view file_name, std::vector<std::string>& lines, job
   }
   init_err_form();
   const std::string name(fortio::trim_view(file_name));
-  int count = 0;
-  string_utilities::number_lines(name, count);
+  file_lines(name, lines);
+  const int count = static_cast<int>(lines.size());
   if (count <= 0) {
     detail::set_form_error("The file " + name.substr(0, std::min<std::size_t>(name.size(), 141)) +
                            " contains nothing");
     return false;
   }
-  // Lines are kept whole (a CIF row may be longer than 132 characters);
-  // shorter ones are blank-padded to 132.
-  lines.assign(static_cast<std::size_t>(count), std::string());
-  string_utilities::reading_lines(name, count, lines);
-  for (std::string& l : lines)
-    if (l.size() < 132) l.resize(132, ' ');
   if (file_list) {
     file_list->nlines = count;
     file_list->lines = lines;

@@ -4,6 +4,7 @@
 // and the binary map file as scipy and a gfortran reader read it.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -216,6 +217,28 @@ TEST(BinaryFile, RecordsMatchScipyAndGfortranReadersAndTheLibraryImages) {
     atom_module::read_image(std::span<const std::uint8_t, 292>(r.back().data(), 292), back.atom(1));
     EXPECT_EQ(fortio::trim(back.atom(1).lab), fortio::trim(fs.atoms.atom(1).lab));
     EXPECT_EQ(std::string(r[1].begin(), r[1].end()), "04.04");
+  }
+}
+
+// The file is the map's transpose in x and z, made in tiles: grids that
+// end tiles part way (x or z below, at or just past a tile of 16 values)
+// must give every value at its place. Each value of the map is its own
+// index, so that a value in the wrong place shows.
+TEST(BinaryFile, EveryDensityRecordHoldsTheMapsRunAlongZ) {
+  const std::array<int, 3> grids[] = {{45, 37, 29}, {5, 3, 40}, {16, 2, 16}, {33, 4, 17}, {2, 2, 1}};
+  for (const auto& g : grids) {
+    scratch dir("bin_tiles");
+    write_file("job.fou", "1 0 0 10 9 0\n");
+    read_control("cell 8 8 8 90 90 90\nspgr P 1\nfour fobs\nfile fou job.fou\nfile bin\n", true);
+    ASSERT_FALSE(fs.err);
+    fs.grid = g;
+    fs.rho.resize(static_cast<std::size_t>(g[0] * g[1] * g[2]));
+    for (std::size_t k = 0; k < fs.rho.size(); ++k) fs.rho[k] = static_cast<float>(k);
+    four_operations::generate_filebin(fs);
+    ASSERT_FALSE(fs.err);
+    const records r = four_operations::read_unformatted_records("job.bin");
+    ASSERT_EQ(r.size(), 10u + static_cast<std::size_t>(g[0] * g[1])) << g[0] << " " << g[1] << " " << g[2];
+    EXPECT_EQ(map_of(r, g), fs.rho) << g[0] << " " << g[1] << " " << g[2];
   }
 }
 

@@ -94,6 +94,8 @@ struct role_entry {
 // The non-intensity parameters of phase ph in pattern p, for the current
 // pattern calculation.
 const std::vector<role_entry>& roles(int ph, int p);
+// The kinds of those parameters, each once.
+const std::vector<role>& role_kinds(int ph, int p);
 // Finds the kinds of every phase of pattern p (called by the drivers).
 void prepare_roles(int p);
 
@@ -138,7 +140,8 @@ struct reflection_terms {
   // Profiles 7 and 12: REFS(r, 3) x MLT and CORR x FF (the factors of the
   // intensity, as the sum multiplies them), and the width with its
   // reciprocals; profile 7: the slopes of the TCH width and shape (dtch).
-  float refs_mlt = 0.0f, corr_ff = 0.0f;
+  // The phase's scale and LorStr; profile 7: HG (HALFG).
+  float refs_mlt = 0.0f, corr_ff = 0.0f, scale = 0.0f, lorstr = 0.0f, HG = 0.0f;
   prof_finger::peak_width width{1.0f};
   float dh_dg = 0.0f, dh_dl = 0.0f, de_dg = 0.0f, de_dl = 0.0f;
 };

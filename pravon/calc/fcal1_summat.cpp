@@ -17,6 +17,8 @@ namespace profile_calc {
 namespace {
 
 fortio::one_based<fortio::one_based<std::vector<role_entry>, pp::NPATT>, pp::NPHT> role_table;
+// The kinds that the roles of each phase and pattern hold, each once.
+fortio::one_based<fortio::one_based<std::vector<role>, pp::NPATT>, pp::NPHT> kind_table;
 std::vector<role> work_roles;
 
 void mark(std::vector<role>& kinds, const pp::coded_value& c, role k) {
@@ -26,6 +28,7 @@ void mark(std::vector<role>& kinds, const pp::coded_value& c, role k) {
 }  // namespace
 
 const std::vector<role_entry>& roles(int ph, int p) { return role_table(ph)(p); }
+const std::vector<role>& role_kinds(int ph, int p) { return kind_table(ph)(p); }
 
 void prepare_roles(int p) {
   const auto& rs = state();
@@ -33,6 +36,7 @@ void prepare_roles(int p) {
   for (int ph = 1; ph <= rs.Nph && ph <= pp::NPHT; ++ph) {
     auto& out = role_table(ph)(p);
     out.clear();
+    kind_table(ph)(p).clear();
     if (n <= 0 || phase_pattern_of(ph, p).contrib == 0) continue;
     work_roles.assign(static_cast<std::size_t>(n) + 1, role::intensity);
     auto& k = work_roles;
@@ -67,6 +71,9 @@ void prepare_roles(int p) {
     for (int s = 0; s < 9; ++s) mark(k, slot(ps::Size1 + s), role::size);
     for (int i = 1; i <= n; ++i)
       if (k[static_cast<std::size_t>(i)] != role::intensity) out.push_back({i, k[static_cast<std::size_t>(i)]});
+    auto& kinds = kind_table(ph)(p);
+    for (const role_entry& e : out)
+      if (std::find(kinds.begin(), kinds.end(), e.kind) == kinds.end()) kinds.push_back(e.kind);
   }
 }
 
@@ -113,11 +120,15 @@ template <class Factor>
 void add_with_factors(int ph, int p, const float* row, float yr, float yr0, int k, const special_factors& sf,
                       Factor&& factor) {
   add_row(row, yr);
+  // The multiplier of row(i) of each kind, found once: (factor - 1) yr, and
+  // for the scale yr0 - yr.
+  float g[static_cast<std::size_t>(role::size) + 1];
+  for (const role kind : role_kinds(ph, p))
+    g[static_cast<std::size_t>(kind)] = kind == role::scale ? yr0 - yr : (factor(kind) - 1.0f) * yr;
   float* d = pp::DERIV.data();
   for (const role_entry& e : roles(ph, p)) {
     const std::size_t i = static_cast<std::size_t>(e.n - 1);
-    if (e.kind == role::scale) d[i] += row[i] * (yr0 - yr);
-    else d[i] += (factor(e.kind) - 1.0f) * yr * row[i];
+    d[i] += g[static_cast<std::size_t>(e.kind)] * row[i];
   }
   if (k > 0) {
     const float f[3] = {sf.g, sf.l, sf.s};
@@ -247,7 +258,7 @@ void generic_derivatives(const reflection_point& c, float t, float H_side, float
 struct log_derivatives {
   float pos = 0.0f, H = 0.0f, eta = 0.0f, sl = 0.0f, dl = 0.0f;
 };
-log_derivatives log_derivatives_of(const reflection_point& c) {
+[[gnu::always_inline]] inline log_derivatives log_derivatives_of(const reflection_point& c) {
   log_derivatives g;
   float ga_pos = 0.0f, ga_w = 0.0f;
   asymmetry_parts(c, ga_pos, ga_w);
@@ -262,7 +273,8 @@ log_derivatives log_derivatives_of(const reflection_point& c) {
 
 // The factors that profiles 7 and 12 share: position, cell, axial
 // divergence, asymmetry; 1 for the intensity kind.
-float axial_profile_factor(const reflection_point& c, const log_derivatives& g, role kind) {
+[[gnu::always_inline]] inline float axial_profile_factor(const reflection_point& c, const log_derivatives& g,
+                                                        role kind) {
   switch (kind) {
     case role::cell:
       return 0.5f * g.pos;
@@ -344,14 +356,13 @@ namespace {
 
 // The derivative terms of profile 7 at the point of c with the TCH slopes of
 // its reflection.
-void derivatives_pr7(const reflection_point& c, float dh_dg, float dh_dl, float de_dg, float de_dl, bool size_free) {
-  const int p = c.p, r = c.r, slot = c.slot;
+void derivatives_pr7(const reflection_point& c, float HG, float xi, float dh_dg, float dh_dl, float de_dg, float de_dl,
+                     bool size_free) {
+  const int p = c.p, slot = c.slot;
   const log_derivatives g = log_derivatives_of(c);
-  const float HG = pp::HALFG(r, p);
   const float fL = g.H * dh_dl + g.eta * de_dl;                                      // d ln(y)/d(HL)
   const float fG2 = HG > 0.0f ? (g.H * dh_dg + g.eta * de_dg) / (2.0f * HG) : 0.0f;  // d ln(y)/d(HG^2)
   const float tan_t = pp::TANN(slot), hss = pp::HSS(slot);
-  const float xi = prof(c.ph, p, ps::LorStr);
   const auto factor = [&](role kind) -> float {
     switch (kind) {
       case role::uvw:
@@ -415,7 +426,7 @@ void deriv_pr7(int p, int r, int slot, int k, float yr, float omega, float fa, f
   if (omega * A <= tiny_profile) return;
   const reflection_point c = point_of_record(p, r, slot, k, 7, yr, omega, fa, fb, s_a, A);
   const tch_slopes& ts = tch_slopes_of(slot, pp::HALFG(r, p), pp::HALFL(r, p), c.H);
-  derivatives_pr7(c, ts.dh_dg, ts.dh_dl, ts.de_dg, ts.de_dl, size_free);
+  derivatives_pr7(c, pp::HALFG(r, p), prof(c.ph, p, ps::LorStr), ts.dh_dg, ts.dh_dl, ts.de_dg, ts.de_dl, size_free);
 }
 
 void deriv_pr12(int p, int r, int slot, int k, float yr, float omega, float fa, float fb, float s_a, float A) {
@@ -459,9 +470,15 @@ void background_derivatives(int i, int p, float x) {
           tm *= t;
           add(gs::Bkg + m, tm);
         }
-        add(gs::Bkg + 9, 1.0 / x);
-        add(gs::Bkg + 10, 1.0 / (double(x) * x));
-        add(gs::Bkg + 11, 1.0 / (double(x) * x * x));
+        // The 1/x^n terms found only for a refined coefficient (add_seed
+        // drops the others).
+        const auto refined = [&](int k) {
+          const int m = global_of(p, k).number;
+          return m > 0 && m <= n;
+        };
+        if (refined(gs::Bkg + 9)) add(gs::Bkg + 9, 1.0 / x);
+        if (refined(gs::Bkg + 10)) add(gs::Bkg + 10, 1.0 / (double(x) * x));
+        if (refined(gs::Bkg + 11)) add(gs::Bkg + 11, 1.0 / (double(x) * x * x));
       }
       if (pat.Nba == 1 && pat.Nba_sign == -1) {
         // Debye-like terms A_m sin(u)/u, u = Q R_m, with their limits at u -> 0.
@@ -732,6 +749,9 @@ reflection_terms reflection_terms_of(int r, int p, calc_path path) {
     prfx.dl = pp::DL_I(r, p) + prof(ph, p, ps::D_L);
     q.refs_mlt = pp::refs(r, 3, p) * static_cast<float>(pp::MLT(r, p));
     q.corr_ff = pp::CORR(r, p) * pp::FF(r, p);
+    q.scale = prof(ph, p, ps::Scale);
+    q.lorstr = prof(ph, p, ps::LorStr);
+    q.HG = pp::HALFG(r, p);
     q.width = prof_finger::peak_width(H);
     if (c == 7)
       pseudo_voigt_mod::dtch(pp::HALFG(r, p), pp::HALFL(r, p), H, q.dh_dg, q.dh_dl, q.de_dg, q.de_dl);
@@ -773,8 +793,11 @@ bool with_windows = false;
 // Profiles whose summation sets the phase's shape value.
 bool sets_shape(int c) { return c == 4 || c == 5 || c == 7 || c == 11 || c == 12; }
 
-reflection_terms terms_of(int r, int p, calc_path path) {
-  if (stamp_now == 0 || r < 1) return reflection_terms_of(r, p, path);
+// The terms of reflection r: the stored entry, or (no calculation under
+// way) the terms found now, kept until the next call.
+const reflection_terms& terms_of(int r, int p, calc_path path) {
+  static reflection_terms found;
+  if (stamp_now == 0 || r < 1) return found = reflection_terms_of(r, p, path);
   if (static_cast<std::size_t>(r) >= stored.size()) stored.resize(static_cast<std::size_t>(r) + 1);
   stored_terms& e = stored[static_cast<std::size_t>(r)];
   if (e.stamp != stamp_now) {
@@ -839,7 +862,7 @@ void sum_point(int i, int p, float x, calc_path path) {
   const float wdt2 = pat.Wdt * pat.Wdt;
   if (first != 0) {
     for (int r = first; r <= last; ++r) {
-      const reflection_terms q = terms_of(r, p, path);
+      const reflection_terms& q = terms_of(r, p, path);
       if (i < q.first_point || i > q.last_point) continue;  // outside its window: t > WDT^2
       const int ph = q.ph, c = q.c, slot = q.slot;
       const float H = q.H, pos = q.pos;
@@ -865,7 +888,7 @@ void sum_point(int i, int p, float x, calc_path path) {
         // Without the asymmetry correction its factor A is 1: 1 x REFS(r, 3)
         // is REFS(r, 3).
         const float yr0 = (q.asym_on ? a.A * pp::refs(r, 3, p) * static_cast<float>(pp::MLT(r, p)) : q.refs_mlt) * omega;
-        const float yr = yr0 * prof(ph, p, ps::Scale);
+        const float yr = yr0 * q.scale;
         S += q.corr_ff * yr;
         if (!derivatives || omega * a.A <= tiny_profile) continue;
         reflection_point rp;
@@ -882,7 +905,7 @@ void sum_point(int i, int p, float x, calc_path path) {
         rp.yr0 = yr0;
         rp.asym_on = q.asym_on;
         rp.a = a;
-        if (c == 7) derivatives_pr7(rp, q.dh_dg, q.dh_dl, q.de_dg, q.de_dl, q.size_free);
+        if (c == 7) derivatives_pr7(rp, q.HG, q.lorstr, q.dh_dg, q.dh_dl, q.de_dg, q.de_dl, q.size_free);
         else derivatives_pr12(rp);
         continue;
       }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "TSLB_Profile_TOF.h"
@@ -533,6 +534,34 @@ void calcul_tof(int r, int p, int& hg_negative, int& hl_negative) {
   profile_calc::store_seeds(k);
 }
 
+namespace {
+
+// The Thompson-Cox-Hastings terms of der_eta_sg for the reflection in a
+// ring slot, kept from point to point: they depend on its sigma^2, gamma and
+// H alone, which are the key (bit for bit).
+struct eta_terms {
+  bool valid = false;
+  float sig2 = 0.0f, gam = 0.0f, H = 0.0f;
+  float dh_dhg = 1.0f, dh_dhl = 0.0f, deta_dhl = 0.0f, deta_dh = 0.0f;
+};
+std::vector<eta_terms> eta_kept;
+
+const eta_terms& eta_terms_of(int k, float sig2, float gam, float H) {
+  if (eta_kept.size() <= static_cast<std::size_t>(k)) eta_kept.resize(static_cast<std::size_t>(k) + 1);
+  eta_terms& e = eta_kept[static_cast<std::size_t>(k)];
+  const float key[3] = {sig2, gam, H}, kept[3] = {e.sig2, e.gam, e.H};
+  if (e.valid && std::memcmp(key, kept, sizeof key) == 0) return e;
+  float deta_dsig2 = 0.0f;
+  der_eta_sg(sig2, gam, H, e.dh_dhg, e.dh_dhl, deta_dsig2, e.deta_dhl, e.deta_dh);
+  e.valid = true;
+  e.sig2 = sig2;
+  e.gam = gam;
+  e.H = H;
+  return e;
+}
+
+}  // namespace
+
 void summat_tof(int i, int p, float x) {
   const pp::pattern_state& pat = pattern_of(p);
   const int n = state().n_refined;
@@ -552,8 +581,11 @@ void summat_tof(int i, int p, float x) {
       tof_profiles::tof_lorentzian_on = lorentz;
       float dh_dhg = 1.0f, dh_dhl = 0.0f, deta_dhl = 0.0f, deta_dh = 0.0f;
       if (refined && lorentz) {
-        float deta_dsig2 = 0.0f;
-        der_eta_sg(sig2, gam, H, dh_dhg, dh_dhl, deta_dsig2, deta_dhl, deta_dh);
+        const eta_terms& e = eta_terms_of(k, sig2, gam, H);
+        dh_dhg = e.dh_dhg;
+        dh_dhl = e.dh_dhl;
+        deta_dhl = e.deta_dhl;
+        deta_dh = e.deta_dh;
       }
       const float dx = pat.Npr == 10 ? x - pp::refs(r, 2, p) : x - (zero + pp::refs(r, 2, p) + pat.total_Dtt2 * d * d + pat.Zero_i);
       float omega = 0.0f;

@@ -49,6 +49,31 @@ void find_earlier(int p, int ph, int n) {
     if (keyed[i].first == keyed[i - 1].first) earlier[static_cast<std::size_t>(keyed[i].second)] = keyed[i - 1].second;
 }
 
+// What the shares of pattern p read of each point i (from 1): whether a
+// reflection reaches it, its net observed count Y - background and its
+// calculated count floored at 1; kept from call to call.
+struct point_values {
+  std::vector<char> reached;
+  std::vector<float> net, calc;
+  void fill(int p) {
+    const pp::refinement_state_type& rs = lsd::rs();
+    const pp::pattern_state& pat = rs.pattern(p);
+    const std::size_t n = static_cast<std::size_t>(std::max(pat.NPTS, 0)) + 1;
+    reached.assign(n, 0);
+    net.assign(n, 0.0f);
+    calc.assign(n, 0.0f);
+    for (int i = 1; i <= pat.NPTS; ++i) {
+      const auto kr = pp::KR(i, p);
+      const std::size_t j = static_cast<std::size_t>(i);
+      reached[j] = kr != 0 && kr != rs.MaxREFLT;
+      if (!reached[j]) continue;
+      net[j] = pp::Y(i, p) - backa(i, p);
+      calc[j] = std::max(pp::YC(i, p), 1.0f);
+    }
+  }
+};
+point_values points;
+
 struct phase_sums {
   double io = 0.0, fo = 0.0, ri = 0.0, rf = 0.0;
 };
@@ -75,20 +100,30 @@ bool share_out(int r, int p, int ph, phase_sums& s, float& ratio) {
   const float fcalc = scale * L * pp::FF(r, p) * pp::CORR(r, p);
   const float wdt2 = pat.Wdt * pat.Wdt;
   const bool asym = pat.Uni == 0 && k.x0 <= pat.AsyLim;
+  // The symmetric pseudo-Voigt of profiles 7 and 12 here, by its value
+  // alone (what peak_profile gives).
+  const bool pseudo_voigt = (npr == 7 || npr == 12) && !asym && (prfx.sl + prfx.dl < 1.0e-5f || prfx.asym_on == 0);
+  const float eta = shape_value(ph)(p);
   double C = 0.0, O = 0.0;
   for (int i = i1; i <= i2; ++i) {
-    const auto kr = pp::KR(i, p);
-    if (kr == 0 || kr == rs.MaxREFLT) continue;
+    const std::size_t j = static_cast<std::size_t>(i);
+    if (!points.reached[j]) continue;
     const float x = pp::TXV(i, p);
     const float dx = x - k.x0;
     const float h = npr == 11 && dx > 0.0f ? k.H_right : k.H;
     if (dx * dx / (h * h) > wdt2) continue;
-    const float omega = lsd::peak_profile(p, ph, k, x, asym);
+    float omega = 0.0f;
+    if (pseudo_voigt) {
+      prfx.delta = dx;
+      prfx.x = x;
+      omega = prof_finger::psvoigt_value_at(dx, eta, k.width);
+    } else {
+      omega = lsd::peak_profile(p, ph, k, x, asym);
+    }
     const float step = pat.const_step == 1 ? pat.Step : pp::TXV(i + 1, p) - x;
     const double w = static_cast<double>(omega) * step;
-    const float ci = std::max(pp::YC(i, p), 1.0f);
     C += w;
-    O += w * (pp::Y(i, p) - backa(i, p)) / ci;
+    O += w * points.net[j] / points.calc[j];
   }
   float ic = static_cast<float>(fcalc * C), io = static_cast<float>(fcalc * O);
   if (io <= 1.0e-8f) io = 1.0e-8f;
@@ -236,6 +271,7 @@ void bragg(int to_listing) {
     if (pat.Pat_Use == 0) continue;
     if (to_listing != 0) fortio::write_record(lsd::listing_unit, "");
     line("(a,i3)", " => ---------> Pattern#", p);
+    points.fill(p);
     int n = 0;
     for (int ph = 1; ph <= rs.Nph; ++ph) n += rs.phase_pattern(ph)(p).n_refl;
     for (int ph = 1; ph <= rs.Nph; ++ph) {

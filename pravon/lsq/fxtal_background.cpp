@@ -114,6 +114,11 @@ void cycle_background(int p) {
       pravon_inout::stop_cond(fortio::write_str("(a,i3,a)", " => Background origin Bkpos = 0 for pattern #", p,
                                                 ": the polynomial background needs Bkpos /= 0"),
                               1);
+    const auto plus_zero = [&](int k) {
+      const float c = pat.pattern_params(k).value;
+      return c == 0.0f && !std::signbit(c);
+    };
+    const bool inverse_terms_zero = plus_zero(22) && plus_zero(23) && plus_zero(24);
     for (int i = 1; i <= npts; ++i) {
       const double x = pp::TXV(i, p);
       const double t = x / pat.Bkpos - 1.0;
@@ -123,7 +128,10 @@ void cycle_background(int p) {
         b += glb(pat, 13 + j) * tj;
       }
       // The 1/x^n terms have no value at x = 0: they are left out there.
-      if (x != 0.0) b += glb(pat, 22) / x + glb(pat, 23) / (x * x) + glb(pat, 24) / (x * x * x);
+      // With coefficients of +0 their sum is +0 (no division needed).
+      if (x != 0.0)
+        b += inverse_terms_zero && !std::isnan(x) ? 0.0
+                                                  : glb(pat, 22) / x + glb(pat, 23) / (x * x) + glb(pat, 24) / (x * x * x);
       pp::BK(i, p) = static_cast<float>(b);
     }
   }

@@ -2,7 +2,10 @@
 // PyCifRW and cctbx; the item readers, quoting, loops and the failures.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -652,3 +655,68 @@ TEST(FormCif, CutLabelsStayDistinct) {
   EXPECT_EQ(io::form_warnings[0],
             " Atom label Oxygen_site_2 written as Oxygen_si1 (the first ten characters repeat another label)");
 }
+
+namespace {
+
+// Occupancy texts of every shape a loop value may take: the usual
+// value(uncertainty) of any length (past ten decimals, small values with
+// many zeros after the point, past 2^24 in the digits: where the reading
+// of digits changes), signs, points, exponents
+// and stray characters anywhere.
+std::vector<std::string> number_texts() {
+  std::uint32_t s = 2024;
+  auto next = [&](std::uint32_t m) {
+    s = s * 1664525u + 1013904223u;
+    return (s >> 8) % m;
+  };
+  auto digits = [&](std::uint32_t n) {
+    std::string d;
+    for (std::uint32_t k = 0; k < n; ++k) d += static_cast<char>('0' + next(10));
+    return d;
+  };
+  std::vector<std::string> texts;
+  while (texts.size() < 20000) {
+    std::string t;
+    if (next(4) != 0) {
+      if (next(5) == 0) t += '-';
+      t += digits(next(9));
+      if (next(4) != 0) t += '.' + std::string(next(3) == 0 ? next(12) : 0, '0') + digits(next(13));
+      if (next(2) == 0) t += '(' + digits(next(10)) + ')';
+      if (next(8) == 0) t.insert(next(static_cast<std::uint32_t>(t.size()) + 1), 1, "-.()eE+x"[next(8)]);
+    } else {
+      const std::uint32_t n = 1 + next(12);
+      for (std::uint32_t k = 0; k < n; ++k) t += "0123456789.-()eE+"[next(17)];
+    }
+    if (t != "." && !t.empty()) texts.push_back(t);
+  }
+  return texts;
+}
+
+// The atom-site values are read as getnum_std reads them (a text that is no
+// number gives 0 and 0), in every shape of text.
+TEST(FormCif, LoopNumbersReadAsGetnumStdReadsThem) {
+  const std::vector<std::string> texts = number_texts();
+  std::string cif = "loop_\n_atom_site_label\n_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\n"
+                    "_atom_site_occupancy\n";
+  for (std::size_t k = 0; k < texts.size(); ++k)
+    cif += "C" + std::to_string(k + 1) + " 0.1 0.2 0.3 " + texts[k] + "\n";
+  const std::vector<std::string> lines = text_lines(cif);
+  atom_module::atom_list_type atoms;
+  int n = 0, first = 1;
+  io::init_err_form();
+  io::read_cif_atom(lines, first, static_cast<int>(lines.size()), n, atoms);
+  ASSERT_FALSE(io::err_form) << io::err_form_mess;
+  ASSERT_EQ(n, static_cast<int>(texts.size()));
+  for (std::size_t k = 0; k < texts.size(); ++k) {
+    std::array<float, 2> v{}, sg{};
+    int count = 0;
+    string_utilities::getnum_std(texts[k], v, sg, count);
+    const float value = count >= 1 ? v[0] : 0.0f, sigma = count >= 1 ? sg[0] : 0.0f;
+    const atom_module::atom_type& a = atoms.atom(static_cast<int>(k) + 1);
+    // Bit for bit (the sign of a zero included).
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(a.occ), std::bit_cast<std::uint32_t>(value)) << texts[k];
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(a.occ_std), std::bit_cast<std::uint32_t>(sigma)) << texts[k];
+  }
+}
+
+}  // namespace
