@@ -68,7 +68,7 @@ void k_star(const rvec3& k, const spacegroup_type& sg, group_k_type& gk) {
   gk.arms[0] = k;
   gk.cosets[0][0] = 1;
   gk.minus_k_equiv = true;
-  const std::string& lattice = sg.lattice_letter;
+  const std::string_view lattice = sg.lattice_letter;
   int n = std::clamp(sg.num_reduced_ops, 0, crystallographic_symmetry::max_reduced_ops);
   if (!centric(sg)) {
     gk.minus_k_equiv = k_equiv(k, negated(k), lattice);

@@ -10,7 +10,8 @@
 // - Arrays of operators, matrices or vectors are spans whose size is the
 //   caller's extent. A count that asks for more than the extent is refused
 //   through the error pair; nothing is read or written past an array.
-// - Fixed-length texts are std::string. An input text may have any length.
+// - Fixed-length texts are std::string, those of the records fixed_chars of
+//   their field's length (the same rules). An input text may have any length.
 //   An output text (std::string&) keeps the length it has on entry, the
 //   result being blank-padded or cut to it; an output text that is empty on
 //   entry receives the result at its natural length.
@@ -31,7 +32,10 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
+
+#include "fortio_fixed_chars.h"
 
 namespace crystallographic_symmetry {
 
@@ -54,6 +58,11 @@ inline constexpr int max_lattice_points = 12;  // centring vectors, origin inclu
 inline constexpr int max_wyckoff_orbits = 26;
 inline constexpr int max_orbit_points = 48;
 
+// The texts of the records: at most their field's length, held in place
+// (the records are trivially copyable).
+using text6 = fortio::fixed_chars<6>;
+using text40 = fortio::fixed_chars<40>;
+
 // One symmetry operator x' = rot*x + tr (tr in fractions of the cell edges).
 struct symop_type {
   imat3 rot{};
@@ -64,10 +73,10 @@ struct symop_type {
 // One special position (Wyckoff orbit).
 struct wyckoff_pos_type {
   int multiplicity = 0;
-  std::string site = std::string(6, ' ');
+  text6 site = text6(6, ' ');
   int num_positions = 0;
-  std::string origin_text = std::string(40, ' ');
-  std::array<std::string, max_orbit_points> orbit_texts;  // 40 blanks each
+  text40 origin_text = text40(40, ' ');
+  std::array<text40, max_orbit_points> orbit_texts;  // 40 blanks each
   wyckoff_pos_type();
   bool operator==(const wyckoff_pos_type&) const = default;
 };
@@ -83,32 +92,34 @@ struct wyckoff_type {
 // that set_spacegroup starts from.
 struct spacegroup_type {
   int number = 0;
-  std::string hm_symbol;        // 20
-  std::string hall_symbol;      // 16
-  std::string crystal_system;   // 12
-  std::string laue_class;       // 5
-  std::string point_group;      // 5
-  std::string setting_choice;   // 5
-  std::string setting_type;     // 80
+  fortio::fixed_chars<20> hm_symbol;
+  fortio::fixed_chars<16> hall_symbol;
+  fortio::fixed_chars<12> crystal_system;
+  fortio::fixed_chars<5> laue_class;
+  fortio::fixed_chars<5> point_group;
+  fortio::fixed_chars<5> setting_choice;
+  fortio::fixed_chars<80> setting_type;
   bool hexagonal = false;
-  std::string lattice_letter;   // 1
-  std::string lattice_symbol;   // 2
+  fortio::fixed_chars<1> lattice_letter;
+  fortio::fixed_chars<2> lattice_symbol;
   int num_lattice_points = 0;
   std::array<rvec3, max_lattice_points> centring_vectors{};
-  std::string centring_text;    // 51
-  std::string centrosymmetry;   // 80
+  fortio::fixed_chars<51> centring_text;
+  fortio::fixed_chars<80> centrosymmetry;
   int centre_kind = -1;         // 0 centric off origin, 1 acentric, 2 centric at origin
   rvec3 centre_coords{};
   int num_reduced_ops = 0;
   int multiplicity = 0;
   int num_generators = 0;
   std::array<symop_type, max_operators> operators{};
-  std::array<std::string, max_operators> operator_texts;  // 40 each
+  std::array<text40, max_operators> operator_texts;
   wyckoff_type wyckoff;
   std::array<rvec3, 2> asym_unit{};  // [0] lower bounds x,y,z; [1] upper bounds
   spacegroup_type();
   bool operator==(const spacegroup_type&) const = default;
 };
+// Records are copied as plain bytes: no text of theirs lives on the heap.
+static_assert(std::is_trivially_copyable_v<spacegroup_type>);
 
 // Byte images of the records (sizes above). Texts longer than their field
 // are cut, shorter ones blank-padded; reading gives every text its field
@@ -402,6 +413,8 @@ void get_suborbits(const rvec3& x, const spacegroup_type& group, std::span<const
 // representative text is given, centring translations excluded.
 void wyckoff_orbit(const spacegroup_type& group, std::string_view representative, int& count,
                    std::span<std::string> texts);
+void wyckoff_orbit(const spacegroup_type& group, std::string_view representative, int& count,
+                   std::span<text40> texts);
 // Listing of the special Wyckoff positions, from the last stored down to the
 // first, the i-th stored taking the i-th letter.
 void write_wyckoff(const wyckoff_type& wyckoff, std::string_view symbol, int unit = 6);

@@ -258,33 +258,27 @@ const spacegroup_type& fresh_record() {
   return fresh;
 }
 
-// Puts the fresh record over the caller's. Texts equal to the fresh ones
-// are left alone: a record is mostly the same blank texts (1400 of them),
-// and comparing them costs less than copying. Operator and orbit texts past
-// the record's counts are the fresh ones in every record this module
-// writes; only those within the counts are looked at (all of them when a
-// count is out of its range).
-void assign_text(std::string& dst, const std::string& src) {
-  if (dst.size() != src.size() || std::memcmp(dst.data(), src.data(), src.size()) != 0) dst = src;
-}
-
+// Puts the fresh record over the caller's. Operator and orbit texts past the
+// record's counts are the fresh ones in every record this module writes;
+// only those within the counts are copied (all of them when a count is out of
+// its range).
 void reset_record(spacegroup_type& g) {
   const spacegroup_type& f = fresh_record();
   g.number = f.number;
-  assign_text(g.hm_symbol, f.hm_symbol);
-  assign_text(g.hall_symbol, f.hall_symbol);
-  assign_text(g.crystal_system, f.crystal_system);
-  assign_text(g.laue_class, f.laue_class);
-  assign_text(g.point_group, f.point_group);
-  assign_text(g.setting_choice, f.setting_choice);
-  assign_text(g.setting_type, f.setting_type);
+  g.hm_symbol = f.hm_symbol;
+  g.hall_symbol = f.hall_symbol;
+  g.crystal_system = f.crystal_system;
+  g.laue_class = f.laue_class;
+  g.point_group = f.point_group;
+  g.setting_choice = f.setting_choice;
+  g.setting_type = f.setting_type;
   g.hexagonal = f.hexagonal;
-  assign_text(g.lattice_letter, f.lattice_letter);
-  assign_text(g.lattice_symbol, f.lattice_symbol);
+  g.lattice_letter = f.lattice_letter;
+  g.lattice_symbol = f.lattice_symbol;
   g.num_lattice_points = f.num_lattice_points;
   g.centring_vectors = f.centring_vectors;
-  assign_text(g.centring_text, f.centring_text);
-  assign_text(g.centrosymmetry, f.centrosymmetry);
+  g.centring_text = f.centring_text;
+  g.centrosymmetry = f.centrosymmetry;
   g.centre_kind = f.centre_kind;
   g.centre_coords = f.centre_coords;
   g.num_reduced_ops = f.num_reduced_ops;
@@ -294,7 +288,7 @@ void reset_record(spacegroup_type& g) {
                                                                      : capacity;
   };
   const std::size_t nops = upto(g.multiplicity, g.operator_texts.size());
-  for (std::size_t k = 0; k < nops; ++k) assign_text(g.operator_texts[k], f.operator_texts[k]);
+  std::copy_n(f.operator_texts.begin(), nops, g.operator_texts.begin());
   g.multiplicity = f.multiplicity;
   g.operators = f.operators;
   const std::size_t norb = upto(g.wyckoff.num_orbits, g.wyckoff.orbits.size());
@@ -302,10 +296,10 @@ void reset_record(spacegroup_type& g) {
     wyckoff_pos_type& p = g.wyckoff.orbits[k];
     const wyckoff_pos_type& q = f.wyckoff.orbits[k];
     p.multiplicity = q.multiplicity;
-    assign_text(p.site, q.site);
-    assign_text(p.origin_text, q.origin_text);
+    p.site = q.site;
+    p.origin_text = q.origin_text;
     const std::size_t npos = upto(p.num_positions, p.orbit_texts.size());
-    for (std::size_t j = 0; j < npos; ++j) assign_text(p.orbit_texts[j], q.orbit_texts[j]);
+    std::copy_n(q.orbit_texts.begin(), npos, p.orbit_texts.begin());
     p.num_positions = q.num_positions;
   }
   g.wyckoff.num_orbits = f.wyckoff.num_orbits;
@@ -388,15 +382,7 @@ bool expand_operators(spacegroup_type& g, int n, int centre, const rvec3& centre
 void fill_wyckoff(spacegroup_type& g, int row) {
   if (row < 1 || row > st::Wyckoff_Info.size()) return;
   const auto& w = st::Wyckoff_Info(row);
-  const int n = std::clamp(w.num_orbits, 0, max_wyckoff_orbits);
-  g.wyckoff.num_orbits = n;
-  for (int k = 1; k <= n; ++k) {
-    wyckoff_pos_type& pos = g.wyckoff.orbits[static_cast<std::size_t>(k - 1)];
-    int count = 0;
-    wyckoff_orbit(g, w.representatives(k), count, pos.orbit_texts);
-    pos.num_positions = count;
-    pos.multiplicity = count * g.num_lattice_points;
-  }
+  detail::fill_orbits(g, w.num_orbits, [&](int k) { return std::string_view(w.representatives(k)); });
 }
 
 int wyckoff_row_of(const spacegroup_type& g, int entry) {
@@ -425,8 +411,8 @@ void fill_from_spgr_entry(spacegroup_type& g, int entry, bool with_hall) {
   // The symbol look-ups reset the error pair: a pending error is kept.
   const bool err = err_symm;
   const std::string mess = err_symm_mess;
-  get_laue_str(e.laue_index, g.laue_class);
-  get_pointgroup_str(e.pg_index, g.point_group);
+  detail::write_through(g.laue_class, [&](std::string& t) { get_laue_str(e.laue_index, t); });
+  detail::write_through(g.point_group, [&](std::string& t) { get_pointgroup_str(e.pg_index, t); });
   err_symm = err;
   err_symm_mess = mess;
   g.setting_choice = fixlen(e.setting_code, 5);
@@ -665,7 +651,8 @@ void set_spacegroup(std::string_view symbol, spacegroup_type& group,
   }
   for (int i = 0; i < group.multiplicity; ++i) {
     const auto ui = static_cast<std::size_t>(i);
-    get_symsymbi(group.operators[ui].rot, group.operators[ui].tr, group.operator_texts[ui]);
+    detail::put_text(group.operator_texts[ui],
+                     detail::symsymbi_natural(group.operators[ui].rot, group.operators[ui].tr));
   }
   if (entry <= 0) {
     // Operators from a list, or a symbol spelled otherwise than the table:
@@ -677,7 +664,12 @@ void set_spacegroup(std::string_view symbol, spacegroup_type& group,
       entry = found;
     }
   }
-  if (entry <= 0) get_laue_pg(group, group.laue_class, group.point_group);
+  if (entry <= 0) {
+    std::string laue(group.laue_class), pg(group.point_group);
+    get_laue_pg(group, laue, pg);
+    group.laue_class = laue;
+    group.point_group = pg;
+  }
   if (b.centre == 0) {
     // The inversion through the centre: operator n+1, or in a complete list
     // the first operator with rotation -1.

@@ -5,6 +5,11 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <type_traits>
 
 #include "TSLB_math_gen.h"
 #include "TSLB_symmetry.h"
@@ -171,14 +176,125 @@ void get_suborbits(const rvec3& x, const spacegroup_type& group, std::span<const
   }
 }
 
-void wyckoff_orbit(const spacegroup_type& group, std::string_view representative, int& count,
-                   std::span<std::string> texts) {
+namespace {
+
+// Keys of orbit points, in whole numbers: the matrix (elements -8..7, four
+// bits each) and the translation in 24ths, reduced to the least of its copies
+// by the centring vectors. The group's part (centring vectors, translations
+// of the operators) is made once for all the orbits of a group.
+class orbit_keys {
+ public:
+  // The centring vectors (1..L-1) and the translations of operators 2..m.
+  // False when the centring vectors are not multiples of 1/24 or not closed
+  // under addition modulo the cell; an operator whose translation is not a
+  // multiple of 1/24 has no key.
+  bool init(const spacegroup_type& g, int L, int m) {
+    group_ok_ = false;
+    n_ = 0;
+    shifts_[n_++] = {0, 0, 0};
+    for (int k = 1; k < L; ++k) {
+      std::array<int, 3> c{};
+      if (!in_24ths(g.centring_vectors[static_cast<std::size_t>(k)], c)) return false;
+      shifts_[n_++] = c;
+    }
+    for (std::size_t a = 0; a < n_; ++a)
+      for (std::size_t b = 0; b < n_; ++b) {
+        std::array<int, 3> s{};
+        for (std::size_t i = 0; i < 3; ++i) s[i] = (shifts_[a][i] + shifts_[b][i]) % 24;
+        bool member = false;
+        for (std::size_t c = 0; c < n_ && !member; ++c) member = shifts_[c] == s;
+        if (!member) return false;
+      }
+    const auto nops = static_cast<std::size_t>(std::clamp(m, 0, max_operators));
+    for (std::size_t j = 0; j < nops; ++j) t_ok_[j] = in_24ths(g.operators[j].tr, t24_[j]);
+    nops_ = nops;
+    group_ok_ = true;
+    return true;
+  }
+  // The representative's translation (each component within 1 of the
+  // origin, a multiple of 1/24); false when it has none.
+  bool set_representative(const rvec3& w) {
+    for (const float v : w)
+      if (!(std::fabs(v) <= 1.0f)) return false;
+    return group_ok_ && in_24ths(w, w24_);
+  }
+  // Key of the representative itself.
+  bool key(const imat3& W, std::uint64_t& out) const { return pack(W, w24_, out); }
+  // Key of the image of the representative under operator j (0-based; M its
+  // matrix): the translation rot*w + tr formed in 24ths.
+  bool key(std::size_t j, const imat3& rot, const imat3& M, std::uint64_t& out) const {
+    if (j >= nops_ || !t_ok_[j]) return false;
+    std::array<int, 3> t = t24_[j];
+    for (std::size_t i = 0; i < 3; ++i)
+      t[i] += rot[i][0] * w24_[0] + rot[i][1] * w24_[1] + rot[i][2] * w24_[2];
+    return pack(M, t, out);
+  }
+
+ private:
+  bool pack(const imat3& M, const std::array<int, 3>& t, std::uint64_t& out) const {
+    std::uint64_t k = 0;
+    for (const auto& row : M)
+      for (const int e : row) {
+        if (e < -8 || e > 7) return false;
+        k = (k << 4) | static_cast<std::uint64_t>(e + 8);
+      }
+    std::array<int, 3> u{};
+    for (std::size_t i = 0; i < 3; ++i) u[i] = (t[i] % 24 + 24) % 24;
+    int least = (u[0] * 24 + u[1]) * 24 + u[2];
+    for (std::size_t c = 1; c < n_; ++c) {
+      std::array<int, 3> v{};
+      for (std::size_t i = 0; i < 3; ++i) {
+        v[i] = u[i] + shifts_[c][i];
+        if (v[i] >= 24) v[i] -= 24;
+      }
+      least = std::min(least, (v[0] * 24 + v[1]) * 24 + v[2]);
+    }
+    out = (k << 14) | static_cast<std::uint64_t>(least);
+    return true;
+  }
+  // v in 24ths reduced to 0..23, when each component lies within 1e-6 of a
+  // multiple of 1/24.
+  static bool in_24ths(const rvec3& v, std::array<int, 3>& u) {
+    for (std::size_t i = 0; i < 3; ++i) {
+      const float x = 24.0f * v[i];
+      if (!(std::fabs(x) < 1.0e6f)) return false;
+      const int n = static_cast<int>(x + (x < 0.0f ? -0.5f : 0.5f));
+      if (std::fabs(x - static_cast<float>(n)) > 2.4e-5f) return false;
+      u[i] = ((n % 24) + 24) % 24;
+    }
+    return true;
+  }
+  bool group_ok_ = false;
+  std::array<int, 3> w24_{};
+  std::array<std::array<int, 3>, max_lattice_points> shifts_{};
+  std::size_t n_ = 0;
+  std::array<std::array<int, 3>, max_operators> t24_;
+  std::array<bool, max_operators> t_ok_;
+  std::size_t nops_ = 0;
+};
+
+// The number of operators an orbit is formed from: those of one lattice
+// point (the list's first multiplicity / L).
+int orbit_operator_count(const spacegroup_type& group) {
+  return operator_count(group) / std::max(group.num_lattice_points, 1);
+}
+
+// keys: the group's part of the keys made by init (the operators of
+// orbit_operator_count), or nullptr to make it here.
+template <class Text>
+void wyckoff_orbit_into(const spacegroup_type& group, std::string_view representative, int& count,
+                        std::span<Text> texts, orbit_keys* keys_made) {
   constexpr std::size_t width = 40;
   static const std::string blank(width, ' ');
   const auto blank_from = [&](std::size_t first) {
     for (std::size_t k = first; k < texts.size(); ++k) {
-      std::string& t = texts[k];
-      if (t.size() != width || std::memcmp(t.data(), blank.data(), width) != 0) t = blank;
+      Text& t = texts[k];
+      if constexpr (std::is_same_v<Text, std::string>) {
+        // A string already blank keeps its buffer.
+        if (t.size() != width || std::memcmp(t.data(), blank.data(), width) != 0) t = blank;
+      } else {
+        t.assign(width, ' ');
+      }
     }
   };
   count = 0;
@@ -211,10 +327,28 @@ void wyckoff_orbit(const spacegroup_type& group, std::string_view representative
       for (const int e : row) h = (h ^ static_cast<std::uint32_t>(e)) * 1099511628211ull;
     return h;
   };
-  found[nfound] = point{W, frac10(w)};
-  codes[nfound++] = code_of(W);
   const int L = std::max(group.num_lattice_points, 1);
-  const int m = operator_count(group) / L;
+  const int m = orbit_operator_count(group);
+  // Where every translation is a multiple of 1/24 (to within 1e-6) and the
+  // centring vectors form a group modulo the cell, a point is told by one
+  // whole number formed without rounding: its matrix and its translation in
+  // 24ths, reduced to the least of its centring copies. Two points have the
+  // same key exactly when the comparison below finds them equal (matrices
+  // equal; translations, or a centring copy, equal to within 1e-4: the
+  // single-precision translations lie within 1e-5 of their 24ths, which are
+  // 1/24 apart or equal). Anything else (a matrix element beyond -8..7, a
+  // translation off the 24ths, an open set of centring vectors) takes the
+  // comparison; the codes of the matrices are made when it is first needed.
+  std::array<std::uint64_t, max_orbit_points> keys;
+  std::optional<orbit_keys> own;
+  if (!keys_made) {
+    own.emplace();
+    own->init(group, std::min(L, max_lattice_points), m);
+  }
+  orbit_keys& keyer = keys_made ? *keys_made : *own;
+  bool exact = keyer.set_representative(w) && keyer.key(W, keys[0]);
+  found[nfound++] = point{W, frac10(w)};
+  if (!exact) codes[0] = code_of(W);
   // Translations equal modulo whole numbers to within 1e-4. Where d lies
   // that close to a whole number any rounding finds it, and elsewhere every
   // candidate is farther: for |d| < 2 (always, for fractions in [0, 1)) the
@@ -233,11 +367,29 @@ void wyckoff_orbit(const spacegroup_type& group, std::string_view representative
   bool full = false;
   for (int j = 2; j <= m && !full; ++j) {
     const symop_type& op = group.operators[static_cast<std::size_t>(j - 1)];
-    const rvec3 t = frac10(applyso(op, w));
     imat3 M;
     for (std::size_t a = 0; a < 3; ++a)
       for (std::size_t b = 0; b < 3; ++b)
         M[a][b] = op.rot[a][0] * W[0][b] + op.rot[a][1] * W[1][b] + op.rot[a][2] * W[2][b];
+    if (exact) {
+      std::uint64_t key = 0;
+      if (keyer.key(static_cast<std::size_t>(j - 1), op.rot, M, key)) {
+        bool seen = false;
+        for (std::size_t k = 0; k < nfound; ++k) seen |= keys[k] == key;
+        if (seen) continue;
+        if (nfound >= found.size() ||
+            detail::count_exceeds(static_cast<long>(nfound) + 1, texts.size(), "WYCKOFF_ORBIT")) {
+          full = true;
+          break;
+        }
+        keys[nfound] = key;
+        found[nfound++] = point{M, frac10(applyso(op, w))};
+        continue;
+      }
+      exact = false;
+      for (std::size_t k = 0; k < nfound; ++k) codes[k] = code_of(found[k].M);
+    }
+    const rvec3 t = frac10(applyso(op, w));
     const std::uint64_t h = code_of(M);
     std::size_t nsame = 0;
     for (std::size_t k = 0; k < nfound; ++k)
@@ -265,17 +417,50 @@ void wyckoff_orbit(const spacegroup_type& group, std::string_view representative
     codes[nfound++] = h;
   }
   count = static_cast<int>(nfound);
-  texts[0] = detail::fixlen(detail::trim_view(detail::adjustl(representative)), width);
+  // The representative without its leading and trailing blanks, in 40.
+  std::string_view rep = representative.substr(std::min(representative.find_first_not_of(' '), representative.size()));
+  rep = detail::trim_view(rep.substr(0, std::min(rep.size(), width)));
+  texts[0] = rep;
+  texts[0].resize(width, ' ');
   for (std::size_t k = 1; k < nfound; ++k) {
-    std::string& text = texts[k];
-    text.clear();
+    Text& text = texts[k];
     rmat3 M;
     for (std::size_t a = 0; a < 3; ++a)
       for (std::size_t b = 0; b < 3; ++b) M[a][b] = static_cast<float>(found[k].M[a][b]);
-    detail::symsymbr_text(M, found[k].t, text, true);
+    text = detail::symsymbr_natural(M, found[k].t, true);
     text.resize(width, ' ');
   }
   blank_from(nfound);
+}
+
+}  // namespace
+
+void wyckoff_orbit(const spacegroup_type& group, std::string_view representative, int& count,
+                   std::span<std::string> texts) {
+  wyckoff_orbit_into(group, representative, count, texts, nullptr);
+}
+
+void wyckoff_orbit(const spacegroup_type& group, std::string_view representative, int& count,
+                   std::span<text40> texts) {
+  wyckoff_orbit_into(group, representative, count, texts, nullptr);
+}
+
+void detail::fill_orbits(spacegroup_type& group, int n,
+                         const std::function<std::string_view(int)>& representative) {
+  n = std::clamp(n, 0, max_wyckoff_orbits);
+  group.wyckoff.num_orbits = n;
+  if (n == 0) return;
+  auto keys = std::make_unique<orbit_keys>();
+  keys->init(group, std::clamp(group.num_lattice_points, 1, max_lattice_points),
+             orbit_operator_count(group));
+  for (int k = 1; k <= n; ++k) {
+    wyckoff_pos_type& pos = group.wyckoff.orbits[static_cast<std::size_t>(k - 1)];
+    int count = 0;
+    wyckoff_orbit_into(group, representative(k), count, std::span<text40>(pos.orbit_texts),
+                       keys.get());
+    pos.num_positions = count;
+    pos.multiplicity = count * group.num_lattice_points;
+  }
 }
 
 void detail::write_wyckoff_listing(const wyckoff_type& wyckoff, std::string_view symbol, int unit, bool sort) {
@@ -308,7 +493,7 @@ void detail::write_wyckoff_listing(const wyckoff_type& wyckoff, std::string_view
       std::array<std::string, 3> t;
       for (int c = 0; c < 3; ++c) {
         const int k = 3 * l + c;
-        t[static_cast<std::size_t>(c)] = k < np ? pos.orbit_texts[static_cast<std::size_t>(k)] : blank;
+        t[static_cast<std::size_t>(c)] = k < np ? pos.orbit_texts[static_cast<std::size_t>(k)].str() : blank;
       }
       const std::string mult = l == 0 ? fortio::edit("I3", static_cast<long long>(pos.multiplicity))
                                       : std::string(3, ' ');

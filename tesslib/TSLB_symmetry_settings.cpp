@@ -243,7 +243,7 @@ std::string upper2(std::string_view w) {
 // at most four matrix symbols, or whose symbol written from its operators
 // gives another group, keeps "unknown": that is no error of the group.
 void name_group(spacegroup_type& g) {
-  get_hallsymb_from_gener(g, &g.hall_symbol);
+  get_hallsymb_from_gener(g);  // writes g.hall_symbol
   if (err_symm) init_err_symm();
   if (!detail::hall_symbol_describes(g, g.hall_symbol)) g.hall_symbol = detail::fixlen("unknown", 16);
 }

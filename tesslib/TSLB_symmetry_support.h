@@ -6,6 +6,7 @@
 #include <array>
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <optional>
 #include <vector>
 #include <string>
@@ -27,6 +28,19 @@ using fortio::trim_view;
 // Output-text rule of the module: keep the caller's length, or take the
 // natural length when the text is empty on entry.
 inline void put_text(std::string& dst, std::string_view src) { fortio::assign_out(dst, src); }
+template <std::size_t N>
+void put_text(fortio::fixed_chars<N>& dst, std::string_view src) {
+  fortio::assign_out(dst, src);
+}
+// A routine that writes a std::string output text, run on a record's text:
+// the text as it is goes in (its length is the output's), the result comes
+// back into the record.
+template <std::size_t N, class Write>
+void write_through(fortio::fixed_chars<N>& dst, Write write) {
+  std::string t(dst.view());
+  write(t);
+  dst = t;
+}
 
 // Sets the error pair.
 inline void set_error(std::string_view message) {
@@ -100,6 +114,10 @@ void get_fraction_1dig(float v, std::string& text);
 // The x,y,z text of get_symsymbr; two_digits writes every fraction n/d up to
 // 24/24 (5/12, 1/24, ...) where get_symsymbr has room for one digit only.
 void symsymbr_text(const rmat3& rot, const rvec3& tr, std::string& text, bool two_digits);
+// The texts of get_symsymbi and symsymbr_text at their natural length (kept
+// per thread; valid until the next call from the thread).
+const std::string& symsymbi_natural(const imat3& rot, const rvec3& tr);
+const std::string& symsymbr_natural(const rmat3& rot, const rvec3& tr, bool two_digits);
 
 // ------------------------------------------- operators in twelfths
 // An operator with its translation in twelfths of the cell edges.
@@ -154,6 +172,12 @@ bool read_free_int(std::string_view text, int& value);
 // The rotation and phase of a magnetic operator text, decoded from work's
 // character first (1-based) on; text is the caller's, named in the messages.
 void decode_msymm(std::string_view work, int first, std::string_view text, imat3& rot, int& phase);
+
+// The Wyckoff orbits of representatives 1..n (at most 26) under group, as
+// wyckoff_orbit writes them, into the group's Wyckoff record (count of
+// orbits, texts, numbers of positions and multiplicities); the operators are
+// prepared once for all of them.
+void fill_orbits(spacegroup_type& group, int n, const std::function<std::string_view(int)>& representative);
 
 // The listing of write_wyckoff, the positions first put in order of their
 // number of representative coordinates when sort is true.

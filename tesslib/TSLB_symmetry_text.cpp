@@ -167,8 +167,12 @@ std::string translation_text(float t) {
 }  // namespace
 
 void get_symsymbi(const imat3& rot, const rvec3& tr, std::string& text) {
+  detail::put_text(text, detail::symsymbi_natural(rot, tr));
+}
+
+const std::string& detail::symsymbi_natural(const imat3& rot, const rvec3& tr) {
   thread_local operator_texts_made<imat3> made;
-  detail::put_text(text, made.get(rot, tr, false, [&] {
+  return made.get(rot, tr, false, [&] {
   static constexpr char letter[3] = {'x', 'y', 'z'};
   std::string out;
   for (int i = 0; i < 3; ++i) {
@@ -196,7 +200,7 @@ void get_symsymbi(const imat3& rot, const rvec3& tr, std::string& text) {
     if (i < 2) out += ',';
   }
   return std::string(detail::trim_view(string_utilities::pack_string(out)));
-  }));
+  });
 }
 
 void get_symsymbr(const rmat3& rot, const rvec3& tr, std::string& text) {
@@ -204,8 +208,12 @@ void get_symsymbr(const rmat3& rot, const rvec3& tr, std::string& text) {
 }
 
 void detail::symsymbr_text(const rmat3& rot, const rvec3& tr, std::string& text, bool two_digits) {
+  detail::put_text(text, symsymbr_natural(rot, tr, two_digits));
+}
+
+const std::string& detail::symsymbr_natural(const rmat3& rot, const rvec3& tr, bool two_digits) {
   thread_local operator_texts_made<rmat3> made;
-  detail::put_text(text, made.get(rot, tr, two_digits, [&] {
+  return made.get(rot, tr, two_digits, [&] {
   // Two-digit fractions of multiples of 1/24 come from the kept texts.
   const auto fraction = [two_digits](float v, std::string& f) {
     if (two_digits)
@@ -256,7 +264,7 @@ void detail::symsymbr_text(const rmat3& rot, const rvec3& tr, std::string& text,
     if (i < 2) out += ", ";
   }
   return std::string(detail::trim_view(string_utilities::pack_string(out)));
-  }));
+  });
 }
 
 namespace detail {

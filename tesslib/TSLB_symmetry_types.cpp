@@ -14,7 +14,7 @@ void init_err_symm() {
   err_symm_mess.assign(detail::mess_len, ' ');
 }
 
-wyckoff_pos_type::wyckoff_pos_type() { orbit_texts.fill(std::string(40, ' ')); }
+wyckoff_pos_type::wyckoff_pos_type() { orbit_texts.fill(text40(40, ' ')); }
 
 spacegroup_type::spacegroup_type()
     : hm_symbol(detail::fixlen("unknown", 20)),

@@ -72,7 +72,7 @@ void write_tsf(int n, const std::string& file) {
   }
   w(cell);
   w("!");
-  w("SpGR  " + fortio::trim(ph.phase_spacegroup.hm_symbol.empty() ? ph.spgr_symbol : ph.phase_spacegroup.hm_symbol));
+  w("SpGR  " + fortio::trim(ph.phase_spacegroup.hm_symbol.empty() ? std::string_view(ph.spgr_symbol) : std::string_view(ph.phase_spacegroup.hm_symbol)));
   w("!");
   if (ph.Nat > 0) {
     w("!  Atom-strings in the order: Label, Species, x, y, z, Biso, Occ [,2*Spin, charge]");

@@ -219,7 +219,7 @@ TEST(WyckoffTexts, FractionsInTwelfths) {
   for (const auto& [hall, ref] : hall_groups()) {
     const cs::spacegroup_type g = group_of(hall, "HAL");
     for (int k = 0; k < g.wyckoff.num_orbits; ++k)
-      for (const std::string& t : g.wyckoff.orbits[static_cast<std::size_t>(k)].orbit_texts)
+      for (const auto& t : g.wyckoff.orbits[static_cast<std::size_t>(k)].orbit_texts)
         EXPECT_EQ(t.find('*'), std::string::npos) << hall << ": " << t;
   }
 }

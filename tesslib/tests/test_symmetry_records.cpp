@@ -1,10 +1,14 @@
-// The space-group record: its fresh state, its 68,764-byte image and the
-// error pair.
+// The space-group record: its fresh state, its 68,764-byte image, the error
+// pair, and the records of every setting as an earlier build wrote them.
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
 
+#include "TSLB_sym_table.h"
 #include "TSLB_symmetry.h"
 
 namespace cs = crystallographic_symmetry;
@@ -157,4 +161,81 @@ TEST(SpacegroupRecord, InitErrSymmClearsTheErrorPair) {
   cs::init_err_symm();
   EXPECT_FALSE(cs::err_symm);
   EXPECT_EQ(cs::err_symm_mess, std::string(150, ' '));
+}
+
+// Every record the builder writes, byte for byte: each settings-table entry
+// built from its Hall symbol and from its Hermann-Mauguin symbol, digested
+// (the record's image, which holds every operator and Wyckoff text, and the
+// length of every text as held) and compared with the digests recorded by an
+// earlier build in tests/data/symmetry/record_digests.txt. Setting
+// TESS_WRITE_RECORD_DIGESTS to a path writes the digests of this build there.
+namespace {
+
+std::uint64_t fnv1a(std::uint64_t h, const void* data, std::size_t n) {
+  const auto* p = static_cast<const unsigned char*>(data);
+  for (std::size_t k = 0; k < n; ++k) h = (h ^ p[k]) * 1099511628211ull;
+  return h;
+}
+
+std::uint64_t digest(const cs::spacegroup_type& g) {
+  const auto image = cs::write_image(g);
+  std::uint64_t h = fnv1a(1469598103934665603ull, image.data(), image.size());
+  const auto len = [&](std::string_view t) {
+    const std::uint32_t n = static_cast<std::uint32_t>(t.size());
+    h = fnv1a(h, &n, sizeof n);
+  };
+  for (std::string_view t : {std::string_view(g.hm_symbol), std::string_view(g.hall_symbol),
+                             std::string_view(g.crystal_system), std::string_view(g.laue_class),
+                             std::string_view(g.point_group), std::string_view(g.setting_choice),
+                             std::string_view(g.setting_type), std::string_view(g.lattice_letter),
+                             std::string_view(g.lattice_symbol), std::string_view(g.centring_text),
+                             std::string_view(g.centrosymmetry)})
+    len(t);
+  for (const auto& t : g.operator_texts) len(t);
+  for (const auto& p : g.wyckoff.orbits) {
+    len(p.site);
+    len(p.origin_text);
+    for (const auto& t : p.orbit_texts) len(t);
+  }
+  return h;
+}
+
+std::string hex(std::uint64_t v) {
+  char buf[17];
+  std::snprintf(buf, sizeof buf, "%016llx", static_cast<unsigned long long>(v));
+  return buf;
+}
+
+}  // namespace
+
+TEST(SpacegroupRecord, EverySettingIsTheRecordAnEarlierBuildWrote) {
+  namespace st = symmetry_tables;
+  st::set_spgr_info();
+  ASSERT_GT(st::num_spgr_info, 0);
+  std::vector<std::string> rows;
+  // One record object for every build, as callers reuse theirs: the reset of
+  // a record from a larger group is part of what is checked.
+  cs::spacegroup_type g;
+  for (int i = 1; i <= st::num_spgr_info; ++i) {
+    const auto& e = st::Spgr_Info(i);
+    cs::set_spacegroup(e.sg_hall, g, std::nullopt, std::nullopt, "HAL");
+    const std::string by_hall = hex(digest(g)) + (cs::err_symm ? "!" : "");
+    cs::set_spacegroup(e.sg_hm, g);
+    const std::string by_hm = hex(digest(g)) + (cs::err_symm ? "!" : "");
+    rows.push_back(std::to_string(i) + "\t" + by_hall + "\t" + by_hm);
+  }
+  if (const char* out = std::getenv("TESS_WRITE_RECORD_DIGESTS")) {
+    std::ofstream os(out);
+    os << "# digests of the space-group records of every settings entry (FNV-1a 64 of the image"
+          " and the text lengths): entry, from the Hall symbol, from the Hermann-Mauguin symbol\n";
+    for (const auto& r : rows) os << r << "\n";
+  }
+  std::ifstream in(std::string(TESS_DATA_DIR) + "/symmetry/record_digests.txt");
+  ASSERT_TRUE(in.good()) << "missing fixture symmetry/record_digests.txt";
+  std::vector<std::string> want;
+  for (std::string line; std::getline(in, line);)
+    if (!line.empty() && line[0] != '#') want.push_back(line);
+  ASSERT_EQ(want.size(), rows.size());
+  for (std::size_t k = 0; k < rows.size(); ++k)
+    EXPECT_EQ(rows[k], want[k]) << "entry " << k + 1 << ": " << st::Spgr_Info(static_cast<int>(k) + 1).sg_hall;
 }
