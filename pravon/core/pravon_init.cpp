@@ -50,11 +50,11 @@ void init_val1() {
   rs.beam_pol_plus = rs.beam_pol_minus = 0.0f;
   rs.fr_nuclear_given = 0;
   rs.Nconfg = rs.Nsolu = rs.Num_Ref = rs.Nscalef = rs.ISwap = rs.Var_Real_Imag = 0;
-  for (int p = 1; p <= pravon_params::NPATT; ++p) {
-    pravon_params::pattern_state& pat = rs.pattern[p];
+  static const pravon_params::pattern_state fresh_pattern{};
+  rs.pattern.each([](pravon_params::pattern_state& pat) {
     const int pat_use = pat.Pat_Use;
     const float w_pat = pat.W_PAT;
-    pat = pravon_params::pattern_state{};
+    pat = fresh_pattern;
     pat.Pat_Use = pat_use;
     pat.W_PAT = w_pat;
     pat.Job = 2;
@@ -62,12 +62,11 @@ void init_val1() {
     pat.Prf = 1;
     pat.Ioc = 1;
     pat.Iabscor = 2;
-  }
+  });
 }
 
 void init_val2() {
-  for (int p = 1; p <= pravon_params::NPATT; ++p) {
-    pravon_params::pattern_state& pat = rs.pattern[p];
+  rs.pattern.each([](pravon_params::pattern_state& pat) {
     pat.Thmin = 1.0f;
     pat.Step = 0.02f;
     pat.Thmax = 150.0f;
@@ -76,7 +75,7 @@ void init_val2() {
     pat.Cthm = 0.91f;
     pat.Tsample = 293.0f;
     pat.var_ratio = 1.0f;
-  }
+  });
 }
 
 void init_val3() {
@@ -85,14 +84,14 @@ void init_val3() {
   // space group of each phase has some 1,500).
   static const pravon_params::phase_state fresh_phase{};
   static const pravon_params::atom_state fresh_atom{};
-  for (int ph = 1; ph <= pravon_params::NPHT; ++ph) {
-    const int ang = rs.phase[ph].Ang;
-    rs.phase[ph] = fresh_phase;
-    rs.phase[ph].Ang = ang;
-    rs.phase[ph].Max_dst = 2.5f;
-  }
+  rs.phase.each([](pravon_params::phase_state& ph) {
+    const int ang = ph.Ang;
+    ph = fresh_phase;
+    ph.Ang = ang;
+    ph.Max_dst = 2.5f;
+  });
   rs.phase_pattern.reset();
-  for (pravon_params::atom_state& at : rs.atom) at = fresh_atom;
+  rs.atom.each([](pravon_params::atom_state& at) { at = fresh_atom; });
 }
 
 // The run's file-table error state. The work data of the cell, form-factor and

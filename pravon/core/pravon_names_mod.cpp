@@ -331,7 +331,7 @@ void get_nampar(int maxpar) {
 
 void get_namelist(int& count) {
   long long size = 0;
-  for (int ph = 1; ph <= pp::NPHT; ++ph) size += 32LL * rs.phase[ph].Nat;
+  for (std::size_t ph = 1; ph <= pp::NPHT; ++ph) size += 32LL * rs.phase.peek(ph).Nat;
   if (rs.Cry < 1) {
     for (int p = 1; p <= rs.NPATT; ++p) size += 12 + background_names(p);
     for (int ph = 1; ph <= rs.Nph; ++ph) size += 3LL * independent_vectors(rs.phase[ph]);

@@ -13,6 +13,13 @@
 #include "fortio.h"
 #include "pravon_inout.h"
 
+#if __has_include(<sys/mman.h>)
+#include <sys/mman.h>
+#define PRAVON_MAPPED_TABLE 1
+#else
+#define PRAVON_MAPPED_TABLE 0
+#endif
+
 namespace pravon_params {
 
 namespace {
@@ -162,19 +169,40 @@ int dimension_value(std::string line) {
 void phase_pattern_table::reset() {
   static_assert(std::is_trivially_copyable_v<phase_pattern_state>);
   static const phase_pattern_state fresh{};
-  // A fresh record of zero bytes is what calloc gives; should a default ever
-  // be other than zero, each record is written.
+  // A fresh record of zero bytes is what fresh pages hold; should a default
+  // ever be other than zero, each record is written.
   static const bool fresh_is_zero = [] {
     unsigned char b[sizeof(phase_pattern_state)];
     std::memcpy(b, &fresh, sizeof b);
     return std::all_of(std::begin(b), std::end(b), [](unsigned char c) { return c == 0; });
   }();
   data_.reset();
-  void* p = std::calloc(rows, sizeof(row));
-  if (p == nullptr) throw std::bad_alloc();
-  data_.reset(static_cast<row*>(p));
+  data_.reset(zero_rows());
   if (!fresh_is_zero)
     for (row& r : *this) r.fill(fresh);
+}
+
+// Mapped from the system rather than taken from calloc: once a block this
+// large has been freed, the C library hands such blocks out of its heap and
+// calloc clears all of them by hand (5 MB, at every run's reset), where fresh
+// pages cost only those a run writes.
+phase_pattern_table::row* phase_pattern_table::zero_rows() {
+#if PRAVON_MAPPED_TABLE
+  void* p = ::mmap(nullptr, rows * sizeof(row), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (p == MAP_FAILED) throw std::bad_alloc();
+#else
+  void* p = std::calloc(rows, sizeof(row));
+  if (p == nullptr) throw std::bad_alloc();
+#endif
+  return static_cast<row*>(p);
+}
+
+void phase_pattern_table::release::operator()(row* r) const noexcept {
+#if PRAVON_MAPPED_TABLE
+  ::munmap(r, rows * sizeof(row));
+#else
+  std::free(r);
+#endif
 }
 
 phase_pattern_table::row& phase_pattern_table::at(std::size_t ph) {
@@ -424,10 +452,10 @@ void delete_pattern(int ip) {
     rs.pattern[j - 1] = rs.pattern[j];
     for (int ph = 1; ph <= NPHT; ++ph) rs.phase_pattern[ph][j - 1] = rs.phase_pattern[ph][j];
     calc_mode_table[j - 1] = calc_mode_table[j];
-    for (atom_state& at : rs.atom) {
+    rs.atom.each([j](atom_state& at) {
       at.ff_entry[j - 1] = at.ff_entry[j];
       at.mag_ff_entry[j - 1] = at.mag_ff_entry[j];
-    }
+    });
     pravon_inout::pattern_data_file[j - 1] = pravon_inout::pattern_data_file[j];
     pravon_inout::pattern_data_ext[j - 1] = pravon_inout::pattern_data_ext[j];
     for (mat1<int>* a : {&IREFS, &MLT, &ICOD, &IHKL, &IWW}) move_column(*a, j, j - 1);

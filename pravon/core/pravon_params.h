@@ -78,6 +78,7 @@
 #include "pravon_pattern_record.h"
 #include "pravon_phase_pattern_record.h"
 #include "pravon_phase_record.h"
+#include "pravon_slots.h"
 
 namespace pravon_params {
 
@@ -205,10 +206,12 @@ struct refinement_state_type {
   };
   numerical_profile_type numerical_profile;
 
-  fortio::one_based<pattern_state, pravon_params::NPATT> pattern{};
-  fortio::one_based<phase_state, NPHT> phase{};
+  // Slots built when first reached (pravon_slots.h): a run writes the
+  // records of the patterns, phases and atoms it uses.
+  record_slots<pattern_state, pravon_params::NPATT> pattern;
+  record_slots<phase_state, NPHT> phase;
   phase_pattern_table phase_pattern;  // [ph][p]
-  fortio::one_based<atom_state, NATS> atom{};
+  record_slots<atom_state, NATS> atom;
 };
 extern refinement_state_type& refinement_state;  // built before main, never destroyed
 

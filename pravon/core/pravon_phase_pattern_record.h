@@ -74,8 +74,10 @@ class phase_pattern_table {
   const row* end() const { return data_.get() + rows; }
 
  private:
+  // The records' memory: pages of zeros from the system, handed back whole.
+  static row* zero_rows();
   struct release {
-    void operator()(row* r) const noexcept { std::free(r); }
+    void operator()(row* r) const noexcept;
   };
   std::unique_ptr<row[], release> data_;
 };

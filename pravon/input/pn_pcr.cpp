@@ -391,14 +391,13 @@ bool read_output_switches() {
     }
   }
   if (std::abs(rs.Cry) >= 2) {
-    for (int i = 1; i <= NPATT; ++i) {
-      auto& p = rs.pattern[i];
+    rs.pattern.each([](pravon_params::pattern_state& p) {
       p.Ipr = p.Ppl = 0;
       p.Ioc = 1;
       p.Ls1 = 0;
       if (p.Ls2 != 5 && p.Ls2 != 6) p.Ls2 = 0;
       p.Ls3 = p.Ana = p.Hkl = 0;
-    }
+    });
     rs.Mat = rs.Sho = 0;
   }
   if (rs.Cry == 4) {
@@ -411,10 +410,9 @@ bool read_output_switches() {
   if (io::sequential_flag == 1) {
     if (rs.Rpa == 0 || rs.Rpa == -1) rs.Rpa = -2;
     rs.Sym = 0;
-    for (int i = 1; i <= NPATT; ++i) {
-      auto& p = rs.pattern[i];
+    rs.pattern.each([](pravon_params::pattern_state& p) {
       p.Ipr = p.Ppl = p.Ls1 = p.Ls2 = p.Ls3 = p.Hkl = p.Fou = p.Ana = 0;
-    }
+    });
     rs.Mat = 0;
     rs.Pcr = 1;
     rs.Sho = 1;
@@ -427,10 +425,10 @@ bool read_wavelengths() {
   auto& rs = state();
   namespace ir = instrumental_resolution;
   if (rs.Cry != 0) {
-    for (int i = 1; i <= NPATT; ++i) {
-      rs.pattern[i].Ratio[1] = 1.0f;
-      rs.pattern[i].Ratio[2] = 0.0f;
-    }
+    rs.pattern.each([](pravon_params::pattern_state& p) {
+      p.Ratio[1] = 1.0f;
+      p.Ratio[2] = 0.0f;
+    });
     return true;
   }
   for (int i = 1; i <= rs.NPATT; ++i) {
@@ -605,7 +603,7 @@ void read_pcr() {
   rs.single_layout = 1;
   rs.NPATT = 1;
   rs.pattern[1].W_PAT = 1.0f;
-  for (int p = 1; p <= NPATT; ++p) rs.pattern[p].Pat_Use = 1;
+  rs.pattern.each([](pravon_params::pattern_state& p) { p.Pat_Use = 1; });
   rs.chi2_reference = 0.0f;
   // Nothing of another job's resolution files survives into this one.
   instrumental_resolution::clear_irf_values();
@@ -619,10 +617,10 @@ void read_pcr() {
     pravon_params::fit_pattern_extent();
   }
   pravon_init::init_val();
-  for (int p = 1; p <= NPATT; ++p) {
-    rs.pattern[p].pattern_factor = 0.0f;
-    rs.pattern[p].bac_file_flag = 0;
-  }
+  rs.pattern.each([](pravon_params::pattern_state& p) {
+    p.pattern_factor = 0.0f;
+    p.bac_file_flag = 0;
+  });
   rs.shift_convergence_test = 1;
 
   float sum = 0.0f;
@@ -643,14 +641,11 @@ void read_pcr() {
   symmetry_tables::set_spgr_info();
   if (rs.Cry != 0) {
     rs.NPATT = 1;
-    for (int p = 1; p <= NPATT; ++p) {
-      auto& pat = rs.pattern[p];
-      pat.Npr = pat.Nba = pat.Nex = pat.Res = pat.Ste = 0;
-    }
+    rs.pattern.each([](pravon_params::pattern_state& pat) { pat.Npr = pat.Nba = pat.Nex = pat.Res = pat.Ste = 0; });
     rs.Dum = 0;
   }
   if (rs.Dum == 3)
-    for (int p = 1; p <= NPATT; ++p) rs.pattern[p].pattern_factor = 1.0f;
+    rs.pattern.each([](pravon_params::pattern_state& p) { p.pattern_factor = 1.0f; });
   if (rs.Nph == 0) rs.Nph = 1;
 
   if (!read_resolution_and_counts()) return;

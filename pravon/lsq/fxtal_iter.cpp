@@ -178,7 +178,7 @@ int iter(int& /*status*/, int& n_refined) {
   int cycle = 1;
 
   for (; cycle <= rs.NCY; ++cycle) {
-    for (int k = 1; k <= pp::NPHT; ++k) rs.phase(k).phase_cycle_flags = 0;
+    rs.phase.each([](pp::phase_state& ph) { ph.phase_cycle_flags = 0; });
     rs.current_cycle = cycle;
     io::mess_cons("   ");
     io::message_cons(" ===================>>> CYCLE:", cycle, 0.0f, 1);

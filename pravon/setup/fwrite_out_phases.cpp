@@ -840,10 +840,10 @@ void working_widths(int ph, int p) {
   pat.work_V[2] = prof(ph, p, own ? 44 : 4).value;
   pat.work_W[2] = prof(ph, p, own ? 45 : 5).value;
   if (phase_pattern(ph, p).Npr == 7)
-    for (int q = 1; q <= pp::NPATT; ++q) {
-      pattern(q).work_X = prof(ph, p, 15).value;
-      pattern(q).work_Y = prof(ph, p, 16).value;
-    }
+    pp::refinement_state.pattern.each([x = prof(ph, p, 15).value, y = prof(ph, p, 16).value](pp::pattern_state& q) {
+      q.work_X = x;
+      q.work_Y = y;
+    });
   // The reciprocal metric of the phase's cell in the pattern.
   crystal_types::crystal_cell_type c;
   const std::vector<float> v = values(ph, p, {6, 7, 8, 9, 10, 11});
