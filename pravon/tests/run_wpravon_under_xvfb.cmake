@@ -9,7 +9,7 @@ file(COPY "${EXAMPLE}/corundum.pcr" "${EXAMPLE}/corundum.dat" DESTINATION "${WOR
 file(REMOVE "${SHOT}")
 execute_process(
   COMMAND ${XVFB_RUN} -a -s "-screen 0 1280x1024x24"
-          env REALWIN_SCREENSHOT=${SHOT} REALWIN_SCREENSHOT_DELAY=1500 ${WPRAVON} corundum
+          env REALWIN_SCREENSHOT=${SHOT} REALWIN_SCREENSHOT_AT=question REALWIN_SCREENSHOT_DELAY=1500 ${WPRAVON} corundum
   WORKING_DIRECTORY "${WORK}" RESULT_VARIABLE rc TIMEOUT 12)
 if(NOT EXISTS "${SHOT}")
   message(FATAL_ERROR "no screenshot was written (wpravon ended with ${rc})")
