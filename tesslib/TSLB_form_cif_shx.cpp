@@ -199,7 +199,8 @@ void read_shx_cell(std::span<const std::string> lines, int& line_first, int line
   if (first_record(lines, line_first, line_last, "ZERR", text)) {
     const std::vector<float> v = numbers_of(text);
     if (v.size() == 7) {
-      if (z) *z = static_cast<int>(v[0]);
+      // Z as an integer; a count no integer can hold is left unread (0).
+      if (z && std::fabs(v[0]) < 2.0e9f) *z = static_cast<int>(v[0]);
       if (cell_std)
         for (std::size_t k = 0; k < 6; ++k) (*cell_std)[k] = v[k + 1];
     }

@@ -183,6 +183,18 @@ TEST(FormShx, CellZerrLattSymm) {
   EXPECT_TRUE(io::err_form);
   EXPECT_EQ(n, 2);
 
+  // A ZERR count beyond the integers leaves Z unread; its standard deviations are kept.
+  for (const char* count : {"3.3e30", "-9.9e307", "3e9"}) {
+    SCOPED_TRACE(count);
+    const std::vector<std::string> big =
+        text_lines(std::string("CELL 0.71 5 5 5 90 90 90\nZERR ") + count + " 0.0001 0.0002 0.0001 0 0.001 0\n");
+    first = 1;
+    z = 7;
+    io::read_shx_cell(big, first, 2, v, &s, &lambda, &z);
+    EXPECT_EQ(z, 0);
+    EXPECT_FLOAT_EQ(s[1], 0.0002f);
+  }
+
   // A short CELL leaves zeros, and the driver reports the cell it cannot build.
   const std::vector<std::string> bad = text_lines("CELL 0.71 5 5 5 90 90\nLATT 1\nSFAC C\nC1 1 0 0 0\n");
   first = 1;
