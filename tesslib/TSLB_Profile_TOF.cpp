@@ -517,26 +517,48 @@ void tof_jorgensen_vondreele(float dt_f, float alfa_f, float beta_f, float gamma
   deriv->eta = static_cast<float>(omega_l - g.omega);
 }
 
+// The constants of a Carpenter-type peak (moderator pulse: fast and slow decay,
+// the slowing-down switch r of the wavelength): the four exponential rates a,
+// their differences from beta, the mixing coefficients c and the scale.
+namespace {
+struct carpenter_terms {
+  static constexpr double eps = 0.05;
+  double sig2, s, lam2, r, den4, kfac;
+  double a[4], am[4], c[4];
+  carpenter_terms(float alfa_f, float beta_f, float gamma_f, float kappa_f, float f_f, float d_f) {
+    const double alfa = alfa_f, beta = beta_f, h = gamma_f, kappa = kappa_f;
+    const double lambda = static_cast<double>(f_f) * d_f;
+    sig2 = h * h * fwhm_to_var;
+    s = std::sqrt(2.0 * sig2);
+    lam2 = lambda * lambda;
+    r = std::exp(-81.799 / (kappa * lam2));
+    a[0] = 0.95 * alfa;
+    a[1] = 1.05 * alfa;
+    a[2] = alfa;
+    a[3] = beta;
+    am[0] = a[0] - beta;
+    am[1] = a[1] - beta;
+    am[2] = alfa - beta;
+    am[3] = 0.0;
+    c[0] = 1.0 - r * a[0] / am[0];
+    c[1] = 1.0 - r * a[1] / am[1];
+    c[2] = -2.0 * (1.0 - r * alfa / am[2]);
+    den4 = am[0] * am[2] * am[1];
+    c[3] = 2.0 * r * alfa * alfa * beta * eps * eps / den4;
+    kfac = alfa * 0.25 * 0.9975 * 20.0 * 20.0;
+  }
+};
+}  // namespace
+
 void tof_carpenter(float dt_f, float d_f, float alfa_f, float beta_f, float gamma_f, float eta_f,
                    float kappa_f, float f_f, float& value, deriv_tof_type* deriv) {
-  const double dt = dt_f, alfa = alfa_f, beta = beta_f, h = gamma_f, eta = eta_f,
-               kappa = kappa_f;
-  const double lambda = static_cast<double>(f_f) * d_f;
-  const double sig2 = h * h * fwhm_to_var;
-  const double s = std::sqrt(2.0 * sig2);
-  const double lam2 = lambda * lambda;
-  const double r = std::exp(-81.799 / (kappa * lam2));
-  constexpr double eps = 0.05;
-
-  const double a[4] = {0.95 * alfa, 1.05 * alfa, alfa, beta};
-  const double am[4] = {a[0] - beta, a[1] - beta, alfa - beta, 0.0};
-  double c[4];
-  c[0] = 1.0 - r * a[0] / am[0];
-  c[1] = 1.0 - r * a[1] / am[1];
-  c[2] = -2.0 * (1.0 - r * alfa / am[2]);
-  const double den4 = am[0] * am[2] * am[1];
-  c[3] = 2.0 * r * alfa * alfa * beta * eps * eps / den4;
-  const double kfac = alfa * 0.25 * 0.9975 * 20.0 * 20.0;
+  const double dt = dt_f, alfa = alfa_f, beta = beta_f, h = gamma_f, eta = eta_f, kappa = kappa_f;
+  const carpenter_terms k(alfa_f, beta_f, gamma_f, kappa_f, f_f, d_f);
+  const double sig2 = k.sig2, s = k.s, lam2 = k.lam2, r = k.r, den4 = k.den4, kfac = k.kfac;
+  constexpr double eps = carpenter_terms::eps;
+  const double(&a)[4] = k.a;
+  const double(&am)[4] = k.am;
+  const double(&c)[4] = k.c;
 
   const bool derivs = deriv != nullptr;
   exp_erfc_term t[4];
@@ -669,21 +691,11 @@ void tof_jorgensen_vondreele_values(std::span<const float> dt_f, float alfa_f, f
 
 void tof_carpenter_values(std::span<const float> dt_f, float d_f, float alfa_f, float beta_f, float gamma_f,
                           float eta_f, float kappa_f, float f_f, std::span<float> value) {
-  const double alfa = alfa_f, beta = beta_f, h = gamma_f, eta = eta_f, kappa = kappa_f;
-  const double lambda = static_cast<double>(f_f) * d_f;
-  const double sig2 = h * h * fwhm_to_var;
-  const double s = std::sqrt(2.0 * sig2);
-  const double lam2 = lambda * lambda;
-  const double r = std::exp(-81.799 / (kappa * lam2));
-  constexpr double eps = 0.05;
-  const double a[4] = {0.95 * alfa, 1.05 * alfa, alfa, beta};
-  const double am[4] = {a[0] - beta, a[1] - beta, alfa - beta, 0.0};
-  double c[4];
-  c[0] = 1.0 - r * a[0] / am[0];
-  c[1] = 1.0 - r * a[1] / am[1];
-  c[2] = -2.0 * (1.0 - r * alfa / am[2]);
-  c[3] = 2.0 * r * alfa * alfa * beta * eps * eps / (am[0] * am[2] * am[1]);
-  const double kfac = alfa * 0.25 * 0.9975 * 20.0 * 20.0;
+  const double h = gamma_f, eta = eta_f;
+  const carpenter_terms k(alfa_f, beta_f, gamma_f, kappa_f, f_f, d_f);
+  const double sig2 = k.sig2, s = k.s, kfac = k.kfac;
+  const double(&a)[4] = k.a;
+  const double(&c)[4] = k.c;
   double a_sig2[4], half_a[4], l_factor[4], im_part[4];
   for (int i = 0; i < 4; ++i) {
     a_sig2[i] = a[i] * sig2;
