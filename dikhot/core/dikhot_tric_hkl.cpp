@@ -20,20 +20,6 @@ namespace {
 using detail::fits;
 using detail::mt;
 
-inline void q_bounds(const tric_bounds& b, int h, int k, int l, long long& qlo, long long& qhi) {
-  const long long h2 = static_cast<long long>(h) * h, k2 = static_cast<long long>(k) * k, l2 = static_cast<long long>(l) * l;
-  qlo = b.lo[0] * h2 + b.lo[1] * k2 + b.lo[2] * l2;
-  qhi = b.hi[0] * h2 + b.hi[1] * k2 + b.hi[2] * l2;
-  // Each cross term takes the lower bound of its coefficient into Q_lo when
-  // its product is positive, the upper one when negative (selections without
-  // branches: the search spends its time here).
-  const long long hk = static_cast<long long>(h) * k, kl = static_cast<long long>(k) * l,
-                  hl = static_cast<long long>(h) * l;
-  const long long d_lo = b.lo[3], d_hi = b.hi[3], e_lo = b.lo[4], e_hi = b.hi[4], f_lo = b.lo[5], f_hi = b.hi[5];
-  qlo += hk * (hk >= 0 ? d_lo : d_hi) + kl * (kl >= 0 ? e_lo : e_hi) + hl * (hl >= 0 ? f_lo : f_hi);
-  qhi += hk * (hk >= 0 ? d_hi : d_lo) + kl * (kl >= 0 ? e_hi : e_lo) + hl * (hl >= 0 ? f_hi : f_lo);
-}
-
 // An hkl of the enumerations with the products its Q bounds take.
 struct hkl_term {
   std::int32_t h2, k2, l2, hk, kl, hl;
