@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <vector>
 
 #include "dikhot_internal.h"
 #include "fortio.h"
@@ -228,6 +229,79 @@ struct refinement_memory {
 refinement_memory memory;
 
 enum class fit_outcome { converged, singular, impossible, no_convergence };
+
+// A calculated line of the re-indexing: its 2-theta and its reflection.
+struct calc_line {
+  float tth;
+  hkl_t hkl;
+};
+std::vector<calc_line> calc_lines;  // those of the last re-indexing, in enumeration order
+
+// Re-indexes lines first..last with the cell of qf and the zero shift zdeg
+// (degrees 2-theta): every hkl up to the limits whose Q passes goes, in the
+// order of the enumeration, to the level-8 list of each line whose corrected
+// angle lies within the tolerance; a line left without one gets its nearest
+// miss, the first hkl of the smallest difference. Each difference is a
+// rounded subtraction, monotone in the corrected angle, so the lines an hkl
+// fits are consecutive in the order of their angles and are found by a
+// search; the misses are looked for only on the lines still empty at the end,
+// among the hkl kept.
+void reindex_lines(int system, const q_form& qf, float zdeg, int first, int last, int hmax, int kmax, int lmax, float qmax,
+                   detail::solution_state& st) {
+  const auto& sc = search_common;
+  const float rd = sc.rad_to_deg, hl = sc.half_lambda, tol = jcount.tth_tol;
+  const int n = last - first + 1;
+  if (n <= 0) return;
+  std::array<float, max_lines> obs{};   // zdeg + tth_obs, as each difference takes it
+  std::array<int, max_lines> order{};   // the lines by increasing corrected angle
+  std::array<float, max_lines> sorted{};
+  bool numbers = true;
+  for (int i = 0; i < n; ++i) {
+    const auto u = static_cast<std::size_t>(i);
+    obs[u] = zdeg + sc.tth_obs(first + i);
+    order[u] = i;
+    numbers = numbers && !std::isnan(obs[u]);
+  }
+  if (numbers)
+    std::stable_sort(order.begin(), order.begin() + n,
+                     [&](int i, int j) { return obs[static_cast<std::size_t>(i)] < obs[static_cast<std::size_t>(j)]; });
+  for (int j = 0; j < n; ++j) sorted[static_cast<std::size_t>(j)] = obs[static_cast<std::size_t>(order[static_cast<std::size_t>(j)])];
+  calc_lines.clear();
+  detail::for_each_hkl(system, hmax, kmax, lmax, [&](int h, int k, int l) {
+    const float qc = qf(h, k, l);
+    if (!(qc <= qmax && hl * hl * qc <= 1.0f && qc >= 1.0e-6f)) return;
+    const float tc = 2.0f * rd * std::asin(hl * std::sqrt(qc));
+    const hkl_t r{static_cast<std::int16_t>(h), static_cast<std::int16_t>(k), static_cast<std::int16_t>(l)};
+    calc_lines.push_back({tc, r});
+    int j = 0;
+    if (numbers) {  // the first line whose difference is not above the tolerance
+      int hi = n;
+      while (j < hi) {
+        const int mid = (j + hi) / 2;
+        if (tc - sorted[static_cast<std::size_t>(mid)] > tol)
+          j = mid + 1;
+        else
+          hi = mid;
+      }
+    }
+    for (; j < n; ++j) {
+      const float d = tc - sorted[static_cast<std::size_t>(j)];
+      if (std::fabs(d) <= tol)
+        baf.lists.list(first + order[static_cast<std::size_t>(j)], 8).push_back(r);
+      else if (numbers && d < 0.0f)
+        break;  // this line and the later ones lie above the window
+    }
+  });
+  for (int i = 0; i < n; ++i) {
+    if (!baf.lists.list(first + i, 8).empty()) continue;
+    float& md = st.miss_d(first + i);
+    hkl_t& mh = st.miss_hkl(first + i);
+    for (const calc_line& c : calc_lines) {
+      const float d = c.tth - obs[static_cast<std::size_t>(i)];
+      if (std::fabs(d) < std::fabs(md)) md = d, mh = c.hkl;
+    }
+  }
+}
 
 }  // namespace
 
@@ -521,21 +595,7 @@ bool affpar(int system, int n_par) {
     }
     const q_form qf(system, x);
     auto reindex = [&](int first_line, int last_line, int hmax, int kmax, int lmax, float qmax) {
-      detail::for_each_hkl(system, hmax, kmax, lmax, [&](int h, int k, int l) {
-        const float qc = qf(h, k, l);
-        if (!(qc <= qmax && hl * hl * qc <= 1.0f && qc >= 1.0e-6f)) return;
-        const float tc = 2.0f * rd * std::asin(hl * std::sqrt(qc));
-        for (int i = first_line; i <= last_line; ++i) {
-          const float d = tc - (zdeg + sc.tth_obs(i));
-          auto& li = baf.lists.list(i, 8);
-          if (std::fabs(d) <= jcount.tth_tol) {
-            detail::append(i, 8, h, k, l);
-          } else if (li.empty() && std::fabs(d) < std::fabs(st.miss_d(i))) {
-            st.miss_d(i) = d;
-            st.miss_hkl(i) = hkl_t{static_cast<std::int16_t>(h), static_cast<std::int16_t>(k), static_cast<std::int16_t>(l)};
-          }
-        }
-      });
+      reindex_lines(system, qf, zdeg, first_line, last_line, hmax, kmax, lmax, qmax, st);
     };
     reindex(1, n_fom, sc.hmax_n, sc.kmax_n, sc.lmax_n, qn);
     if (sc.n_lines > n_fom) reindex(n_fom + 1, sc.n_lines, sc.hmax_all, sc.kmax_all, sc.lmax_all, qall);
