@@ -532,7 +532,11 @@ void trials(const box6& b) {
     piece(p, last(p));
     top[p] = fb.hi[p];
   }
+  // A parameter of one piece leaves the box of the test before it (or, for
+  // the first, the level-7 box, which passed its lines) as it was: the test
+  // is asked only after a parameter of several pieces.
   auto hopeless = [&](std::size_t p) {
+    if (n[p] <= 0) return false;
     std::size_t inner = p + 1;
     while (inner < 6 && n[inner] <= 0) ++inner;
     if (inner == 6) return false;  // one piece left: the piece's own test
@@ -778,8 +782,9 @@ void search_d_candidates(int hyp) {
 void detail::reset_triclinic_state() { T = tric_state{}; }
 
 void detail::trial_memory::begin_call() {
-  if (e_.empty()) e_.resize(1);
+  if (e_.empty()) e_.resize(1), f_.resize(1);
   e_[0].p.fill(1000.0f);
+  f_[0] = 1000.0f;
   stored_ = 1;
   trials_ = 0;
 }
@@ -787,13 +792,14 @@ void detail::trial_memory::begin_call() {
 bool detail::trial_memory::add(const std::array<float, 6>& p, const cell6& cell) {
   ++trials_;
   stored_ = trials_ == 1 ? 1 : stored_ + 1;
-  if (e_.size() < static_cast<std::size_t>(stored_)) e_.resize(static_cast<std::size_t>(stored_));
+  if (e_.size() < static_cast<std::size_t>(stored_)) e_.resize(static_cast<std::size_t>(stored_)), f_.resize(e_.size());
   // Each entry keeps the cell of its own trial, so that the repeat test
   // compares with the trials of this call, never with cells left by an
   // earlier call.
   entry& en = e_[static_cast<std::size_t>(stored_ - 1)];
   en.p = p;
   en.cell = cell;
+  f_[static_cast<std::size_t>(stored_ - 1)] = p[5];
   auto angle = [](float u, float v) { return std::fabs(u - v) < 0.5f || std::fabs(180.0f - u - v) < 0.5f; };
   for (int i = 1; i <= stored_ - 1; ++i) {
     const cell6& y = at(i).cell;
@@ -807,7 +813,7 @@ bool detail::trial_memory::add(const std::array<float, 6>& p, const cell6& cell)
 void detail::trial_memory::forget_last() {
   --trials_;
   if (stored_ == 1)
-    e_[0].p.fill(1000.0f);
+    e_[0].p.fill(1000.0f), f_[0] = 1000.0f;
   else
     --stored_;
 }
@@ -816,13 +822,19 @@ void detail::trial_memory::accept_last(const std::array<float, 6>& p, const cell
   entry& en = e_[static_cast<std::size_t>(stored_ - 1)];
   en.p = p;
   en.cell = cell;
+  f_[static_cast<std::size_t>(stored_ - 1)] = p[5];
 }
 
 bool detail::trial_memory::near(const box6& b) const {
-  for (int n = 1; n <= stored_; ++n) {
-    const auto& e = at(n).p;
+  // F, the innermost loop of level 1, keeps nearly every box away from every
+  // set: it is asked of the sets side by side, E .. A only of a set it lets
+  // pass.
+  const float f = b.lo[5];
+  for (std::size_t n = 0; n < static_cast<std::size_t>(stored_); ++n) {
+    if (!(std::fabs(f - f_[n]) < 0.005f)) continue;
+    const auto& e = e_[n].p;
     bool close = true;
-    for (std::size_t k = 0; k < 6 && close; ++k) close = std::fabs(b.lo[k] - e[k]) < 0.005f;
+    for (std::size_t k = 5; k-- > 0 && close;) close = std::fabs(b.lo[k] - e[k]) < 0.005f;
     if (close) return true;
   }
   return false;
