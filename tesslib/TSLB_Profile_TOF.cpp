@@ -478,47 +478,77 @@ struct lattice_point {
   double* out = nullptr;
 };
 
-// The lattice sums of four points with as many terms n each, side by side:
-// lane by lane the operations of expi_e1_lattice, whose chains of dependent
-// steps would otherwise leave the processor waiting. The imaginary parts,
-// negated when the row is the mirror image of one below the axis.
-inline void lattice_im4(const lattice_point* q, int n, double hi, const cplx* coeff, bool negate) {
-  using v4 = double __attribute__((vector_size(32)));
+// The lattice sums of four points with as many terms n each, side by side in
+// 4/L vectors of L lanes: lane by lane the operations of lattice_sum, whose
+// chains of dependent steps would otherwise leave the processor waiting. The
+// imaginary parts, negated when the row is the mirror image of one below the
+// axis. (Every vector stays inside: none passes by value between functions
+// built for different vector widths.)
+template <int L>
+struct lanes;
+template <>
+struct lanes<2> {
+  using type = double __attribute__((vector_size(16)));
+};
+template <>
+struct lanes<4> {
+  using type = double __attribute__((vector_size(32)));
+};
+
+template <int L>
+[[gnu::always_inline]] inline void lattice_im4(const lattice_point* q, int n, double hi, const cplx* coeff,
+                                               bool negate) {
+  using vec = typename lanes<L>::type;
+  constexpr int H = 4 / L;
   const cplx* c[4] = {coeff + q[0].first, coeff + q[1].first, coeff + q[2].first, coeff + q[3].first};
-  const v4 hr = {q[0].hr, q[1].hr, q[2].hr, q[3].hr};
-  const v4 vhi = {hi, hi, hi, hi};
-  const v4 qr = hr * hr - vhi * vhi, qi = 2.0 * hr * vhi;
-  v4 er = {0.0, 0.0, 0.0, 0.0}, ei = er, od_r = er, od_i = er;
-  // Term k of the four points (no vector passes by value: the type is wider
-  // than the vectors of the target).
-  v4 cr, ci;
-  const auto load = [&](int k, v4& r, v4& i) {
-    r = v4{c[0][k].real(), c[1][k].real(), c[2][k].real(), c[3][k].real()};
-    i = v4{c[0][k].imag(), c[1][k].imag(), c[2][k].imag(), c[3][k].imag()};
-  };
+  vec vhi, hr[H], qr[H], qi[H], er[H], ei[H], od_r[H], od_i[H], cr[H], ci[H];
+  for (int l = 0; l < L; ++l) vhi[l] = hi;
+  for (int h = 0; h < H; ++h) {
+    for (int l = 0; l < L; ++l) hr[h][l] = q[h * L + l].hr;
+    qr[h] = hr[h] * hr[h] - vhi * vhi;
+    qi[h] = 2.0 * hr[h] * vhi;
+    er[h] = ei[h] = od_r[h] = od_i[h] = vhi - vhi;  // zeros
+  }
+  // Term k of the four points into cr, ci.
+#define TOF_LATTICE_LOAD(k)                             \
+  for (int h = 0; h < H; ++h)                           \
+    for (int l = 0; l < L; ++l) {                       \
+      cr[h][l] = c[h * L + l][k].real();                \
+      ci[h][l] = c[h * L + l][k].imag();                \
+    }
   if (n % 2 != 0) {
     --n;
-    load(n, er, ei);
+    TOF_LATTICE_LOAD(n)
+    for (int h = 0; h < H; ++h) er[h] = cr[h], ei[h] = ci[h];
   }
   while (n > 0) {
     n -= 2;
-    load(n, cr, ci);
-    const v4 e_r = er * qr - ei * qi + cr;
-    ei = er * qi + ei * qr + ci;
-    er = e_r;
-    load(n + 1, cr, ci);
-    const v4 o_r = od_r * qr - od_i * qi + cr;
-    od_i = od_r * qi + od_i * qr + ci;
-    od_r = o_r;
+    TOF_LATTICE_LOAD(n)
+    for (int h = 0; h < H; ++h) {
+      const vec e_r = er[h] * qr[h] - ei[h] * qi[h] + cr[h];
+      ei[h] = er[h] * qi[h] + ei[h] * qr[h] + ci[h];
+      er[h] = e_r;
+    }
+    TOF_LATTICE_LOAD(n + 1)
+    for (int h = 0; h < H; ++h) {
+      const vec o_r = od_r[h] * qr[h] - od_i[h] * qi[h] + cr[h];
+      od_i[h] = od_r[h] * qi[h] + od_i[h] * qr[h] + ci[h];
+      od_r[h] = o_r;
+    }
   }
-  const v4 res = ei + (od_r * vhi + od_i * hr);
-  for (int l = 0; l < 4; ++l) *q[l].out = negate ? -res[l] : res[l];
+#undef TOF_LATTICE_LOAD
+  for (int h = 0; h < H; ++h) {
+    const vec res = ei[h] + (od_r[h] * vhi + od_i[h] * hr[h]);
+    for (int l = 0; l < L; ++l) *q[h * L + l].out = negate ? -res[l] : res[l];
+  }
 }
 
 // Im e^z E1(z) at z_j = (x[j], y), the points of one row, into out[j]: each
 // what expi_e1 gives to the bit. Points that follow each other on the
-// lattice with as many terms at their nodes are summed four at a time.
-void expi_e1_im_row(std::span<const double> x, double y, std::span<double> out) {
+// lattice with as many terms at their nodes are summed four at a time, in
+// vectors of L lanes.
+template <int L>
+[[gnu::always_inline]] inline void im_row(std::span<const double> x, double y, std::span<double> out) {
   const std::size_t n = x.size();
   const bool lower = std::signbit(y);
   const double ya = lower ? -y : y;
@@ -553,7 +583,7 @@ void expi_e1_im_row(std::span<const double> x, double y, std::span<double> out) 
     }
     pending[held++] = q;
     if (held == 4) {
-      lattice_im4(pending.data(), q.terms, hi, t.coeff.data(), lower);
+      lattice_im4<L>(pending.data(), q.terms, hi, t.coeff.data(), lower);
       held = 0;
     }
   }
@@ -561,6 +591,22 @@ void expi_e1_im_row(std::span<const double> x, double y, std::span<double> out) 
     const double v = lattice_sum(t.coeff.data() + pending[m].first, pending[m].terms, pending[m].hr, hi).imag();
     *pending[m].out = lower ? -v : v;
   }
+}
+
+// The rows in 256-bit vectors where the processor has them (the same
+// operations: no fused multiply-adds), else in SSE2's two lanes.
+[[gnu::target("avx")]] void im_row_avx(std::span<const double> x, double y, std::span<double> out) {
+  im_row<4>(x, y, out);
+}
+
+void im_row_sse2(std::span<const double> x, double y, std::span<double> out) { im_row<2>(x, y, out); }
+
+void expi_e1_im_row(std::span<const double> x, double y, std::span<double> out) {
+  static const bool avx = __builtin_cpu_supports("avx");
+  if (avx)
+    im_row_avx(x, y, out);
+  else
+    im_row_sse2(x, y, out);
 }
 
 // The points' distances of one peak in double precision, and rows of
