@@ -262,9 +262,7 @@ class orbit_keys {
              static_cast<std::uint64_t>(least[j]);
     }
     imat3 matrix(std::size_t j) const {
-      imat3 M;
-      for (std::size_t e = 0; e < 9; ++e) M[e / 3][e % 3] = m[e][j];
-      return M;
+      return imat3{{{m[0][j], m[1][j], m[2][j]}, {m[3][j], m[4][j], m[5][j]}, {m[6][j], m[7][j], m[8][j]}}};
     }
   };
   // W's elements lie within -8..7 (its own key was made).
@@ -522,10 +520,7 @@ void wyckoff_orbit_into(const spacegroup_type& group, std::string_view represent
   texts[0].resize(width, ' ');
   for (std::size_t k = 1; k < nfound; ++k) {
     Text& text = texts[k];
-    rmat3 M;
-    for (std::size_t a = 0; a < 3; ++a)
-      for (std::size_t b = 0; b < 3; ++b) M[a][b] = static_cast<float>(found[k].M[a][b]);
-    text = detail::symsymbr_natural(M, found[k].t, true);
+    text = detail::symsymbr_natural(found[k].M, found[k].t, true);
     text.resize(width, ' ');
   }
   blank_from(nfound);

@@ -118,6 +118,8 @@ void symsymbr_text(const rmat3& rot, const rvec3& tr, std::string& text, bool tw
 // per thread; valid until the next call from the thread).
 const std::string& symsymbi_natural(const imat3& rot, const rvec3& tr);
 const std::string& symsymbr_natural(const rmat3& rot, const rvec3& tr, bool two_digits);
+// symsymbr_natural of a matrix of whole numbers.
+const std::string& symsymbr_natural(const imat3& rot, const rvec3& tr, bool two_digits);
 
 // ------------------------------------------- operators in twelfths
 // An operator with its translation in twelfths of the cell edges.

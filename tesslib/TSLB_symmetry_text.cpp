@@ -43,6 +43,11 @@ class operator_texts_made {
   const std::string& get(const Rot& rot, const rvec3& tr, bool flag, Make make) {
     std::uint64_t code = 0;
     if (!matrix_code(rot, code)) return get_by_bytes(rot, tr, flag, make);
+    return get_by_code(code, tr, flag, make);
+  }
+  // The same for a matrix of whole numbers within -8..7 given by its code.
+  template <class Make>
+  const std::string& get_by_code(std::uint64_t code, const rvec3& tr, bool flag, Make make) {
     const packed k{code | (flag ? std::uint64_t{1} << 36 : 0) | used_bit,
                    std::uint64_t{std::bit_cast<std::uint32_t>(tr[0])} |
                        std::uint64_t{std::bit_cast<std::uint32_t>(tr[1])} << 32,
@@ -65,13 +70,8 @@ class operator_texts_made {
     return texts_[h];
   }
 
- private:
-  static constexpr std::uint64_t used_bit = std::uint64_t{1} << 63;
-  static constexpr std::size_t max_count = std::size_t{1} << 14;
-  struct packed {
-    std::uint64_t w0 = 0, w1 = 0, w2 = 0;  // w0 == 0: an empty slot
-    bool operator==(const packed&) const = default;
-  };
+  // The code of a matrix of whole numbers within -8..7 (four bits an
+  // element, row by row); false for any other.
   static bool matrix_code(const imat3& r, std::uint64_t& code) {
     for (const auto& row : r)
       for (const int e : row) {
@@ -80,6 +80,14 @@ class operator_texts_made {
       }
     return true;
   }
+
+ private:
+  static constexpr std::uint64_t used_bit = std::uint64_t{1} << 63;
+  static constexpr std::size_t max_count = std::size_t{1} << 14;
+  struct packed {
+    std::uint64_t w0 = 0, w1 = 0, w2 = 0;  // w0 == 0: an empty slot
+    bool operator==(const packed&) const = default;
+  };
   static bool matrix_code(const rmat3& r, std::uint64_t& code) {
     for (const auto& row : r)
       for (const float v : row) {
@@ -294,9 +302,37 @@ void detail::symsymbr_text(const rmat3& rot, const rvec3& tr, std::string& text,
   detail::put_text(text, symsymbr_natural(rot, tr, two_digits));
 }
 
-const std::string& detail::symsymbr_natural(const rmat3& rot, const rvec3& tr, bool two_digits) {
+namespace {
+
+operator_texts_made<rmat3>& real_texts_made() {
   thread_local operator_texts_made<rmat3> made;
-  return made.get(rot, tr, two_digits, [&] {
+  return made;
+}
+
+std::string make_symsymbr(const rmat3& rot, const rvec3& tr, bool two_digits);
+
+}  // namespace
+
+const std::string& detail::symsymbr_natural(const rmat3& rot, const rvec3& tr, bool two_digits) {
+  return real_texts_made().get(rot, tr, two_digits, [&] { return make_symsymbr(rot, tr, two_digits); });
+}
+
+const std::string& detail::symsymbr_natural(const imat3& rot, const rvec3& tr, bool two_digits) {
+  const auto real = [&] {
+    rmat3 r;
+    for (std::size_t a = 0; a < 3; ++a)
+      for (std::size_t b = 0; b < 3; ++b) r[a][b] = static_cast<float>(rot[a][b]);
+    return r;
+  };
+  std::uint64_t code = 0;
+  // Whole numbers within -8..7 as reals are looked up under the same code.
+  if (!operator_texts_made<imat3>::matrix_code(rot, code)) return symsymbr_natural(real(), tr, two_digits);
+  return real_texts_made().get_by_code(code, tr, two_digits, [&] { return make_symsymbr(real(), tr, two_digits); });
+}
+
+namespace {
+
+std::string make_symsymbr(const rmat3& rot, const rvec3& tr, bool two_digits) {
   // Two-digit fractions of multiples of 1/24 come from the kept texts.
   const auto fraction = [two_digits](float v, std::string& f) {
     if (two_digits)
@@ -347,8 +383,9 @@ const std::string& detail::symsymbr_natural(const rmat3& rot, const rvec3& tr, b
     if (i < 2) out += ", ";
   }
   return std::string(detail::trim_view(string_utilities::pack_string(out)));
-  });
 }
+
+}  // namespace
 
 namespace detail {
 
