@@ -402,8 +402,8 @@ void wyckoff_orbit_into(const spacegroup_type& group, std::string_view represent
 
   imat3 W{};
   rvec3 w{};
-  read_xsym(representative, 1, W, &w);
-  init_err_symm();  // a special position has a singular matrix: not an error here
+  // A special position has a singular matrix: not an error here.
+  detail::read_xsym_kept(representative, W, w);
 
   // The points found so far as (matrix, translation modulo 1): compared as
   // numbers, and written as text only once found. The first is the

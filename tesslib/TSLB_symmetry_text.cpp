@@ -73,12 +73,15 @@ class operator_texts_made {
   // The code of a matrix of whole numbers within -8..7 (four bits an
   // element, row by row); false for any other.
   static bool matrix_code(const imat3& r, std::uint64_t& code) {
-    for (const auto& row : r)
-      for (const int e : row) {
-        if (e < -8 || e > 7) return false;
-        code = (code << 4) | static_cast<std::uint64_t>(e + 8);
-      }
-    return true;
+    std::uint32_t out_of_range = 0;
+    std::uint64_t c = 0;
+    for (std::size_t e = 0; e < 9; ++e) {
+      const std::uint32_t u = static_cast<std::uint32_t>(r[e / 3][e % 3]) + 8u;
+      out_of_range |= u;
+      c = (c << 4) | (u & 15u);
+    }
+    code = c;
+    return (out_of_range & ~15u) == 0;
   }
 
  private:
@@ -228,6 +231,29 @@ void read_xsym(std::string_view text, int istart, imat3& rot, rvec3* tr) {
   }
   if (detail::determ_a_i(rot) == 0)
     detail::set_error(" The above operator is wrong: " + std::string(text));
+}
+
+// The matrices and translations read from texts, by the text and the sign
+// read_xsym starts from (kept between its calls), with the sign it leaves:
+// the same few hundred Wyckoff representatives are read for group after
+// group. Emptied when it passes a bound.
+void detail::read_xsym_kept(std::string_view text, imat3& rot, rvec3& tr) {
+  struct read { imat3 rot; rvec3 tr; int sign_after; };
+  static std::unordered_map<std::string, read> made;
+  static std::string key;
+  key.assign(1, translation_sign < 0 ? '-' : '+');
+  key.append(text);
+  if (const auto it = made.find(key); it != made.end()) {
+    rot = it->second.rot;
+    tr = it->second.tr;
+    translation_sign = it->second.sign_after;
+    init_err_symm();
+    return;
+  }
+  read_xsym(text, 1, rot, &tr);
+  init_err_symm();
+  if (made.size() >= 4096) made.clear();
+  made.emplace(key, read{rot, tr, translation_sign});
 }
 
 namespace {
