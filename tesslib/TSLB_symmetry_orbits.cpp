@@ -219,11 +219,10 @@ class orbit_keys {
       const symop_type& op = g.operators[j];
       std::array<int, 3> t{};
       bool ok = in_24ths(op.tr, t);
-      for (std::size_t e = 0; e < 9; ++e) {
-        const int r = op.rot[e / 3][e % 3];
-        ok = ok && r >= -1 && r <= 1;
-        rot_[e][j] = static_cast<std::int16_t>(ok ? r : 0);
-      }
+      for (std::size_t a = 0; a < 3; ++a)
+        for (std::size_t b = 0; b < 3; ++b) ok = ok && op.rot[a][b] >= -1 && op.rot[a][b] <= 1;
+      for (std::size_t a = 0; a < 3; ++a)
+        for (std::size_t b = 0; b < 3; ++b) rot_[3 * a + b][j] = static_cast<std::int16_t>(ok ? op.rot[a][b] : 0);
       for (std::size_t i = 0; i < 3; ++i) t24_[i][j] = static_cast<std::int16_t>(ok ? t[i] : 0);
       t_ok_[j] = ok;
     }
@@ -356,7 +355,8 @@ class orbit_keys {
       if (!(std::fabs(x) < 1.0e6f)) return false;
       const int n = static_cast<int>(x + (x < 0.0f ? -0.5f : 0.5f));
       if (std::fabs(x - static_cast<float>(n)) > 2.4e-5f) return false;
-      u[i] = ((n % 24) + 24) % 24;
+      const int r = n % 24;
+      u[i] = r < 0 ? r + 24 : r;
     }
     return true;
   }

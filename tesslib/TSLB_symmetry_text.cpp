@@ -75,11 +75,14 @@ class operator_texts_made {
   static bool matrix_code(const imat3& r, std::uint64_t& code) {
     std::uint32_t out_of_range = 0;
     std::uint64_t c = 0;
-    for (std::size_t e = 0; e < 9; ++e) {
-      const std::uint32_t u = static_cast<std::uint32_t>(r[e / 3][e % 3]) + 8u;
+    const auto put = [&](int e) {
+      const std::uint32_t u = static_cast<std::uint32_t>(e) + 8u;
       out_of_range |= u;
       c = (c << 4) | (u & 15u);
-    }
+    };
+    put(r[0][0]), put(r[0][1]), put(r[0][2]);
+    put(r[1][0]), put(r[1][1]), put(r[1][2]);
+    put(r[2][0]), put(r[2][1]), put(r[2][2]);
     code = c;
     return (out_of_range & ~15u) == 0;
   }
