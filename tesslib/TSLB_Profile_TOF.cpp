@@ -22,6 +22,72 @@ constexpr double pi = 3.141592653589793;
 constexpr double two_over_rtpi = 1.1283791670959999;
 constexpr double rtpi = 1.7724538509055159;
 
+// Two doubles side by side (SSE2 lanes on the build's target), and their
+// comparison masks.
+using v2 = double __attribute__((vector_size(16)));
+using v2i = std::int64_t __attribute__((vector_size(16)));
+inline v2 splat(double a) { return v2{a, a}; }
+inline v2i splat_i(std::int64_t a) { return v2i{a, a}; }
+
+// 2^(j/32) = exp2_hi[j] (1 + exp2_rel[j]), j = 0 .. 31 (from 50-digit values).
+constexpr double exp2_hi[32] = {
+    0x1.0000000000000p+0, 0x1.059b0d3158574p+0, 0x1.0b5586cf9890fp+0, 0x1.11301d0125b51p+0,
+    0x1.172b83c7d517bp+0, 0x1.1d4873168b9aap+0, 0x1.2387a6e756238p+0, 0x1.29e9df51fdee1p+0,
+    0x1.306fe0a31b715p+0, 0x1.371a7373aa9cbp+0, 0x1.3dea64c123422p+0, 0x1.44e086061892dp+0,
+    0x1.4bfdad5362a27p+0, 0x1.5342b569d4f82p+0, 0x1.5ab07dd485429p+0, 0x1.6247eb03a5585p+0,
+    0x1.6a09e667f3bcdp+0, 0x1.71f75e8ec5f74p+0, 0x1.7a11473eb0187p+0, 0x1.82589994cce13p+0,
+    0x1.8ace5422aa0dbp+0, 0x1.93737b0cdc5e5p+0, 0x1.9c49182a3f090p+0, 0x1.a5503b23e255dp+0,
+    0x1.ae89f995ad3adp+0, 0x1.b7f76f2fb5e47p+0, 0x1.c199bdd85529cp+0, 0x1.cb720dcef9069p+0,
+    0x1.d5818dcfba487p+0, 0x1.dfc97337b9b5fp+0, 0x1.ea4afa2a490dap+0, 0x1.f50765b6e4540p+0};
+constexpr double exp2_rel[32] = {
+    0.0, 0x1.cd2523567f613p-55, 0x1.79aa65d837b6dp-54, -0x1.556522a2fbd0ep-54,
+    -0x1.01b15eaa59348p-55, 0x1.aecf73e3a2f60p-54, 0x1.68efde3a8a894p-54, 0x1.2f7e16d09ab31p-55,
+    0x1.34d754db0abb6p-55, -0x1.24aedcc4b5068p-54, 0x1.59f48a72a4c6dp-55, 0x1.363ed60c2ac11p-59,
+    0x1.690cebb7aafb0p-56, -0x1.8dec6bd0f385fp-56, 0x1.063e1e21c5409p-54, -0x1.c33c53bef4da8p-55,
+    -0x1.3b3efbf5e2228p-54, -0x1.81f647e5a3ecfp-56, -0x1.b32dcb94da51dp-56, -0x1.369b6f13b3734p-54,
+    0x1.db72fc1f0eab4p-55, -0x1.da9b88b6c1e29p-58, 0x1.1affc2b91ce27p-56, -0x1.1bbd1d3bcbb15p-54,
+    0x1.c1a7792cb3387p-55, -0x1.8d6f438ad9334p-57, 0x1.36eae30af0cb3p-56, 0x1.76b2c6c921968p-57,
+    0x1.4a385a63d07a7p-56, -0x1.2d52107b43e1fp-55, -0x1.ff7128fd391f0p-55, 0x1.a64a931d185eep-55};
+
+// e^x in both lanes: x = k ln2/32 + r with |r| <= ln2/64, e^x = 2^(k/32) e^r
+// with e^r - 1 = q by its Taylor series to r^6 (the next term is below
+// 4e-18), and 2^(k/32) = 2^e hi (1 + rel), so that e^x = S + S (q + rel), S =
+// 2^e hi: within about 0.51 units in the last place. Below x = -700 S is
+// formed 2^200 larger and the result scaled back (the subnormal results
+// rounded once), above 709 half as large and doubled (overflowing to
+// infinity where e^x does); x is held to [-746, 710], where e^x is 0 and
+// infinity beyond. Every step is a lane-by-lane IEEE operation, so that a
+// lane's result does not depend on the other lane.
+inline v2 exp_lanes(v2 x) {
+  constexpr double inv_step = 0x1.71547652b82fep+5;                                     // 32 / ln 2
+  constexpr double step_hi = 0x1.62e42fee00000p-6, step_lo = 0x1.a39ef35793c76p-38;  // ln2/32, k step_hi exact
+  constexpr double shifter = 0x1.8p52;  // adding it rounds to an integer held in the low bits
+  constexpr double x_min = -746.0, x_max = 710.0, low_end = -700.0, high_end = 709.0;
+  // Far below, both results 0 (what the steps below give there).
+  if (x[0] < x_min && x[1] < x_min) return splat(0.0);
+  const v2i low = x < splat(low_end), high = x > splat(high_end);
+  const bool scaled = (low[0] | low[1] | high[0] | high[1]) != 0;
+  if (scaled) x = low ? (x < splat(x_min) ? splat(x_min) : x) : (x > splat(x_max) ? splat(x_max) : x);
+  const v2 t = x * inv_step + shifter;
+  const v2 kd = t - shifter;
+  const v2i k = reinterpret_cast<v2i>(t) - reinterpret_cast<v2i>(splat(shifter));
+  const v2 r = (x - kd * step_hi) - kd * step_lo;
+  const v2 r2 = r * r;
+  const v2 q = r + r2 * ((0.5 + r * (1.0 / 6.0)) + r2 * ((1.0 / 24.0 + r * (1.0 / 120.0)) + r2 * (1.0 / 720.0)));
+  const v2i j = k & splat_i(31);
+  v2i bits = reinterpret_cast<v2i>(v2{exp2_hi[j[0]], exp2_hi[j[1]]}) + ((k - j) << 47);
+  const v2 rel = {exp2_rel[j[0]], exp2_rel[j[1]]};
+  if (!scaled) {
+    const v2 S = reinterpret_cast<v2>(bits);
+    return S + S * (q + rel);
+  }
+  bits += (low & splat_i(std::int64_t{200} << 52)) | (high & splat_i(-(std::int64_t{1} << 52)));
+  const v2 S = reinterpret_cast<v2>(bits);
+  const v2 back = low ? splat(0x1p-200) : (high ? splat(2.0) : splat(1.0));
+  return (S + S * (q + rel)) * back;
+}
+inline double exp_one(double x) { return exp_lanes(splat(x))[0]; }
+
 // e^u erfc(y) and (when derivatives are wanted, else zero) e^u erfc'(y). For
 // y >= 0 the factor e^u joins the exponent of erfc; for y < 0 (where u < 0
 // when the rates are positive) it is applied in n equal steps, so that it
@@ -39,11 +105,12 @@ inline int32_t step_count(double u) {
 // The exponent of derfcc, erfc(ax) = t e^expo with t = 1/(1 + ax/2), its
 // polynomial in t summed by Estrin's scheme (a quarter of the chain of
 // dependent operations; the same approximation, to the rounding).
-inline double erfc_exponent(double ax, double t) {
-  const double t2 = t * t, t4 = t2 * t2;
-  const double p01 = 1.00002368 + t * 0.37409196, p23 = 0.09678418 + t * -0.18628806;
-  const double p45 = 0.27886807 + t * -1.13520398, p67 = 1.48851587 + t * -0.82215223;
-  const double p = (p01 + t2 * p23) + t4 * ((p45 + t2 * p67) + t4 * 0.17087277);
+template <class T>
+inline T erfc_exponent(T ax, T t) {
+  const T t2 = t * t, t4 = t2 * t2;
+  const T p01 = 1.00002368 + t * 0.37409196, p23 = 0.09678418 + t * -0.18628806;
+  const T p45 = 0.27886807 + t * -1.13520398, p67 = 1.48851587 + t * -0.82215223;
+  const T p = (p01 + t2 * p23) + t4 * ((p45 + t2 * p67) + t4 * 0.17087277);
   return -ax * ax - 1.26551223 + t * p;
 }
 
@@ -54,14 +121,14 @@ inline exp_erfc_term exp_erfc(double u, double y, bool derivs) {
   if (y >= 0.0) {
     // e^u erfc(y) = t e^(u + expo): one exponential, which overflows only
     // where the product does.
-    return {t * std::exp(u + expo), derivs ? -two_over_rtpi * std::exp(u - y * y) : 0.0};
+    return {t * exp_one(u + expo), derivs ? -two_over_rtpi * std::exp(u - y * y) : 0.0};
   }
   // From |y| = 6.5 on, t e^expo (erfc |y|) is below 1e-19, so 2 - t e^expo
   // rounds to 2 exactly: its exponential is left out.
-  exp_erfc_term r{ax > 6.5 ? 2.0 : 2.0 - t * std::exp(expo), derivs ? derfccp(y) : 0.0};
+  exp_erfc_term r{ax > 6.5 ? 2.0 : 2.0 - t * exp_one(expo), derivs ? derfccp(y) : 0.0};
   const int32_t n = step_count(u);
   if (n == 1) {
-    const double e = std::exp(u);
+    const double e = exp_one(u);
     r.val *= e;
     r.dval *= e;
     return r;
@@ -72,6 +139,31 @@ inline exp_erfc_term exp_erfc(double u, double y, bool derivs) {
     r.dval *= e;
   }
   return r;
+}
+
+// The points where exp_erfc takes its one-step forms: y >= 0 below the
+// asymptotic series, or y < 0 with u below 400, where the step count is 1.
+inline v2i one_step(v2 u, v2 y) {
+  return (y < splat(27.0)) & ((y >= splat(0.0)) | (u < splat(400.0)));
+}
+
+// The value of exp_erfc at two such points side by side, lane by lane its
+// operations.
+inline v2 exp_erfc_lanes(v2 u, v2 y) {
+  const v2 ax = reinterpret_cast<v2>(reinterpret_cast<v2i>(y) & splat_i(0x7fffffffffffffff));
+  const v2i pos = y >= splat(0.0), far = ax > splat(6.5);
+  if ((pos[0] | pos[1] | ~far[0] | ~far[1]) == 0) return 2.0 * exp_lanes(u);
+  // For y >= 0, expo is at most 3e-8 above -y^2: where u - y^2 is below -800
+  // (y below 27, so u below -71 and the roundings far below the margin)
+  // u + expo is below -746, and the value 0.
+  const v2i vanish = pos & (u - y * y < splat(-800.0));
+  if ((vanish[0] & vanish[1]) != 0) return splat(0.0);
+  const v2 t = 1.0 / (1.0 + 0.5 * ax);
+  const v2 expo = erfc_exponent(ax, t);
+  if ((pos[0] & pos[1]) != 0) return t * exp_lanes(u + expo);
+  const v2 te = t * exp_lanes(pos ? u + expo : expo);
+  const v2 f = pos ? te : (far ? splat(2.0) : 2.0 - te);
+  return f * exp_lanes(pos ? splat(0.0) : u);
 }
 
 // The same with the asymptotic series of erfc for y >= 27, where erfc(y)
@@ -451,6 +543,16 @@ std::array<std::vector<double>, 4> row_im;
 }  // namespace
 
 
+void detail::exp_shapes(std::span<const double> x, std::span<double> e) {
+  std::size_t j = 0;
+  for (; j + 1 < x.size(); j += 2) {
+    const v2 v = exp_lanes(v2{x[j], x[j + 1]});
+    e[j] = v[0];
+    e[j + 1] = v[1];
+  }
+  if (j < x.size()) e[j] = exp_one(x[j]);
+}
+
 void tof_jorgensen(float dt, float alfa, float beta, float sigma2, float& value,
                    deriv_tof_type* deriv) {
   const jorgensen_gauss g = jorgensen_core(dt, alfa, beta, sigma2, deriv != nullptr);
@@ -651,6 +753,40 @@ void tof_carpenter(float dt_f, float d_f, float alfa_f, float beta_f, float gamm
   deriv->kappa = static_cast<float>(kfac * d_k);
 }
 
+namespace {
+
+// e^u erfc(y) of exp_erfc_asym at the points dt[j] of a peak, u_j = h (c +
+// sg 2 dt_j) and y_j = (c + sg dt_j) / s with sg = 1 or -1 (the operations of
+// the point forms), into out[j]: two points at a time where both take the
+// one-step forms, each what exp_erfc_asym gives to the bit.
+void exp_erfc_row(std::span<const float> dt, double h, double c, double sg, double s, std::vector<double>& out) {
+  const std::size_t n = dt.size();
+  out.resize(n);
+  std::size_t j = 0;
+  for (; j + 1 < n; j += 2) {
+    const v2 d = {dt[j], dt[j + 1]};
+    const v2 u = h * (c + sg * (2.0 * d)), y = (c + sg * d) / s;
+    const v2i plain = one_step(u, y);
+    if ((plain[0] & plain[1]) != 0) {
+      const v2 v = exp_erfc_lanes(u, y);
+      out[j] = v[0];
+      out[j + 1] = v[1];
+    } else {
+      out[j] = exp_erfc_asym(u[0], y[0], false).val;
+      out[j + 1] = exp_erfc_asym(u[1], y[1], false).val;
+    }
+  }
+  if (j < n) {
+    const double d = dt[j];
+    out[j] = exp_erfc_asym(h * (c + sg * (2.0 * d)), (c + sg * d) / s, false).val;
+  }
+}
+
+// The Gaussian terms of one peak, row by row.
+std::array<std::vector<double>, 4> row_gauss;
+
+}  // namespace
+
 // The values alone, peak by peak: what the point forms compute from the
 // peak's constants is formed once, in the same operations, and each point
 // takes the rest of the point form's steps in its order.
@@ -663,13 +799,11 @@ void tof_jorgensen_vondreele_values(std::span<const float> dt_f, float alfa_f, f
   const double nn = alfa * beta / (2.0 * apb);
   const double a_sig2 = alfa * sig2, b_sig2 = beta * sig2, half_a = 0.5 * alfa, half_b = 0.5 * beta;
   const std::size_t n = dt_f.size();
+  std::vector<double>&tu = row_gauss[0], &tv = row_gauss[1];
+  exp_erfc_row(dt_f, half_a, a_sig2, 1.0, s, tu);
+  exp_erfc_row(dt_f, half_b, b_sig2, -1.0, s, tv);
   if (!tof_lorentzian_on) {
-    for (std::size_t j = 0; j < n; ++j) {
-      const double dt = dt_f[j];
-      const exp_erfc_term tu = exp_erfc_asym(half_a * (a_sig2 + 2.0 * dt), (a_sig2 + dt) / s, false);
-      const exp_erfc_term tv = exp_erfc_asym(half_b * (b_sig2 - 2.0 * dt), (b_sig2 - dt) / s, false);
-      value[j] = static_cast<float>(nn * (tu.val + tv.val));
-    }
+    for (std::size_t j = 0; j < n; ++j) value[j] = static_cast<float>(nn * (tu[j] + tv[j]));
     return;
   }
   const double ge = 1.0 - eta, l_factor = -two_over_pi * nn;
@@ -680,10 +814,7 @@ void tof_jorgensen_vondreele_values(std::span<const float> dt_f, float alfa_f, f
   for (std::size_t j = 0; j < n; ++j) row_x[j] = -beta * static_cast<double>(dt_f[j]);
   expi_e1_im_row(row_x, 0.5 * beta * h, row_im[1]);
   for (std::size_t j = 0; j < n; ++j) {
-    const double dt = dt_f[j];
-    const exp_erfc_term tu = exp_erfc_asym(half_a * (a_sig2 + 2.0 * dt), (a_sig2 + dt) / s, false);
-    const exp_erfc_term tv = exp_erfc_asym(half_b * (b_sig2 - 2.0 * dt), (b_sig2 - dt) / s, false);
-    const double omega_g = nn * (tu.val + tv.val);
+    const double omega_g = nn * (tu[j] + tv[j]);
     const double im_sum = row_im[0][j] + row_im[1][j];
     value[j] = static_cast<float>(ge * omega_g + eta * (l_factor * im_sum));
   }
@@ -715,11 +846,10 @@ void tof_carpenter_values(std::span<const float> dt_f, float d_f, float alfa_f, 
       expi_e1_im_row(row_x, im_part[i], r);
     }
   }
+  for (int i = 0; i < 4; ++i) exp_erfc_row(dt_f, half_a[i], a_sig2[i], -1.0, s, row_gauss[static_cast<std::size_t>(i)]);
   for (std::size_t j = 0; j < n; ++j) {
-    const double dt = dt_f[j];
     double omega_g = 0.0;
-    for (int i = 0; i < 4; ++i)
-      omega_g += c[i] * exp_erfc_asym(half_a[i] * (a_sig2[i] - 2.0 * dt), (a_sig2[i] - dt) / s, false).val;
+    for (int i = 0; i < 4; ++i) omega_g += c[i] * row_gauss[static_cast<std::size_t>(i)][j];
     if (!lorentz) {
       value[j] = static_cast<float>(kfac * omega_g);
       continue;
