@@ -35,7 +35,7 @@ inline v2 ge(v2 a, v2 b) { return _mm_cmpge_pd(a, b); }
 inline v2 either(v2 a, v2 b) { return _mm_or_pd(a, b); }
 inline v2 both(v2 a, v2 b) { return _mm_and_pd(a, b); }
 inline v2 select(v2 m, v2 a, v2 b) { return _mm_or_pd(_mm_and_pd(m, a), _mm_andnot_pd(m, b)); }
-inline int lanes(v2 m) { return _mm_movemask_pd(m); }
+inline int lane_bits(v2 m) { return _mm_movemask_pd(m); }
 
 // 2^(j/32) = exp2_hi[j] (1 + exp2_rel[j]), j = 0 .. 31 (from 50-digit values).
 constexpr double exp2_hi[32] = {
@@ -72,9 +72,9 @@ inline v2 exp_lanes(v2 x) {
   constexpr double shifter = 0x1.8p52;  // adding it rounds to an integer held in the low bits
   constexpr double x_min = -746.0, x_max = 710.0, low_end = -700.0, high_end = 709.0;
   // Far below, both results 0 (what the steps below give there).
-  if (lanes(lt(x, splat(x_min))) == 3) return splat(0.0);
+  if (lane_bits(lt(x, splat(x_min))) == 3) return splat(0.0);
   const v2 low = lt(x, splat(low_end)), high = lt(splat(high_end), x);
-  const bool scaled = lanes(either(low, high)) != 0;
+  const bool scaled = lane_bits(either(low, high)) != 0;
   // (max and min return their second operand, x, where it is not a number)
   if (scaled) x = _mm_min_pd(splat(x_max), _mm_max_pd(splat(x_min), x));
   const v2 t = x * inv_step + shifter;
@@ -171,15 +171,15 @@ inline v2 one_step(v2 u, v2 y) {
 inline v2 exp_erfc_lanes(v2 u, v2 y) {
   const v2 ax = _mm_andnot_pd(splat(-0.0), y);
   const v2 pos = ge(y, splat(0.0)), far = lt(splat(6.5), ax);
-  if (lanes(pos) == 0 && lanes(far) == 3) return 2.0 * exp_lanes(u);
+  if (lane_bits(pos) == 0 && lane_bits(far) == 3) return 2.0 * exp_lanes(u);
   // For y >= 0, expo is at most 3e-8 above -y^2: where u - y^2 is below -800
   // (y below 27, so u below -71 and the roundings far below the margin)
   // u + expo is below -746, and the value 0.
   const v2 vanish = both(pos, lt(u - y * y, splat(-800.0)));
-  if (lanes(vanish) == 3) return splat(0.0);
+  if (lane_bits(vanish) == 3) return splat(0.0);
   const v2 t = 1.0 / (1.0 + 0.5 * ax);
   const v2 expo = erfc_exponent(ax, t);
-  if (lanes(pos) == 3) return t * exp_lanes(u + expo);
+  if (lane_bits(pos) == 3) return t * exp_lanes(u + expo);
   const v2 te = t * exp_lanes(select(pos, u + expo, expo));
   const v2 f = select(pos, te, select(far, splat(2.0), 2.0 - te));
   return f * exp_lanes(select(pos, splat(0.0), u));
@@ -868,8 +868,8 @@ void exp_erfc_row(std::span<const float> dt, double h, double c, double sg, doub
   for (; j + 1 < n; j += 2) {
     const v2 d = {dt[j], dt[j + 1]};
     const v2 u = h * (c + sg * (2.0 * d)), y = (c + sg * d) / s;
-    const int plain = lanes(one_step(u, y));
-    if (plain == 3 || lanes(ge(y, splat(27.0))) == 3) {
+    const int plain = lane_bits(one_step(u, y));
+    if (plain == 3 || lane_bits(ge(y, splat(27.0))) == 3) {
       const v2 v = plain == 3 ? exp_erfc_lanes(u, y) : exp_erfc_asym_lanes(u, y);
       out[j] = v[0];
       out[j + 1] = v[1];
