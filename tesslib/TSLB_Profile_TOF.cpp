@@ -22,6 +22,72 @@ constexpr double pi = 3.141592653589793;
 constexpr double two_over_rtpi = 1.1283791670959999;
 constexpr double rtpi = 1.7724538509055159;
 
+// Two doubles side by side (SSE2 lanes on the build's target), and their
+// comparison masks.
+using v2 = double __attribute__((vector_size(16)));
+using v2i = std::int64_t __attribute__((vector_size(16)));
+inline v2 splat(double a) { return v2{a, a}; }
+inline v2i splat_i(std::int64_t a) { return v2i{a, a}; }
+
+// 2^(j/32) = exp2_hi[j] (1 + exp2_rel[j]), j = 0 .. 31 (from 50-digit values).
+constexpr double exp2_hi[32] = {
+    0x1.0000000000000p+0, 0x1.059b0d3158574p+0, 0x1.0b5586cf9890fp+0, 0x1.11301d0125b51p+0,
+    0x1.172b83c7d517bp+0, 0x1.1d4873168b9aap+0, 0x1.2387a6e756238p+0, 0x1.29e9df51fdee1p+0,
+    0x1.306fe0a31b715p+0, 0x1.371a7373aa9cbp+0, 0x1.3dea64c123422p+0, 0x1.44e086061892dp+0,
+    0x1.4bfdad5362a27p+0, 0x1.5342b569d4f82p+0, 0x1.5ab07dd485429p+0, 0x1.6247eb03a5585p+0,
+    0x1.6a09e667f3bcdp+0, 0x1.71f75e8ec5f74p+0, 0x1.7a11473eb0187p+0, 0x1.82589994cce13p+0,
+    0x1.8ace5422aa0dbp+0, 0x1.93737b0cdc5e5p+0, 0x1.9c49182a3f090p+0, 0x1.a5503b23e255dp+0,
+    0x1.ae89f995ad3adp+0, 0x1.b7f76f2fb5e47p+0, 0x1.c199bdd85529cp+0, 0x1.cb720dcef9069p+0,
+    0x1.d5818dcfba487p+0, 0x1.dfc97337b9b5fp+0, 0x1.ea4afa2a490dap+0, 0x1.f50765b6e4540p+0};
+constexpr double exp2_rel[32] = {
+    0.0, 0x1.cd2523567f613p-55, 0x1.79aa65d837b6dp-54, -0x1.556522a2fbd0ep-54,
+    -0x1.01b15eaa59348p-55, 0x1.aecf73e3a2f60p-54, 0x1.68efde3a8a894p-54, 0x1.2f7e16d09ab31p-55,
+    0x1.34d754db0abb6p-55, -0x1.24aedcc4b5068p-54, 0x1.59f48a72a4c6dp-55, 0x1.363ed60c2ac11p-59,
+    0x1.690cebb7aafb0p-56, -0x1.8dec6bd0f385fp-56, 0x1.063e1e21c5409p-54, -0x1.c33c53bef4da8p-55,
+    -0x1.3b3efbf5e2228p-54, -0x1.81f647e5a3ecfp-56, -0x1.b32dcb94da51dp-56, -0x1.369b6f13b3734p-54,
+    0x1.db72fc1f0eab4p-55, -0x1.da9b88b6c1e29p-58, 0x1.1affc2b91ce27p-56, -0x1.1bbd1d3bcbb15p-54,
+    0x1.c1a7792cb3387p-55, -0x1.8d6f438ad9334p-57, 0x1.36eae30af0cb3p-56, 0x1.76b2c6c921968p-57,
+    0x1.4a385a63d07a7p-56, -0x1.2d52107b43e1fp-55, -0x1.ff7128fd391f0p-55, 0x1.a64a931d185eep-55};
+
+// e^x in both lanes: x = k ln2/32 + r with |r| <= ln2/64, e^x = 2^(k/32) e^r
+// with e^r - 1 = q by its Taylor series to r^6 (the next term is below
+// 4e-18), and 2^(k/32) = 2^e hi (1 + rel), so that e^x = S + S (q + rel), S =
+// 2^e hi: within about 0.51 units in the last place. Below x = -700 S is
+// formed 2^200 larger and the result scaled back (the subnormal results
+// rounded once), above 709 half as large and doubled (overflowing to
+// infinity where e^x does); x is held to [-746, 710], where e^x is 0 and
+// infinity beyond. Every step is a lane-by-lane IEEE operation, so that a
+// lane's result does not depend on the other lane.
+inline v2 exp_lanes(v2 x) {
+  constexpr double inv_step = 0x1.71547652b82fep+5;                                     // 32 / ln 2
+  constexpr double step_hi = 0x1.62e42fee00000p-6, step_lo = 0x1.a39ef35793c76p-38;  // ln2/32, k step_hi exact
+  constexpr double shifter = 0x1.8p52;  // adding it rounds to an integer held in the low bits
+  constexpr double x_min = -746.0, x_max = 710.0, low_end = -700.0, high_end = 709.0;
+  // Far below, both results 0 (what the steps below give there).
+  if (x[0] < x_min && x[1] < x_min) return splat(0.0);
+  const v2i low = x < splat(low_end), high = x > splat(high_end);
+  const bool scaled = (low[0] | low[1] | high[0] | high[1]) != 0;
+  if (scaled) x = low ? (x < splat(x_min) ? splat(x_min) : x) : (x > splat(x_max) ? splat(x_max) : x);
+  const v2 t = x * inv_step + shifter;
+  const v2 kd = t - shifter;
+  const v2i k = reinterpret_cast<v2i>(t) - reinterpret_cast<v2i>(splat(shifter));
+  const v2 r = (x - kd * step_hi) - kd * step_lo;
+  const v2 r2 = r * r;
+  const v2 q = r + r2 * ((0.5 + r * (1.0 / 6.0)) + r2 * ((1.0 / 24.0 + r * (1.0 / 120.0)) + r2 * (1.0 / 720.0)));
+  const v2i j = k & splat_i(31);
+  v2i bits = reinterpret_cast<v2i>(v2{exp2_hi[j[0]], exp2_hi[j[1]]}) + ((k - j) << 47);
+  const v2 rel = {exp2_rel[j[0]], exp2_rel[j[1]]};
+  if (!scaled) {
+    const v2 S = reinterpret_cast<v2>(bits);
+    return S + S * (q + rel);
+  }
+  bits += (low & splat_i(std::int64_t{200} << 52)) | (high & splat_i(-(std::int64_t{1} << 52)));
+  const v2 S = reinterpret_cast<v2>(bits);
+  const v2 back = low ? splat(0x1p-200) : (high ? splat(2.0) : splat(1.0));
+  return (S + S * (q + rel)) * back;
+}
+inline double exp_one(double x) { return exp_lanes(splat(x))[0]; }
+
 // e^u erfc(y) and (when derivatives are wanted, else zero) e^u erfc'(y). For
 // y >= 0 the factor e^u joins the exponent of erfc; for y < 0 (where u < 0
 // when the rates are positive) it is applied in n equal steps, so that it
@@ -39,11 +105,12 @@ inline int32_t step_count(double u) {
 // The exponent of derfcc, erfc(ax) = t e^expo with t = 1/(1 + ax/2), its
 // polynomial in t summed by Estrin's scheme (a quarter of the chain of
 // dependent operations; the same approximation, to the rounding).
-inline double erfc_exponent(double ax, double t) {
-  const double t2 = t * t, t4 = t2 * t2;
-  const double p01 = 1.00002368 + t * 0.37409196, p23 = 0.09678418 + t * -0.18628806;
-  const double p45 = 0.27886807 + t * -1.13520398, p67 = 1.48851587 + t * -0.82215223;
-  const double p = (p01 + t2 * p23) + t4 * ((p45 + t2 * p67) + t4 * 0.17087277);
+template <class T>
+inline T erfc_exponent(T ax, T t) {
+  const T t2 = t * t, t4 = t2 * t2;
+  const T p01 = 1.00002368 + t * 0.37409196, p23 = 0.09678418 + t * -0.18628806;
+  const T p45 = 0.27886807 + t * -1.13520398, p67 = 1.48851587 + t * -0.82215223;
+  const T p = (p01 + t2 * p23) + t4 * ((p45 + t2 * p67) + t4 * 0.17087277);
   return -ax * ax - 1.26551223 + t * p;
 }
 
@@ -54,14 +121,14 @@ inline exp_erfc_term exp_erfc(double u, double y, bool derivs) {
   if (y >= 0.0) {
     // e^u erfc(y) = t e^(u + expo): one exponential, which overflows only
     // where the product does.
-    return {t * std::exp(u + expo), derivs ? -two_over_rtpi * std::exp(u - y * y) : 0.0};
+    return {t * exp_one(u + expo), derivs ? -two_over_rtpi * std::exp(u - y * y) : 0.0};
   }
   // From |y| = 6.5 on, t e^expo (erfc |y|) is below 1e-19, so 2 - t e^expo
   // rounds to 2 exactly: its exponential is left out.
-  exp_erfc_term r{ax > 6.5 ? 2.0 : 2.0 - t * std::exp(expo), derivs ? derfccp(y) : 0.0};
+  exp_erfc_term r{ax > 6.5 ? 2.0 : 2.0 - t * exp_one(expo), derivs ? derfccp(y) : 0.0};
   const int32_t n = step_count(u);
   if (n == 1) {
-    const double e = std::exp(u);
+    const double e = exp_one(u);
     r.val *= e;
     r.dval *= e;
     return r;
@@ -72,6 +139,31 @@ inline exp_erfc_term exp_erfc(double u, double y, bool derivs) {
     r.dval *= e;
   }
   return r;
+}
+
+// The points where exp_erfc takes its one-step forms: y >= 0 below the
+// asymptotic series, or y < 0 with u below 400, where the step count is 1.
+inline v2i one_step(v2 u, v2 y) {
+  return (y < splat(27.0)) & ((y >= splat(0.0)) | (u < splat(400.0)));
+}
+
+// The value of exp_erfc at two such points side by side, lane by lane its
+// operations.
+inline v2 exp_erfc_lanes(v2 u, v2 y) {
+  const v2 ax = reinterpret_cast<v2>(reinterpret_cast<v2i>(y) & splat_i(0x7fffffffffffffff));
+  const v2i pos = y >= splat(0.0), far = ax > splat(6.5);
+  if ((pos[0] | pos[1] | ~far[0] | ~far[1]) == 0) return 2.0 * exp_lanes(u);
+  // For y >= 0, expo is at most 3e-8 above -y^2: where u - y^2 is below -800
+  // (y below 27, so u below -71 and the roundings far below the margin)
+  // u + expo is below -746, and the value 0.
+  const v2i vanish = pos & (u - y * y < splat(-800.0));
+  if ((vanish[0] & vanish[1]) != 0) return splat(0.0);
+  const v2 t = 1.0 / (1.0 + 0.5 * ax);
+  const v2 expo = erfc_exponent(ax, t);
+  if ((pos[0] & pos[1]) != 0) return t * exp_lanes(u + expo);
+  const v2 te = t * exp_lanes(pos ? u + expo : expo);
+  const v2 f = pos ? te : (far ? splat(2.0) : 2.0 - te);
+  return f * exp_lanes(pos ? splat(0.0) : u);
 }
 
 // The same with the asymptotic series of erfc for y >= 27, where erfc(y)
@@ -118,14 +210,13 @@ inline jorgensen_gauss jorgensen_core(double dt, double alfa, double beta, doubl
   return g;
 }
 
-// e^z E1(z) for |z| < 2 by the power series of E1,
-//   -gamma - ln z - sum_k (-z)^k / (k k!),
-// whose terms cancel there by no more than a factor of about e^2: 26 terms
-// reach 1e-17 of the sum at |z| = 2, fewer nearer the origin; the sum by
-// Horner's rule in z^2 over the even and the odd terms at once.
+// e^z E1(z) for |z| < 1/4 by the power series of E1,
+//   -gamma - ln z - sum_k (-z)^k / (k k!):
+// 12 terms reach 1e-18 of the sum; by Horner's rule in z^2 over the even and
+// the odd terms at once.
 cplx expi_e1_series(cplx z) {
   static constexpr auto coeff = [] {  // 1 / (k k!), k = 1 ..
-    std::array<double, 26> v{};
+    std::array<double, 12> v{};
     double factorial = 1.0;
     for (std::size_t k = 1; k <= v.size(); ++k) {
       factorial *= static_cast<double>(k);
@@ -133,8 +224,7 @@ cplx expi_e1_series(cplx z) {
     }
     return v;
   }();
-  const double r2 = std::norm(z);
-  const int n = r2 <= 0.0625 ? 12 : r2 <= 1.0 ? 20 : 26;  // |z| <= 1/4, 1, 2
+  constexpr int n = static_cast<int>(coeff.size());
   const double wr = -z.real(), wi = -z.imag();
   const double qr = wr * wr - wi * wi, qi = 2.0 * wr * wi;
   double er = coeff[static_cast<std::size_t>(n - 2)], ei = 0.0, od_r = coeff[static_cast<std::size_t>(n - 1)], od_i = 0.0;
@@ -152,24 +242,33 @@ cplx expi_e1_series(cplx z) {
   return std::exp(z) * (-euler_gamma - std::log(z) - sum);
 }
 
-// Between |z| = 2 and the edges Re z = -50, Re z = 60 and Im z = 40 (a
+// Between |z| = 1/4 and the edges Re z = -100, Re z = 250 and Im z = 40 (a
 // little beyond) the series needs up to 130 terms and the continued fraction
-// up to 90 steps: there f(z) = e^z E1(z) is summed as its Taylor series about
-// the nearest node z0 of a lattice of spacing 1/4 (|z - z0| <= 0.18), by
-// Horner's rule from coefficients kept per node. With f' = f - 1/z the
-// coefficients follow from f(z0) alone:
+// up to 90 steps, or a logarithm and an exponential besides: there
+// f(z) = e^z E1(z) is summed as its Taylor series about the nearest node z0
+// of a lattice, by Horner's rule from coefficients kept per node. With
+// f' = f - 1/z the coefficients follow from f(z0) alone:
 //   (n + 1) c(n+1) = c(n) - (-1)^n / z0^(n+1);
-// a node keeps as many as its farthest point needs (about 5 near the edges
-// to 20 near the inner circle). A node's value is made in extended precision
+// a node keeps as many as its farthest point needs. The terms fall like
+// (|z - z0| / |z0|)^n, so inside |z| = 2 the nodes are 1/16 apart (about 10
+// terms at |z| = 2 to 28 at |z| = 1/4), outside 1/4 apart (about 20 at
+// |z| = 2 to 5 at the edges). A node's value is made in extended precision
 // (the series where it loses little, elsewhere the continued fraction), and
 // its coefficients, when a point first falls near it.
-// The nodes run from Re z = -50.5 to 60.5 and up to Im z = 40.5.
-constexpr double lattice_step = 0.25, lattice_per_unit = 4.0;
-constexpr double lattice_x_min = -50.5;
-constexpr int lattice_nx = 445, lattice_ny = 163;
-constexpr double lattice_left = lattice_x_min - 0.5 * lattice_step,
-                 lattice_right = lattice_x_min + (lattice_nx - 0.5) * lattice_step,
-                 lattice_top = (lattice_ny - 0.5) * lattice_step, lattice_inner2 = 2.0 * 2.0;
+struct lattice_grid {
+  double step;   // the spacing of the nodes
+  double x_min;  // the real part of the first column
+  int nx, ny;    // columns, and rows from the real axis up
+  constexpr double per_unit() const { return 1.0 / step; }
+  constexpr double left() const { return x_min - 0.5 * step; }
+  constexpr double right() const { return x_min + (nx - 0.5) * step; }
+  constexpr double top() const { return (ny - 0.5) * step; }
+};
+// |z| from 1/4 to 2: nodes from -2 to 2 and up to Im z = 2.
+constexpr lattice_grid inner_grid{0.0625, -2.0, 65, 33};
+// |z| from 2 on: nodes from Re z = -100.5 to 250.5 and up to Im z = 40.5.
+constexpr lattice_grid outer_grid{0.25, -100.5, 1405, 163};
+constexpr double series_radius2 = 0.25 * 0.25, inner_radius2 = 2.0 * 2.0;
 constexpr int lattice_max_terms = 40;
 
 // The continued fraction
@@ -202,8 +301,9 @@ std::complex<R> lentz_fraction(R x, R y, R eps2, int steps) {
 }
 
 // e^z E1(z) at a node, in extended precision: the power series near the
-// origin and the negative axis, elsewhere the continued fraction below
-// (forwards, modified Lentz).
+// origin and the negative axis (up to Re z = -50.5, where it cancels by no more
+// than a factor of about 300), elsewhere the continued fraction above
+// (forwards, modified Lentz), with the term -i pi e^z of the cut on the axis.
 using real_node = long double;
 using cplx_node = std::complex<real_node>;
 
@@ -211,7 +311,7 @@ cplx_node expi_e1_node(double x0, double y0) {
   using real = real_node;
   using cx = cplx_node;
   const cx z(x0, y0);
-  if (x0 * x0 + y0 * y0 <= 4.0 || (x0 < 0.0 && y0 * y0 <= -4.0 * x0)) {
+  if (x0 * x0 + y0 * y0 <= 4.0 || (x0 < 0.0 && x0 >= -50.5 && y0 * y0 <= -4.0 * x0)) {
     const cx mz = -z;
     cx t(1.0L, 0.0L), s(0.0L, 0.0L);
     for (int k = 1; k <= 400; ++k) {
@@ -223,28 +323,40 @@ cplx_node expi_e1_node(double x0, double y0) {
     }
     return std::exp(z) * (-0.577215664901532860606512090082402431L - std::log(z) - s);
   }
-  return lentz_fraction<real>(x0, y0, 1.0e-40L, 20000);
+  cx res = lentz_fraction<real>(x0, y0, 1.0e-40L, 20000);
+  if (x0 < 0.0 && y0 == 0.0) res -= cx(0.0L, 3.141592653589793238462643383279502884L) * std::exp(z);
+  return res;
 }
 
+// The nodes of a grid, their coefficients made on first use.
 struct lattice_table {
-  std::vector<std::int32_t> first = std::vector<std::int32_t>(lattice_nx * lattice_ny, -1);
-  std::vector<std::uint8_t> terms = std::vector<std::uint8_t>(lattice_nx * lattice_ny, 0);
+  explicit lattice_table(const lattice_grid& g)
+      : grid(g), first(static_cast<std::size_t>(g.nx * g.ny), -1), terms(static_cast<std::size_t>(g.nx * g.ny), 0) {}
+  const lattice_grid& grid;
+  std::vector<std::int32_t> first;  // the first coefficient of a node, -1 before it is made
+  std::vector<std::uint8_t> terms;
   std::vector<cplx> coeff;
 };
 
-lattice_table& lattice() {
-  static lattice_table t;
+lattice_table& inner_lattice() {
+  static lattice_table t(inner_grid);
+  return t;
+}
+
+lattice_table& outer_lattice() {
+  static lattice_table t(outer_grid);
   return t;
 }
 
 // The Taylor coefficients of node (i, j): the recurrence run until two terms
 // in a row fall below 1e-17 of the value at the farthest point of the cell.
 void build_node(lattice_table& t, int i, int j) {
-  const double x0 = lattice_x_min + i * lattice_step, y0 = j * lattice_step;
+  const lattice_grid& g = t.grid;
+  const double x0 = g.x_min + i * g.step, y0 = j * g.step;
   const cplx_node z0(x0, y0);
   cplx_node c = expi_e1_node(x0, y0);
   const cplx_node w = -1.0L / z0;  // the coefficients of 1/z about z0 are -w^(n+1)
-  constexpr real_node reach = 0.5 * lattice_step * 1.4142135623730951;
+  const real_node reach = 0.5 * g.step * 1.4142135623730951;
   const real_node floor_ = std::abs(c) * 1.0e-17L;
   const std::size_t start = t.coeff.size();
   cplx_node d = -w;
@@ -258,7 +370,7 @@ void build_node(lattice_table& t, int i, int j) {
     t.coeff.emplace_back(static_cast<double>(c.real()), static_cast<double>(c.imag()));
     small = std::abs(c) * rn <= floor_ ? small + 1 : 0;
   }
-  const std::size_t idx = static_cast<std::size_t>(i * lattice_ny + j);
+  const std::size_t idx = static_cast<std::size_t>(i * g.ny + j);
   t.first[idx] = static_cast<std::int32_t>(start);
   t.terms[idx] = static_cast<std::uint8_t>(t.coeff.size() - start);
 }
@@ -285,17 +397,16 @@ inline cplx lattice_sum(const cplx* c, int n, double hr, double hi) {
   return {er + (od_r * hr - od_i * hi), ei + (od_r * hi + od_i * hr)};
 }
 
-cplx expi_e1_lattice(double x, double y) {
-  lattice_table& t = lattice();
-  const int i = static_cast<int>((x - lattice_x_min) * lattice_per_unit + 0.5);
-  const int j = static_cast<int>(y * lattice_per_unit + 0.5);
-  const std::size_t idx = static_cast<std::size_t>(i * lattice_ny + j);
+cplx expi_e1_lattice(lattice_table& t, double x, double y) {
+  const lattice_grid& g = t.grid;
+  const int i = static_cast<int>((x - g.x_min) * g.per_unit() + 0.5);
+  const int j = static_cast<int>(y * g.per_unit() + 0.5);
+  const std::size_t idx = static_cast<std::size_t>(i * g.ny + j);
   if (t.first[idx] < 0) build_node(t, i, j);
-  return lattice_sum(t.coeff.data() + t.first[idx], t.terms[idx], x - (lattice_x_min + i * lattice_step),
-                     y - j * lattice_step);
+  return lattice_sum(t.coeff.data() + t.first[idx], t.terms[idx], x - (g.x_min + i * g.step), y - j * g.step);
 }
 
-// Left of the lattice (Re z below -50.6, Im z >= 0) the continued fraction
+// Left of the lattice (Re z below -100.6, Im z >= 0) the continued fraction
 // above in double precision, 5 to 60 steps. There it leaves out the term
 // -i pi e^z (below 1e-21 of the result); on the axis itself it is added, so
 // that the value is the one approached from above the cut.
@@ -334,8 +445,16 @@ cplx expi_e1_fraction_right(double x, double y) {
 
 // e^z E1(z) in the closed upper half plane (Im z >= 0).
 cplx expi_e1_upper(double x, double y) {
-  if (x * x + y * y < lattice_inner2) return expi_e1_series(cplx(x, y));
-  if (x > lattice_left && x < lattice_right && y < lattice_top) return expi_e1_lattice(x, y);
+  const double r2 = x * x + y * y;
+  if (r2 < series_radius2) return expi_e1_series(cplx(x, y));
+  const bool inner = r2 < inner_radius2;
+  if (inner || (x > outer_grid.left() && x < outer_grid.right() && y < outer_grid.top())) {
+    cplx v = expi_e1_lattice(inner ? inner_lattice() : outer_lattice(), x, y);
+    // On the cut the imaginary part is -pi e^x (the Taylor sums carry it only
+    // to their rounding relative to the whole value).
+    if (y == 0.0 && x < 0.0) v.imag(-pi * std::exp(x));
+    return v;
+  }
   if (x >= 0.0) return expi_e1_fraction_right(x, y);
   return expi_e1_fraction(x, y);
 }
@@ -403,10 +522,11 @@ void expi_e1_im_row(std::span<const double> x, double y, std::span<double> out) 
   const std::size_t n = x.size();
   const bool lower = std::signbit(y);
   const double ya = lower ? -y : y;
-  lattice_table& t = lattice();
-  const bool on_lattice_rows = ya < lattice_top;
-  const int j = static_cast<int>(ya * lattice_per_unit + 0.5);
-  const double hi = ya - j * lattice_step;
+  lattice_table& t = outer_lattice();
+  constexpr lattice_grid g = outer_grid;
+  const bool on_lattice_rows = ya > 0.0 && ya < g.top();  // the axis takes the point form
+  const int j = static_cast<int>(ya * g.per_unit() + 0.5);
+  const double hi = ya - j * g.step;
   std::array<lattice_point, 4> pending;
   std::size_t held = 0;
   for (std::size_t k = 0; k < n; ++k) {
@@ -415,15 +535,15 @@ void expi_e1_im_row(std::span<const double> x, double y, std::span<double> out) 
       out[k] = 0.0;
       continue;
     }
-    if (xk * xk + ya * ya < lattice_inner2 || !on_lattice_rows || !(xk > lattice_left && xk < lattice_right)) {
+    if (xk * xk + ya * ya < inner_radius2 || !on_lattice_rows || !(xk > g.left() && xk < g.right())) {
       const double v = expi_e1_upper(xk, ya).imag();
       out[k] = lower ? -v : v;
       continue;
     }
-    const int i = static_cast<int>((xk - lattice_x_min) * lattice_per_unit + 0.5);
-    const std::size_t idx = static_cast<std::size_t>(i * lattice_ny + j);
+    const int i = static_cast<int>((xk - g.x_min) * g.per_unit() + 0.5);
+    const std::size_t idx = static_cast<std::size_t>(i * g.ny + j);
     if (t.first[idx] < 0) build_node(t, i, j);
-    const lattice_point q{t.first[idx], t.terms[idx], xk - (lattice_x_min + i * lattice_step), &out[k]};
+    const lattice_point q{t.first[idx], t.terms[idx], xk - (g.x_min + i * g.step), &out[k]};
     if (held > 0 && pending[0].terms != q.terms) {
       for (std::size_t m = 0; m < held; ++m) {
         const double v = lattice_sum(t.coeff.data() + pending[m].first, pending[m].terms, pending[m].hr, hi).imag();
@@ -450,6 +570,16 @@ std::array<std::vector<double>, 4> row_im;
 
 }  // namespace
 
+
+void detail::exp_shapes(std::span<const double> x, std::span<double> e) {
+  std::size_t j = 0;
+  for (; j + 1 < x.size(); j += 2) {
+    const v2 v = exp_lanes(v2{x[j], x[j + 1]});
+    e[j] = v[0];
+    e[j + 1] = v[1];
+  }
+  if (j < x.size()) e[j] = exp_one(x[j]);
+}
 
 void tof_jorgensen(float dt, float alfa, float beta, float sigma2, float& value,
                    deriv_tof_type* deriv) {
@@ -651,6 +781,40 @@ void tof_carpenter(float dt_f, float d_f, float alfa_f, float beta_f, float gamm
   deriv->kappa = static_cast<float>(kfac * d_k);
 }
 
+namespace {
+
+// e^u erfc(y) of exp_erfc_asym at the points dt[j] of a peak, u_j = h (c +
+// sg 2 dt_j) and y_j = (c + sg dt_j) / s with sg = 1 or -1 (the operations of
+// the point forms), into out[j]: two points at a time where both take the
+// one-step forms, each what exp_erfc_asym gives to the bit.
+void exp_erfc_row(std::span<const float> dt, double h, double c, double sg, double s, std::vector<double>& out) {
+  const std::size_t n = dt.size();
+  out.resize(n);
+  std::size_t j = 0;
+  for (; j + 1 < n; j += 2) {
+    const v2 d = {dt[j], dt[j + 1]};
+    const v2 u = h * (c + sg * (2.0 * d)), y = (c + sg * d) / s;
+    const v2i plain = one_step(u, y);
+    if ((plain[0] & plain[1]) != 0) {
+      const v2 v = exp_erfc_lanes(u, y);
+      out[j] = v[0];
+      out[j + 1] = v[1];
+    } else {
+      out[j] = exp_erfc_asym(u[0], y[0], false).val;
+      out[j + 1] = exp_erfc_asym(u[1], y[1], false).val;
+    }
+  }
+  if (j < n) {
+    const double d = dt[j];
+    out[j] = exp_erfc_asym(h * (c + sg * (2.0 * d)), (c + sg * d) / s, false).val;
+  }
+}
+
+// The Gaussian terms of one peak, row by row.
+std::array<std::vector<double>, 4> row_gauss;
+
+}  // namespace
+
 // The values alone, peak by peak: what the point forms compute from the
 // peak's constants is formed once, in the same operations, and each point
 // takes the rest of the point form's steps in its order.
@@ -663,13 +827,11 @@ void tof_jorgensen_vondreele_values(std::span<const float> dt_f, float alfa_f, f
   const double nn = alfa * beta / (2.0 * apb);
   const double a_sig2 = alfa * sig2, b_sig2 = beta * sig2, half_a = 0.5 * alfa, half_b = 0.5 * beta;
   const std::size_t n = dt_f.size();
+  std::vector<double>&tu = row_gauss[0], &tv = row_gauss[1];
+  exp_erfc_row(dt_f, half_a, a_sig2, 1.0, s, tu);
+  exp_erfc_row(dt_f, half_b, b_sig2, -1.0, s, tv);
   if (!tof_lorentzian_on) {
-    for (std::size_t j = 0; j < n; ++j) {
-      const double dt = dt_f[j];
-      const exp_erfc_term tu = exp_erfc_asym(half_a * (a_sig2 + 2.0 * dt), (a_sig2 + dt) / s, false);
-      const exp_erfc_term tv = exp_erfc_asym(half_b * (b_sig2 - 2.0 * dt), (b_sig2 - dt) / s, false);
-      value[j] = static_cast<float>(nn * (tu.val + tv.val));
-    }
+    for (std::size_t j = 0; j < n; ++j) value[j] = static_cast<float>(nn * (tu[j] + tv[j]));
     return;
   }
   const double ge = 1.0 - eta, l_factor = -two_over_pi * nn;
@@ -680,10 +842,7 @@ void tof_jorgensen_vondreele_values(std::span<const float> dt_f, float alfa_f, f
   for (std::size_t j = 0; j < n; ++j) row_x[j] = -beta * static_cast<double>(dt_f[j]);
   expi_e1_im_row(row_x, 0.5 * beta * h, row_im[1]);
   for (std::size_t j = 0; j < n; ++j) {
-    const double dt = dt_f[j];
-    const exp_erfc_term tu = exp_erfc_asym(half_a * (a_sig2 + 2.0 * dt), (a_sig2 + dt) / s, false);
-    const exp_erfc_term tv = exp_erfc_asym(half_b * (b_sig2 - 2.0 * dt), (b_sig2 - dt) / s, false);
-    const double omega_g = nn * (tu.val + tv.val);
+    const double omega_g = nn * (tu[j] + tv[j]);
     const double im_sum = row_im[0][j] + row_im[1][j];
     value[j] = static_cast<float>(ge * omega_g + eta * (l_factor * im_sum));
   }
@@ -715,11 +874,10 @@ void tof_carpenter_values(std::span<const float> dt_f, float d_f, float alfa_f, 
       expi_e1_im_row(row_x, im_part[i], r);
     }
   }
+  for (int i = 0; i < 4; ++i) exp_erfc_row(dt_f, half_a[i], a_sig2[i], -1.0, s, row_gauss[static_cast<std::size_t>(i)]);
   for (std::size_t j = 0; j < n; ++j) {
-    const double dt = dt_f[j];
     double omega_g = 0.0;
-    for (int i = 0; i < 4; ++i)
-      omega_g += c[i] * exp_erfc_asym(half_a[i] * (a_sig2[i] - 2.0 * dt), (a_sig2[i] - dt) / s, false).val;
+    for (int i = 0; i < 4; ++i) omega_g += c[i] * row_gauss[static_cast<std::size_t>(i)][j];
     if (!lorentz) {
       value[j] = static_cast<float>(kfac * omega_g);
       continue;
