@@ -316,15 +316,14 @@ struct builder_out {
 // Fields every branch takes from the builder and the lattice state.
 void fill_from_builder(spacegroup_type& g, const builder_out& b) {
   if (b.crystal_system >= 1 && b.crystal_system <= 7)
-    g.crystal_system =
-        detail::fixlen(system_names[static_cast<std::size_t>(b.crystal_system - 1)], 12);
-  g.lattice_letter = detail::fixlen(lattice_char, 1);
+    detail::put_fixlen(g.crystal_system, system_names[static_cast<std::size_t>(b.crystal_system - 1)], 12);
+  detail::put_fixlen(g.lattice_letter, lattice_char, 1);
   g.num_lattice_points = lattice_count;
   g.centring_vectors = lattice_vectors;
-  g.lattice_symbol = detail::fixlen(b.lattice_symbol, 2);
-  g.centring_text = centring_text_of(b.lattice);
+  detail::put_fixlen(g.lattice_symbol, b.lattice_symbol, 2);
+  detail::put_fixlen(g.centring_text, detail::centring_text_view(b.lattice), 51);
   if (b.centre >= 0 && b.centre <= 2)
-    g.centrosymmetry = detail::fixlen(centre_texts[static_cast<std::size_t>(b.centre)], 80);
+    detail::put_fixlen(g.centrosymmetry, centre_texts[static_cast<std::size_t>(b.centre)], 80);
   g.centre_kind = b.centre;
   g.centre_coords = b.centre_at;
   g.num_reduced_ops = b.n;
@@ -406,16 +405,18 @@ int spgr_entry_of_hall(std::string_view symbol) {
 void fill_from_spgr_entry(spacegroup_type& g, int entry, bool with_hall) {
   const auto& e = st::Spgr_Info(entry);
   g.number = e.sg_number;
-  g.hm_symbol = fixlen(e.sg_hm, 20);
-  if (with_hall) g.hall_symbol = fixlen(e.sg_hall, 16);
-  // The symbol look-ups reset the error pair: a pending error is kept.
+  put_fixlen(g.hm_symbol, e.sg_hm, 20);
+  if (with_hall) put_fixlen(g.hall_symbol, e.sg_hall, 16);
+  // The symbol look-ups reset the error pair: a pending error is kept (in
+  // storage of the module, kept between calls).
   const bool err = err_symm;
-  const std::string mess = err_symm_mess;
+  static std::string mess;
+  mess = err_symm_mess;
   detail::write_through(g.laue_class, [&](std::string& t) { get_laue_str(e.laue_index, t); });
   detail::write_through(g.point_group, [&](std::string& t) { get_pointgroup_str(e.pg_index, t); });
   err_symm = err;
   err_symm_mess = mess;
-  g.setting_choice = fixlen(e.setting_code, 5);
+  put_fixlen(g.setting_choice, e.setting_code, 5);
   constexpr float one_24 = 1.0f / 24.0f;
   for (std::size_t k = 0; k < 3; ++k) {
     g.asym_unit[0][k] = static_cast<float>(e.asu_limits[k]) * one_24;
@@ -561,7 +562,7 @@ void set_spacegroup(std::string_view symbol, spacegroup_type& group,
                         b.centre_at, b.ngen, b.lattice_letter);
     }
     if (err_symm) return;
-    group.setting_type = detail::fixlen("Non-Conventional (user-given operators)", 80);
+    detail::put_fixlen(group.setting_type, "Non-Conventional (user-given operators)", 80);
     group.num_generators = std::max(b.ngen, 0);
   } else if (mode_word == "HAL") {
     get_so_from_hall(b.crystal_system, b.centre, b.lattice, b.n, rot48, tr48, b.lattice_symbol,
@@ -571,7 +572,7 @@ void set_spacegroup(std::string_view symbol, spacegroup_type& group,
     else
       group.hall_symbol = detail::fixlen(text, 16);
     if (err_symm) return;
-    group.setting_type = detail::fixlen("Generated from Hall symbol", 80);
+    detail::put_fixlen(group.setting_type, "Generated from Hall symbol", 80);
     group.num_generators = std::max(b.ngen, 0);
   } else if (mode_word == "HMS") {
     const std::string_view raw = hm_text;
@@ -592,10 +593,10 @@ void set_spacegroup(std::string_view symbol, spacegroup_type& group,
       group.hm_symbol = detail::fixlen(raw, 20);
     if (err_symm) return;
     if (colon && entry > 0) {
-      group.setting_type = detail::fixlen("Generated from Hall symbol", 80);
+      detail::put_fixlen(group.setting_type, "Generated from Hall symbol", 80);
       group.num_generators = std::max(b.ngen, 0);
     } else {
-      group.setting_type = detail::fixlen("IT (Generated from Hermann-Mauguin symbol)", 80);
+      detail::put_fixlen(group.setting_type, "IT (Generated from Hermann-Mauguin symbol)", 80);
       group.num_generators = entry > 0 ? generators_of_number(group.number) : 0;
     }
   } else if (mode_word == "ITC") {
@@ -627,7 +628,7 @@ void set_spacegroup(std::string_view symbol, spacegroup_type& group,
                       b.centre_at, b.ngen, b.lattice_letter);
     if (entry > 0) {
       detail::fill_from_spgr_entry(group, entry, true);
-      group.setting_type = detail::fixlen("Generated from explicit IT generators", 80);
+      detail::put_fixlen(group.setting_type, "Generated from explicit IT generators", 80);
     } else {
       group.hm_symbol = detail::fixlen(symbol, 20);
     }

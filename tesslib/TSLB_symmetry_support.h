@@ -32,6 +32,14 @@ template <std::size_t N>
 void put_text(fortio::fixed_chars<N>& dst, std::string_view src) {
   fortio::assign_out(dst, src);
 }
+// dst = fixlen(src, n), without a text in between.
+template <std::size_t N>
+void put_fixlen(fortio::fixed_chars<N>& dst, std::string_view src, std::size_t n) {
+  dst.assign(src.substr(0, std::min(src.size(), n)));
+  dst.resize(n, ' ');
+}
+// The text of a lattice kind (centring_text_of before its padding to 51).
+std::string_view centring_text_view(int lattice_code);
 // A routine that writes a std::string output text, run on a record's text:
 // the text as it is goes in (its length is the output's), the result comes
 // back into the record.

@@ -73,18 +73,16 @@ class operator_texts_made {
   // The code of a matrix of whole numbers within -8..7 (four bits an
   // element, row by row); false for any other.
   static bool matrix_code(const imat3& r, std::uint64_t& code) {
-    std::uint32_t out_of_range = 0;
-    std::uint64_t c = 0;
-    const auto put = [&](int e) {
-      const std::uint32_t u = static_cast<std::uint32_t>(e) + 8u;
-      out_of_range |= u;
-      c = (c << 4) | (u & 15u);
-    };
-    put(r[0][0]), put(r[0][1]), put(r[0][2]);
-    put(r[1][0]), put(r[1][1]), put(r[1][2]);
-    put(r[2][0]), put(r[2][1]), put(r[2][2]);
-    code = c;
-    return (out_of_range & ~15u) == 0;
+    // Each element plus 8, as an unsigned number: within 0..15 exactly for
+    // -8..7.
+    const auto u = [&](std::size_t i, std::size_t j) { return static_cast<std::uint32_t>(r[i][j]) + 8u; };
+    const std::uint32_t u00 = u(0, 0), u01 = u(0, 1), u02 = u(0, 2), u10 = u(1, 0), u11 = u(1, 1),
+                        u12 = u(1, 2), u20 = u(2, 0), u21 = u(2, 1), u22 = u(2, 2);
+    if (((u00 | u01 | u02 | u10 | u11 | u12 | u20 | u21 | u22) & ~15u) != 0) return false;
+    code = std::uint64_t{u00} << 32 | std::uint64_t{u01} << 28 | std::uint64_t{u02} << 24 |
+           std::uint64_t{u10} << 20 | std::uint64_t{u11} << 16 | std::uint64_t{u12} << 12 |
+           std::uint64_t{u20} << 8 | std::uint64_t{u21} << 4 | std::uint64_t{u22};
+    return true;
   }
 
  private:
