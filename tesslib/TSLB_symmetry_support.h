@@ -124,13 +124,13 @@ void get_fraction_1dig(float v, std::string& text);
 void symsymbr_text(const rmat3& rot, const rvec3& tr, std::string& text, bool two_digits);
 // The texts of get_symsymbi and symsymbr_text at their natural length (kept
 // per thread; valid until the next call from the thread).
-const std::string& symsymbi_natural(const imat3& rot, const rvec3& tr);
-const std::string& symsymbr_natural(const rmat3& rot, const rvec3& tr, bool two_digits);
+std::string_view symsymbi_natural(const imat3& rot, const rvec3& tr);
+std::string_view symsymbr_natural(const rmat3& rot, const rvec3& tr, bool two_digits);
 // read_xsym(text, 1, rot, &tr) and then init_err_symm(): the results (and the
 // sign read_xsym keeps between calls) of texts read before are remembered.
 void read_xsym_kept(std::string_view text, imat3& rot, rvec3& tr);
 // symsymbr_natural of a matrix of whole numbers.
-const std::string& symsymbr_natural(const imat3& rot, const rvec3& tr, bool two_digits);
+std::string_view symsymbr_natural(const imat3& rot, const rvec3& tr, bool two_digits);
 
 // ------------------------------------------- operators in twelfths
 // An operator with its translation in twelfths of the cell edges.
