@@ -210,14 +210,13 @@ inline jorgensen_gauss jorgensen_core(double dt, double alfa, double beta, doubl
   return g;
 }
 
-// e^z E1(z) for |z| < 2 by the power series of E1,
-//   -gamma - ln z - sum_k (-z)^k / (k k!),
-// whose terms cancel there by no more than a factor of about e^2: 26 terms
-// reach 1e-17 of the sum at |z| = 2, fewer nearer the origin; the sum by
-// Horner's rule in z^2 over the even and the odd terms at once.
+// e^z E1(z) for |z| < 1/4 by the power series of E1,
+//   -gamma - ln z - sum_k (-z)^k / (k k!):
+// 12 terms reach 1e-18 of the sum; by Horner's rule in z^2 over the even and
+// the odd terms at once.
 cplx expi_e1_series(cplx z) {
   static constexpr auto coeff = [] {  // 1 / (k k!), k = 1 ..
-    std::array<double, 26> v{};
+    std::array<double, 12> v{};
     double factorial = 1.0;
     for (std::size_t k = 1; k <= v.size(); ++k) {
       factorial *= static_cast<double>(k);
@@ -225,8 +224,7 @@ cplx expi_e1_series(cplx z) {
     }
     return v;
   }();
-  const double r2 = std::norm(z);
-  const int n = r2 <= 0.0625 ? 12 : r2 <= 1.0 ? 20 : 26;  // |z| <= 1/4, 1, 2
+  constexpr int n = static_cast<int>(coeff.size());
   const double wr = -z.real(), wi = -z.imag();
   const double qr = wr * wr - wi * wi, qi = 2.0 * wr * wi;
   double er = coeff[static_cast<std::size_t>(n - 2)], ei = 0.0, od_r = coeff[static_cast<std::size_t>(n - 1)], od_i = 0.0;
@@ -244,24 +242,33 @@ cplx expi_e1_series(cplx z) {
   return std::exp(z) * (-euler_gamma - std::log(z) - sum);
 }
 
-// Between |z| = 2 and the edges Re z = -50, Re z = 60 and Im z = 40 (a
+// Between |z| = 1/4 and the edges Re z = -100, Re z = 250 and Im z = 40 (a
 // little beyond) the series needs up to 130 terms and the continued fraction
-// up to 90 steps: there f(z) = e^z E1(z) is summed as its Taylor series about
-// the nearest node z0 of a lattice of spacing 1/4 (|z - z0| <= 0.18), by
-// Horner's rule from coefficients kept per node. With f' = f - 1/z the
-// coefficients follow from f(z0) alone:
+// up to 90 steps, or a logarithm and an exponential besides: there
+// f(z) = e^z E1(z) is summed as its Taylor series about the nearest node z0
+// of a lattice, by Horner's rule from coefficients kept per node. With
+// f' = f - 1/z the coefficients follow from f(z0) alone:
 //   (n + 1) c(n+1) = c(n) - (-1)^n / z0^(n+1);
-// a node keeps as many as its farthest point needs (about 5 near the edges
-// to 20 near the inner circle). A node's value is made in extended precision
+// a node keeps as many as its farthest point needs. The terms fall like
+// (|z - z0| / |z0|)^n, so inside |z| = 2 the nodes are 1/16 apart (about 10
+// terms at |z| = 2 to 28 at |z| = 1/4), outside 1/4 apart (about 20 at
+// |z| = 2 to 5 at the edges). A node's value is made in extended precision
 // (the series where it loses little, elsewhere the continued fraction), and
 // its coefficients, when a point first falls near it.
-// The nodes run from Re z = -50.5 to 60.5 and up to Im z = 40.5.
-constexpr double lattice_step = 0.25, lattice_per_unit = 4.0;
-constexpr double lattice_x_min = -50.5;
-constexpr int lattice_nx = 445, lattice_ny = 163;
-constexpr double lattice_left = lattice_x_min - 0.5 * lattice_step,
-                 lattice_right = lattice_x_min + (lattice_nx - 0.5) * lattice_step,
-                 lattice_top = (lattice_ny - 0.5) * lattice_step, lattice_inner2 = 2.0 * 2.0;
+struct lattice_grid {
+  double step;   // the spacing of the nodes
+  double x_min;  // the real part of the first column
+  int nx, ny;    // columns, and rows from the real axis up
+  constexpr double per_unit() const { return 1.0 / step; }
+  constexpr double left() const { return x_min - 0.5 * step; }
+  constexpr double right() const { return x_min + (nx - 0.5) * step; }
+  constexpr double top() const { return (ny - 0.5) * step; }
+};
+// |z| from 1/4 to 2: nodes from -2 to 2 and up to Im z = 2.
+constexpr lattice_grid inner_grid{0.0625, -2.0, 65, 33};
+// |z| from 2 on: nodes from Re z = -100.5 to 250.5 and up to Im z = 40.5.
+constexpr lattice_grid outer_grid{0.25, -100.5, 1405, 163};
+constexpr double series_radius2 = 0.25 * 0.25, inner_radius2 = 2.0 * 2.0;
 constexpr int lattice_max_terms = 40;
 
 // The continued fraction
@@ -294,8 +301,9 @@ std::complex<R> lentz_fraction(R x, R y, R eps2, int steps) {
 }
 
 // e^z E1(z) at a node, in extended precision: the power series near the
-// origin and the negative axis, elsewhere the continued fraction below
-// (forwards, modified Lentz).
+// origin and the negative axis (up to Re z = -50.5, where it cancels by no more
+// than a factor of about 300), elsewhere the continued fraction above
+// (forwards, modified Lentz), with the term -i pi e^z of the cut on the axis.
 using real_node = long double;
 using cplx_node = std::complex<real_node>;
 
@@ -303,7 +311,7 @@ cplx_node expi_e1_node(double x0, double y0) {
   using real = real_node;
   using cx = cplx_node;
   const cx z(x0, y0);
-  if (x0 * x0 + y0 * y0 <= 4.0 || (x0 < 0.0 && y0 * y0 <= -4.0 * x0)) {
+  if (x0 * x0 + y0 * y0 <= 4.0 || (x0 < 0.0 && x0 >= -50.5 && y0 * y0 <= -4.0 * x0)) {
     const cx mz = -z;
     cx t(1.0L, 0.0L), s(0.0L, 0.0L);
     for (int k = 1; k <= 400; ++k) {
@@ -315,28 +323,40 @@ cplx_node expi_e1_node(double x0, double y0) {
     }
     return std::exp(z) * (-0.577215664901532860606512090082402431L - std::log(z) - s);
   }
-  return lentz_fraction<real>(x0, y0, 1.0e-40L, 20000);
+  cx res = lentz_fraction<real>(x0, y0, 1.0e-40L, 20000);
+  if (x0 < 0.0 && y0 == 0.0) res -= cx(0.0L, 3.141592653589793238462643383279502884L) * std::exp(z);
+  return res;
 }
 
+// The nodes of a grid, their coefficients made on first use.
 struct lattice_table {
-  std::vector<std::int32_t> first = std::vector<std::int32_t>(lattice_nx * lattice_ny, -1);
-  std::vector<std::uint8_t> terms = std::vector<std::uint8_t>(lattice_nx * lattice_ny, 0);
+  explicit lattice_table(const lattice_grid& g)
+      : grid(g), first(static_cast<std::size_t>(g.nx * g.ny), -1), terms(static_cast<std::size_t>(g.nx * g.ny), 0) {}
+  const lattice_grid& grid;
+  std::vector<std::int32_t> first;  // the first coefficient of a node, -1 before it is made
+  std::vector<std::uint8_t> terms;
   std::vector<cplx> coeff;
 };
 
-lattice_table& lattice() {
-  static lattice_table t;
+lattice_table& inner_lattice() {
+  static lattice_table t(inner_grid);
+  return t;
+}
+
+lattice_table& outer_lattice() {
+  static lattice_table t(outer_grid);
   return t;
 }
 
 // The Taylor coefficients of node (i, j): the recurrence run until two terms
 // in a row fall below 1e-17 of the value at the farthest point of the cell.
 void build_node(lattice_table& t, int i, int j) {
-  const double x0 = lattice_x_min + i * lattice_step, y0 = j * lattice_step;
+  const lattice_grid& g = t.grid;
+  const double x0 = g.x_min + i * g.step, y0 = j * g.step;
   const cplx_node z0(x0, y0);
   cplx_node c = expi_e1_node(x0, y0);
   const cplx_node w = -1.0L / z0;  // the coefficients of 1/z about z0 are -w^(n+1)
-  constexpr real_node reach = 0.5 * lattice_step * 1.4142135623730951;
+  const real_node reach = 0.5 * g.step * 1.4142135623730951;
   const real_node floor_ = std::abs(c) * 1.0e-17L;
   const std::size_t start = t.coeff.size();
   cplx_node d = -w;
@@ -350,7 +370,7 @@ void build_node(lattice_table& t, int i, int j) {
     t.coeff.emplace_back(static_cast<double>(c.real()), static_cast<double>(c.imag()));
     small = std::abs(c) * rn <= floor_ ? small + 1 : 0;
   }
-  const std::size_t idx = static_cast<std::size_t>(i * lattice_ny + j);
+  const std::size_t idx = static_cast<std::size_t>(i * g.ny + j);
   t.first[idx] = static_cast<std::int32_t>(start);
   t.terms[idx] = static_cast<std::uint8_t>(t.coeff.size() - start);
 }
@@ -377,17 +397,16 @@ inline cplx lattice_sum(const cplx* c, int n, double hr, double hi) {
   return {er + (od_r * hr - od_i * hi), ei + (od_r * hi + od_i * hr)};
 }
 
-cplx expi_e1_lattice(double x, double y) {
-  lattice_table& t = lattice();
-  const int i = static_cast<int>((x - lattice_x_min) * lattice_per_unit + 0.5);
-  const int j = static_cast<int>(y * lattice_per_unit + 0.5);
-  const std::size_t idx = static_cast<std::size_t>(i * lattice_ny + j);
+cplx expi_e1_lattice(lattice_table& t, double x, double y) {
+  const lattice_grid& g = t.grid;
+  const int i = static_cast<int>((x - g.x_min) * g.per_unit() + 0.5);
+  const int j = static_cast<int>(y * g.per_unit() + 0.5);
+  const std::size_t idx = static_cast<std::size_t>(i * g.ny + j);
   if (t.first[idx] < 0) build_node(t, i, j);
-  return lattice_sum(t.coeff.data() + t.first[idx], t.terms[idx], x - (lattice_x_min + i * lattice_step),
-                     y - j * lattice_step);
+  return lattice_sum(t.coeff.data() + t.first[idx], t.terms[idx], x - (g.x_min + i * g.step), y - j * g.step);
 }
 
-// Left of the lattice (Re z below -50.6, Im z >= 0) the continued fraction
+// Left of the lattice (Re z below -100.6, Im z >= 0) the continued fraction
 // above in double precision, 5 to 60 steps. There it leaves out the term
 // -i pi e^z (below 1e-21 of the result); on the axis itself it is added, so
 // that the value is the one approached from above the cut.
@@ -426,8 +445,16 @@ cplx expi_e1_fraction_right(double x, double y) {
 
 // e^z E1(z) in the closed upper half plane (Im z >= 0).
 cplx expi_e1_upper(double x, double y) {
-  if (x * x + y * y < lattice_inner2) return expi_e1_series(cplx(x, y));
-  if (x > lattice_left && x < lattice_right && y < lattice_top) return expi_e1_lattice(x, y);
+  const double r2 = x * x + y * y;
+  if (r2 < series_radius2) return expi_e1_series(cplx(x, y));
+  const bool inner = r2 < inner_radius2;
+  if (inner || (x > outer_grid.left() && x < outer_grid.right() && y < outer_grid.top())) {
+    cplx v = expi_e1_lattice(inner ? inner_lattice() : outer_lattice(), x, y);
+    // On the cut the imaginary part is -pi e^x (the Taylor sums carry it only
+    // to their rounding relative to the whole value).
+    if (y == 0.0 && x < 0.0) v.imag(-pi * std::exp(x));
+    return v;
+  }
   if (x >= 0.0) return expi_e1_fraction_right(x, y);
   return expi_e1_fraction(x, y);
 }
@@ -451,54 +478,85 @@ struct lattice_point {
   double* out = nullptr;
 };
 
-// The lattice sums of four points with as many terms n each, side by side:
-// lane by lane the operations of expi_e1_lattice, whose chains of dependent
-// steps would otherwise leave the processor waiting. The imaginary parts,
-// negated when the row is the mirror image of one below the axis.
-inline void lattice_im4(const lattice_point* q, int n, double hi, const cplx* coeff, bool negate) {
-  using v4 = double __attribute__((vector_size(32)));
+// The lattice sums of four points with as many terms n each, side by side in
+// 4/L vectors of L lanes: lane by lane the operations of lattice_sum, whose
+// chains of dependent steps would otherwise leave the processor waiting. The
+// imaginary parts, negated when the row is the mirror image of one below the
+// axis. (Every vector stays inside: none passes by value between functions
+// built for different vector widths.)
+template <int L>
+struct lanes;
+template <>
+struct lanes<2> {
+  using type = double __attribute__((vector_size(16)));
+};
+template <>
+struct lanes<4> {
+  using type = double __attribute__((vector_size(32)));
+};
+
+template <int L>
+[[gnu::always_inline]] inline void lattice_im4(const lattice_point* q, int n, double hi, const cplx* coeff,
+                                               bool negate) {
+  using vec = typename lanes<L>::type;
+  constexpr int H = 4 / L;
   const cplx* c[4] = {coeff + q[0].first, coeff + q[1].first, coeff + q[2].first, coeff + q[3].first};
-  const v4 hr = {q[0].hr, q[1].hr, q[2].hr, q[3].hr};
-  const v4 vhi = {hi, hi, hi, hi};
-  const v4 qr = hr * hr - vhi * vhi, qi = 2.0 * hr * vhi;
-  v4 er = {0.0, 0.0, 0.0, 0.0}, ei = er, od_r = er, od_i = er;
-  // Term k of the four points (no vector passes by value: the type is wider
-  // than the vectors of the target).
-  v4 cr, ci;
-  const auto load = [&](int k, v4& r, v4& i) {
-    r = v4{c[0][k].real(), c[1][k].real(), c[2][k].real(), c[3][k].real()};
-    i = v4{c[0][k].imag(), c[1][k].imag(), c[2][k].imag(), c[3][k].imag()};
-  };
+  vec vhi, hr[H], qr[H], qi[H], er[H], ei[H], od_r[H], od_i[H], cr[H], ci[H];
+  for (int l = 0; l < L; ++l) vhi[l] = hi;
+  for (int h = 0; h < H; ++h) {
+    for (int l = 0; l < L; ++l) hr[h][l] = q[h * L + l].hr;
+    qr[h] = hr[h] * hr[h] - vhi * vhi;
+    qi[h] = 2.0 * hr[h] * vhi;
+    er[h] = ei[h] = od_r[h] = od_i[h] = vhi - vhi;  // zeros
+  }
+  // Term k of the four points into cr, ci.
+#define TOF_LATTICE_LOAD(k)                             \
+  for (int h = 0; h < H; ++h)                           \
+    for (int l = 0; l < L; ++l) {                       \
+      cr[h][l] = c[h * L + l][k].real();                \
+      ci[h][l] = c[h * L + l][k].imag();                \
+    }
   if (n % 2 != 0) {
     --n;
-    load(n, er, ei);
+    TOF_LATTICE_LOAD(n)
+    for (int h = 0; h < H; ++h) er[h] = cr[h], ei[h] = ci[h];
   }
   while (n > 0) {
     n -= 2;
-    load(n, cr, ci);
-    const v4 e_r = er * qr - ei * qi + cr;
-    ei = er * qi + ei * qr + ci;
-    er = e_r;
-    load(n + 1, cr, ci);
-    const v4 o_r = od_r * qr - od_i * qi + cr;
-    od_i = od_r * qi + od_i * qr + ci;
-    od_r = o_r;
+    TOF_LATTICE_LOAD(n)
+    for (int h = 0; h < H; ++h) {
+      const vec e_r = er[h] * qr[h] - ei[h] * qi[h] + cr[h];
+      ei[h] = er[h] * qi[h] + ei[h] * qr[h] + ci[h];
+      er[h] = e_r;
+    }
+    TOF_LATTICE_LOAD(n + 1)
+    for (int h = 0; h < H; ++h) {
+      const vec o_r = od_r[h] * qr[h] - od_i[h] * qi[h] + cr[h];
+      od_i[h] = od_r[h] * qi[h] + od_i[h] * qr[h] + ci[h];
+      od_r[h] = o_r;
+    }
   }
-  const v4 res = ei + (od_r * vhi + od_i * hr);
-  for (int l = 0; l < 4; ++l) *q[l].out = negate ? -res[l] : res[l];
+#undef TOF_LATTICE_LOAD
+  for (int h = 0; h < H; ++h) {
+    const vec res = ei[h] + (od_r[h] * vhi + od_i[h] * hr[h]);
+    for (int l = 0; l < L; ++l) *q[h * L + l].out = negate ? -res[l] : res[l];
+  }
 }
 
 // Im e^z E1(z) at z_j = (x[j], y), the points of one row, into out[j]: each
 // what expi_e1 gives to the bit. Points that follow each other on the
-// lattice with as many terms at their nodes are summed four at a time.
-void expi_e1_im_row(std::span<const double> x, double y, std::span<double> out) {
+// lattice with as many terms at their nodes are summed four at a time, in
+// vectors of L lanes.
+template <int L>
+[[gnu::always_inline]] inline void im_row(std::span<const double> x, double y, std::span<double> out) {
   const std::size_t n = x.size();
   const bool lower = std::signbit(y);
   const double ya = lower ? -y : y;
-  lattice_table& t = lattice();
-  const bool on_lattice_rows = ya < lattice_top;
-  const int j = static_cast<int>(ya * lattice_per_unit + 0.5);
-  const double hi = ya - j * lattice_step;
+  lattice_table& t = outer_lattice();
+  constexpr lattice_grid g = outer_grid;
+  const bool on_lattice_rows = ya > 0.0 && ya < g.top();  // the axis takes the point form
+  const int j = static_cast<int>(ya * g.per_unit() + 0.5);
+  const double hi = ya - j * g.step;
   std::array<lattice_point, 4> pending;
   std::size_t held = 0;
   for (std::size_t k = 0; k < n; ++k) {
@@ -507,15 +565,15 @@ void expi_e1_im_row(std::span<const double> x, double y, std::span<double> out) 
       out[k] = 0.0;
       continue;
     }
-    if (xk * xk + ya * ya < lattice_inner2 || !on_lattice_rows || !(xk > lattice_left && xk < lattice_right)) {
+    if (xk * xk + ya * ya < inner_radius2 || !on_lattice_rows || !(xk > g.left() && xk < g.right())) {
       const double v = expi_e1_upper(xk, ya).imag();
       out[k] = lower ? -v : v;
       continue;
     }
-    const int i = static_cast<int>((xk - lattice_x_min) * lattice_per_unit + 0.5);
-    const std::size_t idx = static_cast<std::size_t>(i * lattice_ny + j);
+    const int i = static_cast<int>((xk - g.x_min) * g.per_unit() + 0.5);
+    const std::size_t idx = static_cast<std::size_t>(i * g.ny + j);
     if (t.first[idx] < 0) build_node(t, i, j);
-    const lattice_point q{t.first[idx], t.terms[idx], xk - (lattice_x_min + i * lattice_step), &out[k]};
+    const lattice_point q{t.first[idx], t.terms[idx], xk - (g.x_min + i * g.step), &out[k]};
     if (held > 0 && pending[0].terms != q.terms) {
       for (std::size_t m = 0; m < held; ++m) {
         const double v = lattice_sum(t.coeff.data() + pending[m].first, pending[m].terms, pending[m].hr, hi).imag();
@@ -525,7 +583,7 @@ void expi_e1_im_row(std::span<const double> x, double y, std::span<double> out) 
     }
     pending[held++] = q;
     if (held == 4) {
-      lattice_im4(pending.data(), q.terms, hi, t.coeff.data(), lower);
+      lattice_im4<L>(pending.data(), q.terms, hi, t.coeff.data(), lower);
       held = 0;
     }
   }
@@ -533,6 +591,22 @@ void expi_e1_im_row(std::span<const double> x, double y, std::span<double> out) 
     const double v = lattice_sum(t.coeff.data() + pending[m].first, pending[m].terms, pending[m].hr, hi).imag();
     *pending[m].out = lower ? -v : v;
   }
+}
+
+// The rows in 256-bit vectors where the processor has them (the same
+// operations: no fused multiply-adds), else in SSE2's two lanes.
+[[gnu::target("avx")]] void im_row_avx(std::span<const double> x, double y, std::span<double> out) {
+  im_row<4>(x, y, out);
+}
+
+void im_row_sse2(std::span<const double> x, double y, std::span<double> out) { im_row<2>(x, y, out); }
+
+void expi_e1_im_row(std::span<const double> x, double y, std::span<double> out) {
+  static const bool avx = __builtin_cpu_supports("avx");
+  if (avx)
+    im_row_avx(x, y, out);
+  else
+    im_row_sse2(x, y, out);
 }
 
 // The points' distances of one peak in double precision, and rows of

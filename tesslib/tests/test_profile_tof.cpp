@@ -118,10 +118,13 @@ TEST(TofExpiE1, MatchesReferenceOnEveryBranch) {
 }
 
 // Over the whole plane the shapes reach (|z| from 1e-3 to 1e4, up to and on
-// both sides of the cut, the edges where the method changes): to working
-// precision (2e-14) against 40-digit values, and the imaginary part (the Lorentzian
-// tails) to its own size; against scipy's exp1 to that library's accuracy.
+// both sides of the cut, the edges where the method changes, the corners of
+// the lattices' cells, random points): within a few roundings of 40-digit
+// values (8 eps of the value; the imaginary part, the Lorentzian tails, to
+// 4 eps of itself beyond one eps of the value); against scipy's exp1 to that
+// library's accuracy.
 TEST(TofExpiE1, WorkingPrecisionOverTheRangeOfTheShapes) {
+  constexpr double eps = std::numeric_limits<double>::epsilon();
   const auto rows = test_fixture::load_keyed_rows("profile_tof/expi_e1.txt");
   int n = 0;
   for (const char* key : {"e1", "e1mp"})
@@ -130,15 +133,15 @@ TEST(TofExpiE1, WorkingPrecisionOverTheRangeOfTheShapes) {
       const std::complex<double> z(r[0], r[1]), ref(r[2], r[3]);
       const std::complex<double> got = expi_e1(z);
       const double size = std::abs(ref);
-      EXPECT_LE(std::abs(got - ref), 2e-14 * size) << z << " got " << got << " want " << ref;
-      EXPECT_LE(std::fabs(got.imag() - ref.imag()), 1e-12 * std::fabs(ref.imag()) + 1e-16 * size)
+      EXPECT_LE(std::abs(got - ref), 8.0 * eps * size) << z << " got " << got << " want " << ref;
+      EXPECT_LE(std::fabs(got.imag() - ref.imag()), 4.0 * eps * std::fabs(ref.imag()) + eps * size)
           << z << " imaginary part " << got.imag() << " want " << ref.imag();
       if (r.size() == 6) {
         const std::complex<double> scipy(r[4], r[5]);
         EXPECT_LE(std::abs(got - scipy), 2e-12 * size) << z << " against scipy " << scipy;
       }
     }
-  EXPECT_GT(n, 300);
+  EXPECT_GT(n, 1400);
 }
 
 TEST(TofJorgensen, MatchesConvolution) {
