@@ -552,55 +552,87 @@ template <int L>
   }
 }
 
+// The points of a row on the lattice of grid G: the table, the nodes' row j
+// and the points' imaginary offset hi from them, and the points held for the
+// next four-lane sum.
+template <int L, const lattice_grid& G>
+struct lattice_row {
+  lattice_table& t;
+  const int j;
+  const double hi;
+  const bool negate;
+  pending_points pending;
+  lattice_row(lattice_table& table, double y, bool lower)
+      : t(table), j(static_cast<int>(y * G.per_unit() + 0.5)), hi(y - j * G.step), negate(lower) {}
+
+  // The point at x, its value to *out.
+  [[gnu::always_inline]] void add(double x, double* out) {
+    const int i = static_cast<int>((x - G.x_min) * G.per_unit() + 0.5);
+    const std::size_t idx = static_cast<std::size_t>(i * G.ny + j);
+    if (t.first[idx] < 0) build_node(t, i, j);
+    const int terms = t.terms[idx];
+    if (pending.held > 0 && pending.terms != terms) flush();
+    const std::size_t m = pending.held++;
+    pending.first[m] = t.first[idx];
+    pending.hr[m] = x - (G.x_min + i * G.step);
+    pending.out[m] = out;
+    pending.terms = terms;
+    if (pending.held == 4) {
+      lattice_im4<L>(pending, hi, t.coeff.data(), negate);
+      pending.held = 0;
+    }
+  }
+
+  // The points held, one by one.
+  [[gnu::always_inline]] void flush() {
+    for (std::size_t m = 0; m < pending.held; ++m) {
+      const double v = lattice_sum(t.coeff.data() + pending.first[m], pending.terms, pending.hr[m], hi).imag();
+      *pending.out[m] = negate ? -v : v;
+    }
+    pending.held = 0;
+  }
+};
+
 // Im e^z E1(z) at z_j = (x[j], y), the points of one row, into out[j]: each
-// what expi_e1 gives to the bit. Points that follow each other on the
-// lattice with as many terms at their nodes are summed four at a time, in
-// vectors of L lanes.
+// what expi_e1 gives to the bit. Points that follow each other on a lattice
+// with as many terms at their nodes are summed four at a time, in vectors of
+// L lanes; the points inside |z| = 2 after the others.
 template <int L>
 [[gnu::always_inline]] inline void im_row(std::span<const double> x, double y, std::span<double> out) {
   const std::size_t n = x.size();
   const bool lower = std::signbit(y);
   const double ya = lower ? -y : y;
-  lattice_table& t = outer_lattice();
-  constexpr lattice_grid g = outer_grid;
-  const bool on_lattice_rows = ya > 0.0 && ya < g.top();  // the axis takes the point form
-  const int j = static_cast<int>(ya * g.per_unit() + 0.5);
-  const double hi = ya - j * g.step;
-  pending_points pending;
-  const auto flush = [&] {  // the points held, one by one
-    for (std::size_t m = 0; m < pending.held; ++m) {
-      const double v = lattice_sum(t.coeff.data() + pending.first[m], pending.terms, pending.hr[m], hi).imag();
-      *pending.out[m] = lower ? -v : v;
-    }
-    pending.held = 0;
-  };
+  const bool on_lattice_rows = ya > 0.0 && ya < outer_grid.top();  // the axis takes the point form
+  lattice_row<L, outer_grid> outer(outer_lattice(), ya, lower);
+  std::size_t inner_first = n, inner_last = 0;  // the points inside |z| = 2 lie between
   for (std::size_t k = 0; k < n; ++k) {
     const double xk = x[k];
     if (xk == 0.0 && ya == 0.0) {
       out[k] = 0.0;
       continue;
     }
-    if (xk * xk + ya * ya < inner_radius2 || !on_lattice_rows || !(xk > g.left() && xk < g.right())) {
-      const double v = expi_e1_upper(xk, ya).imag();
-      out[k] = lower ? -v : v;
+    const double r2 = xk * xk + ya * ya;
+    if (on_lattice_rows && r2 >= inner_radius2) {
+      if (xk > outer_grid.left() && xk < outer_grid.right()) {
+        outer.add(xk, &out[k]);
+        continue;
+      }
+    } else if (on_lattice_rows && r2 >= series_radius2) {
+      inner_first = std::min(inner_first, k);
+      inner_last = k;
       continue;
     }
-    const int i = static_cast<int>((xk - g.x_min) * g.per_unit() + 0.5);
-    const std::size_t idx = static_cast<std::size_t>(i * g.ny + j);
-    if (t.first[idx] < 0) build_node(t, i, j);
-    const int terms = t.terms[idx];
-    if (pending.held > 0 && pending.terms != terms) flush();
-    const std::size_t m = pending.held++;
-    pending.first[m] = t.first[idx];
-    pending.hr[m] = xk - (g.x_min + i * g.step);
-    pending.out[m] = &out[k];
-    pending.terms = terms;
-    if (pending.held == 4) {
-      lattice_im4<L>(pending, hi, t.coeff.data(), lower);
-      pending.held = 0;
-    }
+    const double v = expi_e1_upper(xk, ya).imag();
+    out[k] = lower ? -v : v;
   }
-  flush();
+  outer.flush();
+  if (inner_first == n) return;
+  lattice_row<L, inner_grid> inner(inner_lattice(), ya, lower);
+  for (std::size_t k = inner_first; k <= inner_last; ++k) {
+    const double r2 = x[k] * x[k] + ya * ya;
+    if (r2 < inner_radius2 && r2 >= series_radius2) inner.add(x[k], &out[k]);
+  }
+  inner.flush();
 }
 
 // The rows in 256-bit vectors where the processor has them (the same
