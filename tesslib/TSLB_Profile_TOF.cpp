@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <emmintrin.h>
 #include <vector>
 
 namespace tof_profiles {
@@ -22,12 +23,19 @@ constexpr double pi = 3.141592653589793;
 constexpr double two_over_rtpi = 1.1283791670959999;
 constexpr double rtpi = 1.7724538509055159;
 
-// Two doubles side by side (SSE2 lanes on the build's target), and their
-// comparison masks.
-using v2 = double __attribute__((vector_size(16)));
+// Two doubles side by side (SSE2 lanes on the build's target), their
+// comparison masks (all bits of a lane set where it holds) and the lanes a
+// mask holds (bit 0 the first, bit 1 the second).
+using v2 = __m128d;
 using v2i = std::int64_t __attribute__((vector_size(16)));
 inline v2 splat(double a) { return v2{a, a}; }
 inline v2i splat_i(std::int64_t a) { return v2i{a, a}; }
+inline v2 lt(v2 a, v2 b) { return _mm_cmplt_pd(a, b); }
+inline v2 ge(v2 a, v2 b) { return _mm_cmpge_pd(a, b); }
+inline v2 either(v2 a, v2 b) { return _mm_or_pd(a, b); }
+inline v2 both(v2 a, v2 b) { return _mm_and_pd(a, b); }
+inline v2 select(v2 m, v2 a, v2 b) { return _mm_or_pd(_mm_and_pd(m, a), _mm_andnot_pd(m, b)); }
+inline int lane_bits(v2 m) { return _mm_movemask_pd(m); }
 
 // 2^(j/32) = exp2_hi[j] (1 + exp2_rel[j]), j = 0 .. 31 (from 50-digit values).
 constexpr double exp2_hi[32] = {
@@ -64,10 +72,11 @@ inline v2 exp_lanes(v2 x) {
   constexpr double shifter = 0x1.8p52;  // adding it rounds to an integer held in the low bits
   constexpr double x_min = -746.0, x_max = 710.0, low_end = -700.0, high_end = 709.0;
   // Far below, both results 0 (what the steps below give there).
-  if (x[0] < x_min && x[1] < x_min) return splat(0.0);
-  const v2i low = x < splat(low_end), high = x > splat(high_end);
-  const bool scaled = (low[0] | low[1] | high[0] | high[1]) != 0;
-  if (scaled) x = low ? (x < splat(x_min) ? splat(x_min) : x) : (x > splat(x_max) ? splat(x_max) : x);
+  if (lane_bits(lt(x, splat(x_min))) == 3) return splat(0.0);
+  const v2 low = lt(x, splat(low_end)), high = lt(splat(high_end), x);
+  const bool scaled = lane_bits(either(low, high)) != 0;
+  // (max and min return their second operand, x, where it is not a number)
+  if (scaled) x = _mm_min_pd(splat(x_max), _mm_max_pd(splat(x_min), x));
   const v2 t = x * inv_step + shifter;
   const v2 kd = t - shifter;
   const v2i k = reinterpret_cast<v2i>(t) - reinterpret_cast<v2i>(splat(shifter));
@@ -81,9 +90,10 @@ inline v2 exp_lanes(v2 x) {
     const v2 S = reinterpret_cast<v2>(bits);
     return S + S * (q + rel);
   }
-  bits += (low & splat_i(std::int64_t{200} << 52)) | (high & splat_i(-(std::int64_t{1} << 52)));
+  bits += (reinterpret_cast<v2i>(low) & splat_i(std::int64_t{200} << 52)) |
+          (reinterpret_cast<v2i>(high) & splat_i(-(std::int64_t{1} << 52)));
   const v2 S = reinterpret_cast<v2>(bits);
-  const v2 back = low ? splat(0x1p-200) : (high ? splat(2.0) : splat(1.0));
+  const v2 back = select(low, splat(0x1p-200), select(high, splat(2.0), splat(1.0)));
   return (S + S * (q + rel)) * back;
 }
 inline double exp_one(double x) { return exp_lanes(splat(x))[0]; }
@@ -120,12 +130,21 @@ inline exp_erfc_term exp_erfc(double u, double y, bool derivs) {
   const double expo = erfc_exponent(ax, t);
   if (y >= 0.0) {
     // e^u erfc(y) = t e^(u + expo): one exponential, which overflows only
-    // where the product does.
-    return {t * exp_one(u + expo), derivs ? -two_over_rtpi * std::exp(u - y * y) : 0.0};
+    // where the product does; the derivative's beside it in the other lane.
+    if (!derivs) return {t * exp_one(u + expo), 0.0};
+    const v2 e = exp_lanes(v2{u + expo, u - y * y});
+    return {t * e[0], -two_over_rtpi * e[1]};
   }
   // From |y| = 6.5 on, t e^expo (erfc |y|) is below 1e-19, so 2 - t e^expo
-  // rounds to 2 exactly: its exponential is left out.
-  exp_erfc_term r{ax > 6.5 ? 2.0 : 2.0 - t * exp_one(expo), derivs ? derfccp(y) : 0.0};
+  // rounds to 2 exactly: its exponential is left out. With derivatives,
+  // e^expo and e^(-y^2) side by side.
+  exp_erfc_term r;
+  if (derivs) {
+    const v2 e = exp_lanes(v2{expo, -y * y});
+    r = {ax > 6.5 ? 2.0 : 2.0 - t * e[0], -two_over_rtpi * e[1]};
+  } else {
+    r.val = ax > 6.5 ? 2.0 : 2.0 - t * exp_one(expo);
+  }
   const int32_t n = step_count(u);
   if (n == 1) {
     const double e = exp_one(u);
@@ -143,27 +162,27 @@ inline exp_erfc_term exp_erfc(double u, double y, bool derivs) {
 
 // The points where exp_erfc takes its one-step forms: y >= 0 below the
 // asymptotic series, or y < 0 with u below 400, where the step count is 1.
-inline v2i one_step(v2 u, v2 y) {
-  return (y < splat(27.0)) & ((y >= splat(0.0)) | (u < splat(400.0)));
+inline v2 one_step(v2 u, v2 y) {
+  return both(lt(y, splat(27.0)), either(ge(y, splat(0.0)), lt(u, splat(400.0))));
 }
 
 // The value of exp_erfc at two such points side by side, lane by lane its
 // operations.
 inline v2 exp_erfc_lanes(v2 u, v2 y) {
-  const v2 ax = reinterpret_cast<v2>(reinterpret_cast<v2i>(y) & splat_i(0x7fffffffffffffff));
-  const v2i pos = y >= splat(0.0), far = ax > splat(6.5);
-  if ((pos[0] | pos[1] | ~far[0] | ~far[1]) == 0) return 2.0 * exp_lanes(u);
+  const v2 ax = _mm_andnot_pd(splat(-0.0), y);
+  const v2 pos = ge(y, splat(0.0)), far = lt(splat(6.5), ax);
+  if (lane_bits(pos) == 0 && lane_bits(far) == 3) return 2.0 * exp_lanes(u);
   // For y >= 0, expo is at most 3e-8 above -y^2: where u - y^2 is below -800
   // (y below 27, so u below -71 and the roundings far below the margin)
   // u + expo is below -746, and the value 0.
-  const v2i vanish = pos & (u - y * y < splat(-800.0));
-  if ((vanish[0] & vanish[1]) != 0) return splat(0.0);
+  const v2 vanish = both(pos, lt(u - y * y, splat(-800.0)));
+  if (lane_bits(vanish) == 3) return splat(0.0);
   const v2 t = 1.0 / (1.0 + 0.5 * ax);
   const v2 expo = erfc_exponent(ax, t);
-  if ((pos[0] & pos[1]) != 0) return t * exp_lanes(u + expo);
-  const v2 te = t * exp_lanes(pos ? u + expo : expo);
-  const v2 f = pos ? te : (far ? splat(2.0) : 2.0 - te);
-  return f * exp_lanes(pos ? splat(0.0) : u);
+  if (lane_bits(pos) == 3) return t * exp_lanes(u + expo);
+  const v2 te = t * exp_lanes(select(pos, u + expo, expo));
+  const v2 f = select(pos, te, select(far, splat(2.0), 2.0 - te));
+  return f * exp_lanes(select(pos, splat(0.0), u));
 }
 
 // The same with the asymptotic series of erfc for y >= 27, where erfc(y)
@@ -172,12 +191,20 @@ inline v2 exp_erfc_lanes(v2 u, v2 y) {
 // alfa*sigma above about 38).
 inline exp_erfc_term exp_erfc_asym(double u, double y, bool derivs) {
   if (y < 27.0) return exp_erfc(u, y, derivs);
-  const double e = std::exp(u - y * y);
+  const double e = exp_one(u - y * y);
   const double y2 = 1.0 / (y * y);
   exp_erfc_term t;
   t.val = e / (rtpi * y) * (1.0 - 0.5 * y2 + 0.75 * y2 * y2 - 1.875 * y2 * y2 * y2);
   t.dval = -two_over_rtpi * e;
   return t;
+}
+
+// Its value at two points with y >= 27 side by side, lane by lane its
+// operations.
+inline v2 exp_erfc_asym_lanes(v2 u, v2 y) {
+  const v2 e = exp_lanes(u - y * y);
+  const v2 y2 = 1.0 / (y * y);
+  return e / (rtpi * y) * (1.0 - 0.5 * y2 + 0.75 * y2 * y2 - 1.875 * y2 * y2 * y2);
 }
 
 // Gaussian part of the Jorgensen shapes with derivatives with respect to
@@ -478,47 +505,77 @@ struct lattice_point {
   double* out = nullptr;
 };
 
-// The lattice sums of four points with as many terms n each, side by side:
-// lane by lane the operations of expi_e1_lattice, whose chains of dependent
-// steps would otherwise leave the processor waiting. The imaginary parts,
-// negated when the row is the mirror image of one below the axis.
-inline void lattice_im4(const lattice_point* q, int n, double hi, const cplx* coeff, bool negate) {
-  using v4 = double __attribute__((vector_size(32)));
+// The lattice sums of four points with as many terms n each, side by side in
+// 4/L vectors of L lanes: lane by lane the operations of lattice_sum, whose
+// chains of dependent steps would otherwise leave the processor waiting. The
+// imaginary parts, negated when the row is the mirror image of one below the
+// axis. (Every vector stays inside: none passes by value between functions
+// built for different vector widths.)
+template <int L>
+struct lanes;
+template <>
+struct lanes<2> {
+  using type = double __attribute__((vector_size(16)));
+};
+template <>
+struct lanes<4> {
+  using type = double __attribute__((vector_size(32)));
+};
+
+template <int L>
+[[gnu::always_inline]] inline void lattice_im4(const lattice_point* q, int n, double hi, const cplx* coeff,
+                                               bool negate) {
+  using vec = typename lanes<L>::type;
+  constexpr int H = 4 / L;
   const cplx* c[4] = {coeff + q[0].first, coeff + q[1].first, coeff + q[2].first, coeff + q[3].first};
-  const v4 hr = {q[0].hr, q[1].hr, q[2].hr, q[3].hr};
-  const v4 vhi = {hi, hi, hi, hi};
-  const v4 qr = hr * hr - vhi * vhi, qi = 2.0 * hr * vhi;
-  v4 er = {0.0, 0.0, 0.0, 0.0}, ei = er, od_r = er, od_i = er;
-  // Term k of the four points (no vector passes by value: the type is wider
-  // than the vectors of the target).
-  v4 cr, ci;
-  const auto load = [&](int k, v4& r, v4& i) {
-    r = v4{c[0][k].real(), c[1][k].real(), c[2][k].real(), c[3][k].real()};
-    i = v4{c[0][k].imag(), c[1][k].imag(), c[2][k].imag(), c[3][k].imag()};
-  };
+  vec vhi, hr[H], qr[H], qi[H], er[H], ei[H], od_r[H], od_i[H], cr[H], ci[H];
+  for (int l = 0; l < L; ++l) vhi[l] = hi;
+  for (int h = 0; h < H; ++h) {
+    for (int l = 0; l < L; ++l) hr[h][l] = q[h * L + l].hr;
+    qr[h] = hr[h] * hr[h] - vhi * vhi;
+    qi[h] = 2.0 * hr[h] * vhi;
+    er[h] = ei[h] = od_r[h] = od_i[h] = vhi - vhi;  // zeros
+  }
+  // Term k of the four points into cr, ci.
+#define TOF_LATTICE_LOAD(k)                             \
+  for (int h = 0; h < H; ++h)                           \
+    for (int l = 0; l < L; ++l) {                       \
+      cr[h][l] = c[h * L + l][k].real();                \
+      ci[h][l] = c[h * L + l][k].imag();                \
+    }
   if (n % 2 != 0) {
     --n;
-    load(n, er, ei);
+    TOF_LATTICE_LOAD(n)
+    for (int h = 0; h < H; ++h) er[h] = cr[h], ei[h] = ci[h];
   }
   while (n > 0) {
     n -= 2;
-    load(n, cr, ci);
-    const v4 e_r = er * qr - ei * qi + cr;
-    ei = er * qi + ei * qr + ci;
-    er = e_r;
-    load(n + 1, cr, ci);
-    const v4 o_r = od_r * qr - od_i * qi + cr;
-    od_i = od_r * qi + od_i * qr + ci;
-    od_r = o_r;
+    TOF_LATTICE_LOAD(n)
+    for (int h = 0; h < H; ++h) {
+      const vec e_r = er[h] * qr[h] - ei[h] * qi[h] + cr[h];
+      ei[h] = er[h] * qi[h] + ei[h] * qr[h] + ci[h];
+      er[h] = e_r;
+    }
+    TOF_LATTICE_LOAD(n + 1)
+    for (int h = 0; h < H; ++h) {
+      const vec o_r = od_r[h] * qr[h] - od_i[h] * qi[h] + cr[h];
+      od_i[h] = od_r[h] * qi[h] + od_i[h] * qr[h] + ci[h];
+      od_r[h] = o_r;
+    }
   }
-  const v4 res = ei + (od_r * vhi + od_i * hr);
-  for (int l = 0; l < 4; ++l) *q[l].out = negate ? -res[l] : res[l];
+#undef TOF_LATTICE_LOAD
+  for (int h = 0; h < H; ++h) {
+    const vec res = ei[h] + (od_r[h] * vhi + od_i[h] * hr[h]);
+    for (int l = 0; l < L; ++l) *q[h * L + l].out = negate ? -res[l] : res[l];
+  }
 }
 
 // Im e^z E1(z) at z_j = (x[j], y), the points of one row, into out[j]: each
 // what expi_e1 gives to the bit. Points that follow each other on the
-// lattice with as many terms at their nodes are summed four at a time.
-void expi_e1_im_row(std::span<const double> x, double y, std::span<double> out) {
+// lattice with as many terms at their nodes are summed four at a time, in
+// vectors of L lanes.
+template <int L>
+[[gnu::always_inline]] inline void im_row(std::span<const double> x, double y, std::span<double> out) {
   const std::size_t n = x.size();
   const bool lower = std::signbit(y);
   const double ya = lower ? -y : y;
@@ -553,7 +610,7 @@ void expi_e1_im_row(std::span<const double> x, double y, std::span<double> out) 
     }
     pending[held++] = q;
     if (held == 4) {
-      lattice_im4(pending.data(), q.terms, hi, t.coeff.data(), lower);
+      lattice_im4<L>(pending.data(), q.terms, hi, t.coeff.data(), lower);
       held = 0;
     }
   }
@@ -561,6 +618,22 @@ void expi_e1_im_row(std::span<const double> x, double y, std::span<double> out) 
     const double v = lattice_sum(t.coeff.data() + pending[m].first, pending[m].terms, pending[m].hr, hi).imag();
     *pending[m].out = lower ? -v : v;
   }
+}
+
+// The rows in 256-bit vectors where the processor has them (the same
+// operations: no fused multiply-adds), else in SSE2's two lanes.
+[[gnu::target("avx")]] void im_row_avx(std::span<const double> x, double y, std::span<double> out) {
+  im_row<4>(x, y, out);
+}
+
+void im_row_sse2(std::span<const double> x, double y, std::span<double> out) { im_row<2>(x, y, out); }
+
+void expi_e1_im_row(std::span<const double> x, double y, std::span<double> out) {
+  static const bool avx = __builtin_cpu_supports("avx");
+  if (avx)
+    im_row_avx(x, y, out);
+  else
+    im_row_sse2(x, y, out);
 }
 
 // The points' distances of one peak in double precision, and rows of
@@ -786,7 +859,8 @@ namespace {
 // e^u erfc(y) of exp_erfc_asym at the points dt[j] of a peak, u_j = h (c +
 // sg 2 dt_j) and y_j = (c + sg dt_j) / s with sg = 1 or -1 (the operations of
 // the point forms), into out[j]: two points at a time where both take the
-// one-step forms, each what exp_erfc_asym gives to the bit.
+// one-step forms or both the asymptotic series, each what exp_erfc_asym gives
+// to the bit.
 void exp_erfc_row(std::span<const float> dt, double h, double c, double sg, double s, std::vector<double>& out) {
   const std::size_t n = dt.size();
   out.resize(n);
@@ -794,9 +868,9 @@ void exp_erfc_row(std::span<const float> dt, double h, double c, double sg, doub
   for (; j + 1 < n; j += 2) {
     const v2 d = {dt[j], dt[j + 1]};
     const v2 u = h * (c + sg * (2.0 * d)), y = (c + sg * d) / s;
-    const v2i plain = one_step(u, y);
-    if ((plain[0] & plain[1]) != 0) {
-      const v2 v = exp_erfc_lanes(u, y);
+    const int plain = lane_bits(one_step(u, y));
+    if (plain == 3 || lane_bits(ge(y, splat(27.0))) == 3) {
+      const v2 v = plain == 3 ? exp_erfc_lanes(u, y) : exp_erfc_asym_lanes(u, y);
       out[j] = v[0];
       out[j + 1] = v[1];
     } else {
