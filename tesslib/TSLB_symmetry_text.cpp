@@ -379,6 +379,13 @@ operator_texts_made<rmat3>& real_texts_made() {
 
 std::string make_symsymbr(const rmat3& rot, const rvec3& tr, bool two_digits);
 
+rmat3 as_real(const imat3& rot) {
+  rmat3 r;
+  for (std::size_t a = 0; a < 3; ++a)
+    for (std::size_t b = 0; b < 3; ++b) r[a][b] = static_cast<float>(rot[a][b]);
+  return r;
+}
+
 }  // namespace
 
 std::string_view detail::symsymbr_natural(const rmat3& rot, const rvec3& tr, bool two_digits) {
@@ -386,32 +393,22 @@ std::string_view detail::symsymbr_natural(const rmat3& rot, const rvec3& tr, boo
 }
 
 std::string_view detail::symsymbr_natural(const imat3& rot, const rvec3& tr, bool two_digits) {
-  const auto real = [&] {
-    rmat3 r;
-    for (std::size_t a = 0; a < 3; ++a)
-      for (std::size_t b = 0; b < 3; ++b) r[a][b] = static_cast<float>(rot[a][b]);
-    return r;
-  };
   std::uint64_t code = 0;
   // Whole numbers within -8..7 as reals are looked up under the same code.
-  if (!operator_texts_made<imat3>::matrix_code(rot, code)) return symsymbr_natural(real(), tr, two_digits);
-  return real_texts_made().get_by_code(code, tr, two_digits, [&] { return make_symsymbr(real(), tr, two_digits); });
+  if (!operator_texts_made<imat3>::matrix_code(rot, code)) return symsymbr_natural(as_real(rot), tr, two_digits);
+  return real_texts_made().get_by_code(code, tr, two_digits,
+                                       [&] { return make_symsymbr(as_real(rot), tr, two_digits); });
 }
 
 void detail::symsymbr_text40(const imat3& rot, const rvec3& tr, bool two_digits, text40& out) {
-  const auto real = [&] {
-    rmat3 r;
-    for (std::size_t a = 0; a < 3; ++a)
-      for (std::size_t b = 0; b < 3; ++b) r[a][b] = static_cast<float>(rot[a][b]);
-    return r;
-  };
   std::uint64_t code = 0;
   if (!operator_texts_made<imat3>::matrix_code(rot, code)) {
-    out.assign(symsymbr_natural(real(), tr, two_digits));
+    out.assign(symsymbr_natural(as_real(rot), tr, two_digits));
     out.resize(40, ' ');
     return;
   }
-  real_texts_made().get_by_code(code, tr, two_digits, [&] { return make_symsymbr(real(), tr, two_digits); }, out);
+  real_texts_made().get_by_code(code, tr, two_digits, [&] { return make_symsymbr(as_real(rot), tr, two_digits); },
+                                out);
 }
 
 namespace {
