@@ -31,6 +31,10 @@ struct deriv_tof_type {
 };
 
 namespace detail {
+// Whether the values of a peak take e^z E1 in 256-bit vectors (set at start
+// from the processor; the same values either way, and the tests take both).
+extern bool rows_in_avx;
+
 // Chebyshev-fitted rational approximation of erfc for x >= 0 (fractional
 // error below 1.2e-7), in the precision of T.
 template <typename T>
@@ -47,6 +51,12 @@ inline T erfc_abs(T ax) {
   const T expo = -ax * ax - T(1.26551223) + t * p;
   return t * T(std::exp(expo));
 }
+
+// e^x[j] into e[j] (as many) as the shapes take it in their exponential
+// terms, two points side by side as the values of a peak take them (a point
+// alone gives the same): within about 0.51 units in the last place (to one
+// unit of the spacing where the result is subnormal).
+void exp_shapes(std::span<const double> x, std::span<double> e);
 }  // namespace detail
 
 // Complementary error function, single and double precision.
