@@ -4,11 +4,17 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <emmintrin.h>
 #include <vector>
 
 namespace tof_profiles {
 
 bool tof_lorentzian_on = false;
+
+bool detail::rows_in_avx = [] {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx") != 0;
+}();
 
 namespace {
 
@@ -22,12 +28,19 @@ constexpr double pi = 3.141592653589793;
 constexpr double two_over_rtpi = 1.1283791670959999;
 constexpr double rtpi = 1.7724538509055159;
 
-// Two doubles side by side (SSE2 lanes on the build's target), and their
-// comparison masks.
-using v2 = double __attribute__((vector_size(16)));
+// Two doubles side by side (SSE2 lanes on the build's target), their
+// comparison masks (all bits of a lane set where it holds) and the lanes a
+// mask holds (bit 0 the first, bit 1 the second).
+using v2 = __m128d;
 using v2i = std::int64_t __attribute__((vector_size(16)));
 inline v2 splat(double a) { return v2{a, a}; }
 inline v2i splat_i(std::int64_t a) { return v2i{a, a}; }
+inline v2 lt(v2 a, v2 b) { return _mm_cmplt_pd(a, b); }
+inline v2 ge(v2 a, v2 b) { return _mm_cmpge_pd(a, b); }
+inline v2 either(v2 a, v2 b) { return _mm_or_pd(a, b); }
+inline v2 both(v2 a, v2 b) { return _mm_and_pd(a, b); }
+inline v2 select(v2 m, v2 a, v2 b) { return _mm_or_pd(_mm_and_pd(m, a), _mm_andnot_pd(m, b)); }
+inline int lane_bits(v2 m) { return _mm_movemask_pd(m); }
 
 // 2^(j/32) = exp2_hi[j] (1 + exp2_rel[j]), j = 0 .. 31 (from 50-digit values).
 constexpr double exp2_hi[32] = {
@@ -64,10 +77,11 @@ inline v2 exp_lanes(v2 x) {
   constexpr double shifter = 0x1.8p52;  // adding it rounds to an integer held in the low bits
   constexpr double x_min = -746.0, x_max = 710.0, low_end = -700.0, high_end = 709.0;
   // Far below, both results 0 (what the steps below give there).
-  if (x[0] < x_min && x[1] < x_min) return splat(0.0);
-  const v2i low = x < splat(low_end), high = x > splat(high_end);
-  const bool scaled = (low[0] | low[1] | high[0] | high[1]) != 0;
-  if (scaled) x = low ? (x < splat(x_min) ? splat(x_min) : x) : (x > splat(x_max) ? splat(x_max) : x);
+  if (lane_bits(lt(x, splat(x_min))) == 3) return splat(0.0);
+  const v2 low = lt(x, splat(low_end)), high = lt(splat(high_end), x);
+  const bool scaled = lane_bits(either(low, high)) != 0;
+  // (max and min return their second operand, x, where it is not a number)
+  if (scaled) x = _mm_min_pd(splat(x_max), _mm_max_pd(splat(x_min), x));
   const v2 t = x * inv_step + shifter;
   const v2 kd = t - shifter;
   const v2i k = reinterpret_cast<v2i>(t) - reinterpret_cast<v2i>(splat(shifter));
@@ -81,9 +95,10 @@ inline v2 exp_lanes(v2 x) {
     const v2 S = reinterpret_cast<v2>(bits);
     return S + S * (q + rel);
   }
-  bits += (low & splat_i(std::int64_t{200} << 52)) | (high & splat_i(-(std::int64_t{1} << 52)));
+  bits += (reinterpret_cast<v2i>(low) & splat_i(std::int64_t{200} << 52)) |
+          (reinterpret_cast<v2i>(high) & splat_i(-(std::int64_t{1} << 52)));
   const v2 S = reinterpret_cast<v2>(bits);
-  const v2 back = low ? splat(0x1p-200) : (high ? splat(2.0) : splat(1.0));
+  const v2 back = select(low, splat(0x1p-200), select(high, splat(2.0), splat(1.0)));
   return (S + S * (q + rel)) * back;
 }
 inline double exp_one(double x) { return exp_lanes(splat(x))[0]; }
@@ -120,12 +135,21 @@ inline exp_erfc_term exp_erfc(double u, double y, bool derivs) {
   const double expo = erfc_exponent(ax, t);
   if (y >= 0.0) {
     // e^u erfc(y) = t e^(u + expo): one exponential, which overflows only
-    // where the product does.
-    return {t * exp_one(u + expo), derivs ? -two_over_rtpi * std::exp(u - y * y) : 0.0};
+    // where the product does; the derivative's beside it in the other lane.
+    if (!derivs) return {t * exp_one(u + expo), 0.0};
+    const v2 e = exp_lanes(v2{u + expo, u - y * y});
+    return {t * e[0], -two_over_rtpi * e[1]};
   }
   // From |y| = 6.5 on, t e^expo (erfc |y|) is below 1e-19, so 2 - t e^expo
-  // rounds to 2 exactly: its exponential is left out.
-  exp_erfc_term r{ax > 6.5 ? 2.0 : 2.0 - t * exp_one(expo), derivs ? derfccp(y) : 0.0};
+  // rounds to 2 exactly: its exponential is left out. With derivatives,
+  // e^expo and e^(-y^2) side by side.
+  exp_erfc_term r;
+  if (derivs) {
+    const v2 e = exp_lanes(v2{expo, -y * y});
+    r = {ax > 6.5 ? 2.0 : 2.0 - t * e[0], -two_over_rtpi * e[1]};
+  } else {
+    r.val = ax > 6.5 ? 2.0 : 2.0 - t * exp_one(expo);
+  }
   const int32_t n = step_count(u);
   if (n == 1) {
     const double e = exp_one(u);
@@ -143,27 +167,27 @@ inline exp_erfc_term exp_erfc(double u, double y, bool derivs) {
 
 // The points where exp_erfc takes its one-step forms: y >= 0 below the
 // asymptotic series, or y < 0 with u below 400, where the step count is 1.
-inline v2i one_step(v2 u, v2 y) {
-  return (y < splat(27.0)) & ((y >= splat(0.0)) | (u < splat(400.0)));
+inline v2 one_step(v2 u, v2 y) {
+  return both(lt(y, splat(27.0)), either(ge(y, splat(0.0)), lt(u, splat(400.0))));
 }
 
 // The value of exp_erfc at two such points side by side, lane by lane its
 // operations.
 inline v2 exp_erfc_lanes(v2 u, v2 y) {
-  const v2 ax = reinterpret_cast<v2>(reinterpret_cast<v2i>(y) & splat_i(0x7fffffffffffffff));
-  const v2i pos = y >= splat(0.0), far = ax > splat(6.5);
-  if ((pos[0] | pos[1] | ~far[0] | ~far[1]) == 0) return 2.0 * exp_lanes(u);
+  const v2 ax = _mm_andnot_pd(splat(-0.0), y);
+  const v2 pos = ge(y, splat(0.0)), far = lt(splat(6.5), ax);
+  if (lane_bits(pos) == 0 && lane_bits(far) == 3) return 2.0 * exp_lanes(u);
   // For y >= 0, expo is at most 3e-8 above -y^2: where u - y^2 is below -800
   // (y below 27, so u below -71 and the roundings far below the margin)
   // u + expo is below -746, and the value 0.
-  const v2i vanish = pos & (u - y * y < splat(-800.0));
-  if ((vanish[0] & vanish[1]) != 0) return splat(0.0);
+  const v2 vanish = both(pos, lt(u - y * y, splat(-800.0)));
+  if (lane_bits(vanish) == 3) return splat(0.0);
   const v2 t = 1.0 / (1.0 + 0.5 * ax);
   const v2 expo = erfc_exponent(ax, t);
-  if ((pos[0] & pos[1]) != 0) return t * exp_lanes(u + expo);
-  const v2 te = t * exp_lanes(pos ? u + expo : expo);
-  const v2 f = pos ? te : (far ? splat(2.0) : 2.0 - te);
-  return f * exp_lanes(pos ? splat(0.0) : u);
+  if (lane_bits(pos) == 3) return t * exp_lanes(u + expo);
+  const v2 te = t * exp_lanes(select(pos, u + expo, expo));
+  const v2 f = select(pos, te, select(far, splat(2.0), 2.0 - te));
+  return f * exp_lanes(select(pos, splat(0.0), u));
 }
 
 // The same with the asymptotic series of erfc for y >= 27, where erfc(y)
@@ -172,12 +196,20 @@ inline v2 exp_erfc_lanes(v2 u, v2 y) {
 // alfa*sigma above about 38).
 inline exp_erfc_term exp_erfc_asym(double u, double y, bool derivs) {
   if (y < 27.0) return exp_erfc(u, y, derivs);
-  const double e = std::exp(u - y * y);
+  const double e = exp_one(u - y * y);
   const double y2 = 1.0 / (y * y);
   exp_erfc_term t;
   t.val = e / (rtpi * y) * (1.0 - 0.5 * y2 + 0.75 * y2 * y2 - 1.875 * y2 * y2 * y2);
   t.dval = -two_over_rtpi * e;
   return t;
+}
+
+// Its value at two points with y >= 27 side by side, lane by lane its
+// operations.
+inline v2 exp_erfc_asym_lanes(v2 u, v2 y) {
+  const v2 e = exp_lanes(u - y * y);
+  const v2 y2 = 1.0 / (y * y);
+  return e / (rtpi * y) * (1.0 - 0.5 * y2 + 0.75 * y2 * y2 - 1.875 * y2 * y2 * y2);
 }
 
 // Gaussian part of the Jorgensen shapes with derivatives with respect to
@@ -242,7 +274,7 @@ cplx expi_e1_series(cplx z) {
   return std::exp(z) * (-euler_gamma - std::log(z) - sum);
 }
 
-// Between |z| = 1/4 and the edges Re z = -100, Re z = 250 and Im z = 40 (a
+// Between |z| = 1/4 and the edges Re z = -250, Re z = 250 and Im z = 40 (a
 // little beyond) the series needs up to 130 terms and the continued fraction
 // up to 90 steps, or a logarithm and an exponential besides: there
 // f(z) = e^z E1(z) is summed as its Taylor series about the nearest node z0
@@ -266,8 +298,8 @@ struct lattice_grid {
 };
 // |z| from 1/4 to 2: nodes from -2 to 2 and up to Im z = 2.
 constexpr lattice_grid inner_grid{0.0625, -2.0, 65, 33};
-// |z| from 2 on: nodes from Re z = -100.5 to 250.5 and up to Im z = 40.5.
-constexpr lattice_grid outer_grid{0.25, -100.5, 1405, 163};
+// |z| from 2 on: nodes from Re z = -250.5 to 250.5 and up to Im z = 40.5.
+constexpr lattice_grid outer_grid{0.25, -250.5, 2005, 163};
 constexpr double series_radius2 = 0.25 * 0.25, inner_radius2 = 2.0 * 2.0;
 constexpr int lattice_max_terms = 40;
 
@@ -406,7 +438,7 @@ cplx expi_e1_lattice(lattice_table& t, double x, double y) {
   return lattice_sum(t.coeff.data() + t.first[idx], t.terms[idx], x - (g.x_min + i * g.step), y - j * g.step);
 }
 
-// Left of the lattice (Re z below -100.6, Im z >= 0) the continued fraction
+// Left of the lattice (Re z below -250.6, Im z >= 0) the continued fraction
 // above in double precision, 5 to 60 steps. There it leaves out the term
 // -i pi e^z (below 1e-21 of the result); on the axis itself it is added, so
 // that the value is the one approached from above the cut.
@@ -470,12 +502,16 @@ cplx expi_e1(cplx z) {
 
 namespace {
 
-// A point of a row on the lattice: the first coefficient of its node, its
-// number of terms, the real offset from the node and where its value goes.
-struct lattice_point {
-  std::int32_t first = 0, terms = 0;
-  double hr = 0.0;
-  double* out = nullptr;
+// Up to four points of a row on the lattice whose nodes have as many terms:
+// the first coefficient of each one's node, its real offset from the node and
+// where its value goes (each field in an array of its own, so that the lanes
+// are read as they were written).
+struct pending_points {
+  std::int32_t first[4];
+  double hr[4];
+  double* out[4];
+  int terms = 0;
+  std::size_t held = 0;
 };
 
 // The lattice sums of four points with as many terms n each, side by side in
@@ -496,15 +532,15 @@ struct lanes<4> {
 };
 
 template <int L>
-[[gnu::always_inline]] inline void lattice_im4(const lattice_point* q, int n, double hi, const cplx* coeff,
-                                               bool negate) {
+[[gnu::always_inline]] inline void lattice_im4(const pending_points& q, double hi, const cplx* coeff, bool negate) {
   using vec = typename lanes<L>::type;
   constexpr int H = 4 / L;
-  const cplx* c[4] = {coeff + q[0].first, coeff + q[1].first, coeff + q[2].first, coeff + q[3].first};
+  const cplx* c[4] = {coeff + q.first[0], coeff + q.first[1], coeff + q.first[2], coeff + q.first[3]};
+  int n = q.terms;
   vec vhi, hr[H], qr[H], qi[H], er[H], ei[H], od_r[H], od_i[H], cr[H], ci[H];
   for (int l = 0; l < L; ++l) vhi[l] = hi;
   for (int h = 0; h < H; ++h) {
-    for (int l = 0; l < L; ++l) hr[h][l] = q[h * L + l].hr;
+    for (int l = 0; l < L; ++l) hr[h][l] = q.hr[h * L + l];
     qr[h] = hr[h] * hr[h] - vhi * vhi;
     qi[h] = 2.0 * hr[h] * vhi;
     er[h] = ei[h] = od_r[h] = od_i[h] = vhi - vhi;  // zeros
@@ -539,58 +575,91 @@ template <int L>
 #undef TOF_LATTICE_LOAD
   for (int h = 0; h < H; ++h) {
     const vec res = ei[h] + (od_r[h] * vhi + od_i[h] * hr[h]);
-    for (int l = 0; l < L; ++l) *q[h * L + l].out = negate ? -res[l] : res[l];
+    for (int l = 0; l < L; ++l) *q.out[h * L + l] = negate ? -res[l] : res[l];
   }
 }
 
+// The points of a row on the lattice of grid G: the table, the nodes' row j
+// and the points' imaginary offset hi from them, and the points held for the
+// next four-lane sum.
+template <int L, const lattice_grid& G>
+struct lattice_row {
+  lattice_table& t;
+  const int j;
+  const double hi;
+  const bool negate;
+  pending_points pending;
+  lattice_row(lattice_table& table, double y, bool lower)
+      : t(table), j(static_cast<int>(y * G.per_unit() + 0.5)), hi(y - j * G.step), negate(lower) {}
+
+  // The point at x, its value to *out.
+  [[gnu::always_inline]] void add(double x, double* out) {
+    const int i = static_cast<int>((x - G.x_min) * G.per_unit() + 0.5);
+    const std::size_t idx = static_cast<std::size_t>(i * G.ny + j);
+    if (t.first[idx] < 0) build_node(t, i, j);
+    const int terms = t.terms[idx];
+    if (pending.held > 0 && pending.terms != terms) flush();
+    const std::size_t m = pending.held++;
+    pending.first[m] = t.first[idx];
+    pending.hr[m] = x - (G.x_min + i * G.step);
+    pending.out[m] = out;
+    pending.terms = terms;
+    if (pending.held == 4) {
+      lattice_im4<L>(pending, hi, t.coeff.data(), negate);
+      pending.held = 0;
+    }
+  }
+
+  // The points held, one by one.
+  [[gnu::always_inline]] void flush() {
+    for (std::size_t m = 0; m < pending.held; ++m) {
+      const double v = lattice_sum(t.coeff.data() + pending.first[m], pending.terms, pending.hr[m], hi).imag();
+      *pending.out[m] = negate ? -v : v;
+    }
+    pending.held = 0;
+  }
+};
+
 // Im e^z E1(z) at z_j = (x[j], y), the points of one row, into out[j]: each
-// what expi_e1 gives to the bit. Points that follow each other on the
-// lattice with as many terms at their nodes are summed four at a time, in
-// vectors of L lanes.
+// what expi_e1 gives to the bit. Points that follow each other on a lattice
+// with as many terms at their nodes are summed four at a time, in vectors of
+// L lanes; the points inside |z| = 2 after the others.
 template <int L>
 [[gnu::always_inline]] inline void im_row(std::span<const double> x, double y, std::span<double> out) {
   const std::size_t n = x.size();
   const bool lower = std::signbit(y);
   const double ya = lower ? -y : y;
-  lattice_table& t = outer_lattice();
-  constexpr lattice_grid g = outer_grid;
-  const bool on_lattice_rows = ya > 0.0 && ya < g.top();  // the axis takes the point form
-  const int j = static_cast<int>(ya * g.per_unit() + 0.5);
-  const double hi = ya - j * g.step;
-  std::array<lattice_point, 4> pending;
-  std::size_t held = 0;
+  const bool on_lattice_rows = ya > 0.0 && ya < outer_grid.top();  // the axis takes the point form
+  lattice_row<L, outer_grid> outer(outer_lattice(), ya, lower);
+  std::size_t inner_first = n, inner_last = 0;  // the points inside |z| = 2 lie between
   for (std::size_t k = 0; k < n; ++k) {
     const double xk = x[k];
     if (xk == 0.0 && ya == 0.0) {
       out[k] = 0.0;
       continue;
     }
-    if (xk * xk + ya * ya < inner_radius2 || !on_lattice_rows || !(xk > g.left() && xk < g.right())) {
-      const double v = expi_e1_upper(xk, ya).imag();
-      out[k] = lower ? -v : v;
+    const double r2 = xk * xk + ya * ya;
+    if (on_lattice_rows && r2 >= inner_radius2) {
+      if (xk > outer_grid.left() && xk < outer_grid.right()) {
+        outer.add(xk, &out[k]);
+        continue;
+      }
+    } else if (on_lattice_rows && r2 >= series_radius2) {
+      inner_first = std::min(inner_first, k);
+      inner_last = k;
       continue;
     }
-    const int i = static_cast<int>((xk - g.x_min) * g.per_unit() + 0.5);
-    const std::size_t idx = static_cast<std::size_t>(i * g.ny + j);
-    if (t.first[idx] < 0) build_node(t, i, j);
-    const lattice_point q{t.first[idx], t.terms[idx], xk - (g.x_min + i * g.step), &out[k]};
-    if (held > 0 && pending[0].terms != q.terms) {
-      for (std::size_t m = 0; m < held; ++m) {
-        const double v = lattice_sum(t.coeff.data() + pending[m].first, pending[m].terms, pending[m].hr, hi).imag();
-        *pending[m].out = lower ? -v : v;
-      }
-      held = 0;
-    }
-    pending[held++] = q;
-    if (held == 4) {
-      lattice_im4<L>(pending.data(), q.terms, hi, t.coeff.data(), lower);
-      held = 0;
-    }
+    const double v = expi_e1_upper(xk, ya).imag();
+    out[k] = lower ? -v : v;
   }
-  for (std::size_t m = 0; m < held; ++m) {
-    const double v = lattice_sum(t.coeff.data() + pending[m].first, pending[m].terms, pending[m].hr, hi).imag();
-    *pending[m].out = lower ? -v : v;
+  outer.flush();
+  if (inner_first == n) return;
+  lattice_row<L, inner_grid> inner(inner_lattice(), ya, lower);
+  for (std::size_t k = inner_first; k <= inner_last; ++k) {
+    const double r2 = x[k] * x[k] + ya * ya;
+    if (r2 < inner_radius2 && r2 >= series_radius2) inner.add(x[k], &out[k]);
   }
+  inner.flush();
 }
 
 // The rows in 256-bit vectors where the processor has them (the same
@@ -602,8 +671,7 @@ template <int L>
 void im_row_sse2(std::span<const double> x, double y, std::span<double> out) { im_row<2>(x, y, out); }
 
 void expi_e1_im_row(std::span<const double> x, double y, std::span<double> out) {
-  static const bool avx = __builtin_cpu_supports("avx");
-  if (avx)
+  if (detail::rows_in_avx)
     im_row_avx(x, y, out);
   else
     im_row_sse2(x, y, out);
@@ -832,7 +900,8 @@ namespace {
 // e^u erfc(y) of exp_erfc_asym at the points dt[j] of a peak, u_j = h (c +
 // sg 2 dt_j) and y_j = (c + sg dt_j) / s with sg = 1 or -1 (the operations of
 // the point forms), into out[j]: two points at a time where both take the
-// one-step forms, each what exp_erfc_asym gives to the bit.
+// one-step forms or both the asymptotic series, each what exp_erfc_asym gives
+// to the bit.
 void exp_erfc_row(std::span<const float> dt, double h, double c, double sg, double s, std::vector<double>& out) {
   const std::size_t n = dt.size();
   out.resize(n);
@@ -840,9 +909,9 @@ void exp_erfc_row(std::span<const float> dt, double h, double c, double sg, doub
   for (; j + 1 < n; j += 2) {
     const v2 d = {dt[j], dt[j + 1]};
     const v2 u = h * (c + sg * (2.0 * d)), y = (c + sg * d) / s;
-    const v2i plain = one_step(u, y);
-    if ((plain[0] & plain[1]) != 0) {
-      const v2 v = exp_erfc_lanes(u, y);
+    const int plain = lane_bits(one_step(u, y));
+    if (plain == 3 || lane_bits(ge(y, splat(27.0))) == 3) {
+      const v2 v = plain == 3 ? exp_erfc_lanes(u, y) : exp_erfc_asym_lanes(u, y);
       out[j] = v[0];
       out[j + 1] = v[1];
     } else {
