@@ -49,10 +49,16 @@ inline T erfc_abs(T ax) {
 }
 
 // e^x[j] into e[j] (as many) as the shapes take it in their exponential
-// terms, two points side by side as the values of a peak take them (a point
-// alone gives the same): within about 0.51 units in the last place (to one
-// unit of the spacing where the result is subnormal).
+// terms, four points side by side where the processor has AVX2, then two, as
+// the values of a peak take them (a point alone gives the same): within about
+// 0.51 units in the last place (to one unit of the spacing where the result
+// is subnormal).
 void exp_shapes(std::span<const double> x, std::span<double> e);
+
+// True (the default): exp_shapes and the Gaussian terms of the values of a
+// peak take AVX2's four lanes where the processor has them; false: SSE2's two
+// alone (the same values; for tests of both roads).
+extern bool wide_lanes;
 }  // namespace detail
 
 // Complementary error function, single and double precision.
