@@ -263,9 +263,10 @@ void reindex_lines(int system, const q_form& qf, float zdeg, int first, int last
   const float rd = sc.rad_to_deg, hl = sc.half_lambda, tol = jcount.tth_tol;
   const int n = last - first + 1;
   if (n <= 0) return;
-  std::array<float, max_lines> obs{};   // zdeg + tth_obs, as each difference takes it
-  std::array<int, max_lines> order{};   // the lines by increasing corrected angle
-  std::array<float, max_lines> sorted{};
+  // The first n of each are set before use.
+  std::array<float, max_lines> obs;     // zdeg + tth_obs, as each difference takes it
+  std::array<int, max_lines> order;     // the lines by increasing corrected angle
+  std::array<float, max_lines> sorted;  // their corrected angles
   bool numbers = true;
   for (int i = 0; i < n; ++i) {
     const auto u = static_cast<std::size_t>(i);
@@ -424,7 +425,7 @@ bool affpar(int system, int n_par) {
     return true;
   };
 
-  std::array<observation, max_lines> obs{};
+  std::array<observation, max_lines> obs;  // the first n_obs are set before use
   array1<int, max_lines> prev_n;
   array1<hkl_t, max_lines> prev_hkl;
   matrix cinv{};
