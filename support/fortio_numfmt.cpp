@@ -168,6 +168,12 @@ void assemble(std::string& out, int w, bool neg, bool plus, bool opt_zero, const
 }  // namespace
 
 void put_int(std::string& out, std::int64_t v, int w, int m, bool plus) {
+  if (m < 0 && w > 0) {
+    const std::size_t at = out.size();
+    out.resize(at + static_cast<std::size_t>(w));
+    put_int_field(out.data() + at, v, w, plus);
+    return;
+  }
   const bool neg = v < 0;
   std::uint64_t a = neg ? 0 - static_cast<std::uint64_t>(v) : static_cast<std::uint64_t>(v);
   if (m < 0) {
@@ -196,83 +202,136 @@ void put_int(std::string& out, std::int64_t v, int w, int m, bool plus) {
   put_field(out, w, body.data(), static_cast<int>(body.size()));
 }
 
-char* fixed_text(char* first, char* last, double ax, int d) {
+namespace {
+
+constexpr char two_digits[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+// The decimal digits of n ending at end; their start is returned.
+inline char* whole_digits(char* end, std::uint64_t n) {
+  while (n >= 100) {
+    const std::uint64_t q = n / 100;
+    std::memcpy(end -= 2, two_digits + 2 * (n - 100 * q), 2);
+    n = q;
+  }
+  if (n >= 10) std::memcpy(end -= 2, two_digits + 2 * n, 2);
+  else *--end = static_cast<char>('0' + n);
+  return end;
+}
+
+// The digits of n ending at end, a point before the last d of them (d > 0)
+// and at least one digit before it (zeros in front as needed); the start of
+// the text is returned.
+inline char* whole_and_decimals(char* end, std::uint64_t n, int d) {
+  int k = d;
+  for (; k >= 2; k -= 2) {
+    const std::uint64_t q = n / 100;
+    std::memcpy(end -= 2, two_digits + 2 * (n - 100 * q), 2);
+    n = q;
+  }
+  if (k == 1) {
+    const std::uint64_t q = n / 10;
+    *--end = static_cast<char>('0' + (n - 10 * q));
+    n = q;
+  }
+  if (d > 0) *--end = '.';
+  return whole_digits(end, n);
+}
+
+// ax 10^d rounded to the nearest whole number (ties to even) when the double
+// product decides it: y = ax 10^d lies within half a unit in its last place
+// of the exact product (10^d is exact); below 2^52 its fraction is exact, so
+// the exact product rounds to the same whole number unless the fraction lies
+// within that distance of one half (those, and d > 15 or products from
+// 4e15 on, are left to the general conversion: false).
+inline bool scaled_whole(double ax, int d, std::uint64_t& n) {
   static constexpr double ten_to[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8,
                                       1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
-  static constexpr std::uint64_t ten_to_int[] = {1ull, 10ull, 100ull, 1000ull, 10000ull, 100000ull,
-                                                 1000000ull, 10000000ull, 100000000ull, 1000000000ull,
-                                                 10000000000ull, 100000000000ull, 1000000000000ull,
-                                                 10000000000000ull, 100000000000000ull,
-                                                 1000000000000000ull};
-  if (d >= 0 && d <= 15 && ax >= 0.0) {
-    // y = ax 10^d within half a unit in its last place of the exact product
-    // (10^d is exact); below 2^52 its fraction is exact, so the exact
-    // product rounds to the same whole number unless the fraction lies
-    // within that distance of one half (ties go the general way).
-    const double y = ax * ten_to[d];
-    if (y < 4.0e15) {
-      const double whole = std::floor(y), frac = y - whole;
-      if (std::fabs(frac - 0.5) > y * 2.3e-16) {
-        const std::uint64_t n = static_cast<std::uint64_t>(whole) + (frac > 0.5 ? 1 : 0);
-        std::uint64_t ip = n / ten_to_int[d], fp = n % ten_to_int[d];
-        char tmp[24];
-        int k = 0;
-        do {
-          tmp[k++] = static_cast<char>('0' + ip % 10);
-          ip /= 10;
-        } while (ip > 0);
-        if (last - first >= k + 1 + d) {
-          char* c = first;
-          while (k > 0) *c++ = tmp[--k];
-          if (d > 0) {
-            *c++ = '.';
-            for (int j = d - 1; j >= 0; --j) {
-              c[j] = static_cast<char>('0' + fp % 10);
-              fp /= 10;
-            }
-            c += d;
-          }
-          return c;
-        }
-      }
+  if (!(d >= 0 && d <= 15 && ax >= 0.0)) return false;
+  const double y = ax * ten_to[d];
+  if (!(y < 4.0e15)) return false;
+  // below 2^52: the whole part and the fraction are exact
+  const auto whole = static_cast<std::uint64_t>(y);
+  const double frac = y - static_cast<double>(whole);
+  if (!(std::fabs(frac - 0.5) > y * 2.3e-16)) return false;
+  n = whole + (frac > 0.5 ? 1 : 0);
+  return true;
+}
+
+}  // namespace
+
+char* fixed_text(char* first, char* last, double ax, int d) {
+  std::uint64_t n = 0;
+  if (scaled_whole(ax, d, n)) {
+    char tmp[40];
+    const char* const start = whole_and_decimals(tmp + sizeof tmp, n, d);
+    const auto len = static_cast<std::size_t>(tmp + sizeof tmp - start);
+    if (static_cast<std::size_t>(last - first) >= len) {
+      std::memcpy(first, start, len);
+      return first + len;
     }
   }
   return std::to_chars(first, last, ax, std::chars_format::fixed, d).ptr;
 }
 
-namespace {
-
-// Fw.d without a scale factor for a value below 10^15 (the common case):
-// the digits of the fixed form straight into the field, as put_f builds
-// them in general.
-void put_f_plain(std::string& out, double x, int w, int d, bool plus) {
-  char digits[48];
-  const char* const end = fixed_text(digits, digits + sizeof digits, std::fabs(x), d);
-  const char* const dot = d > 0 ? end - d - 1 : end;
-  const bool no_int = dot - digits == 1 && digits[0] == '0';
-  char body[56];
-  int n = 0;
-  if (std::signbit(x)) body[n++] = '-';
-  else if (plus) body[n++] = '+';
-  if (!no_int) {
-    std::memcpy(body + n, digits, static_cast<std::size_t>(dot - digits));
-    n += static_cast<int>(dot - digits);
-  } else if (d == 0 || n + d + 2 <= w) {
-    body[n++] = '0';  // optional before the point, unless it is the only digit
+char* put_int_field(char* out, std::int64_t v, int w, bool plus) {
+  const bool neg = v < 0;
+  char buf[24];
+  char* const bend = buf + sizeof buf;
+  char* s = whole_digits(bend, neg ? 0 - static_cast<std::uint64_t>(v) : static_cast<std::uint64_t>(v));
+  if (neg) *--s = '-';
+  else if (plus) *--s = '+';
+  const auto len = static_cast<int>(bend - s);
+  if (len > w) {
+    std::memset(out, '*', static_cast<std::size_t>(w));
+    return out + w;
   }
-  body[n++] = '.';
-  if (d > 0) {
-    std::memcpy(body + n, dot + 1, static_cast<std::size_t>(d));
-    n += d;
-  }
-  put_field(out, w, body, n);
+  std::memset(out, ' ', static_cast<std::size_t>(w - len));
+  std::memcpy(out + (w - len), s, static_cast<std::size_t>(len));
+  return out + w;
 }
 
-}  // namespace
+char* put_f_field(char* out, double x, int w, int d, bool plus) {
+  // The digits of the fixed form built from the right (the point last when
+  // there are no decimals), then the sign; a lone zero before the point is
+  // optional, unless it is the only digit; right-adjusted in w.
+  char buf[64];
+  char* const bend = buf + sizeof buf;
+  char* const e = d == 0 ? bend - 1 : bend;
+  if (d == 0) *e = '.';
+  const double ax = std::fabs(x);
+  std::uint64_t n = 0;
+  char* s = nullptr;
+  if (scaled_whole(ax, d, n)) {
+    s = whole_and_decimals(e, n, d);
+  } else {
+    char t[48];
+    const char* const te = std::to_chars(t, t + sizeof t, ax, std::chars_format::fixed, d).ptr;
+    s = e - (te - t);
+    std::memcpy(s, t, static_cast<std::size_t>(te - t));
+  }
+  const bool neg = std::signbit(x);
+  const int sign = neg || plus ? 1 : 0;
+  if (d > 0 && e - s == d + 2 && *s == '0' && sign + d + 2 > w) ++s;
+  const int len = sign + static_cast<int>(bend - s);
+  if (len > w) {
+    std::memset(out, '*', static_cast<std::size_t>(w));
+    return out + w;
+  }
+  char* c = out + (w - len);
+  std::memset(out, ' ', static_cast<std::size_t>(w - len));
+  if (sign) *c++ = neg ? '-' : '+';
+  std::memcpy(c, s, static_cast<std::size_t>(bend - s));
+  return out + w;
+}
 
 void put_f(std::string& out, double x, int w, int d, int k, bool plus) {
-  if (k == 0 && w > 0 && d >= 0 && d <= 24 && std::fabs(x) < 1.0e15) {
-    put_f_plain(out, x, w, d, plus);
+  if (f_field_direct(x, w, d, k)) {
+    const std::size_t at = out.size();
+    out.resize(at + static_cast<std::size_t>(w));
+    put_f_field(out.data() + at, x, w, d, plus);
     return;
   }
   if (put_special(out, x, w, plus)) return;

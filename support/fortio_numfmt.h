@@ -2,6 +2,7 @@
 // descriptor, appended to a text.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -17,6 +18,15 @@ void put_int(std::string& out, std::int64_t v, int w, int m, bool plus);
 // ax 10^d where the double product decides it, else by to_chars. Returns the
 // end of the text.
 char* fixed_text(char* first, char* last, double ax, int d);
+// The common fixed-width fields written straight into a record: exactly w
+// (> 0) characters at out, the same as put_int and put_f append; the end is
+// returned. put_f_field takes the values f_field_direct accepts (no scale
+// factor, w > 0, d <= 24, |x| < 10^15).
+char* put_int_field(char* out, std::int64_t v, int w, bool plus);
+inline bool f_field_direct(double x, int w, int d, int k) {
+  return k == 0 && w > 0 && d >= 0 && d <= 24 && std::fabs(x) < 1.0e15;
+}
+char* put_f_field(char* out, double x, int w, int d, bool plus);
 // Fw.d with scale factor k; w = 0 gives the minimal width.
 void put_f(std::string& out, double x, int w, int d, int k, bool plus);
 // Ew.d[Ee] (e < 0: absent) with scale factor k; letter 'E' or 'D'. False (and

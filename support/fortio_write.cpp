@@ -4,6 +4,7 @@
 #include "fortio_format_impl.h"
 #include "fortio_numfmt.h"
 #include "fortio_units.h"
+#include "fortio_watch.h"
 
 namespace fortio {
 namespace {
@@ -42,13 +43,13 @@ struct sink {
   virtual io_status put(std::string_view rec, bool last) = 0;
 };
 
-// The work texts of one formatted statement: the record being built, the
-// field being edited and the last record held back. Each thread keeps one
+// The work texts of one formatted statement: the room of the record being
+// built and the field being edited. Each thread keeps one
 // set from statement to statement, so that once the texts have grown a
 // record costs no heap allocation; a statement begun while another runs on
 // the same thread takes a set of its own.
 struct work_texts {
-  std::string rec, field, last;
+  std::string rec, field;
   bool busy = false;
 };
 
@@ -61,9 +62,7 @@ class statement_texts {
       shared_.busy = true;
       t_ = &shared_;
     }
-    t_->rec.clear();
     t_->field.clear();
-    t_->last.clear();
   }
   ~statement_texts() {
     if (t_ == &shared_) shared_.busy = false;
@@ -133,32 +132,44 @@ class writer {
   std::span<const out_item> items_;
   item_cursor<out_item> cur_;
   sink& out_;
+  // The record: its characters are the first len_ of rec_, whose size is
+  // only the room it has (grown, never shrunk, so that fields are written
+  // straight into it).
   std::string& rec_;
   std::string& field_;
+  std::size_t len_ = 0;
   std::size_t pos_ = 0;
   int scale_ = 0;
   bool plus_ = false;
   bool no_advance_ = false;
 
   io_status emit(bool last) {
-    io_status s = out_.put(rec_, last);
-    rec_.clear();
+    io_status s = out_.put(std::string_view(rec_.data(), len_), last);
+    len_ = 0;
     pos_ = 0;
     return s;
   }
 
-  // Puts field_ at the current position.
-  void place() {
-    if (pos_ > rec_.size()) rec_.resize(pos_, ' ');
-    const std::size_t n = field_.size();
-    if (pos_ == rec_.size()) {
-      rec_ += field_;
-    } else {
-      const std::size_t over = std::min(n, rec_.size() - pos_);
-      rec_.replace(pos_, over, field_.data(), over);
-      if (over < n) rec_.append(field_, over, std::string::npos);
-    }
-    pos_ += n;
+  // Room for n characters at the current position (blanks between the end
+  // of the record and it); the record then reaches at least past them.
+  char* room(std::size_t n) {
+    const std::size_t end = pos_ + n;
+    if (end > rec_.size() || pos_ > len_) [[unlikely]]
+      make_room(end);
+    if (end > len_) len_ = end;
+    char* const at = rec_.data() + pos_;
+    pos_ = end;
+    return at;
+  }
+  [[gnu::noinline]] void make_room(std::size_t end) {
+    if (end > rec_.size()) rec_.resize(std::max({end, 2 * rec_.size(), std::size_t{256}}));
+    if (pos_ > len_) std::memset(rec_.data() + len_, ' ', pos_ - len_);
+  }
+
+  // Puts n characters at the current position.
+  void place(const char* text, std::size_t n) {
+    if (n > 0) std::memcpy(room(n), text, n);
+    else if (pos_ > len_) room(0);
   }
 
   io_status mismatch(const fnode& n) {
@@ -177,13 +188,40 @@ class writer {
   io_status data(const fnode& n) {
     const out_item& it = cur_.item();
     const std::size_t j = cur_.element();
-    // A field at or past the end of the record is edited in place there;
-    // one that overwrites part of the record goes through field_.
-    const bool at_end = pos_ >= rec_.size();
-    if (at_end) rec_.resize(pos_, ' ');
-    else field_.clear();
-    std::string& out = at_end ? rec_ : field_;
     using namespace numfmt;
+    // The common fixed-width fields straight into the record; the others
+    // edited into field_ and put in place.
+    if (n.w > 0) {
+      const auto w = static_cast<std::size_t>(n.w);
+      if (n.o == op::F && is_real(it.type)) {
+        const double x = real_value(it, j);
+        if (f_field_direct(x, n.w, n.d, scale_)) {
+          put_f_field(room(w), x, n.w, n.d, plus_);
+          cur_.advance();
+          return {};
+        }
+      } else if (n.o == op::I && n.d < 0 && is_int(it.type)) {
+        put_int_field(room(w), int_value(it, j), n.w, plus_);
+        cur_.advance();
+        return {};
+      }
+    }
+    if (n.o == op::A && is_text(it.type)) {
+      // Aw: the text's first w characters, or the text after blanks
+      const std::string_view t = text_value(it, j);
+      if (n.w < 0 || static_cast<std::size_t>(n.w) <= t.size()) {
+        place(t.data(), n.w < 0 ? t.size() : static_cast<std::size_t>(n.w));
+      } else {
+        char* const at = room(static_cast<std::size_t>(n.w));
+        const std::size_t pad = static_cast<std::size_t>(n.w) - t.size();
+        std::memset(at, ' ', pad);
+        std::memcpy(at + pad, t.data(), t.size());
+      }
+      cur_.advance();
+      return {};
+    }
+    field_.clear();
+    std::string& out = field_;
     switch (n.o) {
       case op::A:
         if (!is_text(it.type)) return mismatch(n);
@@ -224,8 +262,7 @@ class writer {
         break;
       default: break;
     }
-    if (at_end) pos_ = rec_.size();
-    else place();
+    place(field_.data(), field_.size());
     cur_.advance();
     return {};
   }
@@ -233,16 +270,7 @@ class writer {
   io_status act(const fnode& n) {
     if (is_data(n.o)) return data(n);
     switch (n.o) {
-      case op::literal:
-        if (pos_ >= rec_.size()) {
-          rec_.resize(pos_, ' ');
-          rec_.append(f_.lits, static_cast<std::size_t>(n.arg), static_cast<std::size_t>(n.len));
-          pos_ = rec_.size();
-        } else {
-          field_.assign(f_.lits, static_cast<std::size_t>(n.arg), static_cast<std::size_t>(n.len));
-          place();
-        }
-        break;
+      case op::literal: place(f_.lits.data() + n.arg, static_cast<std::size_t>(n.len)); break;
       case op::X:
       case op::TR: pos_ += static_cast<std::size_t>(n.arg); break;
       case op::T: pos_ = static_cast<std::size_t>(n.arg - 1); break;
@@ -303,14 +331,17 @@ io_status run_format(const parsed_format& f, std::span<const out_item> items, si
   return w.run(advance);
 }
 
-// The sink for units learns of '$' only at the end: run with a buffering sink
-// for the last record.
+// The sink for units learns of '$' only at the end: the last record is held
+// back (a view of the writer's record, which stays as it is once the
+// statement has ended) until finish().
 class unit_writer : public sink {
  public:
-  unit_writer(int unit, bool advance, std::string& last) : unit_(unit), advance_(advance), last_(last) {}
+  unit_writer(int unit, bool advance, record_watch* watch)
+      : unit_(unit), advance_(advance), watch_(watch) {}
   io_status put(std::string_view rec, bool last) override {
+    if (watch_) watch_->record(rec);
     if (!last) return write_record(unit_, rec);
-    last_.assign(rec);
+    last_ = rec;
     have_last_ = true;
     return {};
   }
@@ -322,21 +353,31 @@ class unit_writer : public sink {
  private:
   int unit_;
   bool advance_;
-  std::string& last_;
+  record_watch* watch_;
+  std::string_view last_;
   bool have_last_ = false;
 };
 
-}  // namespace
-
-io_status write_items(int unit, const format& fmt, std::span<const out_item> items, bool advance) {
+io_status write_to_unit(int unit, const format& fmt, std::span<const out_item> items, bool advance,
+                        record_watch* watch) {
   if (!fmt.ok()) return fmt.status();
   if (!is_open(unit)) return make_status(iostat_not_open, "unit " + std::to_string(unit) + " is not connected");
   statement_texts texts;
-  unit_writer out(unit, advance, texts.get().last);
+  unit_writer out(unit, advance, watch);
   bool adv = true;
   io_status s = run_format(*fmt.get(), items, out, adv, texts.get());
   if (!s) return s;
   return out.finish(adv);
+}
+
+}  // namespace
+
+io_status write_items(int unit, const format& fmt, std::span<const out_item> items, bool advance) {
+  return write_to_unit(unit, fmt, items, advance, nullptr);
+}
+
+io_status write_items(int unit, const format& fmt, std::span<const out_item> items, record_watch& watch) {
+  return write_to_unit(unit, fmt, items, true, &watch);
 }
 
 io_status write_items(int unit, std::string_view fmt, std::span<const out_item> items, bool advance) {

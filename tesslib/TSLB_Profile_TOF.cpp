@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <emmintrin.h>
 #include <vector>
 
 namespace tof_profiles {
@@ -22,6 +23,81 @@ constexpr double pi = 3.141592653589793;
 constexpr double two_over_rtpi = 1.1283791670959999;
 constexpr double rtpi = 1.7724538509055159;
 
+// Two doubles side by side (SSE2 lanes on the build's target), their
+// comparison masks (all bits of a lane set where it holds) and the lanes a
+// mask holds (bit 0 the first, bit 1 the second).
+using v2 = __m128d;
+using v2i = std::int64_t __attribute__((vector_size(16)));
+inline v2 splat(double a) { return v2{a, a}; }
+inline v2i splat_i(std::int64_t a) { return v2i{a, a}; }
+inline v2 lt(v2 a, v2 b) { return _mm_cmplt_pd(a, b); }
+inline v2 ge(v2 a, v2 b) { return _mm_cmpge_pd(a, b); }
+inline v2 either(v2 a, v2 b) { return _mm_or_pd(a, b); }
+inline v2 both(v2 a, v2 b) { return _mm_and_pd(a, b); }
+inline v2 select(v2 m, v2 a, v2 b) { return _mm_or_pd(_mm_and_pd(m, a), _mm_andnot_pd(m, b)); }
+inline int lane_bits(v2 m) { return _mm_movemask_pd(m); }
+
+// 2^(j/32) = exp2_hi[j] (1 + exp2_rel[j]), j = 0 .. 31 (from 50-digit values).
+constexpr double exp2_hi[32] = {
+    0x1.0000000000000p+0, 0x1.059b0d3158574p+0, 0x1.0b5586cf9890fp+0, 0x1.11301d0125b51p+0,
+    0x1.172b83c7d517bp+0, 0x1.1d4873168b9aap+0, 0x1.2387a6e756238p+0, 0x1.29e9df51fdee1p+0,
+    0x1.306fe0a31b715p+0, 0x1.371a7373aa9cbp+0, 0x1.3dea64c123422p+0, 0x1.44e086061892dp+0,
+    0x1.4bfdad5362a27p+0, 0x1.5342b569d4f82p+0, 0x1.5ab07dd485429p+0, 0x1.6247eb03a5585p+0,
+    0x1.6a09e667f3bcdp+0, 0x1.71f75e8ec5f74p+0, 0x1.7a11473eb0187p+0, 0x1.82589994cce13p+0,
+    0x1.8ace5422aa0dbp+0, 0x1.93737b0cdc5e5p+0, 0x1.9c49182a3f090p+0, 0x1.a5503b23e255dp+0,
+    0x1.ae89f995ad3adp+0, 0x1.b7f76f2fb5e47p+0, 0x1.c199bdd85529cp+0, 0x1.cb720dcef9069p+0,
+    0x1.d5818dcfba487p+0, 0x1.dfc97337b9b5fp+0, 0x1.ea4afa2a490dap+0, 0x1.f50765b6e4540p+0};
+constexpr double exp2_rel[32] = {
+    0.0, 0x1.cd2523567f613p-55, 0x1.79aa65d837b6dp-54, -0x1.556522a2fbd0ep-54,
+    -0x1.01b15eaa59348p-55, 0x1.aecf73e3a2f60p-54, 0x1.68efde3a8a894p-54, 0x1.2f7e16d09ab31p-55,
+    0x1.34d754db0abb6p-55, -0x1.24aedcc4b5068p-54, 0x1.59f48a72a4c6dp-55, 0x1.363ed60c2ac11p-59,
+    0x1.690cebb7aafb0p-56, -0x1.8dec6bd0f385fp-56, 0x1.063e1e21c5409p-54, -0x1.c33c53bef4da8p-55,
+    -0x1.3b3efbf5e2228p-54, -0x1.81f647e5a3ecfp-56, -0x1.b32dcb94da51dp-56, -0x1.369b6f13b3734p-54,
+    0x1.db72fc1f0eab4p-55, -0x1.da9b88b6c1e29p-58, 0x1.1affc2b91ce27p-56, -0x1.1bbd1d3bcbb15p-54,
+    0x1.c1a7792cb3387p-55, -0x1.8d6f438ad9334p-57, 0x1.36eae30af0cb3p-56, 0x1.76b2c6c921968p-57,
+    0x1.4a385a63d07a7p-56, -0x1.2d52107b43e1fp-55, -0x1.ff7128fd391f0p-55, 0x1.a64a931d185eep-55};
+
+// e^x in both lanes: x = k ln2/32 + r with |r| <= ln2/64, e^x = 2^(k/32) e^r
+// with e^r - 1 = q by its Taylor series to r^6 (the next term is below
+// 4e-18), and 2^(k/32) = 2^e hi (1 + rel), so that e^x = S + S (q + rel), S =
+// 2^e hi: within about 0.51 units in the last place. Below x = -700 S is
+// formed 2^200 larger and the result scaled back (the subnormal results
+// rounded once), above 709 half as large and doubled (overflowing to
+// infinity where e^x does); x is held to [-746, 710], where e^x is 0 and
+// infinity beyond. Every step is a lane-by-lane IEEE operation, so that a
+// lane's result does not depend on the other lane.
+inline v2 exp_lanes(v2 x) {
+  constexpr double inv_step = 0x1.71547652b82fep+5;                                     // 32 / ln 2
+  constexpr double step_hi = 0x1.62e42fee00000p-6, step_lo = 0x1.a39ef35793c76p-38;  // ln2/32, k step_hi exact
+  constexpr double shifter = 0x1.8p52;  // adding it rounds to an integer held in the low bits
+  constexpr double x_min = -746.0, x_max = 710.0, low_end = -700.0, high_end = 709.0;
+  // Far below, both results 0 (what the steps below give there).
+  if (lane_bits(lt(x, splat(x_min))) == 3) return splat(0.0);
+  const v2 low = lt(x, splat(low_end)), high = lt(splat(high_end), x);
+  const bool scaled = lane_bits(either(low, high)) != 0;
+  // (max and min return their second operand, x, where it is not a number)
+  if (scaled) x = _mm_min_pd(splat(x_max), _mm_max_pd(splat(x_min), x));
+  const v2 t = x * inv_step + shifter;
+  const v2 kd = t - shifter;
+  const v2i k = reinterpret_cast<v2i>(t) - reinterpret_cast<v2i>(splat(shifter));
+  const v2 r = (x - kd * step_hi) - kd * step_lo;
+  const v2 r2 = r * r;
+  const v2 q = r + r2 * ((0.5 + r * (1.0 / 6.0)) + r2 * ((1.0 / 24.0 + r * (1.0 / 120.0)) + r2 * (1.0 / 720.0)));
+  const v2i j = k & splat_i(31);
+  v2i bits = reinterpret_cast<v2i>(v2{exp2_hi[j[0]], exp2_hi[j[1]]}) + ((k - j) << 47);
+  const v2 rel = {exp2_rel[j[0]], exp2_rel[j[1]]};
+  if (!scaled) {
+    const v2 S = reinterpret_cast<v2>(bits);
+    return S + S * (q + rel);
+  }
+  bits += (reinterpret_cast<v2i>(low) & splat_i(std::int64_t{200} << 52)) |
+          (reinterpret_cast<v2i>(high) & splat_i(-(std::int64_t{1} << 52)));
+  const v2 S = reinterpret_cast<v2>(bits);
+  const v2 back = select(low, splat(0x1p-200), select(high, splat(2.0), splat(1.0)));
+  return (S + S * (q + rel)) * back;
+}
+inline double exp_one(double x) { return exp_lanes(splat(x))[0]; }
+
 // e^u erfc(y) and (when derivatives are wanted, else zero) e^u erfc'(y). For
 // y >= 0 the factor e^u joins the exponent of erfc; for y < 0 (where u < 0
 // when the rates are positive) it is applied in n equal steps, so that it
@@ -39,11 +115,12 @@ inline int32_t step_count(double u) {
 // The exponent of derfcc, erfc(ax) = t e^expo with t = 1/(1 + ax/2), its
 // polynomial in t summed by Estrin's scheme (a quarter of the chain of
 // dependent operations; the same approximation, to the rounding).
-inline double erfc_exponent(double ax, double t) {
-  const double t2 = t * t, t4 = t2 * t2;
-  const double p01 = 1.00002368 + t * 0.37409196, p23 = 0.09678418 + t * -0.18628806;
-  const double p45 = 0.27886807 + t * -1.13520398, p67 = 1.48851587 + t * -0.82215223;
-  const double p = (p01 + t2 * p23) + t4 * ((p45 + t2 * p67) + t4 * 0.17087277);
+template <class T>
+inline T erfc_exponent(T ax, T t) {
+  const T t2 = t * t, t4 = t2 * t2;
+  const T p01 = 1.00002368 + t * 0.37409196, p23 = 0.09678418 + t * -0.18628806;
+  const T p45 = 0.27886807 + t * -1.13520398, p67 = 1.48851587 + t * -0.82215223;
+  const T p = (p01 + t2 * p23) + t4 * ((p45 + t2 * p67) + t4 * 0.17087277);
   return -ax * ax - 1.26551223 + t * p;
 }
 
@@ -53,15 +130,24 @@ inline exp_erfc_term exp_erfc(double u, double y, bool derivs) {
   const double expo = erfc_exponent(ax, t);
   if (y >= 0.0) {
     // e^u erfc(y) = t e^(u + expo): one exponential, which overflows only
-    // where the product does.
-    return {t * std::exp(u + expo), derivs ? -two_over_rtpi * std::exp(u - y * y) : 0.0};
+    // where the product does; the derivative's beside it in the other lane.
+    if (!derivs) return {t * exp_one(u + expo), 0.0};
+    const v2 e = exp_lanes(v2{u + expo, u - y * y});
+    return {t * e[0], -two_over_rtpi * e[1]};
   }
   // From |y| = 6.5 on, t e^expo (erfc |y|) is below 1e-19, so 2 - t e^expo
-  // rounds to 2 exactly: its exponential is left out.
-  exp_erfc_term r{ax > 6.5 ? 2.0 : 2.0 - t * std::exp(expo), derivs ? derfccp(y) : 0.0};
+  // rounds to 2 exactly: its exponential is left out. With derivatives,
+  // e^expo and e^(-y^2) side by side.
+  exp_erfc_term r;
+  if (derivs) {
+    const v2 e = exp_lanes(v2{expo, -y * y});
+    r = {ax > 6.5 ? 2.0 : 2.0 - t * e[0], -two_over_rtpi * e[1]};
+  } else {
+    r.val = ax > 6.5 ? 2.0 : 2.0 - t * exp_one(expo);
+  }
   const int32_t n = step_count(u);
   if (n == 1) {
-    const double e = std::exp(u);
+    const double e = exp_one(u);
     r.val *= e;
     r.dval *= e;
     return r;
@@ -74,18 +160,51 @@ inline exp_erfc_term exp_erfc(double u, double y, bool derivs) {
   return r;
 }
 
+// The points where exp_erfc takes its one-step forms: y >= 0 below the
+// asymptotic series, or y < 0 with u below 400, where the step count is 1.
+inline v2 one_step(v2 u, v2 y) {
+  return both(lt(y, splat(27.0)), either(ge(y, splat(0.0)), lt(u, splat(400.0))));
+}
+
+// The value of exp_erfc at two such points side by side, lane by lane its
+// operations.
+inline v2 exp_erfc_lanes(v2 u, v2 y) {
+  const v2 ax = _mm_andnot_pd(splat(-0.0), y);
+  const v2 pos = ge(y, splat(0.0)), far = lt(splat(6.5), ax);
+  if (lane_bits(pos) == 0 && lane_bits(far) == 3) return 2.0 * exp_lanes(u);
+  // For y >= 0, expo is at most 3e-8 above -y^2: where u - y^2 is below -800
+  // (y below 27, so u below -71 and the roundings far below the margin)
+  // u + expo is below -746, and the value 0.
+  const v2 vanish = both(pos, lt(u - y * y, splat(-800.0)));
+  if (lane_bits(vanish) == 3) return splat(0.0);
+  const v2 t = 1.0 / (1.0 + 0.5 * ax);
+  const v2 expo = erfc_exponent(ax, t);
+  if (lane_bits(pos) == 3) return t * exp_lanes(u + expo);
+  const v2 te = t * exp_lanes(select(pos, u + expo, expo));
+  const v2 f = select(pos, te, select(far, splat(2.0), 2.0 - te));
+  return f * exp_lanes(select(pos, splat(0.0), u));
+}
+
 // The same with the asymptotic series of erfc for y >= 27, where erfc(y)
 // itself underflows: every shape uses it, so that a wide peak keeps the term
 // that is large only through e^u (the rising side of a Jorgensen shape at
 // alfa*sigma above about 38).
 inline exp_erfc_term exp_erfc_asym(double u, double y, bool derivs) {
   if (y < 27.0) return exp_erfc(u, y, derivs);
-  const double e = std::exp(u - y * y);
+  const double e = exp_one(u - y * y);
   const double y2 = 1.0 / (y * y);
   exp_erfc_term t;
   t.val = e / (rtpi * y) * (1.0 - 0.5 * y2 + 0.75 * y2 * y2 - 1.875 * y2 * y2 * y2);
   t.dval = -two_over_rtpi * e;
   return t;
+}
+
+// Its value at two points with y >= 27 side by side, lane by lane its
+// operations.
+inline v2 exp_erfc_asym_lanes(v2 u, v2 y) {
+  const v2 e = exp_lanes(u - y * y);
+  const v2 y2 = 1.0 / (y * y);
+  return e / (rtpi * y) * (1.0 - 0.5 * y2 + 0.75 * y2 * y2 - 1.875 * y2 * y2 * y2);
 }
 
 // Gaussian part of the Jorgensen shapes with derivatives with respect to
@@ -118,14 +237,13 @@ inline jorgensen_gauss jorgensen_core(double dt, double alfa, double beta, doubl
   return g;
 }
 
-// e^z E1(z) for |z| < 2 by the power series of E1,
-//   -gamma - ln z - sum_k (-z)^k / (k k!),
-// whose terms cancel there by no more than a factor of about e^2: 26 terms
-// reach 1e-17 of the sum at |z| = 2, fewer nearer the origin; the sum by
-// Horner's rule in z^2 over the even and the odd terms at once.
+// e^z E1(z) for |z| < 1/4 by the power series of E1,
+//   -gamma - ln z - sum_k (-z)^k / (k k!):
+// 12 terms reach 1e-18 of the sum; by Horner's rule in z^2 over the even and
+// the odd terms at once.
 cplx expi_e1_series(cplx z) {
   static constexpr auto coeff = [] {  // 1 / (k k!), k = 1 ..
-    std::array<double, 26> v{};
+    std::array<double, 12> v{};
     double factorial = 1.0;
     for (std::size_t k = 1; k <= v.size(); ++k) {
       factorial *= static_cast<double>(k);
@@ -133,8 +251,7 @@ cplx expi_e1_series(cplx z) {
     }
     return v;
   }();
-  const double r2 = std::norm(z);
-  const int n = r2 <= 0.0625 ? 12 : r2 <= 1.0 ? 20 : 26;  // |z| <= 1/4, 1, 2
+  constexpr int n = static_cast<int>(coeff.size());
   const double wr = -z.real(), wi = -z.imag();
   const double qr = wr * wr - wi * wi, qi = 2.0 * wr * wi;
   double er = coeff[static_cast<std::size_t>(n - 2)], ei = 0.0, od_r = coeff[static_cast<std::size_t>(n - 1)], od_i = 0.0;
@@ -152,24 +269,33 @@ cplx expi_e1_series(cplx z) {
   return std::exp(z) * (-euler_gamma - std::log(z) - sum);
 }
 
-// Between |z| = 2 and the edges Re z = -50, Re z = 60 and Im z = 40 (a
+// Between |z| = 1/4 and the edges Re z = -100, Re z = 250 and Im z = 40 (a
 // little beyond) the series needs up to 130 terms and the continued fraction
-// up to 90 steps: there f(z) = e^z E1(z) is summed as its Taylor series about
-// the nearest node z0 of a lattice of spacing 1/4 (|z - z0| <= 0.18), by
-// Horner's rule from coefficients kept per node. With f' = f - 1/z the
-// coefficients follow from f(z0) alone:
+// up to 90 steps, or a logarithm and an exponential besides: there
+// f(z) = e^z E1(z) is summed as its Taylor series about the nearest node z0
+// of a lattice, by Horner's rule from coefficients kept per node. With
+// f' = f - 1/z the coefficients follow from f(z0) alone:
 //   (n + 1) c(n+1) = c(n) - (-1)^n / z0^(n+1);
-// a node keeps as many as its farthest point needs (about 5 near the edges
-// to 20 near the inner circle). A node's value is made in extended precision
+// a node keeps as many as its farthest point needs. The terms fall like
+// (|z - z0| / |z0|)^n, so inside |z| = 2 the nodes are 1/16 apart (about 10
+// terms at |z| = 2 to 28 at |z| = 1/4), outside 1/4 apart (about 20 at
+// |z| = 2 to 5 at the edges). A node's value is made in extended precision
 // (the series where it loses little, elsewhere the continued fraction), and
 // its coefficients, when a point first falls near it.
-// The nodes run from Re z = -50.5 to 60.5 and up to Im z = 40.5.
-constexpr double lattice_step = 0.25, lattice_per_unit = 4.0;
-constexpr double lattice_x_min = -50.5;
-constexpr int lattice_nx = 445, lattice_ny = 163;
-constexpr double lattice_left = lattice_x_min - 0.5 * lattice_step,
-                 lattice_right = lattice_x_min + (lattice_nx - 0.5) * lattice_step,
-                 lattice_top = (lattice_ny - 0.5) * lattice_step, lattice_inner2 = 2.0 * 2.0;
+struct lattice_grid {
+  double step;   // the spacing of the nodes
+  double x_min;  // the real part of the first column
+  int nx, ny;    // columns, and rows from the real axis up
+  constexpr double per_unit() const { return 1.0 / step; }
+  constexpr double left() const { return x_min - 0.5 * step; }
+  constexpr double right() const { return x_min + (nx - 0.5) * step; }
+  constexpr double top() const { return (ny - 0.5) * step; }
+};
+// |z| from 1/4 to 2: nodes from -2 to 2 and up to Im z = 2.
+constexpr lattice_grid inner_grid{0.0625, -2.0, 65, 33};
+// |z| from 2 on: nodes from Re z = -100.5 to 250.5 and up to Im z = 40.5.
+constexpr lattice_grid outer_grid{0.25, -100.5, 1405, 163};
+constexpr double series_radius2 = 0.25 * 0.25, inner_radius2 = 2.0 * 2.0;
 constexpr int lattice_max_terms = 40;
 
 // The continued fraction
@@ -202,8 +328,9 @@ std::complex<R> lentz_fraction(R x, R y, R eps2, int steps) {
 }
 
 // e^z E1(z) at a node, in extended precision: the power series near the
-// origin and the negative axis, elsewhere the continued fraction below
-// (forwards, modified Lentz).
+// origin and the negative axis (up to Re z = -50.5, where it cancels by no more
+// than a factor of about 300), elsewhere the continued fraction above
+// (forwards, modified Lentz), with the term -i pi e^z of the cut on the axis.
 using real_node = long double;
 using cplx_node = std::complex<real_node>;
 
@@ -211,7 +338,7 @@ cplx_node expi_e1_node(double x0, double y0) {
   using real = real_node;
   using cx = cplx_node;
   const cx z(x0, y0);
-  if (x0 * x0 + y0 * y0 <= 4.0 || (x0 < 0.0 && y0 * y0 <= -4.0 * x0)) {
+  if (x0 * x0 + y0 * y0 <= 4.0 || (x0 < 0.0 && x0 >= -50.5 && y0 * y0 <= -4.0 * x0)) {
     const cx mz = -z;
     cx t(1.0L, 0.0L), s(0.0L, 0.0L);
     for (int k = 1; k <= 400; ++k) {
@@ -223,28 +350,40 @@ cplx_node expi_e1_node(double x0, double y0) {
     }
     return std::exp(z) * (-0.577215664901532860606512090082402431L - std::log(z) - s);
   }
-  return lentz_fraction<real>(x0, y0, 1.0e-40L, 20000);
+  cx res = lentz_fraction<real>(x0, y0, 1.0e-40L, 20000);
+  if (x0 < 0.0 && y0 == 0.0) res -= cx(0.0L, 3.141592653589793238462643383279502884L) * std::exp(z);
+  return res;
 }
 
+// The nodes of a grid, their coefficients made on first use.
 struct lattice_table {
-  std::vector<std::int32_t> first = std::vector<std::int32_t>(lattice_nx * lattice_ny, -1);
-  std::vector<std::uint8_t> terms = std::vector<std::uint8_t>(lattice_nx * lattice_ny, 0);
+  explicit lattice_table(const lattice_grid& g)
+      : grid(g), first(static_cast<std::size_t>(g.nx * g.ny), -1), terms(static_cast<std::size_t>(g.nx * g.ny), 0) {}
+  const lattice_grid& grid;
+  std::vector<std::int32_t> first;  // the first coefficient of a node, -1 before it is made
+  std::vector<std::uint8_t> terms;
   std::vector<cplx> coeff;
 };
 
-lattice_table& lattice() {
-  static lattice_table t;
+lattice_table& inner_lattice() {
+  static lattice_table t(inner_grid);
+  return t;
+}
+
+lattice_table& outer_lattice() {
+  static lattice_table t(outer_grid);
   return t;
 }
 
 // The Taylor coefficients of node (i, j): the recurrence run until two terms
 // in a row fall below 1e-17 of the value at the farthest point of the cell.
 void build_node(lattice_table& t, int i, int j) {
-  const double x0 = lattice_x_min + i * lattice_step, y0 = j * lattice_step;
+  const lattice_grid& g = t.grid;
+  const double x0 = g.x_min + i * g.step, y0 = j * g.step;
   const cplx_node z0(x0, y0);
   cplx_node c = expi_e1_node(x0, y0);
   const cplx_node w = -1.0L / z0;  // the coefficients of 1/z about z0 are -w^(n+1)
-  constexpr real_node reach = 0.5 * lattice_step * 1.4142135623730951;
+  const real_node reach = 0.5 * g.step * 1.4142135623730951;
   const real_node floor_ = std::abs(c) * 1.0e-17L;
   const std::size_t start = t.coeff.size();
   cplx_node d = -w;
@@ -258,7 +397,7 @@ void build_node(lattice_table& t, int i, int j) {
     t.coeff.emplace_back(static_cast<double>(c.real()), static_cast<double>(c.imag()));
     small = std::abs(c) * rn <= floor_ ? small + 1 : 0;
   }
-  const std::size_t idx = static_cast<std::size_t>(i * lattice_ny + j);
+  const std::size_t idx = static_cast<std::size_t>(i * g.ny + j);
   t.first[idx] = static_cast<std::int32_t>(start);
   t.terms[idx] = static_cast<std::uint8_t>(t.coeff.size() - start);
 }
@@ -285,17 +424,16 @@ inline cplx lattice_sum(const cplx* c, int n, double hr, double hi) {
   return {er + (od_r * hr - od_i * hi), ei + (od_r * hi + od_i * hr)};
 }
 
-cplx expi_e1_lattice(double x, double y) {
-  lattice_table& t = lattice();
-  const int i = static_cast<int>((x - lattice_x_min) * lattice_per_unit + 0.5);
-  const int j = static_cast<int>(y * lattice_per_unit + 0.5);
-  const std::size_t idx = static_cast<std::size_t>(i * lattice_ny + j);
+cplx expi_e1_lattice(lattice_table& t, double x, double y) {
+  const lattice_grid& g = t.grid;
+  const int i = static_cast<int>((x - g.x_min) * g.per_unit() + 0.5);
+  const int j = static_cast<int>(y * g.per_unit() + 0.5);
+  const std::size_t idx = static_cast<std::size_t>(i * g.ny + j);
   if (t.first[idx] < 0) build_node(t, i, j);
-  return lattice_sum(t.coeff.data() + t.first[idx], t.terms[idx], x - (lattice_x_min + i * lattice_step),
-                     y - j * lattice_step);
+  return lattice_sum(t.coeff.data() + t.first[idx], t.terms[idx], x - (g.x_min + i * g.step), y - j * g.step);
 }
 
-// Left of the lattice (Re z below -50.6, Im z >= 0) the continued fraction
+// Left of the lattice (Re z below -100.6, Im z >= 0) the continued fraction
 // above in double precision, 5 to 60 steps. There it leaves out the term
 // -i pi e^z (below 1e-21 of the result); on the axis itself it is added, so
 // that the value is the one approached from above the cut.
@@ -334,8 +472,16 @@ cplx expi_e1_fraction_right(double x, double y) {
 
 // e^z E1(z) in the closed upper half plane (Im z >= 0).
 cplx expi_e1_upper(double x, double y) {
-  if (x * x + y * y < lattice_inner2) return expi_e1_series(cplx(x, y));
-  if (x > lattice_left && x < lattice_right && y < lattice_top) return expi_e1_lattice(x, y);
+  const double r2 = x * x + y * y;
+  if (r2 < series_radius2) return expi_e1_series(cplx(x, y));
+  const bool inner = r2 < inner_radius2;
+  if (inner || (x > outer_grid.left() && x < outer_grid.right() && y < outer_grid.top())) {
+    cplx v = expi_e1_lattice(inner ? inner_lattice() : outer_lattice(), x, y);
+    // On the cut the imaginary part is -pi e^x (the Taylor sums carry it only
+    // to their rounding relative to the whole value).
+    if (y == 0.0 && x < 0.0) v.imag(-pi * std::exp(x));
+    return v;
+  }
   if (x >= 0.0) return expi_e1_fraction_right(x, y);
   return expi_e1_fraction(x, y);
 }
@@ -359,54 +505,85 @@ struct lattice_point {
   double* out = nullptr;
 };
 
-// The lattice sums of four points with as many terms n each, side by side:
-// lane by lane the operations of expi_e1_lattice, whose chains of dependent
-// steps would otherwise leave the processor waiting. The imaginary parts,
-// negated when the row is the mirror image of one below the axis.
-inline void lattice_im4(const lattice_point* q, int n, double hi, const cplx* coeff, bool negate) {
-  using v4 = double __attribute__((vector_size(32)));
+// The lattice sums of four points with as many terms n each, side by side in
+// 4/L vectors of L lanes: lane by lane the operations of lattice_sum, whose
+// chains of dependent steps would otherwise leave the processor waiting. The
+// imaginary parts, negated when the row is the mirror image of one below the
+// axis. (Every vector stays inside: none passes by value between functions
+// built for different vector widths.)
+template <int L>
+struct lanes;
+template <>
+struct lanes<2> {
+  using type = double __attribute__((vector_size(16)));
+};
+template <>
+struct lanes<4> {
+  using type = double __attribute__((vector_size(32)));
+};
+
+template <int L>
+[[gnu::always_inline]] inline void lattice_im4(const lattice_point* q, int n, double hi, const cplx* coeff,
+                                               bool negate) {
+  using vec = typename lanes<L>::type;
+  constexpr int H = 4 / L;
   const cplx* c[4] = {coeff + q[0].first, coeff + q[1].first, coeff + q[2].first, coeff + q[3].first};
-  const v4 hr = {q[0].hr, q[1].hr, q[2].hr, q[3].hr};
-  const v4 vhi = {hi, hi, hi, hi};
-  const v4 qr = hr * hr - vhi * vhi, qi = 2.0 * hr * vhi;
-  v4 er = {0.0, 0.0, 0.0, 0.0}, ei = er, od_r = er, od_i = er;
-  // Term k of the four points (no vector passes by value: the type is wider
-  // than the vectors of the target).
-  v4 cr, ci;
-  const auto load = [&](int k, v4& r, v4& i) {
-    r = v4{c[0][k].real(), c[1][k].real(), c[2][k].real(), c[3][k].real()};
-    i = v4{c[0][k].imag(), c[1][k].imag(), c[2][k].imag(), c[3][k].imag()};
-  };
+  vec vhi, hr[H], qr[H], qi[H], er[H], ei[H], od_r[H], od_i[H], cr[H], ci[H];
+  for (int l = 0; l < L; ++l) vhi[l] = hi;
+  for (int h = 0; h < H; ++h) {
+    for (int l = 0; l < L; ++l) hr[h][l] = q[h * L + l].hr;
+    qr[h] = hr[h] * hr[h] - vhi * vhi;
+    qi[h] = 2.0 * hr[h] * vhi;
+    er[h] = ei[h] = od_r[h] = od_i[h] = vhi - vhi;  // zeros
+  }
+  // Term k of the four points into cr, ci.
+#define TOF_LATTICE_LOAD(k)                             \
+  for (int h = 0; h < H; ++h)                           \
+    for (int l = 0; l < L; ++l) {                       \
+      cr[h][l] = c[h * L + l][k].real();                \
+      ci[h][l] = c[h * L + l][k].imag();                \
+    }
   if (n % 2 != 0) {
     --n;
-    load(n, er, ei);
+    TOF_LATTICE_LOAD(n)
+    for (int h = 0; h < H; ++h) er[h] = cr[h], ei[h] = ci[h];
   }
   while (n > 0) {
     n -= 2;
-    load(n, cr, ci);
-    const v4 e_r = er * qr - ei * qi + cr;
-    ei = er * qi + ei * qr + ci;
-    er = e_r;
-    load(n + 1, cr, ci);
-    const v4 o_r = od_r * qr - od_i * qi + cr;
-    od_i = od_r * qi + od_i * qr + ci;
-    od_r = o_r;
+    TOF_LATTICE_LOAD(n)
+    for (int h = 0; h < H; ++h) {
+      const vec e_r = er[h] * qr[h] - ei[h] * qi[h] + cr[h];
+      ei[h] = er[h] * qi[h] + ei[h] * qr[h] + ci[h];
+      er[h] = e_r;
+    }
+    TOF_LATTICE_LOAD(n + 1)
+    for (int h = 0; h < H; ++h) {
+      const vec o_r = od_r[h] * qr[h] - od_i[h] * qi[h] + cr[h];
+      od_i[h] = od_r[h] * qi[h] + od_i[h] * qr[h] + ci[h];
+      od_r[h] = o_r;
+    }
   }
-  const v4 res = ei + (od_r * vhi + od_i * hr);
-  for (int l = 0; l < 4; ++l) *q[l].out = negate ? -res[l] : res[l];
+#undef TOF_LATTICE_LOAD
+  for (int h = 0; h < H; ++h) {
+    const vec res = ei[h] + (od_r[h] * vhi + od_i[h] * hr[h]);
+    for (int l = 0; l < L; ++l) *q[h * L + l].out = negate ? -res[l] : res[l];
+  }
 }
 
 // Im e^z E1(z) at z_j = (x[j], y), the points of one row, into out[j]: each
 // what expi_e1 gives to the bit. Points that follow each other on the
-// lattice with as many terms at their nodes are summed four at a time.
-void expi_e1_im_row(std::span<const double> x, double y, std::span<double> out) {
+// lattice with as many terms at their nodes are summed four at a time, in
+// vectors of L lanes.
+template <int L>
+[[gnu::always_inline]] inline void im_row(std::span<const double> x, double y, std::span<double> out) {
   const std::size_t n = x.size();
   const bool lower = std::signbit(y);
   const double ya = lower ? -y : y;
-  lattice_table& t = lattice();
-  const bool on_lattice_rows = ya < lattice_top;
-  const int j = static_cast<int>(ya * lattice_per_unit + 0.5);
-  const double hi = ya - j * lattice_step;
+  lattice_table& t = outer_lattice();
+  constexpr lattice_grid g = outer_grid;
+  const bool on_lattice_rows = ya > 0.0 && ya < g.top();  // the axis takes the point form
+  const int j = static_cast<int>(ya * g.per_unit() + 0.5);
+  const double hi = ya - j * g.step;
   std::array<lattice_point, 4> pending;
   std::size_t held = 0;
   for (std::size_t k = 0; k < n; ++k) {
@@ -415,15 +592,15 @@ void expi_e1_im_row(std::span<const double> x, double y, std::span<double> out) 
       out[k] = 0.0;
       continue;
     }
-    if (xk * xk + ya * ya < lattice_inner2 || !on_lattice_rows || !(xk > lattice_left && xk < lattice_right)) {
+    if (xk * xk + ya * ya < inner_radius2 || !on_lattice_rows || !(xk > g.left() && xk < g.right())) {
       const double v = expi_e1_upper(xk, ya).imag();
       out[k] = lower ? -v : v;
       continue;
     }
-    const int i = static_cast<int>((xk - lattice_x_min) * lattice_per_unit + 0.5);
-    const std::size_t idx = static_cast<std::size_t>(i * lattice_ny + j);
+    const int i = static_cast<int>((xk - g.x_min) * g.per_unit() + 0.5);
+    const std::size_t idx = static_cast<std::size_t>(i * g.ny + j);
     if (t.first[idx] < 0) build_node(t, i, j);
-    const lattice_point q{t.first[idx], t.terms[idx], xk - (lattice_x_min + i * lattice_step), &out[k]};
+    const lattice_point q{t.first[idx], t.terms[idx], xk - (g.x_min + i * g.step), &out[k]};
     if (held > 0 && pending[0].terms != q.terms) {
       for (std::size_t m = 0; m < held; ++m) {
         const double v = lattice_sum(t.coeff.data() + pending[m].first, pending[m].terms, pending[m].hr, hi).imag();
@@ -433,7 +610,7 @@ void expi_e1_im_row(std::span<const double> x, double y, std::span<double> out) 
     }
     pending[held++] = q;
     if (held == 4) {
-      lattice_im4(pending.data(), q.terms, hi, t.coeff.data(), lower);
+      lattice_im4<L>(pending.data(), q.terms, hi, t.coeff.data(), lower);
       held = 0;
     }
   }
@@ -443,6 +620,22 @@ void expi_e1_im_row(std::span<const double> x, double y, std::span<double> out) 
   }
 }
 
+// The rows in 256-bit vectors where the processor has them (the same
+// operations: no fused multiply-adds), else in SSE2's two lanes.
+[[gnu::target("avx")]] void im_row_avx(std::span<const double> x, double y, std::span<double> out) {
+  im_row<4>(x, y, out);
+}
+
+void im_row_sse2(std::span<const double> x, double y, std::span<double> out) { im_row<2>(x, y, out); }
+
+void expi_e1_im_row(std::span<const double> x, double y, std::span<double> out) {
+  static const bool avx = __builtin_cpu_supports("avx");
+  if (avx)
+    im_row_avx(x, y, out);
+  else
+    im_row_sse2(x, y, out);
+}
+
 // The points' distances of one peak in double precision, and rows of
 // Im e^z E1 over them.
 std::vector<double> row_x;
@@ -450,6 +643,16 @@ std::array<std::vector<double>, 4> row_im;
 
 }  // namespace
 
+
+void detail::exp_shapes(std::span<const double> x, std::span<double> e) {
+  std::size_t j = 0;
+  for (; j + 1 < x.size(); j += 2) {
+    const v2 v = exp_lanes(v2{x[j], x[j + 1]});
+    e[j] = v[0];
+    e[j + 1] = v[1];
+  }
+  if (j < x.size()) e[j] = exp_one(x[j]);
+}
 
 void tof_jorgensen(float dt, float alfa, float beta, float sigma2, float& value,
                    deriv_tof_type* deriv) {
@@ -651,6 +854,41 @@ void tof_carpenter(float dt_f, float d_f, float alfa_f, float beta_f, float gamm
   deriv->kappa = static_cast<float>(kfac * d_k);
 }
 
+namespace {
+
+// e^u erfc(y) of exp_erfc_asym at the points dt[j] of a peak, u_j = h (c +
+// sg 2 dt_j) and y_j = (c + sg dt_j) / s with sg = 1 or -1 (the operations of
+// the point forms), into out[j]: two points at a time where both take the
+// one-step forms or both the asymptotic series, each what exp_erfc_asym gives
+// to the bit.
+void exp_erfc_row(std::span<const float> dt, double h, double c, double sg, double s, std::vector<double>& out) {
+  const std::size_t n = dt.size();
+  out.resize(n);
+  std::size_t j = 0;
+  for (; j + 1 < n; j += 2) {
+    const v2 d = {dt[j], dt[j + 1]};
+    const v2 u = h * (c + sg * (2.0 * d)), y = (c + sg * d) / s;
+    const int plain = lane_bits(one_step(u, y));
+    if (plain == 3 || lane_bits(ge(y, splat(27.0))) == 3) {
+      const v2 v = plain == 3 ? exp_erfc_lanes(u, y) : exp_erfc_asym_lanes(u, y);
+      out[j] = v[0];
+      out[j + 1] = v[1];
+    } else {
+      out[j] = exp_erfc_asym(u[0], y[0], false).val;
+      out[j + 1] = exp_erfc_asym(u[1], y[1], false).val;
+    }
+  }
+  if (j < n) {
+    const double d = dt[j];
+    out[j] = exp_erfc_asym(h * (c + sg * (2.0 * d)), (c + sg * d) / s, false).val;
+  }
+}
+
+// The Gaussian terms of one peak, row by row.
+std::array<std::vector<double>, 4> row_gauss;
+
+}  // namespace
+
 // The values alone, peak by peak: what the point forms compute from the
 // peak's constants is formed once, in the same operations, and each point
 // takes the rest of the point form's steps in its order.
@@ -663,13 +901,11 @@ void tof_jorgensen_vondreele_values(std::span<const float> dt_f, float alfa_f, f
   const double nn = alfa * beta / (2.0 * apb);
   const double a_sig2 = alfa * sig2, b_sig2 = beta * sig2, half_a = 0.5 * alfa, half_b = 0.5 * beta;
   const std::size_t n = dt_f.size();
+  std::vector<double>&tu = row_gauss[0], &tv = row_gauss[1];
+  exp_erfc_row(dt_f, half_a, a_sig2, 1.0, s, tu);
+  exp_erfc_row(dt_f, half_b, b_sig2, -1.0, s, tv);
   if (!tof_lorentzian_on) {
-    for (std::size_t j = 0; j < n; ++j) {
-      const double dt = dt_f[j];
-      const exp_erfc_term tu = exp_erfc_asym(half_a * (a_sig2 + 2.0 * dt), (a_sig2 + dt) / s, false);
-      const exp_erfc_term tv = exp_erfc_asym(half_b * (b_sig2 - 2.0 * dt), (b_sig2 - dt) / s, false);
-      value[j] = static_cast<float>(nn * (tu.val + tv.val));
-    }
+    for (std::size_t j = 0; j < n; ++j) value[j] = static_cast<float>(nn * (tu[j] + tv[j]));
     return;
   }
   const double ge = 1.0 - eta, l_factor = -two_over_pi * nn;
@@ -680,10 +916,7 @@ void tof_jorgensen_vondreele_values(std::span<const float> dt_f, float alfa_f, f
   for (std::size_t j = 0; j < n; ++j) row_x[j] = -beta * static_cast<double>(dt_f[j]);
   expi_e1_im_row(row_x, 0.5 * beta * h, row_im[1]);
   for (std::size_t j = 0; j < n; ++j) {
-    const double dt = dt_f[j];
-    const exp_erfc_term tu = exp_erfc_asym(half_a * (a_sig2 + 2.0 * dt), (a_sig2 + dt) / s, false);
-    const exp_erfc_term tv = exp_erfc_asym(half_b * (b_sig2 - 2.0 * dt), (b_sig2 - dt) / s, false);
-    const double omega_g = nn * (tu.val + tv.val);
+    const double omega_g = nn * (tu[j] + tv[j]);
     const double im_sum = row_im[0][j] + row_im[1][j];
     value[j] = static_cast<float>(ge * omega_g + eta * (l_factor * im_sum));
   }
@@ -715,11 +948,10 @@ void tof_carpenter_values(std::span<const float> dt_f, float d_f, float alfa_f, 
       expi_e1_im_row(row_x, im_part[i], r);
     }
   }
+  for (int i = 0; i < 4; ++i) exp_erfc_row(dt_f, half_a[i], a_sig2[i], -1.0, s, row_gauss[static_cast<std::size_t>(i)]);
   for (std::size_t j = 0; j < n; ++j) {
-    const double dt = dt_f[j];
     double omega_g = 0.0;
-    for (int i = 0; i < 4; ++i)
-      omega_g += c[i] * exp_erfc_asym(half_a[i] * (a_sig2[i] - 2.0 * dt), (a_sig2[i] - dt) / s, false).val;
+    for (int i = 0; i < 4; ++i) omega_g += c[i] * row_gauss[static_cast<std::size_t>(i)][j];
     if (!lorentz) {
       value[j] = static_cast<float>(kfac * omega_g);
       continue;

@@ -47,6 +47,12 @@ inline T erfc_abs(T ax) {
   const T expo = -ax * ax - T(1.26551223) + t * p;
   return t * T(std::exp(expo));
 }
+
+// e^x[j] into e[j] (as many) as the shapes take it in their exponential
+// terms, two points side by side as the values of a peak take them (a point
+// alone gives the same): within about 0.51 units in the last place (to one
+// unit of the spacing where the result is subnormal).
+void exp_shapes(std::span<const double> x, std::span<double> e);
 }  // namespace detail
 
 // Complementary error function, single and double precision.

@@ -290,7 +290,7 @@ void reset_record(spacegroup_type& g) {
   const std::size_t nops = upto(g.multiplicity, g.operator_texts.size());
   std::copy_n(f.operator_texts.begin(), nops, g.operator_texts.begin());
   g.multiplicity = f.multiplicity;
-  g.operators = f.operators;
+  g.operators.fill(symop_type{});  // the fresh operators (zeros), stored without reading them
   const std::size_t norb = upto(g.wyckoff.num_orbits, g.wyckoff.orbits.size());
   for (std::size_t k = 0; k < norb; ++k) {
     wyckoff_pos_type& p = g.wyckoff.orbits[k];

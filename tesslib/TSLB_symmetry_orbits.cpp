@@ -181,16 +181,25 @@ namespace {
 // Keys of orbit points, in whole numbers: the matrix (elements -8..7, four
 // bits each) and the translation in 24ths, reduced to the least of its copies
 // by the centring vectors. The group's part (centring vectors, translations
-// of the operators) is made once for all the orbits of a group.
+// of the operators, the operators' matrices by element) is made once for all
+// the orbits of a group; the keys of the images of a representative under all
+// operators are then formed together, element by element over the operators
+// (16-bit lanes: the loops vectorise).
 class orbit_keys {
  public:
+  // Operators in a block of lanes; the lane arrays hold whole blocks.
+  static constexpr std::size_t block = 8;
+  static constexpr std::size_t lanes = (max_operators + block - 1) / block * block;
+
   // The centring vectors (1..L-1) and the translations of operators 2..m.
   // False when the centring vectors are not multiples of 1/24 or not closed
   // under addition modulo the cell; an operator whose translation is not a
-  // multiple of 1/24 has no key.
+  // multiple of 1/24, or whose matrix has an element beyond -1..1, has no
+  // key (its images are compared as numbers).
   bool init(const spacegroup_type& g, int L, int m) {
     group_ok_ = false;
     n_ = 0;
+    nops_ = 0;
     shifts_[n_++] = {0, 0, 0};
     for (int k = 1; k < L; ++k) {
       std::array<int, 3> c{};
@@ -206,8 +215,23 @@ class orbit_keys {
         if (!member) return false;
       }
     const auto nops = static_cast<std::size_t>(std::clamp(m, 0, max_operators));
-    for (std::size_t j = 0; j < nops; ++j) t_ok_[j] = in_24ths(g.operators[j].tr, t24_[j]);
+    for (std::size_t j = 0; j < nops; ++j) {
+      const symop_type& op = g.operators[j];
+      std::array<int, 3> t{};
+      bool ok = in_24ths(op.tr, t);
+      for (std::size_t a = 0; a < 3; ++a)
+        for (std::size_t b = 0; b < 3; ++b) ok = ok && op.rot[a][b] >= -1 && op.rot[a][b] <= 1;
+      for (std::size_t a = 0; a < 3; ++a)
+        for (std::size_t b = 0; b < 3; ++b) rot_[3 * a + b][j] = static_cast<std::int16_t>(ok ? op.rot[a][b] : 0);
+      for (std::size_t i = 0; i < 3; ++i) t24_[i][j] = static_cast<std::int16_t>(ok ? t[i] : 0);
+      t_ok_[j] = ok;
+    }
     nops_ = nops;
+    const std::size_t padded = (nops + block - 1) / block * block;
+    for (std::size_t j = nops; j < padded; ++j) {
+      for (auto& r : rot_) r[j] = 0;
+      for (auto& t : t24_) t[j] = 0;
+    }
     group_ok_ = true;
     return true;
   }
@@ -220,17 +244,88 @@ class orbit_keys {
   }
   // Key of the representative itself.
   bool key(const imat3& W, std::uint64_t& out) const { return pack(W, w24_, out); }
-  // Key of the image of the representative under operator j (0-based; M its
-  // matrix): the translation rot*w + tr formed in 24ths.
-  bool key(std::size_t j, const imat3& rot, const imat3& M, std::uint64_t& out) const {
-    if (j >= nops_ || !t_ok_[j]) return false;
-    std::array<int, 3> t = t24_[j];
-    for (std::size_t i = 0; i < 3; ++i)
-      t[i] += rot[i][0] * w24_[0] + rot[i][1] * w24_[1] + rot[i][2] * w24_[2];
-    return pack(M, t, out);
+
+  // The images of the representative (matrix W, translation as set) under
+  // operators 0..count()-1: their matrices R*W and the keys of their points,
+  // with R*w + t formed in 24ths. valid(j) is false where operator j has no
+  // key or R*W has an element beyond -8..7.
+  struct images {
+    std::size_t count = 0;
+    std::array<std::array<std::int16_t, lanes>, 9> m;
+    std::array<std::uint16_t, lanes> bad, top, mid, low;
+    std::array<std::int16_t, lanes> least;
+    std::uint64_t key(std::size_t j) const {
+      return ((static_cast<std::uint64_t>(top[j]) << 32 | static_cast<std::uint64_t>(mid[j]) << 16 |
+               static_cast<std::uint64_t>(low[j]))
+              << 14) |
+             static_cast<std::uint64_t>(least[j]);
+    }
+    imat3 matrix(std::size_t j) const {
+      return imat3{{{m[0][j], m[1][j], m[2][j]}, {m[3][j], m[4][j], m[5][j]}, {m[6][j], m[7][j], m[8][j]}}};
+    }
+  };
+  // W's elements lie within -8..7 (its own key was made).
+  void form(const imat3& W, images& out) const {
+    out.count = nops_;
+    const std::size_t padded = (nops_ + block - 1) / block * block;
+    for (std::size_t j0 = 0; j0 < padded; j0 += block) form_block(W, j0, out);
   }
+  bool valid(const images& im, std::size_t j) const { return j < nops_ && t_ok_[j] && im.bad[j] == 0; }
 
  private:
+  // One block of lanes j0..j0+block-1.
+  void form_block(const imat3& W, std::size_t j0, images& im) const {
+    std::array<std::array<std::int16_t, block>, 9> r, n;  // R by element; R*W by element, plus 8
+    for (std::size_t e = 0; e < 9; ++e) std::copy_n(&rot_[e][j0], block, r[e].begin());
+    for (std::size_t a = 0; a < 3; ++a)
+      for (std::size_t b = 0; b < 3; ++b) {
+        const auto w0 = static_cast<std::int16_t>(W[0][b]), w1 = static_cast<std::int16_t>(W[1][b]),
+                   w2 = static_cast<std::int16_t>(W[2][b]);
+        std::array<std::int16_t, block> v;
+        for (std::size_t l = 0; l < block; ++l)
+          v[l] = static_cast<std::int16_t>(r[3 * a][l] * w0 + r[3 * a + 1][l] * w1 + r[3 * a + 2][l] * w2);
+        std::copy_n(v.begin(), block, &im.m[3 * a + b][j0]);
+        for (std::size_t l = 0; l < block; ++l) n[3 * a + b][l] = static_cast<std::int16_t>(v[l] + 8);
+      }
+    for (std::size_t l = 0; l < block; ++l) {
+      std::uint16_t bad = 0;
+      for (std::size_t e = 0; e < 9; ++e) bad |= static_cast<std::uint16_t>(n[e][l]) & 0xfff0u;
+      im.bad[j0 + l] = bad;
+      im.top[j0 + l] = static_cast<std::uint16_t>(n[0][l]);
+      im.mid[j0 + l] = static_cast<std::uint16_t>(n[1][l] << 12 | n[2][l] << 8 | n[3][l] << 4 | n[4][l]);
+      im.low[j0 + l] = static_cast<std::uint16_t>(n[5][l] << 12 | n[6][l] << 8 | n[7][l] << 4 | n[8][l]);
+    }
+    // R*w + t in 24ths: |R| <= 1 and 0 <= w, t < 24 keep it within -69..92,
+    // brought to 0..23 by three conditional subtractions from it + 96.
+    std::array<std::array<std::int16_t, block>, 3> u;
+    const auto w0 = static_cast<std::int16_t>(w24_[0]), w1 = static_cast<std::int16_t>(w24_[1]),
+               w2 = static_cast<std::int16_t>(w24_[2]);
+    for (std::size_t i = 0; i < 3; ++i) {
+      const std::int16_t* t = &t24_[i][j0];
+      for (std::size_t l = 0; l < block; ++l) {
+        auto v = static_cast<std::int16_t>(t[l] + r[3 * i][l] * w0 + r[3 * i + 1][l] * w1 + r[3 * i + 2][l] * w2 + 96);
+        v = static_cast<std::int16_t>(v >= 96 ? v - 96 : v);
+        v = static_cast<std::int16_t>(v >= 48 ? v - 48 : v);
+        v = static_cast<std::int16_t>(v >= 24 ? v - 24 : v);
+        u[i][l] = v;
+      }
+    }
+    std::int16_t* least = &im.least[j0];
+    for (std::size_t l = 0; l < block; ++l)
+      least[l] = static_cast<std::int16_t>((u[0][l] * 24 + u[1][l]) * 24 + u[2][l]);
+    for (std::size_t c = 1; c < n_; ++c) {
+      const auto s0 = static_cast<std::int16_t>(shifts_[c][0]), s1 = static_cast<std::int16_t>(shifts_[c][1]),
+                 s2 = static_cast<std::int16_t>(shifts_[c][2]);
+      for (std::size_t l = 0; l < block; ++l) {
+        auto v0 = static_cast<std::int16_t>(u[0][l] + s0), v1 = static_cast<std::int16_t>(u[1][l] + s1),
+             v2 = static_cast<std::int16_t>(u[2][l] + s2);
+        v0 = static_cast<std::int16_t>(v0 >= 24 ? v0 - 24 : v0);
+        v1 = static_cast<std::int16_t>(v1 >= 24 ? v1 - 24 : v1);
+        v2 = static_cast<std::int16_t>(v2 >= 24 ? v2 - 24 : v2);
+        least[l] = std::min(least[l], static_cast<std::int16_t>((v0 * 24 + v1) * 24 + v2));
+      }
+    }
+  }
   bool pack(const imat3& M, const std::array<int, 3>& t, std::uint64_t& out) const {
     std::uint64_t k = 0;
     for (const auto& row : M)
@@ -260,7 +355,8 @@ class orbit_keys {
       if (!(std::fabs(x) < 1.0e6f)) return false;
       const int n = static_cast<int>(x + (x < 0.0f ? -0.5f : 0.5f));
       if (std::fabs(x - static_cast<float>(n)) > 2.4e-5f) return false;
-      u[i] = ((n % 24) + 24) % 24;
+      const int r = n % 24;
+      u[i] = r < 0 ? r + 24 : r;
     }
     return true;
   }
@@ -268,7 +364,8 @@ class orbit_keys {
   std::array<int, 3> w24_{};
   std::array<std::array<int, 3>, max_lattice_points> shifts_{};
   std::size_t n_ = 0;
-  std::array<std::array<int, 3>, max_operators> t24_;
+  std::array<std::array<std::int16_t, lanes>, 9> rot_;
+  std::array<std::array<std::int16_t, lanes>, 3> t24_;
   std::array<bool, max_operators> t_ok_;
   std::size_t nops_ = 0;
 };
@@ -279,11 +376,11 @@ int orbit_operator_count(const spacegroup_type& group) {
   return operator_count(group) / std::max(group.num_lattice_points, 1);
 }
 
-// keys: the group's part of the keys made by init (the operators of
-// orbit_operator_count), or nullptr to make it here.
+// keyer: the group's part of the keys, made by init (the operators of
+// orbit_operator_count).
 template <class Text>
 void wyckoff_orbit_into(const spacegroup_type& group, std::string_view representative, int& count,
-                        std::span<Text> texts, orbit_keys* keys_made) {
+                        std::span<Text> texts, orbit_keys& keyer) {
   constexpr std::size_t width = 40;
   static const std::string blank(width, ' ');
   const auto blank_from = [&](std::size_t first) {
@@ -305,8 +402,8 @@ void wyckoff_orbit_into(const spacegroup_type& group, std::string_view represent
 
   imat3 W{};
   rvec3 w{};
-  read_xsym(representative, 1, W, &w);
-  init_err_symm();  // a special position has a singular matrix: not an error here
+  // A special position has a singular matrix: not an error here.
+  detail::read_xsym_kept(representative, W, w);
 
   // The points found so far as (matrix, translation modulo 1): compared as
   // numbers, and written as text only once found. The first is the
@@ -340,15 +437,13 @@ void wyckoff_orbit_into(const spacegroup_type& group, std::string_view represent
   // translation off the 24ths, an open set of centring vectors) takes the
   // comparison; the codes of the matrices are made when it is first needed.
   std::array<std::uint64_t, max_orbit_points> keys;
-  std::optional<orbit_keys> own;
-  if (!keys_made) {
-    own.emplace();
-    own->init(group, std::min(L, max_lattice_points), m);
-  }
-  orbit_keys& keyer = keys_made ? *keys_made : *own;
   bool exact = keyer.set_representative(w) && keyer.key(W, keys[0]);
   found[nfound++] = point{W, frac10(w)};
-  if (!exact) codes[0] = code_of(W);
+  orbit_keys::images images;
+  if (exact)
+    keyer.form(W, images);
+  else
+    codes[0] = code_of(W);
   // Translations equal modulo whole numbers to within 1e-4. Where d lies
   // that close to a whole number any rounding finds it, and elsewhere every
   // candidate is farther: for |d| < 2 (always, for fractions in [0, 1)) the
@@ -366,14 +461,11 @@ void wyckoff_orbit_into(const spacegroup_type& group, std::string_view represent
   std::array<std::size_t, max_orbit_points> same_matrix;
   bool full = false;
   for (int j = 2; j <= m && !full; ++j) {
-    const symop_type& op = group.operators[static_cast<std::size_t>(j - 1)];
-    imat3 M;
-    for (std::size_t a = 0; a < 3; ++a)
-      for (std::size_t b = 0; b < 3; ++b)
-        M[a][b] = op.rot[a][0] * W[0][b] + op.rot[a][1] * W[1][b] + op.rot[a][2] * W[2][b];
+    const auto uj = static_cast<std::size_t>(j - 1);
+    const symop_type& op = group.operators[uj];
     if (exact) {
-      std::uint64_t key = 0;
-      if (keyer.key(static_cast<std::size_t>(j - 1), op.rot, M, key)) {
+      if (keyer.valid(images, uj)) {
+        const std::uint64_t key = images.key(uj);
         bool seen = false;
         for (std::size_t k = 0; k < nfound; ++k) seen |= keys[k] == key;
         if (seen) continue;
@@ -383,12 +475,16 @@ void wyckoff_orbit_into(const spacegroup_type& group, std::string_view represent
           break;
         }
         keys[nfound] = key;
-        found[nfound++] = point{M, frac10(applyso(op, w))};
+        found[nfound++] = point{images.matrix(uj), frac10(applyso(op, w))};
         continue;
       }
       exact = false;
       for (std::size_t k = 0; k < nfound; ++k) codes[k] = code_of(found[k].M);
     }
+    imat3 M;
+    for (std::size_t a = 0; a < 3; ++a)
+      for (std::size_t b = 0; b < 3; ++b)
+        M[a][b] = op.rot[a][0] * W[0][b] + op.rot[a][1] * W[1][b] + op.rot[a][2] * W[2][b];
     const rvec3 t = frac10(applyso(op, w));
     const std::uint64_t h = code_of(M);
     std::size_t nsame = 0;
@@ -424,25 +520,30 @@ void wyckoff_orbit_into(const spacegroup_type& group, std::string_view represent
   texts[0].resize(width, ' ');
   for (std::size_t k = 1; k < nfound; ++k) {
     Text& text = texts[k];
-    rmat3 M;
-    for (std::size_t a = 0; a < 3; ++a)
-      for (std::size_t b = 0; b < 3; ++b) M[a][b] = static_cast<float>(found[k].M[a][b]);
-    text = detail::symsymbr_natural(M, found[k].t, true);
+    text = detail::symsymbr_natural(found[k].M, found[k].t, true);
     text.resize(width, ' ');
   }
   blank_from(nfound);
+}
+
+template <class Text>
+void wyckoff_orbit_of_group(const spacegroup_type& group, std::string_view representative, int& count,
+                            std::span<Text> texts) {
+  orbit_keys keys;
+  keys.init(group, std::clamp(group.num_lattice_points, 1, max_lattice_points), orbit_operator_count(group));
+  wyckoff_orbit_into(group, representative, count, texts, keys);
 }
 
 }  // namespace
 
 void wyckoff_orbit(const spacegroup_type& group, std::string_view representative, int& count,
                    std::span<std::string> texts) {
-  wyckoff_orbit_into(group, representative, count, texts, nullptr);
+  wyckoff_orbit_of_group(group, representative, count, texts);
 }
 
 void wyckoff_orbit(const spacegroup_type& group, std::string_view representative, int& count,
                    std::span<text40> texts) {
-  wyckoff_orbit_into(group, representative, count, texts, nullptr);
+  wyckoff_orbit_of_group(group, representative, count, texts);
 }
 
 void detail::fill_orbits(spacegroup_type& group, int n,
@@ -456,8 +557,7 @@ void detail::fill_orbits(spacegroup_type& group, int n,
   for (int k = 1; k <= n; ++k) {
     wyckoff_pos_type& pos = group.wyckoff.orbits[static_cast<std::size_t>(k - 1)];
     int count = 0;
-    wyckoff_orbit_into(group, representative(k), count, std::span<text40>(pos.orbit_texts),
-                       keys.get());
+    wyckoff_orbit_into(group, representative(k), count, std::span<text40>(pos.orbit_texts), *keys);
     pos.num_positions = count;
     pos.multiplicity = count * group.num_lattice_points;
   }

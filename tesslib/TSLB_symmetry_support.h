@@ -118,6 +118,11 @@ void symsymbr_text(const rmat3& rot, const rvec3& tr, std::string& text, bool tw
 // per thread; valid until the next call from the thread).
 const std::string& symsymbi_natural(const imat3& rot, const rvec3& tr);
 const std::string& symsymbr_natural(const rmat3& rot, const rvec3& tr, bool two_digits);
+// read_xsym(text, 1, rot, &tr) and then init_err_symm(): the results (and the
+// sign read_xsym keeps between calls) of texts read before are remembered.
+void read_xsym_kept(std::string_view text, imat3& rot, rvec3& tr);
+// symsymbr_natural of a matrix of whole numbers.
+const std::string& symsymbr_natural(const imat3& rot, const rvec3& tr, bool two_digits);
 
 // ------------------------------------------- operators in twelfths
 // An operator with its translation in twelfths of the cell edges.
@@ -126,7 +131,10 @@ struct seitz_op {
   std::array<int, 3> t{};
   bool operator==(const seitz_op&) const = default;
 };
-inline int mod12(int k) { return ((k % 12) + 12) % 12; }
+inline int mod12(int k) {
+  const int m = k % 12;
+  return m < 0 ? m + 12 : m;
+}
 inline std::array<int, 3> twelfths(const rvec3& v) {
   return {nint(12.0 * v[0]), nint(12.0 * v[1]), nint(12.0 * v[2])};
 }

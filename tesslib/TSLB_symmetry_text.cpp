@@ -1,8 +1,11 @@
 // crystallographic_symmetry: operator texts (x,y,z forms), magnetic operator
 // texts, symmetry codes and products of operator texts.
+#include <bit>
+#include <cstdint>
 #include <cstring>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "TSLB_string_util.h"
 #include "TSLB_symmetry.h"
@@ -26,22 +29,113 @@ std::string invalid_character(char c) {
 // same few hundred operators recur in group after group (every group built
 // writes its operators and its Wyckoff orbits). Per thread; emptied when it
 // passes a bound, so that unusual inputs cannot make it grow without end.
+//
+// An operator whose matrix elements are whole numbers within -8..7 (held as
+// such: a real element is taken only when its bytes are those of that whole
+// number) is held under three words, its matrix in four bits an element and
+// the bytes of its translation, in a table of open addressing; any other
+// operator under all its bytes in a map.
 template <class Rot>
 class operator_texts_made {
  public:
   // The text of (rot, tr, flag), made by make() on first use.
   template <class Make>
   const std::string& get(const Rot& rot, const rvec3& tr, bool flag, Make make) {
+    std::uint64_t code = 0;
+    if (!matrix_code(rot, code)) return get_by_bytes(rot, tr, flag, make);
+    return get_by_code(code, tr, flag, make);
+  }
+  // The same for a matrix of whole numbers within -8..7 given by its code.
+  template <class Make>
+  const std::string& get_by_code(std::uint64_t code, const rvec3& tr, bool flag, Make make) {
+    const packed k{code | (flag ? std::uint64_t{1} << 36 : 0) | used_bit,
+                   std::uint64_t{std::bit_cast<std::uint32_t>(tr[0])} |
+                       std::uint64_t{std::bit_cast<std::uint32_t>(tr[1])} << 32,
+                   std::bit_cast<std::uint32_t>(tr[2])};
+    if (keys_.empty()) grow();
+    std::size_t h = slot_of(k);
+    for (; keys_[h].w0 != 0; h = (h + 1) & (keys_.size() - 1))
+      if (keys_[h] == k) return texts_[h];
+    if (count_ >= max_count) {
+      clear();
+      h = slot_of(k);
+    } else if (2 * (count_ + 1) > keys_.size()) {
+      grow();
+      h = slot_of(k);
+      while (keys_[h].w0 != 0) h = (h + 1) & (keys_.size() - 1);
+    }
+    keys_[h] = k;
+    texts_[h] = make();
+    ++count_;
+    return texts_[h];
+  }
+
+  // The code of a matrix of whole numbers within -8..7 (four bits an
+  // element, row by row); false for any other.
+  static bool matrix_code(const imat3& r, std::uint64_t& code) {
+    std::uint32_t out_of_range = 0;
+    std::uint64_t c = 0;
+    const auto put = [&](int e) {
+      const std::uint32_t u = static_cast<std::uint32_t>(e) + 8u;
+      out_of_range |= u;
+      c = (c << 4) | (u & 15u);
+    };
+    put(r[0][0]), put(r[0][1]), put(r[0][2]);
+    put(r[1][0]), put(r[1][1]), put(r[1][2]);
+    put(r[2][0]), put(r[2][1]), put(r[2][2]);
+    code = c;
+    return (out_of_range & ~15u) == 0;
+  }
+
+ private:
+  static constexpr std::uint64_t used_bit = std::uint64_t{1} << 63;
+  static constexpr std::size_t max_count = std::size_t{1} << 14;
+  struct packed {
+    std::uint64_t w0 = 0, w1 = 0, w2 = 0;  // w0 == 0: an empty slot
+    bool operator==(const packed&) const = default;
+  };
+  static bool matrix_code(const rmat3& r, std::uint64_t& code) {
+    for (const auto& row : r)
+      for (const float v : row) {
+        if (!(v >= -8.0f && v <= 7.0f)) return false;
+        const int e = static_cast<int>(v);
+        if (std::bit_cast<std::uint32_t>(static_cast<float>(e)) != std::bit_cast<std::uint32_t>(v)) return false;
+        code = (code << 4) | static_cast<std::uint64_t>(e + 8);
+      }
+    return true;
+  }
+  std::size_t slot_of(const packed& k) const {
+    const std::uint64_t h = (k.w0 * 0x9e3779b97f4a7c15ull) ^ (k.w1 * 0xc2b2ae3d27d4eb4full) ^
+                            (k.w2 * 0x165667b19e3779f9ull);
+    return static_cast<std::size_t>((h ^ (h >> 29)) * 0xbf58476d1ce4e5b9ull >> 40) & (keys_.size() - 1);
+  }
+  void grow() {
+    std::vector<packed> keys(keys_.empty() ? 1024 : 2 * keys_.size());
+    std::vector<std::string> texts(keys.size());
+    keys.swap(keys_);
+    texts.swap(texts_);
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+      if (keys[i].w0 == 0) continue;
+      std::size_t h = slot_of(keys[i]);
+      while (keys_[h].w0 != 0) h = (h + 1) & (keys_.size() - 1);
+      keys_[h] = keys[i];
+      texts_[h] = std::move(texts[i]);
+    }
+  }
+  void clear() {
+    std::fill(keys_.begin(), keys_.end(), packed{});
+    count_ = 0;
+  }
+  template <class Make>
+  const std::string& get_by_bytes(const Rot& rot, const rvec3& tr, bool flag, Make make) {
     key k{};
     std::memcpy(k.bytes.data(), &rot, sizeof rot);
     std::memcpy(k.bytes.data() + sizeof rot, &tr, sizeof tr);
     k.bytes.back() = flag ? 1 : 0;
     if (const auto it = made_.find(k); it != made_.end()) return it->second;
-    if (made_.size() >= 1u << 14) made_.clear();
+    if (made_.size() >= max_count) made_.clear();
     return made_.emplace(k, make()).first->second;
   }
-
- private:
   struct key {
     std::array<char, sizeof(Rot) + sizeof(rvec3) + 1> bytes;
     bool operator==(const key&) const = default;
@@ -51,6 +145,9 @@ class operator_texts_made {
       return std::hash<std::string_view>{}(std::string_view(k.bytes.data(), k.bytes.size()));
     }
   };
+  std::vector<packed> keys_;
+  std::vector<std::string> texts_;
+  std::size_t count_ = 0;
   std::unordered_map<key, std::string, key_hash> made_;
 };
 
@@ -139,6 +236,29 @@ void read_xsym(std::string_view text, int istart, imat3& rot, rvec3* tr) {
     detail::set_error(" The above operator is wrong: " + std::string(text));
 }
 
+// The matrices and translations read from texts, by the text and the sign
+// read_xsym starts from (kept between its calls), with the sign it leaves:
+// the same few hundred Wyckoff representatives are read for group after
+// group. Emptied when it passes a bound.
+void detail::read_xsym_kept(std::string_view text, imat3& rot, rvec3& tr) {
+  struct read { imat3 rot; rvec3 tr; int sign_after; };
+  static std::unordered_map<std::string, read> made;
+  static std::string key;
+  key.assign(1, translation_sign < 0 ? '-' : '+');
+  key.append(text);
+  if (const auto it = made.find(key); it != made.end()) {
+    rot = it->second.rot;
+    tr = it->second.tr;
+    translation_sign = it->second.sign_after;
+    init_err_symm();
+    return;
+  }
+  read_xsym(text, 1, rot, &tr);
+  init_err_symm();
+  if (made.size() >= 4096) made.clear();
+  made.emplace(key, read{rot, tr, translation_sign});
+}
+
 namespace {
 
 // The two-digit fraction text of a translation. Those within 1e-6 of a
@@ -211,9 +331,37 @@ void detail::symsymbr_text(const rmat3& rot, const rvec3& tr, std::string& text,
   detail::put_text(text, symsymbr_natural(rot, tr, two_digits));
 }
 
-const std::string& detail::symsymbr_natural(const rmat3& rot, const rvec3& tr, bool two_digits) {
+namespace {
+
+operator_texts_made<rmat3>& real_texts_made() {
   thread_local operator_texts_made<rmat3> made;
-  return made.get(rot, tr, two_digits, [&] {
+  return made;
+}
+
+std::string make_symsymbr(const rmat3& rot, const rvec3& tr, bool two_digits);
+
+}  // namespace
+
+const std::string& detail::symsymbr_natural(const rmat3& rot, const rvec3& tr, bool two_digits) {
+  return real_texts_made().get(rot, tr, two_digits, [&] { return make_symsymbr(rot, tr, two_digits); });
+}
+
+const std::string& detail::symsymbr_natural(const imat3& rot, const rvec3& tr, bool two_digits) {
+  const auto real = [&] {
+    rmat3 r;
+    for (std::size_t a = 0; a < 3; ++a)
+      for (std::size_t b = 0; b < 3; ++b) r[a][b] = static_cast<float>(rot[a][b]);
+    return r;
+  };
+  std::uint64_t code = 0;
+  // Whole numbers within -8..7 as reals are looked up under the same code.
+  if (!operator_texts_made<imat3>::matrix_code(rot, code)) return symsymbr_natural(real(), tr, two_digits);
+  return real_texts_made().get_by_code(code, tr, two_digits, [&] { return make_symsymbr(real(), tr, two_digits); });
+}
+
+namespace {
+
+std::string make_symsymbr(const rmat3& rot, const rvec3& tr, bool two_digits) {
   // Two-digit fractions of multiples of 1/24 come from the kept texts.
   const auto fraction = [two_digits](float v, std::string& f) {
     if (two_digits)
@@ -264,8 +412,9 @@ const std::string& detail::symsymbr_natural(const rmat3& rot, const rvec3& tr, b
     if (i < 2) out += ", ";
   }
   return std::string(detail::trim_view(string_utilities::pack_string(out)));
-  });
 }
+
+}  // namespace
 
 namespace detail {
 

@@ -176,29 +176,32 @@ inline bool count_five() {
 
 // Which lines trihklb leaves without a candidate, without building the lists.
 // Within one F loop the A..E bounds stay put, so the Q bounds of each hkl
-// with h l != 0 are fixed parts plus h l F, and the hkl fits a line, gates
-// included, exactly when F_hi >= L and F_lo <= U for two integers L, U of its
-// own (every gate and fit is qlo <= x or qhi >= y). A box asks only the lines
-// that have no h l = 0 candidate; a line's pairs are made when a box first
-// asks it, keeping those that some F of the loop (0 .. mt.f_cap) can meet, in
-// increasing L with the running largest U.
+// with h l != 0 are fixed parts plus h l F. Every gate of a phase and every
+// fit is qlo <= x or qhi >= y, so for line i they come to qlo <= X(i) and
+// qhi >= Y(i) with X the least of its x and Y the largest of its y. A box
+// asks only the lines that have no h l = 0 candidate, each against the kept
+// hkl of its phase (those that some F of the loop, 0 .. mt.f_cap, can bring
+// to the gates), starting with the hkl that last met the line.
 class f_loop_screen {
  public:
   // The number of lines first..last that trihklb on b finds no candidate for
   // (lines 1..5: its first phase, lines 6..n_fom: its second), counted up to
   // `enough`, or -1 when the screen cannot tell (F outside 0 .. mt.f_cap).
+  // The count does not depend on the order the lines are asked in: the line
+  // found empty last time is asked first.
   int empty_lines(const tric_bounds& b, int first, int last, int enough) {
     const long long f_lo = b.lo[5], f_hi = b.hi[5];
     if (f_lo < 0 || f_lo > f_hi || f_hi > mt.f_cap || jcount.n_fom < 6 || search_common.n_search < 6) return -1;
     if (!current(b)) start(b);
     int empty = 0;
+    auto& hint = hint_[first <= 5 ? 0 : 1];
+    if (hint >= first && hint <= last && line_empty(hint, f_lo, f_hi) && ++empty >= enough) return empty;
     for (int i = first; i <= last; ++i) {
-      const auto u = static_cast<std::size_t>(i - 1);
-      if (!mt.hl0[u].empty()) continue;
-      if (!made_[u]) make_line(i);
-      const auto& l = lines_[u];
-      const auto n = std::upper_bound(l.lower.begin(), l.lower.end(), f_hi) - l.lower.begin();
-      if ((n == 0 || l.upper_max[static_cast<std::size_t>(n - 1)] < f_lo) && ++empty >= enough) break;
+      if (i == hint) continue;
+      if (line_empty(i, f_lo, f_hi)) {
+        hint = i;
+        if (++empty >= enough) break;
+      }
     }
     return empty;
   }
@@ -211,56 +214,32 @@ class f_loop_screen {
     const long long f_lo = b.lo[5], f_hi = b.hi[5];
     if (f_lo < 0 || f_lo > f_hi || f_hi > mt.f_cap || jcount.n_fom < 6 || search_common.n_search < 6) return false;
     if (!current(b)) start(b);
-    auto q_of = [&](const cand& c, long long& qlo, long long& qhi) {
-      qlo = c.lo + c.hl * (c.hl >= 0 ? f_lo : f_hi);
-      qhi = c.hi + c.hl * (c.hl >= 0 ? f_hi : f_lo);
-    };
     for (const cand& c : phase(1)) {
-      long long qlo, qhi;
-      q_of(c, qlo, qhi);
+      const long long qlo = c.q_lo(f_lo, f_hi), qhi = c.q_hi(f_lo, f_hi);
       if (!first_phase_gates(qlo, qhi)) continue;
       for (int i = 1; i <= 5; ++i)
         if (fits(qlo, qhi, i)) detail::append(i, 1, c.h, c.k, c.l);
     }
     if (count_five()) return true;
     for (const cand& c : phase(2)) {
-      long long qlo, qhi;
-      q_of(c, qlo, qhi);
+      const long long qlo = c.q_lo(f_lo, f_hi), qhi = c.q_hi(f_lo, f_hi);
       if (second_phase_gates(qlo, qhi)) second_phase(qlo, qhi, c.h, c.k, c.l, false);
     }
     return true;
   }
 
  private:
+  // An hkl with h l != 0: its Q bounds without the F term (lo, hi), and h l
+  // split by sign, so that qlo = lo + up F_lo + down F_hi and qhi = hi + up
+  // F_hi + down F_lo.
   struct cand {
-    long long lo, hi, hl, gate_lower, gate_upper;
-    // The least Q_lo and the largest Q_hi over the loop's F (0 .. f_cap):
-    // a condition qlo <= x or qhi >= y that they miss leaves no F.
-    long long lo_min, hi_max;
+    long long lo, hi, up, down;
     int h, k, l;
+    long long q_lo(long long f_lo, long long f_hi) const { return lo + up * f_lo + down * f_hi; }
+    long long q_hi(long long f_lo, long long f_hi) const { return hi + up * f_hi + down * f_lo; }
   };
-  struct line_pairs {
-    std::vector<long long> lower, upper_max;
-  };
-  static long long floor_div(long long a, long long b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
-  static long long ceil_div(long long a, long long b) { return -floor_div(-a, b); }
-  // h l > 0: qlo = lo + hl F_lo, qhi = hi + hl F_hi, so qlo <= v is an upper
-  // bound on F_lo and qhi >= v a lower bound on F_hi; h l < 0: qlo = lo + hl
-  // F_hi, qhi = hi + hl F_lo, so qhi >= v is the upper bound on F_lo and
-  // qlo <= v the lower bound on F_hi.
-  static long long upper_of(const cand& c, long long v) {
-    return c.hl > 0 ? floor_div(v - c.lo, c.hl) : floor_div(c.hi - v, -c.hl);
-  }
-  static long long lower_of(const cand& c, long long v) {
-    return c.hl > 0 ? ceil_div(v - c.hi, c.hl) : ceil_div(c.lo - v, -c.hl);
-  }
-  // The bounds on F of qlo <= x (when x is given) and qhi >= y.
-  static void meet(const cand& c, const long long* x, const long long* y, long long& lower, long long& upper) {
-    if (x) (c.hl > 0 ? upper : lower) = c.hl > 0 ? std::min(upper, upper_of(c, *x)) : std::max(lower, lower_of(c, *x));
-    if (y) (c.hl > 0 ? lower : upper) = c.hl > 0 ? std::max(lower, lower_of(c, *y)) : std::min(upper, upper_of(c, *y));
-  }
-  // The inputs the pairs are made from besides the box: the key's fixed part
-  // and then q, e of each line.
+  // The inputs the kept hkl are made from besides the box: the key's fixed
+  // part and then q, e of each line.
   std::array<long long, 9> fixed_key() const {
     const auto& sc = search_common;
     return {sc.hmax5, sc.kmax5, sc.lmax5, sc.hmax_n, sc.kmax_n, sc.lmax_n, sc.n_search, jcount.n_fom, mt.f_cap};
@@ -276,9 +255,22 @@ class f_loop_screen {
         return false;
     return true;
   }
-  // A new F loop: the fixed parts of the hkl with h l != 0 of each phase, in
-  // trihklb's order and bounded by the gates of their phase, are made when a
-  // line of the phase is first asked.
+  // Phase 1: qlo <= q5 + e5 and qhi >= q1 - e1; phase 2: qlo <= q(ns) +
+  // e(ns) and, with lines set aside, qhi >= q(n_fom) - e(n_fom).
+  static long long gate_x(int n) {
+    const auto& sc = search_common;
+    const int i = n == 1 ? 5 : sc.n_search;
+    return static_cast<long long>(sc.iq_obs(i)) + sc.iq_err(i);
+  }
+  static long long gate_y(int n) {
+    const auto& sc = search_common;
+    if (n == 1) return static_cast<long long>(sc.iq_obs(1)) - sc.iq_err(1);
+    if (jcount.n_fom > sc.n_search) return static_cast<long long>(sc.iq_obs(jcount.n_fom)) - sc.iq_err(jcount.n_fom);
+    return std::numeric_limits<long long>::min();
+  }
+  // A new F loop: the hkl of each phase are kept when a line of the phase
+  // is first asked; each line's X and Y (its window with the gates of its
+  // phase, lines 6..n_search also qhi >= q6 - e6).
   void start(const tric_bounds& b) {
     const auto& sc = search_common;
     const int nf = jcount.n_fom;
@@ -287,73 +279,62 @@ class f_loop_screen {
     key_ = fixed_key();
     lines_key_.clear();
     for (int i = 1; i <= nf; ++i) lines_key_.push_back(sc.iq_obs(i)), lines_key_.push_back(sc.iq_err(i));
-    made_.assign(static_cast<std::size_t>(nf), false);
-    lines_.resize(static_cast<std::size_t>(nf));
     no_f_ = b;
     no_f_.lo[5] = no_f_.hi[5] = 0;
     collected_.fill(false);
+    x_.resize(static_cast<std::size_t>(nf));
+    y_.resize(static_cast<std::size_t>(nf));
+    last_.assign(static_cast<std::size_t>(nf), 0);
+    const long long y6 = static_cast<long long>(sc.iq_obs(6)) - sc.iq_err(6);
+    for (int i = 1; i <= nf; ++i) {
+      const long long q = sc.iq_obs(i), e = sc.iq_err(i);
+      const int n = i <= 5 ? 1 : 2;
+      const auto u = static_cast<std::size_t>(i - 1);
+      x_[u] = std::min(q + e, gate_x(n));
+      y_[u] = std::max(q - e, gate_y(n));
+      if (i >= 6 && i <= sc.n_search) y_[u] = std::max(y_[u], y6);
+    }
   }
   // The candidates of one phase, when a line of it is first asked.
   const std::vector<cand>& phase(int n) {
-    const auto& sc = search_common;
-    const int ns = sc.n_search, nf = jcount.n_fom;
     auto& out = n == 1 ? first_ : second_;
     if (collected_[static_cast<std::size_t>(n - 1)]) return out;
     collected_[static_cast<std::size_t>(n - 1)] = true;
-    // Phase 1: qlo <= q5 + e5 and qhi >= q1 - e1; phase 2: qlo <= q(ns) +
-    // e(ns) and, with lines set aside, qhi >= q(n_fom) - e(n_fom).
-    const long long x1 = sc.iq_obs(5) + sc.iq_err(5), y1 = sc.iq_obs(1) - sc.iq_err(1);
-    const long long x2 = sc.iq_obs(ns) + sc.iq_err(ns), y2 = sc.iq_obs(nf) - sc.iq_err(nf);
-    const tric_bounds& no_f = no_f_;
+    const long long x = gate_x(n), y = gate_y(n);
     out.clear();
     const auto& t = tables.current();
     const auto& terms = n == 1 ? t.first_hl : t.second_hl;
-    const auto& ad = ad_[static_cast<std::size_t>(n - 1)].of(no_f, terms);
+    const auto& ad = ad_[static_cast<std::size_t>(n - 1)].of(no_f_, terms);
+    // q_bounds with F = 0: the A..D part and the E term.
+    const long long e_lo = no_f_.lo[4], e_hi = no_f_.hi[4], f_cap = mt.f_cap;
     for (std::size_t j = 0; j < terms.size(); ++j) {
       const hkl_term& term = terms[j];
-      cand c{};
-      c.h = term.h, c.k = term.k, c.l = term.l;
-      q_bounds(no_f, term, ad[j], c.lo, c.hi);
-      c.hl = term.hl;
-      const long long reach = c.hl * mt.f_cap;
-      c.lo_min = c.lo + std::min(reach, 0LL);
-      c.hi_max = c.hi + std::max(reach, 0LL);
-      if (n == 1 ? c.lo_min > x1 || c.hi_max < y1 : c.lo_min > x2 || (nf > ns && c.hi_max < y2)) continue;
-      c.gate_lower = std::numeric_limits<long long>::min();
-      c.gate_upper = std::numeric_limits<long long>::max();
-      if (n == 1)
-        meet(c, &x1, &y1, c.gate_lower, c.gate_upper);
-      else
-        meet(c, &x2, nf > ns ? &y2 : nullptr, c.gate_lower, c.gate_upper);
-      // F_lo is never below 0 nor F_hi above f_cap.
-      if (c.gate_upper >= 0 && c.gate_lower <= mt.f_cap) out.push_back(c);
+      const long long kl = term.kl, hl = term.hl;
+      const long long lo = ad[j].lo + kl * (kl >= 0 ? e_lo : e_hi), hi = ad[j].hi + kl * (kl >= 0 ? e_hi : e_lo);
+      // Over F = 0 .. f_cap, Q_lo is least and Q_hi largest at one end.
+      const long long reach = hl * f_cap;
+      if (lo + std::min(reach, 0LL) > x || hi + std::max(reach, 0LL) < y) continue;
+      out.push_back(cand{lo, hi, std::max(hl, 0LL), std::min(hl, 0LL), term.h, term.k, term.l});
     }
     return out;
   }
-  // The pairs (L, U) of line i: qlo <= q + e and qhi >= q - e, with the
-  // gates of its phase (lines 6..n_search also qhi >= q6 - e6).
-  void make_line(int i) {
-    const auto& sc = search_common;
+  // True when no kept hkl of line i's phase meets it for F in f_lo..f_hi.
+  bool line_empty(int i, long long f_lo, long long f_hi) {
     const auto u = static_cast<std::size_t>(i - 1);
-    made_[u] = true;
-    pairs_.clear();
-    const long long x = sc.iq_obs(i) + sc.iq_err(i), y = sc.iq_obs(i) - sc.iq_err(i);
-    const long long y6 = sc.iq_obs(6) - sc.iq_err(6);
-    const long long y_all = i >= 6 && i <= sc.n_search ? std::max(y, y6) : y;
-    for (const cand& c : phase(i <= 5 ? 1 : 2)) {
-      if (c.lo_min > x || c.hi_max < y_all) continue;
-      long long lower = c.gate_lower, upper = c.gate_upper;
-      meet(c, &x, &y, lower, upper);
-      if (i >= 6 && i <= sc.n_search) meet(c, nullptr, &y6, lower, upper);
-      if (upper >= 0 && lower <= mt.f_cap) pairs_.emplace_back(lower, upper);
+    if (!mt.hl0[u].empty()) return false;
+    const std::vector<cand>& cs = phase(i <= 5 ? 1 : 2);
+    const long long x = x_[u], y = y_[u];
+    const std::size_t n = cs.size();
+    std::size_t j = last_[u] < n ? last_[u] : 0;
+    for (std::size_t m = 0; m < n; ++m) {
+      const cand& c = cs[j];
+      if (c.q_lo(f_lo, f_hi) <= x && c.q_hi(f_lo, f_hi) >= y) {
+        last_[u] = j;
+        return false;
+      }
+      if (++j == n) j = 0;
     }
-    std::sort(pairs_.begin(), pairs_.end());
-    auto& l = lines_[u];
-    l.lower.clear(), l.upper_max.clear();
-    for (const auto& [lower, upper] : pairs_) {
-      l.lower.push_back(lower);
-      l.upper_max.push_back(l.upper_max.empty() ? upper : std::max(upper, l.upper_max.back()));
-    }
+    return true;
   }
   bool started_ = false;
   tric_bounds box_;
@@ -363,9 +344,9 @@ class f_loop_screen {
   std::array<bool, 2> collected_{};
   std::vector<cand> first_, second_;
   std::array<ad_parts, 2> ad_;
-  std::vector<bool> made_;
-  std::vector<std::pair<long long, long long>> pairs_;
-  std::vector<line_pairs> lines_;
+  std::vector<long long> x_, y_;
+  std::vector<std::size_t> last_;
+  std::array<int, 2> hint_{};
 };
 
 f_loop_screen screen;

@@ -164,68 +164,91 @@ TEST(candidate_lists, GrowPastTheirDocumentedSize) {
   }
 }
 
+// The triclinic candidate rule written out plainly: the integer Q bounds of
+// hkl over a box and the fit of line i.
+void tric_q(const tric_bounds& b, int h, int k, int l, long long& qlo, long long& qhi) {
+  const long long sq[3] = {1LL * h * h, 1LL * k * k, 1LL * l * l}, p[3] = {1LL * h * k, 1LL * k * l, 1LL * h * l};
+  qlo = qhi = 0;
+  for (int t = 0; t < 3; ++t) {
+    qlo += b.lo[t] * sq[t] + p[t] * (p[t] >= 0 ? b.lo[3 + t] : b.hi[3 + t]);
+    qhi += b.hi[t] * sq[t] + p[t] * (p[t] >= 0 ? b.hi[3 + t] : b.lo[3 + t]);
+  }
+}
+
+bool tric_fits(long long qlo, long long qhi, int i) {
+  const auto& sc = search_common;
+  return qlo - sc.iq_err(i) <= sc.iq_obs(i) && sc.iq_obs(i) <= qhi + sc.iq_err(i);
+}
+
+// The level-1 lists of box b by their rule, per line 1..n_fom. trihkl (all):
+// lines 1..5 from the hkl with |h|+|k| <= 6 and |h|+|k|+|l| <= 6, lines 6..
+// from those with |h|+|k|+|l| <= 9; trihklb's own part (not all): only the
+// hkl with h >= 1 and l != 0, |h|+|k|+|l| <= 9 in both phases.
+std::vector<std::vector<hkl_t>> tric_plain_lists(const tric_bounds& b, bool all) {
+  const auto& sc = search_common;
+  const int nf = jcount.n_fom, ns = sc.n_search;
+  std::vector<std::vector<hkl_t>> out(static_cast<std::size_t>(nf) + 1);
+  for (int phase = 1; phase <= 2; ++phase)
+    for (int h = 0; h <= 8; ++h)
+      for (int k = h == 0 ? 0 : -8; k <= 8; ++k)
+        for (int l = (h == 0 && k == 0) ? 0 : -8; l <= 8; ++l) {
+          const int sum = h + std::abs(k) + std::abs(l);
+          if (sum == 0 || sum > (phase == 1 && all ? 6 : 9) || (phase == 1 && h + std::abs(k) > 6)) continue;
+          if (!all && (h == 0 || l == 0)) continue;
+          long long qlo, qhi;
+          tric_q(b, h, k, l, qlo, qhi);
+          const hkl_t c{static_cast<std::int16_t>(h), static_cast<std::int16_t>(k), static_cast<std::int16_t>(l)};
+          if (phase == 1) {
+            if (qlo - sc.iq_err(5) <= sc.iq_obs(5) && sc.iq_obs(1) <= qhi + sc.iq_err(1))
+              for (int i = 1; i <= 5; ++i)
+                if (tric_fits(qlo, qhi, i)) out[static_cast<std::size_t>(i)].push_back(c);
+          } else if (qlo - sc.iq_err(ns) <= sc.iq_obs(ns) && (nf <= ns || sc.iq_obs(nf) <= qhi + sc.iq_err(nf))) {
+            for (int i = 6; i <= std::min(ns, nf); ++i)
+              if (sc.iq_obs(6) <= qhi + sc.iq_err(6) && tric_fits(qlo, qhi, i)) out[static_cast<std::size_t>(i)].push_back(c);
+            for (int i = nf; i >= ns + 1; --i)
+              if (tric_fits(qlo, qhi, i)) out[static_cast<std::size_t>(i)].push_back(c);
+          }
+        }
+  return out;
+}
+
+// A box of the triclinic job's search, s wide in each coefficient (a level-1
+// box by default), near the Niggli form of its generating cell (A..F of
+// 1/d^2, per A^2); F from f_lo over f_width when f_lo is given.
+tric_bounds tric_box(float d_shift, float e_shift, float f_lo = -1.0f, float f_width = 0.0f, float s = 0.0027f) {
+  const std::array<float, 6> centre{0.002864f, 0.012229f, 0.021316f, 0.003733f, 0.000486f, 0.000639f};
+  std::array<float, 6> lo{}, hi{};
+  for (std::size_t p = 0; p < 6; ++p) lo[p] = centre[p] - 0.5f * s, hi[p] = lo[p] + s;
+  lo[3] += d_shift, hi[3] += d_shift, lo[4] += e_shift, hi[4] += e_shift;
+  if (f_lo >= 0.0f) lo[5] = f_lo, hi[5] = f_lo + f_width;
+  tric_bounds b;
+  for (std::size_t p = 0; p < 6; ++p) {
+    b.lo[p] = static_cast<int>(search_common.q_scale * lo[p]);
+    b.hi[p] = static_cast<int>(search_common.q_scale * hi[p]);
+  }
+  return b;
+}
+
+void prepare_triclinic_lists(int unindexed_limit) {
+  prepare(load_job("triclinic"));
+  auto& sc = search_common;
+  sc.hmax5 = sc.kmax5 = sc.lmax5 = sc.hmax_n = sc.kmax_n = sc.lmax_n = 8;
+  sc.unindexed_limit = unindexed_limit;
+}
+
 // Level-1 lists of a run of triclinic boxes (E steps of one D step, then
 // another D, then the first box again) and the level-2 retests of halves of
 // the last: each box gets the candidates of its own bounds, in enumeration
 // order, whatever boxes came before it.
 TEST(triclinic_lists, EachBoxOfARunGetsItsOwnCandidates) {
   listing_capture cap;
-  prepare(load_job("triclinic"));
-  auto& sc = search_common;
-  sc.hmax5 = sc.kmax5 = sc.lmax5 = sc.hmax_n = sc.kmax_n = sc.lmax_n = 8;
-  sc.unindexed_limit = 100;  // every list is made in full
-  const int nf = jcount.n_fom, ns = sc.n_search;
-  auto q_of = [](const tric_bounds& b, int h, int k, int l, long long& qlo, long long& qhi) {
-    const long long sq[3] = {1LL * h * h, 1LL * k * k, 1LL * l * l}, p[3] = {1LL * h * k, 1LL * k * l, 1LL * h * l};
-    qlo = qhi = 0;
-    for (int t = 0; t < 3; ++t) {
-      qlo += b.lo[t] * sq[t] + p[t] * (p[t] >= 0 ? b.lo[3 + t] : b.hi[3 + t]);
-      qhi += b.hi[t] * sq[t] + p[t] * (p[t] >= 0 ? b.hi[3 + t] : b.lo[3 + t]);
-    }
-  };
-  auto fits = [&](long long qlo, long long qhi, int i) {
-    return qlo - sc.iq_err(i) <= sc.iq_obs(i) && sc.iq_obs(i) <= qhi + sc.iq_err(i);
-  };
-  // trihkl's lists by their rule: lines 1..5 from the hkl with |h|+|k| <= 6
-  // and |h|+|k|+|l| <= 6, lines 6.. from those with |h|+|k|+|l| <= 9.
-  auto expected = [&](const tric_bounds& b) {
-    std::vector<std::vector<hkl_t>> out(static_cast<std::size_t>(nf) + 1);
-    for (int phase = 1; phase <= 2; ++phase)
-      for (int h = 0; h <= 8; ++h)
-        for (int k = h == 0 ? 0 : -8; k <= 8; ++k)
-          for (int l = (h == 0 && k == 0) ? 0 : -8; l <= 8; ++l) {
-            const int sum = h + std::abs(k) + std::abs(l);
-            if (sum == 0 || sum > (phase == 1 ? 6 : 9) || (phase == 1 && h + std::abs(k) > 6)) continue;
-            long long qlo, qhi;
-            q_of(b, h, k, l, qlo, qhi);
-            const hkl_t c{static_cast<std::int16_t>(h), static_cast<std::int16_t>(k), static_cast<std::int16_t>(l)};
-            if (phase == 1) {
-              if (qlo - sc.iq_err(5) <= sc.iq_obs(5) && sc.iq_obs(1) <= qhi + sc.iq_err(1))
-                for (int i = 1; i <= 5; ++i)
-                  if (fits(qlo, qhi, i)) out[static_cast<std::size_t>(i)].push_back(c);
-            } else if (qlo - sc.iq_err(ns) <= sc.iq_obs(ns) && (nf <= ns || sc.iq_obs(nf) <= qhi + sc.iq_err(nf))) {
-              for (int i = 6; i <= std::min(ns, nf); ++i)
-                if (sc.iq_obs(6) <= qhi + sc.iq_err(6) && fits(qlo, qhi, i)) out[static_cast<std::size_t>(i)].push_back(c);
-              for (int i = nf; i >= ns + 1; --i)
-                if (fits(qlo, qhi, i)) out[static_cast<std::size_t>(i)].push_back(c);
-            }
-          }
-    return out;
-  };
-  // Near the Niggli form of the generating cell (A..F of 1/d^2, per A^2).
-  const std::array<float, 6> centre{0.002864f, 0.012229f, 0.021316f, 0.003733f, 0.000486f, 0.000639f};
+  prepare_triclinic_lists(100);  // every list is made in full
+  const int nf = jcount.n_fom;
   const float s = 0.0027f;
-  auto box = [&](float d_shift, float e_shift) {
-    std::array<float, 6> lo{}, hi{};
-    for (std::size_t p = 0; p < 6; ++p) lo[p] = centre[p] - 0.5f * s, hi[p] = lo[p] + s;
-    lo[3] += d_shift, hi[3] += d_shift, lo[4] += e_shift, hi[4] += e_shift;
-    tric_bounds b;
-    for (std::size_t p = 0; p < 6; ++p) {
-      b.lo[p] = static_cast<int>(sc.q_scale * lo[p]);
-      b.hi[p] = static_cast<int>(sc.q_scale * hi[p]);
-    }
-    return b;
-  };
+  auto q_of = tric_q;
+  auto fits = tric_fits;
+  auto expected = [](const tric_bounds& b) { return tric_plain_lists(b, true); };
+  auto box = [](float d_shift, float e_shift) { return tric_box(d_shift, e_shift); };
   const std::vector<tric_bounds> run{box(0, 0), box(0, s), box(0, -s), box(s, 0), box(s, s), box(0, 0)};
   for (std::size_t n = 0; n < run.size(); ++n) {
     trihkl(run[n]);
@@ -257,6 +280,55 @@ TEST(triclinic_lists, EachBoxOfARunGetsItsOwnCandidates) {
         EXPECT_EQ(baf.lists.list(i, 2), kept) << "half " << je << jf << ", line " << i;
       }
     }
+}
+
+// Along one F loop (A..E fixed, after trihkl on its first box) trihklb
+// either fails a box at once, when its lines leave as many without a
+// candidate as the limit allows (the count of lines 6.. included), or makes
+// its lists: the h l = 0 candidates of the first box, then its own. Both by
+// the rule, on boxes that pass and boxes that fail, F inside the loop's range
+// (the screen of the loop) and beyond it (the lists made the long way).
+TEST(triclinic_lists, AlongAnFLoopEachBoxFailsOrGetsItsLists) {
+  listing_capture cap;
+  for (int limit : {1, 2}) {
+    prepare_triclinic_lists(limit);
+    const int nf = jcount.n_fom;
+    const float step = 0.00005f, width = 0.0027f / 32.0f;
+    detail::mt.f_cap = static_cast<long long>(search_common.q_scale * 30.0f * step);
+    const tric_bounds first = tric_box(0, 0, 0.0f, step, width);
+    trihkl(first);
+    const auto hl0 = tric_plain_lists(first, true);
+    int passed = 0, failed = 0;
+    for (int j = 0; j < 40; ++j) {
+      const tric_bounds b = tric_box(0, 0, static_cast<float>(j) * step, step, width);
+      trihklb(b);
+      // The caller's count of lines 6.. (a box that fails in trihklb has
+      // reached the limit already).
+      if (baf.n_unindexed(1) < limit) detail::count_lines_from_six();
+      const auto own = tric_plain_lists(b, false);
+      std::vector<std::vector<hkl_t>> want(static_cast<std::size_t>(nf) + 1);
+      int empty = 0;
+      for (int i = 1; i <= nf; ++i) {
+        const auto u = static_cast<std::size_t>(i);
+        for (const hkl_t& c : hl0[u])
+          if (c.h * c.l == 0) want[u].push_back(c);
+        want[u].insert(want[u].end(), own[u].begin(), own[u].end());
+        if (want[u].empty()) ++empty;
+      }
+      if (baf.n_unindexed(1) >= limit) {
+        EXPECT_GE(empty, limit) << "limit " << limit << ", F step " << j;
+        ++failed;
+        continue;
+      }
+      EXPECT_LT(empty, limit) << "limit " << limit << ", F step " << j;
+      for (int i = 1; i <= nf; ++i)
+        EXPECT_EQ(baf.lists.list(i, 1), want[static_cast<std::size_t>(i)])
+            << "limit " << limit << ", F step " << j << ", line " << i;
+      ++passed;
+    }
+    EXPECT_GT(passed, 0) << "limit " << limit;
+    EXPECT_GT(failed, 0) << "limit " << limit;
+  }
 }
 
 // The integer Q range of a reflection with h l < 0 over a monoclinic box

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "fcal1.h"
 #include "pravon_inout.h"
@@ -22,7 +23,11 @@ constexpr int prf_unit = 17;
 // ------------------------------------------------------------ checked output
 
 std::size_t checked_output::stars_in(std::string_view s) {
-  return static_cast<std::size_t>(std::count(s.begin(), s.end(), '*'));
+  std::size_t n = 0;
+  for (const char *c = s.data(), *end = c + s.size(); (c = static_cast<const char*>(std::memchr(c, '*', end - c)));
+       ++c)
+    ++n;
+  return n;
 }
 
 void checked_output::line(std::string_view text) {
@@ -30,17 +35,21 @@ void checked_output::line(std::string_view text) {
   ++records_;
 }
 
-void checked_output::put(const std::vector<std::string>& records, std::size_t allowed, std::string_view what) {
-  std::size_t written = 0;
-  for (const std::string& r : records) {
-    written += stars_in(r);
-    fortio::write_record(unit_, r);
+const fortio::format& checked_output::parsed(std::string_view fmt) {
+  if (!format_.ok() || fmt != format_text_) {
+    format_text_.assign(fmt);
+    format_ = fortio::format(fmt);
+    format_stars_ = stars_in(fmt);
   }
-  if (written > allowed && bad_record_ == 0) {
+  return format_;
+}
+
+void checked_output::tally(const star_count& seen, std::size_t allowed, std::string_view what) {
+  if (seen.stars > allowed && bad_record_ == 0) {
     bad_record_ = records_ + 1;
     bad_what_ = what;
   }
-  records_ += static_cast<int>(records.size());
+  records_ += seen.records;
 }
 
 void checked_output::report() {

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "fortio.h"
+#include "fortio_watch.h"
 
 namespace fprf {
 
@@ -38,12 +39,13 @@ class checked_output {
   // One statement: format and items, as fortio::write.
   template <class... A>
   void write(std::string_view fmt, std::string_view what, const A&... a) {
-    std::vector<std::string> records;
     const auto items = fortio::out_items(a...);
-    fortio::format_items(records, fmt, std::span<const fortio::out_item>(items.data(), items.size()));
-    std::size_t allowed = stars_in(fmt);
+    const fortio::format& f = parsed(fmt);
+    std::size_t allowed = format_stars_;
     (add_text_stars(allowed, a), ...);
-    put(records, allowed, what);
+    star_count seen;
+    fortio::write_items(unit_, f, std::span<const fortio::out_item>(items.data(), items.size()), seen);
+    tally(seen, allowed, what);
   }
   // One record as it stands.
   void line(std::string_view text);
@@ -58,9 +60,24 @@ class checked_output {
   static void add_text_stars(std::size_t& n, const T& v) {
     if constexpr (std::is_convertible_v<const T&, std::string_view>) n += stars_in(std::string_view(v));
   }
-  void put(const std::vector<std::string>& records, std::size_t allowed, std::string_view what);
+  // The asterisks and records of one statement.
+  struct star_count : fortio::record_watch {
+    std::size_t stars = 0;
+    int records = 0;
+    void record(std::string_view rec) override {
+      stars += stars_in(rec);
+      ++records;
+    }
+  };
+  // The parsed format of a text, kept while the same text comes again (a
+  // loop over points writes one format many times).
+  const fortio::format& parsed(std::string_view fmt);
+  void tally(const star_count& seen, std::size_t allowed, std::string_view what);
 
   int unit_;
+  std::string format_text_;
+  fortio::format format_;
+  std::size_t format_stars_ = 0;
   std::string file_;
   int records_ = 0;
   int bad_record_ = 0;

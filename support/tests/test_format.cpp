@@ -6,6 +6,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -189,6 +190,74 @@ TEST(Format, FixedDigitsAsToChars) {
   for (double v : {0.0, 0.125, 0.375, 2.5, 3.5, 1e-300, 4.0e15 / 1e3, 3.9999999999999e15, 4.0e15, 9.5e14,
                    123456789.125, 0.05, 0.15, 0.25})
     for (int d = 0; d <= 17; ++d) check(v, d);
+}
+
+// Fw.d and Iw written straight into the record against the same values
+// through the general editing of F0.d and I0 (digits from the exact decimal
+// expansion), right-adjusted into w by the rules of the field: the zero
+// before the point only where it fits, asterisks where the rest does not.
+// Values of every magnitude a listing prints and far beyond, single-precision
+// values widened, exact halves of the last digit (ties to even) and their
+// neighbours, negative zero, the bounds of the short way, widths from too
+// narrow to roomy. FORTIO_FIELD_ROUNDS sets the rounds (default 300,000).
+TEST(Format, DirectFieldsAsTheGeneralEditing) {
+  long rounds = 300000;
+  if (const char* r = std::getenv("FORTIO_FIELD_ROUNDS")) rounds = std::atol(r);
+  std::uint64_t state = 0x9e3779b97f4a7c15ull;
+  auto next = [&] {
+    state ^= state << 13, state ^= state >> 7, state ^= state << 17;
+    return state;
+  };
+  auto fit = [](std::string body, int w) {
+    const std::size_t s = !body.empty() && (body[0] == '-' || body[0] == '+') ? 1 : 0;
+    if (body.size() > s && body[s] == '.' && static_cast<int>(body.size()) + 1 <= w) body.insert(s, 1, '0');
+    if (static_cast<int>(body.size()) > w) return std::string(static_cast<std::size_t>(w), '*');
+    return std::string(static_cast<std::size_t>(w) - body.size(), ' ') + body;
+  };
+  auto check_f = [&](double x, int w, int d, bool plus) {
+    ASSERT_TRUE(numfmt::f_field_direct(x, w, d, 0)) << x;
+    std::string general, direct;
+    numfmt::put_f(general, x, 0, d, 0, plus);
+    numfmt::put_f(direct, x, w, d, 0, plus);
+    ASSERT_EQ(direct, fit(general, w)) << std::hexfloat << x << " F" << w << "." << d << (plus ? " SP" : "");
+  };
+  auto check_i = [&](std::int64_t v, int w, bool plus) {
+    std::string general, direct;
+    numfmt::put_int(general, v, 0, -1, plus);
+    numfmt::put_int(direct, v, w, -1, plus);
+    ASSERT_EQ(direct, fit(general, w)) << v << " I" << w;
+  };
+  for (long i = 0; i < rounds; ++i) {
+    const int d = static_cast<int>(next() % 19);
+    const int w = static_cast<int>(next() % 28) + 1;
+    const bool plus = next() % 4 == 0;
+    const double sign = next() % 2 ? -1.0 : 1.0;
+    const double scale = std::pow(10.0, static_cast<double>(next() % 36) - 21.0);
+    const double u = sign * static_cast<double>(next() >> 11) * 0x1.0p-53 * scale;
+    check_f(u, w, d, plus);
+    check_f(static_cast<double>(static_cast<float>(u)), w, d, plus);
+    const double half = sign * (static_cast<double>(next() % 20000000) + 0.5) / std::pow(10.0, d % 16);
+    if (std::fabs(half) < 1e15) {
+      check_f(half, w, d % 16, plus);
+      check_f(std::nextafter(half, 0.0), w, d % 16, plus);
+      check_f(std::nextafter(half, 2 * half), w, d % 16, plus);
+    }
+    const std::int64_t v = static_cast<std::int64_t>(next()) >> (next() % 64);
+    check_i(v, w, plus);
+  }
+  for (double v : {0.0, -0.0, 0.125, -0.375, 2.5, 0.05, 0.95, 9.995, 99.5, 1e-300, -1e-300, 4e12, 3.9999999999999e15 / 4,
+                   9.99999999999999e14, -9.99999999999999e14, 123456789.125})
+    for (int d = 0; d <= 24; ++d)
+      for (int w = 1; w <= 30; ++w) check_f(v, w, d, w % 3 == 0);
+  for (std::int64_t v : {std::int64_t{0}, std::int64_t{-1}, std::int64_t{9}, std::int64_t{-10}, std::int64_t{99},
+                         std::int64_t{100}, INT64_MAX, INT64_MIN})
+    for (int w = 1; w <= 22; ++w) check_i(v, w, w % 2 == 0);
+  // Not for the direct field: a scale factor, the minimal width, NaN and
+  // infinities, magnitudes from 10^15 on, more than 24 decimals.
+  for (double x : {1e15, -1e15, std::nan(""), HUGE_VAL, -HUGE_VAL}) EXPECT_FALSE(numfmt::f_field_direct(x, 10, 2, 0));
+  EXPECT_FALSE(numfmt::f_field_direct(1.0, 10, 2, 1));
+  EXPECT_FALSE(numfmt::f_field_direct(1.0, 0, 2, 0));
+  EXPECT_FALSE(numfmt::f_field_direct(1.0, 30, 25, 0));
 }
 
 // A statement whose items end within the first pass through its format takes

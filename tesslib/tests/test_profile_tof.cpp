@@ -7,6 +7,7 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <limits>
 #include <map>
 #include <random>
 #include <sstream>
@@ -58,6 +59,50 @@ TEST(TofErfc, MatchesReferenceInBothPrecisions) {
   for (float x : {0.3f, 1.7f, 4.0f}) EXPECT_FLOAT_EQ(erfcc(-x), 2.0f - erfcc(x));
 }
 
+// The shapes' exponential against the extended-precision one over the whole
+// range of doubles it does not round to 0 or infinity, two points side by
+// side (near and far apart, the far one often beyond those ends): within
+// 0.56 units in the last place where e^x is normal, within one unit of the
+// spacing where it is subnormal, never more than one unit from the library's
+// double exponential, and a point alone as it is beside another.
+TEST(TofExp, WithinHalfAUnitAndABitOfTheExtendedExponential) {
+  std::mt19937_64 gen(11);
+  std::uniform_real_distribution<double> wide(-760.0, 720.0), near_zero(-1.0, 1.0);
+  std::vector<double> x(400001);
+  for (std::size_t i = 0; i < x.size(); ++i) x[i] = i % 4 < 2 ? near_zero(gen) : wide(gen);
+  std::vector<double> e(x.size());
+  detail::exp_shapes(x, e);
+  double worst = 0.0;
+  for (std::size_t i = 0; i < x.size(); ++i) {
+    const double got = e[i];
+    const long double ref = std::exp(static_cast<long double>(x[i]));
+    const double r = static_cast<double>(ref);
+    ASSERT_FALSE(std::isnan(got)) << x[i];
+    if (r == 0.0 || std::isinf(r)) {
+      EXPECT_TRUE(got == r || got == std::numeric_limits<double>::denorm_min()) << std::hexfloat << x[i] << " got " << got;
+      continue;
+    }
+    const bool normal = r >= std::numeric_limits<double>::min();
+    const double spacing = normal ? std::nextafter(r, 2.0 * r) - r : std::numeric_limits<double>::denorm_min();
+    const double err = static_cast<double>(std::fabs(static_cast<long double>(got) - ref) / spacing);
+    if (normal) worst = std::max(worst, err);
+    ASSERT_LE(err, normal ? 0.56 : 1.0) << std::hexfloat << x[i] << " got " << got;
+    const double lib = std::exp(x[i]);
+    ASSERT_LE(std::fabs(got - lib), std::max(spacing, std::nextafter(lib, 2.0 * lib) - lib)) << std::hexfloat << x[i];
+    double alone = 0.0;
+    detail::exp_shapes(std::span(&x[i], 1), std::span(&alone, 1));
+    ASSERT_EQ(alone, got) << std::hexfloat << x[i];
+  }
+  EXPECT_GT(worst, 0.3);  // the errors were measured, not all zero
+  const double inf = std::numeric_limits<double>::infinity();
+  const std::vector<double> ends = {0.0, -0.0, -inf, -1.0e300, -746.0, -745.2, inf, 1.0e300, 710.0, 709.79, 709.78, std::nan("")};
+  std::vector<double> want = {1.0, 1.0, 0.0, 0.0, 0.0, 0.0, inf, inf, inf, inf, std::exp(709.78)};
+  std::vector<double> got(ends.size());
+  detail::exp_shapes(ends, got);
+  for (std::size_t i = 0; i < want.size(); ++i) EXPECT_EQ(got[i], want[i]) << ends[i];
+  EXPECT_TRUE(std::isnan(got.back()));
+}
+
 TEST(TofExpiE1, MatchesReferenceOnEveryBranch) {
   int n = 0;
   for (auto [it, end] = reference().equal_range("expi"); it != end; ++it, ++n) {
@@ -73,10 +118,13 @@ TEST(TofExpiE1, MatchesReferenceOnEveryBranch) {
 }
 
 // Over the whole plane the shapes reach (|z| from 1e-3 to 1e4, up to and on
-// both sides of the cut, the edges where the method changes): to working
-// precision (2e-14) against 40-digit values, and the imaginary part (the Lorentzian
-// tails) to its own size; against scipy's exp1 to that library's accuracy.
+// both sides of the cut, the edges where the method changes, the corners of
+// the lattices' cells, random points): within a few roundings of 40-digit
+// values (8 eps of the value; the imaginary part, the Lorentzian tails, to
+// 4 eps of itself beyond one eps of the value); against scipy's exp1 to that
+// library's accuracy.
 TEST(TofExpiE1, WorkingPrecisionOverTheRangeOfTheShapes) {
+  constexpr double eps = std::numeric_limits<double>::epsilon();
   const auto rows = test_fixture::load_keyed_rows("profile_tof/expi_e1.txt");
   int n = 0;
   for (const char* key : {"e1", "e1mp"})
@@ -85,15 +133,15 @@ TEST(TofExpiE1, WorkingPrecisionOverTheRangeOfTheShapes) {
       const std::complex<double> z(r[0], r[1]), ref(r[2], r[3]);
       const std::complex<double> got = expi_e1(z);
       const double size = std::abs(ref);
-      EXPECT_LE(std::abs(got - ref), 2e-14 * size) << z << " got " << got << " want " << ref;
-      EXPECT_LE(std::fabs(got.imag() - ref.imag()), 1e-12 * std::fabs(ref.imag()) + 1e-16 * size)
+      EXPECT_LE(std::abs(got - ref), 8.0 * eps * size) << z << " got " << got << " want " << ref;
+      EXPECT_LE(std::fabs(got.imag() - ref.imag()), 4.0 * eps * std::fabs(ref.imag()) + eps * size)
           << z << " imaginary part " << got.imag() << " want " << ref.imag();
       if (r.size() == 6) {
         const std::complex<double> scipy(r[4], r[5]);
         EXPECT_LE(std::abs(got - scipy), 2e-12 * size) << z << " against scipy " << scipy;
       }
     }
-  EXPECT_GT(n, 300);
+  EXPECT_GT(n, 1400);
 }
 
 TEST(TofJorgensen, MatchesConvolution) {
@@ -308,7 +356,8 @@ TEST(TofShapes, AreasStayOneForWidePeaks) {
 // the bit: peaks drawn at random (the Lorentzian part on and off, a negative
 // width whose rows lie below the axis), each over points from far on the
 // rising side to far on the decay, so that the rows of e^z E1 cross the
-// series, the lattice and both continued fractions, with a point at the peak.
+// series, the lattice and both continued fractions, with a point at the peak
+// (and the Gaussian terms' pairs of points straddle each change of form).
 TEST(TofShapes, ValuesOfAPeakAreThoseOfThePointForm) {
   std::mt19937 gen(2024);
   std::uniform_real_distribution<double> unit(0.0, 1.0);
@@ -325,6 +374,7 @@ TEST(TofShapes, ValuesOfAPeakAreThoseOfThePointForm) {
     dt.clear();
     for (int j = 0; j <= 700; ++j) dt.push_back(static_cast<float>(-reach + 2.0 * reach * j / 700.0));
     dt.push_back(0.0f);
+    if (peak % 4 < 2) dt.push_back(static_cast<float>(0.5 * reach));  // an odd count: a last point alone
     got.assign(dt.size(), -1.0f);
     want.assign(dt.size(), -1.0f);
     if (carpenter) {

@@ -250,6 +250,30 @@ TEST(SetSpacegroup, OperatorRoutes) {
   EXPECT_EQ(trimmed(g.centrosymmetry), "Centric (-1 not at origin)  Gen(-1):-x+1/2,-y,-z");
 }
 
+// Generators in an unusual basis: a two-fold rotation with an element 2
+// (within the range the closure numbers its rotations by) and with an
+// element 8 (beyond it: the closure multiplies matrices), each with the
+// inversion or a second rotation. Same operators, same order.
+TEST(SetSpacegroup, GeneratorsWithLargeMatrixElements) {
+  struct route {
+    std::vector<std::string> generators;
+    std::vector<std::string> texts;
+  };
+  const route cases[] = {
+      {{"x,-y,2x-z", "-x,-y,-z"}, {"x,y,z", "x,-y,2x-z", "-x,-y,-z", "-x,y,-2x+z"}},
+      {{"x,-y,8x-z", "-x,-y,-z"}, {"x,y,z", "x,-y,8x-z", "-x,-y,-z", "-x,y,-8x+z"}},
+      {{"x,-y,2x-z", "-x,y+1/2,-2x+z"}, {"x,y,z", "x,-y,2x-z", "-x,-y+1/2,-z", "-x,y+1/2,-2x+z"}},
+      {{"x,-y,8x-z", "-x,y+1/2,-8x+z"}, {"x,y,z", "x,-y,8x-z", "-x,-y+1/2,-z", "-x,y+1/2,-8x+z"}},
+  };
+  for (const route& c : cases) {
+    SCOPED_TRACE(c.generators[0] + " " + c.generators[1]);
+    const auto g = build_ops(c.generators, "GEN");
+    ASSERT_FALSE(cs::err_symm) << cs::err_symm_mess;
+    ASSERT_EQ(g.multiplicity, static_cast<int>(c.texts.size()));
+    for (int i = 0; i < g.multiplicity; ++i) EXPECT_EQ(trimmed(g.operator_texts[i]), c.texts[i]);
+  }
+}
+
 TEST(SetSpacegroup, LatticesOfMoreThanFourPoints) {
   // Six lattice points (C and a tripled c): every block is filled.
   const std::vector<std::string> gens{"x+1/2,y+1/2,z", "x,y,z+1/3", "-x,-y,-z"};

@@ -336,6 +336,37 @@ TEST(WyckoffOrbit, TextsAndListing) {
   EXPECT_EQ(lines[6], " ");
 }
 
+// Orbits that the whole-number keys of the points do not cover, or cover
+// only up to an operator: a translation off the 24ths (of an operator met on
+// the way, of the representative), an image with a matrix element beyond
+// -8..7; beside them orbits on the keys, with matrices of hexagonal axes and
+// a centred list.
+TEST(WyckoffOrbit, PointsBeyondTheWholeNumberKeys) {
+  struct orbit_case {
+    std::vector<std::string> operators;  // a complete list
+    const char* representative;
+    std::vector<std::string> orbit;
+  };
+  const orbit_case cases[] = {
+      {{"x,y,z", "-x,-y,z", "-y+0.1,x,z", "y,-x,z", "-x+1/2,-y,z"}, "0,0,z", {"0,0,z", "1/10,0,z", "1/2,0,z"}},
+      {{"x,y,z", "-x,-y,z", "-y,x,z", "y,-x,z"}, "0.1,0,z", {"0.1,0,z", "9/10,0,z", "0,1/10,z", "0,9/10,z"}},
+      {{"x,y,z", "x,-y,8x-z", "-x,-y,-z"}, "x,0,z", {"x,0,z", "x,0,8x-z", "-x,0,-z"}},
+      {{"x,y,z", "-y,x-y,z", "-x+y,-x,z", "y,x,-z"}, "x,2x,0", {"x,2x,0", "-2x,-x,0", "x,-x,0", "2x,x,0"}},
+      {{"x,y,z", "-x,-y,z", "x+1/2,y+1/2,z", "-x+1/2,-y+1/2,z"}, "0,1/2,z", {"0,1/2,z"}},
+  };
+  for (const orbit_case& c : cases) {
+    SCOPED_TRACE(c.representative);
+    const auto g = build_ops(c.operators, "FIX");
+    ASSERT_FALSE(cs::err_symm) << cs::err_symm_mess;
+    std::vector<std::string> texts(48);
+    int count = -1;
+    cs::wyckoff_orbit(g, c.representative, count, texts);
+    ASSERT_EQ(count, static_cast<int>(c.orbit.size()));
+    for (int i = 0; i < count; ++i) EXPECT_EQ(rtrim(texts[static_cast<std::size_t>(i)]), c.orbit[static_cast<std::size_t>(i)]);
+    EXPECT_EQ(texts[static_cast<std::size_t>(count)], std::string(40, ' '));
+  }
+}
+
 TEST(WyckoffOrbit, ListingRunsFromTheLastLetter) {
   const auto g = build("P 21/C");
   fortio::capture_output out;
