@@ -11,6 +11,11 @@ namespace tof_profiles {
 
 bool tof_lorentzian_on = false;
 
+bool detail::rows_in_avx = [] {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx") != 0;
+}();
+
 namespace {
 
 using cplx = std::complex<double>;
@@ -269,7 +274,7 @@ cplx expi_e1_series(cplx z) {
   return std::exp(z) * (-euler_gamma - std::log(z) - sum);
 }
 
-// Between |z| = 1/4 and the edges Re z = -100, Re z = 250 and Im z = 40 (a
+// Between |z| = 1/4 and the edges Re z = -250, Re z = 250 and Im z = 40 (a
 // little beyond) the series needs up to 130 terms and the continued fraction
 // up to 90 steps, or a logarithm and an exponential besides: there
 // f(z) = e^z E1(z) is summed as its Taylor series about the nearest node z0
@@ -293,8 +298,8 @@ struct lattice_grid {
 };
 // |z| from 1/4 to 2: nodes from -2 to 2 and up to Im z = 2.
 constexpr lattice_grid inner_grid{0.0625, -2.0, 65, 33};
-// |z| from 2 on: nodes from Re z = -100.5 to 250.5 and up to Im z = 40.5.
-constexpr lattice_grid outer_grid{0.25, -100.5, 1405, 163};
+// |z| from 2 on: nodes from Re z = -250.5 to 250.5 and up to Im z = 40.5.
+constexpr lattice_grid outer_grid{0.25, -250.5, 2005, 163};
 constexpr double series_radius2 = 0.25 * 0.25, inner_radius2 = 2.0 * 2.0;
 constexpr int lattice_max_terms = 40;
 
@@ -433,7 +438,7 @@ cplx expi_e1_lattice(lattice_table& t, double x, double y) {
   return lattice_sum(t.coeff.data() + t.first[idx], t.terms[idx], x - (g.x_min + i * g.step), y - j * g.step);
 }
 
-// Left of the lattice (Re z below -100.6, Im z >= 0) the continued fraction
+// Left of the lattice (Re z below -250.6, Im z >= 0) the continued fraction
 // above in double precision, 5 to 60 steps. There it leaves out the term
 // -i pi e^z (below 1e-21 of the result); on the axis itself it is added, so
 // that the value is the one approached from above the cut.
@@ -497,12 +502,16 @@ cplx expi_e1(cplx z) {
 
 namespace {
 
-// A point of a row on the lattice: the first coefficient of its node, its
-// number of terms, the real offset from the node and where its value goes.
-struct lattice_point {
-  std::int32_t first = 0, terms = 0;
-  double hr = 0.0;
-  double* out = nullptr;
+// Up to four points of a row on the lattice whose nodes have as many terms:
+// the first coefficient of each one's node, its real offset from the node and
+// where its value goes (each field in an array of its own, so that the lanes
+// are read as they were written).
+struct pending_points {
+  std::int32_t first[4];
+  double hr[4];
+  double* out[4];
+  int terms = 0;
+  std::size_t held = 0;
 };
 
 // The lattice sums of four points with as many terms n each, side by side in
@@ -523,15 +532,15 @@ struct lanes<4> {
 };
 
 template <int L>
-[[gnu::always_inline]] inline void lattice_im4(const lattice_point* q, int n, double hi, const cplx* coeff,
-                                               bool negate) {
+[[gnu::always_inline]] inline void lattice_im4(const pending_points& q, double hi, const cplx* coeff, bool negate) {
   using vec = typename lanes<L>::type;
   constexpr int H = 4 / L;
-  const cplx* c[4] = {coeff + q[0].first, coeff + q[1].first, coeff + q[2].first, coeff + q[3].first};
+  const cplx* c[4] = {coeff + q.first[0], coeff + q.first[1], coeff + q.first[2], coeff + q.first[3]};
+  int n = q.terms;
   vec vhi, hr[H], qr[H], qi[H], er[H], ei[H], od_r[H], od_i[H], cr[H], ci[H];
   for (int l = 0; l < L; ++l) vhi[l] = hi;
   for (int h = 0; h < H; ++h) {
-    for (int l = 0; l < L; ++l) hr[h][l] = q[h * L + l].hr;
+    for (int l = 0; l < L; ++l) hr[h][l] = q.hr[h * L + l];
     qr[h] = hr[h] * hr[h] - vhi * vhi;
     qi[h] = 2.0 * hr[h] * vhi;
     er[h] = ei[h] = od_r[h] = od_i[h] = vhi - vhi;  // zeros
@@ -566,58 +575,91 @@ template <int L>
 #undef TOF_LATTICE_LOAD
   for (int h = 0; h < H; ++h) {
     const vec res = ei[h] + (od_r[h] * vhi + od_i[h] * hr[h]);
-    for (int l = 0; l < L; ++l) *q[h * L + l].out = negate ? -res[l] : res[l];
+    for (int l = 0; l < L; ++l) *q.out[h * L + l] = negate ? -res[l] : res[l];
   }
 }
 
+// The points of a row on the lattice of grid G: the table, the nodes' row j
+// and the points' imaginary offset hi from them, and the points held for the
+// next four-lane sum.
+template <int L, const lattice_grid& G>
+struct lattice_row {
+  lattice_table& t;
+  const int j;
+  const double hi;
+  const bool negate;
+  pending_points pending;
+  lattice_row(lattice_table& table, double y, bool lower)
+      : t(table), j(static_cast<int>(y * G.per_unit() + 0.5)), hi(y - j * G.step), negate(lower) {}
+
+  // The point at x, its value to *out.
+  [[gnu::always_inline]] void add(double x, double* out) {
+    const int i = static_cast<int>((x - G.x_min) * G.per_unit() + 0.5);
+    const std::size_t idx = static_cast<std::size_t>(i * G.ny + j);
+    if (t.first[idx] < 0) build_node(t, i, j);
+    const int terms = t.terms[idx];
+    if (pending.held > 0 && pending.terms != terms) flush();
+    const std::size_t m = pending.held++;
+    pending.first[m] = t.first[idx];
+    pending.hr[m] = x - (G.x_min + i * G.step);
+    pending.out[m] = out;
+    pending.terms = terms;
+    if (pending.held == 4) {
+      lattice_im4<L>(pending, hi, t.coeff.data(), negate);
+      pending.held = 0;
+    }
+  }
+
+  // The points held, one by one.
+  [[gnu::always_inline]] void flush() {
+    for (std::size_t m = 0; m < pending.held; ++m) {
+      const double v = lattice_sum(t.coeff.data() + pending.first[m], pending.terms, pending.hr[m], hi).imag();
+      *pending.out[m] = negate ? -v : v;
+    }
+    pending.held = 0;
+  }
+};
+
 // Im e^z E1(z) at z_j = (x[j], y), the points of one row, into out[j]: each
-// what expi_e1 gives to the bit. Points that follow each other on the
-// lattice with as many terms at their nodes are summed four at a time, in
-// vectors of L lanes.
+// what expi_e1 gives to the bit. Points that follow each other on a lattice
+// with as many terms at their nodes are summed four at a time, in vectors of
+// L lanes; the points inside |z| = 2 after the others.
 template <int L>
 [[gnu::always_inline]] inline void im_row(std::span<const double> x, double y, std::span<double> out) {
   const std::size_t n = x.size();
   const bool lower = std::signbit(y);
   const double ya = lower ? -y : y;
-  lattice_table& t = outer_lattice();
-  constexpr lattice_grid g = outer_grid;
-  const bool on_lattice_rows = ya > 0.0 && ya < g.top();  // the axis takes the point form
-  const int j = static_cast<int>(ya * g.per_unit() + 0.5);
-  const double hi = ya - j * g.step;
-  std::array<lattice_point, 4> pending;
-  std::size_t held = 0;
+  const bool on_lattice_rows = ya > 0.0 && ya < outer_grid.top();  // the axis takes the point form
+  lattice_row<L, outer_grid> outer(outer_lattice(), ya, lower);
+  std::size_t inner_first = n, inner_last = 0;  // the points inside |z| = 2 lie between
   for (std::size_t k = 0; k < n; ++k) {
     const double xk = x[k];
     if (xk == 0.0 && ya == 0.0) {
       out[k] = 0.0;
       continue;
     }
-    if (xk * xk + ya * ya < inner_radius2 || !on_lattice_rows || !(xk > g.left() && xk < g.right())) {
-      const double v = expi_e1_upper(xk, ya).imag();
-      out[k] = lower ? -v : v;
+    const double r2 = xk * xk + ya * ya;
+    if (on_lattice_rows && r2 >= inner_radius2) {
+      if (xk > outer_grid.left() && xk < outer_grid.right()) {
+        outer.add(xk, &out[k]);
+        continue;
+      }
+    } else if (on_lattice_rows && r2 >= series_radius2) {
+      inner_first = std::min(inner_first, k);
+      inner_last = k;
       continue;
     }
-    const int i = static_cast<int>((xk - g.x_min) * g.per_unit() + 0.5);
-    const std::size_t idx = static_cast<std::size_t>(i * g.ny + j);
-    if (t.first[idx] < 0) build_node(t, i, j);
-    const lattice_point q{t.first[idx], t.terms[idx], xk - (g.x_min + i * g.step), &out[k]};
-    if (held > 0 && pending[0].terms != q.terms) {
-      for (std::size_t m = 0; m < held; ++m) {
-        const double v = lattice_sum(t.coeff.data() + pending[m].first, pending[m].terms, pending[m].hr, hi).imag();
-        *pending[m].out = lower ? -v : v;
-      }
-      held = 0;
-    }
-    pending[held++] = q;
-    if (held == 4) {
-      lattice_im4<L>(pending.data(), q.terms, hi, t.coeff.data(), lower);
-      held = 0;
-    }
+    const double v = expi_e1_upper(xk, ya).imag();
+    out[k] = lower ? -v : v;
   }
-  for (std::size_t m = 0; m < held; ++m) {
-    const double v = lattice_sum(t.coeff.data() + pending[m].first, pending[m].terms, pending[m].hr, hi).imag();
-    *pending[m].out = lower ? -v : v;
+  outer.flush();
+  if (inner_first == n) return;
+  lattice_row<L, inner_grid> inner(inner_lattice(), ya, lower);
+  for (std::size_t k = inner_first; k <= inner_last; ++k) {
+    const double r2 = x[k] * x[k] + ya * ya;
+    if (r2 < inner_radius2 && r2 >= series_radius2) inner.add(x[k], &out[k]);
   }
+  inner.flush();
 }
 
 // The rows in 256-bit vectors where the processor has them (the same
@@ -629,8 +671,7 @@ template <int L>
 void im_row_sse2(std::span<const double> x, double y, std::span<double> out) { im_row<2>(x, y, out); }
 
 void expi_e1_im_row(std::span<const double> x, double y, std::span<double> out) {
-  static const bool avx = __builtin_cpu_supports("avx");
-  if (avx)
+  if (detail::rows_in_avx)
     im_row_avx(x, y, out);
   else
     im_row_sse2(x, y, out);

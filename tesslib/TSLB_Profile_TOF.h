@@ -31,6 +31,10 @@ struct deriv_tof_type {
 };
 
 namespace detail {
+// Whether the values of a peak take e^z E1 in 256-bit vectors (set at start
+// from the processor; the same values either way, and the tests take both).
+extern bool rows_in_avx;
+
 // Chebyshev-fitted rational approximation of erfc for x >= 0 (fractional
 // error below 1.2e-7), in the precision of T.
 template <typename T>

@@ -57,16 +57,84 @@ std::string join(const std::vector<std::string>& w) {
   return s;
 }
 
+// Entries by a text of at most 16 characters: the text cut or blank-padded
+// to its width (and upper-cased where asked) is the key, held as two words
+// in a table of open addressing; the first entry given under a key stays.
+class text_index {
+ public:
+  text_index(std::size_t width, bool upper_case) : width_(width), upper_(upper_case) {}
+  void add(std::string_view text, int value) {
+    const key k = key_of(text);
+    if (2 * (count_ + 1) > slots_.size()) grow();
+    std::size_t h = slot_of(k);
+    for (; slots_[h].value != empty; h = (h + 1) & (slots_.size() - 1))
+      if (slots_[h].k == k) return;
+    slots_[h] = slot{k, value};
+    ++count_;
+  }
+  // The entry of text; -1 when there is none.
+  int find(std::string_view text) const {
+    if (slots_.empty()) return -1;
+    const key k = key_of(text);
+    for (std::size_t h = slot_of(k); slots_[h].value != empty; h = (h + 1) & (slots_.size() - 1))
+      if (slots_[h].k == k) return slots_[h].value;
+    return -1;
+  }
+
+ private:
+  static constexpr int empty = -1;
+  struct key {
+    std::uint64_t a = 0, b = 0;
+    bool operator==(const key&) const = default;
+  };
+  struct slot {
+    key k;
+    int value = empty;
+  };
+  key key_of(std::string_view text) const {
+    std::array<char, 16> c;
+    c.fill(' ');
+    const std::size_t n = std::min(text.size(), width_);
+    for (std::size_t i = 0; i < n; ++i) {
+      char ch = text[i];
+      if (upper_ && ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 32);
+      c[i] = ch;
+    }
+    key k;
+    std::memcpy(&k.a, c.data(), 8);
+    std::memcpy(&k.b, c.data() + 8, 8);
+    return k;
+  }
+  std::size_t slot_of(const key& k) const {
+    const std::uint64_t h = (k.a * 0x9e3779b97f4a7c15ull) ^ (k.b * 0xc2b2ae3d27d4eb4full);
+    return static_cast<std::size_t>((h ^ (h >> 31)) * 0xbf58476d1ce4e5b9ull >> 40) & (slots_.size() - 1);
+  }
+  void grow() {
+    std::vector<slot> old(slots_.empty() ? 256 : 2 * slots_.size());
+    old.swap(slots_);
+    for (const slot& s : old) {
+      if (s.value == empty) continue;
+      std::size_t h = slot_of(s.k);
+      while (slots_[h].value != empty) h = (h + 1) & (slots_.size() - 1);
+      slots_[h] = s;
+    }
+  }
+  std::size_t width_;
+  bool upper_;
+  std::vector<slot> slots_;
+  std::size_t count_ = 0;
+};
+
 struct table_index {
   bool ready = false;
-  std::unordered_map<std::string, int> hm;          // 12-character symbol -> first entry
+  text_index hm{12, false};                         // 12-character symbol -> first entry
   std::unordered_map<std::string, int> hm_packed;   // the symbol without blanks -> first entry
-  std::unordered_map<std::string, int> hall_upper;  // upper-cased 16 characters -> first entry
-  std::unordered_map<std::string, int> hall_exact;  // 16 characters as written -> first entry
+  text_index hall_upper{16, true};                  // upper-cased 16 characters -> first entry
+  text_index hall_exact{16, false};                 // 16 characters as written -> first entry
   std::array<int, 231> first_of_number{};
   std::array<int, 231> itc_entry{};                 // entry of the generator table's setting
   std::vector<int> wyckoff_row;                     // per entry, 0 = none
-  std::unordered_map<std::string, int> wyckoff_key; // 12-character key -> row
+  text_index wyckoff_key{12, false};                // 12-character key -> row
   int skipped = 0;                                  // the foreign entry, when the table has it
 };
 
@@ -116,13 +184,13 @@ bool tables_ready() {
         t.itc_entry[static_cast<std::size_t>(num)] = i;
     }
     if (i == t.skipped) continue;
-    t.hm.try_emplace(detail::fixlen(e.sg_hm, 12), i);
+    t.hm.add(e.sg_hm, i);
     t.hm_packed.try_emplace(packed(e.sg_hm), i);
-    t.hall_upper.try_emplace(upper(detail::fixlen(e.sg_hall, 16)), i);
-    t.hall_exact.try_emplace(detail::fixlen(e.sg_hall, 16), i);
+    t.hall_upper.add(e.sg_hall, i);
+    t.hall_exact.add(e.sg_hall, i);
   }
   for (int r = 1; r <= st::Wyckoff_Info.size(); ++r)
-    t.wyckoff_key.try_emplace(detail::fixlen(st::Wyckoff_Info(r).group_symbol, 12), r);
+    t.wyckoff_key.add(st::Wyckoff_Info(r).group_symbol, r);
   // Entry -> row: the row of the entry's own setting (same key after the
   // rules above, and the same Hall symbol as the entry that names the row).
   t.wyckoff_row.assign(static_cast<std::size_t>(n) + 1, 0);
@@ -130,15 +198,15 @@ bool tables_ready() {
     if (i == t.skipped) continue;
     const auto& e = st::Spgr_Info(i);
     const std::string key = wyckoff_key_of(e);
-    const auto row = t.wyckoff_key.find(key);
-    if (row == t.wyckoff_key.end()) continue;
+    const int row = t.wyckoff_key.find(key);
+    if (row < 0) continue;
     std::string named = std::string(detail::trim_view(key));
     if (named.size() > 2 && named.compare(named.size() - 2, 2, ":2") == 0)
       named.resize(named.size() - 2);
-    const auto owner = t.hm.find(detail::fixlen(named, 12));
-    if (owner == t.hm.end()) continue;
-    if (st::Spgr_Info(owner->second).sg_hall != e.sg_hall) continue;
-    t.wyckoff_row[static_cast<std::size_t>(i)] = row->second;
+    const int owner = t.hm.find(named);
+    if (owner < 0) continue;
+    if (st::Spgr_Info(owner).sg_hall != e.sg_hall) continue;
+    t.wyckoff_row[static_cast<std::size_t>(i)] = row;
   }
   t.ready = true;
   return true;
@@ -147,8 +215,7 @@ bool tables_ready() {
 std::string_view spgr_symbol(int entry) { return st::Spgr_Info(entry).sg_hm; }
 
 int find_hm(std::string_view text20) {
-  const auto it = index_data.hm.find(detail::fixlen(text20.substr(0, std::min<std::size_t>(12, text20.size())), 12));
-  return it == index_data.hm.end() ? -1 : it->second;
+  return index_data.hm.find(text20);
 }
 
 // Entry of a Hermann-Mauguin symbol as users and files write it, when the
@@ -231,9 +298,7 @@ void suffix_error(std::string_view symbol) {
 }
 
 int find_hall_upper(std::string_view text20) {
-  const auto it = index_data.hall_upper.find(
-      upper(detail::fixlen(text20.substr(0, std::min<std::size_t>(16, text20.size())), 16)));
-  return it == index_data.hall_upper.end() ? -1 : it->second;
+  return index_data.hall_upper.find(text20);
 }
 
 bool forced_hall_entry(int entry) {
@@ -316,15 +381,14 @@ struct builder_out {
 // Fields every branch takes from the builder and the lattice state.
 void fill_from_builder(spacegroup_type& g, const builder_out& b) {
   if (b.crystal_system >= 1 && b.crystal_system <= 7)
-    g.crystal_system =
-        detail::fixlen(system_names[static_cast<std::size_t>(b.crystal_system - 1)], 12);
-  g.lattice_letter = detail::fixlen(lattice_char, 1);
+    detail::put_fixlen(g.crystal_system, system_names[static_cast<std::size_t>(b.crystal_system - 1)], 12);
+  detail::put_fixlen(g.lattice_letter, lattice_char, 1);
   g.num_lattice_points = lattice_count;
   g.centring_vectors = lattice_vectors;
-  g.lattice_symbol = detail::fixlen(b.lattice_symbol, 2);
-  g.centring_text = centring_text_of(b.lattice);
+  detail::put_fixlen(g.lattice_symbol, b.lattice_symbol, 2);
+  detail::put_fixlen(g.centring_text, detail::centring_text_view(b.lattice), 51);
   if (b.centre >= 0 && b.centre <= 2)
-    g.centrosymmetry = detail::fixlen(centre_texts[static_cast<std::size_t>(b.centre)], 80);
+    detail::put_fixlen(g.centrosymmetry, centre_texts[static_cast<std::size_t>(b.centre)], 80);
   g.centre_kind = b.centre;
   g.centre_coords = b.centre_at;
   g.num_reduced_ops = b.n;
@@ -389,8 +453,7 @@ int wyckoff_row_of(const spacegroup_type& g, int entry) {
   if (entry >= 1 && static_cast<std::size_t>(entry) < index_data.wyckoff_row.size())
     return index_data.wyckoff_row[static_cast<std::size_t>(entry)];
   if (detail::len_trim(g.hm_symbol) == 0) return 0;
-  const auto it = index_data.wyckoff_key.find(detail::fixlen(std::string_view(g.hm_symbol).substr(0, 12), 12));
-  return it == index_data.wyckoff_key.end() ? 0 : it->second;
+  return std::max(index_data.wyckoff_key.find(g.hm_symbol), 0);
 }
 
 }  // namespace
@@ -399,23 +462,24 @@ namespace detail {
 
 int spgr_entry_of_hall(std::string_view symbol) {
   if (!tables_ready()) return 0;
-  const auto it = index_data.hall_exact.find(fixlen(symbol.substr(0, std::min<std::size_t>(16, symbol.size())), 16));
-  return it == index_data.hall_exact.end() ? 0 : it->second;
+  return std::max(index_data.hall_exact.find(symbol), 0);
 }
 
 void fill_from_spgr_entry(spacegroup_type& g, int entry, bool with_hall) {
   const auto& e = st::Spgr_Info(entry);
   g.number = e.sg_number;
-  g.hm_symbol = fixlen(e.sg_hm, 20);
-  if (with_hall) g.hall_symbol = fixlen(e.sg_hall, 16);
-  // The symbol look-ups reset the error pair: a pending error is kept.
+  put_fixlen(g.hm_symbol, e.sg_hm, 20);
+  if (with_hall) put_fixlen(g.hall_symbol, e.sg_hall, 16);
+  // The symbol look-ups reset the error pair: a pending error is kept (in
+  // storage of the module, kept between calls).
   const bool err = err_symm;
-  const std::string mess = err_symm_mess;
+  static std::string mess;
+  mess = err_symm_mess;
   detail::write_through(g.laue_class, [&](std::string& t) { get_laue_str(e.laue_index, t); });
   detail::write_through(g.point_group, [&](std::string& t) { get_pointgroup_str(e.pg_index, t); });
   err_symm = err;
   err_symm_mess = mess;
-  g.setting_choice = fixlen(e.setting_code, 5);
+  put_fixlen(g.setting_choice, e.setting_code, 5);
   constexpr float one_24 = 1.0f / 24.0f;
   for (std::size_t k = 0; k < 3; ++k) {
     g.asym_unit[0][k] = static_cast<float>(e.asu_limits[k]) * one_24;
@@ -561,7 +625,7 @@ void set_spacegroup(std::string_view symbol, spacegroup_type& group,
                         b.centre_at, b.ngen, b.lattice_letter);
     }
     if (err_symm) return;
-    group.setting_type = detail::fixlen("Non-Conventional (user-given operators)", 80);
+    detail::put_fixlen(group.setting_type, "Non-Conventional (user-given operators)", 80);
     group.num_generators = std::max(b.ngen, 0);
   } else if (mode_word == "HAL") {
     get_so_from_hall(b.crystal_system, b.centre, b.lattice, b.n, rot48, tr48, b.lattice_symbol,
@@ -571,7 +635,7 @@ void set_spacegroup(std::string_view symbol, spacegroup_type& group,
     else
       group.hall_symbol = detail::fixlen(text, 16);
     if (err_symm) return;
-    group.setting_type = detail::fixlen("Generated from Hall symbol", 80);
+    detail::put_fixlen(group.setting_type, "Generated from Hall symbol", 80);
     group.num_generators = std::max(b.ngen, 0);
   } else if (mode_word == "HMS") {
     const std::string_view raw = hm_text;
@@ -592,10 +656,10 @@ void set_spacegroup(std::string_view symbol, spacegroup_type& group,
       group.hm_symbol = detail::fixlen(raw, 20);
     if (err_symm) return;
     if (colon && entry > 0) {
-      group.setting_type = detail::fixlen("Generated from Hall symbol", 80);
+      detail::put_fixlen(group.setting_type, "Generated from Hall symbol", 80);
       group.num_generators = std::max(b.ngen, 0);
     } else {
-      group.setting_type = detail::fixlen("IT (Generated from Hermann-Mauguin symbol)", 80);
+      detail::put_fixlen(group.setting_type, "IT (Generated from Hermann-Mauguin symbol)", 80);
       group.num_generators = entry > 0 ? generators_of_number(group.number) : 0;
     }
   } else if (mode_word == "ITC") {
@@ -627,7 +691,7 @@ void set_spacegroup(std::string_view symbol, spacegroup_type& group,
                       b.centre_at, b.ngen, b.lattice_letter);
     if (entry > 0) {
       detail::fill_from_spgr_entry(group, entry, true);
-      group.setting_type = detail::fixlen("Generated from explicit IT generators", 80);
+      detail::put_fixlen(group.setting_type, "Generated from explicit IT generators", 80);
     } else {
       group.hm_symbol = detail::fixlen(symbol, 20);
     }

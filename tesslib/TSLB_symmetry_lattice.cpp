@@ -71,9 +71,11 @@ char letter_of_flags(std::array<bool, 6> f) {  // A B C I R F
 
 }  // namespace
 
-std::string centring_text_of(int lattice_code) {
-  if (lattice_code < 1 || lattice_code > 8) return std::string(51, ' ');
-  return detail::fixlen(kinds[static_cast<std::size_t>(lattice_code - 1)].text, 51);
+std::string centring_text_of(int lattice_code) { return detail::fixlen(detail::centring_text_view(lattice_code), 51); }
+
+std::string_view detail::centring_text_view(int lattice_code) {
+  if (lattice_code < 1 || lattice_code > 8) return {};
+  return kinds[static_cast<std::size_t>(lattice_code - 1)].text;
 }
 
 char lattice_letter_of(int lattice_code) {

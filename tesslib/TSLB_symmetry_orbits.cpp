@@ -219,10 +219,17 @@ class orbit_keys {
       const symop_type& op = g.operators[j];
       std::array<int, 3> t{};
       bool ok = in_24ths(op.tr, t);
+      // Elements within -1..1: each plus 1, as an unsigned number, within 0..2.
+      std::uint32_t beyond = 0;
       for (std::size_t a = 0; a < 3; ++a)
-        for (std::size_t b = 0; b < 3; ++b) ok = ok && op.rot[a][b] >= -1 && op.rot[a][b] <= 1;
-      for (std::size_t a = 0; a < 3; ++a)
-        for (std::size_t b = 0; b < 3; ++b) rot_[3 * a + b][j] = static_cast<std::int16_t>(ok ? op.rot[a][b] : 0);
+        for (std::size_t b = 0; b < 3; ++b) {
+          const std::uint32_t u = static_cast<std::uint32_t>(op.rot[a][b]) + 1u;
+          beyond |= u > 2u ? 1u : 0u;
+          rot_[3 * a + b][j] = static_cast<std::int16_t>(u > 2u ? 0 : op.rot[a][b]);
+        }
+      ok = ok && beyond == 0;
+      if (!ok)
+        for (auto& r : rot_) r[j] = 0;
       for (std::size_t i = 0; i < 3; ++i) t24_[i][j] = static_cast<std::int16_t>(ok ? t[i] : 0);
       t_ok_[j] = ok;
     }

@@ -32,6 +32,14 @@ template <std::size_t N>
 void put_text(fortio::fixed_chars<N>& dst, std::string_view src) {
   fortio::assign_out(dst, src);
 }
+// dst = fixlen(src, n), without a text in between.
+template <std::size_t N>
+void put_fixlen(fortio::fixed_chars<N>& dst, std::string_view src, std::size_t n) {
+  dst.assign(src.substr(0, std::min(src.size(), n)));
+  dst.resize(n, ' ');
+}
+// The text of a lattice kind (centring_text_of before its padding to 51).
+std::string_view centring_text_view(int lattice_code);
 // A routine that writes a std::string output text, run on a record's text:
 // the text as it is goes in (its length is the output's), the result comes
 // back into the record.
@@ -116,13 +124,13 @@ void get_fraction_1dig(float v, std::string& text);
 void symsymbr_text(const rmat3& rot, const rvec3& tr, std::string& text, bool two_digits);
 // The texts of get_symsymbi and symsymbr_text at their natural length (kept
 // per thread; valid until the next call from the thread).
-const std::string& symsymbi_natural(const imat3& rot, const rvec3& tr);
-const std::string& symsymbr_natural(const rmat3& rot, const rvec3& tr, bool two_digits);
+std::string_view symsymbi_natural(const imat3& rot, const rvec3& tr);
+std::string_view symsymbr_natural(const rmat3& rot, const rvec3& tr, bool two_digits);
 // read_xsym(text, 1, rot, &tr) and then init_err_symm(): the results (and the
 // sign read_xsym keeps between calls) of texts read before are remembered.
 void read_xsym_kept(std::string_view text, imat3& rot, rvec3& tr);
 // symsymbr_natural of a matrix of whole numbers.
-const std::string& symsymbr_natural(const imat3& rot, const rvec3& tr, bool two_digits);
+std::string_view symsymbr_natural(const imat3& rot, const rvec3& tr, bool two_digits);
 
 // ------------------------------------------- operators in twelfths
 // An operator with its translation in twelfths of the cell edges.

@@ -33,58 +33,66 @@ std::string invalid_character(char c) {
 // An operator whose matrix elements are whole numbers within -8..7 (held as
 // such: a real element is taken only when its bytes are those of that whole
 // number) is held under three words, its matrix in four bits an element and
-// the bytes of its translation, in a table of open addressing; any other
-// operator under all its bytes in a map.
+// the bytes of its translation, in a table of open addressing whose slots of
+// one cache line hold the text too (a text too long for its slot is kept
+// aside); any other operator under all its bytes in a map. The texts are
+// valid until the next call.
 template <class Rot>
 class operator_texts_made {
  public:
   // The text of (rot, tr, flag), made by make() on first use.
   template <class Make>
-  const std::string& get(const Rot& rot, const rvec3& tr, bool flag, Make make) {
+  std::string_view get(const Rot& rot, const rvec3& tr, bool flag, Make make) {
     std::uint64_t code = 0;
     if (!matrix_code(rot, code)) return get_by_bytes(rot, tr, flag, make);
     return get_by_code(code, tr, flag, make);
   }
   // The same for a matrix of whole numbers within -8..7 given by its code.
   template <class Make>
-  const std::string& get_by_code(std::uint64_t code, const rvec3& tr, bool flag, Make make) {
+  std::string_view get_by_code(std::uint64_t code, const rvec3& tr, bool flag, Make make) {
     const packed k{code | (flag ? std::uint64_t{1} << 36 : 0) | used_bit,
                    std::uint64_t{std::bit_cast<std::uint32_t>(tr[0])} |
                        std::uint64_t{std::bit_cast<std::uint32_t>(tr[1])} << 32,
                    std::bit_cast<std::uint32_t>(tr[2])};
-    if (keys_.empty()) grow();
+    if (slots_.empty()) grow();
     std::size_t h = slot_of(k);
-    for (; keys_[h].w0 != 0; h = (h + 1) & (keys_.size() - 1))
-      if (keys_[h] == k) return texts_[h];
+    for (; slots_[h].k.w0 != 0; h = (h + 1) & (slots_.size() - 1))
+      if (slots_[h].k == k) return text_of(slots_[h]);
     if (count_ >= max_count) {
       clear();
       h = slot_of(k);
-    } else if (2 * (count_ + 1) > keys_.size()) {
+    } else if (2 * (count_ + 1) > slots_.size()) {
       grow();
       h = slot_of(k);
-      while (keys_[h].w0 != 0) h = (h + 1) & (keys_.size() - 1);
+      while (slots_[h].k.w0 != 0) h = (h + 1) & (slots_.size() - 1);
     }
-    keys_[h] = k;
-    texts_[h] = make();
+    slot& s = slots_[h];
+    s.k = k;
+    const std::string text = make();
+    if (text.size() <= inline_length) {
+      s.length = static_cast<std::uint8_t>(text.size());
+      std::memcpy(s.text.data(), text.data(), text.size());
+    } else {
+      s.length = kept_aside;
+      long_texts_[k] = text;
+    }
     ++count_;
-    return texts_[h];
+    return text_of(s);
   }
 
   // The code of a matrix of whole numbers within -8..7 (four bits an
   // element, row by row); false for any other.
   static bool matrix_code(const imat3& r, std::uint64_t& code) {
-    std::uint32_t out_of_range = 0;
-    std::uint64_t c = 0;
-    const auto put = [&](int e) {
-      const std::uint32_t u = static_cast<std::uint32_t>(e) + 8u;
-      out_of_range |= u;
-      c = (c << 4) | (u & 15u);
-    };
-    put(r[0][0]), put(r[0][1]), put(r[0][2]);
-    put(r[1][0]), put(r[1][1]), put(r[1][2]);
-    put(r[2][0]), put(r[2][1]), put(r[2][2]);
-    code = c;
-    return (out_of_range & ~15u) == 0;
+    // Each element plus 8, as an unsigned number: within 0..15 exactly for
+    // -8..7.
+    const auto u = [&](std::size_t i, std::size_t j) { return static_cast<std::uint32_t>(r[i][j]) + 8u; };
+    const std::uint32_t u00 = u(0, 0), u01 = u(0, 1), u02 = u(0, 2), u10 = u(1, 0), u11 = u(1, 1),
+                        u12 = u(1, 2), u20 = u(2, 0), u21 = u(2, 1), u22 = u(2, 2);
+    if (((u00 | u01 | u02 | u10 | u11 | u12 | u20 | u21 | u22) & ~15u) != 0) return false;
+    code = std::uint64_t{u00} << 32 | std::uint64_t{u01} << 28 | std::uint64_t{u02} << 24 |
+           std::uint64_t{u10} << 20 | std::uint64_t{u11} << 16 | std::uint64_t{u12} << 12 |
+           std::uint64_t{u20} << 8 | std::uint64_t{u21} << 4 | std::uint64_t{u22};
+    return true;
   }
 
  private:
@@ -94,6 +102,23 @@ class operator_texts_made {
     std::uint64_t w0 = 0, w1 = 0, w2 = 0;  // w0 == 0: an empty slot
     bool operator==(const packed&) const = default;
   };
+  static constexpr std::size_t inline_length = 39;
+  static constexpr std::uint8_t kept_aside = 255;
+  struct alignas(64) slot {
+    packed k;
+    std::uint8_t length = 0;
+    std::array<char, inline_length> text;
+  };
+  static_assert(sizeof(slot) == 64);
+  struct packed_hash {
+    std::size_t operator()(const packed& k) const noexcept {
+      return static_cast<std::size_t>(k.w0 ^ (k.w1 * 0x9e3779b97f4a7c15ull) ^ (k.w2 * 0xc2b2ae3d27d4eb4full));
+    }
+  };
+  std::string_view text_of(const slot& s) const {
+    if (s.length == kept_aside) return long_texts_.at(s.k);
+    return std::string_view(s.text.data(), s.length);
+  }
   static bool matrix_code(const rmat3& r, std::uint64_t& code) {
     for (const auto& row : r)
       for (const float v : row) {
@@ -107,27 +132,25 @@ class operator_texts_made {
   std::size_t slot_of(const packed& k) const {
     const std::uint64_t h = (k.w0 * 0x9e3779b97f4a7c15ull) ^ (k.w1 * 0xc2b2ae3d27d4eb4full) ^
                             (k.w2 * 0x165667b19e3779f9ull);
-    return static_cast<std::size_t>((h ^ (h >> 29)) * 0xbf58476d1ce4e5b9ull >> 40) & (keys_.size() - 1);
+    return static_cast<std::size_t>((h ^ (h >> 29)) * 0xbf58476d1ce4e5b9ull >> 40) & (slots_.size() - 1);
   }
   void grow() {
-    std::vector<packed> keys(keys_.empty() ? 1024 : 2 * keys_.size());
-    std::vector<std::string> texts(keys.size());
-    keys.swap(keys_);
-    texts.swap(texts_);
-    for (std::size_t i = 0; i < keys.size(); ++i) {
-      if (keys[i].w0 == 0) continue;
-      std::size_t h = slot_of(keys[i]);
-      while (keys_[h].w0 != 0) h = (h + 1) & (keys_.size() - 1);
-      keys_[h] = keys[i];
-      texts_[h] = std::move(texts[i]);
+    std::vector<slot> old(slots_.empty() ? 1024 : 2 * slots_.size());
+    old.swap(slots_);
+    for (const slot& s : old) {
+      if (s.k.w0 == 0) continue;
+      std::size_t h = slot_of(s.k);
+      while (slots_[h].k.w0 != 0) h = (h + 1) & (slots_.size() - 1);
+      slots_[h] = s;
     }
   }
   void clear() {
-    std::fill(keys_.begin(), keys_.end(), packed{});
+    for (slot& s : slots_) s.k = packed{};
+    long_texts_.clear();
     count_ = 0;
   }
   template <class Make>
-  const std::string& get_by_bytes(const Rot& rot, const rvec3& tr, bool flag, Make make) {
+  std::string_view get_by_bytes(const Rot& rot, const rvec3& tr, bool flag, Make make) {
     key k{};
     std::memcpy(k.bytes.data(), &rot, sizeof rot);
     std::memcpy(k.bytes.data() + sizeof rot, &tr, sizeof tr);
@@ -145,8 +168,8 @@ class operator_texts_made {
       return std::hash<std::string_view>{}(std::string_view(k.bytes.data(), k.bytes.size()));
     }
   };
-  std::vector<packed> keys_;
-  std::vector<std::string> texts_;
+  std::vector<slot> slots_;
+  std::unordered_map<packed, std::string, packed_hash> long_texts_;
   std::size_t count_ = 0;
   std::unordered_map<key, std::string, key_hash> made_;
 };
@@ -290,7 +313,7 @@ void get_symsymbi(const imat3& rot, const rvec3& tr, std::string& text) {
   detail::put_text(text, detail::symsymbi_natural(rot, tr));
 }
 
-const std::string& detail::symsymbi_natural(const imat3& rot, const rvec3& tr) {
+std::string_view detail::symsymbi_natural(const imat3& rot, const rvec3& tr) {
   thread_local operator_texts_made<imat3> made;
   return made.get(rot, tr, false, [&] {
   static constexpr char letter[3] = {'x', 'y', 'z'};
@@ -342,11 +365,11 @@ std::string make_symsymbr(const rmat3& rot, const rvec3& tr, bool two_digits);
 
 }  // namespace
 
-const std::string& detail::symsymbr_natural(const rmat3& rot, const rvec3& tr, bool two_digits) {
+std::string_view detail::symsymbr_natural(const rmat3& rot, const rvec3& tr, bool two_digits) {
   return real_texts_made().get(rot, tr, two_digits, [&] { return make_symsymbr(rot, tr, two_digits); });
 }
 
-const std::string& detail::symsymbr_natural(const imat3& rot, const rvec3& tr, bool two_digits) {
+std::string_view detail::symsymbr_natural(const imat3& rot, const rvec3& tr, bool two_digits) {
   const auto real = [&] {
     rmat3 r;
     for (std::size_t a = 0; a < 3; ++a)

@@ -359,35 +359,41 @@ TEST(TofShapes, AreasStayOneForWidePeaks) {
 // series, the lattice and both continued fractions, with a point at the peak
 // (and the Gaussian terms' pairs of points straddle each change of form).
 TEST(TofShapes, ValuesOfAPeakAreThoseOfThePointForm) {
-  std::mt19937 gen(2024);
-  std::uniform_real_distribution<double> unit(0.0, 1.0);
-  const auto draw = [&](double lo, double hi) { return static_cast<float>(lo * std::pow(hi / lo, unit(gen))); };
-  std::vector<float> dt, got, want;
-  int differ = 0, compared = 0;
-  for (int peak = 0; peak < 240; ++peak) {
-    const bool lorentz = peak % 3 != 0, carpenter = peak % 2 != 0;
-    lorentz_switch sw(lorentz);
-    const float alfa = draw(0.01, 2.0), beta = carpenter ? alfa * draw(0.05, 0.5) : draw(0.005, 0.5);
-    const float gamma = (peak % 17 == 5 ? -1.0f : 1.0f) * draw(0.2, 150.0), eta = static_cast<float>(unit(gen));
-    const float d = draw(0.3, 4.0), kappa = draw(0.01, 0.5), f = draw(0.5, 2.0);
-    const double reach = 60.0 / std::min(alfa, beta) + 12.0 * std::abs(gamma);
-    dt.clear();
-    for (int j = 0; j <= 700; ++j) dt.push_back(static_cast<float>(-reach + 2.0 * reach * j / 700.0));
-    dt.push_back(0.0f);
-    if (peak % 4 < 2) dt.push_back(static_cast<float>(0.5 * reach));  // an odd count: a last point alone
-    got.assign(dt.size(), -1.0f);
-    want.assign(dt.size(), -1.0f);
-    if (carpenter) {
-      tof_carpenter_values(dt, d, alfa, beta, gamma, eta, kappa, f, got);
-      for (std::size_t j = 0; j < dt.size(); ++j) tof_carpenter(dt[j], d, alfa, beta, gamma, eta, kappa, f, want[j]);
-    } else {
-      tof_jorgensen_vondreele_values(dt, alfa, beta, gamma, eta, got);
-      for (std::size_t j = 0; j < dt.size(); ++j) tof_jorgensen_vondreele(dt[j], alfa, beta, gamma, eta, want[j]);
+  // With the processor's vectors and with SSE2's.
+  const bool avx = detail::rows_in_avx;
+  for (const bool wide : {avx, false}) {
+    detail::rows_in_avx = wide;
+    std::mt19937 gen(2024);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    const auto draw = [&](double lo, double hi) { return static_cast<float>(lo * std::pow(hi / lo, unit(gen))); };
+    std::vector<float> dt, got, want;
+    int differ = 0, compared = 0;
+    for (int peak = 0; peak < 240; ++peak) {
+      const bool lorentz = peak % 3 != 0, carpenter = peak % 2 != 0;
+      lorentz_switch sw(lorentz);
+      const float alfa = draw(0.01, 2.0), beta = carpenter ? alfa * draw(0.05, 0.5) : draw(0.005, 0.5);
+      const float gamma = (peak % 17 == 5 ? -1.0f : 1.0f) * draw(0.2, 150.0), eta = static_cast<float>(unit(gen));
+      const float d = draw(0.3, 4.0), kappa = draw(0.01, 0.5), f = draw(0.5, 2.0);
+      const double reach = 60.0 / std::min(alfa, beta) + 12.0 * std::abs(gamma);
+      dt.clear();
+      for (int j = 0; j <= 700; ++j) dt.push_back(static_cast<float>(-reach + 2.0 * reach * j / 700.0));
+      dt.push_back(0.0f);
+      if (peak % 4 < 2) dt.push_back(static_cast<float>(0.5 * reach));  // an odd count: a last point alone
+      got.assign(dt.size(), -1.0f);
+      want.assign(dt.size(), -1.0f);
+      if (carpenter) {
+        tof_carpenter_values(dt, d, alfa, beta, gamma, eta, kappa, f, got);
+        for (std::size_t j = 0; j < dt.size(); ++j) tof_carpenter(dt[j], d, alfa, beta, gamma, eta, kappa, f, want[j]);
+      } else {
+        tof_jorgensen_vondreele_values(dt, alfa, beta, gamma, eta, got);
+        for (std::size_t j = 0; j < dt.size(); ++j) tof_jorgensen_vondreele(dt[j], alfa, beta, gamma, eta, want[j]);
+      }
+      for (std::size_t j = 0; j < dt.size(); ++j) {
+        differ += std::memcmp(&got[j], &want[j], sizeof(float)) != 0;
+        ++compared;
+      }
     }
-    for (std::size_t j = 0; j < dt.size(); ++j) {
-      differ += std::memcmp(&got[j], &want[j], sizeof(float)) != 0;
-      ++compared;
-    }
+    EXPECT_EQ(differ, 0) << "of " << compared << (wide ? " in 256-bit vectors" : " in SSE2");
   }
-  EXPECT_EQ(differ, 0) << "of " << compared;
+  detail::rows_in_avx = avx;
 }
