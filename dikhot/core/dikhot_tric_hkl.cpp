@@ -468,41 +468,70 @@ void trihklb(const tric_bounds& b) {
 
 namespace {
 
-// The retest of one line against a box of a later level: the candidates of
-// `in` that fit line i, appended to `out` in order (at most `stop` of them,
-// when only their presence is asked). The bounds are those of q_bounds, with
-// the box and the line's window held in locals across the list.
+typedef double v2d __attribute__((vector_size(16)));
+typedef long long v2l __attribute__((vector_size(16)));
+
+// The retest of lines against a box of a later level, two candidates at a
+// time in double precision (the bounds' integers, their products with the
+// indices and their sums stay far below 2^53: every value is the exact
+// integer). With p = hk, kl, hl: Q_lo = the sum of the index products with
+// the lower bounds + the sum of min(p, 0) times the widths of D, E, F, and
+// Q_hi = the sum with the upper bounds - the same sum; that is q_bounds (a
+// cross term takes its lower bound in Q_lo when p >= 0, its upper one when
+// p < 0, and the other way round in Q_hi).
 class line_retest {
  public:
-  explicit line_retest(const tric_bounds& b)
-      : a_lo_(b.lo[0]), b_lo_(b.lo[1]), c_lo_(b.lo[2]), d_lo_(b.lo[3]), e_lo_(b.lo[4]), f_lo_(b.lo[5]),
-        a_hi_(b.hi[0]), b_hi_(b.hi[1]), c_hi_(b.hi[2]), d_hi_(b.hi[3]), e_hi_(b.hi[4]), f_hi_(b.hi[5]) {}
-  bool fits(const hkl_t& c, long long top, long long bottom) const {
-    const long long h = c.h, k = c.k, l = c.l;
-    const long long h2 = h * h, k2 = k * k, l2 = l * l, hk = h * k, kl = k * l, hl = h * l;
-    const long long qlo = a_lo_ * h2 + b_lo_ * k2 + c_lo_ * l2 + hk * (hk >= 0 ? d_lo_ : d_hi_) +
-                          kl * (kl >= 0 ? e_lo_ : e_hi_) + hl * (hl >= 0 ? f_lo_ : f_hi_);
-    if (qlo > top) return false;
-    const long long qhi = a_hi_ * h2 + b_hi_ * k2 + c_hi_ * l2 + hk * (hk >= 0 ? d_hi_ : d_lo_) +
-                          kl * (kl >= 0 ? e_hi_ : e_lo_) + hl * (hl >= 0 ? f_hi_ : f_lo_);
-    return qhi >= bottom;
+  explicit line_retest(const tric_bounds& b) {
+    for (std::size_t t = 0; t < 6; ++t) {
+      lo_[t] = v2d{} + static_cast<double>(b.lo[t]);
+      hi_[t] = v2d{} + static_cast<double>(b.hi[t]);
+    }
+    for (std::size_t t = 0; t < 3; ++t) w_[t] = hi_[t + 3] - lo_[t + 3];
   }
+  // Whether candidates x and y fit [bottom, top] (-1 where they do).
+  v2l fits(const hkl_t& x, const hkl_t& y, v2d top, v2d bottom) const {
+    const v2d h = {static_cast<double>(x.h), static_cast<double>(y.h)};
+    const v2d k = {static_cast<double>(x.k), static_cast<double>(y.k)};
+    const v2d l = {static_cast<double>(x.l), static_cast<double>(y.l)};
+    const v2d hk = h * k, kl = k * l, hl = h * l, zero{};
+    const v2d neg = (hk < zero ? hk : zero) * w_[0] + (kl < zero ? kl : zero) * w_[1] + (hl < zero ? hl : zero) * w_[2];
+    const v2d qlo = h * h * lo_[0] + k * k * lo_[1] + l * l * lo_[2] + hk * lo_[3] + kl * lo_[4] + hl * lo_[5] + neg;
+    const v2d qhi = h * h * hi_[0] + k * k * hi_[1] + l * l * hi_[2] + hk * hi_[3] + kl * hi_[4] + hl * hi_[5] - neg;
+    return (qlo <= top) & (qhi >= bottom);
+  }
+  // The candidates of `in` that fit line i, appended to `out` in order.
   void filter(int i, const std::vector<hkl_t>& in, std::vector<hkl_t>& out) const {
-    const long long q = search_common.iq_obs(i), e = search_common.iq_err(i);
-    const long long top = q + e, bottom = q - e;
-    for (const hkl_t& c : in)
-      if (fits(c, top, bottom)) out.push_back(c);
+    v2d top, bottom;
+    window(i, top, bottom);
+    const std::size_t n = in.size();
+    std::size_t j = 0;
+    for (; j + 1 < n; j += 2) {
+      const v2l f = fits(in[j], in[j + 1], top, bottom);
+      if (f[0]) out.push_back(in[j]);
+      if (f[1]) out.push_back(in[j + 1]);
+    }
+    if (j < n && fits(in[j], in[j], top, bottom)[0]) out.push_back(in[j]);
   }
   bool any(int i, const std::vector<hkl_t>& in) const {
-    const long long q = search_common.iq_obs(i), e = search_common.iq_err(i);
-    const long long top = q + e, bottom = q - e;
-    for (const hkl_t& c : in)
-      if (fits(c, top, bottom)) return true;
-    return false;
+    v2d top, bottom;
+    window(i, top, bottom);
+    const std::size_t n = in.size();
+    std::size_t j = 0;
+    for (; j + 1 < n; j += 2) {
+      const v2l f = fits(in[j], in[j + 1], top, bottom);
+      if (f[0] | f[1]) return true;
+    }
+    return j < n && fits(in[j], in[j], top, bottom)[0];
   }
 
  private:
-  const long long a_lo_, b_lo_, c_lo_, d_lo_, e_lo_, f_lo_, a_hi_, b_hi_, c_hi_, d_hi_, e_hi_, f_hi_;
+  static void window(int i, v2d& top, v2d& bottom) {
+    const double q = search_common.iq_obs(i), e = search_common.iq_err(i);
+    top = v2d{} + (q + e);
+    bottom = v2d{} + (q - e);
+  }
+  std::array<v2d, 6> lo_, hi_;
+  std::array<v2d, 3> w_;
 };
 
 }  // namespace

@@ -250,15 +250,21 @@ TEST(triclinic_lists, EachBoxOfARunGetsItsOwnCandidates) {
   auto expected = [](const tric_bounds& b) { return tric_plain_lists(b, true); };
   auto box = [](float d_shift, float e_shift) { return tric_box(d_shift, e_shift); };
   const std::vector<tric_bounds> run{box(0, 0), box(0, s), box(0, -s), box(s, 0), box(s, s), box(0, 0)};
-  for (std::size_t n = 0; n < run.size(); ++n) {
-    trihkl(run[n]);
-    const auto want = expected(run[n]);
-    std::size_t held = 0;
-    for (int i = 1; i <= nf; ++i) {
-      EXPECT_EQ(baf.lists.list(i, 1), want[static_cast<std::size_t>(i)]) << "box " << n << ", line " << i;
-      held += want[static_cast<std::size_t>(i)].size();
+  // With the last four lines set aside behind n_search, then all searched.
+  const int n_search = search_common.n_search;
+  for (int set_aside : {4, 0}) {
+    search_common.n_search = n_search - set_aside;
+    for (std::size_t n = 0; n < run.size(); ++n) {
+      trihkl(run[n]);
+      const auto want = expected(run[n]);
+      std::size_t held = 0;
+      for (int i = 1; i <= nf; ++i) {
+        EXPECT_EQ(baf.lists.list(i, 1), want[static_cast<std::size_t>(i)])
+            << "set aside " << set_aside << ", box " << n << ", line " << i;
+        held += want[static_cast<std::size_t>(i)].size();
+      }
+      EXPECT_GT(held, static_cast<std::size_t>(2 * nf)) << "set aside " << set_aside << ", box " << n;
     }
-    EXPECT_GT(held, static_cast<std::size_t>(2 * nf)) << "box " << n;
   }
   // The halves in E and F of the last box, in the order of the level loops.
   for (int je = 0; je <= 1; ++je)
