@@ -1,5 +1,6 @@
 #include "fortio_numfmt.h"
 
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -221,10 +222,9 @@ inline char* whole_digits(char* end, std::uint64_t n) {
   return end;
 }
 
-// The digits of n ending at end, a point before the last d of them (d > 0)
-// and at least one digit before it (zeros in front as needed); the start of
-// the text is returned.
-inline char* whole_and_decimals(char* end, std::uint64_t n, int d) {
+// The last d digits of n ending at end, the point before them (d > 0);
+// n becomes the whole part, end the start of the text.
+inline void decimals(char*& end, std::uint64_t& n, int d) {
   int k = d;
   for (; k >= 2; k -= 2) {
     const std::uint64_t q = n / 100;
@@ -237,7 +237,26 @@ inline char* whole_and_decimals(char* end, std::uint64_t n, int d) {
     n = q;
   }
   if (d > 0) *--end = '.';
+}
+
+// The digits of n ending at end, a point before the last d of them (d > 0)
+// and at least one digit before it (zeros in front as needed); the start of
+// the text is returned.
+inline char* whole_and_decimals(char* end, std::uint64_t n, int d) {
+  decimals(end, n, d);
   return whole_digits(end, n);
+}
+
+// The number of decimal digits of v (at least 1).
+inline int digit_count(std::uint64_t v) {
+  static constexpr std::uint64_t ten_to[] = {
+      1ull, 10ull, 100ull, 1000ull, 10000ull, 100000ull, 1000000ull, 10000000ull, 100000000ull,
+      1000000000ull, 10000000000ull, 100000000000ull, 1000000000000ull, 10000000000000ull,
+      100000000000000ull, 1000000000000000ull, 10000000000000000ull, 100000000000000000ull,
+      1000000000000000000ull, 10000000000000000000ull};
+  v |= 1;  // the same count, and 0 has one digit
+  const int t = ((64 - std::countl_zero(v)) * 1233) >> 12;  // floor(log10(2^bits))
+  return t + (v >= ten_to[t] ? 1 : 0);
 }
 
 // ax 10^d rounded to the nearest whole number (ties to even) when the double
@@ -276,55 +295,66 @@ char* fixed_text(char* first, char* last, double ax, int d) {
   return std::to_chars(first, last, ax, std::chars_format::fixed, d).ptr;
 }
 
+// The fields below are written in place, from the right, once their length
+// is known (no copy of digits just stored).
 char* put_int_field(char* out, std::int64_t v, int w, bool plus) {
   const bool neg = v < 0;
-  char buf[24];
-  char* const bend = buf + sizeof buf;
-  char* s = whole_digits(bend, neg ? 0 - static_cast<std::uint64_t>(v) : static_cast<std::uint64_t>(v));
-  if (neg) *--s = '-';
-  else if (plus) *--s = '+';
-  const auto len = static_cast<int>(bend - s);
+  const std::uint64_t a = neg ? 0 - static_cast<std::uint64_t>(v) : static_cast<std::uint64_t>(v);
+  const int nd = digit_count(a);
+  const int len = nd + (neg || plus ? 1 : 0);
+  char* const end = out + w;
   if (len > w) {
     std::memset(out, '*', static_cast<std::size_t>(w));
-    return out + w;
+    return end;
   }
-  std::memset(out, ' ', static_cast<std::size_t>(w - len));
-  std::memcpy(out + (w - len), s, static_cast<std::size_t>(len));
-  return out + w;
+  fill_short(out, ' ', static_cast<std::size_t>(w - len));
+  whole_digits(end, a);
+  if (neg) end[-nd - 1] = '-';
+  else if (plus) end[-nd - 1] = '+';
+  return end;
 }
 
 char* put_f_field(char* out, double x, int w, int d, bool plus) {
-  // The digits of the fixed form built from the right (the point last when
-  // there are no decimals), then the sign; a lone zero before the point is
-  // optional, unless it is the only digit; right-adjusted in w.
-  char buf[64];
-  char* const bend = buf + sizeof buf;
-  char* const e = d == 0 ? bend - 1 : bend;
-  if (d == 0) *e = '.';
-  const double ax = std::fabs(x);
-  std::uint64_t n = 0;
-  char* s = nullptr;
-  if (scaled_whole(ax, d, n)) {
-    s = whole_and_decimals(e, n, d);
-  } else {
-    char t[48];
-    const char* const te = std::to_chars(t, t + sizeof t, ax, std::chars_format::fixed, d).ptr;
-    s = e - (te - t);
-    std::memcpy(s, t, static_cast<std::size_t>(te - t));
-  }
+  // Sign, the whole part (a lone zero before the point is optional, unless it
+  // is the only digit), the point and d decimals, right-adjusted in w.
   const bool neg = std::signbit(x);
   const int sign = neg || plus ? 1 : 0;
-  if (d > 0 && e - s == d + 2 && *s == '0' && sign + d + 2 > w) ++s;
-  const int len = sign + static_cast<int>(bend - s);
+  char* const end = out + w;
+  std::uint64_t n = 0;
+  if (scaled_whole(std::fabs(x), d, n)) {
+    const int nd = digit_count(n);
+    int nint = nd > d ? nd - d : 1;
+    if (nd <= d && d > 0 && sign + d + 2 > w) nint = 0;  // the whole part is zero
+    const int len = sign + nint + 1 + d;
+    if (len > w) {
+      std::memset(out, '*', static_cast<std::size_t>(w));
+      return end;
+    }
+    fill_short(out, ' ', static_cast<std::size_t>(w - len));
+    char* e = end;
+    if (d == 0) *--e = '.';
+    decimals(e, n, d);
+    if (nint > 0) e = whole_digits(e, n);
+    if (sign) e[-1] = neg ? '-' : '+';
+    return end;
+  }
+  // The rest from the text of the fixed form.
+  char t[48];
+  const char* const te = std::to_chars(t, t + sizeof t, std::fabs(x), std::chars_format::fixed, d).ptr;
+  const char* s = t;
+  const int whole = static_cast<int>(te - t) - (d > 0 ? d + 1 : 0);
+  if (d > 0 && whole == 1 && t[0] == '0' && sign + d + 2 > w) ++s;
+  const int len = sign + static_cast<int>(te - s) + (d == 0 ? 1 : 0);
   if (len > w) {
     std::memset(out, '*', static_cast<std::size_t>(w));
-    return out + w;
+    return end;
   }
   char* c = out + (w - len);
   std::memset(out, ' ', static_cast<std::size_t>(w - len));
   if (sign) *c++ = neg ? '-' : '+';
-  std::memcpy(c, s, static_cast<std::size_t>(bend - s));
-  return out + w;
+  std::memcpy(c, s, static_cast<std::size_t>(te - s));
+  if (d == 0) end[-1] = '.';
+  return end;
 }
 
 void put_f(std::string& out, double x, int w, int d, int k, bool plus) {

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -18,6 +19,36 @@ void put_int(std::string& out, std::int64_t v, int w, int m, bool plus);
 // ax 10^d where the double product decides it, else by to_chars. Returns the
 // end of the text.
 char* fixed_text(char* first, char* last, double ax, int d);
+// Copies and fills of a field's few characters without a library call (two
+// overlapping moves of 8 or 4 bytes; longer runs by the library).
+inline void copy_short(char* to, const char* from, std::size_t n) {
+  if (n >= 8 && n <= 16) {
+    std::memcpy(to, from, 8);
+    std::memcpy(to + n - 8, from + n - 8, 8);
+  } else if (n >= 4 && n < 8) {
+    std::memcpy(to, from, 4);
+    std::memcpy(to + n - 4, from + n - 4, 4);
+  } else if (n < 4) {
+    for (std::size_t i = 0; i < n; ++i) to[i] = from[i];
+  } else {
+    std::memcpy(to, from, n);
+  }
+}
+inline void fill_short(char* to, char c, std::size_t n) {
+  const std::uint64_t run = 0x0101010101010101ull * static_cast<unsigned char>(c);
+  if (n >= 8 && n <= 16) {
+    std::memcpy(to, &run, 8);
+    std::memcpy(to + n - 8, &run, 8);
+  } else if (n >= 4 && n < 8) {
+    std::memcpy(to, &run, 4);
+    std::memcpy(to + n - 4, &run, 4);
+  } else if (n < 4) {
+    for (std::size_t i = 0; i < n; ++i) to[i] = c;
+  } else {
+    std::memset(to, c, n);
+  }
+}
+
 // The common fixed-width fields written straight into a record: exactly w
 // (> 0) characters at out, the same as put_int and put_f append; the end is
 // returned. put_f_field takes the values f_field_direct accepts (no scale

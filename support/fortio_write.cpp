@@ -94,15 +94,14 @@ class writer {
       for (const std::uint16_t k : f_.first_pass) {
         const fnode& n = f_.nodes[k];
         if (is_data(n.o) && !cur_.left()) break;
-        io_status s = act(n);
-        if (!s) return s;
+        if (!act(n)) return std::move(status_);
       }
-    } else {
-      io_status s = walk_format();
-      if (!s) return s;
+    } else if (!walk_format()) {
+      return std::move(status_);
     }
     if (no_advance_) advance = false;
-    return emit(true);
+    emit(true);
+    return std::move(status_);
   }
 
  private:
@@ -112,19 +111,15 @@ class writer {
     return n;
   }
 
-  io_status walk_format() {
+  bool walk_format() {
     format_walker walk(f_);
     for (;;) {
       bool reverted = false, err = false;
       const fnode* n = walk.next(cur_.left(), reverted, err);
-      if (err) return make_status(iostat_bad_format, "format reaches no data edit descriptor for the items");
-      if (reverted) {
-        io_status s = emit(false);
-        if (!s) return s;
-      }
-      if (!n) return {};
-      io_status s = act(*n);
-      if (!s) return s;
+      if (err) return fail(make_status(iostat_bad_format, "format reaches no data edit descriptor for the items"));
+      if (reverted && !emit(false)) return false;
+      if (!n) return true;
+      if (!act(*n)) return false;
     }
   }
 
@@ -142,12 +137,20 @@ class writer {
   int scale_ = 0;
   bool plus_ = false;
   bool no_advance_ = false;
+  // The outcome: the steps below say only whether they went well, the
+  // status of the first that did not is kept here.
+  io_status status_;
 
-  io_status emit(bool last) {
+  bool fail(io_status s) {
+    status_ = std::move(s);
+    return false;
+  }
+
+  bool emit(bool last) {
     io_status s = out_.put(std::string_view(rec_.data(), len_), last);
     len_ = 0;
     pos_ = 0;
-    return s;
+    return s ? true : fail(std::move(s));
   }
 
   // Room for n characters at the current position (blanks between the end
@@ -168,24 +171,24 @@ class writer {
 
   // Puts n characters at the current position.
   void place(const char* text, std::size_t n) {
-    if (n > 0) std::memcpy(room(n), text, n);
+    if (n > 0) numfmt::copy_short(room(n), text, n);
     else if (pos_ > len_) room(0);
   }
 
-  io_status mismatch(const fnode& n) {
+  bool mismatch(const fnode& n) {
     static const char* names[] = {"A", "I", "F", "E", "EN", "ES", "D", "G", "L"};
-    return make_status(iostat_type, std::string("item ") + std::to_string(cur_.ordinal()) + " is " +
+    return fail(make_status(iostat_type, std::string("item ") + std::to_string(cur_.ordinal()) + " is " +
                                         type_name(cur_.item().type) + ", not for edit descriptor " +
-                                        names[static_cast<int>(n.o) - static_cast<int>(op::A)]);
+                                        names[static_cast<int>(n.o) - static_cast<int>(op::A)]));
   }
 
-  io_status scale_out_of_range(const fnode& n) {
-    return make_status(iostat_bad_format, "scale factor " + std::to_string(scale_) + "P out of range for " +
+  bool scale_out_of_range(const fnode& n) {
+    return fail(make_status(iostat_bad_format, "scale factor " + std::to_string(scale_) + "P out of range for " +
                                               std::to_string(n.d) + " digits (item " +
-                                              std::to_string(cur_.ordinal()) + ")");
+                                              std::to_string(cur_.ordinal()) + ")"));
   }
 
-  io_status data(const fnode& n) {
+  bool data(const fnode& n) {
     const out_item& it = cur_.item();
     const std::size_t j = cur_.element();
     using namespace numfmt;
@@ -198,12 +201,12 @@ class writer {
         if (f_field_direct(x, n.w, n.d, scale_)) {
           put_f_field(room(w), x, n.w, n.d, plus_);
           cur_.advance();
-          return {};
+          return true;
         }
       } else if (n.o == op::I && n.d < 0 && is_int(it.type)) {
         put_int_field(room(w), int_value(it, j), n.w, plus_);
         cur_.advance();
-        return {};
+        return true;
       }
     }
     if (n.o == op::A && is_text(it.type)) {
@@ -214,11 +217,11 @@ class writer {
       } else {
         char* const at = room(static_cast<std::size_t>(n.w));
         const std::size_t pad = static_cast<std::size_t>(n.w) - t.size();
-        std::memset(at, ' ', pad);
-        std::memcpy(at + pad, t.data(), t.size());
+        numfmt::fill_short(at, ' ', pad);
+        numfmt::copy_short(at + pad, t.data(), t.size());
       }
       cur_.advance();
-      return {};
+      return true;
     }
     field_.clear();
     std::string& out = field_;
@@ -264,10 +267,10 @@ class writer {
     }
     place(field_.data(), field_.size());
     cur_.advance();
-    return {};
+    return true;
   }
 
-  io_status act(const fnode& n) {
+  bool act(const fnode& n) {
     if (is_data(n.o)) return data(n);
     switch (n.o) {
       case op::literal: place(f_.lits.data() + n.arg, static_cast<std::size_t>(n.len)); break;
@@ -276,10 +279,8 @@ class writer {
       case op::T: pos_ = static_cast<std::size_t>(n.arg - 1); break;
       case op::TL: pos_ = pos_ > static_cast<std::size_t>(n.arg) ? pos_ - static_cast<std::size_t>(n.arg) : 0; break;
       case op::slash:
-        for (int r = 0; r < n.rep; ++r) {
-          io_status s = emit(false);
-          if (!s) return s;
-        }
+        for (int r = 0; r < n.rep; ++r)
+          if (!emit(false)) return false;
         break;
       case op::P: scale_ = n.arg; break;
       case op::S:
@@ -288,7 +289,7 @@ class writer {
       case op::dollar: no_advance_ = true; break;
       default: break;  // BN, BZ: input only
     }
-    return {};
+    return true;
   }
 };
 
