@@ -174,6 +174,53 @@ inline bool count_five() {
   return false;
 }
 
+// Which hkl of a table meet a phase's gates for some F of the loop (0 ..
+// f_cap) when E spans [E_lo, E_hi]: over that F range Q_lo is least and
+// Q_hi largest at one end, so the hkl is kept when A..D part + E term +
+// min(h l f_cap, 0) <= x and A..D part + E term + max(h l f_cap, 0) >= y.
+// The E term of Q_lo is k l E_lo (k l >= 0) or k l E_hi, that of Q_hi the
+// other, so these come to E_lo <= upper and E_hi >= lower, two integers per
+// hkl kept while A..D, f_cap and the gates stay (the F loops of one D step
+// differ only in E).
+class e_gates {
+ public:
+  struct gate {
+    long long upper, lower;
+  };
+  const std::vector<gate>& of(const tric_bounds& b, const std::vector<hkl_term>& terms,
+                              const std::vector<ad_parts::part>& ad, long long x, long long y) {
+    const key k{b.lo[0], b.lo[1], b.lo[2], b.lo[3], b.hi[0], b.hi[1], b.hi[2], b.hi[3],
+                static_cast<long long>(tables.made_count()), mt.f_cap, x, y};
+    if (valid_ && k == key_) return gates_;
+    valid_ = true;
+    key_ = k;
+    gates_.clear();
+    constexpr long long none = std::numeric_limits<long long>::min(), all = std::numeric_limits<long long>::max();
+    // y = the least integer: no gate on Q_hi.
+    const bool y_gate = y != none;
+    for (std::size_t j = 0; j < terms.size(); ++j) {
+      const long long kl = terms[j].kl, reach = terms[j].hl * mt.f_cap;
+      // The E term must be at most a in Q_lo and at least c in Q_hi.
+      const long long a = x - ad[j].lo - std::min(reach, 0LL), c = y_gate ? y - ad[j].hi - std::max(reach, 0LL) : 0;
+      if (kl > 0)
+        gates_.push_back(gate{floor_div(a, kl), y_gate ? ceil_div(c, kl) : none});
+      else if (kl < 0)
+        gates_.push_back(gate{y_gate ? floor_div(-c, -kl) : all, ceil_div(-a, -kl)});
+      else
+        gates_.push_back(gate{a >= 0 && c <= 0 ? all : none, none});
+    }
+    return gates_;
+  }
+
+ private:
+  static long long floor_div(long long a, long long d) { return a >= 0 ? a / d : -((-a + d - 1) / d); }
+  static long long ceil_div(long long a, long long d) { return -floor_div(-a, d); }
+  using key = std::array<long long, 12>;
+  bool valid_ = false;
+  key key_{};
+  std::vector<gate> gates_;
+};
+
 // Which lines trihklb leaves without a candidate, without building the lists.
 // Within one F loop the A..E bounds stay put, so the Q bounds of each hkl
 // with h l != 0 are fixed parts plus h l F. Every gate of a phase and every
@@ -304,16 +351,16 @@ class f_loop_screen {
     out.clear();
     const auto& t = tables.current();
     const auto& terms = n == 1 ? t.first_hl : t.second_hl;
-    const auto& ad = ad_[static_cast<std::size_t>(n - 1)].of(no_f_, terms);
+    const auto u = static_cast<std::size_t>(n - 1);
+    const auto& ad = ad_[u].of(no_f_, terms);
+    const auto& g = e_gates_[u].of(no_f_, terms, ad, x, y);
     // q_bounds with F = 0: the A..D part and the E term.
-    const long long e_lo = no_f_.lo[4], e_hi = no_f_.hi[4], f_cap = mt.f_cap;
+    const long long e_lo = no_f_.lo[4], e_hi = no_f_.hi[4];
     for (std::size_t j = 0; j < terms.size(); ++j) {
+      if (e_lo > g[j].upper || e_hi < g[j].lower) continue;
       const hkl_term& term = terms[j];
       const long long kl = term.kl, hl = term.hl;
       const long long lo = ad[j].lo + kl * (kl >= 0 ? e_lo : e_hi), hi = ad[j].hi + kl * (kl >= 0 ? e_hi : e_lo);
-      // Over F = 0 .. f_cap, Q_lo is least and Q_hi largest at one end.
-      const long long reach = hl * f_cap;
-      if (lo + std::min(reach, 0LL) > x || hi + std::max(reach, 0LL) < y) continue;
       out.push_back(cand{lo, hi, std::max(hl, 0LL), std::min(hl, 0LL), term.h, term.k, term.l});
     }
     return out;
@@ -344,6 +391,7 @@ class f_loop_screen {
   std::array<bool, 2> collected_{};
   std::vector<cand> first_, second_;
   std::array<ad_parts, 2> ad_;
+  std::array<e_gates, 2> e_gates_;
   std::vector<long long> x_, y_;
   std::vector<std::size_t> last_;
   std::array<int, 2> hint_{};
