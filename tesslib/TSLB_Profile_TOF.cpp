@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
-#include <emmintrin.h>
+#include <immintrin.h>
 #include <vector>
 
 namespace tof_profiles {
@@ -28,20 +28,6 @@ constexpr double pi = 3.141592653589793;
 constexpr double two_over_rtpi = 1.1283791670959999;
 constexpr double rtpi = 1.7724538509055159;
 
-// Two doubles side by side (SSE2 lanes on the build's target), their
-// comparison masks (all bits of a lane set where it holds) and the lanes a
-// mask holds (bit 0 the first, bit 1 the second).
-using v2 = __m128d;
-using v2i = std::int64_t __attribute__((vector_size(16)));
-inline v2 splat(double a) { return v2{a, a}; }
-inline v2i splat_i(std::int64_t a) { return v2i{a, a}; }
-inline v2 lt(v2 a, v2 b) { return _mm_cmplt_pd(a, b); }
-inline v2 ge(v2 a, v2 b) { return _mm_cmpge_pd(a, b); }
-inline v2 either(v2 a, v2 b) { return _mm_or_pd(a, b); }
-inline v2 both(v2 a, v2 b) { return _mm_and_pd(a, b); }
-inline v2 select(v2 m, v2 a, v2 b) { return _mm_or_pd(_mm_and_pd(m, a), _mm_andnot_pd(m, b)); }
-inline int lane_bits(v2 m) { return _mm_movemask_pd(m); }
-
 // 2^(j/32) = exp2_hi[j] (1 + exp2_rel[j]), j = 0 .. 31 (from 50-digit values).
 constexpr double exp2_hi[32] = {
     0x1.0000000000000p+0, 0x1.059b0d3158574p+0, 0x1.0b5586cf9890fp+0, 0x1.11301d0125b51p+0,
@@ -62,54 +48,83 @@ constexpr double exp2_rel[32] = {
     0x1.c1a7792cb3387p-55, -0x1.8d6f438ad9334p-57, 0x1.36eae30af0cb3p-56, 0x1.76b2c6c921968p-57,
     0x1.4a385a63d07a7p-56, -0x1.2d52107b43e1fp-55, -0x1.ff7128fd391f0p-55, 0x1.a64a931d185eep-55};
 
-// e^x in both lanes: x = k ln2/32 + r with |r| <= ln2/64, e^x = 2^(k/32) e^r
-// with e^r - 1 = q by its Taylor series to r^6 (the next term is below
-// 4e-18), and 2^(k/32) = 2^e hi (1 + rel), so that e^x = S + S (q + rel), S =
-// 2^e hi: within about 0.51 units in the last place. Below x = -700 S is
-// formed 2^200 larger and the result scaled back (the subnormal results
-// rounded once), above 709 half as large and doubled (overflowing to
-// infinity where e^x does); x is held to [-746, 710], where e^x is 0 and
-// infinity beyond. Every step is a lane-by-lane IEEE operation, so that a
-// lane's result does not depend on the other lane.
-inline v2 exp_lanes(v2 x) {
-  constexpr double inv_step = 0x1.71547652b82fep+5;                                     // 32 / ln 2
-  constexpr double step_hi = 0x1.62e42fee00000p-6, step_lo = 0x1.a39ef35793c76p-38;  // ln2/32, k step_hi exact
-  constexpr double shifter = 0x1.8p52;  // adding it rounds to an integer held in the low bits
-  constexpr double x_min = -746.0, x_max = 710.0, low_end = -700.0, high_end = 709.0;
-  // Far below, both results 0 (what the steps below give there).
-  if (lane_bits(lt(x, splat(x_min))) == 3) return splat(0.0);
-  const v2 low = lt(x, splat(low_end)), high = lt(splat(high_end), x);
-  const bool scaled = lane_bits(either(low, high)) != 0;
-  // (max and min return their second operand, x, where it is not a number)
-  if (scaled) x = _mm_min_pd(splat(x_max), _mm_max_pd(splat(x_min), x));
-  const v2 t = x * inv_step + shifter;
-  const v2 kd = t - shifter;
-  const v2i k = reinterpret_cast<v2i>(t) - reinterpret_cast<v2i>(splat(shifter));
-  const v2 r = (x - kd * step_hi) - kd * step_lo;
-  const v2 r2 = r * r;
-  const v2 q = r + r2 * ((0.5 + r * (1.0 / 6.0)) + r2 * ((1.0 / 24.0 + r * (1.0 / 120.0)) + r2 * (1.0 / 720.0)));
-  const v2i j = k & splat_i(31);
-  v2i bits = reinterpret_cast<v2i>(v2{exp2_hi[j[0]], exp2_hi[j[1]]}) + ((k - j) << 47);
-  const v2 rel = {exp2_rel[j[0]], exp2_rel[j[1]]};
-  if (!scaled) {
-    const v2 S = reinterpret_cast<v2>(bits);
-    return S + S * (q + rel);
-  }
-  bits += (reinterpret_cast<v2i>(low) & splat_i(std::int64_t{200} << 52)) |
-          (reinterpret_cast<v2i>(high) & splat_i(-(std::int64_t{1} << 52)));
-  const v2 S = reinterpret_cast<v2>(bits);
-  const v2 back = select(low, splat(0x1p-200), select(high, splat(2.0), splat(1.0)));
-  return (S + S * (q + rel)) * back;
-}
-inline double exp_one(double x) { return exp_lanes(splat(x))[0]; }
-
-// e^u erfc(y) and (when derivatives are wanted, else zero) e^u erfc'(y). For
-// y >= 0 the factor e^u joins the exponent of erfc; for y < 0 (where u < 0
-// when the rates are positive) it is applied in n equal steps, so that it
-// never overflows.
+// e^u erfc(y) and (when derivatives are wanted, else zero) e^u erfc'(y), at
+// one point (below).
 struct exp_erfc_term {
   double val = 0.0, dval = 0.0;
 };
+inline exp_erfc_term exp_erfc_asym(double u, double y, bool derivs);
+
+// The shapes' exponential and e^u erfc(y) over two points side by side (SSE2,
+// every x86-64 processor; the point forms take these too) ...
+namespace sse2_lanes {
+using v = __m128d;
+using vi = std::int64_t __attribute__((vector_size(16)));
+constexpr int N = 2;
+inline v splat(double a) { return v{a, a}; }
+inline vi splat_i(std::int64_t a) { return vi{a, a}; }
+inline v lt(v a, v b) { return _mm_cmplt_pd(a, b); }
+inline v ge(v a, v b) { return _mm_cmpge_pd(a, b); }
+inline v either(v a, v b) { return _mm_or_pd(a, b); }
+inline v both(v a, v b) { return _mm_and_pd(a, b); }
+inline v select(v m, v a, v b) { return _mm_or_pd(_mm_and_pd(m, a), _mm_andnot_pd(m, b)); }
+inline int lane_bits(v m) { return _mm_movemask_pd(m); }  // bit l: lane l holds
+inline v vabs(v a) { return _mm_andnot_pd(splat(-0.0), a); }
+inline v vmin(v a, v b) { return _mm_min_pd(a, b); }
+inline v vmax(v a, v b) { return _mm_max_pd(a, b); }
+inline v gather(const double* table, vi j) { return v{table[j[0]], table[j[1]]}; }
+inline v load_dt(const float* d) { return v{d[0], d[1]}; }
+inline void store(double* out, v a) { _mm_storeu_pd(out, a); }
+#include "TSLB_Profile_TOF_lanes.inc"
+}  // namespace sse2_lanes
+
+// ... and over four (AVX2, where the processor has it: chosen at run time).
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
+#else
+#pragma GCC push_options
+#pragma GCC target("avx2")
+#endif
+namespace avx2_lanes {
+using v = __m256d;
+using vi = std::int64_t __attribute__((vector_size(32)));
+constexpr int N = 4;
+inline v splat(double a) { return _mm256_set1_pd(a); }
+inline vi splat_i(std::int64_t a) { return vi{a, a, a, a}; }
+inline v lt(v a, v b) { return _mm256_cmp_pd(a, b, _CMP_LT_OQ); }
+inline v ge(v a, v b) { return _mm256_cmp_pd(a, b, _CMP_GE_OQ); }
+inline v either(v a, v b) { return _mm256_or_pd(a, b); }
+inline v both(v a, v b) { return _mm256_and_pd(a, b); }
+inline v select(v m, v a, v b) { return _mm256_blendv_pd(b, a, m); }
+inline int lane_bits(v m) { return _mm256_movemask_pd(m); }
+inline v vabs(v a) { return _mm256_andnot_pd(splat(-0.0), a); }
+inline v vmin(v a, v b) { return _mm256_min_pd(a, b); }
+inline v vmax(v a, v b) { return _mm256_max_pd(a, b); }
+inline v gather(const double* table, vi j) { return v{table[j[0]], table[j[1]], table[j[2]], table[j[3]]}; }
+inline v load_dt(const float* d) { return _mm256_cvtps_pd(_mm_loadu_ps(d)); }
+inline void store(double* out, v a) { _mm256_storeu_pd(out, a); }
+#include "TSLB_Profile_TOF_lanes.inc"
+}  // namespace avx2_lanes
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
+#pragma GCC pop_options
+#endif
+
+// Whether the processor has AVX2.
+bool avx2_here() {
+  static const bool has = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
+  }();
+  return has;
+}
+
+using sse2_lanes::erfc_exponent;
+using sse2_lanes::exp_lanes;
+using v2 = sse2_lanes::v;
+
+inline double exp_one(double x) { return exp_lanes(v2{x, x})[0]; }
 
 inline int32_t step_count(double u) {
   const double r = 0.003 * u;
@@ -117,17 +132,9 @@ inline int32_t step_count(double u) {
   return n < 2.0 ? 1 : static_cast<int32_t>(n < 1.0e9 ? n : 1.0e9);
 }
 
-// The exponent of derfcc, erfc(ax) = t e^expo with t = 1/(1 + ax/2), its
-// polynomial in t summed by Estrin's scheme (a quarter of the chain of
-// dependent operations; the same approximation, to the rounding).
-template <class T>
-inline T erfc_exponent(T ax, T t) {
-  const T t2 = t * t, t4 = t2 * t2;
-  const T p01 = 1.00002368 + t * 0.37409196, p23 = 0.09678418 + t * -0.18628806;
-  const T p45 = 0.27886807 + t * -1.13520398, p67 = 1.48851587 + t * -0.82215223;
-  const T p = (p01 + t2 * p23) + t4 * ((p45 + t2 * p67) + t4 * 0.17087277);
-  return -ax * ax - 1.26551223 + t * p;
-}
+// e^u erfc(y) and e^u erfc'(y) at one point. For y >= 0 the factor e^u
+// joins the exponent of erfc; for y < 0 (where u < 0 when the rates are
+// positive) it is applied in n equal steps, so that it never overflows.
 
 inline exp_erfc_term exp_erfc(double u, double y, bool derivs) {
   const double ax = std::fabs(y);
@@ -165,31 +172,6 @@ inline exp_erfc_term exp_erfc(double u, double y, bool derivs) {
   return r;
 }
 
-// The points where exp_erfc takes its one-step forms: y >= 0 below the
-// asymptotic series, or y < 0 with u below 400, where the step count is 1.
-inline v2 one_step(v2 u, v2 y) {
-  return both(lt(y, splat(27.0)), either(ge(y, splat(0.0)), lt(u, splat(400.0))));
-}
-
-// The value of exp_erfc at two such points side by side, lane by lane its
-// operations.
-inline v2 exp_erfc_lanes(v2 u, v2 y) {
-  const v2 ax = _mm_andnot_pd(splat(-0.0), y);
-  const v2 pos = ge(y, splat(0.0)), far = lt(splat(6.5), ax);
-  if (lane_bits(pos) == 0 && lane_bits(far) == 3) return 2.0 * exp_lanes(u);
-  // For y >= 0, expo is at most 3e-8 above -y^2: where u - y^2 is below -800
-  // (y below 27, so u below -71 and the roundings far below the margin)
-  // u + expo is below -746, and the value 0.
-  const v2 vanish = both(pos, lt(u - y * y, splat(-800.0)));
-  if (lane_bits(vanish) == 3) return splat(0.0);
-  const v2 t = 1.0 / (1.0 + 0.5 * ax);
-  const v2 expo = erfc_exponent(ax, t);
-  if (lane_bits(pos) == 3) return t * exp_lanes(u + expo);
-  const v2 te = t * exp_lanes(select(pos, u + expo, expo));
-  const v2 f = select(pos, te, select(far, splat(2.0), 2.0 - te));
-  return f * exp_lanes(select(pos, splat(0.0), u));
-}
-
 // The same with the asymptotic series of erfc for y >= 27, where erfc(y)
 // itself underflows: every shape uses it, so that a wide peak keeps the term
 // that is large only through e^u (the rising side of a Jorgensen shape at
@@ -202,14 +184,6 @@ inline exp_erfc_term exp_erfc_asym(double u, double y, bool derivs) {
   t.val = e / (rtpi * y) * (1.0 - 0.5 * y2 + 0.75 * y2 * y2 - 1.875 * y2 * y2 * y2);
   t.dval = -two_over_rtpi * e;
   return t;
-}
-
-// Its value at two points with y >= 27 side by side, lane by lane its
-// operations.
-inline v2 exp_erfc_asym_lanes(v2 u, v2 y) {
-  const v2 e = exp_lanes(u - y * y);
-  const v2 y2 = 1.0 / (y * y);
-  return e / (rtpi * y) * (1.0 - 0.5 * y2 + 0.75 * y2 * y2 - 1.875 * y2 * y2 * y2);
 }
 
 // Gaussian part of the Jorgensen shapes with derivatives with respect to
@@ -685,8 +659,16 @@ std::array<std::vector<double>, 4> row_im;
 }  // namespace
 
 
-void detail::exp_shapes(std::span<const double> x, std::span<double> e) {
+namespace {
+[[gnu::target("avx2")]] std::size_t exp_shapes_avx2(std::span<const double> x, std::span<double> e) {
   std::size_t j = 0;
+  for (; j + 4 <= x.size(); j += 4) avx2_lanes::store(&e[j], avx2_lanes::exp_lanes(_mm256_loadu_pd(&x[j])));
+  return j;
+}
+}  // namespace
+
+void detail::exp_shapes(std::span<const double> x, std::span<double> e) {
+  std::size_t j = rows_in_avx && avx2_here() ? exp_shapes_avx2(x, e) : 0;
   for (; j + 1 < x.size(); j += 2) {
     const v2 v = exp_lanes(v2{x[j], x[j + 1]});
     e[j] = v[0];
@@ -897,32 +879,20 @@ void tof_carpenter(float dt_f, float d_f, float alfa_f, float beta_f, float gamm
 
 namespace {
 
-// e^u erfc(y) of exp_erfc_asym at the points dt[j] of a peak, u_j = h (c +
-// sg 2 dt_j) and y_j = (c + sg dt_j) / s with sg = 1 or -1 (the operations of
-// the point forms), into out[j]: two points at a time where both take the
-// one-step forms or both the asymptotic series, each what exp_erfc_asym gives
-// to the bit.
+// e^u erfc(y) of exp_erfc_asym over the points of a peak, in AVX2's four
+// lanes where the processor has them, else in SSE2's two (each value the
+// same to the bit).
+[[gnu::target("avx2")]] void exp_erfc_row_avx2(std::span<const float> dt, double h, double c, double sg, double s,
+                                               double* out) {
+  avx2_lanes::exp_erfc_row(dt, h, c, sg, s, out);
+}
+
 void exp_erfc_row(std::span<const float> dt, double h, double c, double sg, double s, std::vector<double>& out) {
-  const std::size_t n = dt.size();
-  out.resize(n);
-  std::size_t j = 0;
-  for (; j + 1 < n; j += 2) {
-    const v2 d = {dt[j], dt[j + 1]};
-    const v2 u = h * (c + sg * (2.0 * d)), y = (c + sg * d) / s;
-    const int plain = lane_bits(one_step(u, y));
-    if (plain == 3 || lane_bits(ge(y, splat(27.0))) == 3) {
-      const v2 v = plain == 3 ? exp_erfc_lanes(u, y) : exp_erfc_asym_lanes(u, y);
-      out[j] = v[0];
-      out[j + 1] = v[1];
-    } else {
-      out[j] = exp_erfc_asym(u[0], y[0], false).val;
-      out[j + 1] = exp_erfc_asym(u[1], y[1], false).val;
-    }
-  }
-  if (j < n) {
-    const double d = dt[j];
-    out[j] = exp_erfc_asym(h * (c + sg * (2.0 * d)), (c + sg * d) / s, false).val;
-  }
+  out.resize(dt.size());
+  if (detail::rows_in_avx && avx2_here())
+    exp_erfc_row_avx2(dt, h, c, sg, s, out.data());
+  else
+    sse2_lanes::exp_erfc_row(dt, h, c, sg, s, out.data());
 }
 
 // The Gaussian terms of one peak, row by row.

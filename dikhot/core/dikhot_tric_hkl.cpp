@@ -547,22 +547,30 @@ bool detail::lines_lost(const tric_bounds& b, int level) {
   return false;
 }
 
+namespace {
+// The line that made the last box of each level fail.
+std::array<int, 9> last_failed{};
+}  // namespace
+
+bool detail::quick_lost(const tric_bounds& b, int level) {
+  const int hint = last_failed[static_cast<std::size_t>(level)];
+  if (hint < 1 || hint > jcount.n_fom || baf.n_unindexed(level - 1) + 1 != search_common.unindexed_limit) return false;
+  const auto& in = baf.lists.list(hint, level - 1);
+  return !in.empty() && !line_retest(b).any(hint, in);
+}
+
 void trihkl1(const tric_bounds& b, int level) {
   const line_retest t(b);
   // The line that made the last box of this level fail often makes the next
   // one fail too. When one more line without candidates fails the box, that
   // line is asked first: a box that fails is not read further, one that
   // passes gets its lists in full as before.
-  static std::array<int, 9> last_failed{};
   auto& hint = last_failed[static_cast<std::size_t>(level)];
   const int limit = search_common.unindexed_limit;
-  if (hint >= 1 && hint <= jcount.n_fom && baf.n_unindexed(level - 1) + 1 == limit) {
-    const auto& in = baf.lists.list(hint, level - 1);
-    if (!in.empty() && !t.any(hint, in)) {
-      baf.lists.list(hint, level).clear();
-      baf.n_unindexed(level) = limit;
-      return;
-    }
+  if (detail::quick_lost(b, level)) {
+    baf.lists.list(hint, level).clear();
+    baf.n_unindexed(level) = limit;
+    return;
   }
   // Every line in order, as detail::retest_level: the box fails at the line
   // that brings the count of lines without candidates to the limit.

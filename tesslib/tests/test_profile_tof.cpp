@@ -26,6 +26,13 @@ const auto& reference() {
   return rows;
 }
 
+// Whether the shapes take the processor's wide vectors, for a scope.
+struct wide_rows_switch {
+  explicit wide_rows_switch(bool wide) : saved(detail::rows_in_avx) { detail::rows_in_avx = wide; }
+  ~wide_rows_switch() { detail::rows_in_avx = saved; }
+  bool saved;
+};
+
 struct lorentz_switch {
   explicit lorentz_switch(bool on) : saved(tof_lorentzian_on) { tof_lorentzian_on = on; }
   ~lorentz_switch() { tof_lorentzian_on = saved; }
@@ -64,43 +71,48 @@ TEST(TofErfc, MatchesReferenceInBothPrecisions) {
 // side (near and far apart, the far one often beyond those ends): within
 // 0.56 units in the last place where e^x is normal, within one unit of the
 // spacing where it is subnormal, never more than one unit from the library's
-// double exponential, and a point alone as it is beside another.
+// double exponential, and a point alone as it is beside others (four lanes
+// and two).
 TEST(TofExp, WithinHalfAUnitAndABitOfTheExtendedExponential) {
-  std::mt19937_64 gen(11);
-  std::uniform_real_distribution<double> wide(-760.0, 720.0), near_zero(-1.0, 1.0);
-  std::vector<double> x(400001);
-  for (std::size_t i = 0; i < x.size(); ++i) x[i] = i % 4 < 2 ? near_zero(gen) : wide(gen);
-  std::vector<double> e(x.size());
-  detail::exp_shapes(x, e);
-  double worst = 0.0;
-  for (std::size_t i = 0; i < x.size(); ++i) {
-    const double got = e[i];
-    const long double ref = std::exp(static_cast<long double>(x[i]));
-    const double r = static_cast<double>(ref);
-    ASSERT_FALSE(std::isnan(got)) << x[i];
-    if (r == 0.0 || std::isinf(r)) {
-      EXPECT_TRUE(got == r || got == std::numeric_limits<double>::denorm_min()) << std::hexfloat << x[i] << " got " << got;
-      continue;
+  for (const bool four : {true, false}) {
+    SCOPED_TRACE(four ? "four lanes where the processor has them" : "two lanes");
+    const wide_rows_switch sw(four);
+    std::mt19937_64 gen(11);
+    std::uniform_real_distribution<double> wide(-760.0, 720.0), near_zero(-1.0, 1.0);
+    std::vector<double> x(400001);
+    for (std::size_t i = 0; i < x.size(); ++i) x[i] = i % 4 < 2 ? near_zero(gen) : wide(gen);
+    std::vector<double> e(x.size());
+    detail::exp_shapes(x, e);
+    double worst = 0.0;
+    for (std::size_t i = 0; i < x.size(); ++i) {
+      const double got = e[i];
+      const long double ref = std::exp(static_cast<long double>(x[i]));
+      const double r = static_cast<double>(ref);
+      ASSERT_FALSE(std::isnan(got)) << x[i];
+      if (r == 0.0 || std::isinf(r)) {
+        EXPECT_TRUE(got == r || got == std::numeric_limits<double>::denorm_min()) << std::hexfloat << x[i] << " got " << got;
+        continue;
+      }
+      const bool normal = r >= std::numeric_limits<double>::min();
+      const double spacing = normal ? std::nextafter(r, 2.0 * r) - r : std::numeric_limits<double>::denorm_min();
+      const double err = static_cast<double>(std::fabs(static_cast<long double>(got) - ref) / spacing);
+      if (normal) worst = std::max(worst, err);
+      ASSERT_LE(err, normal ? 0.56 : 1.0) << std::hexfloat << x[i] << " got " << got;
+      const double lib = std::exp(x[i]);
+      ASSERT_LE(std::fabs(got - lib), std::max(spacing, std::nextafter(lib, 2.0 * lib) - lib)) << std::hexfloat << x[i];
+      double alone = 0.0;
+      detail::exp_shapes(std::span(&x[i], 1), std::span(&alone, 1));
+      ASSERT_EQ(alone, got) << std::hexfloat << x[i];
     }
-    const bool normal = r >= std::numeric_limits<double>::min();
-    const double spacing = normal ? std::nextafter(r, 2.0 * r) - r : std::numeric_limits<double>::denorm_min();
-    const double err = static_cast<double>(std::fabs(static_cast<long double>(got) - ref) / spacing);
-    if (normal) worst = std::max(worst, err);
-    ASSERT_LE(err, normal ? 0.56 : 1.0) << std::hexfloat << x[i] << " got " << got;
-    const double lib = std::exp(x[i]);
-    ASSERT_LE(std::fabs(got - lib), std::max(spacing, std::nextafter(lib, 2.0 * lib) - lib)) << std::hexfloat << x[i];
-    double alone = 0.0;
-    detail::exp_shapes(std::span(&x[i], 1), std::span(&alone, 1));
-    ASSERT_EQ(alone, got) << std::hexfloat << x[i];
+    EXPECT_GT(worst, 0.3);  // the errors were measured, not all zero
+    const double inf = std::numeric_limits<double>::infinity();
+    const std::vector<double> ends = {0.0, -0.0, -inf, -1.0e300, -746.0, -745.2, inf, 1.0e300, 710.0, 709.79, 709.78, std::nan("")};
+    std::vector<double> want = {1.0, 1.0, 0.0, 0.0, 0.0, 0.0, inf, inf, inf, inf, std::exp(709.78)};
+    std::vector<double> got(ends.size());
+    detail::exp_shapes(ends, got);
+    for (std::size_t i = 0; i < want.size(); ++i) EXPECT_EQ(got[i], want[i]) << ends[i];
+    EXPECT_TRUE(std::isnan(got.back()));
   }
-  EXPECT_GT(worst, 0.3);  // the errors were measured, not all zero
-  const double inf = std::numeric_limits<double>::infinity();
-  const std::vector<double> ends = {0.0, -0.0, -inf, -1.0e300, -746.0, -745.2, inf, 1.0e300, 710.0, 709.79, 709.78, std::nan("")};
-  std::vector<double> want = {1.0, 1.0, 0.0, 0.0, 0.0, 0.0, inf, inf, inf, inf, std::exp(709.78)};
-  std::vector<double> got(ends.size());
-  detail::exp_shapes(ends, got);
-  for (std::size_t i = 0; i < want.size(); ++i) EXPECT_EQ(got[i], want[i]) << ends[i];
-  EXPECT_TRUE(std::isnan(got.back()));
 }
 
 TEST(TofExpiE1, MatchesReferenceOnEveryBranch) {
@@ -357,7 +369,7 @@ TEST(TofShapes, AreasStayOneForWidePeaks) {
 // width whose rows lie below the axis), each over points from far on the
 // rising side to far on the decay, so that the rows of e^z E1 cross the
 // series, the lattice and both continued fractions, with a point at the peak
-// (and the Gaussian terms' pairs of points straddle each change of form).
+// (and the Gaussian terms' groups of points straddle each change of form).
 TEST(TofShapes, ValuesOfAPeakAreThoseOfThePointForm) {
   // With the processor's vectors and with SSE2's.
   const bool avx = detail::rows_in_avx;
@@ -378,7 +390,7 @@ TEST(TofShapes, ValuesOfAPeakAreThoseOfThePointForm) {
       dt.clear();
       for (int j = 0; j <= 700; ++j) dt.push_back(static_cast<float>(-reach + 2.0 * reach * j / 700.0));
       dt.push_back(0.0f);
-      if (peak % 4 < 2) dt.push_back(static_cast<float>(0.5 * reach));  // an odd count: a last point alone
+      if (peak % 4 < 2) dt.push_back(static_cast<float>(0.5 * reach));  // a count not a multiple of 2 or 4
       got.assign(dt.size(), -1.0f);
       want.assign(dt.size(), -1.0f);
       if (carpenter) {
