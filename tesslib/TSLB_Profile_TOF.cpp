@@ -4,12 +4,17 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
-#include <emmintrin.h>
+#include <immintrin.h>
 #include <vector>
 
 namespace tof_profiles {
 
 bool tof_lorentzian_on = false;
+
+bool detail::rows_in_avx = [] {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx") != 0;
+}();
 
 namespace {
 
@@ -22,20 +27,6 @@ constexpr double euler_gamma = 0.57721566490153275;
 constexpr double pi = 3.141592653589793;
 constexpr double two_over_rtpi = 1.1283791670959999;
 constexpr double rtpi = 1.7724538509055159;
-
-// Two doubles side by side (SSE2 lanes on the build's target), their
-// comparison masks (all bits of a lane set where it holds) and the lanes a
-// mask holds (bit 0 the first, bit 1 the second).
-using v2 = __m128d;
-using v2i = std::int64_t __attribute__((vector_size(16)));
-inline v2 splat(double a) { return v2{a, a}; }
-inline v2i splat_i(std::int64_t a) { return v2i{a, a}; }
-inline v2 lt(v2 a, v2 b) { return _mm_cmplt_pd(a, b); }
-inline v2 ge(v2 a, v2 b) { return _mm_cmpge_pd(a, b); }
-inline v2 either(v2 a, v2 b) { return _mm_or_pd(a, b); }
-inline v2 both(v2 a, v2 b) { return _mm_and_pd(a, b); }
-inline v2 select(v2 m, v2 a, v2 b) { return _mm_or_pd(_mm_and_pd(m, a), _mm_andnot_pd(m, b)); }
-inline int lane_bits(v2 m) { return _mm_movemask_pd(m); }
 
 // 2^(j/32) = exp2_hi[j] (1 + exp2_rel[j]), j = 0 .. 31 (from 50-digit values).
 constexpr double exp2_hi[32] = {
@@ -57,54 +48,83 @@ constexpr double exp2_rel[32] = {
     0x1.c1a7792cb3387p-55, -0x1.8d6f438ad9334p-57, 0x1.36eae30af0cb3p-56, 0x1.76b2c6c921968p-57,
     0x1.4a385a63d07a7p-56, -0x1.2d52107b43e1fp-55, -0x1.ff7128fd391f0p-55, 0x1.a64a931d185eep-55};
 
-// e^x in both lanes: x = k ln2/32 + r with |r| <= ln2/64, e^x = 2^(k/32) e^r
-// with e^r - 1 = q by its Taylor series to r^6 (the next term is below
-// 4e-18), and 2^(k/32) = 2^e hi (1 + rel), so that e^x = S + S (q + rel), S =
-// 2^e hi: within about 0.51 units in the last place. Below x = -700 S is
-// formed 2^200 larger and the result scaled back (the subnormal results
-// rounded once), above 709 half as large and doubled (overflowing to
-// infinity where e^x does); x is held to [-746, 710], where e^x is 0 and
-// infinity beyond. Every step is a lane-by-lane IEEE operation, so that a
-// lane's result does not depend on the other lane.
-inline v2 exp_lanes(v2 x) {
-  constexpr double inv_step = 0x1.71547652b82fep+5;                                     // 32 / ln 2
-  constexpr double step_hi = 0x1.62e42fee00000p-6, step_lo = 0x1.a39ef35793c76p-38;  // ln2/32, k step_hi exact
-  constexpr double shifter = 0x1.8p52;  // adding it rounds to an integer held in the low bits
-  constexpr double x_min = -746.0, x_max = 710.0, low_end = -700.0, high_end = 709.0;
-  // Far below, both results 0 (what the steps below give there).
-  if (lane_bits(lt(x, splat(x_min))) == 3) return splat(0.0);
-  const v2 low = lt(x, splat(low_end)), high = lt(splat(high_end), x);
-  const bool scaled = lane_bits(either(low, high)) != 0;
-  // (max and min return their second operand, x, where it is not a number)
-  if (scaled) x = _mm_min_pd(splat(x_max), _mm_max_pd(splat(x_min), x));
-  const v2 t = x * inv_step + shifter;
-  const v2 kd = t - shifter;
-  const v2i k = reinterpret_cast<v2i>(t) - reinterpret_cast<v2i>(splat(shifter));
-  const v2 r = (x - kd * step_hi) - kd * step_lo;
-  const v2 r2 = r * r;
-  const v2 q = r + r2 * ((0.5 + r * (1.0 / 6.0)) + r2 * ((1.0 / 24.0 + r * (1.0 / 120.0)) + r2 * (1.0 / 720.0)));
-  const v2i j = k & splat_i(31);
-  v2i bits = reinterpret_cast<v2i>(v2{exp2_hi[j[0]], exp2_hi[j[1]]}) + ((k - j) << 47);
-  const v2 rel = {exp2_rel[j[0]], exp2_rel[j[1]]};
-  if (!scaled) {
-    const v2 S = reinterpret_cast<v2>(bits);
-    return S + S * (q + rel);
-  }
-  bits += (reinterpret_cast<v2i>(low) & splat_i(std::int64_t{200} << 52)) |
-          (reinterpret_cast<v2i>(high) & splat_i(-(std::int64_t{1} << 52)));
-  const v2 S = reinterpret_cast<v2>(bits);
-  const v2 back = select(low, splat(0x1p-200), select(high, splat(2.0), splat(1.0)));
-  return (S + S * (q + rel)) * back;
-}
-inline double exp_one(double x) { return exp_lanes(splat(x))[0]; }
-
-// e^u erfc(y) and (when derivatives are wanted, else zero) e^u erfc'(y). For
-// y >= 0 the factor e^u joins the exponent of erfc; for y < 0 (where u < 0
-// when the rates are positive) it is applied in n equal steps, so that it
-// never overflows.
+// e^u erfc(y) and (when derivatives are wanted, else zero) e^u erfc'(y), at
+// one point (below).
 struct exp_erfc_term {
   double val = 0.0, dval = 0.0;
 };
+inline exp_erfc_term exp_erfc_asym(double u, double y, bool derivs);
+
+// The shapes' exponential and e^u erfc(y) over two points side by side (SSE2,
+// every x86-64 processor; the point forms take these too) ...
+namespace sse2_lanes {
+using v = __m128d;
+using vi = std::int64_t __attribute__((vector_size(16)));
+constexpr int N = 2;
+inline v splat(double a) { return v{a, a}; }
+inline vi splat_i(std::int64_t a) { return vi{a, a}; }
+inline v lt(v a, v b) { return _mm_cmplt_pd(a, b); }
+inline v ge(v a, v b) { return _mm_cmpge_pd(a, b); }
+inline v either(v a, v b) { return _mm_or_pd(a, b); }
+inline v both(v a, v b) { return _mm_and_pd(a, b); }
+inline v select(v m, v a, v b) { return _mm_or_pd(_mm_and_pd(m, a), _mm_andnot_pd(m, b)); }
+inline int lane_bits(v m) { return _mm_movemask_pd(m); }  // bit l: lane l holds
+inline v vabs(v a) { return _mm_andnot_pd(splat(-0.0), a); }
+inline v vmin(v a, v b) { return _mm_min_pd(a, b); }
+inline v vmax(v a, v b) { return _mm_max_pd(a, b); }
+inline v gather(const double* table, vi j) { return v{table[j[0]], table[j[1]]}; }
+inline v load_dt(const float* d) { return v{d[0], d[1]}; }
+inline void store(double* out, v a) { _mm_storeu_pd(out, a); }
+#include "TSLB_Profile_TOF_lanes.inc"
+}  // namespace sse2_lanes
+
+// ... and over four (AVX2, where the processor has it: chosen at run time).
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
+#else
+#pragma GCC push_options
+#pragma GCC target("avx2")
+#endif
+namespace avx2_lanes {
+using v = __m256d;
+using vi = std::int64_t __attribute__((vector_size(32)));
+constexpr int N = 4;
+inline v splat(double a) { return _mm256_set1_pd(a); }
+inline vi splat_i(std::int64_t a) { return vi{a, a, a, a}; }
+inline v lt(v a, v b) { return _mm256_cmp_pd(a, b, _CMP_LT_OQ); }
+inline v ge(v a, v b) { return _mm256_cmp_pd(a, b, _CMP_GE_OQ); }
+inline v either(v a, v b) { return _mm256_or_pd(a, b); }
+inline v both(v a, v b) { return _mm256_and_pd(a, b); }
+inline v select(v m, v a, v b) { return _mm256_blendv_pd(b, a, m); }
+inline int lane_bits(v m) { return _mm256_movemask_pd(m); }
+inline v vabs(v a) { return _mm256_andnot_pd(splat(-0.0), a); }
+inline v vmin(v a, v b) { return _mm256_min_pd(a, b); }
+inline v vmax(v a, v b) { return _mm256_max_pd(a, b); }
+inline v gather(const double* table, vi j) { return v{table[j[0]], table[j[1]], table[j[2]], table[j[3]]}; }
+inline v load_dt(const float* d) { return _mm256_cvtps_pd(_mm_loadu_ps(d)); }
+inline void store(double* out, v a) { _mm256_storeu_pd(out, a); }
+#include "TSLB_Profile_TOF_lanes.inc"
+}  // namespace avx2_lanes
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
+#pragma GCC pop_options
+#endif
+
+// Whether the processor has AVX2.
+bool avx2_here() {
+  static const bool has = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
+  }();
+  return has;
+}
+
+using sse2_lanes::erfc_exponent;
+using sse2_lanes::exp_lanes;
+using v2 = sse2_lanes::v;
+
+inline double exp_one(double x) { return exp_lanes(v2{x, x})[0]; }
 
 inline int32_t step_count(double u) {
   const double r = 0.003 * u;
@@ -112,17 +132,9 @@ inline int32_t step_count(double u) {
   return n < 2.0 ? 1 : static_cast<int32_t>(n < 1.0e9 ? n : 1.0e9);
 }
 
-// The exponent of derfcc, erfc(ax) = t e^expo with t = 1/(1 + ax/2), its
-// polynomial in t summed by Estrin's scheme (a quarter of the chain of
-// dependent operations; the same approximation, to the rounding).
-template <class T>
-inline T erfc_exponent(T ax, T t) {
-  const T t2 = t * t, t4 = t2 * t2;
-  const T p01 = 1.00002368 + t * 0.37409196, p23 = 0.09678418 + t * -0.18628806;
-  const T p45 = 0.27886807 + t * -1.13520398, p67 = 1.48851587 + t * -0.82215223;
-  const T p = (p01 + t2 * p23) + t4 * ((p45 + t2 * p67) + t4 * 0.17087277);
-  return -ax * ax - 1.26551223 + t * p;
-}
+// e^u erfc(y) and e^u erfc'(y) at one point. For y >= 0 the factor e^u
+// joins the exponent of erfc; for y < 0 (where u < 0 when the rates are
+// positive) it is applied in n equal steps, so that it never overflows.
 
 inline exp_erfc_term exp_erfc(double u, double y, bool derivs) {
   const double ax = std::fabs(y);
@@ -160,31 +172,6 @@ inline exp_erfc_term exp_erfc(double u, double y, bool derivs) {
   return r;
 }
 
-// The points where exp_erfc takes its one-step forms: y >= 0 below the
-// asymptotic series, or y < 0 with u below 400, where the step count is 1.
-inline v2 one_step(v2 u, v2 y) {
-  return both(lt(y, splat(27.0)), either(ge(y, splat(0.0)), lt(u, splat(400.0))));
-}
-
-// The value of exp_erfc at two such points side by side, lane by lane its
-// operations.
-inline v2 exp_erfc_lanes(v2 u, v2 y) {
-  const v2 ax = _mm_andnot_pd(splat(-0.0), y);
-  const v2 pos = ge(y, splat(0.0)), far = lt(splat(6.5), ax);
-  if (lane_bits(pos) == 0 && lane_bits(far) == 3) return 2.0 * exp_lanes(u);
-  // For y >= 0, expo is at most 3e-8 above -y^2: where u - y^2 is below -800
-  // (y below 27, so u below -71 and the roundings far below the margin)
-  // u + expo is below -746, and the value 0.
-  const v2 vanish = both(pos, lt(u - y * y, splat(-800.0)));
-  if (lane_bits(vanish) == 3) return splat(0.0);
-  const v2 t = 1.0 / (1.0 + 0.5 * ax);
-  const v2 expo = erfc_exponent(ax, t);
-  if (lane_bits(pos) == 3) return t * exp_lanes(u + expo);
-  const v2 te = t * exp_lanes(select(pos, u + expo, expo));
-  const v2 f = select(pos, te, select(far, splat(2.0), 2.0 - te));
-  return f * exp_lanes(select(pos, splat(0.0), u));
-}
-
 // The same with the asymptotic series of erfc for y >= 27, where erfc(y)
 // itself underflows: every shape uses it, so that a wide peak keeps the term
 // that is large only through e^u (the rising side of a Jorgensen shape at
@@ -197,14 +184,6 @@ inline exp_erfc_term exp_erfc_asym(double u, double y, bool derivs) {
   t.val = e / (rtpi * y) * (1.0 - 0.5 * y2 + 0.75 * y2 * y2 - 1.875 * y2 * y2 * y2);
   t.dval = -two_over_rtpi * e;
   return t;
-}
-
-// Its value at two points with y >= 27 side by side, lane by lane its
-// operations.
-inline v2 exp_erfc_asym_lanes(v2 u, v2 y) {
-  const v2 e = exp_lanes(u - y * y);
-  const v2 y2 = 1.0 / (y * y);
-  return e / (rtpi * y) * (1.0 - 0.5 * y2 + 0.75 * y2 * y2 - 1.875 * y2 * y2 * y2);
 }
 
 // Gaussian part of the Jorgensen shapes with derivatives with respect to
@@ -269,7 +248,7 @@ cplx expi_e1_series(cplx z) {
   return std::exp(z) * (-euler_gamma - std::log(z) - sum);
 }
 
-// Between |z| = 1/4 and the edges Re z = -100, Re z = 250 and Im z = 40 (a
+// Between |z| = 1/4 and the edges Re z = -250, Re z = 250 and Im z = 40 (a
 // little beyond) the series needs up to 130 terms and the continued fraction
 // up to 90 steps, or a logarithm and an exponential besides: there
 // f(z) = e^z E1(z) is summed as its Taylor series about the nearest node z0
@@ -293,8 +272,8 @@ struct lattice_grid {
 };
 // |z| from 1/4 to 2: nodes from -2 to 2 and up to Im z = 2.
 constexpr lattice_grid inner_grid{0.0625, -2.0, 65, 33};
-// |z| from 2 on: nodes from Re z = -100.5 to 250.5 and up to Im z = 40.5.
-constexpr lattice_grid outer_grid{0.25, -100.5, 1405, 163};
+// |z| from 2 on: nodes from Re z = -250.5 to 250.5 and up to Im z = 40.5.
+constexpr lattice_grid outer_grid{0.25, -250.5, 2005, 163};
 constexpr double series_radius2 = 0.25 * 0.25, inner_radius2 = 2.0 * 2.0;
 constexpr int lattice_max_terms = 40;
 
@@ -404,15 +383,21 @@ void build_node(lattice_table& t, int i, int j) {
 
 // The Taylor sum of a node's n coefficients c at the offset (hr, hi): Horner's
 // rule in h^2 over the even and the odd coefficients at once (two chains of
-// half the length), then even + h odd.
-inline cplx lattice_sum(const cplx* c, int n, double hr, double hi) {
-  const double qr = hr * hr - hi * hi, qi = 2.0 * hr * hi;
-  double er = 0.0, ei = 0.0, od_r = 0.0, od_i = 0.0;
-  if (n % 2 != 0) {
-    --n;
-    er = c[n].real(), ei = c[n].imag();
+// half the length), then even + h odd; step by step, so that two sums can run
+// side by side.
+struct taylor_sum {
+  const cplx* c;
+  int n;
+  double hr, hi, qr, qi, er = 0.0, ei = 0.0, od_r = 0.0, od_i = 0.0;
+  taylor_sum(const cplx* coeff, int terms, double h_r, double h_i)
+      : c(coeff), n(terms), hr(h_r), hi(h_i), qr(h_r * h_r - h_i * h_i), qi(2.0 * h_r * h_i) {
+    if (n % 2 != 0) {
+      --n;
+      er = c[n].real(), ei = c[n].imag();
+    }
   }
-  while (n > 0) {
+  // The next pair of coefficients (while n > 0).
+  void step() {
     n -= 2;
     const double e_r = er * qr - ei * qi + c[n].real();
     ei = er * qi + ei * qr + c[n].imag();
@@ -421,19 +406,45 @@ inline cplx lattice_sum(const cplx* c, int n, double hr, double hi) {
     od_i = od_r * qi + od_i * qr + c[n + 1].imag();
     od_r = o_r;
   }
-  return {er + (od_r * hr - od_i * hi), ei + (od_r * hi + od_i * hr)};
+  cplx value() const { return {er + (od_r * hr - od_i * hi), ei + (od_r * hi + od_i * hr)}; }
+};
+
+inline cplx lattice_sum(const cplx* c, int n, double hr, double hi) {
+  taylor_sum s(c, n, hr, hi);
+  while (s.n > 0) s.step();
+  return s.value();
 }
 
-cplx expi_e1_lattice(lattice_table& t, double x, double y) {
+// The lattice that holds z = (x, y) of the closed upper half plane, or none
+// (the series inside |z| = 1/4, the continued fractions beyond the edges).
+lattice_table* lattice_of(double x, double y) {
+  const double r2 = x * x + y * y;
+  if (r2 < series_radius2) return nullptr;
+  if (r2 < inner_radius2) return &inner_lattice();
+  if (x > outer_grid.left() && x < outer_grid.right() && y < outer_grid.top()) return &outer_lattice();
+  return nullptr;
+}
+
+// The node of lattice t nearest to (x, y), made if it is new, and the offset
+// (hr, hi) from it.
+std::size_t lattice_node(lattice_table& t, double x, double y, double& hr, double& hi) {
   const lattice_grid& g = t.grid;
   const int i = static_cast<int>((x - g.x_min) * g.per_unit() + 0.5);
   const int j = static_cast<int>(y * g.per_unit() + 0.5);
   const std::size_t idx = static_cast<std::size_t>(i * g.ny + j);
   if (t.first[idx] < 0) build_node(t, i, j);
-  return lattice_sum(t.coeff.data() + t.first[idx], t.terms[idx], x - (g.x_min + i * g.step), y - j * g.step);
+  hr = x - (g.x_min + i * g.step);
+  hi = y - j * g.step;
+  return idx;
 }
 
-// Left of the lattice (Re z below -100.6, Im z >= 0) the continued fraction
+cplx expi_e1_lattice(lattice_table& t, double x, double y) {
+  double hr, hi;
+  const std::size_t idx = lattice_node(t, x, y, hr, hi);
+  return lattice_sum(t.coeff.data() + t.first[idx], t.terms[idx], hr, hi);
+}
+
+// Left of the lattice (Re z below -250.6, Im z >= 0) the continued fraction
 // above in double precision, 5 to 60 steps. There it leaves out the term
 // -i pi e^z (below 1e-21 of the result); on the axis itself it is added, so
 // that the value is the one approached from above the cut.
@@ -472,16 +483,14 @@ cplx expi_e1_fraction_right(double x, double y) {
 
 // e^z E1(z) in the closed upper half plane (Im z >= 0).
 cplx expi_e1_upper(double x, double y) {
-  const double r2 = x * x + y * y;
-  if (r2 < series_radius2) return expi_e1_series(cplx(x, y));
-  const bool inner = r2 < inner_radius2;
-  if (inner || (x > outer_grid.left() && x < outer_grid.right() && y < outer_grid.top())) {
-    cplx v = expi_e1_lattice(inner ? inner_lattice() : outer_lattice(), x, y);
+  if (lattice_table* t = lattice_of(x, y)) {
+    cplx v = expi_e1_lattice(*t, x, y);
     // On the cut the imaginary part is -pi e^x (the Taylor sums carry it only
     // to their rounding relative to the whole value).
     if (y == 0.0 && x < 0.0) v.imag(-pi * std::exp(x));
     return v;
   }
+  if (x * x + y * y < series_radius2) return expi_e1_series(cplx(x, y));
   if (x >= 0.0) return expi_e1_fraction_right(x, y);
   return expi_e1_fraction(x, y);
 }
@@ -497,12 +506,46 @@ cplx expi_e1(cplx z) {
 
 namespace {
 
-// A point of a row on the lattice: the first coefficient of its node, its
-// number of terms, the real offset from the node and where its value goes.
-struct lattice_point {
-  std::int32_t first = 0, terms = 0;
-  double hr = 0.0;
-  double* out = nullptr;
+// e^z E1 at p and at q, each what expi_e1 gives to the bit: where both lie
+// above the axis on the lattices, their Taylor sums side by side (the longer
+// one's first steps alone), so that neither waits on its own chain.
+void expi_e1_pair(cplx p, cplx q, cplx& fp, cplx& fq) {
+  lattice_table* tp = p.imag() > 0.0 ? lattice_of(p.real(), p.imag()) : nullptr;
+  lattice_table* tq = q.imag() > 0.0 ? lattice_of(q.real(), q.imag()) : nullptr;
+  if (!tp || !tq) {
+    fp = expi_e1(p);
+    fq = expi_e1(q);
+    return;
+  }
+  double pr, pi_, qr, qi;
+  const std::size_t ip = lattice_node(*tp, p.real(), p.imag(), pr, pi_);
+  const std::size_t iq = lattice_node(*tq, q.real(), q.imag(), qr, qi);  // (may move tp's coefficients)
+  taylor_sum a(tp->coeff.data() + tp->first[ip], tp->terms[ip], pr, pi_);
+  taylor_sum b(tq->coeff.data() + tq->first[iq], tq->terms[iq], qr, qi);
+  while (a.n > b.n) a.step();
+  while (b.n > a.n) b.step();
+  while (a.n > 0) {
+    a.step();
+    b.step();
+  }
+  fp = a.value();
+  fq = b.value();
+}
+
+}  // namespace
+
+namespace {
+
+// Up to four points of a row on the lattice whose nodes have as many terms:
+// the first coefficient of each one's node, its real offset from the node and
+// where its value goes (each field in an array of its own, so that the lanes
+// are read as they were written).
+struct pending_points {
+  std::int32_t first[4];
+  double hr[4];
+  double* out[4];
+  int terms = 0;
+  std::size_t held = 0;
 };
 
 // The lattice sums of four points with as many terms n each, side by side in
@@ -523,15 +566,15 @@ struct lanes<4> {
 };
 
 template <int L>
-[[gnu::always_inline]] inline void lattice_im4(const lattice_point* q, int n, double hi, const cplx* coeff,
-                                               bool negate) {
+[[gnu::always_inline]] inline void lattice_im4(const pending_points& q, double hi, const cplx* coeff, bool negate) {
   using vec = typename lanes<L>::type;
   constexpr int H = 4 / L;
-  const cplx* c[4] = {coeff + q[0].first, coeff + q[1].first, coeff + q[2].first, coeff + q[3].first};
+  const cplx* c[4] = {coeff + q.first[0], coeff + q.first[1], coeff + q.first[2], coeff + q.first[3]};
+  int n = q.terms;
   vec vhi, hr[H], qr[H], qi[H], er[H], ei[H], od_r[H], od_i[H], cr[H], ci[H];
   for (int l = 0; l < L; ++l) vhi[l] = hi;
   for (int h = 0; h < H; ++h) {
-    for (int l = 0; l < L; ++l) hr[h][l] = q[h * L + l].hr;
+    for (int l = 0; l < L; ++l) hr[h][l] = q.hr[h * L + l];
     qr[h] = hr[h] * hr[h] - vhi * vhi;
     qi[h] = 2.0 * hr[h] * vhi;
     er[h] = ei[h] = od_r[h] = od_i[h] = vhi - vhi;  // zeros
@@ -566,58 +609,91 @@ template <int L>
 #undef TOF_LATTICE_LOAD
   for (int h = 0; h < H; ++h) {
     const vec res = ei[h] + (od_r[h] * vhi + od_i[h] * hr[h]);
-    for (int l = 0; l < L; ++l) *q[h * L + l].out = negate ? -res[l] : res[l];
+    for (int l = 0; l < L; ++l) *q.out[h * L + l] = negate ? -res[l] : res[l];
   }
 }
 
+// The points of a row on the lattice of grid G: the table, the nodes' row j
+// and the points' imaginary offset hi from them, and the points held for the
+// next four-lane sum.
+template <int L, const lattice_grid& G>
+struct lattice_row {
+  lattice_table& t;
+  const int j;
+  const double hi;
+  const bool negate;
+  pending_points pending;
+  lattice_row(lattice_table& table, double y, bool lower)
+      : t(table), j(static_cast<int>(y * G.per_unit() + 0.5)), hi(y - j * G.step), negate(lower) {}
+
+  // The point at x, its value to *out.
+  [[gnu::always_inline]] void add(double x, double* out) {
+    const int i = static_cast<int>((x - G.x_min) * G.per_unit() + 0.5);
+    const std::size_t idx = static_cast<std::size_t>(i * G.ny + j);
+    if (t.first[idx] < 0) build_node(t, i, j);
+    const int terms = t.terms[idx];
+    if (pending.held > 0 && pending.terms != terms) flush();
+    const std::size_t m = pending.held++;
+    pending.first[m] = t.first[idx];
+    pending.hr[m] = x - (G.x_min + i * G.step);
+    pending.out[m] = out;
+    pending.terms = terms;
+    if (pending.held == 4) {
+      lattice_im4<L>(pending, hi, t.coeff.data(), negate);
+      pending.held = 0;
+    }
+  }
+
+  // The points held, one by one.
+  [[gnu::always_inline]] void flush() {
+    for (std::size_t m = 0; m < pending.held; ++m) {
+      const double v = lattice_sum(t.coeff.data() + pending.first[m], pending.terms, pending.hr[m], hi).imag();
+      *pending.out[m] = negate ? -v : v;
+    }
+    pending.held = 0;
+  }
+};
+
 // Im e^z E1(z) at z_j = (x[j], y), the points of one row, into out[j]: each
-// what expi_e1 gives to the bit. Points that follow each other on the
-// lattice with as many terms at their nodes are summed four at a time, in
-// vectors of L lanes.
+// what expi_e1 gives to the bit. Points that follow each other on a lattice
+// with as many terms at their nodes are summed four at a time, in vectors of
+// L lanes; the points inside |z| = 2 after the others.
 template <int L>
 [[gnu::always_inline]] inline void im_row(std::span<const double> x, double y, std::span<double> out) {
   const std::size_t n = x.size();
   const bool lower = std::signbit(y);
   const double ya = lower ? -y : y;
-  lattice_table& t = outer_lattice();
-  constexpr lattice_grid g = outer_grid;
-  const bool on_lattice_rows = ya > 0.0 && ya < g.top();  // the axis takes the point form
-  const int j = static_cast<int>(ya * g.per_unit() + 0.5);
-  const double hi = ya - j * g.step;
-  std::array<lattice_point, 4> pending;
-  std::size_t held = 0;
+  const bool on_lattice_rows = ya > 0.0 && ya < outer_grid.top();  // the axis takes the point form
+  lattice_row<L, outer_grid> outer(outer_lattice(), ya, lower);
+  std::size_t inner_first = n, inner_last = 0;  // the points inside |z| = 2 lie between
   for (std::size_t k = 0; k < n; ++k) {
     const double xk = x[k];
     if (xk == 0.0 && ya == 0.0) {
       out[k] = 0.0;
       continue;
     }
-    if (xk * xk + ya * ya < inner_radius2 || !on_lattice_rows || !(xk > g.left() && xk < g.right())) {
-      const double v = expi_e1_upper(xk, ya).imag();
-      out[k] = lower ? -v : v;
+    const double r2 = xk * xk + ya * ya;
+    if (on_lattice_rows && r2 >= inner_radius2) {
+      if (xk > outer_grid.left() && xk < outer_grid.right()) {
+        outer.add(xk, &out[k]);
+        continue;
+      }
+    } else if (on_lattice_rows && r2 >= series_radius2) {
+      inner_first = std::min(inner_first, k);
+      inner_last = k;
       continue;
     }
-    const int i = static_cast<int>((xk - g.x_min) * g.per_unit() + 0.5);
-    const std::size_t idx = static_cast<std::size_t>(i * g.ny + j);
-    if (t.first[idx] < 0) build_node(t, i, j);
-    const lattice_point q{t.first[idx], t.terms[idx], xk - (g.x_min + i * g.step), &out[k]};
-    if (held > 0 && pending[0].terms != q.terms) {
-      for (std::size_t m = 0; m < held; ++m) {
-        const double v = lattice_sum(t.coeff.data() + pending[m].first, pending[m].terms, pending[m].hr, hi).imag();
-        *pending[m].out = lower ? -v : v;
-      }
-      held = 0;
-    }
-    pending[held++] = q;
-    if (held == 4) {
-      lattice_im4<L>(pending.data(), q.terms, hi, t.coeff.data(), lower);
-      held = 0;
-    }
+    const double v = expi_e1_upper(xk, ya).imag();
+    out[k] = lower ? -v : v;
   }
-  for (std::size_t m = 0; m < held; ++m) {
-    const double v = lattice_sum(t.coeff.data() + pending[m].first, pending[m].terms, pending[m].hr, hi).imag();
-    *pending[m].out = lower ? -v : v;
+  outer.flush();
+  if (inner_first == n) return;
+  lattice_row<L, inner_grid> inner(inner_lattice(), ya, lower);
+  for (std::size_t k = inner_first; k <= inner_last; ++k) {
+    const double r2 = x[k] * x[k] + ya * ya;
+    if (r2 < inner_radius2 && r2 >= series_radius2) inner.add(x[k], &out[k]);
   }
+  inner.flush();
 }
 
 // The rows in 256-bit vectors where the processor has them (the same
@@ -629,8 +705,7 @@ template <int L>
 void im_row_sse2(std::span<const double> x, double y, std::span<double> out) { im_row<2>(x, y, out); }
 
 void expi_e1_im_row(std::span<const double> x, double y, std::span<double> out) {
-  static const bool avx = __builtin_cpu_supports("avx");
-  if (avx)
+  if (detail::rows_in_avx)
     im_row_avx(x, y, out);
   else
     im_row_sse2(x, y, out);
@@ -644,8 +719,16 @@ std::array<std::vector<double>, 4> row_im;
 }  // namespace
 
 
-void detail::exp_shapes(std::span<const double> x, std::span<double> e) {
+namespace {
+[[gnu::target("avx2")]] std::size_t exp_shapes_avx2(std::span<const double> x, std::span<double> e) {
   std::size_t j = 0;
+  for (; j + 4 <= x.size(); j += 4) avx2_lanes::store(&e[j], avx2_lanes::exp_lanes(_mm256_loadu_pd(&x[j])));
+  return j;
+}
+}  // namespace
+
+void detail::exp_shapes(std::span<const double> x, std::span<double> e) {
+  std::size_t j = rows_in_avx && avx2_here() ? exp_shapes_avx2(x, e) : 0;
   for (; j + 1 < x.size(); j += 2) {
     const v2 v = exp_lanes(v2{x[j], x[j + 1]});
     e[j] = v[0];
@@ -694,7 +777,8 @@ void tof_jorgensen_vondreele(float dt_f, float alfa_f, float beta_f, float gamma
   const double apb = alfa + beta;
   const double nn = alfa * beta / (2.0 * apb);
   const cplx p(alfa * dt, 0.5 * alfa * h), q(-beta * dt, 0.5 * beta * h);
-  const cplx fp = expi_e1(p), fq = expi_e1(q);
+  cplx fp, fq;
+  expi_e1_pair(p, q, fp, fq);
   const double im_sum = fp.imag() + fq.imag();
   const double omega_l = -two_over_pi * nn * im_sum;
   value = static_cast<float>((1.0 - eta) * g.omega + eta * omega_l);
@@ -775,10 +859,9 @@ void tof_carpenter(float dt_f, float d_f, float alfa_f, float beta_f, float gamm
   double omega_l = 0.0;
   cplx fz[4];
   if (tof_lorentzian_on) {
-    for (int i = 0; i < 4; ++i) {
-      fz[i] = expi_e1(cplx(-a[i] * dt, 0.5 * a[i] * h));
-      omega_l += c[i] * (-two_over_pi) * fz[i].imag();
-    }
+    for (int i = 0; i < 4; i += 2)
+      expi_e1_pair(cplx(-a[i] * dt, 0.5 * a[i] * h), cplx(-a[i + 1] * dt, 0.5 * a[i + 1] * h), fz[i], fz[i + 1]);
+    for (int i = 0; i < 4; ++i) omega_l += c[i] * (-two_over_pi) * fz[i].imag();
   }
   const double mix = tof_lorentzian_on ? (1.0 - eta) * omega_g + eta * omega_l : omega_g;
   value = static_cast<float>(kfac * mix);
@@ -856,32 +939,20 @@ void tof_carpenter(float dt_f, float d_f, float alfa_f, float beta_f, float gamm
 
 namespace {
 
-// e^u erfc(y) of exp_erfc_asym at the points dt[j] of a peak, u_j = h (c +
-// sg 2 dt_j) and y_j = (c + sg dt_j) / s with sg = 1 or -1 (the operations of
-// the point forms), into out[j]: two points at a time where both take the
-// one-step forms or both the asymptotic series, each what exp_erfc_asym gives
-// to the bit.
+// e^u erfc(y) of exp_erfc_asym over the points of a peak, in AVX2's four
+// lanes where the processor has them, else in SSE2's two (each value the
+// same to the bit).
+[[gnu::target("avx2")]] void exp_erfc_row_avx2(std::span<const float> dt, double h, double c, double sg, double s,
+                                               double* out) {
+  avx2_lanes::exp_erfc_row(dt, h, c, sg, s, out);
+}
+
 void exp_erfc_row(std::span<const float> dt, double h, double c, double sg, double s, std::vector<double>& out) {
-  const std::size_t n = dt.size();
-  out.resize(n);
-  std::size_t j = 0;
-  for (; j + 1 < n; j += 2) {
-    const v2 d = {dt[j], dt[j + 1]};
-    const v2 u = h * (c + sg * (2.0 * d)), y = (c + sg * d) / s;
-    const int plain = lane_bits(one_step(u, y));
-    if (plain == 3 || lane_bits(ge(y, splat(27.0))) == 3) {
-      const v2 v = plain == 3 ? exp_erfc_lanes(u, y) : exp_erfc_asym_lanes(u, y);
-      out[j] = v[0];
-      out[j + 1] = v[1];
-    } else {
-      out[j] = exp_erfc_asym(u[0], y[0], false).val;
-      out[j + 1] = exp_erfc_asym(u[1], y[1], false).val;
-    }
-  }
-  if (j < n) {
-    const double d = dt[j];
-    out[j] = exp_erfc_asym(h * (c + sg * (2.0 * d)), (c + sg * d) / s, false).val;
-  }
+  out.resize(dt.size());
+  if (detail::rows_in_avx && avx2_here())
+    exp_erfc_row_avx2(dt, h, c, sg, s, out.data());
+  else
+    sse2_lanes::exp_erfc_row(dt, h, c, sg, s, out.data());
 }
 
 // The Gaussian terms of one peak, row by row.

@@ -1,6 +1,7 @@
 // crystallographic_symmetry: orbits, multiplicities, site symmetry, suborbits,
 // Wyckoff orbits and their listing, and the relations that a site-symmetry
 // operator imposes on the anisotropic displacement coefficients.
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -231,13 +232,14 @@ class orbit_keys {
       if (!ok)
         for (auto& r : rot_) r[j] = 0;
       for (std::size_t i = 0; i < 3; ++i) t24_[i][j] = static_cast<std::int16_t>(ok ? t[i] : 0);
-      t_ok_[j] = ok;
+      no_key_[j] = ok ? 0 : 1;
     }
     nops_ = nops;
     const std::size_t padded = (nops + block - 1) / block * block;
     for (std::size_t j = nops; j < padded; ++j) {
       for (auto& r : rot_) r[j] = 0;
       for (auto& t : t24_) t[j] = 0;
+      no_key_[j] = 1;
     }
     group_ok_ = true;
     return true;
@@ -277,7 +279,7 @@ class orbit_keys {
     const std::size_t padded = (nops_ + block - 1) / block * block;
     for (std::size_t j0 = 0; j0 < padded; j0 += block) form_block(W, j0, out);
   }
-  bool valid(const images& im, std::size_t j) const { return j < nops_ && t_ok_[j] && im.bad[j] == 0; }
+  bool valid(const images& im, std::size_t j) const { return j < nops_ && im.bad[j] == 0; }
 
  private:
   // One block of lanes j0..j0+block-1.
@@ -294,8 +296,11 @@ class orbit_keys {
         std::copy_n(v.begin(), block, &im.m[3 * a + b][j0]);
         for (std::size_t l = 0; l < block; ++l) n[3 * a + b][l] = static_cast<std::int16_t>(v[l] + 8);
       }
+    std::array<std::uint16_t, block> no_key;
+    std::copy_n(&no_key_[j0], block, no_key.begin());
     for (std::size_t l = 0; l < block; ++l) {
-      std::uint16_t bad = 0;
+      // Nonzero where R*W has an element beyond -8..7 or the operator has no key.
+      std::uint16_t bad = no_key[l];
       for (std::size_t e = 0; e < 9; ++e) bad |= static_cast<std::uint16_t>(n[e][l]) & 0xfff0u;
       im.bad[j0 + l] = bad;
       im.top[j0 + l] = static_cast<std::uint16_t>(n[0][l]);
@@ -373,7 +378,7 @@ class orbit_keys {
   std::size_t n_ = 0;
   std::array<std::array<std::int16_t, lanes>, 9> rot_;
   std::array<std::array<std::int16_t, lanes>, 3> t24_;
-  std::array<bool, max_operators> t_ok_;
+  std::array<std::uint16_t, lanes> no_key_;  // 1 where the operator has no key
   std::size_t nops_ = 0;
 };
 
@@ -473,9 +478,9 @@ void wyckoff_orbit_into(const spacegroup_type& group, std::string_view represent
     if (exact) {
       if (keyer.valid(images, uj)) {
         const std::uint64_t key = images.key(uj);
-        bool seen = false;
-        for (std::size_t k = 0; k < nfound; ++k) seen |= keys[k] == key;
-        if (seen) continue;
+        if (std::find(keys.begin(), keys.begin() + static_cast<std::ptrdiff_t>(nfound), key) !=
+            keys.begin() + static_cast<std::ptrdiff_t>(nfound))
+          continue;
         if (nfound >= found.size() ||
             detail::count_exceeds(static_cast<long>(nfound) + 1, texts.size(), "WYCKOFF_ORBIT")) {
           full = true;
@@ -527,8 +532,12 @@ void wyckoff_orbit_into(const spacegroup_type& group, std::string_view represent
   texts[0].resize(width, ' ');
   for (std::size_t k = 1; k < nfound; ++k) {
     Text& text = texts[k];
-    text = detail::symsymbr_natural(found[k].M, found[k].t, true);
-    text.resize(width, ' ');
+    if constexpr (std::is_same_v<Text, text40>) {
+      detail::symsymbr_text40(found[k].M, found[k].t, true, text);
+    } else {
+      text = detail::symsymbr_natural(found[k].M, found[k].t, true);
+      text.resize(width, ' ');
+    }
   }
   blank_from(nfound);
 }

@@ -131,6 +131,8 @@ std::string_view symsymbr_natural(const rmat3& rot, const rvec3& tr, bool two_di
 void read_xsym_kept(std::string_view text, imat3& rot, rvec3& tr);
 // symsymbr_natural of a matrix of whole numbers.
 std::string_view symsymbr_natural(const imat3& rot, const rvec3& tr, bool two_digits);
+// That text in 40 characters (cut or blank-padded).
+void symsymbr_text40(const imat3& rot, const rvec3& tr, bool two_digits, text40& out);
 
 // ------------------------------------------- operators in twelfths
 // An operator with its translation in twelfths of the cell edges.

@@ -71,6 +71,7 @@ class operator_texts_made {
     const std::string text = make();
     if (text.size() <= inline_length) {
       s.length = static_cast<std::uint8_t>(text.size());
+      s.text.fill(' ');
       std::memcpy(s.text.data(), text.data(), text.size());
     } else {
       s.length = kept_aside;
@@ -78,6 +79,21 @@ class operator_texts_made {
     }
     ++count_;
     return text_of(s);
+  }
+
+  // The text of the code's operator (get_by_code) as a text of 40: cut at
+  // 40 characters or blank-padded to them.
+  template <class Make>
+  void get_by_code(std::uint64_t code, const rvec3& tr, bool flag, Make make, text40& out) {
+    const std::string_view text = get_by_code(code, tr, flag, make);
+    if (text.size() <= inline_length) {
+      // The slot's characters past the text are blanks.
+      out.assign(std::string_view(text.data(), inline_length));
+      out.resize(40, ' ');
+    } else {
+      out.assign(text);
+      out.resize(40, ' ');
+    }
   }
 
   // The code of a matrix of whole numbers within -8..7 (four bits an
@@ -363,6 +379,13 @@ operator_texts_made<rmat3>& real_texts_made() {
 
 std::string make_symsymbr(const rmat3& rot, const rvec3& tr, bool two_digits);
 
+rmat3 as_real(const imat3& rot) {
+  rmat3 r;
+  for (std::size_t a = 0; a < 3; ++a)
+    for (std::size_t b = 0; b < 3; ++b) r[a][b] = static_cast<float>(rot[a][b]);
+  return r;
+}
+
 }  // namespace
 
 std::string_view detail::symsymbr_natural(const rmat3& rot, const rvec3& tr, bool two_digits) {
@@ -370,16 +393,22 @@ std::string_view detail::symsymbr_natural(const rmat3& rot, const rvec3& tr, boo
 }
 
 std::string_view detail::symsymbr_natural(const imat3& rot, const rvec3& tr, bool two_digits) {
-  const auto real = [&] {
-    rmat3 r;
-    for (std::size_t a = 0; a < 3; ++a)
-      for (std::size_t b = 0; b < 3; ++b) r[a][b] = static_cast<float>(rot[a][b]);
-    return r;
-  };
   std::uint64_t code = 0;
   // Whole numbers within -8..7 as reals are looked up under the same code.
-  if (!operator_texts_made<imat3>::matrix_code(rot, code)) return symsymbr_natural(real(), tr, two_digits);
-  return real_texts_made().get_by_code(code, tr, two_digits, [&] { return make_symsymbr(real(), tr, two_digits); });
+  if (!operator_texts_made<imat3>::matrix_code(rot, code)) return symsymbr_natural(as_real(rot), tr, two_digits);
+  return real_texts_made().get_by_code(code, tr, two_digits,
+                                       [&] { return make_symsymbr(as_real(rot), tr, two_digits); });
+}
+
+void detail::symsymbr_text40(const imat3& rot, const rvec3& tr, bool two_digits, text40& out) {
+  std::uint64_t code = 0;
+  if (!operator_texts_made<imat3>::matrix_code(rot, code)) {
+    out.assign(symsymbr_natural(as_real(rot), tr, two_digits));
+    out.resize(40, ' ');
+    return;
+  }
+  real_texts_made().get_by_code(code, tr, two_digits, [&] { return make_symsymbr(as_real(rot), tr, two_digits); },
+                                out);
 }
 
 namespace {

@@ -7,7 +7,7 @@ h: any real part and a non-negative imaginary part, |z| up to about 10^4.
 The table covers that range on a polar grid (radii 10^-3 .. 10^4, angles up
 to the negative axis, both sides of the cut on it), the edges where the
 library changes method (|z| = 1/4 and 2, Im z^2 = 4 |Re z| on the left up to
-Re z = -50, the lattice's edges Re z = -100.5 and 250.5, Im z = 40.5), the
+Re z = -50, the lattice's edges Re z = -250.5 and 250.5, Im z = 40.5), the
 farthest points from the nodes of its Taylor lattices (spacing 1/16 inside
 |z| = 2, 1/4 outside), and points drawn at random (a fixed seed) over the
 lattices and the rows just above the real axis.
@@ -62,27 +62,27 @@ def points():
             zs.append(complex(r * np.cos(t), r * np.sin(t)))
     # The inner lattice (spacing 1/16, |z| from 1/4 to 2): corners of cells
     # next to the circle |z| = 1/4 and to |z| = 2; the outer lattice's edges
-    # Re z = -100.5 and 250.5 and the nodes there.
+    # Re z = -250.5 and 250.5 and the nodes there.
     for x0, y0 in ((0.25, 0.0), (0.1875, 0.125), (0.0, 0.25), (-0.1875, 0.1875), (-0.25, 0.0),
                    (1.9375, 0.0), (-1.375, 1.375), (0.0, 1.9375), (-1.9375, 0.0)):
         for dx, dy in ((0.0312, 0.0312), (-0.0312, 0.0312), (0.0313, 0.0)):
             zs.append(complex(x0 + dx, y0 + dy))
-    for x in (-100.4, -100.7, 250.4, 250.7):
+    for x in (-250.4, -250.7, 250.4, 250.7):
         for y in (0.0, 1e-6, 0.3, 5.0, 40.4, 40.7):
             zs.append(complex(x, y))
-    for x0, y0 in ((-75.0, 0.0), (-100.5, 0.25), (120.0, 3.0), (250.5, 40.5)):
+    for x0, y0 in ((-75.0, 0.0), (-250.5, 0.25), (-180.0, 0.0), (120.0, 3.0), (250.5, 40.5)):
         for dx, dy in ((0.1249, 0.1249), (-0.1249, 0.1249), (0.1251, 0.0)):
             zs.append(complex(x0 + dx, y0 + dy))
     # At random over the lattices, and on rows just above the real axis.
     rng = np.random.default_rng(20261228)
     for _ in range(600):
-        x, y = rng.uniform(-101.0, 251.0), rng.uniform(0.0, 41.0)
+        x, y = rng.uniform(-251.0, 251.0), rng.uniform(0.0, 41.0)
         zs.append(complex(x, y))
     for _ in range(200):
         r, t = rng.uniform(0.25, 2.0), rng.uniform(0.0, np.pi)
         zs.append(complex(r * np.cos(t), r * np.sin(t)))
     for _ in range(200):
-        zs.append(complex(rng.uniform(-101.0, 251.0), 10.0 ** rng.uniform(-6.0, 0.0)))
+        zs.append(complex(rng.uniform(-251.0, 251.0), 10.0 ** rng.uniform(-6.0, 0.0)))
     # The lower half plane, and the lower side of the cut.
     zs += [complex(3.0, -4.0), complex(-7.0, -0.5), complex(-15.0, -0.0), complex(0.4, -0.2)]
     return zs

@@ -174,6 +174,53 @@ inline bool count_five() {
   return false;
 }
 
+// Which hkl of a table meet a phase's gates for some F of the loop (0 ..
+// f_cap) when E spans [E_lo, E_hi]: over that F range Q_lo is least and
+// Q_hi largest at one end, so the hkl is kept when A..D part + E term +
+// min(h l f_cap, 0) <= x and A..D part + E term + max(h l f_cap, 0) >= y.
+// The E term of Q_lo is k l E_lo (k l >= 0) or k l E_hi, that of Q_hi the
+// other, so these come to E_lo <= upper and E_hi >= lower, two integers per
+// hkl kept while A..D, f_cap and the gates stay (the F loops of one D step
+// differ only in E).
+class e_gates {
+ public:
+  struct gate {
+    long long upper, lower;
+  };
+  const std::vector<gate>& of(const tric_bounds& b, const std::vector<hkl_term>& terms,
+                              const std::vector<ad_parts::part>& ad, long long x, long long y) {
+    const key k{b.lo[0], b.lo[1], b.lo[2], b.lo[3], b.hi[0], b.hi[1], b.hi[2], b.hi[3],
+                static_cast<long long>(tables.made_count()), mt.f_cap, x, y};
+    if (valid_ && k == key_) return gates_;
+    valid_ = true;
+    key_ = k;
+    gates_.clear();
+    constexpr long long none = std::numeric_limits<long long>::min(), all = std::numeric_limits<long long>::max();
+    // y = the least integer: no gate on Q_hi.
+    const bool y_gate = y != none;
+    for (std::size_t j = 0; j < terms.size(); ++j) {
+      const long long kl = terms[j].kl, reach = terms[j].hl * mt.f_cap;
+      // The E term must be at most a in Q_lo and at least c in Q_hi.
+      const long long a = x - ad[j].lo - std::min(reach, 0LL), c = y_gate ? y - ad[j].hi - std::max(reach, 0LL) : 0;
+      if (kl > 0)
+        gates_.push_back(gate{floor_div(a, kl), y_gate ? ceil_div(c, kl) : none});
+      else if (kl < 0)
+        gates_.push_back(gate{y_gate ? floor_div(-c, -kl) : all, ceil_div(-a, -kl)});
+      else
+        gates_.push_back(gate{a >= 0 && c <= 0 ? all : none, none});
+    }
+    return gates_;
+  }
+
+ private:
+  static long long floor_div(long long a, long long d) { return a >= 0 ? a / d : -((-a + d - 1) / d); }
+  static long long ceil_div(long long a, long long d) { return -floor_div(-a, d); }
+  using key = std::array<long long, 12>;
+  bool valid_ = false;
+  key key_{};
+  std::vector<gate> gates_;
+};
+
 // Which lines trihklb leaves without a candidate, without building the lists.
 // Within one F loop the A..E bounds stay put, so the Q bounds of each hkl
 // with h l != 0 are fixed parts plus h l F. Every gate of a phase and every
@@ -304,16 +351,16 @@ class f_loop_screen {
     out.clear();
     const auto& t = tables.current();
     const auto& terms = n == 1 ? t.first_hl : t.second_hl;
-    const auto& ad = ad_[static_cast<std::size_t>(n - 1)].of(no_f_, terms);
+    const auto u = static_cast<std::size_t>(n - 1);
+    const auto& ad = ad_[u].of(no_f_, terms);
+    const auto& g = e_gates_[u].of(no_f_, terms, ad, x, y);
     // q_bounds with F = 0: the A..D part and the E term.
-    const long long e_lo = no_f_.lo[4], e_hi = no_f_.hi[4], f_cap = mt.f_cap;
+    const long long e_lo = no_f_.lo[4], e_hi = no_f_.hi[4];
     for (std::size_t j = 0; j < terms.size(); ++j) {
+      if (e_lo > g[j].upper || e_hi < g[j].lower) continue;
       const hkl_term& term = terms[j];
       const long long kl = term.kl, hl = term.hl;
       const long long lo = ad[j].lo + kl * (kl >= 0 ? e_lo : e_hi), hi = ad[j].hi + kl * (kl >= 0 ? e_hi : e_lo);
-      // Over F = 0 .. f_cap, Q_lo is least and Q_hi largest at one end.
-      const long long reach = hl * f_cap;
-      if (lo + std::min(reach, 0LL) > x || hi + std::max(reach, 0LL) < y) continue;
       out.push_back(cand{lo, hi, std::max(hl, 0LL), std::min(hl, 0LL), term.h, term.k, term.l});
     }
     return out;
@@ -344,6 +391,7 @@ class f_loop_screen {
   std::array<bool, 2> collected_{};
   std::vector<cand> first_, second_;
   std::array<ad_parts, 2> ad_;
+  std::array<e_gates, 2> e_gates_;
   std::vector<long long> x_, y_;
   std::vector<std::size_t> last_;
   std::array<int, 2> hint_{};
@@ -468,41 +516,70 @@ void trihklb(const tric_bounds& b) {
 
 namespace {
 
-// The retest of one line against a box of a later level: the candidates of
-// `in` that fit line i, appended to `out` in order (at most `stop` of them,
-// when only their presence is asked). The bounds are those of q_bounds, with
-// the box and the line's window held in locals across the list.
+typedef double v2d __attribute__((vector_size(16)));
+typedef long long v2l __attribute__((vector_size(16)));
+
+// The retest of lines against a box of a later level, two candidates at a
+// time in double precision (the bounds' integers, their products with the
+// indices and their sums stay far below 2^53: every value is the exact
+// integer). With p = hk, kl, hl: Q_lo = the sum of the index products with
+// the lower bounds + the sum of min(p, 0) times the widths of D, E, F, and
+// Q_hi = the sum with the upper bounds - the same sum; that is q_bounds (a
+// cross term takes its lower bound in Q_lo when p >= 0, its upper one when
+// p < 0, and the other way round in Q_hi).
 class line_retest {
  public:
-  explicit line_retest(const tric_bounds& b)
-      : a_lo_(b.lo[0]), b_lo_(b.lo[1]), c_lo_(b.lo[2]), d_lo_(b.lo[3]), e_lo_(b.lo[4]), f_lo_(b.lo[5]),
-        a_hi_(b.hi[0]), b_hi_(b.hi[1]), c_hi_(b.hi[2]), d_hi_(b.hi[3]), e_hi_(b.hi[4]), f_hi_(b.hi[5]) {}
-  bool fits(const hkl_t& c, long long top, long long bottom) const {
-    const long long h = c.h, k = c.k, l = c.l;
-    const long long h2 = h * h, k2 = k * k, l2 = l * l, hk = h * k, kl = k * l, hl = h * l;
-    const long long qlo = a_lo_ * h2 + b_lo_ * k2 + c_lo_ * l2 + hk * (hk >= 0 ? d_lo_ : d_hi_) +
-                          kl * (kl >= 0 ? e_lo_ : e_hi_) + hl * (hl >= 0 ? f_lo_ : f_hi_);
-    if (qlo > top) return false;
-    const long long qhi = a_hi_ * h2 + b_hi_ * k2 + c_hi_ * l2 + hk * (hk >= 0 ? d_hi_ : d_lo_) +
-                          kl * (kl >= 0 ? e_hi_ : e_lo_) + hl * (hl >= 0 ? f_hi_ : f_lo_);
-    return qhi >= bottom;
+  explicit line_retest(const tric_bounds& b) {
+    for (std::size_t t = 0; t < 6; ++t) {
+      lo_[t] = v2d{} + static_cast<double>(b.lo[t]);
+      hi_[t] = v2d{} + static_cast<double>(b.hi[t]);
+    }
+    for (std::size_t t = 0; t < 3; ++t) w_[t] = hi_[t + 3] - lo_[t + 3];
   }
+  // Whether candidates x and y fit [bottom, top] (-1 where they do).
+  v2l fits(const hkl_t& x, const hkl_t& y, v2d top, v2d bottom) const {
+    const v2d h = {static_cast<double>(x.h), static_cast<double>(y.h)};
+    const v2d k = {static_cast<double>(x.k), static_cast<double>(y.k)};
+    const v2d l = {static_cast<double>(x.l), static_cast<double>(y.l)};
+    const v2d hk = h * k, kl = k * l, hl = h * l, zero{};
+    const v2d neg = (hk < zero ? hk : zero) * w_[0] + (kl < zero ? kl : zero) * w_[1] + (hl < zero ? hl : zero) * w_[2];
+    const v2d qlo = h * h * lo_[0] + k * k * lo_[1] + l * l * lo_[2] + hk * lo_[3] + kl * lo_[4] + hl * lo_[5] + neg;
+    const v2d qhi = h * h * hi_[0] + k * k * hi_[1] + l * l * hi_[2] + hk * hi_[3] + kl * hi_[4] + hl * hi_[5] - neg;
+    return (qlo <= top) & (qhi >= bottom);
+  }
+  // The candidates of `in` that fit line i, appended to `out` in order.
   void filter(int i, const std::vector<hkl_t>& in, std::vector<hkl_t>& out) const {
-    const long long q = search_common.iq_obs(i), e = search_common.iq_err(i);
-    const long long top = q + e, bottom = q - e;
-    for (const hkl_t& c : in)
-      if (fits(c, top, bottom)) out.push_back(c);
+    v2d top, bottom;
+    window(i, top, bottom);
+    const std::size_t n = in.size();
+    std::size_t j = 0;
+    for (; j + 1 < n; j += 2) {
+      const v2l f = fits(in[j], in[j + 1], top, bottom);
+      if (f[0]) out.push_back(in[j]);
+      if (f[1]) out.push_back(in[j + 1]);
+    }
+    if (j < n && fits(in[j], in[j], top, bottom)[0]) out.push_back(in[j]);
   }
   bool any(int i, const std::vector<hkl_t>& in) const {
-    const long long q = search_common.iq_obs(i), e = search_common.iq_err(i);
-    const long long top = q + e, bottom = q - e;
-    for (const hkl_t& c : in)
-      if (fits(c, top, bottom)) return true;
-    return false;
+    v2d top, bottom;
+    window(i, top, bottom);
+    const std::size_t n = in.size();
+    std::size_t j = 0;
+    for (; j + 1 < n; j += 2) {
+      const v2l f = fits(in[j], in[j + 1], top, bottom);
+      if (f[0] | f[1]) return true;
+    }
+    return j < n && fits(in[j], in[j], top, bottom)[0];
   }
 
  private:
-  const long long a_lo_, b_lo_, c_lo_, d_lo_, e_lo_, f_lo_, a_hi_, b_hi_, c_hi_, d_hi_, e_hi_, f_hi_;
+  static void window(int i, v2d& top, v2d& bottom) {
+    const double q = search_common.iq_obs(i), e = search_common.iq_err(i);
+    top = v2d{} + (q + e);
+    bottom = v2d{} + (q - e);
+  }
+  std::array<v2d, 6> lo_, hi_;
+  std::array<v2d, 3> w_;
 };
 
 }  // namespace
@@ -518,22 +595,30 @@ bool detail::lines_lost(const tric_bounds& b, int level) {
   return false;
 }
 
+namespace {
+// The line that made the last box of each level fail.
+std::array<int, 9> last_failed{};
+}  // namespace
+
+bool detail::quick_lost(const tric_bounds& b, int level) {
+  const int hint = last_failed[static_cast<std::size_t>(level)];
+  if (hint < 1 || hint > jcount.n_fom || baf.n_unindexed(level - 1) + 1 != search_common.unindexed_limit) return false;
+  const auto& in = baf.lists.list(hint, level - 1);
+  return !in.empty() && !line_retest(b).any(hint, in);
+}
+
 void trihkl1(const tric_bounds& b, int level) {
   const line_retest t(b);
   // The line that made the last box of this level fail often makes the next
   // one fail too. When one more line without candidates fails the box, that
   // line is asked first: a box that fails is not read further, one that
   // passes gets its lists in full as before.
-  static std::array<int, 9> last_failed{};
   auto& hint = last_failed[static_cast<std::size_t>(level)];
   const int limit = search_common.unindexed_limit;
-  if (hint >= 1 && hint <= jcount.n_fom && baf.n_unindexed(level - 1) + 1 == limit) {
-    const auto& in = baf.lists.list(hint, level - 1);
-    if (!in.empty() && !t.any(hint, in)) {
-      baf.lists.list(hint, level).clear();
-      baf.n_unindexed(level) = limit;
-      return;
-    }
+  if (detail::quick_lost(b, level)) {
+    baf.lists.list(hint, level).clear();
+    baf.n_unindexed(level) = limit;
+    return;
   }
   // Every line in order, as detail::retest_level: the box fails at the line
   // that brings the count of lines without candidates to the limit.

@@ -40,6 +40,9 @@ struct tric_state {
   tie_t t_da, t_db, t_dab, t_ebc, t_ba;
   std::array<float, 8> steps{};      // 1..7
   std::array<box6, 8> lv;            // the boxes of levels 1..7
+  // The children of the current box of levels 1..6 (at most two halves of
+  // each parameter), in the order they are visited.
+  std::array<std::array<box6, 64>, 8> kids;
   detail::trial_memory memory;
   std::array<int, 9> level_count{};  // 1..8
   int found = 0;
@@ -149,6 +152,7 @@ flow tie_b(box6& b) {
 // need not be tested. Works in double on the box's single-precision bounds.
 class f_volume_bound {
  public:
+  f_volume_bound() = default;  // bounds nothing
   f_volume_bound(const box6& b, float step, float f_end) {
     const double a1 = b.lo[pA], a2 = b.hi[pA], b1 = b.lo[pB], b2 = b.hi[pB], c1 = b.lo[pC], c2 = b.hi[pC];
     const double d1 = b.lo[pD], d2 = b.hi[pD], e1 = b.lo[pE], e2 = b.hi[pE];
@@ -288,10 +292,9 @@ void run_level(int level);
 // coincident-lines test.
 bool coincident_fail(int level) { return detail::pair_test(level, search_common.n_search); }
 
-// One box of a level (after its parameters are set): true when it passed.
-bool test_box(box6& b, int level) {
-  if (volume_out(b)) return false;
-  const tric_bounds im = images(b);
+// The hkl and coincident-lines tests of a box of a level whose volume test
+// passed (im: its integer images); true when it passed the level.
+bool lists_pass(int level, const tric_bounds& im) {
   const int limit = search_common.unindexed_limit;
   if (level == 1) {
     if (detail::mt.hl0_valid != 0)
@@ -308,6 +311,9 @@ bool test_box(box6& b, int level) {
   ++T.level_count[static_cast<std::size_t>(level)];
   return true;
 }
+
+// One box of a level (after its parameters are set): true when it passed.
+bool test_box(box6& b, int level) { return !volume_out(b) && lists_pass(level, images(b)); }
 
 void descend(int level) {
   if (level == 7) {
@@ -370,94 +376,115 @@ void run_level(int level) {
   };
   int a0, a1, b0, b1, c0, c1, d0, d1, e0, e1, f0, f1;
   range(pA, a0, a1), range(pB, b0, b1), range(pC, c0, c1), range(pD, d0, d1), range(pE, e0, e1), range(pF, f0, f1);
-  for (int ja = a0; ja <= a1; ++ja) {
-    set(pA, ja);
-    if (T.t_da.on) {
-      const flow fl = tie_d_linear(b, b.lo[pA], b.hi[pA], T.t_da, b_upper(b, level));
-      if (fl == flow::stop) return;
-      if (fl != flow::go) continue;
-    }
-    if (T.t_ba.on) {
-      const flow fl = tie_b(b);
-      if (fl == flow::stop) return;
-      if (fl != flow::go) continue;
-    }
-    for (int jb = b0; jb <= b1; ++jb) {
-      set(pB, jb);
-      if (T.t_db.on) {
-        const flow fl = tie_d_linear(b, b.lo[pB], b.hi[pB], T.t_db, b.hi[pB]);
+  // From level 2 on the loops only collect the children of the parent, in
+  // the order they are visited afterwards.
+  auto& kids = T.kids[static_cast<std::size_t>(level - 1)];
+  int n_kids = 0;
+  auto loops = [&] {
+    for (int ja = a0; ja <= a1; ++ja) {
+      set(pA, ja);
+      if (T.t_da.on) {
+        const flow fl = tie_d_linear(b, b.lo[pA], b.hi[pA], T.t_da, b_upper(b, level));
         if (fl == flow::stop) return;
         if (fl != flow::go) continue;
       }
-      if (T.t_dab.on) {
-        const flow fl = tie_d_sum(b);
-        if (fl == flow::next_outer) break;
+      if (T.t_ba.on) {
+        const flow fl = tie_b(b);
+        if (fl == flow::stop) return;
         if (fl != flow::go) continue;
       }
-      for (int jc = c0; jc <= c1; ++jc) {
-        set(pC, jc);
-        if (level == 1 && !single(pC) && b.lo[pC] > iidd.c_max + margin) break;
-        if (T.t_ebc.on) {
-          const flow fl = tie_e(b);
-          if (fl == flow::leave) break;
+      for (int jb = b0; jb <= b1; ++jb) {
+        set(pB, jb);
+        if (T.t_db.on) {
+          const flow fl = tie_d_linear(b, b.lo[pB], b.hi[pB], T.t_db, b.hi[pB]);
+          if (fl == flow::stop) return;
           if (fl != flow::go) continue;
         }
-        for (int jd = d0; jd <= d1; ++jd) {
-          set(pD, jd);
-          if (!single(pD)) {
-            if (level == 1 && b.lo[pD] > T.d_max + margin) break;
-            if (sq(b.lo[pD] - margin) > metric_f * b.hi[pA] * b.hi[pB]) break;
+        if (T.t_dab.on) {
+          const flow fl = tie_d_sum(b);
+          if (fl == flow::next_outer) break;
+          if (fl != flow::go) continue;
+        }
+        for (int jc = c0; jc <= c1; ++jc) {
+          set(pC, jc);
+          if (level == 1 && !single(pC) && b.lo[pC] > iidd.c_max + margin) break;
+          if (T.t_ebc.on) {
+            const flow fl = tie_e(b);
+            if (fl == flow::leave) break;
+            if (fl != flow::go) continue;
           }
-          for (int je = e0; je <= e1; ++je) {
-            set(pE, je);
-            if (!single(pE)) {
-              const float elo = b.lo[pE];
-              if (elo >= 0.0f) {
-                if ((level == 1 && elo > T.e_max + margin) || elo - margin > std::sqrt(metric_f * b.hi[pB] * b.hi[pC]))
-                  break;
-              } else {
-                const float eh = std::fabs(b.hi[pE] - margin);
-                if ((level == 1 && eh > T.e_max) || eh > 2.0f * std::sqrt(b.hi[pB] * b.hi[pC])) continue;
+          for (int jd = d0; jd <= d1; ++jd) {
+            set(pD, jd);
+            if (!single(pD)) {
+              if (level == 1 && b.lo[pD] > T.d_max + margin) break;
+              if (sq(b.lo[pD] - margin) > metric_f * b.hi[pA] * b.hi[pB]) break;
+            }
+            for (int je = e0; je <= e1; ++je) {
+              set(pE, je);
+              if (!single(pE)) {
+                const float elo = b.lo[pE];
+                if (elo >= 0.0f) {
+                  if ((level == 1 && elo > T.e_max + margin) ||
+                      elo - margin > std::sqrt(metric_f * b.hi[pB] * b.hi[pC]))
+                    break;
+                } else {
+                  const float eh = std::fabs(b.hi[pE] - margin);
+                  if ((level == 1 && eh > T.e_max) || eh > 2.0f * std::sqrt(b.hi[pB] * b.hi[pC])) continue;
+                }
               }
-            }
-            if (level == 1) {
-              detail::mt.hl0_valid = -1;
-              const double cap = static_cast<double>(search_common.q_scale) * (T.f_max + 2.0 * s) + 2.0;
-              detail::mt.f_cap = cap > 0.0 && cap < 1.0e15 ? static_cast<long long>(cap) : 0;
-            }
-            const f_volume_bound window(b, s, T.f_max);
-            f_runs runs(s, f1);
-            for (int jf = f0; jf <= f1; ++jf) {
-              set(pF, jf);
-              const float flo = b.lo[pF];
               if (level == 1) {
-                if (flo > T.f_max - margin || sq(flo - margin) > metric_f * b.hi[pA] * b.hi[pC]) break;
-                // Inside a run of steps that fails its lines only the tests
-                // that end the loop are asked (the volume bound below only
-                // ends it early: the boxes it leaves out fail the window).
-                const bool dead = !single(pF) && runs.inside(jf);
-                // The volume window rejects this box and all that follow.
-                if (!dead && window.out_from(flo)) break;
-                if (dead || (!single(pF) && runs.lost(b, jf))) {
-                  if (definite_may_leave(b) && detail::tric_definite(b) == 2) break;
+                detail::mt.hl0_valid = -1;
+                const double cap = static_cast<double>(search_common.q_scale) * (T.f_max + 2.0 * s) + 2.0;
+                detail::mt.f_cap = cap > 0.0 && cap < 1.0e15 ? static_cast<long long>(cap) : 0;
+              }
+              const f_volume_bound window = level == 1 ? f_volume_bound(b, s, T.f_max) : f_volume_bound();
+              f_runs runs(s, f1);
+              for (int jf = f0; jf <= f1; ++jf) {
+                set(pF, jf);
+                const float flo = b.lo[pF];
+                if (level == 1) {
+                  if (flo > T.f_max - margin || sq(flo - margin) > metric_f * b.hi[pA] * b.hi[pC]) break;
+                  // Inside a run of steps that fails its lines only the tests
+                  // that end the loop are asked (the volume bound below only
+                  // ends it early: the boxes it leaves out fail the window).
+                  const bool dead = !single(pF) && runs.inside(jf);
+                  // The volume window rejects this box and all that follow.
+                  if (!dead && window.out_from(flo)) break;
+                  if (dead || (!single(pF) && runs.lost(b, jf))) {
+                    if (definite_may_leave(b) && detail::tric_definite(b) == 2) break;
+                    continue;
+                  }
+                  const int fl = detail::tric_definite(b);
+                  if (fl == 2) break;
+                  if (fl == 1) continue;
+                  if (window.out(flo, b.hi[pF])) continue;
+                  if (near_stored(b)) continue;
+                } else {
+                  // (F_lo - margin)^2 grows with the half, so a child that
+                  // ends the F loop here ends it for the next one too, whether
+                  // or not the proximity test skips the first.
+                  if (sq(flo - margin) > metric_f * b.hi[pA] * b.hi[pC]) break;
+                  kids[static_cast<std::size_t>(n_kids++)] = b;
                   continue;
                 }
-                const int fl = detail::tric_definite(b);
-                if (fl == 2) break;
-                if (fl == 1) continue;
-                if (window.out(flo, b.hi[pF])) continue;
-                if (near_stored(b)) continue;
-              } else {
-                if (near_stored(b)) continue;
-                if (sq(flo - margin) > metric_f * b.hi[pA] * b.hi[pC]) break;
+                if (!test_box(b, level)) continue;
+                descend(level);
               }
-              if (!test_box(b, level)) continue;
-              descend(level);
             }
           }
         }
       }
     }
+  };
+  loops();
+  for (int k = 0; k < n_kids; ++k) {
+    b = kids[static_cast<std::size_t>(k)];
+    // A child whose lists surely fail (most of them) is not asked the
+    // proximity and volume tests: each test only rejects, so the order does
+    // not change which children pass.
+    const tric_bounds im = images(b);
+    if (detail::quick_lost(im, level) || near_stored(b) || volume_out(b) || !lists_pass(level, im)) continue;
+    descend(level);
   }
 }
 
@@ -521,53 +548,58 @@ void trials(const box6& b) {
       fb.hi[p] = fb.lo[p] + final_step;
     }
   };
-  auto last = [&](std::size_t p) { return std::max(n[p], 0); };
-  // The pieces of the parameters after p, taken together, with the current
-  // pieces of p and those before it: when the level-7 candidates leave as
-  // many lines without one over that whole box as fail a piece, they do so
-  // for each of its pieces too (a piece's bounds lie inside it), and none of
-  // them reaches a trial.
+  // The pieces j0..j1 of parameter p, with the current pieces of the
+  // parameters before it and all pieces of those after it, taken together:
+  // when the level-7 candidates leave as many lines without one over that
+  // whole box as fail a piece, they do so for each of its pieces too (a
+  // piece's bounds lie inside it), and none of them reaches a trial.
   std::array<float, 6> top{};
-  for (std::size_t p = 0; p < 6; ++p) {
-    piece(p, last(p));
+  std::array<bool, 7> later_pieces{};  // a parameter after p has several pieces
+  for (std::size_t p = 6; p-- > 0;) {
+    piece(p, std::max(n[p], 0));
     top[p] = fb.hi[p];
+    later_pieces[p] = later_pieces[p + 1] || (p + 1 < 6 && n[p + 1] > 0);
   }
-  auto hopeless = [&](std::size_t p) {
-    std::size_t inner = p + 1;
-    while (inner < 6 && n[inner] <= 0) ++inner;
-    if (inner == 6) return false;  // one piece left: the piece's own test
+  auto lost = [&](std::size_t p, int j0, int j1) {
     box6 all = fb;
-    for (std::size_t q = p + 1; q < 6; ++q) {
-      piece(q, 0);
-      all.lo[q] = fb.lo[q];
-      all.hi[q] = top[q];
-    }
+    piece(p, j1);
+    all.hi[p] = fb.hi[p];
+    piece(p, j0);
+    all.lo[p] = fb.lo[p];
+    for (std::size_t q = p + 1; q < 6; ++q) all.lo[q] = b.lo[q], all.hi[q] = top[q];
     return detail::lines_lost(images(all), 7);
   };
-  for (int ja = 0; ja <= last(0); ++ja) {
-    piece(0, ja);
-    if (hopeless(0)) continue;
-    for (int jb = 0; jb <= last(1); ++jb) {
-      piece(1, jb);
-      if (hopeless(1)) continue;
-      for (int jc = 0; jc <= last(2); ++jc) {
-        piece(2, jc);
-        if (hopeless(2)) continue;
-        for (int jd = 0; jd <= last(3); ++jd) {
-          piece(3, jd);
-          if (hopeless(3)) continue;
-          for (int je = 0; je <= last(4); ++je) {
-            piece(4, je);
-            if (hopeless(4)) continue;
-            for (int jf = 0; jf <= last(5); ++jf) {
-              piece(5, jf);
-              trial(fb);
-            }
-          }
-        }
-      }
+  // The pieces of p in order, each with those of the later parameters. A run
+  // of pieces is asked as a whole and halved while it keeps its lines, down
+  // to single pieces; a single piece is asked only when a later parameter
+  // has several (else the trial's own test decides). The whole range of a
+  // parameter is the box of the test before it (the level-7 box for the
+  // first), which kept its lines.
+  auto visit = [&](auto&& visit_, std::size_t p) -> void {
+    if (p == 6) {
+      trial(fb);
+      return;
     }
-  }
+    if (n[p] < 0) {
+      piece(p, 0);
+      visit_(visit_, p + 1);
+      return;
+    }
+    auto run = [&](auto&& run_, int j0, int j1, bool kept) -> void {
+      if (j0 == j1) {
+        if (!kept && later_pieces[p] && lost(p, j0, j0)) return;
+        piece(p, j0);
+        visit_(visit_, p + 1);
+        return;
+      }
+      if (!kept && lost(p, j0, j1)) return;
+      const int mid = j0 + (j1 - j0) / 2;
+      run_(run_, j0, mid, false);
+      run_(run_, mid + 1, j1, false);
+    };
+    run(run, 0, n[p], true);
+  };
+  visit(visit, 0);
 }
 
 // ---- hypotheses --------------------------------------------------------------
@@ -778,8 +810,9 @@ void search_d_candidates(int hyp) {
 void detail::reset_triclinic_state() { T = tric_state{}; }
 
 void detail::trial_memory::begin_call() {
-  if (e_.empty()) e_.resize(1);
+  if (e_.empty()) e_.resize(1), f_.resize(1);
   e_[0].p.fill(1000.0f);
+  f_[0] = 1000.0f;
   stored_ = 1;
   trials_ = 0;
 }
@@ -787,13 +820,14 @@ void detail::trial_memory::begin_call() {
 bool detail::trial_memory::add(const std::array<float, 6>& p, const cell6& cell) {
   ++trials_;
   stored_ = trials_ == 1 ? 1 : stored_ + 1;
-  if (e_.size() < static_cast<std::size_t>(stored_)) e_.resize(static_cast<std::size_t>(stored_));
+  if (e_.size() < static_cast<std::size_t>(stored_)) e_.resize(static_cast<std::size_t>(stored_)), f_.resize(e_.size());
   // Each entry keeps the cell of its own trial, so that the repeat test
   // compares with the trials of this call, never with cells left by an
   // earlier call.
   entry& en = e_[static_cast<std::size_t>(stored_ - 1)];
   en.p = p;
   en.cell = cell;
+  f_[static_cast<std::size_t>(stored_ - 1)] = p[5];
   auto angle = [](float u, float v) { return std::fabs(u - v) < 0.5f || std::fabs(180.0f - u - v) < 0.5f; };
   for (int i = 1; i <= stored_ - 1; ++i) {
     const cell6& y = at(i).cell;
@@ -807,7 +841,7 @@ bool detail::trial_memory::add(const std::array<float, 6>& p, const cell6& cell)
 void detail::trial_memory::forget_last() {
   --trials_;
   if (stored_ == 1)
-    e_[0].p.fill(1000.0f);
+    e_[0].p.fill(1000.0f), f_[0] = 1000.0f;
   else
     --stored_;
 }
@@ -816,13 +850,19 @@ void detail::trial_memory::accept_last(const std::array<float, 6>& p, const cell
   entry& en = e_[static_cast<std::size_t>(stored_ - 1)];
   en.p = p;
   en.cell = cell;
+  f_[static_cast<std::size_t>(stored_ - 1)] = p[5];
 }
 
 bool detail::trial_memory::near(const box6& b) const {
-  for (int n = 1; n <= stored_; ++n) {
-    const auto& e = at(n).p;
+  // F, the innermost loop of level 1, keeps nearly every box away from every
+  // set: it is asked of the sets side by side, E .. A only of a set it lets
+  // pass.
+  const float f = b.lo[5];
+  for (std::size_t n = 0; n < static_cast<std::size_t>(stored_); ++n) {
+    if (!(std::fabs(f - f_[n]) < 0.005f)) continue;
+    const auto& e = e_[n].p;
     bool close = true;
-    for (std::size_t k = 0; k < 6 && close; ++k) close = std::fabs(b.lo[k] - e[k]) < 0.005f;
+    for (std::size_t k = 5; k-- > 0 && close;) close = std::fabs(b.lo[k] - e[k]) < 0.005f;
     if (close) return true;
   }
   return false;

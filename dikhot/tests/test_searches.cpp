@@ -250,15 +250,21 @@ TEST(triclinic_lists, EachBoxOfARunGetsItsOwnCandidates) {
   auto expected = [](const tric_bounds& b) { return tric_plain_lists(b, true); };
   auto box = [](float d_shift, float e_shift) { return tric_box(d_shift, e_shift); };
   const std::vector<tric_bounds> run{box(0, 0), box(0, s), box(0, -s), box(s, 0), box(s, s), box(0, 0)};
-  for (std::size_t n = 0; n < run.size(); ++n) {
-    trihkl(run[n]);
-    const auto want = expected(run[n]);
-    std::size_t held = 0;
-    for (int i = 1; i <= nf; ++i) {
-      EXPECT_EQ(baf.lists.list(i, 1), want[static_cast<std::size_t>(i)]) << "box " << n << ", line " << i;
-      held += want[static_cast<std::size_t>(i)].size();
+  // With the last four lines set aside behind n_search, then all searched.
+  const int n_search = search_common.n_search;
+  for (int set_aside : {4, 0}) {
+    search_common.n_search = n_search - set_aside;
+    for (std::size_t n = 0; n < run.size(); ++n) {
+      trihkl(run[n]);
+      const auto want = expected(run[n]);
+      std::size_t held = 0;
+      for (int i = 1; i <= nf; ++i) {
+        EXPECT_EQ(baf.lists.list(i, 1), want[static_cast<std::size_t>(i)])
+            << "set aside " << set_aside << ", box " << n << ", line " << i;
+        held += want[static_cast<std::size_t>(i)].size();
+      }
+      EXPECT_GT(held, static_cast<std::size_t>(2 * nf)) << "set aside " << set_aside << ", box " << n;
     }
-    EXPECT_GT(held, static_cast<std::size_t>(2 * nf)) << "box " << n;
   }
   // The halves in E and F of the last box, in the order of the level loops.
   for (int je = 0; je <= 1; ++je)
@@ -280,6 +286,42 @@ TEST(triclinic_lists, EachBoxOfARunGetsItsOwnCandidates) {
         EXPECT_EQ(baf.lists.list(i, 2), kept) << "half " << je << jf << ", line " << i;
       }
     }
+}
+
+// The verdict asked of each child of levels 2..7 before its other tests
+// rejects only boxes that the retest rejects. Two lines allowed, children of
+// half width on a grid around a level-1 box (out to where they lose a line),
+// the verdict asked before each retest (so the line that failed the last box
+// is the one asked): when the parent already counts a line without
+// candidates, children that lose one more are settled by the verdict; when
+// it counts none, those children pass and the verdict must keep them too.
+TEST(triclinic_lists, QuickVerdictRejectsOnlyWhatTheRetestRejects) {
+  listing_capture cap;
+  prepare_triclinic_lists(2);
+  const float s = 0.0027f;
+  trihkl(tric_box(0, 0));
+  for (int parent_lost : {1, 0}) {
+    baf.n_unindexed(1) = parent_lost;
+    int quick = 0, failed = 0, one_short = 0;
+    for (int jd = -3; jd <= 3; ++jd)
+      for (int je = -3; je <= 3; ++je)
+        for (int jf = 0; jf <= 3; ++jf) {
+          const float r = 0.5f * s;
+          const tric_bounds child = tric_box(r * static_cast<float>(jd), r * static_cast<float>(je),
+                                             r * static_cast<float>(jf), 0.5f * s, 0.5f * s);
+          const bool q = detail::quick_lost(child, 2);
+          trihkl1(child, 2);
+          const bool fails = baf.n_unindexed(2) >= 2;
+          EXPECT_TRUE(fails || !q) << "parent lost " << parent_lost << ", box " << jd << " " << je << " " << jf;
+          quick += q, failed += fails, one_short += !fails && baf.n_unindexed(2) == 1;
+        }
+    if (parent_lost == 1) {
+      EXPECT_GT(quick, failed / 2);
+    } else {
+      EXPECT_EQ(failed, 0);
+      EXPECT_GT(one_short, 0);
+    }
+  }
 }
 
 // Along one F loop (A..E fixed, after trihkl on its first box) trihklb
@@ -508,6 +550,44 @@ TEST(triclinic_trials, RepeatsAreJudgedOnTheCurrentTrials) {
   mem.forget_last();
   EXPECT_EQ(mem.at(1).p[0], 1000.0f);
   EXPECT_EQ(mem.trial_count(), 0);
+}
+
+// Boxes near a stored set are skipped: within 0.005 of its coefficients in
+// all six, whichever the memory holds after each change (the refined set of
+// an accepted trial, a repeat kept, a rejected trial forgotten).
+TEST(triclinic_trials, BoxesNearTheStoredSetsFollowTheMemory) {
+  detail::trial_memory mem;
+  auto box_at = [](const std::array<float, 6>& p, int k = -1, float off = 0) {
+    detail::box6 b;
+    for (std::size_t j = 0; j < 6; ++j) b.lo[j] = p[j] + 0.001f, b.hi[j] = b.lo[j] + 0.0027f;
+    if (k >= 0) b.lo[static_cast<std::size_t>(k)] = p[static_cast<std::size_t>(k)] + off;
+    return b;
+  };
+  const std::array<float, 6> dummy{1000, 1000, 1000, 1000, 1000, 1000};
+  const std::array<float, 6> p1{0.02f, 0.03f, 0.04f, 0.001f, -0.002f, 0.003f};
+  const std::array<float, 6> refined{0.02f, 0.03f, 0.04f, 0.001f, -0.002f, 0.012f};
+  const std::array<float, 6> p2{0.05f, 0.06f, 0.07f, 0.004f, 0.005f, 0.006f};
+  const cell6 c1{5, 6, 7, 80, 85, 95}, c2{8, 9, 10, 70, 75, 100};
+  mem.begin_call();
+  EXPECT_TRUE(mem.near(box_at(dummy)));
+  EXPECT_FALSE(mem.add(p1, c1));
+  EXPECT_TRUE(mem.near(box_at(p1)));
+  EXPECT_FALSE(mem.near(box_at(dummy))) << "the first trial takes the dummy's place";
+  mem.accept_last(refined, c1);
+  EXPECT_TRUE(mem.near(box_at(refined)));
+  EXPECT_FALSE(mem.near(box_at(p1))) << "the trial's own set is replaced by the refined one";
+  EXPECT_FALSE(mem.add(p2, c2));
+  EXPECT_TRUE(mem.near(box_at(p2)));
+  for (int k = 0; k < 6; ++k) {
+    EXPECT_TRUE(mem.near(box_at(p2, k, -0.0049f))) << k;
+    EXPECT_FALSE(mem.near(box_at(p2, k, 0.0051f))) << k;
+  }
+  mem.forget_last();
+  EXPECT_FALSE(mem.near(box_at(p2)));
+  EXPECT_TRUE(mem.near(box_at(refined)));
+  mem.begin_call();
+  EXPECT_FALSE(mem.near(box_at(refined)));
+  EXPECT_TRUE(mem.near(box_at(dummy)));
 }
 
 // The level tests: a line fails its level only where no candidate of the

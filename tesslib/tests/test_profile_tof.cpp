@@ -26,6 +26,13 @@ const auto& reference() {
   return rows;
 }
 
+// Whether the shapes take the processor's wide vectors, for a scope.
+struct wide_rows_switch {
+  explicit wide_rows_switch(bool wide) : saved(detail::rows_in_avx) { detail::rows_in_avx = wide; }
+  ~wide_rows_switch() { detail::rows_in_avx = saved; }
+  bool saved;
+};
+
 struct lorentz_switch {
   explicit lorentz_switch(bool on) : saved(tof_lorentzian_on) { tof_lorentzian_on = on; }
   ~lorentz_switch() { tof_lorentzian_on = saved; }
@@ -64,43 +71,48 @@ TEST(TofErfc, MatchesReferenceInBothPrecisions) {
 // side (near and far apart, the far one often beyond those ends): within
 // 0.56 units in the last place where e^x is normal, within one unit of the
 // spacing where it is subnormal, never more than one unit from the library's
-// double exponential, and a point alone as it is beside another.
+// double exponential, and a point alone as it is beside others (four lanes
+// and two).
 TEST(TofExp, WithinHalfAUnitAndABitOfTheExtendedExponential) {
-  std::mt19937_64 gen(11);
-  std::uniform_real_distribution<double> wide(-760.0, 720.0), near_zero(-1.0, 1.0);
-  std::vector<double> x(400001);
-  for (std::size_t i = 0; i < x.size(); ++i) x[i] = i % 4 < 2 ? near_zero(gen) : wide(gen);
-  std::vector<double> e(x.size());
-  detail::exp_shapes(x, e);
-  double worst = 0.0;
-  for (std::size_t i = 0; i < x.size(); ++i) {
-    const double got = e[i];
-    const long double ref = std::exp(static_cast<long double>(x[i]));
-    const double r = static_cast<double>(ref);
-    ASSERT_FALSE(std::isnan(got)) << x[i];
-    if (r == 0.0 || std::isinf(r)) {
-      EXPECT_TRUE(got == r || got == std::numeric_limits<double>::denorm_min()) << std::hexfloat << x[i] << " got " << got;
-      continue;
+  for (const bool four : {true, false}) {
+    SCOPED_TRACE(four ? "four lanes where the processor has them" : "two lanes");
+    const wide_rows_switch sw(four);
+    std::mt19937_64 gen(11);
+    std::uniform_real_distribution<double> wide(-760.0, 720.0), near_zero(-1.0, 1.0);
+    std::vector<double> x(400001);
+    for (std::size_t i = 0; i < x.size(); ++i) x[i] = i % 4 < 2 ? near_zero(gen) : wide(gen);
+    std::vector<double> e(x.size());
+    detail::exp_shapes(x, e);
+    double worst = 0.0;
+    for (std::size_t i = 0; i < x.size(); ++i) {
+      const double got = e[i];
+      const long double ref = std::exp(static_cast<long double>(x[i]));
+      const double r = static_cast<double>(ref);
+      ASSERT_FALSE(std::isnan(got)) << x[i];
+      if (r == 0.0 || std::isinf(r)) {
+        EXPECT_TRUE(got == r || got == std::numeric_limits<double>::denorm_min()) << std::hexfloat << x[i] << " got " << got;
+        continue;
+      }
+      const bool normal = r >= std::numeric_limits<double>::min();
+      const double spacing = normal ? std::nextafter(r, 2.0 * r) - r : std::numeric_limits<double>::denorm_min();
+      const double err = static_cast<double>(std::fabs(static_cast<long double>(got) - ref) / spacing);
+      if (normal) worst = std::max(worst, err);
+      ASSERT_LE(err, normal ? 0.56 : 1.0) << std::hexfloat << x[i] << " got " << got;
+      const double lib = std::exp(x[i]);
+      ASSERT_LE(std::fabs(got - lib), std::max(spacing, std::nextafter(lib, 2.0 * lib) - lib)) << std::hexfloat << x[i];
+      double alone = 0.0;
+      detail::exp_shapes(std::span(&x[i], 1), std::span(&alone, 1));
+      ASSERT_EQ(alone, got) << std::hexfloat << x[i];
     }
-    const bool normal = r >= std::numeric_limits<double>::min();
-    const double spacing = normal ? std::nextafter(r, 2.0 * r) - r : std::numeric_limits<double>::denorm_min();
-    const double err = static_cast<double>(std::fabs(static_cast<long double>(got) - ref) / spacing);
-    if (normal) worst = std::max(worst, err);
-    ASSERT_LE(err, normal ? 0.56 : 1.0) << std::hexfloat << x[i] << " got " << got;
-    const double lib = std::exp(x[i]);
-    ASSERT_LE(std::fabs(got - lib), std::max(spacing, std::nextafter(lib, 2.0 * lib) - lib)) << std::hexfloat << x[i];
-    double alone = 0.0;
-    detail::exp_shapes(std::span(&x[i], 1), std::span(&alone, 1));
-    ASSERT_EQ(alone, got) << std::hexfloat << x[i];
+    EXPECT_GT(worst, 0.3);  // the errors were measured, not all zero
+    const double inf = std::numeric_limits<double>::infinity();
+    const std::vector<double> ends = {0.0, -0.0, -inf, -1.0e300, -746.0, -745.2, inf, 1.0e300, 710.0, 709.79, 709.78, std::nan("")};
+    std::vector<double> want = {1.0, 1.0, 0.0, 0.0, 0.0, 0.0, inf, inf, inf, inf, std::exp(709.78)};
+    std::vector<double> got(ends.size());
+    detail::exp_shapes(ends, got);
+    for (std::size_t i = 0; i < want.size(); ++i) EXPECT_EQ(got[i], want[i]) << ends[i];
+    EXPECT_TRUE(std::isnan(got.back()));
   }
-  EXPECT_GT(worst, 0.3);  // the errors were measured, not all zero
-  const double inf = std::numeric_limits<double>::infinity();
-  const std::vector<double> ends = {0.0, -0.0, -inf, -1.0e300, -746.0, -745.2, inf, 1.0e300, 710.0, 709.79, 709.78, std::nan("")};
-  std::vector<double> want = {1.0, 1.0, 0.0, 0.0, 0.0, 0.0, inf, inf, inf, inf, std::exp(709.78)};
-  std::vector<double> got(ends.size());
-  detail::exp_shapes(ends, got);
-  for (std::size_t i = 0; i < want.size(); ++i) EXPECT_EQ(got[i], want[i]) << ends[i];
-  EXPECT_TRUE(std::isnan(got.back()));
 }
 
 TEST(TofExpiE1, MatchesReferenceOnEveryBranch) {
@@ -357,37 +369,43 @@ TEST(TofShapes, AreasStayOneForWidePeaks) {
 // width whose rows lie below the axis), each over points from far on the
 // rising side to far on the decay, so that the rows of e^z E1 cross the
 // series, the lattice and both continued fractions, with a point at the peak
-// (and the Gaussian terms' pairs of points straddle each change of form).
+// (and the Gaussian terms' groups of points straddle each change of form).
 TEST(TofShapes, ValuesOfAPeakAreThoseOfThePointForm) {
-  std::mt19937 gen(2024);
-  std::uniform_real_distribution<double> unit(0.0, 1.0);
-  const auto draw = [&](double lo, double hi) { return static_cast<float>(lo * std::pow(hi / lo, unit(gen))); };
-  std::vector<float> dt, got, want;
-  int differ = 0, compared = 0;
-  for (int peak = 0; peak < 240; ++peak) {
-    const bool lorentz = peak % 3 != 0, carpenter = peak % 2 != 0;
-    lorentz_switch sw(lorentz);
-    const float alfa = draw(0.01, 2.0), beta = carpenter ? alfa * draw(0.05, 0.5) : draw(0.005, 0.5);
-    const float gamma = (peak % 17 == 5 ? -1.0f : 1.0f) * draw(0.2, 150.0), eta = static_cast<float>(unit(gen));
-    const float d = draw(0.3, 4.0), kappa = draw(0.01, 0.5), f = draw(0.5, 2.0);
-    const double reach = 60.0 / std::min(alfa, beta) + 12.0 * std::abs(gamma);
-    dt.clear();
-    for (int j = 0; j <= 700; ++j) dt.push_back(static_cast<float>(-reach + 2.0 * reach * j / 700.0));
-    dt.push_back(0.0f);
-    if (peak % 4 < 2) dt.push_back(static_cast<float>(0.5 * reach));  // an odd count: a last point alone
-    got.assign(dt.size(), -1.0f);
-    want.assign(dt.size(), -1.0f);
-    if (carpenter) {
-      tof_carpenter_values(dt, d, alfa, beta, gamma, eta, kappa, f, got);
-      for (std::size_t j = 0; j < dt.size(); ++j) tof_carpenter(dt[j], d, alfa, beta, gamma, eta, kappa, f, want[j]);
-    } else {
-      tof_jorgensen_vondreele_values(dt, alfa, beta, gamma, eta, got);
-      for (std::size_t j = 0; j < dt.size(); ++j) tof_jorgensen_vondreele(dt[j], alfa, beta, gamma, eta, want[j]);
+  // With the processor's vectors and with SSE2's.
+  const bool avx = detail::rows_in_avx;
+  for (const bool wide : {avx, false}) {
+    detail::rows_in_avx = wide;
+    std::mt19937 gen(2024);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    const auto draw = [&](double lo, double hi) { return static_cast<float>(lo * std::pow(hi / lo, unit(gen))); };
+    std::vector<float> dt, got, want;
+    int differ = 0, compared = 0;
+    for (int peak = 0; peak < 240; ++peak) {
+      const bool lorentz = peak % 3 != 0, carpenter = peak % 2 != 0;
+      lorentz_switch sw(lorentz);
+      const float alfa = draw(0.01, 2.0), beta = carpenter ? alfa * draw(0.05, 0.5) : draw(0.005, 0.5);
+      const float gamma = (peak % 17 == 5 ? -1.0f : 1.0f) * draw(0.2, 150.0), eta = static_cast<float>(unit(gen));
+      const float d = draw(0.3, 4.0), kappa = draw(0.01, 0.5), f = draw(0.5, 2.0);
+      const double reach = 60.0 / std::min(alfa, beta) + 12.0 * std::abs(gamma);
+      dt.clear();
+      for (int j = 0; j <= 700; ++j) dt.push_back(static_cast<float>(-reach + 2.0 * reach * j / 700.0));
+      dt.push_back(0.0f);
+      if (peak % 4 < 2) dt.push_back(static_cast<float>(0.5 * reach));  // a count not a multiple of 2 or 4
+      got.assign(dt.size(), -1.0f);
+      want.assign(dt.size(), -1.0f);
+      if (carpenter) {
+        tof_carpenter_values(dt, d, alfa, beta, gamma, eta, kappa, f, got);
+        for (std::size_t j = 0; j < dt.size(); ++j) tof_carpenter(dt[j], d, alfa, beta, gamma, eta, kappa, f, want[j]);
+      } else {
+        tof_jorgensen_vondreele_values(dt, alfa, beta, gamma, eta, got);
+        for (std::size_t j = 0; j < dt.size(); ++j) tof_jorgensen_vondreele(dt[j], alfa, beta, gamma, eta, want[j]);
+      }
+      for (std::size_t j = 0; j < dt.size(); ++j) {
+        differ += std::memcmp(&got[j], &want[j], sizeof(float)) != 0;
+        ++compared;
+      }
     }
-    for (std::size_t j = 0; j < dt.size(); ++j) {
-      differ += std::memcmp(&got[j], &want[j], sizeof(float)) != 0;
-      ++compared;
-    }
+    EXPECT_EQ(differ, 0) << "of " << compared << (wide ? " in 256-bit vectors" : " in SSE2");
   }
-  EXPECT_EQ(differ, 0) << "of " << compared;
+  detail::rows_in_avx = avx;
 }
