@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
+#include <vector>
 
 #include "dikhot_internal.h"
 #include "fortio.h"
@@ -134,54 +136,64 @@ bool transform(int system, const array1<float, 7>& x, array1<float, 6>& p) {
   return true;
 }
 
-// dQ/dx for the cell parameters (angles per degree).
-void q_derivatives(int system, const array1<float, 7>& x, int h, int k, int l, std::array<float, 6>& d) {
-  const float fh = static_cast<float>(h), fk = static_cast<float>(k), fl = static_cast<float>(l);
-  const float dr = search_common.deg_to_rad;
-  switch (system) {
-    case cubic:
-      d[0] = 2.0f * x(1) * (fh * fh + fk * fk + fl * fl);
-      break;
-    case tetragonal:
-      d[0] = 2.0f * x(1) * (fh * fh + fk * fk);
-      d[1] = 2.0f * x(2) * fl * fl;
-      break;
-    case hexagonal:
-      d[0] = 2.0f * x(1) * (fh * fh + fh * fk + fk * fk);
-      d[1] = 2.0f * x(2) * fl * fl;
-      break;
-    case orthorhombic:
-      d[0] = 2.0f * x(1) * fh * fh;
-      d[1] = 2.0f * x(2) * fk * fk;
-      d[2] = 2.0f * x(3) * fl * fl;
-      break;
-    case monoclinic: {
-      const float cb = std::cos(x(4) * dr), sb = std::sin(x(4) * dr);
-      d[0] = 2.0f * x(1) * fh * fh + 2.0f * fh * fl * x(3) * cb;
-      d[1] = 2.0f * x(2) * fk * fk;
-      d[2] = 2.0f * x(3) * fl * fl + 2.0f * fh * fl * x(1) * cb;
-      d[3] = -2.0f * fh * fl * x(1) * x(3) * sb * dr;
-      break;
-    }
-    default: {
-      const float ca = std::cos(x(4) * dr), cb = std::cos(x(5) * dr), cg = std::cos(x(6) * dr);
-      const float sa = std::sin(x(4) * dr), sb = std::sin(x(5) * dr), sg = std::sin(x(6) * dr);
-      d[0] = 2.0f * x(1) * fh * fh + 2.0f * fh * fl * x(3) * cb + 2.0f * fh * fk * x(2) * cg;
-      d[1] = 2.0f * x(2) * fk * fk + 2.0f * fk * fl * x(3) * ca + 2.0f * fh * fk * x(1) * cg;
-      d[2] = 2.0f * x(3) * fl * fl + 2.0f * fk * fl * x(2) * ca + 2.0f * fh * fl * x(1) * cb;
-      d[3] = -2.0f * fk * fl * x(2) * x(3) * sa * dr;
-      d[4] = -2.0f * fh * fl * x(1) * x(3) * sb * dr;
-      d[5] = -2.0f * fh * fk * x(1) * x(2) * sg * dr;
-      break;
+// dQ/dx for the cell parameters (angles per degree) of the cell x, its
+// cosines and sines taken once.
+struct q_gradient {
+  int system;
+  float x1, x2, x3, dr;
+  float ca = 0, cb = 0, cg = 0, sa = 0, sb = 0, sg = 0;
+  q_gradient(int system_, const array1<float, 7>& x)
+      : system(system_), x1(x(1)), x2(x(2)), x3(x(3)), dr(search_common.deg_to_rad) {
+    if (system == monoclinic) {
+      cb = std::cos(x(4) * dr), sb = std::sin(x(4) * dr);
+    } else if (system == triclinic) {
+      ca = std::cos(x(4) * dr), cb = std::cos(x(5) * dr), cg = std::cos(x(6) * dr);
+      sa = std::sin(x(4) * dr), sb = std::sin(x(5) * dr), sg = std::sin(x(6) * dr);
     }
   }
-}
+  void operator()(int h, int k, int l, std::array<float, 6>& d) const {
+    const float fh = static_cast<float>(h), fk = static_cast<float>(k), fl = static_cast<float>(l);
+    switch (system) {
+      case cubic:
+        d[0] = 2.0f * x1 * (fh * fh + fk * fk + fl * fl);
+        break;
+      case tetragonal:
+        d[0] = 2.0f * x1 * (fh * fh + fk * fk);
+        d[1] = 2.0f * x2 * fl * fl;
+        break;
+      case hexagonal:
+        d[0] = 2.0f * x1 * (fh * fh + fh * fk + fk * fk);
+        d[1] = 2.0f * x2 * fl * fl;
+        break;
+      case orthorhombic:
+        d[0] = 2.0f * x1 * fh * fh;
+        d[1] = 2.0f * x2 * fk * fk;
+        d[2] = 2.0f * x3 * fl * fl;
+        break;
+      case monoclinic:
+        d[0] = 2.0f * x1 * fh * fh + 2.0f * fh * fl * x3 * cb;
+        d[1] = 2.0f * x2 * fk * fk;
+        d[2] = 2.0f * x3 * fl * fl + 2.0f * fh * fl * x1 * cb;
+        d[3] = -2.0f * fh * fl * x1 * x3 * sb * dr;
+        break;
+      default:
+        d[0] = 2.0f * x1 * fh * fh + 2.0f * fh * fl * x3 * cb + 2.0f * fh * fk * x2 * cg;
+        d[1] = 2.0f * x2 * fk * fk + 2.0f * fk * fl * x3 * ca + 2.0f * fh * fk * x1 * cg;
+        d[2] = 2.0f * x3 * fl * fl + 2.0f * fk * fl * x2 * ca + 2.0f * fh * fl * x1 * cb;
+        d[3] = -2.0f * fk * fl * x2 * x3 * sa * dr;
+        d[4] = -2.0f * fh * fl * x1 * x3 * sb * dr;
+        d[5] = -2.0f * fh * fk * x1 * x2 * sg * dr;
+        break;
+    }
+  }
+};
 
 constexpr int max_var = 7;
 using matrix = std::array<std::array<float, max_var>, max_var>;
 
-// Inverts the symmetric matrix a (n x n) in place by its square-root
-// (Cholesky) decomposition. False when a pivot is zero or negative.
+// Inverts the symmetric matrix a (n x n; its lower triangle is read) in place
+// by its square-root (Cholesky) decomposition. False when a pivot is zero or
+// negative.
 bool cholesky_invert(matrix& a, int n) {
   matrix l{};
   for (int j = 0; j < n; ++j) {
@@ -228,6 +240,79 @@ struct refinement_memory {
 refinement_memory memory;
 
 enum class fit_outcome { converged, singular, impossible, no_convergence };
+
+// A calculated line of the re-indexing: its 2-theta and its reflection.
+struct calc_line {
+  float tth;
+  hkl_t hkl;
+};
+std::vector<calc_line> calc_lines;  // those of the last re-indexing, in enumeration order
+
+// Re-indexes lines first..last with the cell of qf and the zero shift zdeg
+// (degrees 2-theta): every hkl up to the limits whose Q passes goes, in the
+// order of the enumeration, to the level-8 list of each line whose corrected
+// angle lies within the tolerance; a line left without one gets its nearest
+// miss, the first hkl of the smallest difference. Each difference is a
+// rounded subtraction, monotone in the corrected angle, so the lines an hkl
+// fits are consecutive in the order of their angles and are found by a
+// search; the misses are looked for only on the lines still empty at the end,
+// among the hkl kept.
+void reindex_lines(int system, const q_form& qf, float zdeg, int first, int last, int hmax, int kmax, int lmax, float qmax,
+                   detail::solution_state& st) {
+  const auto& sc = search_common;
+  const float rd = sc.rad_to_deg, hl = sc.half_lambda, tol = jcount.tth_tol;
+  const int n = last - first + 1;
+  if (n <= 0) return;
+  std::array<float, max_lines> obs{};   // zdeg + tth_obs, as each difference takes it
+  std::array<int, max_lines> order{};   // the lines by increasing corrected angle
+  std::array<float, max_lines> sorted{};
+  bool numbers = true;
+  for (int i = 0; i < n; ++i) {
+    const auto u = static_cast<std::size_t>(i);
+    obs[u] = zdeg + sc.tth_obs(first + i);
+    order[u] = i;
+    numbers = numbers && !std::isnan(obs[u]);
+  }
+  if (numbers)
+    std::stable_sort(order.begin(), order.begin() + n,
+                     [&](int i, int j) { return obs[static_cast<std::size_t>(i)] < obs[static_cast<std::size_t>(j)]; });
+  for (int j = 0; j < n; ++j) sorted[static_cast<std::size_t>(j)] = obs[static_cast<std::size_t>(order[static_cast<std::size_t>(j)])];
+  calc_lines.clear();
+  detail::for_each_hkl(system, hmax, kmax, lmax, [&](int h, int k, int l) {
+    const float qc = qf(h, k, l);
+    if (!(qc <= qmax && hl * hl * qc <= 1.0f && qc >= 1.0e-6f)) return;
+    const float tc = 2.0f * rd * std::asin(hl * std::sqrt(qc));
+    const hkl_t r{static_cast<std::int16_t>(h), static_cast<std::int16_t>(k), static_cast<std::int16_t>(l)};
+    calc_lines.push_back({tc, r});
+    int j = 0;
+    if (numbers) {  // the first line whose difference is not above the tolerance
+      int hi = n;
+      while (j < hi) {
+        const int mid = (j + hi) / 2;
+        if (tc - sorted[static_cast<std::size_t>(mid)] > tol)
+          j = mid + 1;
+        else
+          hi = mid;
+      }
+    }
+    for (; j < n; ++j) {
+      const float d = tc - sorted[static_cast<std::size_t>(j)];
+      if (std::fabs(d) <= tol)
+        baf.lists.list(first + order[static_cast<std::size_t>(j)], 8).push_back(r);
+      else if (numbers && d < 0.0f)
+        break;  // this line and the later ones lie above the window
+    }
+  });
+  for (int i = 0; i < n; ++i) {
+    if (!baf.lists.list(first + i, 8).empty()) continue;
+    float& md = st.miss_d(first + i);
+    hkl_t& mh = st.miss_hkl(first + i);
+    for (const calc_line& c : calc_lines) {
+      const float d = c.tth - obs[static_cast<std::size_t>(i)];
+      if (std::fabs(d) < std::fabs(md)) md = d, mh = c.hkl;
+    }
+  }
+}
 
 }  // namespace
 
@@ -364,6 +449,8 @@ bool affpar(int system, int n_par) {
       }
     }
     dof = n_obs - nvar;
+    std::array<float, max_lines> qo_of;  // the observed Q of the observations at the zero shift qo_zero
+    float qo_zero = std::numeric_limits<float>::quiet_NaN();
     bool fallback = false;
     bool unrefined = false;
     if (dof > 0) {
@@ -393,20 +480,28 @@ bool affpar(int system, int n_par) {
         s_sum = 0;
         const bool with_z = refine_z && !frozen;
         const q_form qf(system, x);
+        const q_gradient qd(system, x);
         const int nv = n_par + (with_z ? 1 : 0);
+        if (!(z == qo_zero)) {  // the observed Q move only with the zero shift
+          for (int o = 0; o < n_obs; ++o) {
+            const float so = std::sin((dr * obs[static_cast<std::size_t>(o)].tth + 2.0f * z) / 2.0f) / hl;
+            qo_of[static_cast<std::size_t>(o)] = so * so;
+          }
+          qo_zero = z;
+        }
         for (int o = 0; o < n_obs; ++o) {
           const observation& ob = obs[static_cast<std::size_t>(o)];
           const float tc = dr * ob.tth + 2.0f * z;
-          const float so = std::sin(tc / 2.0f) / hl;
-          const float qo = so * so;
-          const float r = (qo - qf(ob.h, ob.k, ob.l)) * ob.w;
+          const float r = (qo_of[static_cast<std::size_t>(o)] - qf(ob.h, ob.k, ob.l)) * ob.w;
           std::array<float, 6> d{};
-          q_derivatives(system, x, ob.h, ob.k, ob.l, d);
+          qd(ob.h, ob.k, ob.l, d);
           std::array<float, max_var> row{};
           for (int s = 0; s < n_par; ++s) row[static_cast<std::size_t>(s)] = d[static_cast<std::size_t>(s)] * ob.w;
           if (with_z) row[static_cast<std::size_t>(n_par)] = -std::sin(tc) / (hl * hl) * ob.w;
+          // The lower triangle: the matrix is symmetric, and the decomposition
+          // reads no more.
           for (int i = 0; i < nv; ++i) {
-            for (int j = 0; j < nv; ++j) a[i][j] += row[i] * row[j];
+            for (int j = 0; j <= i; ++j) a[i][j] += row[i] * row[j];
             v[i] += row[i] * r;
           }
           if (with_z) a[n_par][n_par] += r * (-2.0f * std::cos(tc) / (hl * hl) * ob.w);
@@ -521,21 +616,7 @@ bool affpar(int system, int n_par) {
     }
     const q_form qf(system, x);
     auto reindex = [&](int first_line, int last_line, int hmax, int kmax, int lmax, float qmax) {
-      detail::for_each_hkl(system, hmax, kmax, lmax, [&](int h, int k, int l) {
-        const float qc = qf(h, k, l);
-        if (!(qc <= qmax && hl * hl * qc <= 1.0f && qc >= 1.0e-6f)) return;
-        const float tc = 2.0f * rd * std::asin(hl * std::sqrt(qc));
-        for (int i = first_line; i <= last_line; ++i) {
-          const float d = tc - (zdeg + sc.tth_obs(i));
-          auto& li = baf.lists.list(i, 8);
-          if (std::fabs(d) <= jcount.tth_tol) {
-            detail::append(i, 8, h, k, l);
-          } else if (li.empty() && std::fabs(d) < std::fabs(st.miss_d(i))) {
-            st.miss_d(i) = d;
-            st.miss_hkl(i) = hkl_t{static_cast<std::int16_t>(h), static_cast<std::int16_t>(k), static_cast<std::int16_t>(l)};
-          }
-        }
-      });
+      reindex_lines(system, qf, zdeg, first_line, last_line, hmax, kmax, lmax, qmax, st);
     };
     reindex(1, n_fom, sc.hmax_n, sc.kmax_n, sc.lmax_n, qn);
     if (sc.n_lines > n_fom) reindex(n_fom + 1, sc.n_lines, sc.hmax_all, sc.kmax_all, sc.lmax_all, qall);

@@ -265,6 +265,7 @@ class trial_memory {
 
  private:
   std::vector<entry> e_;
+  std::vector<float> f_;  // the F of each entry, side by side for near
   int stored_ = 1, trials_ = 0;
 };
 

@@ -548,53 +548,58 @@ void trials(const box6& b) {
       fb.hi[p] = fb.lo[p] + final_step;
     }
   };
-  auto last = [&](std::size_t p) { return std::max(n[p], 0); };
-  // The pieces of the parameters after p, taken together, with the current
-  // pieces of p and those before it: when the level-7 candidates leave as
-  // many lines without one over that whole box as fail a piece, they do so
-  // for each of its pieces too (a piece's bounds lie inside it), and none of
-  // them reaches a trial.
+  // The pieces j0..j1 of parameter p, with the current pieces of the
+  // parameters before it and all pieces of those after it, taken together:
+  // when the level-7 candidates leave as many lines without one over that
+  // whole box as fail a piece, they do so for each of its pieces too (a
+  // piece's bounds lie inside it), and none of them reaches a trial.
   std::array<float, 6> top{};
-  for (std::size_t p = 0; p < 6; ++p) {
-    piece(p, last(p));
+  std::array<bool, 7> later_pieces{};  // a parameter after p has several pieces
+  for (std::size_t p = 6; p-- > 0;) {
+    piece(p, std::max(n[p], 0));
     top[p] = fb.hi[p];
+    later_pieces[p] = later_pieces[p + 1] || (p + 1 < 6 && n[p + 1] > 0);
   }
-  auto hopeless = [&](std::size_t p) {
-    std::size_t inner = p + 1;
-    while (inner < 6 && n[inner] <= 0) ++inner;
-    if (inner == 6) return false;  // one piece left: the piece's own test
+  auto lost = [&](std::size_t p, int j0, int j1) {
     box6 all = fb;
-    for (std::size_t q = p + 1; q < 6; ++q) {
-      piece(q, 0);
-      all.lo[q] = fb.lo[q];
-      all.hi[q] = top[q];
-    }
+    piece(p, j1);
+    all.hi[p] = fb.hi[p];
+    piece(p, j0);
+    all.lo[p] = fb.lo[p];
+    for (std::size_t q = p + 1; q < 6; ++q) all.lo[q] = b.lo[q], all.hi[q] = top[q];
     return detail::lines_lost(images(all), 7);
   };
-  for (int ja = 0; ja <= last(0); ++ja) {
-    piece(0, ja);
-    if (hopeless(0)) continue;
-    for (int jb = 0; jb <= last(1); ++jb) {
-      piece(1, jb);
-      if (hopeless(1)) continue;
-      for (int jc = 0; jc <= last(2); ++jc) {
-        piece(2, jc);
-        if (hopeless(2)) continue;
-        for (int jd = 0; jd <= last(3); ++jd) {
-          piece(3, jd);
-          if (hopeless(3)) continue;
-          for (int je = 0; je <= last(4); ++je) {
-            piece(4, je);
-            if (hopeless(4)) continue;
-            for (int jf = 0; jf <= last(5); ++jf) {
-              piece(5, jf);
-              trial(fb);
-            }
-          }
-        }
-      }
+  // The pieces of p in order, each with those of the later parameters. A run
+  // of pieces is asked as a whole and halved while it keeps its lines, down
+  // to single pieces; a single piece is asked only when a later parameter
+  // has several (else the trial's own test decides). The whole range of a
+  // parameter is the box of the test before it (the level-7 box for the
+  // first), which kept its lines.
+  auto visit = [&](auto&& visit_, std::size_t p) -> void {
+    if (p == 6) {
+      trial(fb);
+      return;
     }
-  }
+    if (n[p] < 0) {
+      piece(p, 0);
+      visit_(visit_, p + 1);
+      return;
+    }
+    auto run = [&](auto&& run_, int j0, int j1, bool kept) -> void {
+      if (j0 == j1) {
+        if (!kept && later_pieces[p] && lost(p, j0, j0)) return;
+        piece(p, j0);
+        visit_(visit_, p + 1);
+        return;
+      }
+      if (!kept && lost(p, j0, j1)) return;
+      const int mid = j0 + (j1 - j0) / 2;
+      run_(run_, j0, mid, false);
+      run_(run_, mid + 1, j1, false);
+    };
+    run(run, 0, n[p], true);
+  };
+  visit(visit, 0);
 }
 
 // ---- hypotheses --------------------------------------------------------------
@@ -805,8 +810,9 @@ void search_d_candidates(int hyp) {
 void detail::reset_triclinic_state() { T = tric_state{}; }
 
 void detail::trial_memory::begin_call() {
-  if (e_.empty()) e_.resize(1);
+  if (e_.empty()) e_.resize(1), f_.resize(1);
   e_[0].p.fill(1000.0f);
+  f_[0] = 1000.0f;
   stored_ = 1;
   trials_ = 0;
 }
@@ -814,13 +820,14 @@ void detail::trial_memory::begin_call() {
 bool detail::trial_memory::add(const std::array<float, 6>& p, const cell6& cell) {
   ++trials_;
   stored_ = trials_ == 1 ? 1 : stored_ + 1;
-  if (e_.size() < static_cast<std::size_t>(stored_)) e_.resize(static_cast<std::size_t>(stored_));
+  if (e_.size() < static_cast<std::size_t>(stored_)) e_.resize(static_cast<std::size_t>(stored_)), f_.resize(e_.size());
   // Each entry keeps the cell of its own trial, so that the repeat test
   // compares with the trials of this call, never with cells left by an
   // earlier call.
   entry& en = e_[static_cast<std::size_t>(stored_ - 1)];
   en.p = p;
   en.cell = cell;
+  f_[static_cast<std::size_t>(stored_ - 1)] = p[5];
   auto angle = [](float u, float v) { return std::fabs(u - v) < 0.5f || std::fabs(180.0f - u - v) < 0.5f; };
   for (int i = 1; i <= stored_ - 1; ++i) {
     const cell6& y = at(i).cell;
@@ -834,7 +841,7 @@ bool detail::trial_memory::add(const std::array<float, 6>& p, const cell6& cell)
 void detail::trial_memory::forget_last() {
   --trials_;
   if (stored_ == 1)
-    e_[0].p.fill(1000.0f);
+    e_[0].p.fill(1000.0f), f_[0] = 1000.0f;
   else
     --stored_;
 }
@@ -843,13 +850,19 @@ void detail::trial_memory::accept_last(const std::array<float, 6>& p, const cell
   entry& en = e_[static_cast<std::size_t>(stored_ - 1)];
   en.p = p;
   en.cell = cell;
+  f_[static_cast<std::size_t>(stored_ - 1)] = p[5];
 }
 
 bool detail::trial_memory::near(const box6& b) const {
-  for (int n = 1; n <= stored_; ++n) {
-    const auto& e = at(n).p;
+  // F, the innermost loop of level 1, keeps nearly every box away from every
+  // set: it is asked of the sets side by side, E .. A only of a set it lets
+  // pass.
+  const float f = b.lo[5];
+  for (std::size_t n = 0; n < static_cast<std::size_t>(stored_); ++n) {
+    if (!(std::fabs(f - f_[n]) < 0.005f)) continue;
+    const auto& e = e_[n].p;
     bool close = true;
-    for (std::size_t k = 0; k < 6 && close; ++k) close = std::fabs(b.lo[k] - e[k]) < 0.005f;
+    for (std::size_t k = 5; k-- > 0 && close;) close = std::fabs(b.lo[k] - e[k]) < 0.005f;
     if (close) return true;
   }
   return false;

@@ -171,6 +171,48 @@ INSTANTIATE_TEST_SUITE_P(systems, noisy_case,
                          ::testing::Values("rutile_noise", "zno_noise", "aragonite_noise", "monoclinic_noise",
                                            "triclinic_noise"));
 
+// Re-indexing with the refined cell: each line's list and, for a line left
+// without a reflection, its nearest miss are the same whatever the order of
+// the lines (the run already sets the orders of line 1 aside, after the
+// others). An impurity among the first lines stays unindexed and is listed
+// with its nearest miss; the last line is re-indexed only in the review with
+// all lines.
+TEST(reindexing, ListsAndMissesDoNotDependOnTheOrderOfTheLines) {
+  refine_case c = find_case("triclinic_exact");
+  c.tth.insert(c.tth.begin() + 6, 12.6f);
+  c.cands.insert(c.cands.begin() + 6, std::vector<hkl_t>{});
+  refine_case shuffled = c;
+  std::swap(shuffled.tth[3], shuffled.tth[12]);
+  std::swap(shuffled.cands[3], shuffled.cands[12]);
+  std::swap(shuffled.tth[14], shuffled.tth[16]);
+  std::swap(shuffled.cands[14], shuffled.cands[16]);
+  struct outcome {
+    std::map<float, std::vector<hkl_t>> lists;  // by 2-theta
+    std::string miss_row;
+  };
+  auto run = [](const refine_case& rc) {
+    listing_capture cap;
+    window_recorder win;
+    set_candidate(rc);
+    search_common.unindexed_limit = 2;
+    EXPECT_TRUE(affpar(rc.system, rc.n_par));
+    EXPECT_NE(baf.fom_m, -1000.0f) << cap.listing.text();
+    outcome o;
+    for (int i = 1; i <= search_common.n_lines; ++i) o.lists[search_common.tth_obs(i)] = baf.lists.list(i, 8);
+    std::istringstream in(cap.listing.text());
+    for (std::string line; std::getline(in, line);)
+      if (line.find("****************") != std::string::npos) o.miss_row = line;
+    return o;
+  };
+  const outcome in_order = run(c), out_of_order = run(shuffled);
+  ASSERT_EQ(in_order.lists.size(), c.tth.size());
+  EXPECT_TRUE(in_order.lists.at(12.6f).empty());
+  EXPECT_FALSE(in_order.lists.at(c.tth.back()).empty());
+  EXPECT_EQ(in_order.lists, out_of_order.lists);
+  EXPECT_NE(in_order.miss_row.find("12.600"), std::string::npos) << in_order.miss_row;
+  EXPECT_EQ(in_order.miss_row, out_of_order.miss_row);
+}
+
 // The transformation between direct and reciprocal parameters is its own
 // inverse in every system.
 TEST(pasaje, IsItsOwnInverse) {

@@ -552,6 +552,44 @@ TEST(triclinic_trials, RepeatsAreJudgedOnTheCurrentTrials) {
   EXPECT_EQ(mem.trial_count(), 0);
 }
 
+// Boxes near a stored set are skipped: within 0.005 of its coefficients in
+// all six, whichever the memory holds after each change (the refined set of
+// an accepted trial, a repeat kept, a rejected trial forgotten).
+TEST(triclinic_trials, BoxesNearTheStoredSetsFollowTheMemory) {
+  detail::trial_memory mem;
+  auto box_at = [](const std::array<float, 6>& p, int k = -1, float off = 0) {
+    detail::box6 b;
+    for (std::size_t j = 0; j < 6; ++j) b.lo[j] = p[j] + 0.001f, b.hi[j] = b.lo[j] + 0.0027f;
+    if (k >= 0) b.lo[static_cast<std::size_t>(k)] = p[static_cast<std::size_t>(k)] + off;
+    return b;
+  };
+  const std::array<float, 6> dummy{1000, 1000, 1000, 1000, 1000, 1000};
+  const std::array<float, 6> p1{0.02f, 0.03f, 0.04f, 0.001f, -0.002f, 0.003f};
+  const std::array<float, 6> refined{0.02f, 0.03f, 0.04f, 0.001f, -0.002f, 0.012f};
+  const std::array<float, 6> p2{0.05f, 0.06f, 0.07f, 0.004f, 0.005f, 0.006f};
+  const cell6 c1{5, 6, 7, 80, 85, 95}, c2{8, 9, 10, 70, 75, 100};
+  mem.begin_call();
+  EXPECT_TRUE(mem.near(box_at(dummy)));
+  EXPECT_FALSE(mem.add(p1, c1));
+  EXPECT_TRUE(mem.near(box_at(p1)));
+  EXPECT_FALSE(mem.near(box_at(dummy))) << "the first trial takes the dummy's place";
+  mem.accept_last(refined, c1);
+  EXPECT_TRUE(mem.near(box_at(refined)));
+  EXPECT_FALSE(mem.near(box_at(p1))) << "the trial's own set is replaced by the refined one";
+  EXPECT_FALSE(mem.add(p2, c2));
+  EXPECT_TRUE(mem.near(box_at(p2)));
+  for (int k = 0; k < 6; ++k) {
+    EXPECT_TRUE(mem.near(box_at(p2, k, -0.0049f))) << k;
+    EXPECT_FALSE(mem.near(box_at(p2, k, 0.0051f))) << k;
+  }
+  mem.forget_last();
+  EXPECT_FALSE(mem.near(box_at(p2)));
+  EXPECT_TRUE(mem.near(box_at(refined)));
+  mem.begin_call();
+  EXPECT_FALSE(mem.near(box_at(refined)));
+  EXPECT_TRUE(mem.near(box_at(dummy)));
+}
+
 // The level tests: a line fails its level only where no candidate of the
 // level above fits, and the lists keep the order of the level above.
 TEST(dichotomy_levels, RetestKeepsOrderAndCountsLosses) {
