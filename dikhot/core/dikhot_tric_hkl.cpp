@@ -174,6 +174,22 @@ inline bool count_five() {
   return false;
 }
 
+// The gates of the two phases of the level-1 enumerations as qlo <= x and
+// qhi >= y: phase 1, qlo <= q5 + e5 and qhi >= q1 - e1; phase 2, qlo <=
+// q(ns) + e(ns) and, with lines set aside, qhi >= q(n_fom) - e(n_fom) (else
+// no gate on qhi: the least integer).
+long long gate_x(int n) {
+  const auto& sc = search_common;
+  const int i = n == 1 ? 5 : sc.n_search;
+  return static_cast<long long>(sc.iq_obs(i)) + sc.iq_err(i);
+}
+long long gate_y(int n) {
+  const auto& sc = search_common;
+  if (n == 1) return static_cast<long long>(sc.iq_obs(1)) - sc.iq_err(1);
+  if (jcount.n_fom > sc.n_search) return static_cast<long long>(sc.iq_obs(jcount.n_fom)) - sc.iq_err(jcount.n_fom);
+  return std::numeric_limits<long long>::min();
+}
+
 // Which hkl of a table meet a phase's gates for some F of the loop (0 ..
 // f_cap) when E spans [E_lo, E_hi]: over that F range Q_lo is least and
 // Q_hi largest at one end, so the hkl is kept when A..D part + E term +
@@ -302,19 +318,6 @@ class f_loop_screen {
         return false;
     return true;
   }
-  // Phase 1: qlo <= q5 + e5 and qhi >= q1 - e1; phase 2: qlo <= q(ns) +
-  // e(ns) and, with lines set aside, qhi >= q(n_fom) - e(n_fom).
-  static long long gate_x(int n) {
-    const auto& sc = search_common;
-    const int i = n == 1 ? 5 : sc.n_search;
-    return static_cast<long long>(sc.iq_obs(i)) + sc.iq_err(i);
-  }
-  static long long gate_y(int n) {
-    const auto& sc = search_common;
-    if (n == 1) return static_cast<long long>(sc.iq_obs(1)) - sc.iq_err(1);
-    if (jcount.n_fom > sc.n_search) return static_cast<long long>(sc.iq_obs(jcount.n_fom)) - sc.iq_err(jcount.n_fom);
-    return std::numeric_limits<long long>::min();
-  }
   // A new F loop: the hkl of each phase are kept when a line of the phase
   // is first asked; each line's X and Y (its window with the gates of its
   // phase, lines 6..n_search also qhi >= q6 - e6).
@@ -437,6 +440,9 @@ void hl0_from_six(const tric_bounds& b) {
   }
 }
 
+// The hkl of trihkl's two phases that can meet their gates in the F loop.
+e_gates trihkl_first_gates, trihkl_second_gates;
+
 }  // namespace
 
 void trihkl(const tric_bounds& b) {
@@ -445,7 +451,13 @@ void trihkl(const tric_bounds& b) {
   for (int i = 1; i <= jcount.n_fom; ++i) mt.hl0[static_cast<std::size_t>(i - 1)].clear();
   const auto& t = tables.current();
   const auto& first = trihkl_first.of(b, t.first);
+  // With F inside the loop's range an hkl that meets no gate for any F of
+  // the loop is passed over.
+  const bool in_loop = b.lo[5] >= 0 && b.lo[5] <= b.hi[5] && b.hi[5] <= mt.f_cap;
+  const long long e_lo = b.lo[4], e_hi = b.hi[4];
+  const std::vector<e_gates::gate>* g = in_loop ? &trihkl_first_gates.of(b, t.first, first, gate_x(1), gate_y(1)) : nullptr;
   for (std::size_t j = 0; j < t.first.size(); ++j) {
+    if (g && (e_lo > (*g)[j].upper || e_hi < (*g)[j].lower)) continue;
     const hkl_term& c = t.first[j];
     long long qlo, qhi;
     q_bounds(b, c, first[j], qlo, qhi);
@@ -460,7 +472,9 @@ void trihkl(const tric_bounds& b) {
     return;
   }
   const auto& second = trihkl_second.of(b, t.second);
+  g = in_loop ? &trihkl_second_gates.of(b, t.second, second, gate_x(2), gate_y(2)) : nullptr;
   for (std::size_t j = 0; j < t.second.size(); ++j) {
+    if (g && (e_lo > (*g)[j].upper || e_hi < (*g)[j].lower)) continue;
     const hkl_term& c = t.second[j];
     long long qlo, qhi;
     q_bounds(b, c, second[j], qlo, qhi);
