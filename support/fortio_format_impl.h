@@ -44,15 +44,18 @@ struct parsed_format {
   bool has_first_pass = false;
   std::vector<std::uint16_t> first_pass;
   std::size_t first_pass_data = 0;  // data descriptors in first_pass
-  // When the first pass holds only Iw, Fw.d, Aw, nX, TRn and literals, every
-  // field's column is known: the record of a statement with one item per
-  // data descriptor is laid out once (literals in place, blanks elsewhere)
-  // and its fields are written at their columns.
+  // When the first pass holds only Iw, Fw.d, A[w], nX, TRn and literals,
+  // every field's column is known: the record of a statement with one item
+  // per data descriptor is laid out once (literals in place, blanks
+  // elsewhere) and its fields are written at their columns. An A without a
+  // width takes no room in the layout (w < 0): what follows it moves right
+  // by the length of its text.
   struct fixed_field {
     op o;
     int col, w, d;
   };
   bool has_layout = false;
+  bool layout_shifts = false;  // an A without a width in the layout
   std::vector<fixed_field> layout;  // the data descriptors of the pass, in order
   std::string layout_text;          // the record without its fields
 };
@@ -167,6 +170,7 @@ inline const fnode* format_walker::next(bool items_left, bool& reverted, bool& e
 // Fills the layout of a parsed format from its first pass (see parsed_format).
 inline void expand_layout(parsed_format& f) {
   f.has_layout = false;
+  f.layout_shifts = false;
   f.layout.clear();
   f.layout_text.clear();
   // Records of listing width only: a format read from a file may move far.
@@ -181,9 +185,15 @@ inline void expand_layout(parsed_format& f) {
     }
     std::size_t width = 0;
     switch (n.o) {
+      case op::A:
+        if (n.w < 0) {
+          f.layout.push_back({n.o, static_cast<int>(pos), -1, n.d});
+          f.layout_shifts = true;
+          break;
+        }
+        [[fallthrough]];
       case op::I:
       case op::F:
-      case op::A:
         if (n.w <= 0 || (n.o == op::I && n.d >= 0) || (n.o == op::F && (n.d < 0 || n.d > 24))) return;
         f.layout.push_back({n.o, static_cast<int>(pos), n.w, n.d});
         width = static_cast<std::size_t>(n.w);

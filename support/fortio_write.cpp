@@ -119,13 +119,37 @@ class writer {
   bool fill_layout() {
     const std::size_t len = f_.layout_text.size();
     if (rec_.size() < len) rec_.resize(std::max(len, std::size_t{256}));
-    char* const r = rec_.data();
-    std::memcpy(r, f_.layout_text.data(), len);
+    char* r = rec_.data();
+    const char* const text = f_.layout_text.data();
+    // Without an A of no width the layout goes in one copy; with one, piece
+    // by piece up to each field (shift: the length of such texts so far).
+    const bool shifts = f_.layout_shifts;
+    if (!shifts) std::memcpy(r, text, len);
+    std::size_t copied = 0, shift = 0;
     item_cursor<out_item> c = cur_;
     for (const parsed_format::fixed_field& fl : f_.layout) {
       const out_item& it = c.item();
       const std::size_t j = c.element();
-      char* const at = r + fl.col;
+      const auto col = static_cast<std::size_t>(fl.col);
+      if (shifts) {
+        const std::size_t upto = col + (fl.w > 0 ? static_cast<std::size_t>(fl.w) : 0);
+        numfmt::copy_short(r + copied + shift, text + copied, upto - copied);
+        copied = upto;
+        if (fl.w < 0) {
+          // A: the text as it is
+          if (!is_text(it.type)) return false;
+          const std::string_view t = text_value(it, j);
+          if (rec_.size() < len + shift + t.size()) {
+            rec_.resize(std::max(len + shift + t.size(), 2 * rec_.size()));
+            r = rec_.data();
+          }
+          numfmt::copy_short(r + col + shift, t.data(), t.size());
+          shift += t.size();
+          c.advance();
+          continue;
+        }
+      }
+      char* const at = r + col + shift;
       if (fl.o == op::F) {
         if (!is_real(it.type)) return false;
         const double x = real_value(it, j);
@@ -144,9 +168,10 @@ class writer {
       }
       c.advance();
     }
+    if (shifts) numfmt::copy_short(r + copied + shift, text + copied, len - copied);
     cur_ = c;
-    len_ = len;
-    pos_ = len;
+    len_ = len + shift;
+    pos_ = len_;
     return true;
   }
 

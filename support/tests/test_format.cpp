@@ -285,7 +285,7 @@ TEST(Format, FirstPassAndWalkGiveTheSameRecords) {
   // Every third format of fixed fields only (laid out when parsed).
   const char* fixed_reals[] = {"f8.3", "f5.1", "f3.1", "f12.0", "f9.4", "f4.2", "f10.3", "f6.0", "f7.2"};
   const char* fixed_ints[] = {"i5", "i3", "i2", "i1", "i8", "i4"};
-  const char* fixed_texts[] = {"a3", "a8", "a1", "a12"};
+  const char* fixed_texts[] = {"a3", "a8", "a", "a12"};
   const char* fixed_controls[] = {"1x", "3x", "tr3", "'ab'", "\"q\"\"r\"", "2hxy", "''", "bn", "2x", "4x",
                                   "tr1", "' '", "'*|'", "1hz", "5x", "bz", "x"};
   int laid_out = 0;
