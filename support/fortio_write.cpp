@@ -88,7 +88,9 @@ class writer {
       : f_(f), items_(items), cur_(items), out_(out), rec_(t.rec), field_(t.field) {}
 
   io_status run(bool& advance) {
-    if (f_.has_first_pass && elements() <= f_.first_pass_data) {
+    if (f_.has_layout && elements() == f_.layout.size() && fill_layout()) {
+      // one item per field: the record laid out, its fields at their columns
+    } else if (f_.has_first_pass && elements() <= f_.first_pass_data) {
       // The items end within the first pass: its nodes in order, up to the
       // data descriptor met with no item left.
       for (const std::uint16_t k : f_.first_pass) {
@@ -109,6 +111,44 @@ class writer {
     std::size_t n = 0;
     for (const out_item& it : items_) n += it.count;
     return n;
+  }
+
+  // The record of a format with a layout, when every item suits its field
+  // as the direct forms take it (else nothing is written: false).
+  bool fill_layout() {
+    item_cursor<out_item> c = cur_;
+    for (const parsed_format::fixed_field& fl : f_.layout) {
+      const out_item& it = c.item();
+      const bool suits = fl.o == op::F   ? is_real(it.type) && numfmt::f_field_direct(real_value(it, c.element()), fl.w, fl.d, 0)
+                         : fl.o == op::I ? is_int(it.type)
+                                         : is_text(it.type);
+      if (!suits) return false;
+      c.advance();
+    }
+    const std::size_t len = f_.layout_text.size();
+    if (rec_.size() < len) rec_.resize(std::max(len, std::size_t{256}));
+    char* const r = rec_.data();
+    std::memcpy(r, f_.layout_text.data(), len);
+    for (const parsed_format::fixed_field& fl : f_.layout) {
+      const out_item& it = cur_.item();
+      const std::size_t j = cur_.element();
+      char* const at = r + fl.col;
+      if (fl.o == op::F) {
+        numfmt::put_f_field(at, real_value(it, j), fl.w, fl.d, false);
+      } else if (fl.o == op::I) {
+        numfmt::put_int_field(at, int_value(it, j), fl.w, false);
+      } else {
+        // Aw: the text's first w characters, or the text after the blanks
+        const std::string_view t = text_value(it, j);
+        const auto w = static_cast<std::size_t>(fl.w);
+        if (w <= t.size()) numfmt::copy_short(at, t.data(), w);
+        else numfmt::copy_short(at + (w - t.size()), t.data(), t.size());
+      }
+      cur_.advance();
+    }
+    len_ = len;
+    pos_ = len;
+    return true;
   }
 
   bool walk_format() {

@@ -453,7 +453,12 @@ void readint(int p) {
   auto& pt = pattern(p);
   pt.const_step = 1;
   pt.var_ratio = 1.0f;
-  for (int i = 1; i <= pravon_params::IWW.rows(); ++i) pravon_params::IWW(i, p) = 1;
+  auto& iww = pravon_params::IWW;
+  if (iww.rows() > 0) {
+    int* weight = &iww(1, p);  // column p, one row apart
+    const std::size_t stride = static_cast<std::size_t>(iww.cols());
+    for (int i = 0; i < iww.rows(); ++i) weight[static_cast<std::size_t>(i) * stride] = 1;
+  }
   if (keep_data_open == 0) {
     string_utilities::init_findfmt(0);
     pravon_inout::openfile(5, p, 1);
