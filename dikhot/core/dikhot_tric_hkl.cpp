@@ -619,7 +619,16 @@ bool detail::quick_lost(const tric_bounds& b, int level) {
   const int hint = last_failed[static_cast<std::size_t>(level)];
   if (hint < 1 || hint > jcount.n_fom || baf.n_unindexed(level - 1) + 1 != search_common.unindexed_limit) return false;
   const auto& in = baf.lists.list(hint, level - 1);
-  return !in.empty() && !line_retest(b).any(hint, in);
+  // The integer form of the bounds: on a list this short (most often one to
+  // three candidates) it costs less than the retest's two-at-a-time form.
+  for (const hkl_t& c : in) {
+    const int h = c.h, k = c.k, l = c.l;
+    const hkl_term t{h * h, k * k, l * l, h * k, k * l, h * l, c.h, c.k, c.l};
+    long long qlo, qhi;
+    q_bounds(b, t, qlo, qhi);
+    if (fits(qlo, qhi, hint)) return false;
+  }
+  return !in.empty();
 }
 
 void trihkl1(const tric_bounds& b, int level) {
