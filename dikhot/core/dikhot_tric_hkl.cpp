@@ -563,30 +563,31 @@ class line_retest {
   }
   // The candidates of `in` that fit line i, appended to `out` in order.
   void filter(int i, const std::vector<hkl_t>& in, std::vector<hkl_t>& out) const {
-    v2d top, bottom;
-    window(i, top, bottom);
-    const std::size_t n = in.size();
-    std::size_t j = 0;
-    for (; j + 1 < n; j += 2) {
-      const v2l f = fits(in[j], in[j + 1], top, bottom);
-      if (f[0]) out.push_back(in[j]);
-      if (f[1]) out.push_back(in[j + 1]);
-    }
-    if (j < n && fits(in[j], in[j], top, bottom)[0]) out.push_back(in[j]);
+    scan(i, in, [&](std::size_t j, bool first, bool second) {
+      if (first) out.push_back(in[j]);
+      if (second) out.push_back(in[j + 1]);
+      return false;
+    });
   }
   bool any(int i, const std::vector<hkl_t>& in) const {
-    v2d top, bottom;
-    window(i, top, bottom);
-    const std::size_t n = in.size();
-    std::size_t j = 0;
-    for (; j + 1 < n; j += 2) {
-      const v2l f = fits(in[j], in[j + 1], top, bottom);
-      if (f[0] | f[1]) return true;
-    }
-    return j < n && fits(in[j], in[j], top, bottom)[0];
+    return scan(i, in, [](std::size_t, bool first, bool second) { return first || second; });
   }
 
  private:
+  // fn(j, whether candidate j fits, whether j + 1 does) for j = 0, 2, 4 ...
+  // of `in` against line i, until fn returns true (then true).
+  template <class F>
+  bool scan(int i, const std::vector<hkl_t>& in, F&& fn) const {
+    v2d top, bottom;
+    window(i, top, bottom);
+    const std::size_t n = in.size();
+    std::size_t j = 0;
+    for (; j + 1 < n; j += 2) {
+      const v2l f = fits(in[j], in[j + 1], top, bottom);
+      if (fn(j, f[0] != 0, f[1] != 0)) return true;
+    }
+    return j < n && fn(j, fits(in[j], in[j], top, bottom)[0] != 0, false);
+  }
   static void window(int i, v2d& top, v2d& bottom) {
     const double q = search_common.iq_obs(i), e = search_common.iq_err(i);
     top = v2d{} + (q + e);
@@ -618,7 +619,16 @@ bool detail::quick_lost(const tric_bounds& b, int level) {
   const int hint = last_failed[static_cast<std::size_t>(level)];
   if (hint < 1 || hint > jcount.n_fom || baf.n_unindexed(level - 1) + 1 != search_common.unindexed_limit) return false;
   const auto& in = baf.lists.list(hint, level - 1);
-  return !in.empty() && !line_retest(b).any(hint, in);
+  // The integer form of the bounds: on a list this short (most often one to
+  // three candidates) it costs less than the retest's two-at-a-time form.
+  for (const hkl_t& c : in) {
+    const int h = c.h, k = c.k, l = c.l;
+    const hkl_term t{h * h, k * k, l * l, h * k, k * l, h * l, c.h, c.k, c.l};
+    long long qlo, qhi;
+    q_bounds(b, t, qlo, qhi);
+    if (fits(qlo, qhi, hint)) return false;
+  }
+  return !in.empty();
 }
 
 void trihkl1(const tric_bounds& b, int level) {
