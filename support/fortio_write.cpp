@@ -114,38 +114,37 @@ class writer {
   }
 
   // The record of a format with a layout, when every item suits its field
-  // as the direct forms take it (else nothing is written: false).
+  // as the direct forms take it (else false, the cursor where it was: what
+  // was written goes unused, every statement builds its record afresh).
   bool fill_layout() {
-    item_cursor<out_item> c = cur_;
-    for (const parsed_format::fixed_field& fl : f_.layout) {
-      const out_item& it = c.item();
-      const bool suits = fl.o == op::F   ? is_real(it.type) && numfmt::f_field_direct(real_value(it, c.element()), fl.w, fl.d, 0)
-                         : fl.o == op::I ? is_int(it.type)
-                                         : is_text(it.type);
-      if (!suits) return false;
-      c.advance();
-    }
     const std::size_t len = f_.layout_text.size();
     if (rec_.size() < len) rec_.resize(std::max(len, std::size_t{256}));
     char* const r = rec_.data();
     std::memcpy(r, f_.layout_text.data(), len);
+    item_cursor<out_item> c = cur_;
     for (const parsed_format::fixed_field& fl : f_.layout) {
-      const out_item& it = cur_.item();
-      const std::size_t j = cur_.element();
+      const out_item& it = c.item();
+      const std::size_t j = c.element();
       char* const at = r + fl.col;
       if (fl.o == op::F) {
-        numfmt::put_f_field(at, real_value(it, j), fl.w, fl.d, false);
+        if (!is_real(it.type)) return false;
+        const double x = real_value(it, j);
+        if (!numfmt::f_field_direct(x, fl.w, fl.d, 0)) return false;
+        numfmt::put_f_field(at, x, fl.w, fl.d, false);
       } else if (fl.o == op::I) {
+        if (!is_int(it.type)) return false;
         numfmt::put_int_field(at, int_value(it, j), fl.w, false);
       } else {
+        if (!is_text(it.type)) return false;
         // Aw: the text's first w characters, or the text after the blanks
         const std::string_view t = text_value(it, j);
         const auto w = static_cast<std::size_t>(fl.w);
         if (w <= t.size()) numfmt::copy_short(at, t.data(), w);
         else numfmt::copy_short(at + (w - t.size()), t.data(), t.size());
       }
-      cur_.advance();
+      c.advance();
     }
+    cur_ = c;
     len_ = len;
     pos_ = len;
     return true;
