@@ -563,31 +563,19 @@ class line_retest {
   }
   // The candidates of `in` that fit line i, appended to `out` in order.
   void filter(int i, const std::vector<hkl_t>& in, std::vector<hkl_t>& out) const {
-    scan(i, in, [&](std::size_t j, bool first, bool second) {
-      if (first) out.push_back(in[j]);
-      if (second) out.push_back(in[j + 1]);
-      return false;
-    });
-  }
-  bool any(int i, const std::vector<hkl_t>& in) const {
-    return scan(i, in, [](std::size_t, bool first, bool second) { return first || second; });
-  }
-
- private:
-  // fn(j, whether candidate j fits, whether j + 1 does) for j = 0, 2, 4 ...
-  // of `in` against line i, until fn returns true (then true).
-  template <class F>
-  bool scan(int i, const std::vector<hkl_t>& in, F&& fn) const {
     v2d top, bottom;
     window(i, top, bottom);
     const std::size_t n = in.size();
     std::size_t j = 0;
     for (; j + 1 < n; j += 2) {
       const v2l f = fits(in[j], in[j + 1], top, bottom);
-      if (fn(j, f[0] != 0, f[1] != 0)) return true;
+      if (f[0]) out.push_back(in[j]);
+      if (f[1]) out.push_back(in[j + 1]);
     }
-    return j < n && fn(j, fits(in[j], in[j], top, bottom)[0] != 0, false);
+    if (j < n && fits(in[j], in[j], top, bottom)[0]) out.push_back(in[j]);
   }
+
+ private:
   static void window(int i, v2d& top, v2d& bottom) {
     const double q = search_common.iq_obs(i), e = search_common.iq_err(i);
     top = v2d{} + (q + e);
@@ -597,12 +585,41 @@ class line_retest {
   std::array<v2d, 3> w_;
 };
 
+// Whether a line keeps a candidate in a box of a later level, asked one
+// candidate at a time (the first that fits ends it; such lists are short):
+// the bounds of q_bounds, with the box and the line's window held in locals,
+// Q_hi worked out only for a candidate whose Q_lo is below the window's top.
+class line_probe {
+ public:
+  explicit line_probe(const tric_bounds& b)
+      : a_lo_(b.lo[0]), b_lo_(b.lo[1]), c_lo_(b.lo[2]), d_lo_(b.lo[3]), e_lo_(b.lo[4]), f_lo_(b.lo[5]),
+        a_hi_(b.hi[0]), b_hi_(b.hi[1]), c_hi_(b.hi[2]), d_hi_(b.hi[3]), e_hi_(b.hi[4]), f_hi_(b.hi[5]) {}
+  bool any(int i, const std::vector<hkl_t>& in) const {
+    const long long q = search_common.iq_obs(i), e = search_common.iq_err(i);
+    const long long top = q + e, bottom = q - e;
+    for (const hkl_t& c : in) {
+      const long long h = c.h, k = c.k, l = c.l;
+      const long long h2 = h * h, k2 = k * k, l2 = l * l, hk = h * k, kl = k * l, hl = h * l;
+      const long long qlo = a_lo_ * h2 + b_lo_ * k2 + c_lo_ * l2 + hk * (hk >= 0 ? d_lo_ : d_hi_) +
+                            kl * (kl >= 0 ? e_lo_ : e_hi_) + hl * (hl >= 0 ? f_lo_ : f_hi_);
+      if (qlo > top) continue;
+      const long long qhi = a_hi_ * h2 + b_hi_ * k2 + c_hi_ * l2 + hk * (hk >= 0 ? d_hi_ : d_lo_) +
+                            kl * (kl >= 0 ? e_hi_ : e_lo_) + hl * (hl >= 0 ? f_hi_ : f_lo_);
+      if (qhi >= bottom) return true;
+    }
+    return false;
+  }
+
+ private:
+  const long long a_lo_, b_lo_, c_lo_, d_lo_, e_lo_, f_lo_, a_hi_, b_hi_, c_hi_, d_hi_, e_hi_, f_hi_;
+};
+
 }  // namespace
 
 bool detail::lines_lost(const tric_bounds& b, int level) {
   int lost = baf.n_unindexed(level);
   const int limit = search_common.unindexed_limit;
-  const line_retest t(b);
+  const line_probe t(b);
   for (int i = 1; i <= jcount.n_fom; ++i) {
     const auto& in = baf.lists.list(i, level);
     if (!in.empty() && !t.any(i, in) && ++lost >= limit) return true;
@@ -619,20 +636,10 @@ bool detail::quick_lost(const tric_bounds& b, int level) {
   const int hint = last_failed[static_cast<std::size_t>(level)];
   if (hint < 1 || hint > jcount.n_fom || baf.n_unindexed(level - 1) + 1 != search_common.unindexed_limit) return false;
   const auto& in = baf.lists.list(hint, level - 1);
-  // The integer form of the bounds: on a list this short (most often one to
-  // three candidates) it costs less than the retest's two-at-a-time form.
-  for (const hkl_t& c : in) {
-    const int h = c.h, k = c.k, l = c.l;
-    const hkl_term t{h * h, k * k, l * l, h * k, k * l, h * l, c.h, c.k, c.l};
-    long long qlo, qhi;
-    q_bounds(b, t, qlo, qhi);
-    if (fits(qlo, qhi, hint)) return false;
-  }
-  return !in.empty();
+  return !in.empty() && !line_probe(b).any(hint, in);
 }
 
 void trihkl1(const tric_bounds& b, int level) {
-  const line_retest t(b);
   // The line that made the last box of this level fail often makes the next
   // one fail too. When one more line without candidates fails the box, that
   // line is asked first: a box that fails is not read further, one that
@@ -646,6 +653,7 @@ void trihkl1(const tric_bounds& b, int level) {
   }
   // Every line in order, as detail::retest_level: the box fails at the line
   // that brings the count of lines without candidates to the limit.
+  const line_retest t(b);
   baf.n_unindexed(level) = baf.n_unindexed(level - 1);
   for (int i = 1; i <= jcount.n_fom; ++i) {
     auto& out = baf.lists.list(i, level);
