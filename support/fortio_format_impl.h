@@ -44,6 +44,20 @@ struct parsed_format {
   bool has_first_pass = false;
   std::vector<std::uint16_t> first_pass;
   std::size_t first_pass_data = 0;  // data descriptors in first_pass
+  // When the first pass holds only Iw, Fw.d, A[w], nX, TRn and literals,
+  // every field's column is known: the record of a statement with one item
+  // per data descriptor is laid out once (literals in place, blanks
+  // elsewhere) and its fields are written at their columns. An A without a
+  // width takes no room in the layout (w < 0): what follows it moves right
+  // by the length of its text.
+  struct fixed_field {
+    op o;
+    int col, w, d;
+  };
+  bool has_layout = false;
+  bool layout_shifts = false;  // an A without a width in the layout
+  std::vector<fixed_field> layout;  // the data descriptors of the pass, in order
+  std::string layout_text;          // the record without its fields
 };
 
 // Walks a format, expanding repeats and groups. next() gives the next node to
@@ -153,6 +167,55 @@ inline const fnode* format_walker::next(bool items_left, bool& reverted, bool& e
   }
 }
 
+// Fills the layout of a parsed format from its first pass (see parsed_format).
+inline void expand_layout(parsed_format& f) {
+  f.has_layout = false;
+  f.layout_shifts = false;
+  f.layout.clear();
+  f.layout_text.clear();
+  // Records of listing width only: a format read from a file may move far.
+  constexpr std::size_t widest = 1024;
+  std::size_t pos = 0, len = 0;
+  for (const std::uint16_t k : f.first_pass) {
+    const fnode& n = f.nodes[k];
+    if (pos > widest || (n.o != op::literal && n.w > static_cast<int>(widest))) {
+      f.layout.clear();
+      f.layout_text.clear();
+      return;
+    }
+    std::size_t width = 0;
+    switch (n.o) {
+      case op::A:
+        if (n.w < 0) {
+          f.layout.push_back({n.o, static_cast<int>(pos), -1, n.d});
+          f.layout_shifts = true;
+          break;
+        }
+        [[fallthrough]];
+      case op::I:
+      case op::F:
+        if (n.w <= 0 || (n.o == op::I && n.d >= 0) || (n.o == op::F && (n.d < 0 || n.d > 24))) return;
+        f.layout.push_back({n.o, static_cast<int>(pos), n.w, n.d});
+        width = static_cast<std::size_t>(n.w);
+        break;
+      case op::X:
+      case op::TR: pos += static_cast<std::size_t>(n.arg); continue;
+      case op::literal:
+        width = static_cast<std::size_t>(n.len);
+        if (f.layout_text.size() < pos + width) f.layout_text.resize(pos + width, ' ');
+        f.layout_text.replace(pos, width, f.lits, static_cast<std::size_t>(n.arg), width);
+        break;
+      case op::BN:
+      case op::BZ: continue;
+      default: return;  // T, TL, /, kP, S, SP, SS, $
+    }
+    pos += width;
+    len = std::max(len, pos);  // an empty literal after nX still reaches its column
+  }
+  f.layout_text.resize(len, ' ');
+  f.has_layout = true;
+}
+
 // Fills the first pass of a parsed format (see parsed_format).
 inline void expand_first_pass(parsed_format& f) {
   f.has_first_pass = false;
@@ -194,6 +257,7 @@ inline void expand_first_pass(parsed_format& f) {
     if (is_data(n->o)) ++f.first_pass_data;
   }
   f.has_first_pass = true;
+  expand_layout(f);
 }
 
 // Item kinds by family.

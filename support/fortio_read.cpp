@@ -1,4 +1,5 @@
 // Formatted and list-directed input.
+#include "fortio_columns.h"
 #include "fortio_read.h"
 
 #include <charconv>
@@ -142,8 +143,6 @@ bool scan_int(std::string_view s, std::int64_t& v) {
 // "1.5+3" is 1.5E3 (formatted input and list input both accept it).
 template <class T>
 bool scan_real(std::string_view s, int d, int k, T& out) {
-  thread_local std::string buf;
-  buf.clear();
   std::size_t i = 0;
   bool neg = false;
   if (i < s.size() && (s[i] == '+' || s[i] == '-')) neg = s[i++] == '-';
@@ -168,14 +167,16 @@ bool scan_real(std::string_view s, int d, int k, T& out) {
   }
   long exp10 = 0;
   bool point = false, any = false;
-  std::uint64_t mantissa = 0;  // the digits of buf while they are at most 19
+  const std::size_t mantissa_from = i;
+  std::size_t digits = 0;      // significant digits: leading zeros add nothing
+  std::uint64_t mantissa = 0;  // their value while they are at most 19
   for (; i < s.size(); ++i) {
     const char c = s[i];
     if (is_digit(c)) {
       any = true;
-      if (!(buf.empty() && c == '0')) {  // leading zeros add nothing
-        buf += c;
-        if (buf.size() <= 19) mantissa = mantissa * 10 + static_cast<std::uint64_t>(c - '0');
+      if (digits > 0 || c != '0') {
+        ++digits;
+        if (digits <= 19) mantissa = mantissa * 10 + static_cast<std::uint64_t>(c - '0');
       }
       if (point) --exp10;
     } else if (c == '.' && !point) {
@@ -184,6 +185,7 @@ bool scan_real(std::string_view s, int d, int k, T& out) {
       break;
     }
   }
+  const std::size_t mantissa_to = i;
   // A field of only a sign, or only a point, reads as zero.
   bool has_exp = false;
   if (i < s.size()) {
@@ -210,7 +212,7 @@ bool scan_real(std::string_view s, int d, int k, T& out) {
   }
   if (!point) exp10 -= d;
   if (!has_exp) exp10 -= k;
-  if (buf.empty()) {
+  if (digits == 0) {
     out = neg && (any || has_exp) ? -T(0) : T(0);  // a lone sign reads +0
     return true;
   }
@@ -219,7 +221,7 @@ bool scan_real(std::string_view s, int d, int k, T& out) {
   constexpr bool single = std::is_same_v<T, float>;
   constexpr std::uint64_t exact_below = single ? (1ull << 24) : (1ull << 53);
   constexpr long max_power = single ? 10 : 22;
-  if (buf.size() <= 19 && mantissa < exact_below && exp10 >= -max_power && exp10 <= max_power) {
+  if (digits <= 19 && mantissa < exact_below && exp10 >= -max_power && exp10 <= max_power) {
     static constexpr T ten_to[] = {T(1e0),  T(1e1),  T(1e2),  T(1e3),  T(1e4),  T(1e5),  T(1e6),  T(1e7),
                                    T(1e8),  T(1e9),  T(1e10), T(1e11), T(1e12), T(1e13), T(1e14), T(1e15),
                                    T(1e16), T(1e17), T(1e18), T(1e19), T(1e20), T(1e21), T(1e22)};
@@ -228,6 +230,11 @@ bool scan_real(std::string_view s, int d, int k, T& out) {
     out = neg ? -v : v;
     return true;
   }
+  // Otherwise the significant digits and the exponent to from_chars.
+  thread_local std::string buf;
+  buf.clear();
+  for (std::size_t q = mantissa_from; q < mantissa_to; ++q)
+    if (is_digit(s[q]) && (!buf.empty() || s[q] != '0')) buf += s[q];
   buf += 'e';
   buf += std::to_string(exp10);
   T v{};
@@ -274,6 +281,59 @@ std::string_view clean_field(std::string_view f, bool blank_zero, std::string& b
   return buf;
 }
 
+// ---- one field of formatted input ---------------------------------------------------
+// Each gives what the field is not (for the message), or nullptr once stored.
+
+// The field of width w at pos (empty past the record's end); pos moves past it.
+std::string_view field_at(std::string_view rec, std::size_t& pos, std::size_t w) {
+  if (pos >= rec.size()) {
+    pos += w;
+    return {};
+  }
+  std::string_view f = rec.substr(pos, w);
+  pos += w;
+  return f;
+}
+
+const char* int_field(const in_item& it, std::size_t j, std::string_view f, bool blank_zero, std::string& buf) {
+  std::string_view c = clean_field(f, blank_zero, buf);
+  std::int64_t v = 0;
+  if (!scan_int(c, v)) return "integer";
+  if (!store_int(it, j, v)) return "integer (out of range)";
+  return nullptr;
+}
+
+const char* real_field(const in_item& it, std::size_t j, std::string_view f, int d, int scale, bool blank_zero,
+                       std::string& buf) {
+  std::string_view c = clean_field(f, blank_zero, buf);
+  bool ok;
+  if (it.type == item_type::f32) ok = scan_real<float>(c, d, scale, static_cast<float*>(it.data)[j]);
+  else ok = scan_real<double>(c, d, scale, static_cast<double*>(it.data)[j]);
+  return ok ? nullptr : "real number";
+}
+
+// Aw (w < 0: A alone) into a text: of length n, the rightmost n of w
+// characters when w >= n, else w characters padded with blanks; of length 0,
+// the field as it is (A alone: the rest of the record). A short record gives
+// a shorter field: what it holds.
+void text_field(const in_item& it, std::size_t j, std::string_view rec, std::size_t& pos, int w) {
+  std::string& v = static_cast<std::string*>(it.data)[j];
+  const std::size_t len = v.size();
+  std::size_t width;
+  if (w >= 0) width = static_cast<std::size_t>(w);
+  else if (len > 0) width = len;
+  else width = pos < rec.size() ? rec.size() - pos : 0;
+  std::string_view f = field_at(rec, pos, width);
+  if (len == 0) {
+    v.assign(f);
+  } else if (f.size() >= len) {
+    v.assign(f.substr(f.size() - len));  // the rightmost len characters
+  } else {
+    v.assign(f);
+    v.resize(len, ' ');
+  }
+}
+
 // ---- formatted input -----------------------------------------------------------------
 
 class reader {
@@ -315,15 +375,7 @@ class reader {
     return src_.next(rec_);
   }
 
-  std::string_view field(std::size_t w) {
-    if (pos_ >= rec_.size()) {
-      pos_ += w;
-      return {};
-    }
-    std::string_view f = rec_.substr(pos_, w);
-    pos_ += w;
-    return f;
-  }
+  std::string_view field(std::size_t w) { return field_at(rec_, pos_, w); }
 
   // A numeric or logical field: it may end early at a comma.
   std::string_view value_field(std::size_t w) {
@@ -347,19 +399,13 @@ class reader {
   }
 
   io_status read_int(const in_item& it, std::size_t j, std::string_view f) {
-    std::string_view c = clean_field(f, blank_zero_, clean_);
-    std::int64_t v = 0;
-    if (!scan_int(c, v)) return bad("integer", f);
-    if (!store_int(it, j, v)) return bad("integer (out of range)", f);
-    return {};
+    const char* what = int_field(it, j, f, blank_zero_, clean_);
+    return what ? bad(what, f) : io_status{};
   }
 
   io_status read_real(const in_item& it, std::size_t j, std::string_view f, int d) {
-    std::string_view c = clean_field(f, blank_zero_, clean_);
-    bool ok;
-    if (it.type == item_type::f32) ok = scan_real<float>(c, d, scale_, static_cast<float*>(it.data)[j]);
-    else ok = scan_real<double>(c, d, scale_, static_cast<double*>(it.data)[j]);
-    return ok ? io_status{} : bad("real number", f);
+    const char* what = real_field(it, j, f, d, scale_, blank_zero_, clean_);
+    return what ? bad(what, f) : io_status{};
   }
 
   io_status read_logical(const in_item& it, std::size_t j, std::string_view f) {
@@ -373,22 +419,7 @@ class reader {
   }
 
   io_status read_text(const in_item& it, std::size_t j, int w) {
-    std::string& v = static_cast<std::string*>(it.data)[j];
-    const std::size_t len = v.size();
-    std::size_t width;
-    if (w >= 0) width = static_cast<std::size_t>(w);
-    else if (len > 0) width = len;
-    else width = pos_ < rec_.size() ? rec_.size() - pos_ : 0;
-    // A short record gives a shorter field: what it holds.
-    std::string_view f = field(width);
-    if (len == 0) {
-      v.assign(f);
-    } else if (f.size() >= len) {
-      v.assign(f.substr(f.size() - len));  // the rightmost len characters
-    } else {
-      v.assign(f);
-      v.resize(len, ' ');
-    }
+    text_field(it, j, rec_, pos_, w);
     return {};
   }
 
@@ -661,6 +692,35 @@ io_status read_internal_items(std::string_view record, std::string_view fmt, std
                               blank_mode blank) {
   return read_internal_items(record, format(fmt), items, blank);
 }
+bool read_columns(std::string_view record, std::span<const column_field> fields, std::span<const in_item> items) {
+  std::string buf;
+  std::size_t pos = 0, k = 0;
+  for (const in_item& it : items) {
+    for (std::size_t j = 0; j < it.count; ++j) {
+      if (k == fields.size()) return false;  // the format would start again on the next record
+      const column_field& c = fields[k++];
+      pos += static_cast<std::size_t>(c.skip);
+      switch (c.kind) {
+        case column_field::integer:
+          if (!is_int(it.type) || int_field(it, j, field_at(record, pos, static_cast<std::size_t>(c.width)), false, buf))
+            return false;
+          break;
+        case column_field::real:
+          if (!is_real(it.type) ||
+              real_field(it, j, field_at(record, pos, static_cast<std::size_t>(c.width)), c.decimals, 0, false, buf))
+            return false;
+          break;
+        case column_field::text:
+          if (it.type != item_type::str) return false;
+          text_field(it, j, record, pos, c.width);
+          break;
+        default: return false;
+      }
+    }
+  }
+  return true;
+}
+
 io_status read_records_items(std::span<const std::string> records, const format& fmt, std::span<const in_item> items,
                              blank_mode blank) {
   records_source src(records);

@@ -88,7 +88,9 @@ class writer {
       : f_(f), items_(items), cur_(items), out_(out), rec_(t.rec), field_(t.field) {}
 
   io_status run(bool& advance) {
-    if (f_.has_first_pass && elements() <= f_.first_pass_data) {
+    if (f_.has_layout && elements() == f_.layout.size() && fill_layout()) {
+      // one item per field: the record laid out, its fields at their columns
+    } else if (f_.has_first_pass && elements() <= f_.first_pass_data) {
       // The items end within the first pass: its nodes in order, up to the
       // data descriptor met with no item left.
       for (const std::uint16_t k : f_.first_pass) {
@@ -109,6 +111,68 @@ class writer {
     std::size_t n = 0;
     for (const out_item& it : items_) n += it.count;
     return n;
+  }
+
+  // The record of a format with a layout, when every item suits its field
+  // as the direct forms take it (else false, the cursor where it was: what
+  // was written goes unused, every statement builds its record afresh).
+  bool fill_layout() {
+    const std::size_t len = f_.layout_text.size();
+    if (rec_.size() < len) rec_.resize(std::max(len, std::size_t{256}));
+    char* r = rec_.data();
+    const char* const text = f_.layout_text.data();
+    // Without an A of no width the layout goes in one copy; with one, piece
+    // by piece up to each field (shift: the length of such texts so far).
+    const bool shifts = f_.layout_shifts;
+    if (!shifts) std::memcpy(r, text, len);
+    std::size_t copied = 0, shift = 0;
+    item_cursor<out_item> c = cur_;
+    for (const parsed_format::fixed_field& fl : f_.layout) {
+      const out_item& it = c.item();
+      const std::size_t j = c.element();
+      const auto col = static_cast<std::size_t>(fl.col);
+      if (shifts) {
+        const std::size_t upto = col + (fl.w > 0 ? static_cast<std::size_t>(fl.w) : 0);
+        numfmt::copy_short(r + copied + shift, text + copied, upto - copied);
+        copied = upto;
+        if (fl.w < 0) {
+          // A: the text as it is
+          if (!is_text(it.type)) return false;
+          const std::string_view t = text_value(it, j);
+          if (rec_.size() < len + shift + t.size()) {
+            rec_.resize(std::max(len + shift + t.size(), 2 * rec_.size()));
+            r = rec_.data();
+          }
+          numfmt::copy_short(r + col + shift, t.data(), t.size());
+          shift += t.size();
+          c.advance();
+          continue;
+        }
+      }
+      char* const at = r + col + shift;
+      if (fl.o == op::F) {
+        if (!is_real(it.type)) return false;
+        const double x = real_value(it, j);
+        if (!numfmt::f_field_direct(x, fl.w, fl.d, 0)) return false;
+        numfmt::put_f_field(at, x, fl.w, fl.d, false);
+      } else if (fl.o == op::I) {
+        if (!is_int(it.type)) return false;
+        numfmt::put_int_field(at, int_value(it, j), fl.w, false);
+      } else {
+        if (!is_text(it.type)) return false;
+        // Aw: the text's first w characters, or the text after the blanks
+        const std::string_view t = text_value(it, j);
+        const auto w = static_cast<std::size_t>(fl.w);
+        if (w <= t.size()) numfmt::copy_short(at, t.data(), w);
+        else numfmt::copy_short(at + (w - t.size()), t.data(), t.size());
+      }
+      c.advance();
+    }
+    if (shifts) numfmt::copy_short(r + copied + shift, text + copied, len - copied);
+    cur_ = c;
+    len_ = len + shift;
+    pos_ = len_;
+    return true;
   }
 
   bool walk_format() {

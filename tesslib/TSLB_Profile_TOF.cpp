@@ -383,15 +383,21 @@ void build_node(lattice_table& t, int i, int j) {
 
 // The Taylor sum of a node's n coefficients c at the offset (hr, hi): Horner's
 // rule in h^2 over the even and the odd coefficients at once (two chains of
-// half the length), then even + h odd.
-inline cplx lattice_sum(const cplx* c, int n, double hr, double hi) {
-  const double qr = hr * hr - hi * hi, qi = 2.0 * hr * hi;
-  double er = 0.0, ei = 0.0, od_r = 0.0, od_i = 0.0;
-  if (n % 2 != 0) {
-    --n;
-    er = c[n].real(), ei = c[n].imag();
+// half the length), then even + h odd; step by step, so that two sums can run
+// side by side.
+struct taylor_sum {
+  const cplx* c;
+  int n;
+  double hr, hi, qr, qi, er = 0.0, ei = 0.0, od_r = 0.0, od_i = 0.0;
+  taylor_sum(const cplx* coeff, int terms, double h_r, double h_i)
+      : c(coeff), n(terms), hr(h_r), hi(h_i), qr(h_r * h_r - h_i * h_i), qi(2.0 * h_r * h_i) {
+    if (n % 2 != 0) {
+      --n;
+      er = c[n].real(), ei = c[n].imag();
+    }
   }
-  while (n > 0) {
+  // The next pair of coefficients (while n > 0).
+  void step() {
     n -= 2;
     const double e_r = er * qr - ei * qi + c[n].real();
     ei = er * qi + ei * qr + c[n].imag();
@@ -400,16 +406,42 @@ inline cplx lattice_sum(const cplx* c, int n, double hr, double hi) {
     od_i = od_r * qi + od_i * qr + c[n + 1].imag();
     od_r = o_r;
   }
-  return {er + (od_r * hr - od_i * hi), ei + (od_r * hi + od_i * hr)};
+  cplx value() const { return {er + (od_r * hr - od_i * hi), ei + (od_r * hi + od_i * hr)}; }
+};
+
+inline cplx lattice_sum(const cplx* c, int n, double hr, double hi) {
+  taylor_sum s(c, n, hr, hi);
+  while (s.n > 0) s.step();
+  return s.value();
 }
 
-cplx expi_e1_lattice(lattice_table& t, double x, double y) {
+// The lattice that holds z = (x, y) of the closed upper half plane, or none
+// (the series inside |z| = 1/4, the continued fractions beyond the edges).
+lattice_table* lattice_of(double x, double y) {
+  const double r2 = x * x + y * y;
+  if (r2 < series_radius2) return nullptr;
+  if (r2 < inner_radius2) return &inner_lattice();
+  if (x > outer_grid.left() && x < outer_grid.right() && y < outer_grid.top()) return &outer_lattice();
+  return nullptr;
+}
+
+// The node of lattice t nearest to (x, y), made if it is new, and the offset
+// (hr, hi) from it.
+std::size_t lattice_node(lattice_table& t, double x, double y, double& hr, double& hi) {
   const lattice_grid& g = t.grid;
   const int i = static_cast<int>((x - g.x_min) * g.per_unit() + 0.5);
   const int j = static_cast<int>(y * g.per_unit() + 0.5);
   const std::size_t idx = static_cast<std::size_t>(i * g.ny + j);
   if (t.first[idx] < 0) build_node(t, i, j);
-  return lattice_sum(t.coeff.data() + t.first[idx], t.terms[idx], x - (g.x_min + i * g.step), y - j * g.step);
+  hr = x - (g.x_min + i * g.step);
+  hi = y - j * g.step;
+  return idx;
+}
+
+cplx expi_e1_lattice(lattice_table& t, double x, double y) {
+  double hr, hi;
+  const std::size_t idx = lattice_node(t, x, y, hr, hi);
+  return lattice_sum(t.coeff.data() + t.first[idx], t.terms[idx], hr, hi);
 }
 
 // Left of the lattice (Re z below -250.6, Im z >= 0) the continued fraction
@@ -451,16 +483,14 @@ cplx expi_e1_fraction_right(double x, double y) {
 
 // e^z E1(z) in the closed upper half plane (Im z >= 0).
 cplx expi_e1_upper(double x, double y) {
-  const double r2 = x * x + y * y;
-  if (r2 < series_radius2) return expi_e1_series(cplx(x, y));
-  const bool inner = r2 < inner_radius2;
-  if (inner || (x > outer_grid.left() && x < outer_grid.right() && y < outer_grid.top())) {
-    cplx v = expi_e1_lattice(inner ? inner_lattice() : outer_lattice(), x, y);
+  if (lattice_table* t = lattice_of(x, y)) {
+    cplx v = expi_e1_lattice(*t, x, y);
     // On the cut the imaginary part is -pi e^x (the Taylor sums carry it only
     // to their rounding relative to the whole value).
     if (y == 0.0 && x < 0.0) v.imag(-pi * std::exp(x));
     return v;
   }
+  if (x * x + y * y < series_radius2) return expi_e1_series(cplx(x, y));
   if (x >= 0.0) return expi_e1_fraction_right(x, y);
   return expi_e1_fraction(x, y);
 }
@@ -473,6 +503,36 @@ cplx expi_e1(cplx z) {
   if (std::signbit(z.imag())) return std::conj(expi_e1_upper(z.real(), -z.imag()));
   return expi_e1_upper(z.real(), z.imag());
 }
+
+namespace {
+
+// e^z E1 at p and at q, each what expi_e1 gives to the bit: where both lie
+// above the axis on the lattices, their Taylor sums side by side (the longer
+// one's first steps alone), so that neither waits on its own chain.
+void expi_e1_pair(cplx p, cplx q, cplx& fp, cplx& fq) {
+  lattice_table* tp = p.imag() > 0.0 ? lattice_of(p.real(), p.imag()) : nullptr;
+  lattice_table* tq = q.imag() > 0.0 ? lattice_of(q.real(), q.imag()) : nullptr;
+  if (!tp || !tq) {
+    fp = expi_e1(p);
+    fq = expi_e1(q);
+    return;
+  }
+  double pr, pi_, qr, qi;
+  const std::size_t ip = lattice_node(*tp, p.real(), p.imag(), pr, pi_);
+  const std::size_t iq = lattice_node(*tq, q.real(), q.imag(), qr, qi);  // (may move tp's coefficients)
+  taylor_sum a(tp->coeff.data() + tp->first[ip], tp->terms[ip], pr, pi_);
+  taylor_sum b(tq->coeff.data() + tq->first[iq], tq->terms[iq], qr, qi);
+  while (a.n > b.n) a.step();
+  while (b.n > a.n) b.step();
+  while (a.n > 0) {
+    a.step();
+    b.step();
+  }
+  fp = a.value();
+  fq = b.value();
+}
+
+}  // namespace
 
 namespace {
 
@@ -717,7 +777,8 @@ void tof_jorgensen_vondreele(float dt_f, float alfa_f, float beta_f, float gamma
   const double apb = alfa + beta;
   const double nn = alfa * beta / (2.0 * apb);
   const cplx p(alfa * dt, 0.5 * alfa * h), q(-beta * dt, 0.5 * beta * h);
-  const cplx fp = expi_e1(p), fq = expi_e1(q);
+  cplx fp, fq;
+  expi_e1_pair(p, q, fp, fq);
   const double im_sum = fp.imag() + fq.imag();
   const double omega_l = -two_over_pi * nn * im_sum;
   value = static_cast<float>((1.0 - eta) * g.omega + eta * omega_l);
@@ -798,10 +859,9 @@ void tof_carpenter(float dt_f, float d_f, float alfa_f, float beta_f, float gamm
   double omega_l = 0.0;
   cplx fz[4];
   if (tof_lorentzian_on) {
-    for (int i = 0; i < 4; ++i) {
-      fz[i] = expi_e1(cplx(-a[i] * dt, 0.5 * a[i] * h));
-      omega_l += c[i] * (-two_over_pi) * fz[i].imag();
-    }
+    for (int i = 0; i < 4; i += 2)
+      expi_e1_pair(cplx(-a[i] * dt, 0.5 * a[i] * h), cplx(-a[i + 1] * dt, 0.5 * a[i + 1] * h), fz[i], fz[i + 1]);
+    for (int i = 0; i < 4; ++i) omega_l += c[i] * (-two_over_pi) * fz[i].imag();
   }
   const double mix = tof_lorentzian_on ? (1.0 - eta) * omega_g + eta * omega_l : omega_g;
   value = static_cast<float>(kfac * mix);

@@ -2,6 +2,8 @@
 // and numbers, keyword lines, text files, value(sigma) texts and the
 // free-format field reader.
 #include "TSLB_string_util.h"
+#include "TSLB_string_util_fields.h"
+#include "fortio_columns.h"
 
 #include "TSLB_math_gen.h"
 #include "fortio_format.h"
@@ -16,6 +18,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <vector>
 
 namespace string_utilities {
 
@@ -698,6 +701,31 @@ int findfmt_lines_read = 0;
 
 namespace {
 
+// The format the last findfmt call built and its items, column by column
+// (valid after a call that succeeded).
+struct built_format {
+  bool valid = false;
+  std::string text;
+  std::vector<fortio::column_field> fields;
+} last_built;
+
+// The item buildfmt has just appended for this field.
+void note_field(int icode, int nlong) {
+  fortio::column_field f;
+  if (icode == -1) {
+    f.kind = fortio::column_field::integer;
+    f.width = nlong;
+  } else if (icode == -2) {
+    f.kind = fortio::column_field::real;
+    f.width = nlong;
+  } else {
+    f.kind = fortio::column_field::text;
+    f.skip = nlong;
+    f.width = icode - '0';
+  }
+  last_built.fields.push_back(f);
+}
+
 constexpr std::size_t block_line_len = 132;
 constexpr char tab = '\t';
 
@@ -959,7 +987,9 @@ void treatnumerfield(int& icode, std::string& aline, int n, int& i, int& nlong) 
 }
 
 void buildfmt(int icode, int nlong, int& ifmt, std::string& fmtformat) {
-  const std::string width = std::to_string(nlong);
+  char digits[12];
+  const auto written = std::to_chars(digits, digits + sizeof digits, nlong);
+  const std::string_view width(digits, static_cast<std::size_t>(written.ptr - digits));
   if (icode == -1) {
     if (!put_format_char('i', ifmt, fmtformat) || !put_format_text(width, ifmt, fmtformat)) return;
   } else if (icode == -2) {
@@ -970,12 +1000,13 @@ void buildfmt(int icode, int nlong, int& ifmt, std::string& fmtformat) {
     if (nlong == 0) {
       if (!put_format_char('a', ifmt, fmtformat)) return;
     } else {
-      const std::string skip = "tr" + width + ",a";
-      if (ifmt < 0 || static_cast<std::size_t>(ifmt) + skip.size() > fmtformat.size()) {
+      if (ifmt < 0 || static_cast<std::size_t>(ifmt) + width.size() + 4 > fmtformat.size()) {
         findfmt_error_code = 9;
         return;
       }
-      put_format_text(skip, ifmt, fmtformat);
+      put_format_text("tr", ifmt, fmtformat);
+      put_format_text(width, ifmt, fmtformat);
+      put_format_text(",a", ifmt, fmtformat);
     }
     if (!put_format_char(static_cast<char>(icode), ifmt, fmtformat)) return;
   }
@@ -1030,6 +1061,8 @@ void findfmt(int iunit, std::string& aline, std::string_view fmtfields, std::str
   int ifmt = 1;
   findfmt_error_code = 0;
   ++findfmt_lines_read;
+  last_built.valid = false;
+  last_built.fields.clear();
 
   if (ntmpl == 0) {
     findfmt_error_code = 1;
@@ -1040,8 +1073,9 @@ void findfmt(int iunit, std::string& aline, std::string_view fmtfields, std::str
   std::string tmpl(fmtfields.substr(0, ntmpl));
   ucase(tmpl);
 
+  std::size_t significant = std::string_view::npos;  // of aline, once known
   if (iunit > 0) {
-    std::string record;
+    static std::string record;  // one buffer for every line
     for (;;) {
       const fortio::io_status st = fortio::read_record(iunit, record);
       if (st.end()) {
@@ -1061,7 +1095,8 @@ void findfmt(int iunit, std::string& aline, std::string_view fmtfields, std::str
       const std::size_t len = std::max(aline.size(), record.size());
       aline.assign(record);
       aline.resize(len, ' ');
-      if (is_blank(aline) || aline[0] == '!' || aline[0] == '#') {
+      significant = significant_length(record);  // the padding adds only blanks
+      if (significant == 0 || aline[0] == '!' || aline[0] == '#') {
         ++findfmt_lines_read;
         continue;
       }
@@ -1069,7 +1104,8 @@ void findfmt(int iunit, std::string& aline, std::string_view fmtfields, std::str
     }
   }
 
-  const int n = static_cast<int>(significant_length(aline));
+  if (significant == std::string_view::npos) significant = significant_length(aline);
+  const int n = static_cast<int>(significant);
   const int nt = static_cast<int>(ntmpl);
   int itmpl = 0;
   int i = 0;
@@ -1099,6 +1135,7 @@ void findfmt(int iunit, std::string& aline, std::string_view fmtfields, std::str
       finish_unbounded();
       return;
     }
+    note_field(icode, nlong);
     if (i >= n) break;
   }
 
@@ -1117,11 +1154,21 @@ void findfmt(int iunit, std::string& aline, std::string_view fmtfields, std::str
       finish_unbounded();
       return;
     }
+    note_field(icode, 1);
   }
 
   const std::size_t last_comma = fmtformat.rfind(',', static_cast<std::size_t>(std::max(ifmt, 1) - 1));
   if (last_comma != std::string::npos && ifmt > 1) fmtformat[last_comma] = ')';
   finish_unbounded();
+  last_built.text.assign(fmtformat);
+  last_built.valid = true;
+}
+
+fortio::io_status read_findfmt_items(std::string_view aline, std::string_view fmtformat,
+                                     std::span<const fortio::in_item> items) {
+  if (last_built.valid && fmtformat == last_built.text && fortio::read_columns(aline, last_built.fields, items))
+    return {};
+  return fortio::read_internal_items(aline, fortio::trim_view(fmtformat), items);
 }
 
 }  // namespace string_utilities

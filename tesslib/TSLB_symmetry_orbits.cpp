@@ -1,6 +1,7 @@
 // crystallographic_symmetry: orbits, multiplicities, site symmetry, suborbits,
 // Wyckoff orbits and their listing, and the relations that a site-symmetry
 // operator imposes on the anisotropic displacement coefficients.
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -477,9 +478,9 @@ void wyckoff_orbit_into(const spacegroup_type& group, std::string_view represent
     if (exact) {
       if (keyer.valid(images, uj)) {
         const std::uint64_t key = images.key(uj);
-        bool seen = false;
-        for (std::size_t k = 0; k < nfound; ++k) seen |= keys[k] == key;
-        if (seen) continue;
+        if (std::find(keys.begin(), keys.begin() + static_cast<std::ptrdiff_t>(nfound), key) !=
+            keys.begin() + static_cast<std::ptrdiff_t>(nfound))
+          continue;
         if (nfound >= found.size() ||
             detail::count_exceeds(static_cast<long>(nfound) + 1, texts.size(), "WYCKOFF_ORBIT")) {
           full = true;

@@ -233,6 +233,11 @@ bool lines_lost(const tric_bounds& b, int level);
 // the current F loop, whose first box has had trihkl, and F over a run of
 // its steps): every box of the run fails its lines.
 bool f_run_lost(const tric_bounds& b);
+// True when box b surely fails trihkl1 at `level` (levels 2..7): the line
+// that made the last box of the level fail is asked first, and it has no
+// candidate fitting b while one more such line reaches the limit. False
+// when that is not known; changes nothing.
+bool quick_lost(const tric_bounds& b, int level);
 
 // The memory of the triclinic trials of one call of the search: their
 // coefficient sets (which later boxes keep away from) and their direct cells

@@ -174,6 +174,69 @@ inline bool count_five() {
   return false;
 }
 
+// The gates of the two phases of the level-1 enumerations as qlo <= x and
+// qhi >= y: phase 1, qlo <= q5 + e5 and qhi >= q1 - e1; phase 2, qlo <=
+// q(ns) + e(ns) and, with lines set aside, qhi >= q(n_fom) - e(n_fom) (else
+// no gate on qhi: the least integer).
+long long gate_x(int n) {
+  const auto& sc = search_common;
+  const int i = n == 1 ? 5 : sc.n_search;
+  return static_cast<long long>(sc.iq_obs(i)) + sc.iq_err(i);
+}
+long long gate_y(int n) {
+  const auto& sc = search_common;
+  if (n == 1) return static_cast<long long>(sc.iq_obs(1)) - sc.iq_err(1);
+  if (jcount.n_fom > sc.n_search) return static_cast<long long>(sc.iq_obs(jcount.n_fom)) - sc.iq_err(jcount.n_fom);
+  return std::numeric_limits<long long>::min();
+}
+
+// Which hkl of a table meet a phase's gates for some F of the loop (0 ..
+// f_cap) when E spans [E_lo, E_hi]: over that F range Q_lo is least and
+// Q_hi largest at one end, so the hkl is kept when A..D part + E term +
+// min(h l f_cap, 0) <= x and A..D part + E term + max(h l f_cap, 0) >= y.
+// The E term of Q_lo is k l E_lo (k l >= 0) or k l E_hi, that of Q_hi the
+// other, so these come to E_lo <= upper and E_hi >= lower, two integers per
+// hkl kept while A..D, f_cap and the gates stay (the F loops of one D step
+// differ only in E).
+class e_gates {
+ public:
+  struct gate {
+    long long upper, lower;
+  };
+  const std::vector<gate>& of(const tric_bounds& b, const std::vector<hkl_term>& terms,
+                              const std::vector<ad_parts::part>& ad, long long x, long long y) {
+    const key k{b.lo[0], b.lo[1], b.lo[2], b.lo[3], b.hi[0], b.hi[1], b.hi[2], b.hi[3],
+                static_cast<long long>(tables.made_count()), mt.f_cap, x, y};
+    if (valid_ && k == key_) return gates_;
+    valid_ = true;
+    key_ = k;
+    gates_.clear();
+    constexpr long long none = std::numeric_limits<long long>::min(), all = std::numeric_limits<long long>::max();
+    // y = the least integer: no gate on Q_hi.
+    const bool y_gate = y != none;
+    for (std::size_t j = 0; j < terms.size(); ++j) {
+      const long long kl = terms[j].kl, reach = terms[j].hl * mt.f_cap;
+      // The E term must be at most a in Q_lo and at least c in Q_hi.
+      const long long a = x - ad[j].lo - std::min(reach, 0LL), c = y_gate ? y - ad[j].hi - std::max(reach, 0LL) : 0;
+      if (kl > 0)
+        gates_.push_back(gate{floor_div(a, kl), y_gate ? ceil_div(c, kl) : none});
+      else if (kl < 0)
+        gates_.push_back(gate{y_gate ? floor_div(-c, -kl) : all, ceil_div(-a, -kl)});
+      else
+        gates_.push_back(gate{a >= 0 && c <= 0 ? all : none, none});
+    }
+    return gates_;
+  }
+
+ private:
+  static long long floor_div(long long a, long long d) { return a >= 0 ? a / d : -((-a + d - 1) / d); }
+  static long long ceil_div(long long a, long long d) { return -floor_div(-a, d); }
+  using key = std::array<long long, 12>;
+  bool valid_ = false;
+  key key_{};
+  std::vector<gate> gates_;
+};
+
 // Which lines trihklb leaves without a candidate, without building the lists.
 // Within one F loop the A..E bounds stay put, so the Q bounds of each hkl
 // with h l != 0 are fixed parts plus h l F. Every gate of a phase and every
@@ -255,19 +318,6 @@ class f_loop_screen {
         return false;
     return true;
   }
-  // Phase 1: qlo <= q5 + e5 and qhi >= q1 - e1; phase 2: qlo <= q(ns) +
-  // e(ns) and, with lines set aside, qhi >= q(n_fom) - e(n_fom).
-  static long long gate_x(int n) {
-    const auto& sc = search_common;
-    const int i = n == 1 ? 5 : sc.n_search;
-    return static_cast<long long>(sc.iq_obs(i)) + sc.iq_err(i);
-  }
-  static long long gate_y(int n) {
-    const auto& sc = search_common;
-    if (n == 1) return static_cast<long long>(sc.iq_obs(1)) - sc.iq_err(1);
-    if (jcount.n_fom > sc.n_search) return static_cast<long long>(sc.iq_obs(jcount.n_fom)) - sc.iq_err(jcount.n_fom);
-    return std::numeric_limits<long long>::min();
-  }
   // A new F loop: the hkl of each phase are kept when a line of the phase
   // is first asked; each line's X and Y (its window with the gates of its
   // phase, lines 6..n_search also qhi >= q6 - e6).
@@ -304,16 +354,16 @@ class f_loop_screen {
     out.clear();
     const auto& t = tables.current();
     const auto& terms = n == 1 ? t.first_hl : t.second_hl;
-    const auto& ad = ad_[static_cast<std::size_t>(n - 1)].of(no_f_, terms);
+    const auto u = static_cast<std::size_t>(n - 1);
+    const auto& ad = ad_[u].of(no_f_, terms);
+    const auto& g = e_gates_[u].of(no_f_, terms, ad, x, y);
     // q_bounds with F = 0: the A..D part and the E term.
-    const long long e_lo = no_f_.lo[4], e_hi = no_f_.hi[4], f_cap = mt.f_cap;
+    const long long e_lo = no_f_.lo[4], e_hi = no_f_.hi[4];
     for (std::size_t j = 0; j < terms.size(); ++j) {
+      if (e_lo > g[j].upper || e_hi < g[j].lower) continue;
       const hkl_term& term = terms[j];
       const long long kl = term.kl, hl = term.hl;
       const long long lo = ad[j].lo + kl * (kl >= 0 ? e_lo : e_hi), hi = ad[j].hi + kl * (kl >= 0 ? e_hi : e_lo);
-      // Over F = 0 .. f_cap, Q_lo is least and Q_hi largest at one end.
-      const long long reach = hl * f_cap;
-      if (lo + std::min(reach, 0LL) > x || hi + std::max(reach, 0LL) < y) continue;
       out.push_back(cand{lo, hi, std::max(hl, 0LL), std::min(hl, 0LL), term.h, term.k, term.l});
     }
     return out;
@@ -344,6 +394,7 @@ class f_loop_screen {
   std::array<bool, 2> collected_{};
   std::vector<cand> first_, second_;
   std::array<ad_parts, 2> ad_;
+  std::array<e_gates, 2> e_gates_;
   std::vector<long long> x_, y_;
   std::vector<std::size_t> last_;
   std::array<int, 2> hint_{};
@@ -389,6 +440,9 @@ void hl0_from_six(const tric_bounds& b) {
   }
 }
 
+// The hkl of trihkl's two phases that can meet their gates in the F loop.
+e_gates trihkl_first_gates, trihkl_second_gates;
+
 }  // namespace
 
 void trihkl(const tric_bounds& b) {
@@ -397,7 +451,13 @@ void trihkl(const tric_bounds& b) {
   for (int i = 1; i <= jcount.n_fom; ++i) mt.hl0[static_cast<std::size_t>(i - 1)].clear();
   const auto& t = tables.current();
   const auto& first = trihkl_first.of(b, t.first);
+  // With F inside the loop's range an hkl that meets no gate for any F of
+  // the loop is passed over.
+  const bool in_loop = b.lo[5] >= 0 && b.lo[5] <= b.hi[5] && b.hi[5] <= mt.f_cap;
+  const long long e_lo = b.lo[4], e_hi = b.hi[4];
+  const std::vector<e_gates::gate>* g = in_loop ? &trihkl_first_gates.of(b, t.first, first, gate_x(1), gate_y(1)) : nullptr;
   for (std::size_t j = 0; j < t.first.size(); ++j) {
+    if (g && (e_lo > (*g)[j].upper || e_hi < (*g)[j].lower)) continue;
     const hkl_term& c = t.first[j];
     long long qlo, qhi;
     q_bounds(b, c, first[j], qlo, qhi);
@@ -412,7 +472,9 @@ void trihkl(const tric_bounds& b) {
     return;
   }
   const auto& second = trihkl_second.of(b, t.second);
+  g = in_loop ? &trihkl_second_gates.of(b, t.second, second, gate_x(2), gate_y(2)) : nullptr;
   for (std::size_t j = 0; j < t.second.size(); ++j) {
+    if (g && (e_lo > (*g)[j].upper || e_hi < (*g)[j].lower)) continue;
     const hkl_term& c = t.second[j];
     long long qlo, qhi;
     q_bounds(b, c, second[j], qlo, qhi);
@@ -512,17 +574,6 @@ class line_retest {
     }
     if (j < n && fits(in[j], in[j], top, bottom)[0]) out.push_back(in[j]);
   }
-  bool any(int i, const std::vector<hkl_t>& in) const {
-    v2d top, bottom;
-    window(i, top, bottom);
-    const std::size_t n = in.size();
-    std::size_t j = 0;
-    for (; j + 1 < n; j += 2) {
-      const v2l f = fits(in[j], in[j + 1], top, bottom);
-      if (f[0] | f[1]) return true;
-    }
-    return j < n && fits(in[j], in[j], top, bottom)[0];
-  }
 
  private:
   static void window(int i, v2d& top, v2d& bottom) {
@@ -534,12 +585,41 @@ class line_retest {
   std::array<v2d, 3> w_;
 };
 
+// Whether a line keeps a candidate in a box of a later level, asked one
+// candidate at a time (the first that fits ends it; such lists are short):
+// the bounds of q_bounds, with the box and the line's window held in locals,
+// Q_hi worked out only for a candidate whose Q_lo is below the window's top.
+class line_probe {
+ public:
+  explicit line_probe(const tric_bounds& b)
+      : a_lo_(b.lo[0]), b_lo_(b.lo[1]), c_lo_(b.lo[2]), d_lo_(b.lo[3]), e_lo_(b.lo[4]), f_lo_(b.lo[5]),
+        a_hi_(b.hi[0]), b_hi_(b.hi[1]), c_hi_(b.hi[2]), d_hi_(b.hi[3]), e_hi_(b.hi[4]), f_hi_(b.hi[5]) {}
+  bool any(int i, const std::vector<hkl_t>& in) const {
+    const long long q = search_common.iq_obs(i), e = search_common.iq_err(i);
+    const long long top = q + e, bottom = q - e;
+    for (const hkl_t& c : in) {
+      const long long h = c.h, k = c.k, l = c.l;
+      const long long h2 = h * h, k2 = k * k, l2 = l * l, hk = h * k, kl = k * l, hl = h * l;
+      const long long qlo = a_lo_ * h2 + b_lo_ * k2 + c_lo_ * l2 + hk * (hk >= 0 ? d_lo_ : d_hi_) +
+                            kl * (kl >= 0 ? e_lo_ : e_hi_) + hl * (hl >= 0 ? f_lo_ : f_hi_);
+      if (qlo > top) continue;
+      const long long qhi = a_hi_ * h2 + b_hi_ * k2 + c_hi_ * l2 + hk * (hk >= 0 ? d_hi_ : d_lo_) +
+                            kl * (kl >= 0 ? e_hi_ : e_lo_) + hl * (hl >= 0 ? f_hi_ : f_lo_);
+      if (qhi >= bottom) return true;
+    }
+    return false;
+  }
+
+ private:
+  const long long a_lo_, b_lo_, c_lo_, d_lo_, e_lo_, f_lo_, a_hi_, b_hi_, c_hi_, d_hi_, e_hi_, f_hi_;
+};
+
 }  // namespace
 
 bool detail::lines_lost(const tric_bounds& b, int level) {
   int lost = baf.n_unindexed(level);
   const int limit = search_common.unindexed_limit;
-  const line_retest t(b);
+  const line_probe t(b);
   for (int i = 1; i <= jcount.n_fom; ++i) {
     const auto& in = baf.lists.list(i, level);
     if (!in.empty() && !t.any(i, in) && ++lost >= limit) return true;
@@ -547,25 +627,33 @@ bool detail::lines_lost(const tric_bounds& b, int level) {
   return false;
 }
 
+namespace {
+// The line that made the last box of each level fail.
+std::array<int, 9> last_failed{};
+}  // namespace
+
+bool detail::quick_lost(const tric_bounds& b, int level) {
+  const int hint = last_failed[static_cast<std::size_t>(level)];
+  if (hint < 1 || hint > jcount.n_fom || baf.n_unindexed(level - 1) + 1 != search_common.unindexed_limit) return false;
+  const auto& in = baf.lists.list(hint, level - 1);
+  return !in.empty() && !line_probe(b).any(hint, in);
+}
+
 void trihkl1(const tric_bounds& b, int level) {
-  const line_retest t(b);
   // The line that made the last box of this level fail often makes the next
   // one fail too. When one more line without candidates fails the box, that
   // line is asked first: a box that fails is not read further, one that
   // passes gets its lists in full as before.
-  static std::array<int, 9> last_failed{};
   auto& hint = last_failed[static_cast<std::size_t>(level)];
   const int limit = search_common.unindexed_limit;
-  if (hint >= 1 && hint <= jcount.n_fom && baf.n_unindexed(level - 1) + 1 == limit) {
-    const auto& in = baf.lists.list(hint, level - 1);
-    if (!in.empty() && !t.any(hint, in)) {
-      baf.lists.list(hint, level).clear();
-      baf.n_unindexed(level) = limit;
-      return;
-    }
+  if (detail::quick_lost(b, level)) {
+    baf.lists.list(hint, level).clear();
+    baf.n_unindexed(level) = limit;
+    return;
   }
   // Every line in order, as detail::retest_level: the box fails at the line
   // that brings the count of lines without candidates to the limit.
+  const line_retest t(b);
   baf.n_unindexed(level) = baf.n_unindexed(level - 1);
   for (int i = 1; i <= jcount.n_fom; ++i) {
     auto& out = baf.lists.list(i, level);

@@ -292,10 +292,9 @@ void run_level(int level);
 // coincident-lines test.
 bool coincident_fail(int level) { return detail::pair_test(level, search_common.n_search); }
 
-// One box of a level (after its parameters are set): true when it passed.
-bool test_box(box6& b, int level) {
-  if (volume_out(b)) return false;
-  const tric_bounds im = images(b);
+// The hkl and coincident-lines tests of a box of a level whose volume test
+// passed (im: its integer images); true when it passed the level.
+bool lists_pass(int level, const tric_bounds& im) {
   const int limit = search_common.unindexed_limit;
   if (level == 1) {
     if (detail::mt.hl0_valid != 0)
@@ -312,6 +311,9 @@ bool test_box(box6& b, int level) {
   ++T.level_count[static_cast<std::size_t>(level)];
   return true;
 }
+
+// One box of a level (after its parameters are set): true when it passed.
+bool test_box(box6& b, int level) { return !volume_out(b) && lists_pass(level, images(b)); }
 
 void descend(int level) {
   if (level == 7) {
@@ -477,8 +479,11 @@ void run_level(int level) {
   loops();
   for (int k = 0; k < n_kids; ++k) {
     b = kids[static_cast<std::size_t>(k)];
-    if (near_stored(b)) continue;
-    if (!test_box(b, level)) continue;
+    // A child whose lists surely fail (most of them) is not asked the
+    // proximity and volume tests: each test only rejects, so the order does
+    // not change which children pass.
+    const tric_bounds im = images(b);
+    if (detail::quick_lost(im, level) || near_stored(b) || volume_out(b) || !lists_pass(level, im)) continue;
     descend(level);
   }
 }

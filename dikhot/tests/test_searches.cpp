@@ -288,6 +288,42 @@ TEST(triclinic_lists, EachBoxOfARunGetsItsOwnCandidates) {
     }
 }
 
+// The verdict asked of each child of levels 2..7 before its other tests
+// rejects only boxes that the retest rejects. Two lines allowed, children of
+// half width on a grid around a level-1 box (out to where they lose a line),
+// the verdict asked before each retest (so the line that failed the last box
+// is the one asked): when the parent already counts a line without
+// candidates, children that lose one more are settled by the verdict; when
+// it counts none, those children pass and the verdict must keep them too.
+TEST(triclinic_lists, QuickVerdictRejectsOnlyWhatTheRetestRejects) {
+  listing_capture cap;
+  prepare_triclinic_lists(2);
+  const float s = 0.0027f;
+  trihkl(tric_box(0, 0));
+  for (int parent_lost : {1, 0}) {
+    baf.n_unindexed(1) = parent_lost;
+    int quick = 0, failed = 0, one_short = 0;
+    for (int jd = -3; jd <= 3; ++jd)
+      for (int je = -3; je <= 3; ++je)
+        for (int jf = 0; jf <= 3; ++jf) {
+          const float r = 0.5f * s;
+          const tric_bounds child = tric_box(r * static_cast<float>(jd), r * static_cast<float>(je),
+                                             r * static_cast<float>(jf), 0.5f * s, 0.5f * s);
+          const bool q = detail::quick_lost(child, 2);
+          trihkl1(child, 2);
+          const bool fails = baf.n_unindexed(2) >= 2;
+          EXPECT_TRUE(fails || !q) << "parent lost " << parent_lost << ", box " << jd << " " << je << " " << jf;
+          quick += q, failed += fails, one_short += !fails && baf.n_unindexed(2) == 1;
+        }
+    if (parent_lost == 1) {
+      EXPECT_GT(quick, failed / 2);
+    } else {
+      EXPECT_EQ(failed, 0);
+      EXPECT_GT(one_short, 0);
+    }
+  }
+}
+
 // Along one F loop (A..E fixed, after trihkl on its first box) trihklb
 // either fails a box at once, when its lines leave as many without a
 // candidate as the limit allows (the count of lines 6.. included), or makes

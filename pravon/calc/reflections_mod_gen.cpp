@@ -2,6 +2,11 @@
 // share, and the generated list (genera).
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <memory>
+#include <new>
+#include <span>
+#include <type_traits>
 #include <unordered_map>
 #include <vector>
 
@@ -250,6 +255,10 @@ void generation_group_of(int p, int ph, crystallographic_symmetry::spacegroup_ty
   laue_line(group, p);
 }
 
+struct free_block {
+  void operator()(void* p) const noexcept { std::free(p); }
+};
+
 // Accepted satellite vectors, looked up within 1e-4 per component through a
 // grid of that size.
 class vector_set {
@@ -306,7 +315,14 @@ void genera(int p, int max_reflections, int ph) {
   crystallographic_symmetry::spacegroup_type group;
   generation_group_of(p, ph, group);
 
-  std::vector<reflections_utilities::reflect_type> records(static_cast<std::size_t>(std::max(max_reflections, 0)));
+  // Room for the largest count: zero pages that only the records generated touch.
+  using reflect_type = reflections_utilities::reflect_type;
+  static_assert(std::is_trivially_copyable_v<reflect_type>);  // a fresh record is all zero bytes
+  const std::size_t room = static_cast<std::size_t>(std::max(max_reflections, 0));
+  const std::unique_ptr<reflect_type, free_block> block(
+      static_cast<reflect_type*>(std::calloc(std::max<std::size_t>(room, 1), sizeof(reflect_type))));
+  if (!block) throw std::bad_alloc();
+  const std::span<reflect_type> records(block.get(), room);
   int n_gen = 0;
   const float s_low = pat.Uni == 1 ? 0.0f : r.s_min;
   reflections_utilities::hkl_gen(phase.phase_cell, group, true, s_low, r.s_max, n_gen, records);

@@ -79,7 +79,7 @@ const std::string& data_format() { return g_format; }
 
 bool reals(int n, std::span<float> values) {
   if (!record(std::string(static_cast<std::size_t>(n), 'f'))) return false;
-  const fortio::io_status st = fortio::read_str(g_data_line, fortio::trim(g_format), values.first(static_cast<std::size_t>(n)));
+  const fortio::io_status st = string_utilities::read_findfmt(g_data_line, g_format, values.first(static_cast<std::size_t>(n)));
   if (!st.ok()) {
     error({" Error reading the PCR file at line " + std::to_string(string_utilities::findfmt_lines_read)});
     return false;

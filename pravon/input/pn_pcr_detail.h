@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "TSLB_string_util.h"
+#include "TSLB_string_util_fields.h"
 #include "fortio.h"
 #include "pravon_params.h"
 
@@ -41,7 +42,7 @@ const std::string& data_format();
 template <class... A>
 bool read_fields(A&&... items) {
   const fortio::io_status st =
-      fortio::read_str(data_line(), fortio::trim(data_format()), std::forward<A>(items)...);
+      string_utilities::read_findfmt(data_line(), data_format(), std::forward<A>(items)...);
   if (!st.ok()) {
     error({" Error reading the PCR file at line " + std::to_string(string_utilities::findfmt_lines_read)});
     return false;

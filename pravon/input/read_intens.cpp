@@ -9,6 +9,7 @@
 
 #include "TSLB_math_gen.h"
 #include "TSLB_string_util.h"
+#include "TSLB_string_util_fields.h"
 #include "pravon_inout.h"
 #include "read_intens_detail.h"
 
@@ -234,7 +235,7 @@ void layout_10(int p) {
         string_utilities::findfmt(data_unit, aline, "5ffif", format);
         if (findfmt_error_code != 0) findfmt_failure();
         std::string word(5, ' ');
-        if (!fortio::read_str(aline, fortio::trim(format), word, fx, fy, mode, interp_step).ok())
+        if (!string_utilities::read_findfmt(aline, format, word, fx, fy, mode, interp_step).ok())
           findfmt_failure();
         if (fx <= 0.0f) fx = 1.0f;
         if (fy <= 0.0f) fy = 1.0f;
@@ -273,7 +274,7 @@ void layout_10(int p) {
     if (findfmt_error_code == -1) break;
     if (findfmt_error_code != 0) findfmt_failure();
     float x = 0.0f, y = 0.0f, s = 0.0f;
-    if (!fortio::read_str(aline, fortio::trim(format), x, y, s).ok()) findfmt_failure();
+    if (!string_utilities::read_findfmt(aline, format, x, y, s).ok()) findfmt_failure();
     if ((pt.tof_range_low > 1.0f && x < pt.tof_range_low) || (pt.tof_range_high > 1.0f && x > pt.tof_range_high))
       continue;
     if (std::fabs(x) < 1.0e-5f && y < 1.0e-5f && s < 1.0e-5f) break;
@@ -452,7 +453,12 @@ void readint(int p) {
   auto& pt = pattern(p);
   pt.const_step = 1;
   pt.var_ratio = 1.0f;
-  for (int i = 1; i <= pravon_params::IWW.rows(); ++i) pravon_params::IWW(i, p) = 1;
+  auto& iww = pravon_params::IWW;
+  if (iww.rows() > 0) {
+    int* weight = &iww(1, p);  // column p, one row apart
+    const std::size_t stride = static_cast<std::size_t>(iww.cols());
+    for (int i = 0; i < iww.rows(); ++i) weight[static_cast<std::size_t>(i) * stride] = 1;
+  }
   if (keep_data_open == 0) {
     string_utilities::init_findfmt(0);
     pravon_inout::openfile(5, p, 1);

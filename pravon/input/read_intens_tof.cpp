@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "TSLB_string_util.h"
+#include "TSLB_string_util_fields.h"
 #include "pravon_inout.h"
 #include "read_intens.h"
 #include "read_intens_detail.h"
@@ -91,7 +92,7 @@ void layout_14(int p, bool heading) {
     if (findfmt_error_code == -1) break;
     if (findfmt_error_code != 0) findfmt_failure();
     float x = 0.0f, count = 0.0f, sigma = 0.0f;
-    if (!fortio::read_str(line, fortio::trim(format), x, count, sigma).ok()) continue;
+    if (!string_utilities::read_findfmt(line, format, x, count, sigma).ok()) continue;
     if ((pt.tof_range_low > 1.0f && x < pt.tof_range_low) || (pt.tof_range_high > 1.0f && x > pt.tof_range_high))
       continue;
     if (std::fabs(x) < 1.0e-5f && count < 1.0e-5f && sigma < 1.0e-5f) break;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "fortio.h"
+#include "fortio_format_impl.h"
 #include "fortio_numfmt.h"
 
 using namespace fortio;
@@ -266,7 +267,10 @@ TEST(Format, DirectFieldsAsTheGeneralEditing) {
 // same records and status on generated formats (nested repeated groups,
 // literals and positionings after the last data edit, slashes, scale
 // factors, signs, $) and item lists of every length from none to beyond one
-// pass (reversion), including items the descriptors cannot take.
+// pass (reversion), including items the descriptors cannot take. Every third
+// format has fixed fields only, often with one item per field: its record is
+// laid out once and filled (values the direct fields refuse, such as 6.02e23,
+// and unsuitable items take the first pass instead).
 TEST(Format, FirstPassAndWalkGiveTheSameRecords) {
   std::uint64_t state = 0x9e3779b97f4a7c15ull;
   auto next = [&](unsigned n) {
@@ -278,8 +282,16 @@ TEST(Format, FirstPassAndWalkGiveTheSameRecords) {
   const char* texts[] = {"a", "a3", "a8", "g5.1"};
   const char* controls[] = {"1x", "3x", "t5", "tl2", "tr3", "'ab'", "\"q\"\"r\"", "2hxy", "/", "2/", "sp", "ss", "s",
                             "2p", "-1p", "0p", "bn"};
+  // Every third format of fixed fields only (laid out when parsed).
+  const char* fixed_reals[] = {"f8.3", "f5.1", "f3.1", "f12.0", "f9.4", "f4.2", "f10.3", "f6.0", "f7.2"};
+  const char* fixed_ints[] = {"i5", "i3", "i2", "i1", "i8", "i4"};
+  const char* fixed_texts[] = {"a3", "a8", "a", "a12"};
+  const char* fixed_controls[] = {"1x", "3x", "tr3", "'ab'", "\"q\"\"r\"", "2hxy", "''", "bn", "2x", "4x",
+                                  "tr1", "' '", "'*|'", "1hz", "5x", "bz", "x"};
+  int laid_out = 0;
   for (int iter = 0; iter < 20000; ++iter) {
     const int family = static_cast<int>(next(3));
+    const bool fixed = iter % 3 == 0;
     std::function<std::string(int)> body = [&](int depth) {
       std::string b;
       const unsigned terms = 1 + next(4);
@@ -288,9 +300,10 @@ TEST(Format, FirstPassAndWalkGiveTheSameRecords) {
         const unsigned k = next(10);
         if (k < 4) {
           if (next(3) == 0) b += std::to_string(1 + next(3));
-          b += family == 0 ? reals[next(9)] : family == 1 ? ints[next(6)] : texts[next(4)];
+          if (fixed) b += family == 0 ? fixed_reals[next(9)] : family == 1 ? fixed_ints[next(6)] : fixed_texts[next(4)];
+          else b += family == 0 ? reals[next(9)] : family == 1 ? ints[next(6)] : texts[next(4)];
         } else if (k < 8 || depth >= 2) {
-          b += controls[next(17)];
+          b += fixed ? fixed_controls[next(17)] : controls[next(17)];
         } else {
           b += std::to_string(1 + next(3)) + "(" + body(depth + 1) + ")";
         }
@@ -305,7 +318,11 @@ TEST(Format, FirstPassAndWalkGiveTheSameRecords) {
     const std::vector<int> iv = {7, -12, 0, 12345, 3, -1, 99, 100000, 5, 2, 8, -3, 14, 0};
     const std::vector<std::string> sv = {"x", "alpha", "", "abcdefghij", "q", "z", "mm", "n", "o", "p", "r", "s",
                                          "t", "u"};
-    const std::size_t count = next(12);
+    std::size_t count = next(12);
+    const format parsed(plain);
+    if (fixed && next(2) == 0 && parsed.ok() && parsed.get()->has_first_pass)
+      count = std::min<std::size_t>(parsed.get()->first_pass_data, 14);
+    if (parsed.ok() && parsed.get()->has_layout && parsed.get()->layout.size() == count) ++laid_out;
     std::vector<out_item> items;
     for (std::size_t i = 0; i < count; ++i) {
       const int kind = next(20) == 0 ? static_cast<int>(next(3)) : family;  // now and then a mismatch
@@ -317,6 +334,7 @@ TEST(Format, FirstPassAndWalkGiveTheSameRecords) {
     ASSERT_EQ(sa.iostat, sb.iostat) << plain << " with " << count << " items: " << sa.message << " / " << sb.message;
     ASSERT_EQ(a, b) << plain << " with " << count << " items";
   }
+  EXPECT_GT(laid_out, 1000);  // the laid-out records are among those compared
 }
 
 // Formats and records from files are outside input: whatever they hold, the

@@ -3,6 +3,7 @@
 // spanning lines, and errors reported as statuses.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "fortio.h"
+#include "fortio_columns.h"
 
 using namespace fortio;
 
@@ -176,4 +178,86 @@ TEST(Read, ListDirectedSlashAndNulls) {
   EXPECT_TRUE(read_list_str("", i).end());
   EXPECT_TRUE(read_list_str("\n\n", i).end());
   EXPECT_EQ(i, 7);
+}
+
+// Fields at known columns read as the format of the same items reads them:
+// the same values bit for bit, the same items left alone, and a refusal
+// exactly where the format's read reports an error. Generated records mix
+// good and bad numbers, blanks inside fields and records shorter than the
+// fields; the items sometimes do not suit their fields or outnumber them.
+TEST(Read, ColumnsReadAsTheirFormatReadsThem) {
+  std::uint64_t state = 0x2545F4914F6CDD1Dull;
+  auto next = [&](std::uint64_t n) {
+    state ^= state << 13, state ^= state >> 7, state ^= state << 17;
+    return state % n;
+  };
+  const std::string alphabet = "0123456789   .+-eEdD,x\t";
+  int refused = 0;
+  for (int round = 0; round < 30000; ++round) {
+    std::vector<column_field> fields(1 + next(5));
+    std::string fmt = "(";
+    for (column_field& f : fields) {
+      f.kind = next(3) == 0 ? column_field::integer : next(4) == 0 ? column_field::text : column_field::real;
+      f.skip = next(3) == 0 ? static_cast<int>(1 + next(3)) : 0;
+      f.width = static_cast<int>(1 + next(12));
+      if (f.kind == column_field::text && next(5) == 0) f.width = -1;
+      f.decimals = f.kind == column_field::real ? static_cast<int>(next(3)) : 0;
+      if (fmt.size() > 1) fmt += ',';
+      if (f.skip > 0) fmt += "tr" + std::to_string(f.skip) + ',';
+      fmt += static_cast<char>(f.kind);
+      if (f.width >= 0) fmt += std::to_string(f.width);
+      if (f.kind == column_field::real) fmt += '.' + std::to_string(f.decimals);
+    }
+    fmt += ')';
+    std::string record;
+    const std::size_t len = next(50);
+    for (std::size_t k = 0; k < len; ++k) {
+      const std::uint64_t r = next(10);
+      record += r < 6 ? static_cast<char>('0' + next(10)) : alphabet[next(alphabet.size())];
+    }
+    // Items of the fields' kinds, now and then one that does not suit or one too many.
+    const std::size_t slots = fields.size() + 1;
+    std::vector<int> ints(slots, -7), ints2(slots, -7);
+    std::vector<float> reals(slots, -7.0f), reals2(slots, -7.0f);
+    std::vector<double> wide(slots, -7.0), wide2(slots, -7.0);
+    std::vector<std::string> texts(slots), texts2;
+    std::vector<in_item> items, items2;
+    const std::size_t count = fields.size() + (next(8) == 0 ? 1 : 0) - (fields.size() > 1 && next(8) == 0 ? 1 : 0);
+    for (std::size_t k = 0; k < count; ++k) {
+      int kind = k < fields.size() ? static_cast<int>(fields[k].kind) : 'f';
+      if (next(12) == 0) kind = "ifa"[next(3)];
+      if (kind == 'i') {
+        items.push_back(make_in_item(ints[k]));
+      } else if (kind == 'f') {
+        if (next(2) == 0) items.push_back(make_in_item(reals[k]));
+        else items.push_back(make_in_item(wide[k]));
+      } else {
+        texts[k].assign(next(3) == 0 ? 0 : 1 + next(8), '#');
+        items.push_back(make_in_item(texts[k]));
+      }
+    }
+    texts2 = texts;
+    for (const in_item& it : items) {
+      const std::size_t k = static_cast<std::size_t>(&it - items.data());
+      switch (it.type) {
+        case item_type::i32: items2.push_back(make_in_item(ints2[k])); break;
+        case item_type::f32: items2.push_back(make_in_item(reals2[k])); break;
+        case item_type::f64: items2.push_back(make_in_item(wide2[k])); break;
+        default: items2.push_back(make_in_item(texts2[k])); break;
+      }
+    }
+    const io_status general = read_internal_items(record, fmt, items);
+    const bool direct = read_columns(record, fields, items2);
+    ASSERT_EQ(direct, general.ok()) << fmt << " '" << record << "': " << general.message;
+    refused += direct ? 0 : 1;
+    for (std::size_t k = 0; k < slots; ++k) {
+      EXPECT_EQ(ints[k], ints2[k]) << fmt << " '" << record << "'";
+      EXPECT_EQ(std::bit_cast<std::uint32_t>(reals[k]), std::bit_cast<std::uint32_t>(reals2[k])) << fmt << " '" << record << "'";
+      EXPECT_EQ(std::bit_cast<std::uint64_t>(wide[k]), std::bit_cast<std::uint64_t>(wide2[k])) << fmt << " '" << record << "'";
+      EXPECT_EQ(texts[k], texts2[k]) << fmt << " '" << record << "'";
+    }
+  }
+  // Both outcomes are met often.
+  EXPECT_GT(refused, 3000);
+  EXPECT_LT(refused, 27000);
 }

@@ -1,12 +1,17 @@
 // The free-format field reader: templates, built formats, diagnosis blocks.
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cstdint>
 #include <cstdio>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "TSLB_string_util.h"
+#include "TSLB_string_util_fields.h"
 #include "fortio_read.h"
+#include "fortio_text.h"
 #include "fortio_units.h"
 
 namespace su = string_utilities;
@@ -381,6 +386,73 @@ TEST(FindfmtFormats, BuiltFormatsReadTheFields) {
     EXPECT_EQ(k, 4);
     EXPECT_EQ(label, "LABEL   ");
   }
+}
+
+// read_findfmt after findfmt gives what the built format's own read gives:
+// the same values bit for bit, the same status and message, on generated
+// lines of every template kind (many of them failing findfmt or the read),
+// with items that sometimes do not suit the template, and with a format
+// that is not the one built last.
+TEST(FindfmtFormats, FieldsReadAsTheBuiltFormatReadsThem) {
+  std::uint64_t state = 0x9E3779B97F4A7C15ull;
+  auto next = [&](std::uint64_t n) {
+    state ^= state << 13, state ^= state >> 7, state ^= state << 17;
+    return state % n;
+  };
+  const std::string pieces[] = {"12", "-3.5", "1.5e3", "2.5D-2", "+7", "0.", ".25", "1e", "1.5-2", "Fe", "O2-",
+                                "3x", "--1", "1.2.3", "9999999999", "12345678.9", "4*2", "\t5", " ", "  "};
+  const std::string kinds = "iiff123459";
+  int read_ok = 0;
+  for (int round = 0; round < 20000; ++round) {
+    std::string tmpl;
+    for (std::uint64_t k = 0, n = 1 + next(6); k < n; ++k) tmpl += kinds[next(kinds.size())];
+    std::string line;
+    for (std::uint64_t k = 0, n = next(8); k < n; ++k) {
+      line += std::string(next(3) == 0 ? 0 : 1 + next(3), ' ');
+      line += pieces[next(std::size(pieces))];
+    }
+    std::string aline = line256(line);
+    std::string fmt(132, ' ');
+    su::init_findfmt();
+    su::findfmt(0, aline, tmpl, fmt);
+    if (su::findfmt_error_code != 0) continue;
+    std::string other = fmt;  // the same items another way: not the format built last
+    if (next(10) == 0) other = "(" + std::string(fortio::trim(fmt)).substr(1) + std::string(132, ' ');
+    const std::string& used = next(10) == 0 ? other : fmt;
+
+    // The template's items, now and then one of another kind or one more.
+    std::vector<int> ints(tmpl.size() + 1, -5), ints2 = ints;
+    std::vector<float> reals(tmpl.size() + 1, -5.0f), reals2 = reals;
+    std::vector<std::string> texts(tmpl.size() + 1, "#####"), texts2 = texts;
+    std::vector<fortio::in_item> items, items2;
+    const std::size_t count = tmpl.size() + (next(10) == 0 ? 1 : 0);
+    for (std::size_t k = 0; k < count; ++k) {
+      char c = k < tmpl.size() ? tmpl[k] : 'f';
+      if (next(15) == 0) c = "if3"[next(3)];
+      if (c == 'i') {
+        items.push_back(fortio::make_in_item(ints[k]));
+        items2.push_back(fortio::make_in_item(ints2[k]));
+      } else if (c == 'f') {
+        items.push_back(fortio::make_in_item(reals[k]));
+        items2.push_back(fortio::make_in_item(reals2[k]));
+      } else {
+        items.push_back(fortio::make_in_item(texts[k]));
+        items2.push_back(fortio::make_in_item(texts2[k]));
+      }
+    }
+    const fortio::io_status general = fortio::read_internal_items(aline, fortio::trim(used), items);
+    const fortio::io_status direct = su::read_findfmt_items(aline, used, items2);
+    ASSERT_EQ(direct.iostat, general.iostat) << tmpl << " '" << line << "' " << used;
+    EXPECT_EQ(direct.message, general.message);
+    read_ok += general.ok() ? 1 : 0;
+    for (std::size_t k = 0; k < ints.size(); ++k) {
+      EXPECT_EQ(ints[k], ints2[k]) << tmpl << " '" << line << "'";
+      EXPECT_EQ(std::bit_cast<std::uint32_t>(reals[k]), std::bit_cast<std::uint32_t>(reals2[k]))
+          << tmpl << " '" << line << "'";
+      EXPECT_EQ(texts[k], texts2[k]) << tmpl << " '" << line << "'";
+    }
+  }
+  EXPECT_GT(read_ok, 2000);
 }
 
 TEST(FindfmtSteps, DiagnosisOfOtherCodes) {
