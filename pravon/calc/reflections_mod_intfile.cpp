@@ -327,7 +327,9 @@ void read_integ_hkl(int p, int ph) {
     if (n + 1 > room) too_many_reflections();
     ++n;
     const int r = integ_index(offset, n);
-    if (dom == 0 || dom > 24) dom = 1;
+    // Twin domains are 1..24; any other number (0, above 24, or below 0,
+    // which would select no scale factor at all) is domain 1.
+    if (dom <= 0 || dom > 24) dom = 1;
     pp::IREFS(r, p) = pack_code(ph, 1, h, k, l);
     pp::FOBS(r, p) = v;
     pp::IHKL(r, p) = has_k ? nk : 0;

@@ -212,6 +212,25 @@ TEST_F(reader_lines, an_unreadable_data_line_ends_the_data_and_says_where) {
   EXPECT_TRUE(has_line(listing(), "the data end there"));
 }
 
+// The domain column: 1..24 select a twin domain's scale; 0, a number above
+// 24 and a negative number are taken as domain 1 (a negative one would
+// otherwise index no scale factor).
+TEST_F(reader_lines, domains_outside_one_to_twenty_four_are_domain_one) {
+  start();
+  phase(1, {4, 4, 4, 90, 90, 90}, "P 1");
+  write_text("job1.int",
+             "title\n(3i4,2f10.3,i4,3f8.2)\n  1.5 0 0\n"
+             "   1   0   0    10.000     1.000   7\n"
+             "   1   1   0    20.000     1.000   0\n"
+             "   2   0   0    30.000     1.000  25\n"
+             "   2   1   0    40.000     1.000  -3\n"
+             "   2   2   0    50.000     1.000  24\n");
+  run_captured([] { reflections_mod::read_integ_hkl(1, 1); });
+  ASSERT_EQ(rs().phase[1].n_int_refl, 5);
+  const int want[5] = {7, 1, 1, 1, 24};
+  for (int j = 0; j < 5; ++j) EXPECT_EQ(pp::ICOD(index_of(j + 1), 1), want[j]) << "reflection " << j + 1;
+}
+
 // The files the reader refuses: each stop with its text and, for the lines
 // of the field reader, the reader's message and the line.
 TEST_F(reader_lines, files_it_cannot_read_stop_the_run_in_order) {
