@@ -391,7 +391,8 @@ void data_old_philips() {
     }
     const int p = pv.Npat;
     const int N = static_cast<int>(count);
-    last_scan = static_cast<int>(header[0]);
+    // Only whether the last scan is number 1 matters; a number past an int's range is not 1.
+    last_scan = std::fabs(header[0]) < 2.0e9 ? static_cast<int>(header[0]) : 0;
     pv.npts = N + 1;
     pv.Moniteur(p) = static_cast<float>(header[1]);
     pv.THmin = static_cast<float>(0.1 * header[2]);
