@@ -42,26 +42,37 @@ struct one_based : std::array<T, N + 1> {
   constexpr const T& operator()(int i) const noexcept { return (*this)[static_cast<std::size_t>(i)]; }
 };
 
+// A block of bytes (at least one) that reads as zeros, aligned for any plain
+// type, handed back by release_zeros with the same count; std::bad_alloc when
+// there is no room. A large block (mapped_block_bytes and more) is fresh
+// pages from the system, which clears a page only when it is first touched:
+// calloc clears by hand what it hands out of its heap, and once a large block
+// has been freed the C library serves blocks far larger than this from the
+// heap. A table sized for the largest job then costs the pages a job writes,
+// not all of them. Smaller blocks come from calloc, cheaper than a mapping.
+inline constexpr std::size_t mapped_block_bytes = std::size_t{64} << 10;
+void* zero_block(std::size_t bytes);
+void release_zeros(void* p, std::size_t bytes) noexcept;
+
 namespace detail {
 
 // Storage of allocatable_matrix for plain elements: a zero-filled array is
-// taken from calloc, so that its pages are cleared by the system when first
+// a zero_block, so that its pages are cleared by the system when first
 // touched (a table sized for the largest job then costs only what a job
 // uses). A vector of this allocator constructs nothing for a value-
 // initialised element, so the matrix builds one only on fresh storage.
 template <class T>
-struct calloc_allocator {
+struct zero_allocator {
   using value_type = T;
-  calloc_allocator() = default;
+  zero_allocator() = default;
   template <class U>
-  calloc_allocator(const calloc_allocator<U>&) noexcept {}
+  zero_allocator(const zero_allocator<U>&) noexcept {}
   T* allocate(std::size_t n) {
     static_assert(alignof(T) <= alignof(std::max_align_t));
-    void* p = std::calloc(n > 0 ? n : 1, sizeof(T));
-    if (p == nullptr) throw std::bad_alloc();
-    return static_cast<T*>(p);
+    if (n > static_cast<std::size_t>(-1) / sizeof(T)) throw std::bad_alloc();
+    return static_cast<T*>(zero_block(n * sizeof(T)));
   }
-  void deallocate(T* p, std::size_t) noexcept { std::free(p); }
+  void deallocate(T* p, std::size_t n) noexcept { release_zeros(p, n * sizeof(T)); }
   template <class U>
   void construct(U*) noexcept {}  // the bytes are already zero
   template <class U, class... A>
@@ -69,11 +80,11 @@ struct calloc_allocator {
   void construct(U* p, A&&... a) {
     ::new (static_cast<void*>(p)) U(std::forward<A>(a)...);
   }
-  friend bool operator==(const calloc_allocator&, const calloc_allocator&) noexcept { return true; }
+  friend bool operator==(const zero_allocator&, const zero_allocator&) noexcept { return true; }
 };
 
 template <class T>
-inline constexpr bool calloc_storable =
+inline constexpr bool zero_storable =
     std::is_trivially_copyable_v<T> && std::is_trivially_default_constructible_v<T>;
 
 template <class T>
@@ -138,10 +149,10 @@ class allocatable_matrix {
     rows_ = rows > 0 ? rows : 0;
     cols_ = cols > 0 ? cols : 0;
     const std::size_t n = static_cast<std::size_t>(rows_) * static_cast<std::size_t>(cols_);
-    if constexpr (detail::calloc_storable<T>) {
+    if constexpr (detail::zero_storable<T>) {
       if (detail::all_zero_bytes(value)) {
         storage().swap(items_);  // the old storage goes first
-        storage(n).swap(items_);  // fresh, zero by calloc
+        storage(n).swap(items_);  // fresh, and zero
       } else {
         items_.assign(n, value);
       }
@@ -169,8 +180,8 @@ class allocatable_matrix {
     return static_cast<std::size_t>(i - 1) * static_cast<std::size_t>(cols_) +
            static_cast<std::size_t>(k - 1);
   }
-  using storage = std::conditional_t<detail::calloc_storable<T>,
-                                     std::vector<T, detail::calloc_allocator<T>>, std::vector<T>>;
+  using storage = std::conditional_t<detail::zero_storable<T>,
+                                     std::vector<T, detail::zero_allocator<T>>, std::vector<T>>;
   storage items_;
   int rows_ = 0;
   int cols_ = 0;

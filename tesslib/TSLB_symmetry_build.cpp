@@ -2,9 +2,11 @@
 // test of hexagonal axes.
 //
 // The settings and Wyckoff tables are constants: they are built when absent
-// and searched through indices made once from them, so that a call costs the
-// building of the group itself (the subgroup search builds thousands).
+// and searched through indices made from them when first needed, so that a
+// call costs the building of the group itself (the subgroup search builds
+// thousands) and a program that builds one group pays for its look-ups only.
 #include <cstring>
+#include <optional>
 #include <unordered_map>
 
 #include "TSLB_string_util.h"
@@ -125,20 +127,82 @@ class text_index {
   std::size_t count_ = 0;
 };
 
+// The look-ups of the settings and Wyckoff tables. The numbers are made with
+// the tables; each index when first asked, and an entry's Wyckoff row when
+// first asked for that entry: a run that builds one group pays for the
+// look-ups it makes, the subgroup search for each index once.
 struct table_index {
   bool ready = false;
-  text_index hm{12, false};                         // 12-character symbol -> first entry
-  std::unordered_map<std::string, int> hm_packed;   // the symbol without blanks -> first entry
-  text_index hall_upper{16, true};                  // upper-cased 16 characters -> first entry
-  text_index hall_exact{16, false};                 // 16 characters as written -> first entry
   std::array<int, 231> first_of_number{};
   std::array<int, 231> itc_entry{};                 // entry of the generator table's setting
-  std::vector<int> wyckoff_row;                     // per entry, 0 = none
-  text_index wyckoff_key{12, false};                // 12-character key -> row
   int skipped = 0;                                  // the foreign entry, when the table has it
+  std::optional<text_index> hm;                     // 12-character symbol -> first entry
+  std::optional<std::unordered_map<std::string, int>> hm_packed;  // without blanks -> first entry
+  std::optional<text_index> hall_upper;             // upper-cased 16 characters -> first entry
+  std::optional<text_index> hall_exact;             // 16 characters as written -> first entry
+  std::optional<text_index> wyckoff_key;            // 12-character key -> row
+  std::vector<int> wyckoff_row;                     // per entry, 0 = none, -1 = not yet asked
 };
 
 table_index index_data;
+
+// An index of the settings entries (all but the foreign one) by one of their
+// texts. Only asked once the tables are ready; before, an index that finds
+// nothing.
+template <class Text>
+const text_index& entry_index(std::optional<text_index>& index, std::size_t width, bool upper_case,
+                              Text text_of) {
+  if (!index_data.ready) {
+    static const text_index none{16, false};
+    return none;
+  }
+  if (!index) {
+    index.emplace(width, upper_case);
+    for (int i = 1; i <= st::Spgr_Info.size(); ++i)
+      if (i != index_data.skipped) index->add(text_of(st::Spgr_Info(i)), i);
+  }
+  return *index;
+}
+
+const text_index& hm_index() {
+  return entry_index(index_data.hm, 12, false,
+                     [](const st::spgr_info_type& e) -> std::string_view { return e.sg_hm; });
+}
+const text_index& hall_upper_index() {
+  return entry_index(index_data.hall_upper, 16, true,
+                     [](const st::spgr_info_type& e) -> std::string_view { return e.sg_hall; });
+}
+const text_index& hall_exact_index() {
+  return entry_index(index_data.hall_exact, 16, false,
+                     [](const st::spgr_info_type& e) -> std::string_view { return e.sg_hall; });
+}
+
+const std::unordered_map<std::string, int>& hm_packed_index() {
+  auto& index = index_data.hm_packed;
+  if (!index_data.ready) {
+    static const std::unordered_map<std::string, int> none;
+    return none;
+  }
+  if (!index) {
+    index.emplace();
+    for (int i = 1; i <= st::Spgr_Info.size(); ++i)
+      if (i != index_data.skipped) index->try_emplace(packed(st::Spgr_Info(i).sg_hm), i);
+  }
+  return *index;
+}
+
+const text_index& wyckoff_key_index() {
+  auto& index = index_data.wyckoff_key;
+  if (!index_data.ready) {
+    static const text_index none{12, false};
+    return none;
+  }
+  if (!index) {
+    index.emplace(12, false);
+    for (int r = 1; r <= st::Wyckoff_Info.size(); ++r) index->add(st::Wyckoff_Info(r).group_symbol, r);
+  }
+  return *index;
+}
 
 // Wyckoff key of the setting of a settings entry: the short monoclinic symbol
 // for a full one with unique axis b, the barred cubic symbol for an unbarred
@@ -155,8 +219,30 @@ std::string wyckoff_key_of(const st::spgr_info_type& e) {
   return detail::fixlen(key, 12);
 }
 
-// Builds the tables when absent and the indices once; false when the tables
-// cannot be built.
+// The Wyckoff row of settings entry i (1..the table's size): the row of the
+// entry's own setting (same key after the rules above, and the same Hall
+// symbol as the entry that names the row); 0 when there is none.
+int wyckoff_row_of_entry(int i) {
+  int& memo = index_data.wyckoff_row[static_cast<std::size_t>(i)];
+  if (memo >= 0) return memo;
+  memo = 0;
+  if (i == index_data.skipped) return memo;
+  const auto& e = st::Spgr_Info(i);
+  const std::string key = wyckoff_key_of(e);
+  const int row = wyckoff_key_index().find(key);
+  if (row < 0) return memo;
+  std::string named = std::string(detail::trim_view(key));
+  if (named.size() > 2 && named.compare(named.size() - 2, 2, ":2") == 0)
+    named.resize(named.size() - 2);
+  const int owner = hm_index().find(named);
+  if (owner < 0) return memo;
+  if (st::Spgr_Info(owner).sg_hall != e.sg_hall) return memo;
+  memo = row;
+  return memo;
+}
+
+// Builds the tables when absent and their numbers once; false when the
+// tables cannot be built.
 bool tables_ready() {
   if (!st::Spgr_Info.allocated()) st::set_spgr_info();
   if (!st::Wyckoff_Info.allocated()) st::set_wyckoff_info();
@@ -183,31 +269,8 @@ bool tables_ready() {
           detail::trim_view(e.setting_code).substr(0, 1) != "1")
         t.itc_entry[static_cast<std::size_t>(num)] = i;
     }
-    if (i == t.skipped) continue;
-    t.hm.add(e.sg_hm, i);
-    t.hm_packed.try_emplace(packed(e.sg_hm), i);
-    t.hall_upper.add(e.sg_hall, i);
-    t.hall_exact.add(e.sg_hall, i);
   }
-  for (int r = 1; r <= st::Wyckoff_Info.size(); ++r)
-    t.wyckoff_key.add(st::Wyckoff_Info(r).group_symbol, r);
-  // Entry -> row: the row of the entry's own setting (same key after the
-  // rules above, and the same Hall symbol as the entry that names the row).
-  t.wyckoff_row.assign(static_cast<std::size_t>(n) + 1, 0);
-  for (int i = 1; i <= n; ++i) {
-    if (i == t.skipped) continue;
-    const auto& e = st::Spgr_Info(i);
-    const std::string key = wyckoff_key_of(e);
-    const int row = t.wyckoff_key.find(key);
-    if (row < 0) continue;
-    std::string named = std::string(detail::trim_view(key));
-    if (named.size() > 2 && named.compare(named.size() - 2, 2, ":2") == 0)
-      named.resize(named.size() - 2);
-    const int owner = t.hm.find(named);
-    if (owner < 0) continue;
-    if (st::Spgr_Info(owner).sg_hall != e.sg_hall) continue;
-    t.wyckoff_row[static_cast<std::size_t>(i)] = row;
-  }
+  t.wyckoff_row.assign(static_cast<std::size_t>(n) + 1, -1);
   t.ready = true;
   return true;
 }
@@ -215,7 +278,7 @@ bool tables_ready() {
 std::string_view spgr_symbol(int entry) { return st::Spgr_Info(entry).sg_hm; }
 
 int find_hm(std::string_view text20) {
-  return index_data.hm.find(text20);
+  return hm_index().find(text20);
 }
 
 // Entry of a Hermann-Mauguin symbol as users and files write it, when the
@@ -233,8 +296,9 @@ int find_hm_base(std::string_view base);
 int find_hm_direct(std::string_view base) {
   if (base.empty()) return -1;
   if (base.find(' ') == std::string_view::npos) {
-    const auto it = index_data.hm_packed.find(std::string(base));
-    if (it != index_data.hm_packed.end()) return it->second;
+    const auto& index = hm_packed_index();
+    const auto it = index.find(std::string(base));
+    if (it != index.end()) return it->second;
   }
   if (base.size() > 12) return -1;
   return find_hm(detail::fixlen(base, 20));
@@ -298,7 +362,7 @@ void suffix_error(std::string_view symbol) {
 }
 
 int find_hall_upper(std::string_view text20) {
-  return index_data.hall_upper.find(text20);
+  return hall_upper_index().find(text20);
 }
 
 bool forced_hall_entry(int entry) {
@@ -451,9 +515,9 @@ void fill_wyckoff(spacegroup_type& g, int row) {
 
 int wyckoff_row_of(const spacegroup_type& g, int entry) {
   if (entry >= 1 && static_cast<std::size_t>(entry) < index_data.wyckoff_row.size())
-    return index_data.wyckoff_row[static_cast<std::size_t>(entry)];
+    return wyckoff_row_of_entry(entry);
   if (detail::len_trim(g.hm_symbol) == 0) return 0;
-  return std::max(index_data.wyckoff_key.find(g.hm_symbol), 0);
+  return std::max(wyckoff_key_index().find(g.hm_symbol), 0);
 }
 
 }  // namespace
@@ -462,7 +526,7 @@ namespace detail {
 
 int spgr_entry_of_hall(std::string_view symbol) {
   if (!tables_ready()) return 0;
-  return std::max(index_data.hall_exact.find(symbol), 0);
+  return std::max(hall_exact_index().find(symbol), 0);
 }
 
 void fill_from_spgr_entry(spacegroup_type& g, int entry, bool with_hall) {

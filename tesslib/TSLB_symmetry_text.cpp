@@ -151,7 +151,7 @@ class operator_texts_made {
     return static_cast<std::size_t>((h ^ (h >> 29)) * 0xbf58476d1ce4e5b9ull >> 40) & (slots_.size() - 1);
   }
   void grow() {
-    std::vector<slot> old(slots_.empty() ? 1024 : 2 * slots_.size());
+    std::vector<slot> old(slots_.empty() ? 64 : 2 * slots_.size());
     old.swap(slots_);
     for (const slot& s : old) {
       if (s.k.w0 == 0) continue;

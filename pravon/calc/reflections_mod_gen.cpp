@@ -14,6 +14,7 @@
 #include "TSLB_reflct_util.h"
 #include "TSLB_symmetry.h"
 #include "fortio.h"
+#include "fortio_arrays.h"
 #include "pravon_inout.h"
 #include "pseudo_voigt_mod.h"
 #include "reflections_mod_detail.h"
@@ -255,9 +256,6 @@ void generation_group_of(int p, int ph, crystallographic_symmetry::spacegroup_ty
   laue_line(group, p);
 }
 
-struct free_block {
-  void operator()(void* p) const noexcept { std::free(p); }
-};
 
 // Accepted satellite vectors, looked up within 1e-4 per component through a
 // grid of that size.
@@ -319,9 +317,10 @@ void genera(int p, int max_reflections, int ph) {
   using reflect_type = reflections_utilities::reflect_type;
   static_assert(std::is_trivially_copyable_v<reflect_type>);  // a fresh record is all zero bytes
   const std::size_t room = static_cast<std::size_t>(std::max(max_reflections, 0));
-  const std::unique_ptr<reflect_type, free_block> block(
-      static_cast<reflect_type*>(std::calloc(std::max<std::size_t>(room, 1), sizeof(reflect_type))));
-  if (!block) throw std::bad_alloc();
+  const std::size_t bytes = room * sizeof(reflect_type);
+  const auto release = [bytes](reflect_type* b) { fortio::release_zeros(b, bytes); };
+  const std::unique_ptr<reflect_type, decltype(release)> block(
+      static_cast<reflect_type*>(fortio::zero_block(bytes)), release);
   const std::span<reflect_type> records(block.get(), room);
   int n_gen = 0;
   const float s_low = pat.Uni == 1 ? 0.0f : r.s_min;

@@ -13,13 +13,6 @@
 #include "fortio.h"
 #include "pravon_inout.h"
 
-#if __has_include(<sys/mman.h>)
-#include <sys/mman.h>
-#define PRAVON_MAPPED_TABLE 1
-#else
-#define PRAVON_MAPPED_TABLE 0
-#endif
-
 namespace pravon_params {
 
 namespace {
@@ -182,27 +175,15 @@ void phase_pattern_table::reset() {
     for (row& r : *this) r.fill(fresh);
 }
 
-// Mapped from the system rather than taken from calloc: once a block this
-// large has been freed, the C library hands such blocks out of its heap and
-// calloc clears all of them by hand (5 MB, at every run's reset), where fresh
-// pages cost only those a run writes.
+// Fresh zero pages (fortio::zero_block): the C library's heap would clear
+// all 5 MB by hand at every run's reset, where fresh pages cost only those a
+// run writes.
 phase_pattern_table::row* phase_pattern_table::zero_rows() {
-#if PRAVON_MAPPED_TABLE
-  void* p = ::mmap(nullptr, rows * sizeof(row), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  if (p == MAP_FAILED) throw std::bad_alloc();
-#else
-  void* p = std::calloc(rows, sizeof(row));
-  if (p == nullptr) throw std::bad_alloc();
-#endif
-  return static_cast<row*>(p);
+  return static_cast<row*>(fortio::zero_block(rows * sizeof(row)));
 }
 
 void phase_pattern_table::release::operator()(row* r) const noexcept {
-#if PRAVON_MAPPED_TABLE
-  ::munmap(r, rows * sizeof(row));
-#else
-  std::free(r);
-#endif
+  fortio::release_zeros(r, rows * sizeof(row));
 }
 
 phase_pattern_table::row& phase_pattern_table::at(std::size_t ph) {

@@ -84,7 +84,9 @@ TEST(AllocatableMatrix, RowMajorAndBounds) {
 // the sizes, and any other fill value (even -0.0) is written as given.
 TEST(AllocatableMatrix, FreshZerosAfterEarlierContents) {
   allocatable_matrix<float> m;
-  for (auto [rows, cols] : {std::pair{300, 40}, {300, 40}, {20, 3}, {5000, 7}, {1, 1}}) {
+  // Below, at and above the size from which blocks are mapped pages, and
+  // back.
+  for (auto [rows, cols] : {std::pair{300, 40}, {300, 40}, {20, 3}, {5000, 7}, {128, 128}, {5000, 7}, {1, 1}}) {
     m.allocate(rows, cols);
     for (int i = 1; i <= rows; ++i)
       for (int k = 1; k <= cols; ++k) ASSERT_EQ(m(i, k), 0.0f) << rows << "x" << cols << " at " << i << "," << k;
@@ -105,4 +107,13 @@ TEST(AllocatableMatrix, FreshZerosAfterEarlierContents) {
   const allocatable_matrix<std::array<float, 6>> copy = r;  // copies keep the contents
   EXPECT_EQ(copy(8, 2)[5], 9.0f);
   EXPECT_EQ(copy(1, 1)[0], 0.0f);
+
+  r.allocate(3000, 2);  // a mapped block
+  r(3000, 2)[5] = 4.0f;
+  allocatable_matrix<std::array<float, 6>> big = r;
+  EXPECT_EQ(big(3000, 2)[5], 4.0f);
+  EXPECT_EQ(big(1, 1)[0], 0.0f);
+  big = copy;  // the mapped block handed back, the small one taken
+  EXPECT_EQ(big.rows(), 8);
+  EXPECT_EQ(big(8, 2)[5], 9.0f);
 }
