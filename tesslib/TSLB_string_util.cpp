@@ -1068,7 +1068,7 @@ struct format_writer {
     }
   }
   // One field's item and its comma: kind I, F or the text width '1'..'9'.
-  bool item(char kind, int nlong) {
+  [[gnu::always_inline]] bool item(char kind, int nlong) {
     const std::size_t w = nlong < 10 ? 1 : nlong < 100 ? 2 : nlong < 1000 ? 3 : 10;
     const std::size_t need = kind == 'I' ? 2 + w : kind == 'F' ? 4 + w : nlong == 0 ? 3 : 6 + w;
     if (!room(need)) return false;
