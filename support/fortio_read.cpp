@@ -4,6 +4,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <limits>
 #include <type_traits>
@@ -138,6 +139,23 @@ bool scan_int(std::string_view s, std::int64_t& v) {
   return true;
 }
 
+// A whole number that T holds exactly times or over a power of ten that T
+// holds exactly: one rounding, the correctly rounded value from_chars gives.
+// False (v unchanged) for any other.
+template <class T>
+bool one_rounding(std::uint64_t mantissa, long exp10, T& v) {
+  constexpr bool single = std::is_same_v<T, float>;
+  constexpr std::uint64_t exact_below = single ? (1ull << 24) : (1ull << 53);
+  constexpr long max_power = single ? 10 : 22;
+  if (mantissa >= exact_below || exp10 < -max_power || exp10 > max_power) return false;
+  static constexpr T ten_to[] = {T(1e0),  T(1e1),  T(1e2),  T(1e3),  T(1e4),  T(1e5),  T(1e6),  T(1e7),
+                                 T(1e8),  T(1e9),  T(1e10), T(1e11), T(1e12), T(1e13), T(1e14), T(1e15),
+                                 T(1e16), T(1e17), T(1e18), T(1e19), T(1e20), T(1e21), T(1e22)};
+  const T m = static_cast<T>(mantissa);
+  v = exp10 >= 0 ? m * ten_to[exp10] : m / ten_to[-exp10];
+  return true;
+}
+
 // A real number text (no blanks inside). Without a point, d implied decimals;
 // without an exponent, the scale factor k divides by 10^k. allow_bare_sign_exp:
 // "1.5+3" is 1.5E3 (formatted input and list input both accept it).
@@ -216,17 +234,7 @@ bool scan_real(std::string_view s, int d, int k, T& out) {
     out = neg && (any || has_exp) ? -T(0) : T(0);  // a lone sign reads +0
     return true;
   }
-  // A whole number that T holds exactly times or over a power of ten that T
-  // holds exactly: one rounding, the correctly rounded value from_chars gives.
-  constexpr bool single = std::is_same_v<T, float>;
-  constexpr std::uint64_t exact_below = single ? (1ull << 24) : (1ull << 53);
-  constexpr long max_power = single ? 10 : 22;
-  if (digits <= 19 && mantissa < exact_below && exp10 >= -max_power && exp10 <= max_power) {
-    static constexpr T ten_to[] = {T(1e0),  T(1e1),  T(1e2),  T(1e3),  T(1e4),  T(1e5),  T(1e6),  T(1e7),
-                                   T(1e8),  T(1e9),  T(1e10), T(1e11), T(1e12), T(1e13), T(1e14), T(1e15),
-                                   T(1e16), T(1e17), T(1e18), T(1e19), T(1e20), T(1e21), T(1e22)};
-    const T m = static_cast<T>(mantissa);
-    const T v = exp10 >= 0 ? m * ten_to[exp10] : m / ten_to[-exp10];
+  if (T v; digits <= 19 && one_rounding(mantissa, exp10, v)) {
     out = neg ? -v : v;
     return true;
   }
@@ -301,6 +309,51 @@ const char* int_field(const in_item& it, std::size_t j, std::string_view f, bool
   if (!scan_int(c, v)) return "integer";
   if (!store_int(it, j, v)) return "integer (out of range)";
   return nullptr;
+}
+
+// A real field of blanks, an optional sign, digits with at most one point
+// and blanks again (no blank among the digits, no exponent), what columns of
+// data mostly hold, read as real_field reads it (blanks ignored, no scale
+// factor) when its value takes one rounding or is zero. False, out
+// unchanged, for any other field: real_field reads it.
+template <class T>
+bool plain_real_field(std::string_view f, int d, T& out) {
+  const char* p = f.data();
+  const char* const e = p + f.size();
+  while (p < e && *p == ' ') ++p;
+  bool neg = false;
+  if (p < e && (*p == '+' || *p == '-')) neg = *p++ == '-';
+  const char* const m = p;
+  // The significant digits (leading zeros add nothing) and their value while
+  // they are at most 19.
+  std::uint64_t mantissa = 0;
+  while (p < e && *p == '0') ++p;
+  const char* q = p;
+  while (p < e && is_digit(*p)) mantissa = mantissa * 10 + static_cast<std::uint64_t>(*p++ - '0');
+  std::ptrdiff_t digits = p - q;
+  long exp10 = 0;
+  const bool point = p < e && *p == '.';
+  if (point) {
+    const char* const fraction = ++p;
+    if (digits == 0)
+      while (p < e && *p == '0') ++p;
+    q = p;
+    while (p < e && is_digit(*p)) mantissa = mantissa * 10 + static_cast<std::uint64_t>(*p++ - '0');
+    digits += p - q;
+    exp10 = -static_cast<long>(p - fraction);
+  }
+  const bool any = p - m > (point ? 1 : 0);  // a digit at all
+  for (; p < e; ++p)
+    if (*p != ' ') return false;
+  if (digits == 0) {
+    out = neg && any ? -T(0) : T(0);
+    return true;
+  }
+  if (!point) exp10 -= d;
+  T v;
+  if (digits > 19 || !one_rounding(mantissa, exp10, v)) return false;
+  out = neg ? -v : v;
+  return true;
 }
 
 const char* real_field(const in_item& it, std::size_t j, std::string_view f, int d, int scale, bool blank_zero,
@@ -705,11 +758,15 @@ bool read_columns(std::string_view record, std::span<const column_field> fields,
           if (!is_int(it.type) || int_field(it, j, field_at(record, pos, static_cast<std::size_t>(c.width)), false, buf))
             return false;
           break;
-        case column_field::real:
-          if (!is_real(it.type) ||
-              real_field(it, j, field_at(record, pos, static_cast<std::size_t>(c.width)), c.decimals, 0, false, buf))
-            return false;
+        case column_field::real: {
+          if (!is_real(it.type)) return false;
+          const std::string_view f = field_at(record, pos, static_cast<std::size_t>(c.width));
+          const bool plain = it.type == item_type::f32
+                                 ? plain_real_field(f, c.decimals, static_cast<float*>(it.data)[j])
+                                 : plain_real_field(f, c.decimals, static_cast<double*>(it.data)[j]);
+          if (!plain && real_field(it, j, f, c.decimals, 0, false, buf)) return false;
           break;
+        }
         case column_field::text:
           if (it.type != item_type::str) return false;
           text_field(it, j, record, pos, c.width);

@@ -3,6 +3,7 @@
 // free-format field reader.
 #include "TSLB_string_util.h"
 #include "TSLB_string_util_fields.h"
+#include "TSLB_string_util_findfmt.h"
 #include "fortio_columns.h"
 
 #include "TSLB_math_gen.h"
@@ -18,6 +19,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 namespace string_utilities {
@@ -1046,7 +1048,162 @@ void findfmt_err(std::string_view aline, int i) {
   findfmt_message.nlines = count;
 }
 
+namespace {
+
+// The format text of the one-pass scan, written in place: items and their
+// commas, as long as there is room.
+struct format_writer {
+  char* p;
+  char* end;
+  bool room(std::size_t k) const { return static_cast<std::size_t>(end - p) >= k; }  // 10: any width
+  void put(char c) { *p++ = c; }
+  void put_width(int v) {
+    if (v < 10) {
+      *p++ = static_cast<char>('0' + v);
+    } else if (v < 100) {
+      *p++ = static_cast<char>('0' + v / 10);
+      *p++ = static_cast<char>('0' + v % 10);
+    } else {
+      p = std::to_chars(p, end, v).ptr;
+    }
+  }
+  // One field's item and its comma: kind I, F or the text width '1'..'9'.
+  [[gnu::always_inline]] bool item(char kind, int nlong) {
+    const std::size_t w = nlong < 10 ? 1 : nlong < 100 ? 2 : nlong < 1000 ? 3 : 10;
+    const std::size_t need = kind == 'I' ? 2 + w : kind == 'F' ? 4 + w : nlong == 0 ? 3 : 6 + w;
+    if (!room(need)) return false;
+    if (kind == 'I') {
+      put('i');
+      put_width(nlong);
+    } else if (kind == 'F') {
+      put('f');
+      put_width(nlong);
+      put('.');
+      put('0');
+    } else if (nlong == 0) {
+      put('a');
+      put(kind);
+    } else {
+      put('t');
+      put('r');
+      put_width(nlong);
+      put(',');
+      put('a');
+      put(kind);
+    }
+    put(',');
+    return true;
+  }
+};
+
+// One pass over a plain line, the common case: blanks alone separate the
+// fields (no tab in the line), every number is a plain one (an optional
+// sign, then digits with at most one point, for a real field an exponent
+// letter, an optional sign and digits after them) ending at a blank or at the
+// line's end, every word ends within its field's width, and the template is
+// made of I, F and 1-9 alone. For such a line the field-by-field scan below
+// builds exactly this format; any other line (a blank one, a tab, an error, a
+// sign or a word running into the next field) is left to it, as is a format
+// text with too little room. fmtformat comes blank (of the length it is to
+// keep, or with room for every item when unbounded). True once fmtformat and
+// last_built hold the result; false, with fmtformat to be set again and
+// nothing else of the caller's changed, where the line is left.
+bool scan_plain_line(std::string_view line, std::string_view fmtfields, std::string& fmtformat, bool unbounded) {
+  const std::size_t n = line.size();  // up to the last non-blank
+  if (n == 0 || fmtformat.size() < 3 || std::memchr(line.data(), tab, n) != nullptr) return false;
+  const char* s = line.data();
+  format_writer out{fmtformat.data(), fmtformat.data() + fmtformat.size()};
+  out.put('(');
+  auto& fields = last_built.fields;
+  fields.clear();
+  std::size_t pos = 0;  // characters of the line taken so far
+  std::size_t t = 0;
+  for (; t < fmtfields.size(); ++t) {
+    char kind = fmtfields[t];
+    if (kind == 'i' || kind == 'f') kind = static_cast<char>(kind - 32);
+    const std::size_t start = pos;
+    std::size_t q = pos;
+    while (s[q] == ' ') ++q;  // the line ends with a non-blank
+    fortio::column_field f;
+    if (kind == 'I' || kind == 'F') {
+      if (s[q] == '+' || s[q] == '-') ++q;
+      const std::size_t m = q;
+      while (q < n && is_digit(s[q])) ++q;
+      if (kind == 'F') {
+        if (q < n && s[q] == '.') {
+          ++q;
+          while (q < n && is_digit(s[q])) ++q;
+        }
+        if (q == m) return false;
+        if (q < n && is_exp_letter(s[q])) {
+          ++q;
+          if (q < n && is_sign(s[q])) ++q;
+          const std::size_t e = q;
+          while (q < n && is_digit(s[q])) ++q;
+          if (q == e) return false;
+        }
+      }
+      if (q == m || (q < n && s[q] != ' ')) return false;
+      f.kind = kind == 'I' ? fortio::column_field::integer : fortio::column_field::real;
+      f.width = static_cast<int>(q - start);
+      if (!out.item(kind, f.width)) return false;
+    } else if (kind >= '1' && kind <= '9') {
+      const std::size_t w0 = q;
+      const std::size_t d = static_cast<std::size_t>(kind - '0');
+      while (q < n && q - w0 < d && s[q] != ' ') ++q;
+      if (q < n && s[q] != ' ') return false;
+      f.kind = fortio::column_field::text;
+      f.skip = static_cast<int>(w0 - start);
+      f.width = static_cast<int>(q - w0);
+      if (!out.item(static_cast<char>('0' + f.width), f.skip)) return false;
+    } else {
+      return false;
+    }
+    fields.push_back(f);
+    pos = q;
+    if (pos >= n) break;
+  }
+  // Template fields left over when the line has ended read as blank.
+  for (++t; t < fmtfields.size(); ++t) {
+    char kind = fmtfields[t];
+    if (kind == 'i' || kind == 'f') kind = static_cast<char>(kind - 32);
+    fortio::column_field f;
+    f.width = 1;
+    if (kind == 'I') {
+      f.kind = fortio::column_field::integer;
+    } else if (kind == 'F') {
+      f.kind = fortio::column_field::real;
+    } else if (kind >= '1' && kind <= '9') {
+      f.kind = fortio::column_field::text;
+      f.skip = 1;
+      f.width = kind - '0';
+    } else {
+      return false;
+    }
+    if (!out.item(kind, 1)) return false;
+    fields.push_back(f);
+  }
+  out.p[-1] = ')';
+  const std::size_t used = static_cast<std::size_t>(out.p - fmtformat.data());
+  if (unbounded) fmtformat.resize(used);
+  last_built.text.assign(fmtformat);
+  last_built.valid = true;
+  ++detail::findfmt_one_pass_lines;
+  return true;
+}
+
+}  // namespace
+
+namespace detail {
+long findfmt_one_pass_lines = 0;
+}
+
 void findfmt(int iunit, std::string& aline, std::string_view fmtfields, std::string& fmtformat) {
+  detail::findfmt_scan(iunit, aline, fmtfields, fmtformat, true);
+}
+
+void detail::findfmt_scan(int iunit, std::string& aline, std::string_view fmtfields, std::string& fmtformat,
+                          bool one_pass) {
   const std::size_t ntmpl = significant_length(fmtfields);
   // The format is built in a text of the caller's length; one without a
   // length gets room for every item and is cut to what was built.
@@ -1055,9 +1212,12 @@ void findfmt(int iunit, std::string& aline, std::string_view fmtfields, std::str
   auto finish_unbounded = [&] {
     if (unbounded) fmtformat.resize(significant_length(fmtformat));
   };
-  fmtformat.assign(fmtformat.size(), ' ');
-  if (!fmtformat.empty()) fmtformat[0] = '(';
-  if (fmtformat.size() > 1) fmtformat[1] = ')';
+  auto reset_format = [&] {
+    fmtformat.assign(fmtformat.size(), ' ');
+    if (!fmtformat.empty()) fmtformat[0] = '(';
+    if (fmtformat.size() > 1) fmtformat[1] = ')';
+  };
+  reset_format();
   int ifmt = 1;
   findfmt_error_code = 0;
   ++findfmt_lines_read;
@@ -1070,9 +1230,6 @@ void findfmt(int iunit, std::string& aline, std::string_view fmtfields, std::str
     finish_unbounded();
     return;
   }
-  std::string tmpl(fmtfields.substr(0, ntmpl));
-  ucase(tmpl);
-
   std::size_t significant = std::string_view::npos;  // of aline, once known
   if (iunit > 0) {
     static std::string record;  // one buffer for every line
@@ -1105,6 +1262,13 @@ void findfmt(int iunit, std::string& aline, std::string_view fmtfields, std::str
   }
 
   if (significant == std::string_view::npos) significant = significant_length(aline);
+  if (one_pass && scan_plain_line(std::string_view(aline).substr(0, significant), fmtfields.substr(0, ntmpl),
+                                  fmtformat, unbounded))
+    return;
+  if (one_pass) reset_format();
+  last_built.fields.clear();
+  std::string tmpl(fmtfields.substr(0, ntmpl));
+  ucase(tmpl);
   const int n = static_cast<int>(significant);
   const int nt = static_cast<int>(ntmpl);
   int itmpl = 0;

@@ -457,7 +457,10 @@ void readint(int p) {
   if (iww.rows() > 0) {
     int* weight = &iww(1, p);  // column p, one row apart
     const std::size_t stride = static_cast<std::size_t>(iww.cols());
-    for (int i = 0; i < iww.rows(); ++i) weight[static_cast<std::size_t>(i) * stride] = 1;
+    if (stride == 1)
+      std::fill_n(weight, iww.rows(), 1);  // one pattern: the column is the whole array
+    else
+      for (int i = 0; i < iww.rows(); ++i) weight[static_cast<std::size_t>(i) * stride] = 1;
   }
   if (keep_data_open == 0) {
     string_utilities::init_findfmt(0);

@@ -261,3 +261,49 @@ TEST(Read, ColumnsReadAsTheirFormatReadsThem) {
   EXPECT_GT(refused, 3000);
   EXPECT_LT(refused, 27000);
 }
+
+// Plain real fields (blanks, a sign, digits and a point) read at their
+// columns as the format reads them, bit for bit, in both precisions, over
+// the edges of the values read in one rounding: mantissas about 2^24, 2^53
+// and 2^64, up to 22 significant digits with leading zeros, powers of ten up to
+// and past 10 and 22 either way (implied decimals included), negative zeros.
+TEST(Read, PlainRealColumnsReadAsTheirFormatReadsThem) {
+  std::uint64_t state = 0x9E3779B97F4A7C15ull;
+  auto next = [&](std::uint64_t n) {
+    state ^= state << 13, state ^= state >> 7, state ^= state << 17;
+    return state % n;
+  };
+  const std::string near[] = {"16777215", "16777216", "16777217", "9007199254740991", "9007199254740992",
+                              "9007199254740993", "1", "0", "00", "9999999999999999999", "10000000000000000000",
+                              "18446744073709551617"};  // 2^64 + 1
+  for (int round = 0; round < 40000; ++round) {
+    std::string digits;
+    if (next(4) == 0) {
+      digits = near[next(std::size(near))];
+    } else {
+      for (std::uint64_t k = 0, n = 1 + next(22); k < n; ++k) digits += static_cast<char>('0' + next(10));
+    }
+    if (next(3) == 0) digits.insert(0, std::string(1 + next(4), '0'));
+    std::string field(next(3), ' ');
+    if (next(3) == 0) field += "+-"[next(2)];
+    if (next(4) != 0) {
+      const std::size_t at = next(digits.size() + 1);
+      digits.insert(at, ".");
+    }
+    field += digits + std::string(next(3), ' ');
+    const int d = next(3) == 0 ? static_cast<int>(next(25)) : 0;
+    const column_field fields[] = {{column_field::real, 0, static_cast<int>(field.size()), d},
+                                   {column_field::real, 0, static_cast<int>(field.size()), d}};
+    const std::string fmt = "(2f" + std::to_string(field.size()) + "." + std::to_string(d) + ")";
+    const std::string record = field + field;
+    float single[2] = {-7.0f, -7.0f};
+    double wide[2] = {-7.0, -7.0};
+    ASSERT_TRUE(read_str(record, fmt, single[0], wide[0]).ok()) << fmt << " '" << record << "'";
+    const auto items = in_items(single[1], wide[1]);
+    ASSERT_TRUE(read_columns(record, fields, items)) << fmt << " '" << record << "'";
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(single[0]), std::bit_cast<std::uint32_t>(single[1]))
+        << fmt << " '" << record << "'";
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(wide[0]), std::bit_cast<std::uint64_t>(wide[1]))
+        << fmt << " '" << record << "'";
+  }
+}

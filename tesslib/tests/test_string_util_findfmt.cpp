@@ -10,6 +10,7 @@
 
 #include "TSLB_string_util.h"
 #include "TSLB_string_util_fields.h"
+#include "TSLB_string_util_findfmt.h"
 #include "fortio_read.h"
 #include "fortio_text.h"
 #include "fortio_units.h"
@@ -486,4 +487,120 @@ TEST(FindfmtSteps, DiagnosisOfOtherCodes) {
   su::findfmt_error_code = 7;
   su::findfmt_err("", 1);
   EXPECT_EQ(trim(su::findfmt_message.txt[1]), " ' '");
+}
+
+// The one-pass scan of plain lines gives what the field-by-field scan gives:
+// the code, the format text (of the caller's length, or unbounded), the line,
+// the diagnosis block and the line count, and the fields then read from the
+// line. The generated lines are mostly plain ones (so that most take the one
+// pass), with now and then what sends a line to the general scan: a tab, a
+// sign or a word running into the next field, a bad character, a template
+// letter it does not know, a format text too short.
+TEST(FindfmtFormats, OnePassScanAgreesWithTheGeneralScan) {
+  std::uint64_t state = 0x2545F4914F6CDD1Dull;
+  auto next = [&](std::uint64_t n) {
+    state ^= state << 13, state ^= state >> 7, state ^= state << 17;
+    return state % n;
+  };
+  auto number = [&](bool real) {
+    std::string t;
+    if (next(4) == 0) t += "+-"[next(2)];
+    const std::uint64_t lead = next(5);
+    for (std::uint64_t k = 0; k < lead; ++k) t += static_cast<char>('0' + next(10));
+    if (real && next(3) != 0) {
+      t += '.';
+      for (std::uint64_t k = 0, n = next(5); k < n; ++k) t += static_cast<char>('0' + next(10));
+    }
+    if (t.empty() || t == "+" || t == "-") t += static_cast<char>('0' + next(10));
+    if (real && next(6) == 0) {
+      t += "EeDd"[next(4)];
+      if (next(2) == 0) t += "+-"[next(2)];
+      for (std::uint64_t k = 0, n = next(3); k < n; ++k) t += static_cast<char>('0' + next(10));
+    }
+    return t;
+  };
+  const std::string odd[] = {"\t", "1.5-2", "1-", "3x", "--1", "1.2.3", "1EE2", "1E5E3", "-", ".", "E5", "1e",
+                             "Hydrogen", "O2-", "!", "4*2", ",", "1,5"};
+  const std::string kinds = "iiiffffIF123459";
+  long checked = 0, one_pass = 0;
+  for (int round = 0; round < 40000; ++round) {
+    std::string tmpl;
+    for (std::uint64_t k = 0, n = 1 + next(7); k < n; ++k) tmpl += kinds[next(kinds.size())];
+    if (next(40) == 0) tmpl[next(tmpl.size())] = "x0 -"[next(4)];
+    if (next(10) == 0) tmpl += "   ";
+    std::string line(next(4), ' ');
+    const std::uint64_t fields = next(12) == 0 ? 0 : 1 + next(tmpl.size() + 2);
+    for (std::uint64_t k = 0; k < fields; ++k) {
+      if (k > 0) line += std::string(1 + next(3), ' ');
+      const char c = k < tmpl.size() ? tmpl[k] : 'f';
+      if (next(25) == 0) {
+        line += odd[next(std::size(odd))];
+      } else if (c == 'i' || c == 'I') {
+        line += number(false);
+      } else if (c == 'f' || c == 'F') {
+        line += number(true);
+      } else {
+        const std::uint64_t w = 1 + next(c >= '1' && c <= '9' ? static_cast<std::uint64_t>(c - '0') : 3);
+        for (std::uint64_t q = 0; q < w; ++q) line += "AbcO2+"[next(6)];
+      }
+    }
+    if (next(8) == 0) line += std::string(next(3), ' ') + "! note";
+    const std::size_t format_len = next(15) == 0 ? (next(2) == 0 ? 0 : 3 + next(30)) : 132;
+
+    std::string aline[2], fmt[2];
+    int code[2], lines[2];
+    std::vector<std::string> block[2];
+    for (int way = 0; way < 2; ++way) {
+      su::init_findfmt(round);
+      aline[way] = line256(line);
+      fmt[way] = std::string(format_len, '#');
+      const long taken = su::detail::findfmt_one_pass_lines;
+      su::detail::findfmt_scan(0, aline[way], tmpl, fmt[way], way == 0);
+      one_pass += su::detail::findfmt_one_pass_lines - taken;
+      code[way] = su::findfmt_error_code;
+      lines[way] = su::findfmt_lines_read;
+      for (int k = 0; k < su::findfmt_message.nlines; ++k)
+        block[way].push_back(su::findfmt_message.txt[static_cast<std::size_t>(k)]);
+    }
+    SCOPED_TRACE(tmpl + " / '" + line + "' / " + std::to_string(format_len));
+    ASSERT_EQ(code[0], code[1]);
+    EXPECT_EQ(fmt[0], fmt[1]);
+    EXPECT_EQ(aline[0], aline[1]);
+    EXPECT_EQ(block[0], block[1]);
+    EXPECT_EQ(lines[0], lines[1]);
+    if (code[0] != 0) continue;
+
+    // The fields as the callers read them next: after the one-pass scan
+    // through the columns it noted, after the general one through the format.
+    su::init_findfmt();
+    std::string again = line256(line), again_fmt(format_len, '#');
+    su::detail::findfmt_scan(0, again, tmpl, again_fmt, true);
+    std::vector<int> ints[2];
+    std::vector<float> reals[2];
+    std::vector<std::string> texts[2];
+    std::vector<fortio::in_item> items[2];
+    for (int way = 0; way < 2; ++way) {
+      ints[way].assign(tmpl.size(), -5);
+      reals[way].assign(tmpl.size(), -5.0f);
+      texts[way].assign(tmpl.size(), "####");
+      for (std::size_t k = 0; k < fortio::trim(tmpl).size(); ++k) {
+        const char c = tmpl[k];
+        if (c == 'i' || c == 'I') items[way].push_back(fortio::make_in_item(ints[way][k]));
+        else if (c == 'f' || c == 'F') items[way].push_back(fortio::make_in_item(reals[way][k]));
+        else items[way].push_back(fortio::make_in_item(texts[way][k]));
+      }
+    }
+    const fortio::io_status direct = su::read_findfmt_items(again, again_fmt, items[0]);
+    const fortio::io_status general = fortio::read_internal_items(aline[1], fortio::trim(fmt[1]), items[1]);
+    ASSERT_EQ(direct.iostat, general.iostat);
+    EXPECT_EQ(direct.message, general.message);
+    EXPECT_EQ(ints[0], ints[1]);
+    for (std::size_t k = 0; k < reals[0].size(); ++k)
+      EXPECT_EQ(std::bit_cast<std::uint32_t>(reals[0][k]), std::bit_cast<std::uint32_t>(reals[1][k]));
+    EXPECT_EQ(texts[0], texts[1]);
+    ++checked;
+  }
+  // Most lines took the one pass, and many were read.
+  EXPECT_GT(one_pass, 20000);
+  EXPECT_GT(checked, 25000);
 }
