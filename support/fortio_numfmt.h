@@ -29,7 +29,14 @@ inline void copy_short(char* to, const char* from, std::size_t n) {
     std::memcpy(to, from, 4);
     std::memcpy(to + n - 4, from + n - 4, 4);
   } else if (n < 4) {
-    for (std::size_t i = 0; i < n; ++i) to[i] = from[i];
+    // stores the compiler cannot turn into a library call (a byte loop it
+    // would): the first, middle and last characters cover one to three
+    if (n > 0) {
+      const char a = from[0], b = from[n / 2], c = from[n - 1];
+      to[0] = a;
+      to[n / 2] = b;
+      to[n - 1] = c;
+    }
   } else {
     std::memcpy(to, from, n);
   }
@@ -43,7 +50,11 @@ inline void fill_short(char* to, char c, std::size_t n) {
     std::memcpy(to, &run, 4);
     std::memcpy(to + n - 4, &run, 4);
   } else if (n < 4) {
-    for (std::size_t i = 0; i < n; ++i) to[i] = c;
+    if (n > 0) {
+      to[0] = c;
+      to[n / 2] = c;
+      to[n - 1] = c;
+    }
   } else {
     std::memset(to, c, n);
   }

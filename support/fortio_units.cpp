@@ -198,7 +198,12 @@ io_status raw_write(channel& c, std::string_view text, bool end) {
   if (!prepare_write(c)) return file_failure("seek", c);
   c.at_end = false;
   errno = 0;
-  if (!whole.empty() && std::fwrite(whole.data(), 1, whole.size(), f) != whole.size()) return file_failure("write", c);
+  // A file's stream is the unit's alone: written without the stream's lock.
+  // The standard streams are shared with the rest of the process.
+  const bool own = c.k == kind::file;
+  if (!whole.empty() && (own ? ::fwrite_unlocked(whole.data(), 1, whole.size(), f)
+                             : std::fwrite(whole.data(), 1, whole.size(), f)) != whole.size())
+    return file_failure("write", c);
   if (end && !joined && std::fputc('\n', f) == EOF) return file_failure("write", c);
   c.pending = !end;
   // A partial record is usually a prompt: let it show before the reply is read.

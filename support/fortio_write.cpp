@@ -9,8 +9,7 @@
 namespace fortio {
 namespace {
 
-
-std::int64_t int_value(const out_item& it, std::size_t j) {
+[[gnu::always_inline]] inline std::int64_t int_value(const out_item& it, std::size_t j) {
   switch (it.type) {
     case item_type::i8: return static_cast<const std::int8_t*>(it.data)[j];
     case item_type::i16: return static_cast<const std::int16_t*>(it.data)[j];
@@ -18,11 +17,11 @@ std::int64_t int_value(const out_item& it, std::size_t j) {
     default: return static_cast<const std::int64_t*>(it.data)[j];
   }
 }
-double real_value(const out_item& it, std::size_t j) {
+[[gnu::always_inline]] inline double real_value(const out_item& it, std::size_t j) {
   return it.type == item_type::f32 ? static_cast<double>(static_cast<const float*>(it.data)[j])
                                    : static_cast<const double*>(it.data)[j];
 }
-std::string_view text_value(const out_item& it, std::size_t j) {
+[[gnu::always_inline]] inline std::string_view text_value(const out_item& it, std::size_t j) {
   switch (it.type) {
     case item_type::str: return static_cast<const std::string*>(it.data)[j];
     case item_type::sview: return static_cast<const std::string_view*>(it.data)[j];

@@ -146,7 +146,10 @@ inline int nint(float x) {
   if (!(x == x)) return 0;
   if (x >= 2147483520.0f) return std::numeric_limits<int>::max();
   if (x <= -2147483520.0f) return std::numeric_limits<int>::min();
-  return static_cast<int>(std::lround(x));
+  // half away from zero, as lround, without its call: x +- 1/2 is exact
+  // in double for every float of this range, the cast cuts toward zero
+  const double d = x;
+  return static_cast<int>(d < 0.0 ? d - 0.5 : d + 0.5);
 }
 inline ivec3 nint(const rvec3& v) { return {nint(v[0]), nint(v[1]), nint(v[2])}; }
 inline rvec3 to_real(const ivec3& v) {

@@ -6,6 +6,10 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
 #include <filesystem>
 #include <map>
 #include <random>
@@ -369,6 +373,32 @@ TEST(Merge, GroupsFollowTheRuleOfTheWalk) {
     EXPECT_GT(want.size(), 20u);
     EXPECT_LT(want.size(), obs.size());
   }
+}
+
+// nint rounds half away from zero as lround does: every half and its
+// neighbours, random floats of every size, and the ends of the range.
+TEST(Merge, NintRoundsAsLround) {
+  const auto check = [](float x) {
+    const long want = std::lround(x);
+    ASSERT_EQ(sxredux::nint(x), static_cast<int>(want)) << x;
+  };
+  for (int k = -4000; k <= 4000; ++k) {
+    const float half = static_cast<float>(k) + 0.5f;
+    for (float x : {half, std::nextafter(half, -1e9f), std::nextafter(half, 1e9f), static_cast<float>(k)}) check(x);
+  }
+  std::mt19937 gen(65);
+  std::uniform_int_distribution<std::uint32_t> bits;
+  for (int i = 0; i < 200000; ++i) {
+    std::uint32_t u = bits(gen);
+    float x;
+    std::memcpy(&x, &u, sizeof x);
+    if (std::isfinite(x) && std::fabs(x) < 2147483520.0f) check(x);
+  }
+  for (float x : {0.0f, -0.0f, 0.49999997f, -0.49999997f, 8388607.5f, -8388607.5f, 2147483392.0f, -2147483392.0f})
+    check(x);
+  EXPECT_EQ(sxredux::nint(2147483520.0f), std::numeric_limits<int>::max());
+  EXPECT_EQ(sxredux::nint(-3.0e9f), std::numeric_limits<int>::min());
+  EXPECT_EQ(sxredux::nint(std::numeric_limits<float>::quiet_NaN()), 0);
 }
 
 }  // namespace
