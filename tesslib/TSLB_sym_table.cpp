@@ -16,11 +16,9 @@ namespace {
 void assign_padded(std::string& dst, const char* src, int width)
 {
     const std::size_t w = static_cast<std::size_t>(width);
-    const std::size_t n = src ? ::strnlen(src, w) : 0;
-    dst.resize(w);  // every character is written below
-    char* d = dst.data();
-    if (n > 0) std::memcpy(d, src, n);
-    std::memset(d + n, ' ', w - n);
+    const std::size_t n = src ? std::strlen(src) : 0;
+    dst.assign(src ? src : "", n < w ? n : w);
+    dst.resize(w, ' ');
 }
 
 std::string blanks(int n) { return std::string(static_cast<std::size_t>(n), ' '); }
