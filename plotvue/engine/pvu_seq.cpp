@@ -46,6 +46,9 @@ bool read_value_line(std::string_view text, value_line& v) {
   return !v.word.empty();
 }
 
+// The largest phase count an NPHASE record can hold.
+constexpr int max_phases = 99999;
+
 // One refinement as read: its X, its file order, its chi2 and the lines after it.
 struct seq_block {
   int phases = 0;
@@ -94,7 +97,10 @@ seq_results read_seq_lines(const std::vector<std::string>& lines) {
       if (!blank(line)) b.after_chi2.emplace_back(number, line);
     } else if (starts_with(line, "NPHASE")) {
       int n = 0;
-      if (fortio::read_list_str(from_column(line, 7), n).ok() && n >= 0) b.phases = phases = n;
+      // The writer's (A,I5) record holds at most 99999 phases; a larger count is no count
+      // (it would ask for curves past any memory).
+      if (fortio::read_list_str(from_column(line, 7), n).ok() && n >= 0 && n <= max_phases)
+        b.phases = phases = n;
     } else if (starts_with(line, "PARVAL")) {
       if (!fortio::read_list_str(from_column(line, 7), order, x).ok()) {
         r.error = "Invalid PARVAL line !";

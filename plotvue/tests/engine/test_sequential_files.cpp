@@ -133,6 +133,7 @@ TEST(SequentialResults, RefusedFiles) {
        "Unknown number of refined parameters !!"},
       {"no NPHASE", replaced("NPHASE     1\n", ""), "Number of phase not defined !!"},
       {"NPHASE 0", replaced("NPHASE     1", "NPHASE     0"), "Number of phase not defined !!"},
+      {"an NPHASE past its field", replaced("NPHASE     1", "NPHASE 1006632960"), "Number of phase not defined !!"},
       {"a PARVAL without numbers", replaced("PARVAL     0", "PARVAL  none"), "Invalid PARVAL line !"},
       {"a GLOBAL_CHI_2 without a number", replaced("GLOBAL_CHI_2 ", "GLOBAL_CHI_2 x"),
        "Invalid GLOBAL_CHI_2 line !"},
