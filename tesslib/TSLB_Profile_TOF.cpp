@@ -552,8 +552,10 @@ struct pending_points {
 // 4/L vectors of L lanes: lane by lane the operations of lattice_sum, whose
 // chains of dependent steps would otherwise leave the processor waiting. The
 // imaginary parts, negated when the row is the mirror image of one below the
-// axis. (Every vector stays inside: none passes by value between functions
-// built for different vector widths.)
+// axis. With one_node, all four points share one node (most do: the points
+// of a peak's row come in order and lie several to a node), and each
+// coefficient is read once for every lane. (Every vector stays inside: none
+// passes by value between functions built for different vector widths.)
 template <int L>
 struct lanes;
 template <>
@@ -565,7 +567,7 @@ struct lanes<4> {
   using type = double __attribute__((vector_size(32)));
 };
 
-template <int L>
+template <int L, bool one_node>
 [[gnu::always_inline]] inline void lattice_im4(const pending_points& q, double hi, const cplx* coeff, bool negate) {
   using vec = typename lanes<L>::type;
   constexpr int H = 4 / L;
@@ -581,11 +583,20 @@ template <int L>
   }
   // Term k of the four points into cr, ci.
 #define TOF_LATTICE_LOAD(k)                             \
-  for (int h = 0; h < H; ++h)                           \
-    for (int l = 0; l < L; ++l) {                       \
-      cr[h][l] = c[h * L + l][k].real();                \
-      ci[h][l] = c[h * L + l][k].imag();                \
-    }
+  if constexpr (one_node) {                             \
+    const double r_ = c[0][k].real(), i_ = c[0][k].imag(); \
+    for (int h = 0; h < H; ++h)                         \
+      for (int l = 0; l < L; ++l) {                     \
+        cr[h][l] = r_;                                  \
+        ci[h][l] = i_;                                  \
+      }                                                 \
+  } else {                                              \
+    for (int h = 0; h < H; ++h)                         \
+      for (int l = 0; l < L; ++l) {                     \
+        cr[h][l] = c[h * L + l][k].real();              \
+        ci[h][l] = c[h * L + l][k].imag();              \
+      }                                                 \
+  }
   if (n % 2 != 0) {
     --n;
     TOF_LATTICE_LOAD(n)
@@ -639,7 +650,11 @@ struct lattice_row {
     pending.out[m] = out;
     pending.terms = terms;
     if (pending.held == 4) {
-      lattice_im4<L>(pending, hi, t.coeff.data(), negate);
+      const std::int32_t* f = pending.first;
+      if (f[0] == f[1] && f[1] == f[2] && f[2] == f[3])
+        lattice_im4<L, true>(pending, hi, t.coeff.data(), negate);
+      else
+        lattice_im4<L, false>(pending, hi, t.coeff.data(), negate);
       pending.held = 0;
     }
   }
