@@ -137,14 +137,25 @@ void remove_spgr_info()
 void set_wyckoff_info()
 {
     try {
-        if (!Wyckoff_Info.allocated()) Wyckoff_Info.allocate(num_wyckoff_info);
+        // A fresh table starts from rows of blank texts, so that only the
+        // positions a group has are written (most of the 26 are unused); a
+        // table already there has every field written again.
+        const bool fresh = !Wyckoff_Info.allocated();
+        if (fresh) {
+            wyckoff_info_type blank_row;
+            assign_padded(blank_row.group_symbol, nullptr, wyckoff_symbol_len);
+            for (int k = 1; k <= max_wyckoff_orbits; ++k)
+                assign_padded(blank_row.representatives(k), nullptr, wyckoff_text_len);
+            Wyckoff_Info.allocate(num_wyckoff_info, blank_row);
+        }
         for (int i = 1; i <= num_wyckoff_info; ++i) {
             const detail::wyckoff_row& r = detail::wyckoff_rows[i - 1];
             wyckoff_info_type& e = Wyckoff_Info(i);
             assign_padded(e.group_symbol, r.symbol, wyckoff_symbol_len);
             e.num_orbits = r.num_orbits;
             for (int k = 1; k <= max_wyckoff_orbits; ++k)
-                assign_padded(e.representatives(k), r.representatives[k - 1], wyckoff_text_len);
+                if (!fresh || r.representatives[k - 1] != nullptr)
+                    assign_padded(e.representatives(k), r.representatives[k - 1], wyckoff_text_len);
         }
     } catch (const std::bad_alloc&) {
         Wyckoff_Info.deallocate();
