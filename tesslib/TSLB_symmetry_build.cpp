@@ -74,6 +74,14 @@ class text_index {
     slots_[h] = slot{k, value};
     ++count_;
   }
+  // Room for n entries in an index still empty, so that adding them makes no
+  // larger tables on the way.
+  void reserve(std::size_t n) {
+    if (count_ != 0) return;
+    std::size_t size = 256;
+    while (size < 2 * n) size *= 2;
+    if (size > slots_.size()) slots_.assign(size, slot{});
+  }
   // The entry of text; -1 when there is none.
   int find(std::string_view text) const {
     if (slots_.empty()) return -1;
@@ -158,6 +166,7 @@ const text_index& entry_index(std::optional<text_index>& index, std::size_t widt
   }
   if (!index) {
     index.emplace(width, upper_case);
+    index->reserve(static_cast<std::size_t>(st::Spgr_Info.size()));
     for (int i = 1; i <= st::Spgr_Info.size(); ++i)
       if (i != index_data.skipped) index->add(text_of(st::Spgr_Info(i)), i);
   }
@@ -199,6 +208,7 @@ const text_index& wyckoff_key_index() {
   }
   if (!index) {
     index.emplace(12, false);
+    index->reserve(static_cast<std::size_t>(st::Wyckoff_Info.size()));
     for (int r = 1; r <= st::Wyckoff_Info.size(); ++r) index->add(st::Wyckoff_Info(r).group_symbol, r);
   }
   return *index;

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <memory>
 #include <new>
+#include <optional>
 #include <span>
 #include <type_traits>
 #include <unordered_map>
@@ -230,20 +231,21 @@ void laue_line(const crystallographic_symmetry::spacegroup_type& g, int p) {
 }
 
 // The group whose reflection conditions apply to the generation (and the
-// symbol replacement of a triclinic magnetic phase given by operators).
-void generation_group_of(int p, int ph, crystallographic_symmetry::spacegroup_type& group) {
+// symbol replacement of a triclinic magnetic phase given by operators): the
+// phase's own group, or one built into `built`.
+const crystallographic_symmetry::spacegroup_type& generation_group_of(
+    int p, int ph, std::optional<crystallographic_symmetry::spacegroup_type>& built) {
   auto& phase = phase_of(ph);
   if (phase.Isy == 0 && phase.mag_symbol_flag == 1) {
-    crystallographic_symmetry::set_spacegroup(lattice_symbol(phase.phase_spacegroup), group);
+    crystallographic_symmetry::set_spacegroup(lattice_symbol(phase.phase_spacegroup), built.emplace());
     fortio::write_record(listing_unit, "");
-    laue_line(group, p);
+    laue_line(*built, p);
     fortio::write_record(listing_unit, " => Only Lattice reflection conditions are considered (magnetic phase)");
-    return;
+    return *built;
   }
   if (phase.Isy == 0) {
-    group = phase.phase_spacegroup;
-    laue_line(group, p);
-    return;
+    laue_line(phase.phase_spacegroup, p);
+    return phase.phase_spacegroup;
   }
   const int jbt = std::abs(phase.Jbt);
   if (jbt == 1 || jbt == 5 || jbt == 10) {
@@ -252,10 +254,10 @@ void generation_group_of(int p, int ph, crystallographic_symmetry::spacegroup_ty
     for (auto letter : letters)
       if (symbol == std::string(letter) + " 1") phase.spgr_symbol = fortio::fixlen(std::string(letter) + " -1", 20);
   }
-  crystallographic_symmetry::set_spacegroup(phase.spgr_symbol, group);
-  laue_line(group, p);
+  crystallographic_symmetry::set_spacegroup(phase.spgr_symbol, built.emplace());
+  laue_line(*built, p);
+  return *built;
 }
-
 
 // Accepted satellite vectors, looked up within 1e-4 per component through a
 // grid of that size.
@@ -310,8 +312,10 @@ void genera(int p, int max_reflections, int ph) {
   ls.density = r.density;
   ls.x_min = r.x_min;
   ls.x_max = r.x_max;
-  crystallographic_symmetry::spacegroup_type group;
-  generation_group_of(p, ph, group);
+  // A group of its own only where the phase's group is not the one (a record
+  // of some 70 KB).
+  std::optional<crystallographic_symmetry::spacegroup_type> built;
+  const crystallographic_symmetry::spacegroup_type& group = generation_group_of(p, ph, built);
 
   // Room for the largest count: zero pages that only the records generated touch.
   using reflect_type = reflections_utilities::reflect_type;
