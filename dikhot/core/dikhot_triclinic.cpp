@@ -178,18 +178,20 @@ class f_volume_bound {
     const double size = 4.0 * a2 * b2 * c2 + d_big * e_big * fm + a2 * e_big * e_big + b2 * fm * fm +
                         c2 * d_big * d_big + fm * e_big * std::fabs(d2) + fm * fm * b1;
     limit_ = (1.0 / static_cast<double>(vmax.v2_high)) * (1.0 - 1.0e-5) - 1.0e-5 * size;
+    top2_ = p_ / (2.0 * b2_);
+    top3_ = c3_ / (2.0 * b1_);
   }
   // True when `volume` rejects the box [f_lo, f_hi].
   bool out(float f_lo, float f_hi) const {
     if (!ok_ || !(f_lo >= 0.0f && f_lo <= f_hi)) return false;
     const double lo = f_lo, hi = static_cast<double>(f_hi) * (1.0 + 1.0e-6);
-    return bound(std::clamp(p_ / (2.0 * b2_), lo, hi), lo) < limit_;
+    return bound(std::clamp(top2_, lo, hi), lo) < limit_;
   }
   // True when `volume` rejects every box of the loop from F_lo = f_lo on.
   bool out_from(float f_lo) const {
     if (!ok_ || !(f_lo >= 0.0f)) return false;
     const double lo = f_lo;
-    return bound(std::max(p_ / (2.0 * b2_), lo), std::max(c3_ / (2.0 * b1_), lo)) < limit_;
+    return bound(std::max(top2_, lo), std::max(top3_, lo)) < limit_;
   }
 
  private:
@@ -202,6 +204,7 @@ class f_volume_bound {
   }
   bool ok_ = false;
   double p_ = 0, b2_ = 0, k2_ = 0, c3_ = 0, b1_ = 0, s_ = 0, k3_ = 0, limit_ = 0;
+  double top2_ = 0, top3_ = 0;  // where the two estimates are largest in F
 };
 
 // ---- levels --------------------------------------------------------------------
