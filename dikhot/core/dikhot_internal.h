@@ -225,6 +225,10 @@ struct box6 {
 // The definiteness test of a level-1 box of the triclinic search: 0 the box
 // can hold a positive-definite form, 1 skip this F step, 2 leave the F loop.
 int tric_definite(const box6& b);
+// True when `volume` surely rejects box b, known from two bounds of the
+// determinant over the box that cost a few operations; false when it may
+// keep it (or the bounds do not apply), and `volume` must decide.
+bool volume_surely_out(const box6& b);
 // True when the candidates of level L leave so many lines without a candidate
 // fitting the triclinic box b that, with n_unindexed(L), the limit is reached.
 bool lines_lost(const tric_bounds& b, int level);

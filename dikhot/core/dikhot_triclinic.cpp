@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -83,6 +84,7 @@ tric_bounds images(const box6& b) {
 bool near_stored(const box6& b) { return T.memory.near(b); }
 
 bool volume_out(const box6& b) {
+  if (detail::volume_surely_out(b)) return true;
   volume(b.lo[0], b.lo[1], b.lo[2], b.lo[3], b.lo[4], b.lo[5], b.hi[0], b.hi[1], b.hi[2], b.hi[3], b.hi[4], b.hi[5]);
   return vmax.box_out != 0;
 }
@@ -176,18 +178,20 @@ class f_volume_bound {
     const double size = 4.0 * a2 * b2 * c2 + d_big * e_big * fm + a2 * e_big * e_big + b2 * fm * fm +
                         c2 * d_big * d_big + fm * e_big * std::fabs(d2) + fm * fm * b1;
     limit_ = (1.0 / static_cast<double>(vmax.v2_high)) * (1.0 - 1.0e-5) - 1.0e-5 * size;
+    top2_ = p_ / (2.0 * b2_);
+    top3_ = c3_ / (2.0 * b1_);
   }
   // True when `volume` rejects the box [f_lo, f_hi].
   bool out(float f_lo, float f_hi) const {
     if (!ok_ || !(f_lo >= 0.0f && f_lo <= f_hi)) return false;
     const double lo = f_lo, hi = static_cast<double>(f_hi) * (1.0 + 1.0e-6);
-    return bound(std::clamp(p_ / (2.0 * b2_), lo, hi), lo) < limit_;
+    return bound(std::clamp(top2_, lo, hi), lo) < limit_;
   }
   // True when `volume` rejects every box of the loop from F_lo = f_lo on.
   bool out_from(float f_lo) const {
     if (!ok_ || !(f_lo >= 0.0f)) return false;
     const double lo = f_lo;
-    return bound(std::max(p_ / (2.0 * b2_), lo), std::max(c3_ / (2.0 * b1_), lo)) < limit_;
+    return bound(std::max(top2_, lo), std::max(top3_, lo)) < limit_;
   }
 
  private:
@@ -200,6 +204,7 @@ class f_volume_bound {
   }
   bool ok_ = false;
   double p_ = 0, b2_ = 0, k2_ = 0, c3_ = 0, b1_ = 0, s_ = 0, k3_ = 0, limit_ = 0;
+  double top2_ = 0, top3_ = 0;  // where the two estimates are largest in F
 };
 
 // ---- levels --------------------------------------------------------------------
@@ -281,6 +286,56 @@ int detail::tric_definite(const box6& b) {
   const float v1 = d2 * flo - 2.0f * alo * elo + r2, v2 = d2 * fhi - 2.0f * alo * elo + t;
   const float v3 = d2 * flo - 2.0f * alo * elo + u, v4 = d2 * fhi - 2.0f * alo * elo + (t * u != 0.0f ? t : 0.0f);
   return std::max({v1, v2, v3, v4}) >= margin ? go : next;
+}
+
+bool detail::volume_surely_out(const box6& b) {
+  // Only the boxes `volume` decides over its corners and edge maxima: all
+  // three cross terms inside the definite region at A1, B1, C1 (the same
+  // single-precision comparisons) and bounds of a modest size.
+  const float a1 = b.lo[pA], b1 = b.lo[pB], c1 = b.lo[pC], d1 = b.lo[pD], e1 = b.lo[pE], f1 = b.lo[pF];
+  const float a2 = b.hi[pA], b2 = b.hi[pB], c2 = b.hi[pC], d2 = b.hi[pD], e2 = b.hi[pE], f2 = b.hi[pF];
+  for (float x : {a1, b1, c1, d1, e1, f1, a2, b2, c2, d2, e2, f2})
+    if (!(std::fabs(x) <= 1.0e6f)) return false;
+  const float e_big = std::max(std::fabs(e1), std::fabs(e2));
+  if (!(f2 * f2 < 4.0f * a1 * c1 && d2 * d2 < 4.0f * a1 * b1 && e_big * e_big < 4.0f * b1 * c1)) return false;
+  const double v2_high = vmax.v2_high, v2_low = vmax.v2_low, v2_max = vmax.v2_max;
+  if (!(v2_high > 0.0 && v2_low > 0.0 && v2_max > 0.0 && v2_high < 1.0e30 && v2_max < 1.0e30)) return false;
+  // Four times the determinant, 4ABC + DEF - A E^2 - B F^2 - C D^2, about
+  // the middle (D0, E0, F0) of the box, with offsets u, v, w no larger in
+  // size than the half widths hd, he, hf: g0 + gd u + ge v + gf w + F0 u v + D0 v w + E0 u w
+  // - C u^2 - A v^2 - B w^2 + u v w, exactly. Every value `volume` takes for
+  // its largest determinant lies on this at A2, B2, C2 and every value for its
+  // smallest at A1, B1, C1, each with its single-precision rounding (well
+  // under 1.0E-5 of the size of the terms).
+  const double d0 = 0.5 * (static_cast<double>(d1) + d2), e0 = 0.5 * (static_cast<double>(e1) + e2),
+               f0 = 0.5 * (static_cast<double>(f1) + f2);
+  const double hd = 0.5 * (static_cast<double>(d2) - d1), he = 0.5 * (static_cast<double>(e2) - e1),
+               hf = 0.5 * (static_cast<double>(f2) - f1);
+  if (!(hd >= 0.0 && he >= 0.0 && hf >= 0.0 && a1 <= a2 && b1 <= b2 && c1 <= c2 && a1 > 0.0f)) return false;
+  const double cross = std::fabs(f0) * hd * he + std::fabs(d0) * he * hf + std::fabs(e0) * hd * hf + hd * he * hf;
+  const double def0 = d0 * e0 * f0;
+  const double dm = std::max(std::fabs(d1), std::fabs(d2)), em = e_big, fm = std::max(std::fabs(f1), std::fabs(f2));
+  const double size = 4.0 * a2 * b2 * c2 + dm * em * fm + a2 * em * em + b2 * fm * fm + c2 * dm * dm;
+  const double room = 1.0e-5 * size;
+  // The largest determinant reaches no value the window keeps.
+  {
+    const double a = a2, bb = b2, c = c2;
+    const double g0 = 4.0 * a * bb * c + def0 - a * e0 * e0 - bb * f0 * f0 - c * d0 * d0;
+    const double up = g0 + std::fabs(e0 * f0 - 2.0 * c * d0) * hd + std::fabs(d0 * f0 - 2.0 * a * e0) * he +
+                      std::fabs(d0 * e0 - 2.0 * bb * f0) * hf + cross;
+    const double need = 4.0 * std::max(1.0 / v2_high, 1.0 / (1.0404 * v2_max)) * (1.0 - 1.0e-5);
+    if (up + room < need) return true;
+  }
+  // The smallest determinant stays above every value the window keeps.
+  {
+    const double a = a1, bb = b1, c = c1;
+    const double g0 = 4.0 * a * bb * c + def0 - a * e0 * e0 - bb * f0 * f0 - c * d0 * d0;
+    const double down = g0 - std::fabs(e0 * f0 - 2.0 * c * d0) * hd - std::fabs(d0 * f0 - 2.0 * a * e0) * he -
+                        std::fabs(d0 * e0 - 2.0 * bb * f0) * hf - cross - (c * hd * hd + a * he * he + bb * hf * hf);
+    const double stay = 4.0 * std::max(1.0 / v2_low, 1.0e-7) * (1.0 + 1.0e-5);
+    if (down - room > stay) return true;
+  }
+  return false;
 }
 
 namespace {

@@ -521,6 +521,64 @@ TEST(triclinic_boxes, VolumeDecisionIsTheStatedOne) {
   EXPECT_GT(edges, 10000);
 }
 
+// The cheap rejection ahead of the volume test never drops a box the test
+// keeps: boxes of every level's width about forms of 10-1000 A^3, in windows
+// about the form's volume and with each bound of the window one float either
+// side of where the test's decision turns (there the rejection has the least
+// room). It settles most of the boxes the test drops, or it would not pay.
+TEST(triclinic_boxes, VolumeScreenDropsOnlyWhatTheTestDrops) {
+  std::mt19937 rng(7);
+  std::uniform_real_distribution<float> u(0.0f, 1.0f);
+  long long dropped = 0, screened = 0;
+  auto agree = [&](const detail::box6& b) {
+    const bool sure = detail::volume_surely_out(b);
+    volume(b.lo[0], b.lo[1], b.lo[2], b.lo[3], b.lo[4], b.lo[5], b.hi[0], b.hi[1], b.hi[2], b.hi[3], b.hi[4], b.hi[5]);
+    if (vmax.box_out != 0) ++dropped, screened += sure;
+    return !sure || vmax.box_out != 0;
+  };
+  // The two neighbouring floats of a window bound between which the test's
+  // decision on b turns; both sides must agree.
+  auto turn = [&](float& bound, float keep, float drop, const detail::box6& b) {
+    std::uint32_t k = std::bit_cast<std::uint32_t>(keep), d = std::bit_cast<std::uint32_t>(drop);
+    while ((k > d ? k - d : d - k) > 1) {
+      const std::uint32_t mid = k / 2 + d / 2 + (k & d & 1u);
+      bound = std::bit_cast<float>(mid);
+      volume(b.lo[0], b.lo[1], b.lo[2], b.lo[3], b.lo[4], b.lo[5], b.hi[0], b.hi[1], b.hi[2], b.hi[3], b.hi[4],
+             b.hi[5]);
+      (vmax.box_out == 0 ? k : d) = mid;
+    }
+    bound = std::bit_cast<float>(k);
+    const bool at_keep = agree(b);
+    bound = std::bit_cast<float>(d);
+    return at_keep && agree(b);
+  };
+  for (int n = 0; n < 20000; ++n) {
+    const float a = 0.02f + 0.3f * u(rng), bb = 0.02f + 0.3f * u(rng), c = 0.02f + 0.3f * u(rng);
+    const float x[6] = {a, bb, c, (2 * u(rng) - 1) * 0.9f * std::sqrt(a * bb), (2 * u(rng) - 1) * 0.9f * std::sqrt(bb * c),
+                        (2 * u(rng) - 1) * 0.9f * std::sqrt(a * c)};
+    const float w = 0.0027f / static_cast<float>(1 << (n % 7)) * (n % 11 == 0 ? 20.0f : 1.0f);
+    detail::box6 b;
+    for (int p = 0; p < 6; ++p) b.lo[p] = x[p] - w * u(rng), b.hi[p] = b.lo[p] + w;
+    const float det = (4 * a * bb * c + x[3] * x[4] * x[5] - a * x[4] * x[4] - bb * x[5] * x[5] - c * x[3] * x[3]) / 4;
+    const float v = det > 0 ? 1 / std::sqrt(det) : 100.0f;
+    for (int k = 0; k < 3; ++k) {
+      const float lo = v * (0.5f + u(rng)), hi = lo * (1.0f + u(rng)), mx = hi * (0.8f + 0.4f * u(rng));
+      vmax.v2_low = lo * lo, vmax.v2_high = hi * hi, vmax.v2_max = mx * mx;
+      ASSERT_TRUE(agree(b)) << n;
+    }
+    const float lo = v * (0.5f + u(rng)), hi = lo * (1.0f + u(rng)), mx = hi * (0.8f + 0.4f * u(rng));
+    auto window = [&] { vmax.v2_low = lo * lo, vmax.v2_high = hi * hi, vmax.v2_max = mx * mx; };
+    window();
+    ASSERT_TRUE(turn(vmax.v2_high, 1.0e30f, 1.0e-30f, b)) << n << " upper bound";
+    window();
+    ASSERT_TRUE(turn(vmax.v2_low, 1.0e-30f, 1.0e30f, b)) << n << " lower bound";
+    window();
+    ASSERT_TRUE(turn(vmax.v2_max, 1.0e30f, 1.0e-30f, b)) << n << " vol_max";
+  }
+  EXPECT_GT(dropped, 20000);
+  EXPECT_GT(screened, dropped / 2);
+}
+
 // The repeat test of the triclinic trials compares with the cells of the
 // trials of the current call: a trial dropped as a repeat keeps its own cell,
 // so a cell kept by an earlier call cannot drop a new trial.
