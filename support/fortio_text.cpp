@@ -30,13 +30,21 @@ void assign_out(std::string& dst, std::string_view src) {
 }
 
 std::vector<std::string> words(std::string_view text, std::string_view separators) {
+  const bool one = separators.size() == 1;
+  const char only = one ? separators[0] : ' ';
+  auto is_sep = [&](char c) { return one ? c == only : separators.find(c) != std::string_view::npos; };
+  // Counted first, so that the list is allocated once.
+  std::size_t count = 0;
+  for (std::size_t i = 0; i < text.size(); ++i)
+    if (!is_sep(text[i]) && (i == 0 || is_sep(text[i - 1]))) ++count;
   std::vector<std::string> w;
+  w.reserve(count);
   std::size_t i = 0;
   while (i < text.size()) {
-    i = std::min(text.find_first_not_of(separators, i), text.size());
-    const std::size_t k = std::min(text.find_first_of(separators, i), text.size());
-    if (k > i) w.emplace_back(text.substr(i, k - i));
-    i = k;
+    while (i < text.size() && is_sep(text[i])) ++i;
+    const std::size_t b = i;
+    while (i < text.size() && !is_sep(text[i])) ++i;
+    if (i > b) w.emplace_back(text.substr(b, i - b));
   }
   return w;
 }

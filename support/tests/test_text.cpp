@@ -31,6 +31,11 @@ TEST(FixedText, WordsBetweenSeparators) {
   EXPECT_EQ(words("a\tb c", " \t"), (std::vector<std::string>{"a", "b", "c"}));
   EXPECT_EQ(words("a\tb c"), (std::vector<std::string>{"a\tb", "c"}));
   EXPECT_TRUE(words("   ").empty());
+  EXPECT_TRUE(words("").empty());
+  EXPECT_EQ(words("x"), (std::vector<std::string>{"x"}));
+  EXPECT_EQ(words("/a/b//c", "/"), (std::vector<std::string>{"a", "b", "c"}));
+  EXPECT_EQ(words(";a,,b;", ",;"), (std::vector<std::string>{"a", "b"}));
+  EXPECT_EQ(words(" a b ", ""), (std::vector<std::string>{" a b "}));  // no separator: one word
 }
 
 TEST(FixedText, TrimAndAdjust) {
