@@ -278,6 +278,11 @@ class item_cursor {
   const Item& item() const { return items_[i_]; }
   std::size_t element() const { return j_; }
   std::size_t ordinal() const { return ord_; }
+  // Past the last element (the ordinal is left as it was).
+  void finish() {
+    i_ = items_.size();
+    j_ = 0;
+  }
   void advance() {
     ++ord_;
     if (++j_ >= items_[i_].count) {

@@ -174,17 +174,18 @@ bool prepare_write(channel& c) {
   return true;
 }
 
-io_status raw_write(channel& c, std::string_view text, bool end) {
+// ended: text ends with its line end (end is true).
+io_status raw_write(channel& c, std::string_view text, bool end, bool ended = false) {
   if (!c.can_write) return make_status(iostat_bad_unit, "unit not open for writing");
   // A record and its line end go out in one call where the record is short
-  // (a listing line): one locked call of the stream per record.
+  // (a listing line): one call of the stream per record.
   char line[512];
-  const bool joined = end && text.size() < sizeof line;
-  if (joined) {
+  const bool joined = ended || (end && text.size() < sizeof line);
+  if (joined && !ended) {
     std::memcpy(line, text.data(), text.size());
     line[text.size()] = '\n';
   }
-  const std::string_view whole = joined ? std::string_view(line, text.size() + 1) : text;
+  const std::string_view whole = ended ? text : joined ? std::string_view(line, text.size() + 1) : text;
   if (c.k == kind::out_stream) {
     c.os->write(whole.data(), static_cast<std::streamsize>(whole.size()));
     if (end && !joined) c.os->put('\n');
@@ -556,6 +557,12 @@ io_status write_record(int unit, std::string_view text) {
   channel* c = find_active(unit);
   if (!c || c->k == kind::none) return not_open(unit);
   return raw_write(*c, text, true);
+}
+
+io_status write_line(int unit, std::string_view text_and_line_end) {
+  channel* c = find_active(unit);
+  if (!c || c->k == kind::none) return not_open(unit);
+  return raw_write(*c, text_and_line_end, true, true);
 }
 
 io_status write_partial(int unit, std::string_view text) {

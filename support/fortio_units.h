@@ -87,6 +87,9 @@ void clear_write_failure();
 io_status read_record(int unit, std::string& line);
 io_status write_record(int unit, std::string_view text);
 io_status write_partial(int unit, std::string_view text);
+// write_record of a text that ends with its line end ('\n' its last
+// character), handed to the file in one piece.
+io_status write_line(int unit, std::string_view text_and_line_end);
 // Ends a pending partial record, if any.
 io_status end_record(int unit);
 // True while the unit holds a record written in part.

@@ -80,6 +80,73 @@ class statement_texts {
   work_texts* t_ = nullptr;
 };
 
+std::size_t elements(std::span<const out_item> items) {
+  std::size_t n = 0;
+  for (const out_item& it : items) n += it.count;
+  return n;
+}
+
+constexpr std::size_t no_layout = static_cast<std::size_t>(-1);
+
+// The record of a format with a layout (one item per field, as elements()
+// has counted) when every item suits its field as the direct forms take it:
+// the record is the first characters of rec, their count returned, and rec
+// has room for one more after them. Else no_layout (what was written goes
+// unused: every statement builds its record afresh).
+std::size_t fill_layout(const parsed_format& f, std::span<const out_item> items, std::string& rec) {
+  const std::size_t len = f.layout_text.size();
+  if (rec.size() <= len) rec.resize(std::max(len + 1, std::size_t{256}));
+  char* r = rec.data();
+  const char* const text = f.layout_text.data();
+  // Without an A of no width the layout goes in one copy; with one, piece
+  // by piece up to each field (shift: the length of such texts so far).
+  const bool shifts = f.layout_shifts;
+  if (!shifts) std::memcpy(r, text, len);
+  std::size_t copied = 0, shift = 0;
+  const parsed_format::fixed_field* fl = f.layout.data();
+  for (const out_item& it : items) {
+    for (std::size_t j = 0; j < it.count; ++j, ++fl) {
+      const auto col = static_cast<std::size_t>(fl->col);
+      if (shifts) {
+        const std::size_t upto = col + (fl->w > 0 ? static_cast<std::size_t>(fl->w) : 0);
+        numfmt::copy_short(r + copied + shift, text + copied, upto - copied);
+        copied = upto;
+        if (fl->w < 0) {
+          // A: the text as it is
+          if (!is_text(it.type)) return no_layout;
+          const std::string_view t = text_value(it, j);
+          if (rec.size() <= len + shift + t.size()) {
+            rec.resize(std::max(len + shift + t.size() + 1, 2 * rec.size()));
+            r = rec.data();
+          }
+          numfmt::copy_short(r + col + shift, t.data(), t.size());
+          shift += t.size();
+          continue;
+        }
+      }
+      char* const at = r + col + shift;
+      if (fl->o == op::F) {
+        if (!is_real(it.type)) return no_layout;
+        const double x = real_value(it, j);
+        if (!numfmt::f_field_direct(x, fl->w, fl->d, 0)) return no_layout;
+        numfmt::put_f_field(at, x, fl->w, fl->d, false);
+      } else if (fl->o == op::I) {
+        if (!is_int(it.type)) return no_layout;
+        numfmt::put_int_field(at, int_value(it, j), fl->w, false);
+      } else {
+        if (!is_text(it.type)) return no_layout;
+        // Aw: the text's first w characters, or the text after the blanks
+        const std::string_view t = text_value(it, j);
+        const auto w = static_cast<std::size_t>(fl->w);
+        if (w <= t.size()) numfmt::copy_short(at, t.data(), w);
+        else numfmt::copy_short(at + (w - t.size()), t.data(), t.size());
+      }
+    }
+  }
+  if (shifts) numfmt::copy_short(r + copied + shift, text + copied, len - copied);
+  return len + shift;
+}
+
 // Builds records from a format and an item list, handing them to a sink.
 class writer {
  public:
@@ -87,9 +154,13 @@ class writer {
       : f_(f), items_(items), cur_(items), out_(out), rec_(t.rec), field_(t.field) {}
 
   io_status run(bool& advance) {
-    if (f_.has_layout && elements() == f_.layout.size() && fill_layout()) {
+    std::size_t laid = no_layout;
+    if (f_.has_layout && elements(items_) == f_.layout.size() &&
+        (laid = fill_layout(f_, items_, rec_)) != no_layout) {
       // one item per field: the record laid out, its fields at their columns
-    } else if (f_.has_first_pass && elements() <= f_.first_pass_data) {
+      cur_.finish();
+      len_ = pos_ = laid;
+    } else if (f_.has_first_pass && elements(items_) <= f_.first_pass_data) {
       // The items end within the first pass: its nodes in order, up to the
       // data descriptor met with no item left.
       for (const std::uint16_t k : f_.first_pass) {
@@ -106,74 +177,6 @@ class writer {
   }
 
  private:
-  std::size_t elements() const {
-    std::size_t n = 0;
-    for (const out_item& it : items_) n += it.count;
-    return n;
-  }
-
-  // The record of a format with a layout, when every item suits its field
-  // as the direct forms take it (else false, the cursor where it was: what
-  // was written goes unused, every statement builds its record afresh).
-  bool fill_layout() {
-    const std::size_t len = f_.layout_text.size();
-    if (rec_.size() < len) rec_.resize(std::max(len, std::size_t{256}));
-    char* r = rec_.data();
-    const char* const text = f_.layout_text.data();
-    // Without an A of no width the layout goes in one copy; with one, piece
-    // by piece up to each field (shift: the length of such texts so far).
-    const bool shifts = f_.layout_shifts;
-    if (!shifts) std::memcpy(r, text, len);
-    std::size_t copied = 0, shift = 0;
-    item_cursor<out_item> c = cur_;
-    for (const parsed_format::fixed_field& fl : f_.layout) {
-      const out_item& it = c.item();
-      const std::size_t j = c.element();
-      const auto col = static_cast<std::size_t>(fl.col);
-      if (shifts) {
-        const std::size_t upto = col + (fl.w > 0 ? static_cast<std::size_t>(fl.w) : 0);
-        numfmt::copy_short(r + copied + shift, text + copied, upto - copied);
-        copied = upto;
-        if (fl.w < 0) {
-          // A: the text as it is
-          if (!is_text(it.type)) return false;
-          const std::string_view t = text_value(it, j);
-          if (rec_.size() < len + shift + t.size()) {
-            rec_.resize(std::max(len + shift + t.size(), 2 * rec_.size()));
-            r = rec_.data();
-          }
-          numfmt::copy_short(r + col + shift, t.data(), t.size());
-          shift += t.size();
-          c.advance();
-          continue;
-        }
-      }
-      char* const at = r + col + shift;
-      if (fl.o == op::F) {
-        if (!is_real(it.type)) return false;
-        const double x = real_value(it, j);
-        if (!numfmt::f_field_direct(x, fl.w, fl.d, 0)) return false;
-        numfmt::put_f_field(at, x, fl.w, fl.d, false);
-      } else if (fl.o == op::I) {
-        if (!is_int(it.type)) return false;
-        numfmt::put_int_field(at, int_value(it, j), fl.w, false);
-      } else {
-        if (!is_text(it.type)) return false;
-        // Aw: the text's first w characters, or the text after the blanks
-        const std::string_view t = text_value(it, j);
-        const auto w = static_cast<std::size_t>(fl.w);
-        if (w <= t.size()) numfmt::copy_short(at, t.data(), w);
-        else numfmt::copy_short(at + (w - t.size()), t.data(), t.size());
-      }
-      c.advance();
-    }
-    if (shifts) numfmt::copy_short(r + copied + shift, text + copied, len - copied);
-    cur_ = c;
-    len_ = len + shift;
-    pos_ = len_;
-    return true;
-  }
-
   bool walk_format() {
     format_walker walk(f_);
     for (;;) {
@@ -427,6 +430,19 @@ io_status write_to_unit(int unit, const format& fmt, std::span<const out_item> i
   if (!fmt.ok()) return fmt.status();
   if (!is_open(unit)) return make_status(iostat_not_open, "unit " + std::to_string(unit) + " is not connected");
   statement_texts texts;
+  const parsed_format& f = *fmt.get();
+  if (f.has_layout && elements(items) == f.layout.size()) {
+    // The record laid out, and handed on with its line end in one piece.
+    std::string& rec = texts.get().rec;
+    const std::size_t n = fill_layout(f, items, rec);
+    if (n != no_layout) {
+      const std::string_view r(rec.data(), n);
+      if (watch) watch->record(r);
+      if (!advance) return write_partial(unit, r);
+      rec[n] = '\n';
+      return write_line(unit, std::string_view(rec.data(), n + 1));
+    }
+  }
   unit_writer out(unit, advance, watch);
   bool adv = true;
   io_status s = run_format(*fmt.get(), items, out, adv, texts.get());

@@ -16,6 +16,7 @@
 #include "fortio.h"
 #include "fortio_format_impl.h"
 #include "fortio_numfmt.h"
+#include "fortio_watch.h"
 
 using namespace fortio;
 
@@ -333,6 +334,30 @@ TEST(Format, FirstPassAndWalkGiveTheSameRecords) {
     const io_status sb = format_items(b, walked, items);
     ASSERT_EQ(sa.iostat, sb.iostat) << plain << " with " << count << " items: " << sa.message << " / " << sb.message;
     ASSERT_EQ(a, b) << plain << " with " << count << " items";
+    // The same statement to a unit, with and without a watch of its records
+    // (a laid-out record goes to the unit by a way of its own).
+    if (!sa) continue;
+    for (const bool watched : {false, true}) {
+      struct seen_records : record_watch {
+        std::vector<std::string> recs;
+        void record(std::string_view r) override { recs.emplace_back(r); }
+      } seen;
+      {
+        capture_output cap(61);
+        const io_status su = watched ? write_items(61, format(plain), items, seen) : write_items(61, plain, items);
+        ASSERT_TRUE(su) << plain << ": " << su.message;
+        // every record ended, but a last one that a '$' leaves open
+        const bool open = record_pending(61);
+        ASSERT_TRUE(!open || inner.find('$') != std::string::npos) << plain;
+        std::string text;
+        for (const std::string& r : a) text += r + "\n";
+        if (open) text.pop_back();
+        ASSERT_EQ(cap.text(), text) << plain << " with " << count << " items to a unit";
+      }
+      if (watched) {
+        ASSERT_EQ(seen.recs, a) << plain << " with " << count << " items, watched";
+      }
+    }
   }
   EXPECT_GT(laid_out, 1000);  // the laid-out records are among those compared
 }
