@@ -225,6 +225,19 @@ struct box6 {
 // The definiteness test of a level-1 box of the triclinic search: 0 the box
 // can hold a positive-definite form, 1 skip this F step, 2 leave the F loop.
 int tric_definite(const box6& b);
+// Along the level-1 F loop of box b (its A..E; step j of F spans j s ..
+// j s + s): true when none of the steps j0..j1 (j0 >= 1) ends the loop,
+// neither by the limits on F (F_lo above f_max - 1.0E-8, or (F_lo -
+// 1.0E-8)^2 above 1.9829607 A_hi C_hi) nor by the definiteness test
+// (tric_definite 2), so that a run of them may be passed over. False when
+// that is not known. F grows with the step, and so, as rounded, do F_lo -
+// 1.0E-8 and F_hi (F_lo is at least one step above 0), their squares, and
+// D_hi F_hi when D_hi > 0 (it falls when D_hi < 0): the limits hold at
+// every step when they hold at j1, and the definiteness test can end the
+// loop only where F_hi^2 >= 4 A_lo C_lo or D_max^2 > 4 A_lo B_lo (from some
+// step on) and D_hi F_hi < 2 A_lo E_lo (from some step on when D_hi <= 0,
+// up to some step when D_hi > 0).
+bool f_steps_quiet(const box6& b, float step, float f_max, int j0, int j1);
 // True when `volume` surely rejects box b, known from two bounds of the
 // determinant over the box that cost a few operations; false when it may
 // keep it (or the bounds do not apply), and `volume` must decide.

@@ -231,6 +231,8 @@ class f_runs {
   f_runs(float step, int f_last) : s_(step), f_last_(f_last) {}
   // True when step jf lies in a run already found to fail.
   bool inside(int jf) const { return jf <= dead_to_; }
+  // The last step of the run found to fail.
+  int dead_to() const { return dead_to_; }
   // True when box b, step jf of the loop, lies in a run that fails.
   bool lost(const box6& b, int jf) {
     if (jf <= dead_to_) return true;
@@ -336,6 +338,28 @@ bool detail::volume_surely_out(const box6& b) {
     if (down - room > stay) return true;
   }
   return false;
+}
+
+bool detail::f_steps_quiet(const box6& box, float step, float f_max, int j0, int j1) {
+  if (!(j0 >= 1 && j0 <= j1 && step > 0.0f)) return false;
+  box6 b = box;
+  auto at = [&](int j) {
+    b.lo[pF] = 0.0f + static_cast<float>(j) * step;
+    b.hi[pF] = b.lo[pF] + step;
+  };
+  at(j1);
+  const float flo = b.lo[pF];
+  if (flo > f_max - margin || sq(flo - margin) > metric_f * b.hi[pA] * b.hi[pC]) return false;
+  const float alo = b.lo[pA], blo = b.lo[pB], clo = b.lo[pC], dlo = b.lo[pD], dhi = b.hi[pD];
+  const float elo = b.lo[pE];
+  const float d2 = std::max(std::fabs(dlo), std::fabs(dhi));
+  auto first_case = [&] { return b.hi[pF] * b.hi[pF] >= 4.0f * alo * clo || d2 * d2 > 4.0f * alo * blo; };
+  auto second_case = [&] { return !(dhi * b.hi[pF] >= 2.0f * alo * elo); };
+  if (!first_case()) return true;  // not at j1, so at no step before it
+  if (dhi <= 0.0f) return !second_case();
+  if (!(dhi > 0.0f)) return false;
+  at(j0);
+  return !second_case();  // not at j0, so at no step after it
 }
 
 namespace {
@@ -505,6 +529,16 @@ void run_level(int level) {
                   const bool dead = !single(pF) && runs.inside(jf);
                   // The volume window rejects this box and all that follow.
                   if (!dead && window.out_from(flo)) break;
+                  if (dead && jf >= 1 && runs.dead_to() > jf) {
+                    // None of the steps left in the run can end the loop:
+                    // they are passed over together.
+                    const int end = runs.dead_to();
+                    if (detail::f_steps_quiet(b, s, T.f_max, jf, end)) {
+                      set(pF, end);
+                      jf = end;
+                      continue;
+                    }
+                  }
                   if (dead || (!single(pF) && runs.lost(b, jf))) {
                     if (definite_may_leave(b) && detail::tric_definite(b) == 2) break;
                     continue;

@@ -579,6 +579,52 @@ TEST(triclinic_boxes, VolumeScreenDropsOnlyWhatTheTestDrops) {
   EXPECT_GT(screened, dropped / 2);
 }
 
+// A run of level-1 F steps is passed over only when no step of it ends the
+// F loop, asked step by step: the limits on F, or the definiteness test's
+// "leave". Boxes of A..E about forms of many shapes, a third of them where
+// that test leaves the loop before the limits do (D near its most negative,
+// E positive, C small beside A and B); runs anywhere along the loop.
+TEST(triclinic_boxes, PassedOverFStepsNeverEndTheLoop) {
+  std::mt19937 rng(11);
+  std::uniform_real_distribution<float> u(0.0f, 1.0f);
+  constexpr float step = 0.0027f, margin = 1.0e-8f, metric = 1.9829607f;
+  int quiet = 0, by_limits = 0, by_leave = 0;
+  for (int n = 0; n < 30000; ++n) {
+    detail::box6 b;
+    if (n % 3 == 0) {
+      const float a = 0.01f + 0.04f * u(rng), bb = 0.01f + 0.04f * u(rng), c = 0.002f + 0.004f * u(rng);
+      b.lo = {a, bb, c, -(0.8f + 0.2f * u(rng)) * std::sqrt(metric * a * bb),
+              (0.3f + 0.7f * u(rng)) * std::sqrt(metric * bb * c), 0};
+    } else {
+      const float scale = n % 3 == 1 ? 0.01f : 0.05f;
+      const float a = 0.0001f + scale * u(rng), bb = 0.0001f + scale * u(rng), c = 0.0001f + 2.0f * scale * u(rng);
+      b.lo = {a, bb, c, (2 * u(rng) - 1) * std::sqrt(metric * a * bb), (2 * u(rng) - 1) * std::sqrt(metric * bb * c), 0};
+    }
+    for (int p = 0; p < 5; ++p) b.hi[p] = b.lo[p] + step;
+    const float f_max = std::sqrt(metric * b.hi[0] * b.hi[2]) * (0.5f + u(rng));
+    const int n_steps = static_cast<int>(f_max / step) + 2;
+    const int j0 = 1 + static_cast<int>(u(rng) * static_cast<float>(n_steps));
+    const int j1 = j0 + static_cast<int>(u(rng) * 40.0f);
+    bool limits = false, leave = false;
+    for (int j = j0; j <= j1 && !limits && !leave; ++j) {
+      detail::box6 x = b;
+      x.lo[5] = 0.0f + static_cast<float>(j) * step;
+      x.hi[5] = x.lo[5] + step;
+      const float flo = x.lo[5];
+      limits = flo > f_max - margin || (flo - margin) * (flo - margin) > metric * x.hi[0] * x.hi[2];
+      leave = !limits && detail::tric_definite(x) == 2;
+    }
+    const bool passed_over = detail::f_steps_quiet(b, step, f_max, j0, j1);
+    ASSERT_FALSE(passed_over && (limits || leave)) << n;
+    quiet += passed_over, by_limits += limits, by_leave += leave;
+  }
+  // The fixture reaches both ends, and most runs that end neither way are
+  // known to.
+  EXPECT_GT(by_leave, 100);
+  EXPECT_GT(by_limits, 1000);
+  EXPECT_GT(quiet, (30000 - by_limits - by_leave) / 2);
+}
+
 // The repeat test of the triclinic trials compares with the cells of the
 // trials of the current call: a trial dropped as a repeat keeps its own cell,
 // so a cell kept by an earlier call cannot drop a new trial.
