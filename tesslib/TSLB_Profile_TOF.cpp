@@ -265,7 +265,8 @@ struct lattice_grid {
   double step;   // the spacing of the nodes
   double x_min;  // the real part of the first column
   int nx, ny;    // columns, and rows from the real axis up
-  constexpr double per_unit() const { return 1.0 / step; }
+  double unit = 1.0 / step;  // nodes per unit (a power of two)
+  constexpr double per_unit() const { return unit; }
   constexpr double left() const { return x_min - 0.5 * step; }
   constexpr double right() const { return x_min + (nx - 0.5) * step; }
   constexpr double top() const { return (ny - 0.5) * step; }
@@ -504,12 +505,11 @@ cplx expi_e1(cplx z) {
   return expi_e1_upper(z.real(), z.imag());
 }
 
-namespace {
-
-// e^z E1 at p and at q, each what expi_e1 gives to the bit: where both lie
-// above the axis on the lattices, their Taylor sums side by side (the longer
-// one's first steps alone), so that neither waits on its own chain.
-void expi_e1_pair(cplx p, cplx q, cplx& fp, cplx& fq) {
+// Where both lie above the axis on the lattices, their Taylor sums side by
+// side: the longer one's first steps alone, then the two in the lanes of SSE2
+// vectors (lane by lane the steps of taylor_sum), so that neither waits on its
+// own chain and the pair takes one operation for two.
+void detail::expi_e1_pair(cplx p, cplx q, cplx& fp, cplx& fq) {
   lattice_table* tp = p.imag() > 0.0 ? lattice_of(p.real(), p.imag()) : nullptr;
   lattice_table* tq = q.imag() > 0.0 ? lattice_of(q.real(), q.imag()) : nullptr;
   if (!tp || !tq) {
@@ -524,15 +524,24 @@ void expi_e1_pair(cplx p, cplx q, cplx& fp, cplx& fq) {
   taylor_sum b(tq->coeff.data() + tq->first[iq], tq->terms[iq], qr, qi);
   while (a.n > b.n) a.step();
   while (b.n > a.n) b.step();
-  while (a.n > 0) {
-    a.step();
-    b.step();
+  using v2 = double __attribute__((vector_size(16)));
+  v2 er{a.er, b.er}, ei{a.ei, b.ei}, od_r{a.od_r, b.od_r}, od_i{a.od_i, b.od_i};
+  const v2 vqr{a.qr, b.qr}, vqi{a.qi, b.qi};
+  const cplx *ca = a.c, *cb = b.c;
+  for (int n = a.n; n > 0;) {
+    n -= 2;
+    const v2 e_r = er * vqr - ei * vqi + v2{ca[n].real(), cb[n].real()};
+    ei = er * vqi + ei * vqr + v2{ca[n].imag(), cb[n].imag()};
+    er = e_r;
+    const v2 o_r = od_r * vqr - od_i * vqi + v2{ca[n + 1].real(), cb[n + 1].real()};
+    od_i = od_r * vqi + od_i * vqr + v2{ca[n + 1].imag(), cb[n + 1].imag()};
+    od_r = o_r;
   }
+  a.er = er[0], a.ei = ei[0], a.od_r = od_r[0], a.od_i = od_i[0];
+  b.er = er[1], b.ei = ei[1], b.od_r = od_r[1], b.od_i = od_i[1];
   fp = a.value();
   fq = b.value();
 }
-
-}  // namespace
 
 namespace {
 
@@ -793,7 +802,7 @@ void tof_jorgensen_vondreele(float dt_f, float alfa_f, float beta_f, float gamma
   const double nn = alfa * beta / (2.0 * apb);
   const cplx p(alfa * dt, 0.5 * alfa * h), q(-beta * dt, 0.5 * beta * h);
   cplx fp, fq;
-  expi_e1_pair(p, q, fp, fq);
+  detail::expi_e1_pair(p, q, fp, fq);
   const double im_sum = fp.imag() + fq.imag();
   const double omega_l = -two_over_pi * nn * im_sum;
   value = static_cast<float>((1.0 - eta) * g.omega + eta * omega_l);
@@ -875,7 +884,7 @@ void tof_carpenter(float dt_f, float d_f, float alfa_f, float beta_f, float gamm
   cplx fz[4];
   if (tof_lorentzian_on) {
     for (int i = 0; i < 4; i += 2)
-      expi_e1_pair(cplx(-a[i] * dt, 0.5 * a[i] * h), cplx(-a[i + 1] * dt, 0.5 * a[i + 1] * h), fz[i], fz[i + 1]);
+      detail::expi_e1_pair(cplx(-a[i] * dt, 0.5 * a[i] * h), cplx(-a[i + 1] * dt, 0.5 * a[i + 1] * h), fz[i], fz[i + 1]);
     for (int i = 0; i < 4; ++i) omega_l += c[i] * (-two_over_pi) * fz[i].imag();
   }
   const double mix = tof_lorentzian_on ? (1.0 - eta) * omega_g + eta * omega_l : omega_g;

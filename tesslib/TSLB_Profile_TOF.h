@@ -61,6 +61,11 @@ inline T erfc_abs(T ax) {
 // spacing where the result is subnormal).
 void exp_shapes(std::span<const double> x, std::span<double> e);
 
+// e^z E1 at p into fp and at q into fq, each what expi_e1 gives to the bit
+// (as the shapes take the two exponential rates of a point).
+void expi_e1_pair(std::complex<double> p, std::complex<double> q, std::complex<double>& fp,
+                  std::complex<double>& fq);
+
 }  // namespace detail
 
 // Complementary error function, single and double precision.

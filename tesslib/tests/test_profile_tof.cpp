@@ -156,6 +156,31 @@ TEST(TofExpiE1, WorkingPrecisionOverTheRangeOfTheShapes) {
   EXPECT_GT(n, 1400);
 }
 
+// The two values of e^z E1 that a shape takes at a point, p = (alfa dt,
+// alfa gamma / 2) and q = (-beta dt, beta gamma / 2), are those of the point
+// form to the bit: rates and distances drawn so that the two fall on the
+// same lattice and on different ones (nodes with different numbers of
+// terms), inside |z| = 1/4, beyond the lattices' edges, on and below the axis.
+TEST(TofExpiE1, PairsAreThoseOfThePointForm) {
+  std::mt19937 gen(65);
+  std::uniform_real_distribution<double> unit(0.0, 1.0);
+  const auto draw = [&](double lo, double hi) { return lo * std::pow(hi / lo, unit(gen)); };
+  int differ = 0, compared = 0;
+  for (int k = 0; k < 200000; ++k) {
+    const double alfa = draw(0.005, 3.0), beta = draw(0.005, 3.0);
+    const double gamma = (k % 11 == 0 ? -1.0 : k % 13 == 0 ? 0.0 : 1.0) * draw(0.01, 150.0);
+    const double dt = (k % 2 ? -1.0 : 1.0) * draw(1e-3, 2000.0);
+    const std::complex<double> p(alfa * dt, 0.5 * alfa * gamma), q(-beta * dt, 0.5 * beta * gamma);
+    std::complex<double> fp, fq;
+    detail::expi_e1_pair(p, q, fp, fq);
+    const std::complex<double> wp = expi_e1(p), wq = expi_e1(q);
+    differ += std::memcmp(&fp, &wp, sizeof fp) != 0;
+    differ += std::memcmp(&fq, &wq, sizeof fq) != 0;
+    compared += 2;
+  }
+  EXPECT_EQ(differ, 0) << "of " << compared;
+}
+
 TEST(TofJorgensen, MatchesConvolution) {
   int n = 0;
   for (auto [it, end] = reference().equal_range("jorgensen"); it != end; ++it, ++n) {
