@@ -5,6 +5,7 @@
 #include <limits>
 #include <utility>
 #include <cstdlib>
+#include <immintrin.h>
 #include <vector>
 
 #include "dikhot_internal.h"
@@ -49,6 +50,9 @@ class hkl_tables {
 
   // Counts the makings of the tables.
   unsigned long long made_count() const { return made_count_; }
+  // The pairs (h^2 + k^2 + l^2, |hk| + |kl| + |hl|) of the hkl of the tables
+  // that no other pair exceeds in both.
+  const std::vector<std::pair<long long, long long>>& reach() const { return reach_; }
 
   const hkl_tables& current() {
     const auto& sc = search_common;
@@ -86,10 +90,21 @@ class hkl_tables {
           second.push_back(term(h, k, l));
           (h * l == 0 ? second_hl0 : second_hl).push_back(term(h, k, l));
         }
+    reach_.clear();
+    for (const auto* v : {&first, &second, &first_hl, &second_hl})
+      for (const hkl_term& t : *v) {
+        const long long sq = t.h2 + t.k2 + t.l2, cross = std::abs(t.hk) + std::abs(t.kl) + std::abs(t.hl);
+        bool covered = false;
+        for (const auto& [s, c] : reach_) covered = covered || (s >= sq && c >= cross);
+        if (covered) continue;
+        std::erase_if(reach_, [&](const auto& r) { return r.first <= sq && r.second <= cross; });
+        reach_.emplace_back(sq, cross);
+      }
   }
   bool made_ = false;
   unsigned long long made_count_ = 0;
   std::array<int, 6> key_{};
+  std::vector<std::pair<long long, long long>> reach_;
 };
 
 hkl_tables tables;
@@ -585,6 +600,33 @@ class line_retest {
   std::array<v2d, 3> w_;
 };
 
+// The retest of lines 1..n_fom of `level` from the lists of level - 1, as
+// detail::retest_level: the number of lines left without candidates goes
+// from that of level - 1 into n_unindexed(level); returns the line that
+// brought it to the limit (the lists of the lines after it are not made), or
+// 0 when none did.
+int retest_double(const tric_bounds& b, int level, int limit) {
+  const line_retest t(b);
+  baf.n_unindexed(level) = baf.n_unindexed(level - 1);
+  for (int i = 1; i <= jcount.n_fom; ++i) {
+    auto& out = baf.lists.list(i, level);
+    out.clear();
+    const auto& in = baf.lists.list(i, level - 1);
+    if (in.empty()) continue;
+    t.filter(i, in, out);
+    if (out.empty() && ++baf.n_unindexed(level) == limit) return i;
+  }
+  return 0;
+}
+
+// Room for the kept candidates of the lines before they become their lists.
+std::vector<hkl_t> kept_room;
+
+hkl_t* room_for(std::size_t n) {
+  if (kept_room.size() < n) kept_room.resize(n);
+  return kept_room.data();
+}
+
 // Whether a line keeps a candidate in a box of a later level, asked one
 // candidate at a time (the first that fits ends it; such lists are short):
 // the bounds of q_bounds, with the box and the line's window held in locals,
@@ -610,19 +652,178 @@ class line_probe {
     return false;
   }
 
+  // Whether candidate c fits [bottom, top].
+  bool fits(const hkl_t& c, long long top, long long bottom) const {
+    const long long h = c.h, k = c.k, l = c.l;
+    const long long h2 = h * h, k2 = k * k, l2 = l * l, hk = h * k, kl = k * l, hl = h * l;
+    const long long qlo = a_lo_ * h2 + b_lo_ * k2 + c_lo_ * l2 + hk * (hk >= 0 ? d_lo_ : d_hi_) +
+                          kl * (kl >= 0 ? e_lo_ : e_hi_) + hl * (hl >= 0 ? f_lo_ : f_hi_);
+    const long long qhi = a_hi_ * h2 + b_hi_ * k2 + c_hi_ * l2 + hk * (hk >= 0 ? d_hi_ : d_lo_) +
+                          kl * (kl >= 0 ? e_hi_ : e_lo_) + hl * (hl >= 0 ? f_hi_ : f_lo_);
+    return qlo <= top && qhi >= bottom;
+  }
+
  private:
   const long long a_lo_, b_lo_, c_lo_, d_lo_, e_lo_, f_lo_, a_hi_, b_hi_, c_hi_, d_hi_, e_hi_, f_hi_;
 };
+
+// The same retest four candidates at a time in 32-bit integers, for a box
+// that keeps the Q bounds of every candidate of the lists inside their range.
+// Q_lo and Q_hi are values of the form at a corner of the box, so that they
+// lie within (h^2 + k^2 + l^2) M + (|hk| + |kl| + |hl|) N, with M the largest
+// magnitude of A, B, C in the box and N that of D, E, F; the candidates come
+// from hkl_tables, whose pairs of these two sums it keeps. Products and sums
+// that wrap on the way still end on the exact value, which is all that is
+// compared.
+bool fits_int32(const tric_bounds& b) {
+  auto big = [&](std::size_t t0) {
+    long long m = 0;
+    for (std::size_t t = t0; t < t0 + 3; ++t) m = std::max({m, std::llabs(b.lo[t]), std::llabs(b.hi[t])});
+    return m;
+  };
+  const long long m = big(0), n = big(3);
+  for (const auto& [sq, cross] : tables.current().reach())
+    if (sq * m + cross * n >= std::numeric_limits<int>::max()) return false;
+  return true;
+}
+
+// Which of four candidates miss [bottom, top] over the box whose bounds u
+// holds (lo 0..5, hi 0..5, widths of D, E, F): bit t for candidate t. hk16
+// holds their h in its low four 16-bit lanes and their k in its high four,
+// l16 their l in its low four.
+[[gnu::target("sse4.1"), gnu::always_inline]] inline unsigned miss_bits_int(const __m128i* u, __m128i top,
+                                                                           __m128i bottom, __m128i hk16,
+                                                                           __m128i l16) {
+  const __m128i h = _mm_cvtepi16_epi32(hk16), k = _mm_cvtepi16_epi32(_mm_srli_si128(hk16, 8));
+  const __m128i l = _mm_cvtepi16_epi32(l16), zero = _mm_setzero_si128();
+  const __m128i hk = _mm_mullo_epi32(h, k), kl = _mm_mullo_epi32(k, l), hl = _mm_mullo_epi32(h, l);
+  const __m128i h2 = _mm_mullo_epi32(h, h), k2 = _mm_mullo_epi32(k, k), l2 = _mm_mullo_epi32(l, l);
+  const __m128i neg = _mm_add_epi32(_mm_add_epi32(_mm_mullo_epi32(_mm_min_epi32(hk, zero), u[12]),
+                                                  _mm_mullo_epi32(_mm_min_epi32(kl, zero), u[13])),
+                                    _mm_mullo_epi32(_mm_min_epi32(hl, zero), u[14]));
+  const __m128i slo = _mm_add_epi32(_mm_add_epi32(_mm_add_epi32(_mm_mullo_epi32(h2, u[0]), _mm_mullo_epi32(k2, u[1])),
+                                                  _mm_add_epi32(_mm_mullo_epi32(l2, u[2]), _mm_mullo_epi32(hk, u[3]))),
+                                    _mm_add_epi32(_mm_mullo_epi32(kl, u[4]), _mm_mullo_epi32(hl, u[5])));
+  const __m128i shi = _mm_add_epi32(_mm_add_epi32(_mm_add_epi32(_mm_mullo_epi32(h2, u[6]), _mm_mullo_epi32(k2, u[7])),
+                                                  _mm_add_epi32(_mm_mullo_epi32(l2, u[8]), _mm_mullo_epi32(hk, u[9]))),
+                                    _mm_add_epi32(_mm_mullo_epi32(kl, u[10]), _mm_mullo_epi32(hl, u[11])));
+  const __m128i qlo = _mm_add_epi32(slo, neg), qhi = _mm_sub_epi32(shi, neg);
+  const __m128i miss = _mm_or_si128(_mm_cmpgt_epi32(qlo, top), _mm_cmpgt_epi32(bottom, qhi));
+  return static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(miss)));
+}
+
+// miss_bits_int of the four candidates from c (they lie at bytes 0, 6, 12
+// and 18: the first 16 bytes and the 16 from byte 8 hold them all).
+[[gnu::target("sse4.1"), gnu::always_inline]] inline unsigned miss_bits_int(const __m128i* u, __m128i top,
+                                                                           __m128i bottom, const hkl_t* c) {
+  const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(c));
+  const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(reinterpret_cast<const char*>(c) + 8));
+  const __m128i hk16 =
+      _mm_or_si128(_mm_shuffle_epi8(x, _mm_setr_epi8(0, 1, 6, 7, 12, 13, -1, -1, 2, 3, 8, 9, 14, 15, -1, -1)),
+                   _mm_shuffle_epi8(y, _mm_setr_epi8(-1, -1, -1, -1, -1, -1, 10, 11, -1, -1, -1, -1, -1, -1, 12, 13)));
+  const __m128i l16 =
+      _mm_or_si128(_mm_shuffle_epi8(x, _mm_setr_epi8(4, 5, 10, 11, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1)),
+                   _mm_shuffle_epi8(y, _mm_setr_epi8(-1, -1, -1, -1, 8, 9, 14, 15, -1, -1, -1, -1, -1, -1, -1, -1)));
+  return miss_bits_int(u, top, bottom, hk16, l16);
+}
+
+const bool retest_in_int = [] {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("sse4.1") != 0;
+}();
+
+// Whether line i keeps a candidate of `in` in box b, four candidates at a
+// time in 32-bit integers where the box allows it (the first that fits ends
+// it), else one at a time.
+[[gnu::target("sse4.1")]] bool any_fits_int(const tric_bounds& b, int i, const std::vector<hkl_t>& in) {
+  __m128i u[15];
+  for (std::size_t t = 0; t < 6; ++t) u[t] = _mm_set1_epi32(b.lo[t]), u[t + 6] = _mm_set1_epi32(b.hi[t]);
+  for (std::size_t t = 0; t < 3; ++t) u[t + 12] = _mm_set1_epi32(b.hi[t + 3] - b.lo[t + 3]);
+  constexpr long long int_top = std::numeric_limits<int>::max();
+  const long long q = search_common.iq_obs(i), e = search_common.iq_err(i);
+  const __m128i top = _mm_set1_epi32(static_cast<int>(std::min(q + e, int_top)));
+  const __m128i bottom = _mm_set1_epi32(static_cast<int>(std::clamp(q - e, -int_top, int_top)));
+  const hkl_t* c = in.data();
+  const std::size_t n = in.size();
+  std::size_t j = 0;
+  for (; j + 4 <= n; j += 4)
+    if (miss_bits_int(u, top, bottom, c + j) != 15u) return true;
+  // The last one to three from the last four of the list.
+  return j < n && ((~miss_bits_int(u, top, bottom, c + (n - 4)) & 15u) >> (4 - (n - j))) != 0u;
+}
+
+// in_int: the box allows the 32-bit integers (fits_int32).
+bool any_fits(const tric_bounds& b, int i, const std::vector<hkl_t>& in, bool in_int) {
+  return in.size() >= 4 && in_int ? any_fits_int(b, i, in) : line_probe(b).any(i, in);
+}
+
+bool use_int(const tric_bounds& b) { return retest_in_int && fits_int32(b); }
+
+[[gnu::target("sse4.1")]] int retest_int(const tric_bounds& b, int level, int limit) {
+  __m128i u[15];
+  for (std::size_t t = 0; t < 6; ++t) u[t] = _mm_set1_epi32(b.lo[t]), u[t + 6] = _mm_set1_epi32(b.hi[t]);
+  for (std::size_t t = 0; t < 3; ++t) u[t + 12] = _mm_set1_epi32(b.hi[t + 3] - b.lo[t + 3]);
+  const line_probe one(b);
+  int& lost = baf.n_unindexed(level);
+  lost = baf.n_unindexed(level - 1);
+  constexpr long long int_top = std::numeric_limits<int>::max();
+  for (int i = 1; i <= jcount.n_fom; ++i) {
+    auto& out = baf.lists.list(i, level);
+    out.clear();
+    const auto& in = baf.lists.list(i, level - 1);
+    const std::size_t n = in.size();
+    if (n == 0) continue;
+    const hkl_t* c = in.data();
+    const long long q = search_common.iq_obs(i), e = search_common.iq_err(i);
+    if (n < 4) {
+      // One to three, one at a time.
+      for (std::size_t j = 0; j < n; ++j)
+        if (one.fits(c[j], q + e, q - e)) out.push_back(c[j]);
+    } else {
+      // Every Q bound lies below 2^31 - 1, so a window that reaches beyond
+      // takes the largest integer for its top (and its bottom).
+      const __m128i top = _mm_set1_epi32(static_cast<int>(std::min(q + e, int_top)));
+      const __m128i bottom = _mm_set1_epi32(static_cast<int>(std::clamp(q - e, -int_top, int_top)));
+      hkl_t* const room = room_for(n);
+      std::size_t m = 0, j = 0;
+      for (; j + 4 <= n; j += 4) {
+        const unsigned keep = ~miss_bits_int(u, top, bottom, c + j);
+        room[m] = c[j];
+        m += keep & 1u;
+        room[m] = c[j + 1];
+        m += (keep >> 1) & 1u;
+        room[m] = c[j + 2];
+        m += (keep >> 2) & 1u;
+        room[m] = c[j + 3];
+        m += (keep >> 3) & 1u;
+      }
+      if (j < n) {
+        // The last one to three from the last four of the list.
+        const unsigned keep = ~miss_bits_int(u, top, bottom, c + (n - 4)) >> (4 - (n - j));
+        for (std::size_t t = 0; j + t < n; ++t) {
+          room[m] = c[j + t];
+          m += (keep >> t) & 1u;
+        }
+      }
+      for (std::size_t t = 0; t < m; ++t) out.push_back(room[t]);
+    }
+    if (out.empty() && ++lost == limit) return i;
+  }
+  return 0;
+}
+
+
+
 
 }  // namespace
 
 bool detail::lines_lost(const tric_bounds& b, int level) {
   int lost = baf.n_unindexed(level);
   const int limit = search_common.unindexed_limit;
-  const line_probe t(b);
+  const bool in_int = use_int(b);
   for (int i = 1; i <= jcount.n_fom; ++i) {
     const auto& in = baf.lists.list(i, level);
-    if (!in.empty() && !t.any(i, in) && ++lost >= limit) return true;
+    if (!in.empty() && !any_fits(b, i, in, in_int) && ++lost >= limit) return true;
   }
   return false;
 }
@@ -636,7 +837,7 @@ bool detail::quick_lost(const tric_bounds& b, int level) {
   const int hint = last_failed[static_cast<std::size_t>(level)];
   if (hint < 1 || hint > jcount.n_fom || baf.n_unindexed(level - 1) + 1 != search_common.unindexed_limit) return false;
   const auto& in = baf.lists.list(hint, level - 1);
-  return !in.empty() && !line_probe(b).any(hint, in);
+  return !in.empty() && !any_fits(b, hint, in, in.size() >= 4 && use_int(b));
 }
 
 void trihkl1(const tric_bounds& b, int level) {
@@ -653,19 +854,8 @@ void trihkl1(const tric_bounds& b, int level) {
   }
   // Every line in order, as detail::retest_level: the box fails at the line
   // that brings the count of lines without candidates to the limit.
-  const line_retest t(b);
-  baf.n_unindexed(level) = baf.n_unindexed(level - 1);
-  for (int i = 1; i <= jcount.n_fom; ++i) {
-    auto& out = baf.lists.list(i, level);
-    out.clear();
-    const auto& in = baf.lists.list(i, level - 1);
-    if (in.empty()) continue;
-    t.filter(i, in, out);
-    if (out.empty() && ++baf.n_unindexed(level) == limit) {
-      hint = i;
-      return;
-    }
-  }
+  const int failed = use_int(b) ? retest_int(b, level, limit) : retest_double(b, level, limit);
+  if (failed != 0) hint = failed;
 }
 
 }  // namespace dikhot

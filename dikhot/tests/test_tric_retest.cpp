@@ -1,0 +1,171 @@
+// The retests of the triclinic candidate lists in the boxes of later levels:
+// the candidates each line keeps, the line at which a box fails, and the
+// verdicts on single lines, each against the rule written out plainly.
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <limits>
+#include <random>
+#include <vector>
+
+#include "dikhot_internal.h"
+#include "dikhot_test_util.h"
+
+namespace {
+
+using namespace dikhot;
+using namespace dikhot_test;
+
+// The integer Q bounds of hkl over box b and the fit of line i, plainly.
+bool plain_fits(const tric_bounds& b, const hkl_t& c, int i) {
+  const long long h = c.h, k = c.k, l = c.l;
+  const long long sq[3] = {h * h, k * k, l * l}, p[3] = {h * k, k * l, h * l};
+  long long qlo = 0, qhi = 0;
+  for (std::size_t t = 0; t < 3; ++t) {
+    qlo += b.lo[t] * sq[t] + p[t] * (p[t] >= 0 ? b.lo[3 + t] : b.hi[3 + t]);
+    qhi += b.hi[t] * sq[t] + p[t] * (p[t] >= 0 ? b.hi[3 + t] : b.lo[3 + t]);
+  }
+  const long long q = search_common.iq_obs(i), e = search_common.iq_err(i);
+  return qlo - e <= q && q <= qhi + e;
+}
+
+std::vector<hkl_t> plain_kept(const tric_bounds& b, int i, const std::vector<hkl_t>& in) {
+  std::vector<hkl_t> out;
+  for (const hkl_t& c : in)
+    if (plain_fits(b, c, i)) out.push_back(c);
+  return out;
+}
+
+// The triclinic job's lines and a level-1 box near the Niggli form of its
+// cell, with its lists made by trihkl; with a shift, each line then keeps
+// only the first len(i) of its candidates (0 to 9 of them, the lengths taken
+// in turn), so that lists of every length, and of every remainder modulo
+// four, are asked.
+tric_bounds level_one(int limit, int shift = -1) {
+  prepare(load_job("triclinic"));
+  auto& sc = search_common;
+  sc.hmax5 = sc.kmax5 = sc.lmax5 = sc.hmax_n = sc.kmax_n = sc.lmax_n = 8;
+  sc.unindexed_limit = limit;
+  const std::array<float, 6> centre{0.002864f, 0.012229f, 0.021316f, 0.003733f, 0.000486f, 0.000639f};
+  tric_bounds b;
+  for (std::size_t p = 0; p < 6; ++p) {
+    b.lo[p] = static_cast<int>(sc.q_scale * (centre[p] - 0.00135f));
+    b.hi[p] = static_cast<int>(sc.q_scale * (centre[p] + 0.00135f));
+  }
+  trihkl(b);
+  baf.n_unindexed(1) = 0;
+  for (int i = 1; i <= jcount.n_fom && shift >= 0; ++i) {
+    auto& v = baf.lists.list(i, 1);
+    const auto len = static_cast<std::size_t>((i + shift) % 10);
+    if (v.size() > len) v.resize(len);
+  }
+  return b;
+}
+
+// The children of a box: halves of every coefficient, chosen by the bits of m.
+tric_bounds half(const tric_bounds& b, int m) {
+  tric_bounds c = b;
+  for (std::size_t p = 0; p < 6; ++p) {
+    const int mid = (b.lo[p] + b.hi[p]) / 2;
+    ((m >> p) & 1 ? c.lo[p] : c.hi[p]) = mid;
+  }
+  return c;
+}
+
+// With a limit no box reaches, every line of every child (and grandchild)
+// keeps the candidates that fit it, in order; the count of lines left
+// without candidates grows by those the child empties.
+TEST(triclinic_retest, EachLineKeepsWhatFitsItsWindow) {
+  listing_capture cap;
+  int kept = 0, dropped = 0;
+  for (int shift = 0; shift < 10; shift += 3) {
+    const tric_bounds parent = level_one(100, shift);
+    for (int m = 0; m < 64; m += 5) {
+      const tric_bounds child = half(parent, m);
+      for (int level : {2, 3}) {
+        const tric_bounds b = level == 2 ? child : half(child, 63 - m);
+        if (level == 2) baf.n_unindexed(1) = shift % 2;
+        trihkl1(b, level);
+        int emptied = 0;
+        for (int i = 1; i <= jcount.n_fom; ++i) {
+          const auto& in = baf.lists.list(i, level - 1);
+          const auto want = plain_kept(b, i, in);
+          ASSERT_EQ(baf.lists.list(i, level), want) << "shift " << shift << ", child " << m << ", level " << level
+                                                    << ", line " << i << ", " << in.size() << " candidates";
+          emptied += !in.empty() && want.empty();
+          kept += static_cast<int>(want.size());
+          dropped += static_cast<int>(in.size() - want.size());
+        }
+        EXPECT_EQ(baf.n_unindexed(level), baf.n_unindexed(level - 1) + emptied);
+      }
+    }
+  }
+  // Both verdicts are common.
+  EXPECT_GT(kept, 1000);
+  EXPECT_GT(dropped, 1000);
+}
+
+// A box fails at the line that brings the count to the limit: the lines up
+// to it hold what fits them, and the verdicts on single lines (the one asked
+// first and all lines of a level) say what the lists say.
+TEST(triclinic_retest, BoxesFailAtTheLineThatReachesTheLimit) {
+  listing_capture cap;
+  for (int limit : {1, 2, 3}) {
+    int failed = 0, passed = 0;
+    const tric_bounds parent = level_one(limit);
+    for (int m = 0; m < 128; ++m) {
+      // Halves and corner quarters of the level-1 box.
+      const tric_bounds child = m < 64 ? half(parent, m) : half(half(parent, m), m);
+      int count = 0, stop = 0;
+      for (int i = 1; i <= jcount.n_fom && stop == 0; ++i) {
+        const auto& in = baf.lists.list(i, 1);
+        if (!in.empty() && plain_kept(child, i, in).empty() && ++count == limit) stop = i;
+      }
+      // lines_lost on level 1 counts the same lines for the child.
+      EXPECT_EQ(detail::lines_lost(child, 1), stop != 0) << "limit " << limit << ", child " << m;
+      const bool quick = detail::quick_lost(child, 2);
+      trihkl1(child, 2);
+      EXPECT_EQ(baf.n_unindexed(2) >= limit, stop != 0) << "limit " << limit << ", child " << m;
+      EXPECT_TRUE(stop != 0 || !quick) << "limit " << limit << ", child " << m;
+      const int last = stop != 0 ? stop : jcount.n_fom;
+      for (int i = 1; i <= last; ++i)
+        ASSERT_EQ(baf.lists.list(i, 2), plain_kept(child, i, baf.lists.list(i, 1)))
+            << "limit " << limit << ", child " << m << ", line " << i;
+      ++(stop != 0 ? failed : passed);
+    }
+    EXPECT_GT(failed, 0) << "limit " << limit;
+    EXPECT_GT(passed, 0) << "limit " << limit << ", failed " << failed;
+  }
+}
+
+// Boxes whose Q bounds leave the 32-bit range are still compared exactly: a
+// reflection whose Q lies 2^32 above a line's window is not kept (nor seen by
+// the verdicts), one whose large terms cancel to the window is.
+TEST(triclinic_retest, BoundsBeyondTheIntegerRangeAreComparedExactly) {
+  listing_capture cap;
+  level_one(100);
+  auto& sc = search_common;
+  for (int i = 1; i <= jcount.n_fom; ++i) baf.lists.list(i, 1).clear();
+  // Q(8 0 0) = 64 A = q + 2^32 and Q(8 1 0) = 64 A + B + 8 D = q.
+  const long long q = 64 * 70000000LL - (1LL << 32);
+  ASSERT_GT(q, 0);
+  sc.iq_obs(1) = static_cast<int>(q);
+  sc.iq_err(1) = 1000;
+  tric_bounds b;
+  b.lo = b.hi = {70000000, 64, 0, -(1 << 29) - 8, 0, 0};
+  const std::vector<hkl_t> in{{8, 0, 0}, {8, 1, 0}, {8, 0, 0}, {8, 0, 0}, {8, 0, 0}};
+  baf.lists.list(1, 1) = in;
+  baf.n_unindexed(1) = 0;
+  trihkl1(b, 2);
+  EXPECT_EQ(baf.lists.list(1, 2), plain_kept(b, 1, in));
+  const std::vector<hkl_t> cancelling{{8, 1, 0}};
+  EXPECT_EQ(baf.lists.list(1, 2), cancelling);
+  // Without the reflection whose terms cancel the line has no candidate.
+  baf.lists.list(1, 1) = {{8, 0, 0}, {8, 0, 0}, {8, 0, 0}, {8, 0, 0}};
+  sc.unindexed_limit = 1;
+  EXPECT_TRUE(detail::lines_lost(b, 1));
+  trihkl1(b, 2);
+  EXPECT_EQ(baf.n_unindexed(2), 1);
+}
+
+}  // namespace
