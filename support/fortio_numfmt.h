@@ -2,6 +2,7 @@
 // descriptor, appended to a text.
 #pragma once
 
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -64,11 +65,137 @@ inline void fill_short(char* to, char c, std::size_t n) {
 // (> 0) characters at out, the same as put_int and put_f append; the end is
 // returned. put_f_field takes the values f_field_direct accepts (no scale
 // factor, w > 0, d <= 24, |x| < 10^15).
-char* put_int_field(char* out, std::int64_t v, int w, bool plus);
 inline bool f_field_direct(double x, int w, int d, int k) {
   return k == 0 && w > 0 && d >= 0 && d <= 24 && std::fabs(x) < 1.0e15;
 }
-char* put_f_field(char* out, double x, int w, int d, bool plus);
+
+namespace detail {
+
+inline constexpr char two_digits[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+// The decimal digits of n ending at end; their start is returned.
+inline char* whole_digits(char* end, std::uint64_t n) {
+  while (n >= 100) {
+    const std::uint64_t q = n / 100;
+    std::memcpy(end -= 2, two_digits + 2 * (n - 100 * q), 2);
+    n = q;
+  }
+  if (n >= 10) std::memcpy(end -= 2, two_digits + 2 * n, 2);
+  else *--end = static_cast<char>('0' + n);
+  return end;
+}
+
+// The last d digits of n ending at end, the point before them (d > 0);
+// n becomes the whole part, end the start of the text.
+inline void decimals(char*& end, std::uint64_t& n, int d) {
+  int k = d;
+  for (; k >= 2; k -= 2) {
+    const std::uint64_t q = n / 100;
+    std::memcpy(end -= 2, two_digits + 2 * (n - 100 * q), 2);
+    n = q;
+  }
+  if (k == 1) {
+    const std::uint64_t q = n / 10;
+    *--end = static_cast<char>('0' + (n - 10 * q));
+    n = q;
+  }
+  if (d > 0) *--end = '.';
+}
+
+// The digits of n ending at end, a point before the last d of them (d > 0)
+// and at least one digit before it (zeros in front as needed); the start of
+// the text is returned.
+inline char* whole_and_decimals(char* end, std::uint64_t n, int d) {
+  decimals(end, n, d);
+  return whole_digits(end, n);
+}
+
+// The number of decimal digits of v (at least 1).
+inline int digit_count(std::uint64_t v) {
+  static constexpr std::uint64_t ten_to[] = {
+      1ull, 10ull, 100ull, 1000ull, 10000ull, 100000ull, 1000000ull, 10000000ull, 100000000ull,
+      1000000000ull, 10000000000ull, 100000000000ull, 1000000000000ull, 10000000000000ull,
+      100000000000000ull, 1000000000000000ull, 10000000000000000ull, 100000000000000000ull,
+      1000000000000000000ull, 10000000000000000000ull};
+  v |= 1;  // the same count, and 0 has one digit
+  const int t = ((64 - std::countl_zero(v)) * 1233) >> 12;  // floor(log10(2^bits))
+  return t + (v >= ten_to[t] ? 1 : 0);
+}
+
+// ax 10^d rounded to the nearest whole number (ties to even) when the double
+// product decides it: y = ax 10^d lies within half a unit in its last place
+// of the exact product (10^d is exact); below 2^52 its fraction is exact, so
+// the exact product rounds to the same whole number unless the fraction lies
+// within that distance of one half (those, and d > 15 or products from
+// 4e15 on, are left to the general conversion: false).
+inline bool scaled_whole(double ax, int d, std::uint64_t& n) {
+  static constexpr double ten_to[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8,
+                                      1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+  if (!(d >= 0 && d <= 15 && ax >= 0.0)) return false;
+  const double y = ax * ten_to[d];
+  if (!(y < 4.0e15)) return false;
+  // below 2^52: the whole part and the fraction are exact
+  const auto whole = static_cast<std::uint64_t>(y);
+  const double frac = y - static_cast<double>(whole);
+  if (!(std::fabs(frac - 0.5) > y * 2.3e-16)) return false;
+  n = whole + (frac > 0.5 ? 1 : 0);
+  return true;
+}
+
+}  // namespace detail
+
+// put_f_field of the values the whole-number form leaves.
+char* put_f_field_text(char* out, double x, int w, int d, bool plus);
+
+// The fields are written in place, from the right, once their length is
+// known (no copy of digits just stored).
+[[gnu::always_inline]] inline char* put_int_field(char* out, std::int64_t v, int w, bool plus) {
+  const bool neg = v < 0;
+  const std::uint64_t a = neg ? 0 - static_cast<std::uint64_t>(v) : static_cast<std::uint64_t>(v);
+  const int nd = detail::digit_count(a);
+  const int len = nd + (neg || plus ? 1 : 0);
+  char* const end = out + w;
+  if (len > w) {
+    std::memset(out, '*', static_cast<std::size_t>(w));
+    return end;
+  }
+  fill_short(out, ' ', static_cast<std::size_t>(w - len));
+  detail::whole_digits(end, a);
+  if (neg) end[-nd - 1] = '-';
+  else if (plus) end[-nd - 1] = '+';
+  return end;
+}
+
+[[gnu::always_inline]] inline char* put_f_field(char* out, double x, int w, int d, bool plus) {
+  // Sign, the whole part (a lone zero before the point is optional, unless it
+  // is the only digit), the point and d decimals, right-adjusted in w.
+  const bool neg = std::signbit(x);
+  const int sign = neg || plus ? 1 : 0;
+  char* const end = out + w;
+  std::uint64_t n = 0;
+  if (detail::scaled_whole(std::fabs(x), d, n)) {
+    const int nd = detail::digit_count(n);
+    int nint = nd > d ? nd - d : 1;
+    if (nd <= d && d > 0 && sign + d + 2 > w) nint = 0;  // the whole part is zero
+    const int len = sign + nint + 1 + d;
+    if (len > w) {
+      std::memset(out, '*', static_cast<std::size_t>(w));
+      return end;
+    }
+    fill_short(out, ' ', static_cast<std::size_t>(w - len));
+    char* e = end;
+    if (d == 0) *--e = '.';
+    detail::decimals(e, n, d);
+    if (nint > 0) e = detail::whole_digits(e, n);
+    if (sign) e[-1] = neg ? '-' : '+';
+    return end;
+  }
+  return put_f_field_text(out, x, w, d, plus);
+}
+
 // Fw.d with scale factor k; w = 0 gives the minimal width.
 void put_f(std::string& out, double x, int w, int d, int k, bool plus);
 // Ew.d[Ee] (e < 0: absent) with scale factor k; letter 'E' or 'D'. False (and

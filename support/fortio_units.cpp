@@ -202,6 +202,15 @@ io_status raw_write(channel& c, std::string_view text, bool end, bool ended = fa
   // A file's stream is the unit's alone: written without the stream's lock.
   // The standard streams are shared with the rest of the process.
   const bool own = c.k == kind::file;
+#if defined(__GLIBC__)
+  // Where the stream's buffer has room, the bytes go straight into it, as
+  // the C library's own putc_unlocked puts a character (a stream that is
+  // not writing, or is line-buffered, shows no room).
+  if (own && f->_IO_write_ptr && static_cast<std::size_t>(f->_IO_write_end - f->_IO_write_ptr) >= whole.size()) {
+    std::memcpy(f->_IO_write_ptr, whole.data(), whole.size());
+    f->_IO_write_ptr += whole.size();
+  } else
+#endif
   if (!whole.empty() && (own ? ::fwrite_unlocked(whole.data(), 1, whole.size(), f)
                              : std::fwrite(whole.data(), 1, whole.size(), f)) != whole.size())
     return file_failure("write", c);

@@ -41,10 +41,11 @@ class checked_output {
   void write(std::string_view fmt, std::string_view what, const A&... a) {
     const auto items = fortio::out_items(a...);
     const fortio::format& f = parsed(fmt);
-    std::size_t allowed = format_stars_;
-    (add_text_stars(allowed, a), ...);
     star_count seen;
     fortio::write_items(unit_, f, std::span<const fortio::out_item>(items.data(), items.size()), seen);
+    // the asterisks of the text items only matter past the format's own
+    std::size_t allowed = format_stars_;
+    if (seen.stars > allowed) (add_text_stars(allowed, a), ...);
     tally(seen, allowed, what);
   }
   // One record as it stands.

@@ -3,6 +3,7 @@
 #include <sys/wait.h>
 
 #include <cstdio>
+#include <fstream>
 #include <numeric>
 
 #include "fprf.h"
@@ -59,6 +60,40 @@ class ProfileFiles : public scratch_test {
 
 // The "3111" file read back with the formats of the plotting program's
 // reader, for one to four phases: every value comes back.
+// The overflow check of a profile file: asterisks of the format's literals
+// and of its text items are no overflow, a value too wide for its field is
+// one (the first such record is the one reported), on laid-out records and
+// on records of the general editing alike.
+TEST_F(ProfileFiles, CheckedOutputTellsOverflowsFromAsterisksInTexts) {
+  struct row {
+    const char* what;
+    bool wide;  // a value too wide: an overflow at the third record
+  };
+  for (const row& r : {row{"texts with asterisks", false}, row{"a value too wide", true}}) {
+    SCOPED_TRACE(r.what);
+    ASSERT_TRUE(fortio::open(63, "checked.prf", fortio::file_status::replace));
+    {
+      fprf::checked_output out(63, "checked.prf");
+      const std::string star = "*", t = "\t";
+      out.write("(F8.2,A,F8.2,'*')", "laid out", 1.5f, star, 2.25f);
+      out.write("(F8.2,A,I4,'**')", "laid out", 3.0f, t + "**", 12);
+      out.write("(F8.2,A,F8.2)", "laid out", r.wide ? 123456.0f : 4.0f, star, 5.0f);
+      out.write("(2(F6.1,A))", "walked", 6.0f, star, r.wide ? 1.0e6f : 7.0f, star);
+      EXPECT_EQ(out.overflowed(), r.wide);
+      EXPECT_EQ(out.records(), 4);
+      testing::internal::CaptureStdout();
+      out.report();
+      const std::string said = testing::internal::GetCapturedStdout();
+      EXPECT_EQ(said.find("a value too wide for its field in record 3 (laid out)") != std::string::npos, r.wide) << said;
+    }
+    ASSERT_TRUE(fortio::close(63));
+    std::ifstream in("checked.prf");
+    std::string line;
+    std::getline(in, line);
+    EXPECT_EQ(line, "    1.50*    2.25*");
+  }
+}
+
 TEST_F(ProfileFiles, CompactLayoutReadsBackWithThePlotReadersFormats) {
   for (int nph = 1; nph <= 4; ++nph) {
     SCOPED_TRACE(nph);
