@@ -324,6 +324,11 @@ void read_integ_hkl(int p, int ph) {
       break;
     }
     if (h == 0 && k == 0 && l == 0 && (!has_k || nk == 0)) break;
+    // The reflection code holds indices -127..127; one beyond would be stored as other indices.
+    if (std::abs(h) > 127 || std::abs(k) > 127 || std::abs(l) > 127) {
+      fortio::write(listing_unit, "(a,3i6)", " => Reflection skipped, indices beyond +/-127: ", h, k, l);
+      continue;
+    }
     if (n + 1 > room) too_many_reflections();
     ++n;
     const int r = integ_index(offset, n);

@@ -103,6 +103,8 @@ void sx_genera(int capacity, int ph, const std::array<std::array<float, 3>, 3>* 
   for (int g = 0; g < ngen; ++g) {
     const auto& gr = gen[static_cast<std::size_t>(g)];
     const std::array<int, 3> h = gr.h;
+    // Beyond the indices the reflection code holds, as in the powder list.
+    if (std::abs(h[0]) > 127 || std::abs(h[1]) > 127 || std::abs(h[2]) > 127) continue;
     auto candidate = [&](int sign, int ivk) {
       if (static_cast<int>(list.size()) > cap) return false;
       if (ivk == 0 && pps.Irf == -1) return true;

@@ -194,6 +194,30 @@ TEST_F(clusters, file_names_and_a_file_that_cannot_be_made) {
 // ------------------------------------------------ the generated list
 class single_crystal : public pravon_test::scratch_test {};
 
+// A long axis gives indices beyond the +/-127 of the reflection code: those
+// are left out, and every listed code holds the indices of its own sin(theta)/lambda.
+TEST_F(single_crystal, indices_beyond_the_code_are_left_out) {
+  start();
+  rs().Cry = 4;
+  rs().Lambda = 1.0f;
+  phase(1, {200.0f, 1.0f, 1.0f, 90, 90, 90}, "P -1");  // h00 with h from 97 to 140 only
+  auto& pat = rs().pattern[1];
+  pat.Thmin = 28.0f;
+  pat.Thmax = 41.0f;
+  run_captured([] { reflections_mod::sx_genera(max_refl, 1); });
+  const auto& ph = rs().phase[1];
+  ASSERT_EQ(ph.n_int_refl, 31);
+  int longest = 0;
+  for (int j = 1; j <= ph.n_int_refl; ++j) {
+    const int r = index_of(j);
+    const auto c = reflections_mod::unpack_code(pp::IREFS(r, 1));
+    const std::array<float, 3> q{static_cast<float>(c.h), static_cast<float>(c.k), static_cast<float>(c.l)};
+    ASSERT_NEAR(pp::refs(r, 4, 1), reflections_utilities::hs_r(q, ph.phase_cell), 1e-5f) << c.h << " " << c.k << " " << c.l;
+    longest = std::max(longest, std::abs(c.h));
+  }
+  EXPECT_EQ(longest, 127);
+}
+
 // A phase without propagation vectors lists the unique reflections of its
 // Laue class in the range, without absences, in generator order; the
 // calculation writes them as an .int file that reads back.

@@ -231,6 +231,29 @@ TEST_F(reader_lines, domains_outside_one_to_twenty_four_are_domain_one) {
   for (int j = 0; j < 5; ++j) EXPECT_EQ(pp::ICOD(index_of(j + 1), 1), want[j]) << "reflection " << j + 1;
 }
 
+// Indices beyond +/-127 do not fit the reflection code: such a line is
+// skipped with a listing line, the others are read with their own indices.
+TEST_F(reader_lines, indices_beyond_the_code_are_skipped) {
+  start();
+  phase(1, {40, 40, 40, 90, 90, 90}, "P 1");
+  write_text("job1.int",
+             "title\n(3i6,2f10.3,i4,3f8.2)\n  1.5 0 0\n"
+             "     1     0     0    10.000     1.000   1\n"
+             "   200     0     0    20.000     1.000   1\n"
+             "     0  -128     1    30.000     1.000   1\n"
+             "     0     2   127    40.000     1.000   1\n");
+  run_captured([] { reflections_mod::read_integ_hkl(1, 1); });
+  ASSERT_EQ(rs().phase[1].n_int_refl, 2);
+  const auto first = reflections_mod::unpack_code(pp::IREFS(index_of(1), 1));
+  const auto second = reflections_mod::unpack_code(pp::IREFS(index_of(2), 1));
+  EXPECT_EQ((std::array<int, 3>{first.h, first.k, first.l}), (std::array<int, 3>{1, 0, 0}));
+  EXPECT_EQ((std::array<int, 3>{second.h, second.k, second.l}), (std::array<int, 3>{0, 2, 127}));
+  EXPECT_FLOAT_EQ(pp::FOBS(index_of(2), 1), 40.0f);
+  const auto out = listing();
+  EXPECT_TRUE(has_line(out, " => Reflection skipped, indices beyond +/-127:    200     0     0"));
+  EXPECT_TRUE(has_line(out, " => Reflection skipped, indices beyond +/-127:      0  -128     1"));
+}
+
 // The files the reader refuses: each stop with its text and, for the lines
 // of the field reader, the reader's message and the line.
 TEST_F(reader_lines, files_it_cannot_read_stop_the_run_in_order) {
