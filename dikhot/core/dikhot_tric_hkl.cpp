@@ -51,8 +51,12 @@ class hkl_tables {
   // Counts the makings of the tables.
   unsigned long long made_count() const { return made_count_; }
   // The pairs (h^2 + k^2 + l^2, |hk| + |kl| + |hl|) of the hkl of the tables
-  // that no other pair exceeds in both.
+  // last made that no other pair exceeds in both.
   const std::vector<std::pair<long long, long long>>& reach() const { return reach_; }
+  // The largest of each sum (of the tables last made: those of the lists;
+  // beyond every box before the first).
+  long long reach_sq() const { return reach_sq_; }
+  long long reach_cross() const { return reach_cross_; }
 
   const hkl_tables& current() {
     const auto& sc = search_common;
@@ -100,11 +104,14 @@ class hkl_tables {
         std::erase_if(reach_, [&](const auto& r) { return r.first <= sq && r.second <= cross; });
         reach_.emplace_back(sq, cross);
       }
+    reach_sq_ = reach_cross_ = 0;
+    for (const auto& [sq, cross] : reach_) reach_sq_ = std::max(reach_sq_, sq), reach_cross_ = std::max(reach_cross_, cross);
   }
   bool made_ = false;
   unsigned long long made_count_ = 0;
   std::array<int, 6> key_{};
   std::vector<std::pair<long long, long long>> reach_;
+  long long reach_sq_ = 1LL << 40, reach_cross_ = 1LL << 40;
 };
 
 hkl_tables tables;
@@ -652,17 +659,6 @@ class line_probe {
     return false;
   }
 
-  // Whether candidate c fits [bottom, top].
-  bool fits(const hkl_t& c, long long top, long long bottom) const {
-    const long long h = c.h, k = c.k, l = c.l;
-    const long long h2 = h * h, k2 = k * k, l2 = l * l, hk = h * k, kl = k * l, hl = h * l;
-    const long long qlo = a_lo_ * h2 + b_lo_ * k2 + c_lo_ * l2 + hk * (hk >= 0 ? d_lo_ : d_hi_) +
-                          kl * (kl >= 0 ? e_lo_ : e_hi_) + hl * (hl >= 0 ? f_lo_ : f_hi_);
-    const long long qhi = a_hi_ * h2 + b_hi_ * k2 + c_hi_ * l2 + hk * (hk >= 0 ? d_hi_ : d_lo_) +
-                          kl * (kl >= 0 ? e_hi_ : e_lo_) + hl * (hl >= 0 ? f_hi_ : f_lo_);
-    return qlo <= top && qhi >= bottom;
-  }
-
  private:
   const long long a_lo_, b_lo_, c_lo_, d_lo_, e_lo_, f_lo_, a_hi_, b_hi_, c_hi_, d_hi_, e_hi_, f_hi_;
 };
@@ -676,15 +672,14 @@ class line_probe {
 // that wrap on the way still end on the exact value, which is all that is
 // compared.
 bool fits_int32(const tric_bounds& b) {
-  auto big = [&](std::size_t t0) {
-    long long m = 0;
-    for (std::size_t t = t0; t < t0 + 3; ++t) m = std::max({m, std::llabs(b.lo[t]), std::llabs(b.hi[t])});
-    return m;
-  };
-  const long long m = big(0), n = big(3);
-  for (const auto& [sq, cross] : tables.current().reach())
-    if (sq * m + cross * n >= std::numeric_limits<int>::max()) return false;
-  return true;
+  // The largest magnitude over [lo, hi] is the larger of hi and -lo.
+  auto big = [&](std::size_t t) { return std::max(static_cast<long long>(b.hi[t]), -static_cast<long long>(b.lo[t])); };
+  const long long m = std::max({big(0), big(1), big(2)}), n = std::max({big(3), big(4), big(5)});
+  constexpr long long range = std::numeric_limits<int>::max();
+  if (tables.reach_sq() * m + tables.reach_cross() * n < range) return true;
+  for (const auto& [sq, cross] : tables.reach())
+    if (sq * m + cross * n >= range) return false;
+  return !tables.reach().empty();
 }
 
 // Which of four candidates miss [bottom, top] over the box whose bounds u
@@ -727,14 +722,25 @@ bool fits_int32(const tric_bounds& b) {
   return miss_bits_int(u, top, bottom, hk16, l16);
 }
 
+// miss_bits_int of the one to three candidates of a short list (lanes beyond
+// hold 0 0 0), gathered one by one.
+[[gnu::target("sse4.1"), gnu::always_inline]] inline unsigned miss_bits_short(const __m128i* u, __m128i top,
+                                                                             __m128i bottom, const hkl_t* c,
+                                                                             std::size_t n) {
+  const std::int16_t h1 = n > 1 ? c[1].h : 0, k1 = n > 1 ? c[1].k : 0, l1 = n > 1 ? c[1].l : 0;
+  const std::int16_t h2 = n > 2 ? c[2].h : 0, k2 = n > 2 ? c[2].k : 0, l2 = n > 2 ? c[2].l : 0;
+  return miss_bits_int(u, top, bottom, _mm_setr_epi16(c[0].h, h1, h2, 0, c[0].k, k1, k2, 0),
+                       _mm_setr_epi16(c[0].l, l1, l2, 0, 0, 0, 0, 0));
+}
+
 const bool retest_in_int = [] {
   __builtin_cpu_init();
   return __builtin_cpu_supports("sse4.1") != 0;
 }();
 
-// Whether line i keeps a candidate of `in` in box b, four candidates at a
-// time in 32-bit integers where the box allows it (the first that fits ends
-// it), else one at a time.
+// Whether line i keeps a candidate of `in` (four or more) in box b, four
+// candidates at a time in 32-bit integers (the first group with one that
+// fits ends it).
 [[gnu::target("sse4.1")]] bool any_fits_int(const tric_bounds& b, int i, const std::vector<hkl_t>& in) {
   __m128i u[15];
   for (std::size_t t = 0; t < 6; ++t) u[t] = _mm_set1_epi32(b.lo[t]), u[t + 6] = _mm_set1_epi32(b.hi[t]);
@@ -752,7 +758,8 @@ const bool retest_in_int = [] {
   return j < n && ((~miss_bits_int(u, top, bottom, c + (n - 4)) & 15u) >> (4 - (n - j))) != 0u;
 }
 
-// in_int: the box allows the 32-bit integers (fits_int32).
+// in_int: the box allows the 32-bit integers (fits_int32); shorter lists are
+// asked one candidate at a time.
 bool any_fits(const tric_bounds& b, int i, const std::vector<hkl_t>& in, bool in_int) {
   return in.size() >= 4 && in_int ? any_fits_int(b, i, in) : line_probe(b).any(i, in);
 }
@@ -763,7 +770,6 @@ bool use_int(const tric_bounds& b) { return retest_in_int && fits_int32(b); }
   __m128i u[15];
   for (std::size_t t = 0; t < 6; ++t) u[t] = _mm_set1_epi32(b.lo[t]), u[t + 6] = _mm_set1_epi32(b.hi[t]);
   for (std::size_t t = 0; t < 3; ++t) u[t + 12] = _mm_set1_epi32(b.hi[t + 3] - b.lo[t + 3]);
-  const line_probe one(b);
   int& lost = baf.n_unindexed(level);
   lost = baf.n_unindexed(level - 1);
   constexpr long long int_top = std::numeric_limits<int>::max();
@@ -775,15 +781,15 @@ bool use_int(const tric_bounds& b) { return retest_in_int && fits_int32(b); }
     if (n == 0) continue;
     const hkl_t* c = in.data();
     const long long q = search_common.iq_obs(i), e = search_common.iq_err(i);
+    // Every Q bound lies below 2^31 - 1, so a window that reaches beyond
+    // takes the largest integer for its top (and its bottom).
+    const __m128i top = _mm_set1_epi32(static_cast<int>(std::min(q + e, int_top)));
+    const __m128i bottom = _mm_set1_epi32(static_cast<int>(std::clamp(q - e, -int_top, int_top)));
     if (n < 4) {
-      // One to three, one at a time.
+      const unsigned miss = miss_bits_short(u, top, bottom, c, n);
       for (std::size_t j = 0; j < n; ++j)
-        if (one.fits(c[j], q + e, q - e)) out.push_back(c[j]);
+        if (((miss >> j) & 1u) == 0) out.push_back(c[j]);
     } else {
-      // Every Q bound lies below 2^31 - 1, so a window that reaches beyond
-      // takes the largest integer for its top (and its bottom).
-      const __m128i top = _mm_set1_epi32(static_cast<int>(std::min(q + e, int_top)));
-      const __m128i bottom = _mm_set1_epi32(static_cast<int>(std::clamp(q - e, -int_top, int_top)));
       hkl_t* const room = room_for(n);
       std::size_t m = 0, j = 0;
       for (; j + 4 <= n; j += 4) {
