@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -83,8 +82,11 @@ tric_bounds images(const box6& b) {
 
 bool near_stored(const box6& b) { return T.memory.near(b); }
 
-bool volume_out(const box6& b) {
-  if (detail::volume_surely_out(b)) return true;
+// The volume test of a box; `screened` asks volume_surely_out first, which
+// pays where most boxes fail the window (level 1; from level 2 on most of
+// the children that reach the test pass it).
+bool volume_out(const box6& b, bool screened) {
+  if (screened && detail::volume_surely_out(b)) return true;
   volume(b.lo[0], b.lo[1], b.lo[2], b.lo[3], b.lo[4], b.lo[5], b.hi[0], b.hi[1], b.hi[2], b.hi[3], b.hi[4], b.hi[5]);
   return vmax.box_out != 0;
 }
@@ -290,54 +292,71 @@ int detail::tric_definite(const box6& b) {
   return std::max({v1, v2, v3, v4}) >= margin ? go : next;
 }
 
+namespace {
+
+// The two determinant levels of the volume window (four times the
+// determinant, in double): a box whose largest determinant stays below
+// `need` fails it, and so does one whose smallest stays above `stay`, each
+// with room for the window's own single-precision rounding. Remade when the
+// window changes.
+struct window_levels {
+  float v2_high = -1, v2_low = -1, v2_max = -1;
+  bool ok = false;
+  double need = 0, stay = 0;
+  const window_levels& current() {
+    if (vmax.v2_high == v2_high && vmax.v2_low == v2_low && vmax.v2_max == v2_max) return *this;
+    v2_high = vmax.v2_high, v2_low = vmax.v2_low, v2_max = vmax.v2_max;
+    const double h = v2_high, l = v2_low, m = v2_max;
+    ok = h > 0.0 && l > 0.0 && m > 0.0 && h < 1.0e30 && m < 1.0e30;
+    need = 4.0 * std::max(1.0 / h, 1.0 / (1.0404 * m)) * (1.0 - 1.0e-5);
+    stay = 4.0 * std::max(1.0 / l, 1.0e-7) * (1.0 + 1.0e-5);
+    return *this;
+  }
+};
+window_levels levels;
+
+}  // namespace
+
 bool detail::volume_surely_out(const box6& b) {
-  // Only the boxes `volume` decides over its corners and edge maxima: all
-  // three cross terms inside the definite region at A1, B1, C1 (the same
-  // single-precision comparisons) and bounds of a modest size.
   const float a1 = b.lo[pA], b1 = b.lo[pB], c1 = b.lo[pC], d1 = b.lo[pD], e1 = b.lo[pE], f1 = b.lo[pF];
   const float a2 = b.hi[pA], b2 = b.hi[pB], c2 = b.hi[pC], d2 = b.hi[pD], e2 = b.hi[pE], f2 = b.hi[pF];
-  for (float x : {a1, b1, c1, d1, e1, f1, a2, b2, c2, d2, e2, f2})
-    if (!(std::fabs(x) <= 1.0e6f)) return false;
+  // Only the boxes `volume` decides over its corners and edge maxima: all
+  // three cross terms inside the definite region at A1, B1, C1 (the same
+  // single-precision comparisons).
   const float e_big = std::max(std::fabs(e1), std::fabs(e2));
   if (!(f2 * f2 < 4.0f * a1 * c1 && d2 * d2 < 4.0f * a1 * b1 && e_big * e_big < 4.0f * b1 * c1)) return false;
-  const double v2_high = vmax.v2_high, v2_low = vmax.v2_low, v2_max = vmax.v2_max;
-  if (!(v2_high > 0.0 && v2_low > 0.0 && v2_max > 0.0 && v2_high < 1.0e30 && v2_max < 1.0e30)) return false;
+  const window_levels& w = levels.current();
+  if (!w.ok || !(a1 > 0.0f && a1 <= a2 && b1 <= b2 && c1 <= c2 && d1 <= d2 && e1 <= e2 && f1 <= f2)) return false;
   // Four times the determinant, 4ABC + DEF - A E^2 - B F^2 - C D^2, about
   // the middle (D0, E0, F0) of the box, with offsets u, v, w no larger in
-  // size than the half widths hd, he, hf: g0 + gd u + ge v + gf w + F0 u v + D0 v w + E0 u w
-  // - C u^2 - A v^2 - B w^2 + u v w, exactly. Every value `volume` takes for
-  // its largest determinant lies on this at A2, B2, C2 and every value for its
-  // smallest at A1, B1, C1, each with its single-precision rounding (well
-  // under 1.0E-5 of the size of the terms).
+  // size than the half widths hd, he, hf: g0 + gd u + ge v + gf w + F0 u v +
+  // D0 v w + E0 u w - C u^2 - A v^2 - B w^2 + u v w, exactly. Every value
+  // `volume` takes for its largest determinant lies on this at A2, B2, C2
+  // and every value for its smallest at A1, B1, C1, each with its
+  // single-precision rounding (well under 1.0E-5 of the size of the terms).
   const double d0 = 0.5 * (static_cast<double>(d1) + d2), e0 = 0.5 * (static_cast<double>(e1) + e2),
                f0 = 0.5 * (static_cast<double>(f1) + f2);
   const double hd = 0.5 * (static_cast<double>(d2) - d1), he = 0.5 * (static_cast<double>(e2) - e1),
                hf = 0.5 * (static_cast<double>(f2) - f1);
-  if (!(hd >= 0.0 && he >= 0.0 && hf >= 0.0 && a1 <= a2 && b1 <= b2 && c1 <= c2 && a1 > 0.0f)) return false;
+  const double dm = std::fabs(d0) + hd, em = e_big, fm = std::fabs(f0) + hf;
+  const double ef = e0 * f0, df = d0 * f0, de = d0 * e0, dd = d0 * d0, ee = e0 * e0, ff = f0 * f0;
   const double cross = std::fabs(f0) * hd * he + std::fabs(d0) * he * hf + std::fabs(e0) * hd * hf + hd * he * hf;
-  const double def0 = d0 * e0 * f0;
-  const double dm = std::max(std::fabs(d1), std::fabs(d2)), em = e_big, fm = std::max(std::fabs(f1), std::fabs(f2));
-  const double size = 4.0 * a2 * b2 * c2 + dm * em * fm + a2 * em * em + b2 * fm * fm + c2 * dm * dm;
+  const double def0 = de * f0;
+  const double a = a2, bb = b2, c = c2;
+  const double size = 4.0 * a * bb * c + dm * em * fm + a * em * em + bb * fm * fm + c * dm * dm;
+  // Bounds of a modest size, so that every value is a number.
+  if (!(size < 1.0e30)) return false;
   const double room = 1.0e-5 * size;
   // The largest determinant reaches no value the window keeps.
-  {
-    const double a = a2, bb = b2, c = c2;
-    const double g0 = 4.0 * a * bb * c + def0 - a * e0 * e0 - bb * f0 * f0 - c * d0 * d0;
-    const double up = g0 + std::fabs(e0 * f0 - 2.0 * c * d0) * hd + std::fabs(d0 * f0 - 2.0 * a * e0) * he +
-                      std::fabs(d0 * e0 - 2.0 * bb * f0) * hf + cross;
-    const double need = 4.0 * std::max(1.0 / v2_high, 1.0 / (1.0404 * v2_max)) * (1.0 - 1.0e-5);
-    if (up + room < need) return true;
-  }
+  const double up = 4.0 * a * bb * c + def0 - a * ee - bb * ff - c * dd + std::fabs(ef - 2.0 * c * d0) * hd +
+                    std::fabs(df - 2.0 * a * e0) * he + std::fabs(de - 2.0 * bb * f0) * hf + cross;
+  if (up + room < w.need) return true;
   // The smallest determinant stays above every value the window keeps.
-  {
-    const double a = a1, bb = b1, c = c1;
-    const double g0 = 4.0 * a * bb * c + def0 - a * e0 * e0 - bb * f0 * f0 - c * d0 * d0;
-    const double down = g0 - std::fabs(e0 * f0 - 2.0 * c * d0) * hd - std::fabs(d0 * f0 - 2.0 * a * e0) * he -
-                        std::fabs(d0 * e0 - 2.0 * bb * f0) * hf - cross - (c * hd * hd + a * he * he + bb * hf * hf);
-    const double stay = 4.0 * std::max(1.0 / v2_low, 1.0e-7) * (1.0 + 1.0e-5);
-    if (down - room > stay) return true;
-  }
-  return false;
+  const double a_ = a1, b_ = b1, c_ = c1;
+  const double down = 4.0 * a_ * b_ * c_ + def0 - a_ * ee - b_ * ff - c_ * dd - std::fabs(ef - 2.0 * c_ * d0) * hd -
+                      std::fabs(df - 2.0 * a_ * e0) * he - std::fabs(de - 2.0 * b_ * f0) * hf - cross -
+                      (c_ * hd * hd + a_ * he * he + b_ * hf * hf);
+  return down - room > w.stay;
 }
 
 bool detail::f_steps_quiet(const box6& box, float step, float f_max, int j0, int j1) {
@@ -392,7 +411,7 @@ bool lists_pass(int level, const tric_bounds& im) {
 }
 
 // One box of a level (after its parameters are set): true when it passed.
-bool test_box(box6& b, int level) { return !volume_out(b) && lists_pass(level, images(b)); }
+bool test_box(box6& b, int level) { return !volume_out(b, level == 1) && lists_pass(level, images(b)); }
 
 void descend(int level) {
   if (level == 7) {
@@ -572,7 +591,7 @@ void run_level(int level) {
     // proximity and volume tests: each test only rejects, so the order does
     // not change which children pass.
     const tric_bounds im = images(b);
-    if (detail::quick_lost(im, level) || near_stored(b) || volume_out(b) || !lists_pass(level, im)) continue;
+    if (detail::quick_lost(im, level) || near_stored(b) || volume_out(b, false) || !lists_pass(level, im)) continue;
     descend(level);
   }
 }
