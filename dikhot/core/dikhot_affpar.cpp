@@ -277,36 +277,55 @@ std::array<reindex_range, 2> ranges;  // lines 1..n_fom, and those after
 // from the exact one by less than 1.0E-4 degree up to 150 degrees.
 constexpr double screen_margin = 0.01;
 
+// The integers of [lo, hi] (doubles, rounded outwards with a unit to spare)
+// within [first, last].
+inline void clip_range(double lo, double hi, int& first, int& last) {
+  if (!(lo <= hi)) {
+    last = first - 1;
+    return;
+  }
+  if (lo > first) first = lo > last ? last + 1 : static_cast<int>(lo) - 1;
+  if (hi < last) last = hi < first ? first - 1 : static_cast<int>(hi) + 1;
+}
+
 // fn(h, k, l) for the hkl of detail::for_each_hkl, in its order, whose Q by
-// qf can be at most qmax: for each h, k the values of l where the exact Q
-// exceeds qmax by more than the rounding of its six terms can reach are
-// left out (their computed Q is surely above qmax).
+// qf can be at most qmax. Every term of Q over the limits is at most s in
+// size, so the float Q differs from the exact one by less than 1.0E-6 s:
+// the values of l (for each h, k) and of k (for each h, over every real l)
+// where the exact Q exceeds qmax + 1.0E-5 s are left out.
 template <class F>
 void for_each_hkl_within(int system, int hmax, int kmax, int lmax, const q_form& qf, float qmax, F&& fn) {
   const bool cub = system == cubic, axial = system == tetragonal || system == hexagonal;
-  const bool clip = std::isfinite(qmax) && qf.c > 0.0f && std::isfinite(qf.a) && std::isfinite(qf.b) &&
-                    std::isfinite(qf.c) && std::isfinite(qf.d) && std::isfinite(qf.e) && std::isfinite(qf.f);
-  const double a = qf.a, b = qf.b, c = qf.c, d = qf.d, e = qf.e, f = qf.f, qm = qmax;
+  const double a = qf.a, b = qf.b, c = qf.c, d = qf.d, e = qf.e, f = qf.f;
+  const double hm = std::abs(hmax), km = std::abs(kmax), lm = std::abs(lmax);
+  const double s = std::fabs(a) * hm * hm + std::fabs(b) * km * km + c * lm * lm + std::fabs(d) * hm * km +
+                   std::fabs(e) * km * lm + std::fabs(f) * hm * lm;
+  const double thr = static_cast<double>(qmax) + 1.0e-5 * s;
+  const bool clip = qf.c > 0.0f && std::isfinite(thr) && std::isfinite(s);
+  const double inv_2c = 0.5 / c;
+  // Over every real l, Q(h, k, l) is at least bk k^2 + h dk k + h^2 ak.
+  const double bk = b - e * e * (0.5 * inv_2c), dk = d - e * f * inv_2c, ak = a - f * f * (0.5 * inv_2c);
+  const bool clip_k = clip && bk > 0.0 && std::isfinite(bk) && std::isfinite(dk) && std::isfinite(ak);
   for (int h = cub ? 1 : 0; h <= hmax; ++h) {
-    const int k_lo = (system == triclinic && h > 0) ? -kmax : 0;
-    const int k_hi = (cub || axial) ? h : kmax;
+    int k_lo = (system == triclinic && h > 0) ? -kmax : 0;
+    int k_hi = (cub || axial) ? h : kmax;
+    const double fh = h;
+    if (clip_k) {
+      const double p = fh * dk, r = fh * fh * ak - thr, disc = p * p - 4.0 * bk * r;
+      if (!(disc >= 0.0)) continue;
+      const double w = std::sqrt(disc), inv = 0.5 / bk;
+      clip_range((-p - w) * inv, (-p + w) * inv, k_lo, k_hi);
+    }
     for (int k = k_lo; k <= k_hi; ++k) {
       const bool signed_l = (system == monoclinic && h > 0) || (system == triclinic && (h != 0 || k != 0));
       int l_lo = signed_l ? -lmax : 0, l_hi = cub ? k : lmax;
       if (clip && l_lo <= l_hi) {
-        // Q(l) = c l^2 + p l + r; every term's size is bounded over the l
-        // range by s, and the float sum differs from the exact one by less
-        // than 1.0E-6 s.
-        const double fh = h, fk = k, big = std::max(std::abs(l_lo), std::abs(l_hi));
-        const double p = e * fk + f * fh, r = a * fh * fh + b * fk * fk + d * fh * fk;
-        const double s = std::fabs(a) * fh * fh + std::fabs(b) * fk * fk + std::fabs(d * fh * fk) + c * big * big +
-                         (std::fabs(e * fk) + std::fabs(f * fh)) * big;
-        const double disc = p * p - 4.0 * c * (r - qm - 1.0e-5 * s);
-        if (!(disc >= 0.0)) continue;  // Q above qmax + 1.0E-5 s for every l
+        const double fk = k;
+        const double p = e * fk + f * fh, r = a * fh * fh + b * fk * fk + d * fh * fk - thr;
+        const double disc = p * p - 4.0 * c * r;
+        if (!(disc >= 0.0)) continue;
         const double w = std::sqrt(disc);
-        const double lo = std::floor((-p - w) / (2.0 * c)) - 1.0, hi = std::ceil((-p + w) / (2.0 * c)) + 1.0;
-        if (lo > l_lo) l_lo = static_cast<int>(std::min(lo, static_cast<double>(l_hi) + 1.0));
-        if (hi < l_hi) l_hi = static_cast<int>(std::max(hi, static_cast<double>(l_lo) - 1.0));
+        clip_range((-p - w) * inv_2c, (-p + w) * inv_2c, l_lo, l_hi);
       }
       for (int l = l_lo; l <= l_hi; ++l)
         if (h != 0 || k != 0 || l != 0) fn(h, k, l);
@@ -453,8 +472,9 @@ void detail::reindex(int system, const q_form& qf, float zdeg, int first, int la
     st.miss_d(i) = 89.98f;
     st.miss_hkl(i) = hkl_t{};
   }
-  reindex_lines(ranges[0], system, qf, zdeg, first, last, hmax, kmax, lmax, qmax);
-  find_misses(ranges[0], st);
+  reindex_range& rg = ranges[first == 1 ? 0 : 1];
+  reindex_lines(rg, system, qf, zdeg, first, last, hmax, kmax, lmax, qmax);
+  find_misses(rg, st);
 }
 
 bool pasaje(int system, int /*n_par*/) { return transform(system, rec.x_recip, rec.p_direct); }
