@@ -241,50 +241,187 @@ refinement_memory memory;
 
 enum class fit_outcome { converged, singular, impossible, no_convergence };
 
-// A calculated line of the re-indexing: its 2-theta and its reflection.
+// A calculated line of the re-indexing: its Q and its reflection.
 struct calc_line {
-  float tth;
+  float q;
   hkl_t hkl;
 };
-std::vector<calc_line> calc_lines;  // those of the last re-indexing, in enumeration order
+
+// The 2-theta (degrees) of a calculated Q, as the re-indexing compares it.
+inline float calc_angle(float q, float hl, float rd) { return 2.0f * rd * std::asin(hl * std::sqrt(q)); }
+
+// One range of lines re-indexed together: their corrected angles and the
+// calculated lines of the last re-indexing, in enumeration order, which the
+// nearest misses read.
+struct reindex_range {
+  int first = 0, n = 0;
+  std::array<float, max_lines> obs;  // zdeg + tth_obs, as each difference takes it; the first n are set
+  std::vector<calc_line> calc;
+  std::vector<float> calc_tth;       // their angles, made only for the misses
+  // What the lines give the enumeration, made anew only when the corrected
+  // angles, the tolerance or the wavelength change (the first n are set).
+  bool made = false;
+  int made_n = 0;
+  float made_tol = 0, made_hl = 0;
+  std::array<float, max_lines> made_obs;
+  bool numbers = true;                       // no corrected angle is NaN
+  bool screen = false;                       // the angles are screened by Q
+  std::array<int, max_lines> order;          // the lines by increasing corrected angle
+  std::array<float, max_lines> sorted;       // their corrected angles
+  std::array<double, max_lines> q_lo, q_hi;  // the widened windows in Q, both non-decreasing
+};
+std::array<reindex_range, 2> ranges;  // lines 1..n_fom, and those after
+
+// Beyond this distance (degrees 2-theta) from a line's window the computed
+// angle of a reflection cannot fall in the window: the float angle differs
+// from the exact one by less than 1.0E-4 degree up to 150 degrees.
+constexpr double screen_margin = 0.01;
+
+// The integers of [lo, hi] (doubles, rounded outwards with a unit to spare)
+// within [first, last].
+inline void clip_range(double lo, double hi, int& first, int& last) {
+  if (!(lo <= hi)) {
+    last = first - 1;
+    return;
+  }
+  if (lo > first) first = lo > last ? last + 1 : static_cast<int>(lo) - 1;
+  if (hi < last) last = hi < first ? first - 1 : static_cast<int>(hi) + 1;
+}
+
+// fn(h, k, l) for the hkl of detail::for_each_hkl, in its order, whose Q by
+// qf can be at most qmax. Every term of Q over the limits is at most s in
+// size, so the float Q differs from the exact one by less than 1.0E-6 s:
+// the values of l (for each h, k) and of k (for each h, over every real l)
+// where the exact Q exceeds qmax + 1.0E-5 s are left out.
+template <class F>
+void for_each_hkl_within(int system, int hmax, int kmax, int lmax, const q_form& qf, float qmax, F&& fn) {
+  const bool cub = system == cubic, axial = system == tetragonal || system == hexagonal;
+  const double a = qf.a, b = qf.b, c = qf.c, d = qf.d, e = qf.e, f = qf.f;
+  const double hm = std::abs(hmax), km = std::abs(kmax), lm = std::abs(lmax);
+  const double s = std::fabs(a) * hm * hm + std::fabs(b) * km * km + c * lm * lm + std::fabs(d) * hm * km +
+                   std::fabs(e) * km * lm + std::fabs(f) * hm * lm;
+  const double thr = static_cast<double>(qmax) + 1.0e-5 * s;
+  const bool clip = qf.c > 0.0f && std::isfinite(thr) && std::isfinite(s);
+  const double inv_2c = 0.5 / c;
+  // Over every real l, Q(h, k, l) is at least bk k^2 + h dk k + h^2 ak.
+  const double bk = b - e * e * (0.5 * inv_2c), dk = d - e * f * inv_2c, ak = a - f * f * (0.5 * inv_2c);
+  const bool clip_k = clip && bk > 0.0 && std::isfinite(bk) && std::isfinite(dk) && std::isfinite(ak);
+  for (int h = cub ? 1 : 0; h <= hmax; ++h) {
+    int k_lo = (system == triclinic && h > 0) ? -kmax : 0;
+    int k_hi = (cub || axial) ? h : kmax;
+    const double fh = h;
+    if (clip_k) {
+      const double p = fh * dk, r = fh * fh * ak - thr, disc = p * p - 4.0 * bk * r;
+      if (!(disc >= 0.0)) continue;
+      const double w = std::sqrt(disc), inv = 0.5 / bk;
+      clip_range((-p - w) * inv, (-p + w) * inv, k_lo, k_hi);
+    }
+    for (int k = k_lo; k <= k_hi; ++k) {
+      const bool signed_l = (system == monoclinic && h > 0) || (system == triclinic && (h != 0 || k != 0));
+      int l_lo = signed_l ? -lmax : 0, l_hi = cub ? k : lmax;
+      if (clip && l_lo <= l_hi) {
+        const double fk = k;
+        const double p = e * fk + f * fh, r = a * fh * fh + b * fk * fk + d * fh * fk - thr;
+        const double disc = p * p - 4.0 * c * r;
+        if (!(disc >= 0.0)) continue;
+        const double w = std::sqrt(disc);
+        clip_range((-p - w) * inv_2c, (-p + w) * inv_2c, l_lo, l_hi);
+      }
+      for (int l = l_lo; l <= l_hi; ++l)
+        if (h != 0 || k != 0 || l != 0) fn(h, k, l);
+    }
+  }
+}
+
+// The order of the lines of rg by corrected angle and their windows in Q.
+void make_line_order(reindex_range& rg, float tol, float hl) {
+  const int n = rg.n;
+  rg.made = true;
+  rg.made_n = n;
+  rg.made_tol = tol, rg.made_hl = hl;
+  bool numbers = true;
+  for (int i = 0; i < n; ++i) {
+    const auto u = static_cast<std::size_t>(i);
+    rg.made_obs[u] = rg.obs[u];
+    rg.order[u] = i;
+    numbers = numbers && !std::isnan(rg.obs[u]);
+  }
+  rg.numbers = numbers;
+  if (numbers)
+    std::stable_sort(rg.order.begin(), rg.order.begin() + n,
+                     [&](int i, int j) { return rg.obs[static_cast<std::size_t>(i)] < rg.obs[static_cast<std::size_t>(j)]; });
+  for (int j = 0; j < n; ++j)
+    rg.sorted[static_cast<std::size_t>(j)] = rg.obs[static_cast<std::size_t>(rg.order[static_cast<std::size_t>(j)])];
+  // The screen holds for windows below 149 degrees and a tolerance that is a
+  // number.
+  rg.screen = numbers && tol >= 0.0f && tol <= 10.0f && hl > 0.0f &&
+              static_cast<double>(rg.sorted[static_cast<std::size_t>(n - 1)]) + tol + screen_margin < 149.0;
+  if (!rg.screen) return;
+  constexpr double half_rad = 3.14159265358979323846 / 360.0;
+  auto q_at = [&](double t) {
+    const double s = std::sin(std::max(t, 0.0) * half_rad) / hl;
+    return s * s;
+  };
+  for (int j = 0; j < n; ++j) {
+    const auto u = static_cast<std::size_t>(j);
+    const double t = rg.sorted[u];
+    rg.q_lo[u] = q_at(t - tol - screen_margin);
+    rg.q_hi[u] = q_at(t + tol + screen_margin);
+    if (j > 0) rg.q_hi[u] = std::max(rg.q_hi[u], rg.q_hi[u - 1]);  // widening keeps the screen safe
+  }
+  for (int j = n - 1; j-- > 0;)
+    rg.q_lo[static_cast<std::size_t>(j)] = std::min(rg.q_lo[static_cast<std::size_t>(j)], rg.q_lo[static_cast<std::size_t>(j) + 1]);
+}
 
 // Re-indexes lines first..last with the cell of qf and the zero shift zdeg
 // (degrees 2-theta): every hkl up to the limits whose Q passes goes, in the
 // order of the enumeration, to the level-8 list of each line whose corrected
-// angle lies within the tolerance; a line left without one gets its nearest
-// miss, the first hkl of the smallest difference. Each difference is a
-// rounded subtraction, monotone in the corrected angle, so the lines an hkl
-// fits are consecutive in the order of their angles and are found by a
-// search; the misses are looked for only on the lines still empty at the end,
-// among the hkl kept.
-void reindex_lines(int system, const q_form& qf, float zdeg, int first, int last, int hmax, int kmax, int lmax, float qmax,
-                   detail::solution_state& st) {
+// angle lies within the tolerance. Each difference is a rounded subtraction,
+// monotone in the corrected angle, so the lines an hkl fits are consecutive
+// in the order of their angles and are found by a search. The angle of an
+// hkl is computed only when its Q lies in the window, widened by
+// screen_margin, of some line (each window's Q bounds taken once, in double);
+// the others fit no line. The nearest misses are left to find_misses.
+void reindex_lines(reindex_range& rg, int system, const q_form& qf, float zdeg, int first, int last, int hmax, int kmax,
+                   int lmax, float qmax) {
   const auto& sc = search_common;
   const float rd = sc.rad_to_deg, hl = sc.half_lambda, tol = jcount.tth_tol;
   const int n = last - first + 1;
+  rg.first = first;
+  rg.n = std::max(n, 0);
+  rg.calc.clear();
+  rg.calc_tth.clear();
   if (n <= 0) return;
-  // The first n of each are set before use.
-  std::array<float, max_lines> obs;     // zdeg + tth_obs, as each difference takes it
-  std::array<int, max_lines> order;     // the lines by increasing corrected angle
-  std::array<float, max_lines> sorted;  // their corrected angles
-  bool numbers = true;
+  bool same = rg.made && rg.made_n == n && rg.made_tol == tol && rg.made_hl == hl;
   for (int i = 0; i < n; ++i) {
     const auto u = static_cast<std::size_t>(i);
-    obs[u] = zdeg + sc.tth_obs(first + i);
-    order[u] = i;
-    numbers = numbers && !std::isnan(obs[u]);
+    rg.obs[u] = zdeg + sc.tth_obs(first + i);
+    same = same && rg.obs[u] == rg.made_obs[u];
   }
-  if (numbers)
-    std::stable_sort(order.begin(), order.begin() + n,
-                     [&](int i, int j) { return obs[static_cast<std::size_t>(i)] < obs[static_cast<std::size_t>(j)]; });
-  for (int j = 0; j < n; ++j) sorted[static_cast<std::size_t>(j)] = obs[static_cast<std::size_t>(order[static_cast<std::size_t>(j)])];
-  calc_lines.clear();
-  detail::for_each_hkl(system, hmax, kmax, lmax, [&](int h, int k, int l) {
+  if (!same) make_line_order(rg, tol, hl);
+  const bool numbers = rg.numbers, screen = rg.screen;
+  const auto& order = rg.order;
+  const auto& sorted = rg.sorted;
+  const auto& q_lo = rg.q_lo;
+  const auto& q_hi = rg.q_hi;
+  for_each_hkl_within(system, hmax, kmax, lmax, qf, qmax, [&](int h, int k, int l) {
     const float qc = qf(h, k, l);
     if (!(qc <= qmax && hl * hl * qc <= 1.0f && qc >= 1.0e-6f)) return;
-    const float tc = 2.0f * rd * std::asin(hl * std::sqrt(qc));
     const hkl_t r{static_cast<std::int16_t>(h), static_cast<std::int16_t>(k), static_cast<std::int16_t>(l)};
-    calc_lines.push_back({tc, r});
+    rg.calc.push_back({qc, r});
+    if (screen) {  // the first window not below qc, if it holds qc
+      const double q = qc;
+      int lo = 0, hi = n;
+      while (lo < hi) {
+        const int mid = (lo + hi) / 2;
+        if (q_hi[static_cast<std::size_t>(mid)] < q)
+          lo = mid + 1;
+        else
+          hi = mid;
+      }
+      if (lo == n || q_lo[static_cast<std::size_t>(lo)] > q) return;
+    }
+    const float tc = calc_angle(qc, hl, rd);
     int j = 0;
     if (numbers) {  // the first line whose difference is not above the tolerance
       int hi = n;
@@ -304,18 +441,41 @@ void reindex_lines(int system, const q_form& qf, float zdeg, int first, int last
         break;  // this line and the later ones lie above the window
     }
   });
-  for (int i = 0; i < n; ++i) {
-    if (!baf.lists.list(first + i, 8).empty()) continue;
-    float& md = st.miss_d(first + i);
-    hkl_t& mh = st.miss_hkl(first + i);
-    for (const calc_line& c : calc_lines) {
-      const float d = c.tth - obs[static_cast<std::size_t>(i)];
-      if (std::fabs(d) < std::fabs(md)) md = d, mh = c.hkl;
+}
+
+// A line of the range left without a candidate gets its nearest miss, the
+// first hkl of the smallest difference among the calculated lines.
+void find_misses(reindex_range& rg, detail::solution_state& st) {
+  const auto& sc = search_common;
+  for (int i = 0; i < rg.n; ++i) {
+    if (!baf.lists.list(rg.first + i, 8).empty()) continue;
+    if (rg.calc_tth.size() != rg.calc.size()) {
+      rg.calc_tth.clear();
+      for (const calc_line& c : rg.calc) rg.calc_tth.push_back(calc_angle(c.q, sc.half_lambda, sc.rad_to_deg));
+    }
+    float& md = st.miss_d(rg.first + i);
+    hkl_t& mh = st.miss_hkl(rg.first + i);
+    const float o = rg.obs[static_cast<std::size_t>(i)];
+    for (std::size_t c = 0; c < rg.calc.size(); ++c) {
+      const float d = rg.calc_tth[c] - o;
+      if (std::fabs(d) < std::fabs(md)) md = d, mh = rg.calc[c].hkl;
     }
   }
 }
 
 }  // namespace
+
+void detail::reindex(int system, const q_form& qf, float zdeg, int first, int last, int hmax, int kmax, int lmax,
+                     float qmax, solution_state& st) {
+  for (int i = first; i <= last; ++i) {
+    baf.lists.list(i, 8).clear();
+    st.miss_d(i) = 89.98f;
+    st.miss_hkl(i) = hkl_t{};
+  }
+  reindex_range& rg = ranges[first == 1 ? 0 : 1];
+  reindex_lines(rg, system, qf, zdeg, first, last, hmax, kmax, lmax, qmax);
+  find_misses(rg, st);
+}
 
 bool pasaje(int system, int /*n_par*/) { return transform(system, rec.x_recip, rec.p_direct); }
 
@@ -616,11 +776,10 @@ bool affpar(int system, int n_par) {
       st.miss_hkl(i) = hkl_t{};
     }
     const q_form qf(system, x);
-    auto reindex = [&](int first_line, int last_line, int hmax, int kmax, int lmax, float qmax) {
-      reindex_lines(system, qf, zdeg, first_line, last_line, hmax, kmax, lmax, qmax, st);
-    };
-    reindex(1, n_fom, sc.hmax_n, sc.kmax_n, sc.lmax_n, qn);
-    if (sc.n_lines > n_fom) reindex(n_fom + 1, sc.n_lines, sc.hmax_all, sc.kmax_all, sc.lmax_all, qall);
+    reindex_lines(ranges[0], system, qf, zdeg, 1, n_fom, sc.hmax_n, sc.kmax_n, sc.lmax_n, qn);
+    ranges[1].n = 0;
+    if (sc.n_lines > n_fom)
+      reindex_lines(ranges[1], system, qf, zdeg, n_fom + 1, sc.n_lines, sc.hmax_all, sc.kmax_all, sc.lmax_all, qall);
 
     // ---- unindexed lines, and pairs of lines sharing one reflection ----
     int n_unind = 0;
@@ -662,6 +821,11 @@ bool affpar(int system, int n_par) {
         continue;
       }
     }
+
+    // The nearest misses of the lines left without a candidate (read only by
+    // the figures of merit and the listing).
+    find_misses(ranges[0], st);
+    find_misses(ranges[1], st);
 
     // ---- the conventional or reduced cell ----
     st.x = x;

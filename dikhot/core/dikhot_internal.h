@@ -203,6 +203,12 @@ struct merit_values {
 // the window line.
 merit_values evaluate_solution(const solution_state& s, bool write);
 void reset_merit_state();
+// The re-indexing of the refinement: lines first..last get at level 8 every
+// hkl up to the limits whose angle with the cell of qf lies within the
+// tolerance of the line's angle corrected by zdeg (degrees 2-theta); a line
+// left without one gets its nearest miss in s.
+void reindex(int system, const q_form& qf, float zdeg, int first, int last, int hmax, int kmax, int lmax, float qmax,
+             solution_state& s);
 
 // The triclinic search's level-1 candidates whose Q does not depend on F
 // (h l = 0), per line, in the order trihkl found them.

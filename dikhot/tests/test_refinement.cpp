@@ -4,6 +4,7 @@
 #include <cmath>
 #include <map>
 #include <optional>
+#include <random>
 #include <sstream>
 
 #include "dikhot_internal.h"
@@ -211,6 +212,99 @@ TEST(reindexing, ListsAndMissesDoNotDependOnTheOrderOfTheLines) {
   EXPECT_EQ(in_order.lists, out_of_order.lists);
   EXPECT_NE(in_order.miss_row.find("12.600"), std::string::npos) << in_order.miss_row;
   EXPECT_EQ(in_order.miss_row, out_of_order.miss_row);
+}
+
+// The re-indexing computes the angle only of the hkl whose Q lies near some
+// line's window, and Q only where it can be below the limit; every hkl that
+// fits is still found. Lines are put on the edges of the windows of
+// calculated lines (exactly, and one float unit either side), between
+// calculated lines, and on the hkl whose Q is the limit, under several cells
+// and zero shifts: the lists and nearest misses must equal those of computing
+// every Q and angle.
+TEST(reindexing, FindsEveryHklOnTheEdgesOfTheWindows) {
+  const refine_case& c = find_case("triclinic_exact");
+  prepare(job_of(c));
+  auto& sc = search_common;
+  const float tol = jcount.tth_tol, hl = sc.half_lambda, rd = sc.rad_to_deg;
+  const int n = sc.n_lines;
+  const int hmax = 6, kmax = 8, lmax = 16;
+  auto angle = [&](float q) { return 2.0f * rd * std::asin(hl * std::sqrt(q)); };
+  std::mt19937 gen(2024);
+  std::uniform_real_distribution<float> u(-1.0f, 1.0f);
+  int on_edge = 0, misses = 0, at_limit = 0;
+  for (int trial = 0; trial < 30; ++trial) {
+    for (int s = 1; s <= 6; ++s) rec.x_recip(s) = c.truth[static_cast<std::size_t>(s - 1)] * (1.0f + 0.02f * u(gen));
+    ASSERT_TRUE(pasaje(triclinic, 6));
+    array1<float, 7> x;
+    for (int s = 1; s <= 6; ++s) x(s) = rec.p_direct(s);
+    const detail::q_form qf(triclinic, x);
+    const float zdeg = trial % 3 == 0 ? 0.0f : 0.05f * u(gen);
+    struct calc {
+      float q, tth;
+      hkl_t hkl;
+    };
+    std::vector<calc> every;
+    detail::for_each_hkl(triclinic, hmax, kmax, lmax, [&](int h, int k, int l) {
+      const float q = qf(h, k, l);
+      every.push_back({q, angle(q), hkl_t{static_cast<std::int16_t>(h), static_cast<std::int16_t>(k), static_cast<std::int16_t>(l)}});
+    });
+    // The limit: the Q of an hkl between 60 and 120 degrees.
+    std::vector<std::size_t> middle;
+    for (std::size_t i = 0; i < every.size(); ++i)
+      if (every[i].tth > 60.0f && every[i].tth < 120.0f) middle.push_back(i);
+    ASSERT_FALSE(middle.empty());
+    const calc top = every[middle[gen() % middle.size()]];
+    const float qmax = top.q;
+    std::vector<calc> all;
+    for (const calc& a : every)
+      if (a.q <= qmax && hl * hl * a.q <= 1.0f && a.q >= 1.0e-6f) all.push_back(a);
+    std::vector<float> by_angle;
+    for (const calc& a : all)
+      if (a.tth > 10.0f) by_angle.push_back(a.tth);
+    std::sort(by_angle.begin(), by_angle.end());
+    ASSERT_GT(by_angle.size(), 40u);
+    std::vector<float> tth{top.tth - zdeg};
+    for (int i = 1; i < n; ++i) {
+      const auto pick = static_cast<std::size_t>((gen() % (by_angle.size() - 1)));
+      const float t = by_angle[pick];
+      float line = 0;
+      switch (i % 4) {
+        case 0: line = t - tol - zdeg; break;
+        case 1: line = t + tol - zdeg; break;
+        case 2: line = (t + by_angle[pick + 1]) / 2.0f - zdeg; break;
+        default: line = t - zdeg; break;
+      }
+      const int ulps = static_cast<int>(gen() % 3) - 1;
+      for (int k = 0; k < std::abs(ulps); ++k) line = std::nextafter(line, ulps > 0 ? 200.0f : 0.0f);
+      tth.push_back(line);
+    }
+    std::sort(tth.begin(), tth.end());
+    for (int i = 1; i <= n; ++i) sc.tth_obs(i) = tth[static_cast<std::size_t>(i - 1)];
+    detail::solution_state st;
+    detail::reindex(triclinic, qf, zdeg, 1, n, hmax, kmax, lmax, qmax, st);
+    for (int i = 1; i <= n; ++i) {
+      const float o = zdeg + sc.tth_obs(i);
+      std::vector<hkl_t> want;
+      float md = 89.98f;
+      hkl_t mh{};
+      for (const calc& a : all) {
+        const float d = a.tth - o;
+        if (std::fabs(d) <= tol) want.push_back(a.hkl);
+        if (std::fabs(std::fabs(d) - tol) <= 2.0e-5f) ++on_edge;
+        if (std::fabs(d) < std::fabs(md)) md = d, mh = a.hkl;
+      }
+      if (std::find(want.begin(), want.end(), top.hkl) != want.end()) ++at_limit;
+      EXPECT_EQ(baf.lists.list(i, 8), want) << "trial " << trial << " line " << i;
+      if (want.empty()) {
+        ++misses;
+        EXPECT_EQ(st.miss_d(i), md) << "trial " << trial << " line " << i;
+        EXPECT_EQ(st.miss_hkl(i), mh) << "trial " << trial << " line " << i;
+      }
+    }
+  }
+  EXPECT_GT(on_edge, 200) << "the fixture puts lines on the windows' edges";
+  EXPECT_GE(misses, 20) << "and lines without a candidate";
+  EXPECT_GE(at_limit, 30) << "and the hkl at the limit in a list";
 }
 
 // The transformation between direct and reciprocal parameters is its own
