@@ -340,6 +340,7 @@ struct lattice_table {
   explicit lattice_table(const lattice_grid& g)
       : grid(g), first(static_cast<std::size_t>(g.nx * g.ny), -1), terms(static_cast<std::size_t>(g.nx * g.ny), 0) {}
   const lattice_grid& grid;
+  // By node j nx + i (row j, column i), so that a row's nodes lie side by side.
   std::vector<std::int32_t> first;  // the first coefficient of a node, -1 before it is made
   std::vector<std::uint8_t> terms;
   std::vector<cplx> coeff;
@@ -377,7 +378,7 @@ void build_node(lattice_table& t, int i, int j) {
     t.coeff.emplace_back(static_cast<double>(c.real()), static_cast<double>(c.imag()));
     small = std::abs(c) * rn <= floor_ ? small + 1 : 0;
   }
-  const std::size_t idx = static_cast<std::size_t>(i * g.ny + j);
+  const std::size_t idx = static_cast<std::size_t>(j * g.nx + i);
   t.first[idx] = static_cast<std::int32_t>(start);
   t.terms[idx] = static_cast<std::uint8_t>(t.coeff.size() - start);
 }
@@ -432,7 +433,7 @@ std::size_t lattice_node(lattice_table& t, double x, double y, double& hr, doubl
   const lattice_grid& g = t.grid;
   const int i = static_cast<int>((x - g.x_min) * g.per_unit() + 0.5);
   const int j = static_cast<int>(y * g.per_unit() + 0.5);
-  const std::size_t idx = static_cast<std::size_t>(i * g.ny + j);
+  const std::size_t idx = static_cast<std::size_t>(j * g.nx + i);
   if (t.first[idx] < 0) build_node(t, i, j);
   hr = x - (g.x_min + i * g.step);
   hi = y - j * g.step;
@@ -649,7 +650,7 @@ struct lattice_row {
   // The point at x, its value to *out.
   [[gnu::always_inline]] void add(double x, double* out) {
     const int i = static_cast<int>((x - G.x_min) * G.per_unit() + 0.5);
-    const std::size_t idx = static_cast<std::size_t>(i * G.ny + j);
+    const std::size_t idx = static_cast<std::size_t>(j * G.nx + i);
     if (t.first[idx] < 0) build_node(t, i, j);
     const int terms = t.terms[idx];
     if (pending.held > 0 && pending.terms != terms) flush();
