@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <limits>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -164,7 +165,10 @@ inline int repeat_count(std::string_view word) {
   std::size_t k = 0;
   long long r = 0;
   while (k < word.size() && word[k] >= '0' && word[k] <= '9' && r < (1 << 30)) r = 10 * r + (word[k++] - '0');
-  return k > 0 && k < word.size() && word[k] == '*' && r > 0 ? static_cast<int>(r) : 1;
+  // A count past an int's range repeats past every count asked for.
+  return k > 0 && k < word.size() && word[k] == '*' && r > 0
+             ? static_cast<int>(std::min<long long>(r, std::numeric_limits<int>::max()))
+             : 1;
 }
 
 // Free-format values that may end early: counted exactly, line by line.

@@ -75,7 +75,8 @@ bool basis_line(pp::phase_state& ph, int iph, int n_bas, bool imaginary, op_bloc
   std::string line;
   if (!operator_line(ph, line, true, true)) return false;
   std::vector<float> v(static_cast<std::size_t>(3 * n_bas));
-  if (!fortio::read_list_str(line.substr(4), std::span<float>(v)).ok()) {
+  const std::string numbers = line.size() > 4 ? line.substr(4) : std::string();
+  if (!fortio::read_list_str(numbers, std::span<float>(v)).ok()) {
     error({std::string(imaginary ? " Error Reading BASI!" : " Error Reading BASR!") +
            " ...less Basis Functions than asked. Phase: " + fortio::edit("I2", iph)});
     return false;

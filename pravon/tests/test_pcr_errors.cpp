@@ -117,6 +117,10 @@ std::vector<error_case> error_cases() {
        job(std_job, phase("   0   0   0 0.0 0.0 0.0   1   0  -2   0   0 0.0 0   0   0", "P 1",
                           "   1   1   1   1   2\n  0  0\nSYMM x,y,z\nBASR 1 0 0\n")),
        100, {" Error Reading BASR! ...less Basis Functions than asked. Phase:  1"}},
+      {"empty BASR line",
+       job(std_job, phase("   0   0   0 0.0 0.0 0.0   1   0  -2   0   0 0.0 0   0   0", "P 1",
+                          "   1   1   1   1   2\n  0  0\nSYMM x,y,z\n\n")),
+       100, {" Error Reading BASR! ...less Basis Functions than asked. Phase:  1"}},
       {"unknown SASH type",
        job(std_job, phase(nuclear, "P 1",
                           "O1   SASH 0.1 0.2 0.3 0.5 1.0 0 0 4 0\n 0 0 0 0 0\n" + repeat_lines(" 0 0 0 0 0 0 0\n", 4) +

@@ -82,6 +82,7 @@ TEST_F(InstrumentReaders, PointsGridAndSigma) {
        "Silicon\n\nsecond text line\n 10.0 0.5 12.0 my sample\n 1 4 9\n 16 25\n",
        {10, 10.5, 11, 11.5, 12}, {1, 4, 9, 16, 25}, {1, 2, 3, 4, 5}, false, 0},
       {"format 2: a zero count has σ 1", 2, "1 1 3\n0 4 9\n", {1, 2, 3}, {0, 4, 9}, {1, 2, 3}, false, 0},
+      {"format 2: repeat counts", 2, "1 1 4\n2*9 2*16\n", {1, 2, 3, 4}, {9, 9, 16, 16}, {3, 3, 4, 4}, false, 0},
       {"format 3: counter-weighted pairs, a zero pair gives Y = σ = 1", 3,
        " 10.0 1.0 14.0\n" + pairs({4, 1, 0, 2, 1}, {400, 9, 0, 50, 16}, 6),
        {10, 11, 12, 13, 14}, {400, 9, 1, 50, 16}, {10, 3, 1, 5, 4}, true, 1},
@@ -175,6 +176,8 @@ TEST_F(InstrumentReaders, Failures) {
       {"format 7 marker in the second data line", 7, head7 + pairs(ones, eights, 6) + pairs({1}, {-1000}, 6),
        "\"! Erroneous format: no data before the -1000 end line !\" title="},
       {"a count that is no number", 8, "t\nt\n0 1 2\n     abc      20      30\n",
+       "\"Error reading the counts\" title=\"ERROR in file "},
+      {"a repeat count past an int's range", 2, "1 1 4\n2*9 2222222223*16\n",
        "\"Error reading the counts\" title=\"ERROR in file "},
   };
   for (const auto& c : cases) {
