@@ -37,6 +37,11 @@ struct channel {
   bool write_failed = false;  // a write, flush or sync of the file failed
   char* buf = nullptr;    // getline buffer
   std::size_t cap = 0;
+  // A regular file is read in blocks: records are handed out of rbuf
+  // [rpos, rend), and the stream stands rend - rpos bytes past the next one.
+  bool blocks = false;
+  char* rbuf = nullptr;
+  std::size_t rcap = 0, rpos = 0, rend = 0;
   char* out_buf = nullptr;  // the stream's buffer of a file open for writing
 
   channel() = default;
@@ -45,6 +50,7 @@ struct channel {
   ~channel() {
     if (fp) std::fclose(fp);
     std::free(buf);
+    std::free(rbuf);
     std::free(out_buf);
   }
 };
@@ -158,9 +164,87 @@ FILE* out_file(const channel& c) {
   }
 }
 
+constexpr std::size_t in_block_size = 1 << 14;
+
+// Gives back what was read ahead of the records handed out: the stream then
+// stands at the start of the next record, as a seek, tell or write needs.
+bool settle_read(channel& c) {
+  const std::size_t ahead = c.rend - c.rpos;
+  c.rpos = c.rend = 0;
+  return ahead == 0 || std::fseek(c.fp, -static_cast<long>(ahead), SEEK_CUR) == 0;
+}
+
+// Reads more of the file behind what is held. Returns the bytes added, 0 at
+// the end of the file, -1 on an error.
+long fill_block(channel& c) {
+  if (c.rpos > 0) {
+    std::memmove(c.rbuf, c.rbuf + c.rpos, c.rend - c.rpos);
+    c.rend -= c.rpos;
+    c.rpos = 0;
+  }
+  if (c.rend == c.rcap) {  // a record longer than the block
+    const std::size_t cap = c.rcap == 0 ? in_block_size : 2 * c.rcap;
+    char* p = static_cast<char*>(std::realloc(c.rbuf, cap));
+    if (!p) {
+      errno = ENOMEM;
+      return -1;
+    }
+    c.rbuf = p;
+    c.rcap = cap;
+  }
+  errno = 0;
+  const std::size_t n = ::fread_unlocked(c.rbuf + c.rend, 1, c.rcap - c.rend, c.fp);
+  const bool failed = std::ferror(c.fp) != 0;
+  const int err = errno;
+  std::clearerr(c.fp);
+  errno = err;
+  c.rend += n;
+  if (n == 0) return failed ? -1 : 0;
+  return static_cast<long>(n);
+}
+
+// One record out of the block, into out (empty): up to an LF, a CR LF or a
+// lone CR (files with CR-only line ends), or up to the end of the file.
+io_status block_read(channel& c, std::string& out) {
+  bool more = true;  // the file may hold more behind the block
+  for (;;) {
+    const char* b = c.rbuf + c.rpos;
+    const std::size_t avail = c.rend - c.rpos;
+    const char* lf = avail ? static_cast<const char*>(std::memchr(b, '\n', avail)) : nullptr;
+    const std::size_t span = lf ? static_cast<std::size_t>(lf - b) : avail;
+    const char* cr = span ? static_cast<const char*>(std::memchr(b, '\r', span)) : nullptr;
+    if (cr) {
+      const std::size_t at = static_cast<std::size_t>(cr - b);
+      if (at + 1 < avail || !more) {
+        out.append(b, at);
+        c.rpos += at + 1;
+        if (at + 1 < avail && cr[1] == '\n') ++c.rpos;
+        return {};
+      }
+      // a CR last in the block: an LF may follow it
+    } else if (lf) {
+      out.append(b, span);
+      c.rpos += span + 1;
+      return {};
+    } else if (!more) {
+      if (avail == 0) {
+        c.at_end = true;
+        return make_status(iostat_end, "end of file");
+      }
+      out.append(b, avail);
+      c.rpos = c.rend;
+      return {};
+    }
+    const long n = fill_block(c);
+    if (n < 0) return sys_error("read", c);
+    more = n > 0;
+  }
+}
+
 // Prepares a file for writing at its current position.
 bool prepare_write(channel& c) {
   if (c.k != kind::file) return true;
+  if (!settle_read(c)) return false;
   if (c.reading || c.mid_file) {
     const long pos = std::ftell(c.fp);
     if (pos < 0 || std::fseek(c.fp, pos, SEEK_SET) != 0) return false;
@@ -252,6 +336,7 @@ io_status raw_read(channel& c, std::string& out) {
     if (std::fseek(f, 0, SEEK_CUR) != 0) return sys_error("seek", c);
     c.reading = true;
   }
+  if (c.blocks) return block_read(c, out);
   const ssize_t n = ::getline(&c.buf, &c.cap, f);
   if (n < 0) {
     if (std::ferror(f)) {
@@ -381,13 +466,17 @@ io_status open(int unit, std::string_view file, const open_options& opt) {
       c->out_buf = nullptr;
     }
   }
+  struct stat st {};
+  const bool regular = ::fstat(::fileno(c->fp), &st) == 0 && S_ISREG(st.st_mode);
+  // A device or a pipe is read a line at a time: a block would wait for more
+  // than the next record.
+  c->blocks = regular && c->can_read;
   if (opt.position == file_position::append) {
     if (std::fseek(c->fp, 0, SEEK_END) != 0) return make_status(iostat_open_failed, "cannot position file " + path);
   } else {
     // A first write replaces what follows; a device or a pipe has no
     // position to cut at.
-    struct stat st {};
-    c->mid_file = ::fstat(::fileno(c->fp), &st) == 0 && S_ISREG(st.st_mode);
+    c->mid_file = regular;
   }
   stack& s = registry()[unit];
   if (s.empty()) {
@@ -463,6 +552,7 @@ io_status rewind(int unit) {
   io_status s = finish_pending(*c);
   if (!s) return s;
   if (c->k == kind::file) {
+    c->rpos = c->rend = 0;
     std::fflush(c->fp);
     if (std::fseek(c->fp, 0, SEEK_SET) != 0) return sys_error("rewind", *c);
     c->at_end = false;
@@ -483,6 +573,7 @@ io_status backspace(int unit) {
   io_status s = finish_pending(*c);
   if (!s) return s;
   if (c->k == kind::file) {
+    if (!settle_read(*c)) return sys_error("backspace", *c);
     std::fflush(c->fp);
     if (c->at_end) {
       // the first backspace after an end of file steps back over the end only

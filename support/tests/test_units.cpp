@@ -271,3 +271,107 @@ TEST(Units, BindingsNestAndRestore) {
     EXPECT_EQ(c.text(), " err\n");
   }
 }
+
+namespace {
+
+// The records of a text as the units layer defines them: each ends at an LF,
+// a CR LF or a lone CR; a last line without an end is a record too. With
+// each record, the offset just past its line end.
+std::vector<std::pair<std::string, std::size_t>> split_records(const std::string& t) {
+  std::vector<std::pair<std::string, std::size_t>> out;
+  std::size_t b = 0;
+  while (b < t.size()) {
+    std::size_t e = t.find_first_of("\r\n", b);
+    if (e == std::string::npos) {
+      out.emplace_back(t.substr(b), t.size());
+      break;
+    }
+    std::size_t next = e + 1;
+    if (t[e] == '\r' && next < t.size() && t[next] == '\n') ++next;
+    out.emplace_back(t.substr(b, e - b), next);
+    b = next;
+  }
+  return out;
+}
+
+// A text of n records of lengths drawn up to max_len, each ended by one of
+// the given line ends (the last one left without an end when open_end).
+std::string generated_text(unsigned seed, int n, std::size_t max_len, const std::vector<std::string>& ends,
+                           bool open_end) {
+  std::string t;
+  unsigned s = seed;
+  auto next = [&s] {
+    s = s * 1664525u + 1013904223u;
+    return s >> 8;
+  };
+  for (int k = 0; k < n; ++k) {
+    const std::size_t len = next() % 4 == 0 ? 0 : next() % (max_len + 1);
+    for (std::size_t i = 0; i < len; ++i) t += static_cast<char>(' ' + next() % 95);
+    if (k + 1 < n || !open_end) t += ends[next() % ends.size()];
+  }
+  return t;
+}
+
+}  // namespace
+
+// Files far longer than one read of the file, over every kind of line end,
+// empty records, records longer than a block and line ends that fall across
+// the edge of a block: read as their records, then positioned within them.
+TEST(Units, GeneratedFilesReadAsTheirRecords) {
+  const std::size_t block = 1 << 14;  // the units layer reads a file in blocks of 16 KiB
+  std::string across;  // a CR LF split by the edge of the first block
+  across.assign(block - 1, 'a');
+  across += "\r\nnext\r\rlast";
+  std::string at_edge(block, 'b');  // a record ending exactly at the edge
+  at_edge += "\nc\n";
+  const struct {
+    const char* what;
+    std::string text;
+  } cases[] = {
+      {"LF", generated_text(1, 4000, 80, {"\n"}, false)},
+      {"CR LF, last line open", generated_text(2, 4000, 80, {"\r\n"}, true)},
+      {"mixed ends", generated_text(3, 6000, 60, {"\n", "\r\n", "\r"}, true)},
+      {"long records", generated_text(4, 12, 200000, {"\n", "\r\n"}, false)},
+      {"empty lines only", std::string(150000, '\n')},
+      {"CR LF across the edge", across},
+      {"record ending at the edge", at_edge},
+      {"one long record without an end", std::string(3 * block + 7, 'z')},
+      {"empty file", ""},
+  };
+  for (const auto& c : cases) {
+    const auto expect = split_records(c.text);
+    std::vector<std::string> records;
+    for (const auto& e : expect) records.push_back(e.first);
+    put("gen.txt", c.text);
+    ASSERT_TRUE(open(27, "gen.txt", file_status::old, file_position::rewind, file_action::read).ok());
+    EXPECT_EQ(read_all(27), records) << c.what;
+    std::string r = "left";
+    EXPECT_TRUE(read_record(27, r).end()) << c.what;
+    EXPECT_EQ(r, "") << c.what;
+    fortio::close(27);
+    if (expect.size() < 3) continue;
+    // After k records: a backspace reads record k again, a rewind the first,
+    // and a write cuts the file just after record k.
+    for (std::size_t k : {std::size_t{1}, expect.size() / 2, expect.size() - 1}) {
+      put("gen.txt", c.text);
+      ASSERT_TRUE(open(27, "gen.txt", file_status::old).ok());
+      for (std::size_t i = 0; i < k; ++i) read_record(27, r);
+      ASSERT_TRUE(backspace(27).ok());
+      ASSERT_TRUE(read_record(27, r).ok());
+      EXPECT_EQ(r, expect[k - 1].first) << c.what << " backspace at " << k;
+      ASSERT_TRUE(read_record(27, r).ok());
+      EXPECT_EQ(r, expect[k].first) << c.what << " after backspace at " << k;
+      ASSERT_TRUE(backspace(27).ok());
+      ASSERT_TRUE(write_record(27, "X").ok());
+      fortio::close(27);
+      EXPECT_TRUE(slurp("gen.txt") == c.text.substr(0, expect[k - 1].second) + "X\n") << c.what << " write at " << k;
+    }
+    ASSERT_TRUE(open(27, "gen.txt", file_status::old).ok());
+    read_all(27);
+    ASSERT_TRUE(rewind(27).ok());
+    ASSERT_TRUE(read_record(27, r).ok());
+    EXPECT_EQ(r, expect[0].first) << c.what << " after rewind";
+    fortio::close(27);
+  }
+  std::remove("gen.txt");
+}
