@@ -266,7 +266,7 @@ class e_gates {
 // qhi >= Y(i) with X the least of its x and Y the largest of its y. A box
 // asks only the lines that have no h l = 0 candidate, each against the kept
 // hkl of its phase (those that some F of the loop, 0 .. mt.f_cap, can bring
-// to the gates), starting with the hkl that last met the line.
+// to the gates), those with h l > 0 and those with h l < 0 apart.
 class f_loop_screen {
  public:
   // The number of lines first..last that trihklb on b finds no candidate for
@@ -356,7 +356,7 @@ class f_loop_screen {
     collected_.fill(false);
     x_.resize(static_cast<std::size_t>(nf));
     y_.resize(static_cast<std::size_t>(nf));
-    last_.assign(static_cast<std::size_t>(nf), 0);
+    probed_.fill(false);
     const long long y6 = static_cast<long long>(sc.iq_obs(6)) - sc.iq_err(6);
     for (int i = 1; i <= nf; ++i) {
       const long long q = sc.iq_obs(i), e = sc.iq_err(i);
@@ -390,22 +390,42 @@ class f_loop_screen {
     }
     return out;
   }
+  // The kept hkl of a phase for the line screen, those with h l > 0 first
+  // (Q_lo = lo + h l F_lo, Q_hi = hi + h l F_hi), then those with h l < 0
+  // (Q_lo = lo + h l F_hi, Q_hi = hi + h l F_lo); h l is never 0 (h >= 1,
+  // l != 0).
+  struct probe {
+    long long lo, hi, hl;
+  };
+  struct probes {
+    std::vector<probe> all;
+    std::size_t n_up = 0;
+  };
+  const probes& probes_of(int n) {
+    auto& out = probes_[static_cast<std::size_t>(n - 1)];
+    if (probed_[static_cast<std::size_t>(n - 1)]) return out;
+    probed_[static_cast<std::size_t>(n - 1)] = true;
+    const std::vector<cand>& cs = phase(n);
+    out.all.clear();
+    for (const cand& c : cs)
+      if (c.up > 0) out.all.push_back(probe{c.lo, c.hi, c.up});
+    out.n_up = out.all.size();
+    for (const cand& c : cs)
+      if (c.up == 0) out.all.push_back(probe{c.lo, c.hi, c.down});
+    return out;
+  }
   // True when no kept hkl of line i's phase meets it for F in f_lo..f_hi.
   bool line_empty(int i, long long f_lo, long long f_hi) {
     const auto u = static_cast<std::size_t>(i - 1);
     if (!mt.hl0[u].empty()) return false;
-    const std::vector<cand>& cs = phase(i <= 5 ? 1 : 2);
+    const probes& ps = probes_of(i <= 5 ? 1 : 2);
     const long long x = x_[u], y = y_[u];
-    const std::size_t n = cs.size();
-    std::size_t j = last_[u] < n ? last_[u] : 0;
-    for (std::size_t m = 0; m < n; ++m) {
-      const cand& c = cs[j];
-      if (c.q_lo(f_lo, f_hi) <= x && c.q_hi(f_lo, f_hi) >= y) {
-        last_[u] = j;
-        return false;
-      }
-      if (++j == n) j = 0;
-    }
+    const probe* p = ps.all.data();
+    const std::size_t up = ps.n_up, n = ps.all.size();
+    for (std::size_t j = 0; j < up; ++j)
+      if (p[j].lo + p[j].hl * f_lo <= x && p[j].hi + p[j].hl * f_hi >= y) return false;
+    for (std::size_t j = up; j < n; ++j)
+      if (p[j].lo + p[j].hl * f_hi <= x && p[j].hi + p[j].hl * f_lo >= y) return false;
     return true;
   }
   bool started_ = false;
@@ -418,7 +438,8 @@ class f_loop_screen {
   std::array<ad_parts, 2> ad_;
   std::array<e_gates, 2> e_gates_;
   std::vector<long long> x_, y_;
-  std::vector<std::size_t> last_;
+  std::array<bool, 2> probed_{};
+  std::array<probes, 2> probes_;
   std::array<int, 2> hint_{};
 };
 
