@@ -266,7 +266,8 @@ class e_gates {
 // qhi >= Y(i) with X the least of its x and Y the largest of its y. A box
 // asks only the lines that have no h l = 0 candidate, each against the kept
 // hkl of its phase (those that some F of the loop, 0 .. mt.f_cap, can bring
-// to the gates), those with h l > 0 and those with h l < 0 apart.
+// to the gates), those with h l > 0 and those with h l < 0 apart, starting
+// with the hkl that last met the line.
 class f_loop_screen {
  public:
   // The number of lines first..last that trihklb on b finds no candidate for
@@ -357,6 +358,7 @@ class f_loop_screen {
     x_.resize(static_cast<std::size_t>(nf));
     y_.resize(static_cast<std::size_t>(nf));
     probed_.fill(false);
+    last_.assign(static_cast<std::size_t>(nf), 0);
     const long long y6 = static_cast<long long>(sc.iq_obs(6)) - sc.iq_err(6);
     for (int i = 1; i <= nf; ++i) {
       const long long q = sc.iq_obs(i), e = sc.iq_err(i);
@@ -422,10 +424,16 @@ class f_loop_screen {
     const long long x = x_[u], y = y_[u];
     const probe* p = ps.all.data();
     const std::size_t up = ps.n_up, n = ps.all.size();
-    for (std::size_t j = 0; j < up; ++j)
-      if (p[j].lo + p[j].hl * f_lo <= x && p[j].hi + p[j].hl * f_hi >= y) return false;
-    for (std::size_t j = up; j < n; ++j)
-      if (p[j].lo + p[j].hl * f_hi <= x && p[j].hi + p[j].hl * f_lo >= y) return false;
+    // From the hkl that last met the line on.
+    auto meets = [&](std::size_t j) {
+      return j < up ? p[j].lo + p[j].hl * f_lo <= x && p[j].hi + p[j].hl * f_hi >= y
+                    : p[j].lo + p[j].hl * f_hi <= x && p[j].hi + p[j].hl * f_lo >= y;
+    };
+    const std::size_t from = last_[u] < n ? last_[u] : 0;
+    for (std::size_t j = from; j < n; ++j)
+      if (meets(j)) return last_[u] = j, false;
+    for (std::size_t j = 0; j < from; ++j)
+      if (meets(j)) return last_[u] = j, false;
     return true;
   }
   bool started_ = false;
@@ -440,6 +448,7 @@ class f_loop_screen {
   std::vector<long long> x_, y_;
   std::array<bool, 2> probed_{};
   std::array<probes, 2> probes_;
+  std::vector<std::size_t> last_;
   std::array<int, 2> hint_{};
 };
 
@@ -759,32 +768,6 @@ const bool retest_in_int = [] {
   return __builtin_cpu_supports("sse4.1") != 0;
 }();
 
-// Whether line i keeps a candidate of `in` (four or more) in box b, four
-// candidates at a time in 32-bit integers (the first group with one that
-// fits ends it).
-[[gnu::target("sse4.1")]] bool any_fits_int(const tric_bounds& b, int i, const std::vector<hkl_t>& in) {
-  __m128i u[15];
-  for (std::size_t t = 0; t < 6; ++t) u[t] = _mm_set1_epi32(b.lo[t]), u[t + 6] = _mm_set1_epi32(b.hi[t]);
-  for (std::size_t t = 0; t < 3; ++t) u[t + 12] = _mm_set1_epi32(b.hi[t + 3] - b.lo[t + 3]);
-  constexpr long long int_top = std::numeric_limits<int>::max();
-  const long long q = search_common.iq_obs(i), e = search_common.iq_err(i);
-  const __m128i top = _mm_set1_epi32(static_cast<int>(std::min(q + e, int_top)));
-  const __m128i bottom = _mm_set1_epi32(static_cast<int>(std::clamp(q - e, -int_top, int_top)));
-  const hkl_t* c = in.data();
-  const std::size_t n = in.size();
-  std::size_t j = 0;
-  for (; j + 4 <= n; j += 4)
-    if (miss_bits_int(u, top, bottom, c + j) != 15u) return true;
-  // The last one to three from the last four of the list.
-  return j < n && ((~miss_bits_int(u, top, bottom, c + (n - 4)) & 15u) >> (4 - (n - j))) != 0u;
-}
-
-// in_int: the box allows the 32-bit integers (fits_int32); shorter lists are
-// asked one candidate at a time.
-bool any_fits(const tric_bounds& b, int i, const std::vector<hkl_t>& in, bool in_int) {
-  return in.size() >= 4 && in_int ? any_fits_int(b, i, in) : line_probe(b).any(i, in);
-}
-
 bool use_int(const tric_bounds& b) { return retest_in_int && fits_int32(b); }
 
 [[gnu::target("sse4.1")]] int retest_int(const tric_bounds& b, int level, int limit) {
@@ -847,10 +830,10 @@ bool use_int(const tric_bounds& b) { return retest_in_int && fits_int32(b); }
 bool detail::lines_lost(const tric_bounds& b, int level) {
   int lost = baf.n_unindexed(level);
   const int limit = search_common.unindexed_limit;
-  const bool in_int = use_int(b);
+  const line_probe t(b);
   for (int i = 1; i <= jcount.n_fom; ++i) {
     const auto& in = baf.lists.list(i, level);
-    if (!in.empty() && !any_fits(b, i, in, in_int) && ++lost >= limit) return true;
+    if (!in.empty() && !t.any(i, in) && ++lost >= limit) return true;
   }
   return false;
 }
@@ -864,7 +847,7 @@ bool detail::quick_lost(const tric_bounds& b, int level) {
   const int hint = last_failed[static_cast<std::size_t>(level)];
   if (hint < 1 || hint > jcount.n_fom || baf.n_unindexed(level - 1) + 1 != search_common.unindexed_limit) return false;
   const auto& in = baf.lists.list(hint, level - 1);
-  return !in.empty() && !any_fits(b, hint, in, in.size() >= 4 && use_int(b));
+  return !in.empty() && !line_probe(b).any(hint, in);
 }
 
 void trihkl1(const tric_bounds& b, int level) {
