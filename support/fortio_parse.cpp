@@ -305,8 +305,10 @@ struct cache_t {
   std::unordered_map<std::string, std::shared_ptr<const parsed_format>> map;
 };
 
+// Never destroyed: formats stay at hand for whatever writes during the exit,
+// and the exit does not walk the table.
 cache_t& cache() {
-  static cache_t c;
+  static cache_t& c = *new cache_t;
   return c;
 }
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "TSLB_Profile_TOF.h"
@@ -188,7 +189,10 @@ struct kind_table {
   std::vector<unsigned char> kind;  // 1..n
   std::vector<unsigned char> row;   // 1..n: the row that named it (0 none)
 };
-fortio::one_based<fortio::one_based<kind_table, pp::NPATT>, pp::NPHT> kinds;
+// A table for each phase and pattern the run computes, made on first use:
+// the exit then frees those alone and leaves the rest of the table untouched.
+fortio::one_based<fortio::one_based<kind_table*, pp::NPATT>, pp::NPHT> kinds{};
+std::vector<std::unique_ptr<kind_table>> kind_store;
 fortio::one_based<int, pp::NPATT> last_set_up{};
 
 void name_kind(kind_table& t, const pp::coded_value& c, factor_kind k, int row) {
@@ -199,7 +203,9 @@ void name_kind(kind_table& t, const pp::coded_value& c, factor_kind k, int row) 
 }
 
 const kind_table& kinds_of(int ph, int p) {
-  kind_table& t = kinds(ph)(p);
+  kind_table*& made = kinds(ph)(p);
+  if (!made) made = kind_store.emplace_back(std::make_unique<kind_table>()).get();
+  kind_table& t = *made;
   const int n = state().n_refined;
   if (t.valid && t.n == n) return t;
   t.n = n;
@@ -247,7 +253,8 @@ const kind_table& kinds_of(int ph, int p) {
 void note_set_up(int r, int p) {
   int& last = last_set_up(p);
   if (r <= last)
-    for (auto& per_phase : kinds) per_phase[static_cast<std::size_t>(p)].valid = false;
+    for (auto& per_phase : kinds)
+      if (kind_table* t = per_phase[static_cast<std::size_t>(p)]) t->valid = false;
   last = r;
 }
 
