@@ -169,11 +169,44 @@ inline void add(int i, int h, int k, int l, bool hl0_too) {
 
 // The second phase for one hkl: lines 6..n_search, then n_fom down to
 // n_search + 1.
+// Lines 6..n_search for the second phase: top(i) the highest window top
+// q + e of lines 6..i, bottom(i) the lowest window bottom q - e of lines
+// i..n_search. An hkl with Q bounds [qlo, qhi] fits no line before the first
+// whose top reaches qlo, nor from the first whose bottom lies above qhi on
+// (both rise with i). Made at the start of each list making.
+struct {
+  std::array<long long, max_lines + 1> top, bottom;
+  int n = 0;
+  void make() {
+    const auto& sc = search_common;
+    n = sc.n_search;
+    if (n < 6) return;
+    for (int i = 6; i <= n; ++i) {
+      const long long u = static_cast<long long>(sc.iq_obs(i)) + sc.iq_err(i);
+      top[static_cast<std::size_t>(i)] = i == 6 ? u : std::max(u, top[static_cast<std::size_t>(i - 1)]);
+    }
+    for (int i = n; i >= 6; --i) {
+      const long long d = static_cast<long long>(sc.iq_obs(i)) - sc.iq_err(i);
+      bottom[static_cast<std::size_t>(i)] = i == n ? d : std::min(d, bottom[static_cast<std::size_t>(i + 1)]);
+    }
+  }
+  // The lines from..to - 1 of 6..n that an hkl with these bounds may fit.
+  void span(long long qlo, long long qhi, int& from, int& to) const {
+    const long long* t = top.data();
+    const long long* b = bottom.data();
+    from = static_cast<int>(std::partition_point(t + 6, t + n + 1, [&](long long v) { return v < qlo; }) - t);
+    to = static_cast<int>(std::partition_point(b + from, b + n + 1, [&](long long v) { return v <= qhi; }) - b);
+  }
+} lines_six;
+
 inline void second_phase(long long qlo, long long qhi, int h, int k, int l, bool hl0_too) {
   const auto& sc = search_common;
-  if (sc.iq_obs(6) <= qhi + sc.iq_err(6))
-    for (int i = 6; i <= sc.n_search; ++i)
+  if (lines_six.n >= 6 && sc.iq_obs(6) <= qhi + sc.iq_err(6)) {
+    int from, to;
+    lines_six.span(qlo, qhi, from, to);
+    for (int i = from; i < to; ++i)
       if (fits(qlo, qhi, i)) add(i, h, k, l, hl0_too);
+  }
   if (jcount.n_fom != sc.n_search)
     for (int i = jcount.n_fom; i >= sc.n_search + 1; --i)
       if (fits(qlo, qhi, i)) add(i, h, k, l, hl0_too);
@@ -498,6 +531,7 @@ e_gates trihkl_first_gates, trihkl_second_gates;
 }  // namespace
 
 void trihkl(const tric_bounds& b) {
+  lines_six.make();
   mt.hl0_valid = 0;
   detail::clear_level(1);
   for (int i = 1; i <= jcount.n_fom; ++i) mt.hl0[static_cast<std::size_t>(i - 1)].clear();
@@ -561,6 +595,7 @@ void trihklb(const tric_bounds& b) {
     }
   }
   baf.n_unindexed(1) = 0;
+  lines_six.make();
   // The h l = 0 candidates of the box before (the same A..E) first.
   for (int i = 1; i <= jcount.n_fom; ++i) baf.lists.list(i, 1) = mt.hl0[static_cast<std::size_t>(i - 1)];
   if (screen.append_h_l(b)) return;
