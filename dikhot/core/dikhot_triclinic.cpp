@@ -82,11 +82,10 @@ tric_bounds images(const box6& b) {
 
 bool near_stored(const box6& b) { return T.memory.near(b); }
 
-// The volume test of a box; `screened` asks volume_surely_out first, which
-// pays where most boxes fail the window (level 1; from level 2 on most of
-// the children that reach the test pass it).
-bool volume_out(const box6& b, bool screened) {
-  if (screened && detail::volume_surely_out(b)) return true;
+// The volume test of a box. Level 1 asks volume_surely_out first, where
+// most boxes fail the window; from level 2 on most of the children that
+// reach the test pass it, and the test is asked directly.
+bool volume_out(const box6& b) {
   volume(b.lo[0], b.lo[1], b.lo[2], b.lo[3], b.lo[4], b.lo[5], b.hi[0], b.hi[1], b.hi[2], b.hi[3], b.hi[4], b.hi[5]);
   return vmax.box_out != 0;
 }
@@ -411,7 +410,7 @@ bool lists_pass(int level, const tric_bounds& im) {
 }
 
 // One box of a level (after its parameters are set): true when it passed.
-bool test_box(box6& b, int level) { return !volume_out(b, level == 1) && lists_pass(level, images(b)); }
+bool test_box(box6& b, int level) { return !volume_out(b) && lists_pass(level, images(b)); }
 
 void descend(int level) {
   if (level == 7) {
@@ -558,7 +557,10 @@ void run_level(int level) {
                       continue;
                     }
                   }
-                  if (dead || (!single(pF) && runs.lost(b, jf))) {
+                  // A box the volume window surely rejects fails whatever the
+                  // other tests say: only those that end the loop are asked
+                  // (the runs only pass over tests that reject).
+                  if (dead || detail::volume_surely_out(b) || (!single(pF) && runs.lost(b, jf))) {
                     if (definite_may_leave(b) && detail::tric_definite(b) == 2) break;
                     continue;
                   }
@@ -591,7 +593,7 @@ void run_level(int level) {
     // proximity and volume tests: each test only rejects, so the order does
     // not change which children pass.
     const tric_bounds im = images(b);
-    if (detail::quick_lost(im, level) || near_stored(b) || volume_out(b, false) || !lists_pass(level, im)) continue;
+    if (detail::quick_lost(im, level) || near_stored(b) || volume_out(b) || !lists_pass(level, im)) continue;
     descend(level);
   }
 }
