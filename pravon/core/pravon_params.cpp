@@ -18,7 +18,9 @@ namespace pravon_params {
 namespace {
 // The state lasts as long as the process and is never destroyed: at the exit
 // its destructor would only hand back memory (some 30,000 texts of the
-// space-group records), at a cost like that of building it.
+// space-group records), at a cost like that of building it. Its storage is
+// static, hence zero before it is built: the tables without a member
+// initialiser start as zeros.
 union lasting_state {
   refinement_state_type value;
   lasting_state() { ::new (static_cast<void*>(&value)) refinement_state_type; }

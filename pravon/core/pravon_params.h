@@ -128,6 +128,11 @@ extern cellx_type cellx;
 std::array<std::array<float, 3>, 3> metric_coefficients(const crystal_types::crystal_cell_type& cell);
 
 // ------------------------------------------------------------ the fixed part
+// The large tables below (the basis functions, the correction factors, the
+// numerical profile) have no member initialiser: the state is built in
+// zero-filled static storage (pravon_params.cpp) or value-initialised, which
+// zeroes them without writing pages the run may never use. A state built any
+// other way must be value-initialised as well.
 struct refinement_state_type {
   // Run dimensions.
   int MaxPOINT = std_MaxPOINT, MaxREFLT = std_MaxREFLT, MaxPARAM = std_MaxPARAM,
@@ -162,7 +167,7 @@ struct refinement_state_type {
   // Basis functions: [operator 1..48][representation 1..9, counted over the
   // run][function 1..12], three complex components.
   fortio::one_based<fortio::one_based<fortio::one_based<std::array<std::complex<float>, 3>, NBASIS>, NIREPS>, N_EQ>
-      basis_vectors{};
+      basis_vectors;
   std::vector<sash_model_type> sash_model;      // entries 1.. (element 0 unused)
   std::vector<mag_ff_model_type> mag_ff_model;  // entries 1.. (element 0 unused)
   spec_ref_table SPEC_REF;
@@ -191,7 +196,7 @@ struct refinement_state_type {
 
   // Intensity-correction switches (1..100) and a table of 15000 factors.
   std::array<int, 101> correction_table{};
-  std::array<float, 15001> factor_table{};
+  std::array<float, 15001> factor_table;
 
   // Numerical profile (profile function 8), read once per run by the set-up:
   // n_pt points (at most NPR) of n_tab tabulated profiles (at most INPR), the
@@ -200,9 +205,9 @@ struct refinement_state_type {
   struct numerical_profile_type {
     int read = 0;  // 1 once read in this run
     int n_pt = 0, n_tab = 0;
-    fortio::one_based<float, INPR> position{};
-    fortio::one_based<float, NPR> dx{};
-    fortio::one_based<fortio::one_based<float, INPR>, NPR> a{}, b{};
+    fortio::one_based<float, INPR> position;
+    fortio::one_based<float, NPR> dx;
+    fortio::one_based<fortio::one_based<float, INPR>, NPR> a, b;
   };
   numerical_profile_type numerical_profile;
 
