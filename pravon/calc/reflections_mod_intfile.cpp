@@ -324,6 +324,12 @@ void read_integ_hkl(int p, int ph) {
       break;
     }
     if (h == 0 && k == 0 && l == 0 && (!has_k || nk == 0)) break;
+    // A vector number names one of the phase's propagation vectors (0: none).
+    if (has_k && (nk < 0 || nk > phase.Nvk)) {
+      pravon_inout::message_cons(" Propagation vector number out of range:", nk, 0.0f, 1);
+      stop_closing(" Error reading the integrated intensity file at line " + std::to_string(in.line_number) + " of " +
+                   fortio::trim(pravon_inout::work_file_name));
+    }
     // The reflection code holds indices -127..127; one beyond would be stored as other indices.
     if (std::abs(h) > 127 || std::abs(k) > 127 || std::abs(l) > 127) {
       fortio::write(listing_unit, "(a,3i6)", " => Reflection skipped, indices beyond +/-127: ", h, k, l);

@@ -272,6 +272,11 @@ TEST_F(reader_lines, files_it_cannot_read_stop_the_run_in_order) {
       {"wrong vector count", "title\n(4i4,2f10.3,i4)\n  1.5 0 0\n   2\n", 1, "Wrong number of k-vectors!!"},
       {"unreadable vector", "title\n(4i4,2f10.3,i4)\n  1.5 0 0\n   1\n  one half zero zero\n", 1,
        "Error reading the integrated intensity file at line 5"},
+      {"vector number past the phase's", "title\n(4i4,2f10.3,i4)\n  1.5 0 0\n   1\n   1 0.5 0.0 0.0\n"
+       "   1   0   0   0    10.000     1.000   1\n   1   0   0 500    10.000     1.000   1\n", 1,
+       "Error reading the integrated intensity file at line 7 of job1.int"},
+      {"negative vector number", "title\n(4i4,2f10.3,i4)\n  1.5 0 0\n   1\n   1 0.5 0.0 0.0\n"
+       "   1   0   0  -1    10.000     1.000   1\n", 1, "Error reading the integrated intensity file at line 6"},
       {"no reflection", "title\n(3i4,2f10.3,i4)\n  1.5 0 0\n   0   0   0\n", 0, "Zero reflections!!"},
       {"cluster beyond the wavelength", "title\n(3i4,2f16.5,i4,3f14.4)\n  3.0 0 2 0.0\n 0.8 0.0 0.0\n"
        "   3   3   3         10.00000         1.00000   1        0.0000        0.0000        0.0000\n", 0,
