@@ -50,19 +50,24 @@ void init_val1() {
   rs.beam_pol_plus = rs.beam_pol_minus = 0.0f;
   rs.fr_nuclear_given = 0;
   rs.Nconfg = rs.Nsolu = rs.Num_Ref = rs.Nscalef = rs.ISwap = rs.Var_Real_Imag = 0;
-  static const pravon_params::pattern_state fresh_pattern{};
-  rs.pattern.each([](pravon_params::pattern_state& pat) {
-    const int pat_use = pat.Pat_Use;
-    const float w_pat = pat.W_PAT;
-    pat = fresh_pattern;
-    pat.Pat_Use = pat_use;
-    pat.W_PAT = w_pat;
+  auto settings = [](pravon_params::pattern_state& pat) {
     pat.Job = 2;
     pat.Npr = 7;
     pat.Prf = 1;
     pat.Ioc = 1;
     pat.Iabscor = 2;
-  });
+  };
+  rs.pattern.reset_each(
+      [&](pravon_params::pattern_state& pat) {
+        static const pravon_params::pattern_state fresh_pattern{};
+        const int pat_use = pat.Pat_Use;
+        const float w_pat = pat.W_PAT;
+        pat = fresh_pattern;
+        pat.Pat_Use = pat_use;
+        pat.W_PAT = w_pat;
+        settings(pat);
+      },
+      settings);
 }
 
 void init_val2() {
@@ -82,16 +87,24 @@ void init_val3() {
   // Copies of fresh records: their texts go into the buffers the slots
   // already hold, where a new record would allocate every one of them (the
   // space group of each phase has some 1,500).
-  static const pravon_params::phase_state fresh_phase{};
-  static const pravon_params::atom_state fresh_atom{};
-  rs.phase.each([](pravon_params::phase_state& ph) {
-    const int ang = ph.Ang;
-    ph = fresh_phase;
-    ph.Ang = ang;
-    ph.Max_dst = 2.5f;
-  });
+  // The fresh records are made when first needed: the first run's records
+  // are all fresh (value-initialised) already.
+  rs.phase.reset_each(
+      [](pravon_params::phase_state& ph) {
+        static const pravon_params::phase_state fresh_phase{};
+        const int ang = ph.Ang;
+        ph = fresh_phase;
+        ph.Ang = ang;
+        ph.Max_dst = 2.5f;
+      },
+      [](pravon_params::phase_state& ph) { ph.Max_dst = 2.5f; });
   rs.phase_pattern.reset();
-  rs.atom.each([](pravon_params::atom_state& at) { at = fresh_atom; });
+  rs.atom.reset_each(
+      [](pravon_params::atom_state& at) {
+        static const pravon_params::atom_state fresh_atom{};
+        at = fresh_atom;
+      },
+      [](pravon_params::atom_state&) {});
 }
 
 // The run's file-table error state. The work data of the cell, form-factor and

@@ -62,6 +62,22 @@ class record_slots {
     f(*blank_);
   }
 
+  // As each, for a reset to the fresh record followed by some settings: the
+  // built slots and a blank record made before are given to reset; a blank
+  // record not made yet is made fresh (value-initialised) and given to
+  // settings alone, since reset would only write it again as it is.
+  template <class F, class G>
+  void reset_each(F&& reset, G&& settings) {
+    for (std::size_t i = 0; i <= N; ++i)
+      if (built_[i]) reset(*address(i));
+    if (blank_) {
+      reset(*blank_);
+      return;
+    }
+    blank_.reset(new T());
+    settings(*blank_);
+  }
+
   // The record of slot i as it stands, not building it: the blank record when
   // the slot was never reached. For reading at once; the reference may go
   // stale when the slot is next reached.

@@ -67,7 +67,15 @@ TEST(RecordSlots, RandomUseMatchesATableBuiltAtTheStart) {
           break;
         case 3: {
           const int kind = static_cast<int>(gen() % 3);
-          s.each([kind](record& r) { reset(r, kind); });
+          if (kind < 2 && gen() % 2 == 0) {
+            // a reset to the fresh record, given what it sets on a fresh one
+            s.reset_each([kind](record& r) { reset(r, kind); },
+                         [kind](record& r) {
+                           if (kind == 1) r.x = 2.5f;
+                         });
+          } else {
+            s.each([kind](record& r) { reset(r, kind); });
+          }
           for (record& r : e) reset(r, kind);
           break;
         }
