@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <random>
 #include <set>
+#include <utility>
 
 #include "dikhot_internal.h"
 #include "dikhot_test_util.h"
@@ -463,48 +464,80 @@ int volume_as_stated(const detail::box6& b) {
              : -1;
 }
 
+// A form near a cell of some 10-1000 A^3 and a box of a level's width around
+// it (now and then much wider), with the form's volume (100 when it is not
+// definite).
+struct form_box {
+  detail::box6 b;
+  float v;
+};
+form_box random_form_box(std::mt19937& rng, int n) {
+  std::uniform_real_distribution<float> u(0.0f, 1.0f);
+  const float a = 0.02f + 0.3f * u(rng), bb = 0.02f + 0.3f * u(rng), c = 0.02f + 0.3f * u(rng);
+  const float x[6] = {a, bb, c, (2 * u(rng) - 1) * 0.9f * std::sqrt(a * bb), (2 * u(rng) - 1) * 0.9f * std::sqrt(bb * c),
+                      (2 * u(rng) - 1) * 0.9f * std::sqrt(a * c)};
+  const float w = 0.0027f / static_cast<float>(1 << (n % 7)) * (n % 11 == 0 ? 20.0f : 1.0f);
+  form_box f;
+  for (int p = 0; p < 6; ++p) f.b.lo[p] = x[p] - w * u(rng), f.b.hi[p] = f.b.lo[p] + w;
+  const float det = (4 * a * bb * c + x[3] * x[4] * x[5] - a * x[4] * x[4] - bb * x[5] * x[5] - c * x[3] * x[3]) / 4;
+  f.v = det > 0 ? 1 / std::sqrt(det) : 100.0f;
+  return f;
+}
+
+// A volume window about v, set by set().
+struct volume_window {
+  float lo, hi, mx;
+  volume_window(std::mt19937& rng, float v) {
+    std::uniform_real_distribution<float> u(0.0f, 1.0f);
+    lo = v * (0.5f + u(rng)), hi = lo * (1.0f + u(rng)), mx = hi * (0.8f + 0.4f * u(rng));
+  }
+  void set() const { vmax.v2_low = lo * lo, vmax.v2_high = hi * hi, vmax.v2_max = mx * mx; }
+};
+
+// Bisects a window bound between a value at which keeps() holds and one at
+// which it does not, down to the two neighbouring floats where it turns;
+// returns them (keeping, dropping).
+template <class Keeps>
+std::pair<float, float> turning_floats(float& bound, float keep, float drop, Keeps keeps) {
+  std::uint32_t k = std::bit_cast<std::uint32_t>(keep), d = std::bit_cast<std::uint32_t>(drop);
+  while ((k > d ? k - d : d - k) > 1) {
+    const std::uint32_t mid = k / 2 + d / 2 + (k & d & 1u);
+    bound = std::bit_cast<float>(mid);
+    (keeps() ? k : d) = mid;
+  }
+  return {std::bit_cast<float>(k), std::bit_cast<float>(d)};
+}
+
+void volume_of(const detail::box6& b) {
+  volume(b.lo[0], b.lo[1], b.lo[2], b.lo[3], b.lo[4], b.lo[5], b.hi[0], b.hi[1], b.hi[2], b.hi[3], b.hi[4], b.hi[5]);
+}
+
 // The volume test decides every box as the method states it, also when a
 // bound of the window sits one float either side of where a box's decision
 // turns (the test may stop at the first corner that settles the decision).
 TEST(triclinic_boxes, VolumeDecisionIsTheStatedOne) {
   std::mt19937 rng(2024);
-  std::uniform_real_distribution<float> u(0.0f, 1.0f);
   int kept = 0, out = 0, edges = 0;
   auto check = [&](const detail::box6& b) {
     const int want = volume_as_stated(b);
-    volume(b.lo[0], b.lo[1], b.lo[2], b.lo[3], b.lo[4], b.lo[5], b.hi[0], b.hi[1], b.hi[2], b.hi[3], b.hi[4], b.hi[5]);
+    volume_of(b);
     (want == 0 ? kept : out) += 1;
     return vmax.box_out == want;
   };
-  // Bisects one bound between a value that keeps the box and one that drops
-  // it, down to two neighbouring floats, and checks the box at both.
+  // The box checked at both floats where one bound turns its decision.
   auto edge = [&](float& bound, float keep, float drop, const detail::box6& b) {
-    std::uint32_t k = std::bit_cast<std::uint32_t>(keep), d = std::bit_cast<std::uint32_t>(drop);
-    while ((k > d ? k - d : d - k) > 1) {
-      const std::uint32_t mid = k / 2 + d / 2 + (k & d & 1u);
-      bound = std::bit_cast<float>(mid);
-      (volume_as_stated(b) == 0 ? k : d) = mid;
-    }
+    const auto [k, d] = turning_floats(bound, keep, drop, [&] { return volume_as_stated(b) == 0; });
     ++edges;
-    bound = std::bit_cast<float>(k);
+    bound = k;
     const bool at_keep = check(b);
-    bound = std::bit_cast<float>(d);
+    bound = d;
     return at_keep && check(b);
   };
   for (int n = 0; n < 20000; ++n) {
-    // A form near a cell of some 10-1000 A^3 and a box of a level's width
-    // around it (now and then much wider).
-    const float a = 0.02f + 0.3f * u(rng), bb = 0.02f + 0.3f * u(rng), c = 0.02f + 0.3f * u(rng);
-    const float x[6] = {a, bb, c, (2 * u(rng) - 1) * 0.9f * std::sqrt(a * bb), (2 * u(rng) - 1) * 0.9f * std::sqrt(bb * c),
-                        (2 * u(rng) - 1) * 0.9f * std::sqrt(a * c)};
-    const float w = 0.0027f / static_cast<float>(1 << (n % 7)) * (n % 11 == 0 ? 20.0f : 1.0f);
-    detail::box6 b;
-    for (int p = 0; p < 6; ++p) b.lo[p] = x[p] - w * u(rng), b.hi[p] = b.lo[p] + w;
-    const float det = (4 * a * bb * c + x[3] * x[4] * x[5] - a * x[4] * x[4] - bb * x[5] * x[5] - c * x[3] * x[3]) / 4;
-    const float v = det > 0 ? 1 / std::sqrt(det) : 100.0f;
+    const form_box f = random_form_box(rng, n);
+    const detail::box6& b = f.b;
     for (int k = 0; k < 3; ++k) {  // windows about the form's volume
-      const float lo = v * (0.5f + u(rng)), hi = lo * (1.0f + u(rng)), mx = hi * (0.8f + 0.4f * u(rng));
-      vmax.v2_low = lo * lo, vmax.v2_high = hi * hi, vmax.v2_max = mx * mx;
+      volume_window(rng, f.v).set();
       ASSERT_TRUE(check(b)) << n;
     }
     auto open = [] { vmax.v2_low = 1.0e-30f, vmax.v2_high = 1.0e30f, vmax.v2_max = 1.0e30f; };
@@ -528,51 +561,37 @@ TEST(triclinic_boxes, VolumeDecisionIsTheStatedOne) {
 // room). It settles most of the boxes the test drops, or it would not pay.
 TEST(triclinic_boxes, VolumeScreenDropsOnlyWhatTheTestDrops) {
   std::mt19937 rng(7);
-  std::uniform_real_distribution<float> u(0.0f, 1.0f);
   long long dropped = 0, screened = 0;
   auto agree = [&](const detail::box6& b) {
     const bool sure = detail::volume_surely_out(b);
-    volume(b.lo[0], b.lo[1], b.lo[2], b.lo[3], b.lo[4], b.lo[5], b.hi[0], b.hi[1], b.hi[2], b.hi[3], b.hi[4], b.hi[5]);
+    volume_of(b);
     if (vmax.box_out != 0) ++dropped, screened += sure;
     return !sure || vmax.box_out != 0;
   };
-  // The two neighbouring floats of a window bound between which the test's
-  // decision on b turns; both sides must agree.
+  // Both floats where one bound turns the test's decision on b must agree.
   auto turn = [&](float& bound, float keep, float drop, const detail::box6& b) {
-    std::uint32_t k = std::bit_cast<std::uint32_t>(keep), d = std::bit_cast<std::uint32_t>(drop);
-    while ((k > d ? k - d : d - k) > 1) {
-      const std::uint32_t mid = k / 2 + d / 2 + (k & d & 1u);
-      bound = std::bit_cast<float>(mid);
-      volume(b.lo[0], b.lo[1], b.lo[2], b.lo[3], b.lo[4], b.lo[5], b.hi[0], b.hi[1], b.hi[2], b.hi[3], b.hi[4],
-             b.hi[5]);
-      (vmax.box_out == 0 ? k : d) = mid;
-    }
-    bound = std::bit_cast<float>(k);
+    const auto [k, d] = turning_floats(bound, keep, drop, [&] {
+      volume_of(b);
+      return vmax.box_out == 0;
+    });
+    bound = k;
     const bool at_keep = agree(b);
-    bound = std::bit_cast<float>(d);
+    bound = d;
     return at_keep && agree(b);
   };
   for (int n = 0; n < 20000; ++n) {
-    const float a = 0.02f + 0.3f * u(rng), bb = 0.02f + 0.3f * u(rng), c = 0.02f + 0.3f * u(rng);
-    const float x[6] = {a, bb, c, (2 * u(rng) - 1) * 0.9f * std::sqrt(a * bb), (2 * u(rng) - 1) * 0.9f * std::sqrt(bb * c),
-                        (2 * u(rng) - 1) * 0.9f * std::sqrt(a * c)};
-    const float w = 0.0027f / static_cast<float>(1 << (n % 7)) * (n % 11 == 0 ? 20.0f : 1.0f);
-    detail::box6 b;
-    for (int p = 0; p < 6; ++p) b.lo[p] = x[p] - w * u(rng), b.hi[p] = b.lo[p] + w;
-    const float det = (4 * a * bb * c + x[3] * x[4] * x[5] - a * x[4] * x[4] - bb * x[5] * x[5] - c * x[3] * x[3]) / 4;
-    const float v = det > 0 ? 1 / std::sqrt(det) : 100.0f;
+    const form_box f = random_form_box(rng, n);
+    const detail::box6& b = f.b;
     for (int k = 0; k < 3; ++k) {
-      const float lo = v * (0.5f + u(rng)), hi = lo * (1.0f + u(rng)), mx = hi * (0.8f + 0.4f * u(rng));
-      vmax.v2_low = lo * lo, vmax.v2_high = hi * hi, vmax.v2_max = mx * mx;
+      volume_window(rng, f.v).set();
       ASSERT_TRUE(agree(b)) << n;
     }
-    const float lo = v * (0.5f + u(rng)), hi = lo * (1.0f + u(rng)), mx = hi * (0.8f + 0.4f * u(rng));
-    auto window = [&] { vmax.v2_low = lo * lo, vmax.v2_high = hi * hi, vmax.v2_max = mx * mx; };
-    window();
+    const volume_window window(rng, f.v);
+    window.set();
     ASSERT_TRUE(turn(vmax.v2_high, 1.0e30f, 1.0e-30f, b)) << n << " upper bound";
-    window();
+    window.set();
     ASSERT_TRUE(turn(vmax.v2_low, 1.0e-30f, 1.0e30f, b)) << n << " lower bound";
-    window();
+    window.set();
     ASSERT_TRUE(turn(vmax.v2_max, 1.0e30f, 1.0e-30f, b)) << n << " vol_max";
   }
   EXPECT_GT(dropped, 20000);
