@@ -10,6 +10,9 @@ namespace {
 
 constexpr int max_depth = 64;
 
+// Edit descriptors are letters of the basic character set, whatever the locale.
+constexpr int upper(unsigned char c) { return c >= 'a' && c <= 'z' ? c - ('a' - 'A') : c; }
+
 class parser {
  public:
   explicit parser(std::string_view t) : t_(t) {}
@@ -17,6 +20,7 @@ class parser {
   std::shared_ptr<parsed_format> run(std::string& err) {
     auto f = std::make_shared<parsed_format>();
     f_ = f.get();
+    f_->nodes.reserve(t_.size() / 2 + 2);  // most formats: one step of growth at most
     skip_blanks();
     if (!eat('(')) return fail(err, "format must begin with '('");
     if (!list(0)) return fail(err, err_);
@@ -58,10 +62,10 @@ class parser {
   }
   int peek() {
     skip_blanks();
-    return i_ < t_.size() ? std::toupper(static_cast<unsigned char>(t_[i_])) : -1;
+    return i_ < t_.size() ? upper(static_cast<unsigned char>(t_[i_])) : -1;
   }
   bool eat(char c) {
-    if (peek() == std::toupper(static_cast<unsigned char>(c))) {
+    if (peek() == upper(static_cast<unsigned char>(c))) {
       ++i_;
       return true;
     }
@@ -300,9 +304,15 @@ class parser {
   }
 };
 
+// Looked up by the text itself, without a key string.
+struct text_hash {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>{}(s); }
+};
+
 struct cache_t {
   std::mutex m;
-  std::unordered_map<std::string, std::shared_ptr<const parsed_format>> map;
+  std::unordered_map<std::string, std::shared_ptr<const parsed_format>, text_hash, std::equal_to<>> map;
 };
 
 // Never destroyed: formats stay at hand for whatever writes during the exit,
@@ -318,10 +328,7 @@ std::shared_ptr<const parsed_format> lookup_format(std::string_view text, io_sta
   cache_t& c = cache();
   {
     std::lock_guard<std::mutex> lk(c.m);
-    // one reused key buffer: no allocation per look-up
-    thread_local std::string key;
-    key.assign(text);
-    auto it = c.map.find(key);
+    auto it = c.map.find(text);
     if (it != c.map.end()) {
       st = {};
       return it->second;
