@@ -21,7 +21,12 @@ namespace {
 // The point of X by the pattern's steps: the nearest point for equal steps,
 // else the last point below X (0 when none).
 int point_index(const pp::pattern_state& pat, int p, float x) {
-  if (pat.const_step == 1) return static_cast<int>((x - pat.Thmin) / pat.Step + 1.5f);
+  if (pat.const_step == 1) {
+    // Far past either end (a window or region bound of 1e30, say) the index saturates; no number is no point.
+    const float q = (x - pat.Thmin) / pat.Step + 1.5f;
+    if (std::isnan(q)) return 0;
+    return static_cast<int>(std::clamp(q, -2.0e9f, 2.0e9f));
+  }
   return math_gen::locate_r(math_gen::vec_view<const float>(&pp::TXV(1, p), pat.NPTS, pp::TXV.cols()), pat.NPTS, x);
 }
 

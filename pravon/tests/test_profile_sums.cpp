@@ -3,6 +3,10 @@
 // structure factor.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
+#include "fcal1_detail.h"
 #include "profile_test_support.h"
 
 namespace {
@@ -54,6 +58,25 @@ TEST_F(Sums, DebyeTermsAtAndNearZeroDistance) {
     EXPECT_NEAR(d[1], 50.0 * Q * dsinc, 1e-5 + 1e-5 * std::abs(50.0 * Q * dsinc)) << R;
     EXPECT_TRUE(std::isfinite(d[1]));
   }
+}
+
+// An excluded region whose bound lies far past an end of the pattern (a
+// bound of 1e30 or infinity) reaches that end; one without a number is empty.
+TEST_F(Sums, ExcludedRegionsFarPastTheEnds) {
+  const float inf = std::numeric_limits<float>::infinity();
+  const int n = pat().NPTS;
+  struct {
+    float low, high;
+    std::array<int, 2> points;
+  } cases[] = {
+      {25.0f, 1.0e30f, {151, n}},
+      {25.0f, inf, {151, n}},
+      {-1.0e30f, 12.0f, {1, 21}},
+      {-inf, 12.0f, {1, 21}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(profile_calc::excluded_points(1, n, c.low, c.high), c.points) << c.low << " " << c.high;
+  const auto none = profile_calc::excluded_points(1, n, std::nanf(""), std::nanf(""));
+  EXPECT_GT(none[0], none[1]);
 }
 
 // A background read from a file and scaled: at the last point the slope is
