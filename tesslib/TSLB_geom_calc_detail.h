@@ -10,6 +10,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "TSLB_geom_calc.h"
@@ -126,14 +127,72 @@ inline int centring_count(const search_frame& f) {
   return static_cast<int>(std::min<std::size_t>(f.centring.size(), 32));
 }
 
-// True when x1 lies within same_image_tol (a sum of fractional differences)
-// of a position of the found list.
-inline bool already_found(const std::vector<rvec3>& found, const rvec3& x1) {
-  for (const rvec3& u : found)
-    if (std::fabs(x1[0] - u[0]) + std::fabs(x1[1] - u[1]) + std::fabs(x1[2] - u[2]) <= same_image_tol)
-      return true;
-  return false;
-}
+// The images accepted so far for one central position, with the test whether
+// a position lies within same_image_tol (a sum of fractional differences) of
+// one of them. A short list is scanned; past scan_limit images they are also
+// binned in cells 2 same_image_tol wide on every axis, and a test asks the 27
+// cells about the position: two positions that near differ by at most one
+// cell on every axis, so the answer is the scan's (only the work changes).
+class image_set {
+ public:
+  void clear() {
+    list_.clear();
+    cells_.clear();
+  }
+  void push_back(const rvec3& x) {
+    list_.push_back(x);
+    if (list_.size() == scan_limit + 1) {
+      for (std::size_t i = 0; i < list_.size(); ++i) bin(i);
+    } else if (list_.size() > scan_limit + 1) {
+      bin(list_.size() - 1);
+    }
+  }
+  bool near(const rvec3& x1) const {
+    if (list_.size() <= scan_limit) {
+      for (const rvec3& u : list_)
+        if (close(x1, u)) return true;
+      return false;
+    }
+    const auto c = cell_of(x1);
+    for (std::int64_t d0 = -1; d0 <= 1; ++d0)
+      for (std::int64_t d1 = -1; d1 <= 1; ++d1)
+        for (std::int64_t d2 = -1; d2 <= 1; ++d2) {
+          const auto it = cells_.find(key({c[0] + d0, c[1] + d1, c[2] + d2}));
+          if (it == cells_.end()) continue;
+          for (const std::uint32_t i : it->second)
+            if (close(x1, list_[i])) return true;
+        }
+    return false;
+  }
+  std::size_t size() const { return list_.size(); }
+
+ private:
+  static constexpr std::size_t scan_limit = 48;
+  static constexpr std::int64_t reach = std::int64_t{1} << 20;  // cells either side of 0 on an axis
+  static bool close(const rvec3& x1, const rvec3& u) {
+    return std::fabs(x1[0] - u[0]) + std::fabs(x1[1] - u[1]) + std::fabs(x1[2] - u[2]) <= same_image_tol;
+  }
+  // The cell of x on each axis, held within +-reach (beyond it, and for no
+  // number, the end cell: such positions share a cell, which costs work only).
+  static std::array<std::int64_t, 3> cell_of(const rvec3& x) {
+    std::array<std::int64_t, 3> c{};
+    for (int m = 0; m < 3; ++m) {
+      double q = std::floor(static_cast<double>(x[static_cast<std::size_t>(m)]) / (2.0 * same_image_tol));
+      if (!(q > static_cast<double>(-reach))) q = static_cast<double>(-reach);
+      if (!(q < static_cast<double>(reach))) q = static_cast<double>(reach);
+      c[static_cast<std::size_t>(m)] = static_cast<std::int64_t>(q);
+    }
+    return c;
+  }
+  static std::uint64_t key(const std::array<std::int64_t, 3>& c) {
+    auto u = [](std::int64_t v) { return static_cast<std::uint64_t>(v + reach + 1); };  // 0 .. 2 reach + 2
+    return (u(c[0]) << 42) | (u(c[1]) << 21) | u(c[2]);
+  }
+  void bin(std::size_t i) { cells_[key(cell_of(list_[i]))].push_back(static_cast<std::uint32_t>(i)); }
+
+  std::vector<rvec3> list_;
+  std::unordered_map<std::uint64_t, std::vector<std::uint32_t>> cells_;
+};
 
 // The plain search of the images of one atom around a central position xo,
 // every operator and translation in range tried. For each operator j
@@ -151,7 +210,7 @@ inline bool already_found(const std::vector<rvec3>& found, const rvec3& x1) {
 // reduced into the cell (it may lie more than a cell edge away from xo), and
 // in an oblique cell dmax a*_m exceeds dmax / a_m.
 template <class Candidate>
-bool search_images(const search_frame& f, const rvec3& xo, const rvec3& x, std::vector<rvec3>& found,
+bool search_images(const search_frame& f, const rvec3& xo, const rvec3& x, image_set& found,
                    Candidate&& candidate) {
   found.clear();
   found.push_back(xo);
@@ -192,7 +251,7 @@ bool search_images(const search_frame& f, const rvec3& xo, const rvec3& x, std::
             if (!pass2[l]) continue;
             const rvec3 x1{a1 + f.centring[l][0], a2 + f.centring[l][1], a3 + f.centring[l][2]};
             if (!(std::fabs(x1[2] - xo[2]) <= f.reach[2])) continue;
-            if (already_found(found, x1)) continue;
+            if (found.near(x1)) continue;
             const std::array<int, 3> t{t1, t2, t3};
             const verdict v = candidate(static_cast<int>(jj) + 1, t, l, x1);
             if (v == verdict::stop) return false;
@@ -301,7 +360,7 @@ class image_grid {
       }
       const std::array<int, 3> t{h.t[0], h.t[1], h.t[2]};
       const rvec3& x1 = h.x1;
-      if (already_found(found_, x1)) continue;
+      if (found_.near(x1)) continue;
       const verdict v = candidate(h.k, h.j, t, h.l, x1);
       if (v == verdict::stop) return false;
       if (v == verdict::accepted) found_.push_back(x1);
@@ -329,7 +388,7 @@ class image_grid {
   double edges_ = 0.0;                 // sum of the cell edges (angstrom)
   std::size_t first_ = 0, last_ = 0;   // the batch: central positions first_..last_-1
   buffers b_;
-  std::vector<rvec3> found_;
+  image_set found_;
 };
 
 // The distance search of the atoms of a cell (lattice and centring

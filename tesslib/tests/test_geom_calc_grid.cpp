@@ -70,7 +70,7 @@ void expect_same_offers(const crystal_types::crystal_cell_type& cell, const cs::
   gd::image_grid grid(f, xyz, xyz);
   gd::image_grid one_a_batch(f, xyz, xyz, 1);  // the way of large structures
   for (const int stop_after : {0, 3}) {
-    std::vector<rvec3> found;
+    gd::image_set found;
     const auto plain = offers(cell, xyz, dmax, stop_after, [&](std::size_t c, auto&& cand) {
       const rvec3& xo = xyz[c];
       for (std::size_t k = 0; k < xyz.size(); ++k) {
@@ -180,7 +180,7 @@ TEST(GeomCellList, SearchesKeepTheirResultsOnALargeStructure) {
       dmax, cell, std::span<const cs::symop_type>(g.operators.data(), static_cast<std::size_t>(nops)),
       gd::centring_of(g));
   std::vector<std::vector<std::pair<int, float>>> want(xyz.size());
-  std::vector<rvec3> found;
+  gd::image_set found;
   for (std::size_t i = 0; i < xyz.size(); ++i)
     for (std::size_t k = 0; k < xyz.size(); ++k)
       gd::search_images(f, xyz[i], xyz[k], found, [&](int, const std::array<int, 3>&, int, const rvec3& x1) {
@@ -233,4 +233,62 @@ TEST(GeomCellList, SearchesKeepTheirResultsOnALargeStructure) {
   ASSERT_FALSE(gc::err_geom) << gc::err_geom_mess;
   for (std::size_t i = 0; i < xyz.size(); ++i)
     EXPECT_EQ(gc::coord_info.Coord_Num(static_cast<int>(i) + 1), static_cast<int>(want[i].size()));
+}
+
+// The image set answers as a scan of every image it holds: images in clusters
+// (so that many lie near each other), queries one float either side of the
+// tolerance along one axis or split over all three, positions far out where
+// the cells end, and no number; the sets grow past the point where they
+// start binning.
+TEST(GeomImageSet, NearAsTheScanOfEveryImage) {
+  const float tol = gd::same_image_tol;
+  auto scan = [&](const std::vector<rvec3>& all, const rvec3& x) {
+    for (const rvec3& u : all)
+      if (std::fabs(x[0] - u[0]) + std::fabs(x[1] - u[1]) + std::fabs(x[2] - u[2]) <= tol) return true;
+    return false;
+  };
+  std::uint32_t seed = 12345;
+  auto u01 = [&] {
+    seed = seed * 1664525u + 1013904223u;
+    return static_cast<float>(seed >> 8) / 16777216.0f;
+  };
+  gd::image_set set;
+  long long near = 0, queries = 0;
+  for (int round = 0; round < 40; ++round) {
+    set.clear();
+    std::vector<rvec3> all;
+    const float span = round % 4 == 0 ? 5000.0f : (round % 4 == 1 ? 0.01f : 3.0f);
+    const int n = 10 + 12 * round;
+    for (int i = 0; i < n; ++i) {
+      rvec3 x{span * (u01() - 0.5f), span * (u01() - 0.5f), span * (u01() - 0.5f)};
+      if (i > 0 && u01() < 0.5f) {  // beside an earlier image
+        x = all[static_cast<std::size_t>(u01() * static_cast<float>(all.size())) % all.size()];
+        x[static_cast<std::size_t>(i % 3)] += (u01() < 0.5f ? -1.0f : 1.0f) * 3.0f * tol * u01();
+      }
+      for (int q = 0; q < 8; ++q) {
+        rvec3 y = all.empty() ? x : all[static_cast<std::size_t>(u01() * static_cast<float>(all.size())) % all.size()];
+        const float sign = u01() < 0.5f ? -1.0f : 1.0f;
+        if (q % 2 == 0) {  // tol along one axis, then one float either side
+          float& c = y[static_cast<std::size_t>(q / 2 % 3)];
+          const float edge = c + sign * tol;
+          c = q % 4 == 0 ? std::nextafter(edge, c) : std::nextafter(edge, 2 * edge - c);
+        } else {  // tol split over the three axes
+          for (float& c : y) c += sign * tol / 3.0f * (0.9f + 0.2f * u01());
+        }
+        ++queries;
+        const bool want = scan(all, y);
+        near += want;
+        ASSERT_EQ(set.near(y), want) << "round " << round << " image " << i << " query " << q;
+      }
+      set.push_back(x);
+      all.push_back(x);
+      ASSERT_EQ(set.near(x), true);
+    }
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    ASSERT_FALSE(set.near(rvec3{nan, 0.0f, 0.0f}));
+    set.push_back(rvec3{nan, nan, nan});
+    ASSERT_EQ(set.near(all.front()), true);
+  }
+  EXPECT_GT(near, queries / 10);
+  EXPECT_LT(near, queries * 9 / 10);
 }
