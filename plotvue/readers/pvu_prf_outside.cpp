@@ -56,7 +56,8 @@ bool valid_phase(int p) { return p >= 1 && p <= max_phases; }
 void lecture_fichier_jana2000_prf() {
   double head[2] = {};
   const int st = unit1.read_values(head, 2);
-  if (st != 0 || !valid_phase(static_cast<int>(head[0])) || head[0] != std::trunc(head[0]))
+  // The count is checked as read: a number past an int's range has no int to test.
+  if (st != 0 || head[0] != std::trunc(head[0]) || !(head[0] >= 1 && head[0] <= max_phases))
     return void(read_error(st > 0 ? st : fortio::iostat_bad_value, "Error reading \"NPHASE item2\" line !"));
   pv.NPHASE = static_cast<int>(head[0]);
   capacity_warning warning;

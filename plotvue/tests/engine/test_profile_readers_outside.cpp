@@ -92,6 +92,14 @@ TEST_F(OutsideProfiles, Jana2000) {
   one.erase(second, one.find('\n', second) + 1 - second);
   EXPECT_FALSE(read("one.prf", one, 102));
   EXPECT_NE(boxes_text().find("! Erroneous format: NPTS = 1 !"), std::string::npos) << boxes_text();
+
+  // Phase counts the header line cannot hold, one past an int's range among them.
+  for (const char* head : {"0 0\n", "2.5 0\n", "4.4e22 0\n", "-4.4e22 0\n"}) {
+    std::string bad = s;
+    bad.replace(0, s.find('\n') + 1, head);
+    EXPECT_FALSE(read("bad.prf", bad, 102)) << head;
+    EXPECT_NE(boxes_text().find("NPHASE item2"), std::string::npos) << head << boxes_text();
+  }
 }
 
 // Rietan2000: a line of NaN is skipped, limits written upper first are swapped, a line
