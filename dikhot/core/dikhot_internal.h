@@ -248,6 +248,31 @@ bool f_steps_quiet(const box6& b, float step, float f_max, int j0, int j1);
 // determinant over the box that cost a few operations; false when it may
 // keep it (or the bounds do not apply), and `volume` must decide.
 bool volume_surely_out(const box6& b);
+// The level-1 F steps of one A..E box whose cells are surely too small for
+// the volume window: `volume` takes the smallest determinant of such a box
+// from its eight corners at A_lo, B_lo, C_lo (all three cross terms inside
+// the definite region), and each corner value lies above the window's lower
+// level. Along F each corner value is 4 A B C - A E^2 - C D^2 + D E F - B F^2
+// at its D and E, concave in F, so when it lies above that level at the F_lo
+// of one step and at the F_hi of a later one, it does so for every F between:
+// all the steps from the one to the other are rejected, and only their two
+// ends need asking. Made once per F loop (step j of F spans j s .. j s + s,
+// up to F_hi = f_end + 2 s at most).
+class f_small_cells {
+ public:
+  f_small_cells() = default;  // knows no step
+  f_small_cells(const box6& b, float step, float f_end);
+  // The last step j of j0..j_last such that `volume` rejects each of the
+  // steps j0..j as too small; j0 - 1 when that is not known of step j0.
+  int last(int j0, int j_last) const;
+
+ private:
+  bool end_ok(float f_hi) const;
+  bool above(double f) const;
+  bool ok_ = false;
+  float s_ = 0, f_top_ = 0, four_ac_ = 0;
+  double k_[4]{}, p_[4]{}, b1_ = 0, level_ = 0, f_left_ = 0, f_right_ = 0;
+};
 // True when the candidates of level L leave so many lines without a candidate
 // fitting the triclinic box b that, with n_unindexed(L), the limit is reached.
 bool lines_lost(const tric_bounds& b, int level);

@@ -358,6 +358,82 @@ bool detail::volume_surely_out(const box6& b) {
   return down - room > w.stay;
 }
 
+detail::f_small_cells::f_small_cells(const box6& b, float step, float f_end) {
+  const float a1 = b.lo[pA], b1 = b.lo[pB], c1 = b.lo[pC], d1 = b.lo[pD], e1 = b.lo[pE];
+  const float a2 = b.hi[pA], b2 = b.hi[pB], c2 = b.hi[pC], d2 = b.hi[pD], e2 = b.hi[pE];
+  const float e_big = std::max(std::fabs(e1), std::fabs(e2));
+  // The two conditions of the corner branch of `volume` that do not depend
+  // on F, as it compares them; the third holds up to some F.
+  if (!(d2 * d2 < 4.0f * a1 * b1 && e_big * e_big < 4.0f * b1 * c1)) return;
+  if (!(step > 0.0f && f_end >= 0.0f && a1 > 0.0f && b1 > 0.0f && c1 > 0.0f && a1 <= a2 && b1 <= b2 && c1 <= c2 &&
+        d1 <= d2 && e1 <= e2))
+    return;
+  const window_levels& w = levels.current();
+  if (!w.ok) return;
+  f_top_ = f_end + 2.0f * step;
+  // Room for the single-precision rounding of the corner values, from the
+  // size of their terms up to the end of the loop (as in volume_surely_out).
+  const double fm = f_top_, dm = std::max(std::fabs(d1), std::fabs(d2)), em = e_big;
+  const double size = 4.0 * a2 * b2 * c2 + dm * em * fm + a2 * em * em + b2 * fm * fm + c2 * dm * dm;
+  if (!(size < 1.0e30)) return;
+  level_ = w.stay + 1.0e-5 * size;
+  four_ac_ = 4.0f * a1 * c1;
+  b1_ = b1;
+  const float ds[2] = {d1, d2}, es[2] = {e1, e2};
+  // Where every corner value lies above the level: between the roots of
+  // each, a guide widened for their rounding (the corners decide).
+  double left = 0.0, right = fm;
+  for (int n = 0; n < 4; ++n) {
+    const double d = ds[n >> 1], e = es[n & 1];
+    k_[n] = 4.0 * a1 * static_cast<double>(b1) * c1 - a1 * e * e - c1 * d * d;
+    p_[n] = d * e;
+    const double disc = p_[n] * p_[n] + 4.0 * b1_ * (k_[n] - level_);
+    if (!(disc > 0.0)) return;
+    const double r = std::sqrt(disc);
+    left = std::max(left, (p_[n] - r) / (2.0 * b1_));
+    right = std::min(right, (p_[n] + r) / (2.0 * b1_));
+  }
+  const double slack = 1.0e-6 * fm + 1.0e-6 * step;
+  if (!(left - slack <= right + slack)) return;
+  f_left_ = left - slack, f_right_ = right + slack;
+  s_ = step;
+  ok_ = true;
+}
+
+bool detail::f_small_cells::above(double f) const {
+  if (!(f >= f_left_ && f <= f_right_)) return false;
+  for (int n = 0; n < 4; ++n)
+    if (!(k_[n] + p_[n] * f - b1_ * f * f > level_)) return false;
+  return true;
+}
+
+bool detail::f_small_cells::end_ok(float f_hi) const {
+  return f_hi <= f_top_ && f_hi * f_hi < four_ac_ && above(f_hi);
+}
+
+int detail::f_small_cells::last(int j0, int j_last) const {
+  if (!ok_ || j0 < 0 || j0 > j_last) return j0 - 1;
+  auto lo_of = [&](int j) { return 0.0f + static_cast<float>(j) * s_; };
+  auto hi_of = [&](int j) { return lo_of(j) + s_; };
+  if (!above(lo_of(j0)) || !end_ok(hi_of(j0))) return j0 - 1;
+  // F_hi grows with the step, and once it leaves the interval where the
+  // corner values lie above the level, or the corner branch, it does not
+  // come back: the steps whose F_hi qualifies are those up to some step.
+  // Asked first where the roots put the end, then halved.
+  int good = j0, bad = j_last + 1;
+  const double guess = std::floor(f_right_ / static_cast<double>(s_)) - 1.0;
+  if (guess > good && guess < bad) {
+    const int g = static_cast<int>(guess);
+    (end_ok(hi_of(g)) ? good : bad) = g;
+    if (good == g && g + 1 < bad) (end_ok(hi_of(g + 1)) ? good : bad) = g + 1;
+  }
+  while (bad - good > 1) {
+    const int mid = good + (bad - good) / 2;
+    (end_ok(hi_of(mid)) ? good : bad) = mid;
+  }
+  return good;
+}
+
 bool detail::f_steps_quiet(const box6& box, float step, float f_max, int j0, int j1) {
   if (!(j0 >= 1 && j0 <= j1 && step > 0.0f)) return false;
   box6 b = box;
@@ -536,11 +612,28 @@ void run_level(int level) {
               }
               const f_volume_bound window = level == 1 ? f_volume_bound(b, s, T.f_max) : f_volume_bound();
               f_runs runs(s, f1);
+              const detail::f_small_cells small =
+                  level == 1 && !single(pF) ? detail::f_small_cells(b, s, T.f_max) : detail::f_small_cells();
+              int small_tried_to = 0;  // the runs of small cells asked so far
               for (int jf = f0; jf <= f1; ++jf) {
                 set(pF, jf);
                 const float flo = b.lo[pF];
                 if (level == 1) {
                   if (flo > T.f_max - margin || sq(flo - margin) > metric_f * b.hi[pA] * b.hi[pC]) break;
+                  // A run of steps whose cells are all too small for the
+                  // window is passed over at once when none of its steps
+                  // ends the loop.
+                  if (jf > small_tried_to) {
+                    const int end = small.last(jf, f1);
+                    if (end > jf) {
+                      if (detail::f_steps_quiet(b, s, T.f_max, jf, end)) {
+                        set(pF, end);
+                        jf = end;
+                        continue;
+                      }
+                      small_tried_to = end;
+                    }
+                  }
                   // Inside a run of steps that fails its lines only the tests
                   // that end the loop are asked (the volume bound below only
                   // ends it early: the boxes it leaves out fail the window).

@@ -9,6 +9,7 @@
 #include <random>
 #include <set>
 #include <utility>
+#include <vector>
 
 #include "dikhot_internal.h"
 #include "dikhot_test_util.h"
@@ -642,6 +643,80 @@ TEST(triclinic_boxes, PassedOverFStepsNeverEndTheLoop) {
   EXPECT_GT(by_leave, 100);
   EXPECT_GT(by_limits, 1000);
   EXPECT_GT(quiet, (30000 - by_limits - by_leave) / 2);
+}
+
+// The steps of a level-1 F loop passed over as too small for the volume
+// window are each rejected by the volume test, from every step the loop may
+// ask from: level-1 A..E boxes about forms of many shapes, along their whole
+// F loop, in windows about the form's volume, in windows open above (where
+// every step the test rejects is too small) and with the window's lower
+// bound one float either side of where the test's decision turns on a step
+// of the loop (there the bound has the least room).
+TEST(triclinic_boxes, SmallCellRunsHoldOnlyRejectedSteps) {
+  std::mt19937 rng(13);
+  std::uniform_real_distribution<float> u(0.0f, 1.0f);
+  constexpr float step = 0.0027f, metric = 1.9829607f;
+  long long rejected_open = 0, covered_open = 0, edges = 0;
+  for (int n = 0; n < 4000; ++n) {
+    form_box f = random_form_box(rng, n);
+    detail::box6 b = f.b;
+    for (int p = 0; p < 5; ++p) b.hi[p] = b.lo[p] + step;
+    if (!(b.lo[0] > 0 && b.lo[1] > 0 && b.lo[2] > 0)) continue;
+    const float f_end = std::sqrt(metric * b.hi[0] * b.hi[2]);
+    const int last = static_cast<int>(f_end / step);
+    auto at = [&](int j) {
+      detail::box6 x = b;
+      x.lo[5] = 0.0f + static_cast<float>(j) * step;
+      x.hi[5] = x.lo[5] + step;
+      return x;
+    };
+    // Asks the volume test of every step, then the bound from every step:
+    // it may reach no step the test keeps.
+    auto agree = [&](long long* rejected, long long* covered) {
+      const detail::f_small_cells small(b, step, f_end);
+      std::vector<int> next_kept(static_cast<std::size_t>(last) + 2, last + 1);
+      for (int j = last; j >= 0; --j) {
+        volume_of(at(j));
+        next_kept[static_cast<std::size_t>(j)] = vmax.box_out == 0 ? j : next_kept[static_cast<std::size_t>(j) + 1];
+      }
+      for (int j0 = 0; j0 <= last; ++j0) {
+        const int end = small.last(j0, last);
+        if (end >= next_kept[static_cast<std::size_t>(j0)] || end < j0 - 1 || end > last) return false;
+        if (rejected && (j0 == 0 || next_kept[static_cast<std::size_t>(j0) - 1] == j0 - 1)) {
+          // A run of rejected steps from the loop's start or a kept step.
+          *rejected += next_kept[static_cast<std::size_t>(j0)] - j0;
+          *covered += end - j0 + 1;
+        }
+      }
+      return true;
+    };
+    for (int k = 0; k < 3; ++k) {
+      volume_window(rng, f.v).set();
+      ASSERT_TRUE(agree(nullptr, nullptr)) << n;
+    }
+    const volume_window w(rng, f.v);
+    vmax.v2_low = w.lo * w.lo, vmax.v2_high = 1.0e20f, vmax.v2_max = 1.0e20f;
+    ASSERT_TRUE(agree(&rejected_open, &covered_open)) << n << " open above";
+    // The lower bound where the decision on one step turns.
+    w.set();
+    const detail::box6 x = at(static_cast<int>(u(rng) * static_cast<float>(last + 1)));
+    const auto [keep, drop] = turning_floats(vmax.v2_low, 1.0e-30f, 1.0e30f, [&] {
+      volume_of(x);
+      return vmax.box_out == 0;
+    });
+    volume_of(x);
+    if (keep == 1.0e-30f || drop == 1.0e30f) continue;
+    ++edges;
+    vmax.v2_low = keep;
+    ASSERT_TRUE(agree(nullptr, nullptr)) << n << " keeping";
+    vmax.v2_low = drop;
+    ASSERT_TRUE(agree(nullptr, nullptr)) << n << " dropping";
+  }
+  // The fixture turns the step's decision often, and the bound passes over
+  // most of the steps the test rejects when only their size rejects them.
+  EXPECT_GT(edges, 1000);
+  EXPECT_GT(rejected_open, 20000);
+  EXPECT_GT(covered_open, rejected_open * 3 / 4);
 }
 
 // The repeat test of the triclinic trials compares with the cells of the
