@@ -8,11 +8,16 @@
 //
 // BM_listing_file writes the walk's detailed listing to a file and times it
 // beside one write of as many bytes to another file (each file made, written
-// and closed in turn).
+// and closed in turn). BM_listing_disk does the same with each file flushed
+// through to the disk before it is closed (an fsync of ours after its last
+// record, of the plain write after its fwrite): the speed of the disk, not of
+// the page cache. Its files go to the folder SXREDUX_DISK_DIR (the temporary
+// folder when unset).
 //
 // With SXREDUX_BENCH_DIR set, the job bench.red of that folder (written by
 // tools/time_sxredux_merge.py) is measured too, under the name "file".
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
@@ -141,6 +146,36 @@ void BM_listing_file(benchmark::State& state) {
   state.counters["bytes"] = static_cast<double>(bytes.size());
 }
 
+void BM_listing_disk(benchmark::State& state) {
+  load(simulated(static_cast<int>(state.range(0))));
+  const char* where = std::getenv("SXREDUX_DISK_DIR");
+  const fsys::path dir = where && *where ? fsys::path(where) : fsys::temp_directory_path();
+  const fsys::path listing = dir / "bench_sxredux_disk_listing.out";
+  const fsys::path plain = dir / "bench_sxredux_disk_plain.out";
+  fortio::capture_output console;
+  const auto ours = [&] {
+    fortio::open(sxredux::lun_out, listing.string(), fortio::file_status::replace);
+    rs.tot = sxredux::run_totals{};
+    sxredux::merge_reflections(rs);
+    if (!fortio::sync(sxredux::lun_out)) state.SkipWithError("the listing did not reach the disk");
+    fortio::close(sxredux::lun_out);
+  };
+  ours();
+  const std::string bytes(static_cast<std::size_t>(fsys::file_size(listing)), 'x');
+  const auto peer = [&] {
+    std::FILE* f = std::fopen(plain.c_str(), "wb");
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::fflush(f);
+    if (::fsync(::fileno(f)) != 0) state.SkipWithError("the plain file did not reach the disk");
+    std::fclose(f);
+  };
+  side_by_side::run(state, ours, peer, true);
+  sxredux::finish_run();
+  fsys::remove(listing);
+  fsys::remove(plain);
+  state.counters["bytes"] = static_cast<double>(bytes.size());
+}
+
 fsys::path simulated(int n) {
   const fsys::path dir = fsys::temp_directory_path() / ("bench_sxredux_" + std::to_string(n));
   if (!fsys::exists(dir / "bench.hkl")) write_job(dir, n);
@@ -152,6 +187,7 @@ void BM_whole_run(benchmark::State& state) { whole_run(state, simulated(static_c
 
 BENCHMARK(BM_merge_walk)->Arg(100000)->Arg(400000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_listing_file)->Arg(100000)->Arg(400000)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_listing_disk)->Arg(100000)->Arg(400000)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_whole_run)->Arg(100000)->Arg(400000)->Unit(benchmark::kMillisecond);
 
 const bool file_registered = [] {

@@ -145,7 +145,67 @@ inline bool scaled_whole(double ax, int d, std::uint64_t& n) {
   return true;
 }
 
+// 10^k for k = 0..19: a whole number below ten_to[k] has at most k digits.
+inline constexpr std::uint64_t ten_to[] = {
+    1ull, 10ull, 100ull, 1000ull, 10000ull, 100000ull, 1000000ull, 10000000ull, 100000000ull,
+    1000000000ull, 10000000000ull, 100000000000ull, 1000000000000ull, 10000000000000ull,
+    100000000000000ull, 1000000000000000ull, 10000000000000000ull, 100000000000000000ull,
+    1000000000000000000ull, 10000000000000000000ull};
+
+// Whether a (a whole number) has at most k digits (k >= 0; any count from 20
+// on holds every 64-bit value).
+inline bool fits_digits(std::uint64_t a, int k) { return k >= 20 || a < ten_to[k]; }
+
 }  // namespace detail
+
+// Iw and Fw.d (w > 0, no sign option) on w characters that are blanks
+// already, such as the fields of a laid-out record: the same characters as
+// put_int_field and put_f_field write, without the blanks before the digits
+// and without counting the digits first (the width is checked against the
+// limits of ten_to). put_f_on_blanks takes what f_field_direct accepts and
+// returns false, writing nothing, where the whole-number form does not
+// decide the rounding: put_f_field then writes the field.
+[[gnu::always_inline]] inline void put_int_on_blanks(char* out, std::int64_t v, int w) {
+  const bool neg = v < 0;
+  const std::uint64_t a = neg ? 0 - static_cast<std::uint64_t>(v) : static_cast<std::uint64_t>(v);
+  if (!detail::fits_digits(a, w - (neg ? 1 : 0))) {
+    std::memset(out, '*', static_cast<std::size_t>(w));
+    return;
+  }
+  char* const start = detail::whole_digits(out + w, a);
+  if (neg) start[-1] = '-';
+}
+
+[[gnu::always_inline]] inline bool put_f_on_blanks(char* out, double x, int w, int d) {
+  std::uint64_t n = 0;
+  if (!detail::scaled_whole(std::fabs(x), d, n)) return false;
+  const bool neg = std::signbit(x);
+  // Room for the whole part: w less the point, the decimals and the sign.
+  const int room = w - 1 - d - (neg ? 1 : 0);
+  if (room < 0) {
+    std::memset(out, '*', static_cast<std::size_t>(w));
+    return true;
+  }
+  char* e = out + w;
+  if (d == 0) *--e = '.';
+  detail::decimals(e, n, d);
+  if (n == 0) {
+    // a zero whole part: its digit where there is room for it; without,
+    // the field is the point and the decimals (F1.0 of a zero has no room)
+    if (room > 0) *--e = '0';
+    else if (d == 0) {
+      std::memset(out, '*', static_cast<std::size_t>(w));
+      return true;
+    }
+  } else if (detail::fits_digits(n, room)) {
+    e = detail::whole_digits(e, n);
+  } else {
+    std::memset(out, '*', static_cast<std::size_t>(w));
+    return true;
+  }
+  if (neg) e[-1] = '-';
+  return true;
+}
 
 // put_f_field of the values the whole-number form leaves.
 char* put_f_field_text(char* out, double x, int w, int d, bool plus);

@@ -124,15 +124,17 @@ std::size_t fill_layout(const parsed_format& f, std::span<const out_item> items,
           continue;
         }
       }
+      // The layout holds blanks where the fields go: the digits are written
+      // on them.
       char* const at = r + col + shift;
       if (fl->o == op::F) {
         if (!is_real(it.type)) return no_layout;
         const double x = real_value(it, j);
         if (!numfmt::f_field_direct(x, fl->w, fl->d, 0)) return no_layout;
-        numfmt::put_f_field(at, x, fl->w, fl->d, false);
+        if (!numfmt::put_f_on_blanks(at, x, fl->w, fl->d)) numfmt::put_f_field(at, x, fl->w, fl->d, false);
       } else if (fl->o == op::I) {
         if (!is_int(it.type)) return no_layout;
-        numfmt::put_int_field(at, int_value(it, j), fl->w, false);
+        numfmt::put_int_on_blanks(at, int_value(it, j), fl->w);
       } else {
         if (!is_text(it.type)) return no_layout;
         // Aw: the text's first w characters, or the text after the blanks

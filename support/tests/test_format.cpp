@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <span>
@@ -260,6 +261,92 @@ TEST(Format, DirectFieldsAsTheGeneralEditing) {
   EXPECT_FALSE(numfmt::f_field_direct(1.0, 10, 2, 1));
   EXPECT_FALSE(numfmt::f_field_direct(1.0, 0, 2, 0));
   EXPECT_FALSE(numfmt::f_field_direct(1.0, 30, 25, 0));
+}
+
+// The fields of a laid-out record are written on the blanks of its layout.
+// Hard cases of Fw.d and Iw, each alone and between two neighbours that must
+// stay as they are (the texts from the exact decimal value of the binary
+// number, rounded to nearest with ties to even): decimal halves that are not
+// halves in binary, exact halves, values just below a power of ten that
+// round up and widen or overflow, the optional zero before the point,
+// negative zero and negative values that round to zero, Fw.0, magnitudes
+// where the double product no longer decides the digits, single-precision
+// values; integers at the bounds of their width. Then the same writes on
+// generated values against put_f_field and put_int_field.
+TEST(Format, FieldsOnTheBlanksOfALayout) {
+  struct f_case {
+    double x;
+    int w, d;
+    const char* text;
+  };
+  const f_case reals[] = {
+      {0.125, 5, 2, " 0.12"}, {0.375, 5, 2, " 0.38"}, {2.675, 5, 2, " 2.67"}, {1.005, 5, 2, " 1.00"},
+      {0.15, 4, 1, " 0.1"}, {0.25, 4, 1, " 0.2"}, {0.35, 4, 1, " 0.3"}, {0.45, 4, 1, " 0.5"},
+      {9.995, 5, 2, " 9.99"}, {9.9951, 5, 2, "10.00"}, {99.995, 5, 2, "*****"}, {99.996, 5, 2, "*****"},
+      {9.96, 3, 1, "***"}, {0.96, 3, 1, "1.0"}, {0.04, 3, 1, "0.0"}, {0.04, 2, 1, ".0"}, {-0.04, 2, 1, "**"},
+      {-0.04, 3, 1, "-.0"}, {-0.04, 4, 1, "-0.0"}, {-0.0, 6, 2, " -0.00"}, {0.0, 1, 0, "*"}, {0.3, 1, 0, "*"},
+      {0.3, 2, 0, "0."}, {0.5, 2, 0, "0."}, {1.5, 2, 0, "2."}, {2.5, 2, 0, "2."}, {-2.5, 3, 0, "-2."},
+      {-2.5, 2, 0, "**"}, {123456789012.5, 16, 1, "  123456789012.5"},
+      {100000000000000.5, 18, 0, "  100000000000000."}, {987654.321, 22, 12, "   987654.320999999996"},
+      {-987654.321, 22, 15, "**********************"}, {1e-5, 8, 4, "  0.0000"}, {-1e-5, 8, 4, " -0.0000"},
+      {999.9996, 8, 3, "1000.000"}, {-999.9996, 8, 3, "********"}, {-999.9996, 9, 3, "-1000.000"},
+      {0.0005, 6, 3, " 0.001"}, {0.0015, 6, 3, " 0.002"}, {0.0025, 6, 3, " 0.003"},
+      {5e-16, 20, 15, "   0.000000000000001"}, {999999999999999.9, 20, 1, "   999999999999999.9"},
+      {0.25, 3, 5, "***"}, {-7.0, 4, 2, "****"}};
+  for (const f_case& c : reals) {
+    const std::string f = "f" + std::to_string(c.w) + "." + std::to_string(c.d);
+    ASSERT_TRUE(format("(a1," + f + ",a1)").get()->has_layout);
+    EXPECT_EQ(write_str("(" + f + ")", c.x), c.text) << c.x << " " << f;
+    EXPECT_EQ(write_str("(a1," + f + ",a1)", "[", c.x, "]"), std::string("[") + c.text + "]") << c.x << " " << f;
+    EXPECT_EQ(write_str("(a," + f + ",a)", "<<", c.x, ">"), std::string("<<") + c.text + ">") << c.x << " " << f;
+  }
+  const f_case singles[] = {{0.1, 12, 10, "0.1000000015"}, {1.1, 8, 3, "   1.100"}, {2.675, 6, 2, "  2.67"},
+                            {16777215.0, 12, 1, "  16777215.0"}, {3117.225, 9, 2, "  3117.23"}};
+  for (const f_case& c : singles) {
+    const std::string f = "(a1,f" + std::to_string(c.w) + "." + std::to_string(c.d) + ",a1)";
+    EXPECT_EQ(write_str(f, "[", static_cast<float>(c.x), "]"), std::string("[") + c.text + "]") << c.x << " " << f;
+  }
+  struct i_case {
+    std::int64_t v;
+    int w;
+    const char* text;
+  };
+  const i_case ints[] = {{9999, 4, "9999"}, {10000, 4, "****"}, {-999, 4, "-999"}, {-1000, 4, "****"},
+                         {-1, 1, "*"}, {0, 1, "0"}, {7, 3, "  7"}, {-7, 2, "-7"},
+                         {INT64_MIN, 20, "-9223372036854775808"}, {INT64_MIN, 19, "*******************"},
+                         {INT64_MAX, 19, "9223372036854775807"}, {INT64_MAX, 25, "      9223372036854775807"}};
+  for (const i_case& c : ints) {
+    const std::string f = "(a1,i" + std::to_string(c.w) + ",a1)";
+    EXPECT_EQ(write_str(f, "[", static_cast<long long>(c.v), "]"), std::string("[") + c.text + "]") << c.v << " " << f;
+  }
+
+  std::uint64_t state = 0x2545f4914f6cdd1dull;
+  auto next = [&] {
+    state ^= state << 13, state ^= state >> 7, state ^= state << 17;
+    return state;
+  };
+  char want[64], got[64];
+  for (int i = 0; i < 200000; ++i) {
+    const int d = static_cast<int>(next() % 17);
+    const int w = static_cast<int>(next() % 24) + 1;
+    const double sign = next() % 2 ? -1.0 : 1.0;
+    const double scale = std::pow(10.0, static_cast<double>(next() % 30) - 15.0);
+    double x = sign * static_cast<double>(next() >> 11) * 0x1.0p-53 * scale;
+    if (i % 3 == 0) x = static_cast<double>(static_cast<float>(x));
+    if (i % 5 == 0) x = sign * (static_cast<double>(next() % 2000000) + 0.5) / std::pow(10.0, d % 16);
+    if (!numfmt::f_field_direct(x, w, d, 0)) continue;
+    std::memset(want, ' ', sizeof want);
+    std::memset(got, ' ', sizeof got);
+    numfmt::put_f_field(want + 8, x, w, d, false);
+    if (!numfmt::put_f_on_blanks(got + 8, x, w, d)) numfmt::put_f_field(got + 8, x, w, d, false);
+    ASSERT_EQ(std::string(got, sizeof got), std::string(want, sizeof want)) << std::hexfloat << x << " F" << w << "." << d;
+    const std::int64_t v = static_cast<std::int64_t>(next()) >> (next() % 64);
+    std::memset(want, ' ', sizeof want);
+    std::memset(got, ' ', sizeof got);
+    numfmt::put_int_field(want + 8, v, w, false);
+    numfmt::put_int_on_blanks(got + 8, v, w);
+    ASSERT_EQ(std::string(got, sizeof got), std::string(want, sizeof want)) << v << " I" << w;
+  }
 }
 
 // A statement whose items end within the first pass through its format takes
