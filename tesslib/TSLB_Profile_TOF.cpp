@@ -566,50 +566,59 @@ struct lanes<4> {
 // The lattice sums of V L points that share one node (its n coefficients
 // c), at the real offsets hr_in[m] and the common imaginary offset hi, side
 // by side in V vectors of L lanes: lane by lane the operations of
-// lattice_sum, each coefficient read once for all the lanes, and V L
+// lattice_sum, each coefficient read once for all the lanes, and 2 V
 // independent chains, so that the processor does not wait on any one of
-// them. Their imaginary parts into out[m]. (Every vector stays inside: none
-// passes by value between functions built for different vector widths.)
+// them. Their imaginary parts (negated with negate) into out[m], m < count.
+// (Every vector stays inside: none passes by value between functions built
+// for different vector widths.)
 template <int L, int V>
-[[gnu::always_inline]] inline void node_im(const cplx* c, int n, const double* hr_in, double hi, double* out) {
+[[gnu::always_inline]] inline void node_im(const cplx* c, int n, const double* hr_in, double hi, bool negate,
+                                           double* out, int count) {
   using vec = typename lanes<L>::type;
   vec vhi, hr[V], qr[V], qi[V], er[V], ei[V], od_r[V], od_i[V];
   for (int l = 0; l < L; ++l) vhi[l] = hi;
 #pragma GCC unroll 4
   for (int v = 0; v < V; ++v) {
-    for (int l = 0; l < L; ++l) hr[v][l] = hr_in[v * L + l];
+    std::memcpy(&hr[v], hr_in + v * L, sizeof hr[v]);
     qr[v] = hr[v] * hr[v] - vhi * vhi;
     qi[v] = 2.0 * hr[v] * vhi;
     er[v] = ei[v] = od_r[v] = od_i[v] = vhi - vhi;  // zeros
   }
   if (n % 2 != 0) {
     --n;
-  #pragma GCC unroll 4
-  for (int v = 0; v < V; ++v) {
+#pragma GCC unroll 4
+    for (int v = 0; v < V; ++v)
       for (int l = 0; l < L; ++l) er[v][l] = c[n].real(), ei[v][l] = c[n].imag();
-    }
   }
   while (n > 0) {
     n -= 2;
-    vec cr, ci, dr, di;
-    for (int l = 0; l < L; ++l) {
-      cr[l] = c[n].real(), ci[l] = c[n].imag();
-      dr[l] = c[n + 1].real(), di[l] = c[n + 1].imag();
-    }
-  #pragma GCC unroll 4
-  for (int v = 0; v < V; ++v) {
+    // The even chains, then the odd ones (each coefficient held only while
+    // its chains take it).
+    vec cr, ci;
+    for (int l = 0; l < L; ++l) cr[l] = c[n].real(), ci[l] = c[n].imag();
+#pragma GCC unroll 4
+    for (int v = 0; v < V; ++v) {
       const vec e_r = er[v] * qr[v] - ei[v] * qi[v] + cr;
       ei[v] = er[v] * qi[v] + ei[v] * qr[v] + ci;
       er[v] = e_r;
-      const vec o_r = od_r[v] * qr[v] - od_i[v] * qi[v] + dr;
-      od_i[v] = od_r[v] * qi[v] + od_i[v] * qr[v] + di;
+    }
+    for (int l = 0; l < L; ++l) cr[l] = c[n + 1].real(), ci[l] = c[n + 1].imag();
+#pragma GCC unroll 4
+    for (int v = 0; v < V; ++v) {
+      const vec o_r = od_r[v] * qr[v] - od_i[v] * qi[v] + cr;
+      od_i[v] = od_r[v] * qi[v] + od_i[v] * qr[v] + ci;
       od_r[v] = o_r;
     }
   }
 #pragma GCC unroll 4
   for (int v = 0; v < V; ++v) {
-    const vec res = ei[v] + (od_r[v] * vhi + od_i[v] * hr[v]);
-    for (int l = 0; l < L; ++l) out[v * L + l] = res[l];
+    vec res = ei[v] + (od_r[v] * vhi + od_i[v] * hr[v]);
+    if (negate) res = -res;
+    if (count == V * L) {
+      std::memcpy(out + v * L, &res, sizeof res);
+    } else {
+      for (int l = 0; l < L && v * L + l < count; ++l) out[v * L + l] = res[l];
+    }
   }
 }
 
@@ -619,12 +628,10 @@ template <int L, int V>
 // node summed together, eight at a time and then four (the lanes past the
 // run take the points after it, or the room past the end of off, and are
 // dropped), their imaginary parts into out[k], negated when the row is the
-// mirror image of one below the axis. off and sums have room for 8 past the
-// points.
+// mirror image of one below the axis. off has room for 8 past the points.
 template <int L, const lattice_grid& G>
 [[gnu::always_inline]] inline void sum_node_runs(lattice_table& t, int j, double hi, bool negate, std::size_t a,
-                                                 std::size_t b, const int* node, const double* off, double* sums,
-                                                 double* out) {
+                                                 std::size_t b, const int* node, const double* off, double* out) {
   std::size_t k = a;
   while (k < b) {
     const int i = node[k];
@@ -639,22 +646,19 @@ template <int L, const lattice_grid& G>
     const cplx* c = t.coeff.data() + t.first[idx];
     const int terms = t.terms[idx];
     for (std::size_t m = k; m < e; m += 8) {
-      if (e - m > 4)
-        node_im<L, 8 / L>(c, terms, off + m, hi, sums + m);
+      const int count = static_cast<int>(std::min<std::size_t>(e - m, 8));
+      if (count > 4)
+        node_im<L, 8 / L>(c, terms, off + m, hi, negate, out + m, count);
       else
-        node_im<L, 4 / L>(c, terms, off + m, hi, sums + m);
+        node_im<L, 4 / L>(c, terms, off + m, hi, negate, out + m, count);
     }
-    if (negate)
-      for (std::size_t m = k; m < e; ++m) out[m] = -sums[m];
-    else
-      for (std::size_t m = k; m < e; ++m) out[m] = sums[m];
     k = e;
   }
 }
 
-// The nodes of the points of a row, their offsets and their sums.
+// The nodes of the points of a row and their offsets.
 std::vector<int> row_node;
-std::vector<double> row_off, row_sum;
+std::vector<double> row_off;
 
 // Im e^z E1(z) at z_j = (x[j], y), the points of one row, into out[j]: each
 // what expi_e1 gives to the bit. Points that follow each other at one node of
@@ -668,13 +672,14 @@ template <int L>
   const bool on_lattice_rows = ya > 0.0 && ya < outer_grid.top();  // the axis takes the point form
   row_node.resize(n);
   row_off.resize(n + 8);
-  row_sum.resize(n + 8);
   int* node = row_node.data();
   double* off = row_off.data();
   constexpr int inner = -2;  // a point of the inner lattice
   std::size_t inner_first = n, inner_last = 0;  // the points inside |z| = 2 lie between
   // First the points on the outer lattice (their nodes; the offsets of the
-  // others are not used), with no branch; then the others one by one.
+  // others are not used), with no branch; then the others one by one (none
+  // unless others_end > others_first).
+  std::size_t others_first = n, others_end = 0;
   if (on_lattice_rows) {
     // L points at a time in vectors, the rest one by one: lane by lane the
     // same operations.
@@ -682,6 +687,7 @@ template <int L>
     using mask = typename lanes<L>::mask;
     using index = typename lanes<L>::index;
     const double ya2 = ya * ya;
+    mask off_outer{};  // lanes that held a point off the outer lattice
     std::size_t k = 0;
     for (; k + L <= n; k += L) {
       vec xk;
@@ -694,7 +700,10 @@ template <int L>
       const index chosen = __builtin_convertvector(on_outer, index) ? i : index{} - 1;
       std::memcpy(&node[k], &chosen, sizeof chosen);
       std::memcpy(&off[k], &o, sizeof o);
+      off_outer |= ~on_outer;
     }
+    for (int l = 0; l < L; ++l)
+      if (off_outer[l] != 0) others_first = 0, others_end = n;
     for (; k < n; ++k) {
       const double xk = x[k];
       const bool on_outer = xk * xk + ya2 >= inner_radius2 && xk > outer_grid.left() && xk < outer_grid.right();
@@ -702,11 +711,14 @@ template <int L>
       const int i = static_cast<int>((xc - outer_grid.x_min) * outer_grid.per_unit() + 0.5);
       node[k] = on_outer ? i : -1;
       off[k] = xk - (outer_grid.x_min + i * outer_grid.step);
+      if (!on_outer) others_first = 0, others_end = n;
     }
   } else {
     std::fill(node, node + n, -1);
+    others_first = 0;
+    others_end = n;
   }
-  for (std::size_t k = 0; k < n; ++k) {
+  for (std::size_t k = others_first; k < others_end; ++k) {
     if (node[k] >= 0) continue;
     const double xk = x[k];
     if (xk == 0.0 && ya == 0.0) {
@@ -725,7 +737,7 @@ template <int L>
   }
   const int j_outer = static_cast<int>(ya * outer_grid.per_unit() + 0.5);
   sum_node_runs<L, outer_grid>(outer_lattice(), j_outer, ya - j_outer * outer_grid.step, lower, 0, n, node, off,
-                               row_sum.data(), out.data());
+                               out.data());
   if (inner_first == n) return;
   for (std::size_t k = inner_first; k <= inner_last; ++k) {
     if (node[k] != inner) {
@@ -738,7 +750,7 @@ template <int L>
   }
   const int j_inner = static_cast<int>(ya * inner_grid.per_unit() + 0.5);
   sum_node_runs<L, inner_grid>(inner_lattice(), j_inner, ya - j_inner * inner_grid.step, lower, inner_first,
-                               inner_last + 1, node, off, row_sum.data(), out.data());
+                               inner_last + 1, node, off, out.data());
 }
 
 // The rows in 256-bit vectors where the processor has them (the same
