@@ -1017,6 +1017,24 @@ std::array<std::vector<double>, 4> row_gauss;
 
 }  // namespace
 
+namespace {
+
+// Two doubles, two floats, and their loads.
+using pair_d = double __attribute__((vector_size(16)));
+using pair_f = float __attribute__((vector_size(8)));
+inline pair_d load_pair_d(const double* p) {
+  pair_d v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+inline pair_f load_pair_f(const float* p) {
+  pair_f v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+
+}  // namespace
+
 // The values alone, peak by peak: what the point forms compute from the
 // peak's constants is formed once, in the same operations, and each point
 // takes the rest of the point form's steps in its order.
@@ -1039,14 +1057,31 @@ void tof_jorgensen_vondreele_values(std::span<const float> dt_f, float alfa_f, f
   const double ge = 1.0 - eta, l_factor = -two_over_pi * nn;
   row_x.resize(n);
   for (auto& r : row_im) r.resize(n);
-  for (std::size_t j = 0; j < n; ++j) row_x[j] = alfa * static_cast<double>(dt_f[j]);
+  // Two points at a time in SSE2's lanes, then the last alone: lane by lane
+  // the same operations.
+  const std::size_t n2 = n - n % 2;
+  const auto scale_row = [&](double f) {
+    for (std::size_t j = 0; j < n2; j += 2) {
+      const pair_d v = f * __builtin_convertvector(load_pair_f(&dt_f[j]), pair_d);
+      std::memcpy(&row_x[j], &v, sizeof v);
+    }
+    if (n2 < n) row_x[n2] = f * static_cast<double>(dt_f[n2]);
+  };
+  scale_row(alfa);
   expi_e1_im_row(row_x, 0.5 * alfa * h, row_im[0]);
-  for (std::size_t j = 0; j < n; ++j) row_x[j] = -beta * static_cast<double>(dt_f[j]);
+  scale_row(-beta);
   expi_e1_im_row(row_x, 0.5 * beta * h, row_im[1]);
-  for (std::size_t j = 0; j < n; ++j) {
-    const double omega_g = nn * (tu[j] + tv[j]);
-    const double im_sum = row_im[0][j] + row_im[1][j];
-    value[j] = static_cast<float>(ge * omega_g + eta * (l_factor * im_sum));
+  const double *im0 = row_im[0].data(), *im1 = row_im[1].data();
+  for (std::size_t j = 0; j < n2; j += 2) {
+    const pair_d omega_g = nn * (load_pair_d(&tu[j]) + load_pair_d(&tv[j]));
+    const pair_d im_sum = load_pair_d(&im0[j]) + load_pair_d(&im1[j]);
+    const pair_f v = __builtin_convertvector(ge * omega_g + eta * (l_factor * im_sum), pair_f);
+    std::memcpy(&value[j], &v, sizeof v);
+  }
+  if (n2 < n) {
+    const double omega_g = nn * (tu[n2] + tv[n2]);
+    const double im_sum = im0[n2] + im1[n2];
+    value[n2] = static_cast<float>(ge * omega_g + eta * (l_factor * im_sum));
   }
 }
 
