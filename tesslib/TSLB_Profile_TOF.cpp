@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <immintrin.h>
 #include <vector>
 
@@ -546,164 +547,187 @@ void detail::expi_e1_pair(cplx p, cplx q, cplx& fp, cplx& fq) {
 
 namespace {
 
-// Up to four points of a row on the lattice whose nodes have as many terms:
-// the first coefficient of each one's node, its real offset from the node and
-// where its value goes (each field in an array of its own, so that the lanes
-// are read as they were written).
-struct pending_points {
-  std::int32_t first[4];
-  double hr[4];
-  double* out[4];
-  int terms = 0;
-  std::size_t held = 0;
-};
-
-// The lattice sums of four points with as many terms n each, side by side in
-// 4/L vectors of L lanes: lane by lane the operations of lattice_sum, whose
-// chains of dependent steps would otherwise leave the processor waiting. The
-// imaginary parts, negated when the row is the mirror image of one below the
-// axis. With one_node, all four points share one node (most do: the points
-// of a peak's row come in order and lie several to a node), and each
-// coefficient is read once for every lane. (Every vector stays inside: none
-// passes by value between functions built for different vector widths.)
+// The vectors of L lanes the rows are summed in.
 template <int L>
 struct lanes;
 template <>
 struct lanes<2> {
   using type = double __attribute__((vector_size(16)));
+  using mask = std::int64_t __attribute__((vector_size(16)));
+  using index = std::int32_t __attribute__((vector_size(8)));
 };
 template <>
 struct lanes<4> {
   using type = double __attribute__((vector_size(32)));
+  using mask = std::int64_t __attribute__((vector_size(32)));
+  using index = std::int32_t __attribute__((vector_size(16)));
 };
 
-template <int L, bool one_node>
-[[gnu::always_inline]] inline void lattice_im4(const pending_points& q, double hi, const cplx* coeff, bool negate) {
+// The lattice sums of V L points that share one node (its n coefficients
+// c), at the real offsets hr_in[m] and the common imaginary offset hi, side
+// by side in V vectors of L lanes: lane by lane the operations of
+// lattice_sum, each coefficient read once for all the lanes, and 2 V
+// independent chains, so that the processor does not wait on any one of
+// them. Their imaginary parts (negated with negate) into out[m], m < count.
+// (Every vector stays inside: none passes by value between functions built
+// for different vector widths.)
+template <int L, int V>
+[[gnu::always_inline]] inline void node_im(const cplx* c, int n, const double* hr_in, double hi, bool negate,
+                                           double* out, int count) {
   using vec = typename lanes<L>::type;
-  constexpr int H = 4 / L;
-  const cplx* c[4] = {coeff + q.first[0], coeff + q.first[1], coeff + q.first[2], coeff + q.first[3]};
-  int n = q.terms;
-  vec vhi, hr[H], qr[H], qi[H], er[H], ei[H], od_r[H], od_i[H], cr[H], ci[H];
+  vec vhi, hr[V], qr[V], qi[V], er[V], ei[V], od_r[V], od_i[V];
   for (int l = 0; l < L; ++l) vhi[l] = hi;
-  for (int h = 0; h < H; ++h) {
-    for (int l = 0; l < L; ++l) hr[h][l] = q.hr[h * L + l];
-    qr[h] = hr[h] * hr[h] - vhi * vhi;
-    qi[h] = 2.0 * hr[h] * vhi;
-    er[h] = ei[h] = od_r[h] = od_i[h] = vhi - vhi;  // zeros
-  }
-  // Term k of the four points into cr, ci.
-#define TOF_LATTICE_LOAD(k)                             \
-  if constexpr (one_node) {                             \
-    const double r_ = c[0][k].real(), i_ = c[0][k].imag(); \
-    for (int h = 0; h < H; ++h)                         \
-      for (int l = 0; l < L; ++l) {                     \
-        cr[h][l] = r_;                                  \
-        ci[h][l] = i_;                                  \
-      }                                                 \
-  } else {                                              \
-    for (int h = 0; h < H; ++h)                         \
-      for (int l = 0; l < L; ++l) {                     \
-        cr[h][l] = c[h * L + l][k].real();              \
-        ci[h][l] = c[h * L + l][k].imag();              \
-      }                                                 \
+#pragma GCC unroll 4
+  for (int v = 0; v < V; ++v) {
+    std::memcpy(&hr[v], hr_in + v * L, sizeof hr[v]);
+    qr[v] = hr[v] * hr[v] - vhi * vhi;
+    qi[v] = 2.0 * hr[v] * vhi;
+    er[v] = ei[v] = od_r[v] = od_i[v] = vhi - vhi;  // zeros
   }
   if (n % 2 != 0) {
     --n;
-    TOF_LATTICE_LOAD(n)
-    for (int h = 0; h < H; ++h) er[h] = cr[h], ei[h] = ci[h];
+#pragma GCC unroll 4
+    for (int v = 0; v < V; ++v)
+      for (int l = 0; l < L; ++l) er[v][l] = c[n].real(), ei[v][l] = c[n].imag();
   }
   while (n > 0) {
     n -= 2;
-    TOF_LATTICE_LOAD(n)
-    for (int h = 0; h < H; ++h) {
-      const vec e_r = er[h] * qr[h] - ei[h] * qi[h] + cr[h];
-      ei[h] = er[h] * qi[h] + ei[h] * qr[h] + ci[h];
-      er[h] = e_r;
+    // The even chains, then the odd ones (each coefficient held only while
+    // its chains take it).
+    vec cr, ci;
+    for (int l = 0; l < L; ++l) cr[l] = c[n].real(), ci[l] = c[n].imag();
+#pragma GCC unroll 4
+    for (int v = 0; v < V; ++v) {
+      const vec e_r = er[v] * qr[v] - ei[v] * qi[v] + cr;
+      ei[v] = er[v] * qi[v] + ei[v] * qr[v] + ci;
+      er[v] = e_r;
     }
-    TOF_LATTICE_LOAD(n + 1)
-    for (int h = 0; h < H; ++h) {
-      const vec o_r = od_r[h] * qr[h] - od_i[h] * qi[h] + cr[h];
-      od_i[h] = od_r[h] * qi[h] + od_i[h] * qr[h] + ci[h];
-      od_r[h] = o_r;
+    for (int l = 0; l < L; ++l) cr[l] = c[n + 1].real(), ci[l] = c[n + 1].imag();
+#pragma GCC unroll 4
+    for (int v = 0; v < V; ++v) {
+      const vec o_r = od_r[v] * qr[v] - od_i[v] * qi[v] + cr;
+      od_i[v] = od_r[v] * qi[v] + od_i[v] * qr[v] + ci;
+      od_r[v] = o_r;
     }
   }
-#undef TOF_LATTICE_LOAD
-  for (int h = 0; h < H; ++h) {
-    const vec res = ei[h] + (od_r[h] * vhi + od_i[h] * hr[h]);
-    for (int l = 0; l < L; ++l) *q.out[h * L + l] = negate ? -res[l] : res[l];
+#pragma GCC unroll 4
+  for (int v = 0; v < V; ++v) {
+    vec res = ei[v] + (od_r[v] * vhi + od_i[v] * hr[v]);
+    if (negate) res = -res;
+    if (count == V * L) {
+      std::memcpy(out + v * L, &res, sizeof res);
+    } else {
+      for (int l = 0; l < L && v * L + l < count; ++l) out[v * L + l] = res[l];
+    }
   }
 }
 
-// The points of a row on the lattice of grid G: the table, the nodes' row j
-// and the points' imaginary offset hi from them, and the points held for the
-// next four-lane sum.
+// The points of one row on the lattice of grid G (row j of its nodes, the
+// imaginary offset hi from them) whose nodes are node[k] >= 0, their real
+// offsets from them off[k]: each run of points that follow each other at one
+// node summed together, eight at a time and then four (the lanes past the
+// run take the points after it, or the room past the end of off, and are
+// dropped), their imaginary parts into out[k], negated when the row is the
+// mirror image of one below the axis. off has room for 8 past the points.
 template <int L, const lattice_grid& G>
-struct lattice_row {
-  lattice_table& t;
-  const int j;
-  const double hi;
-  const bool negate;
-  pending_points pending;
-  lattice_row(lattice_table& table, double y, bool lower)
-      : t(table), j(static_cast<int>(y * G.per_unit() + 0.5)), hi(y - j * G.step), negate(lower) {}
-
-  // The point at x, its value to *out.
-  [[gnu::always_inline]] void add(double x, double* out) {
-    const int i = static_cast<int>((x - G.x_min) * G.per_unit() + 0.5);
+[[gnu::always_inline]] inline void sum_node_runs(lattice_table& t, int j, double hi, bool negate, std::size_t a,
+                                                 std::size_t b, const int* node, const double* off, double* out) {
+  std::size_t k = a;
+  while (k < b) {
+    const int i = node[k];
+    if (i < 0) {
+      ++k;
+      continue;
+    }
+    std::size_t e = k + 1;
+    while (e < b && node[e] == i) ++e;
     const std::size_t idx = static_cast<std::size_t>(j * G.nx + i);
     if (t.first[idx] < 0) build_node(t, i, j);
+    const cplx* c = t.coeff.data() + t.first[idx];
     const int terms = t.terms[idx];
-    if (pending.held > 0 && pending.terms != terms) flush();
-    const std::size_t m = pending.held++;
-    pending.first[m] = t.first[idx];
-    pending.hr[m] = x - (G.x_min + i * G.step);
-    pending.out[m] = out;
-    pending.terms = terms;
-    if (pending.held == 4) {
-      const std::int32_t* f = pending.first;
-      if (f[0] == f[1] && f[1] == f[2] && f[2] == f[3])
-        lattice_im4<L, true>(pending, hi, t.coeff.data(), negate);
+    for (std::size_t m = k; m < e; m += 8) {
+      const int count = static_cast<int>(std::min<std::size_t>(e - m, 8));
+      if (count > 4)
+        node_im<L, 8 / L>(c, terms, off + m, hi, negate, out + m, count);
       else
-        lattice_im4<L, false>(pending, hi, t.coeff.data(), negate);
-      pending.held = 0;
+        node_im<L, 4 / L>(c, terms, off + m, hi, negate, out + m, count);
     }
+    k = e;
   }
+}
 
-  // The points held, one by one.
-  [[gnu::always_inline]] void flush() {
-    for (std::size_t m = 0; m < pending.held; ++m) {
-      const double v = lattice_sum(t.coeff.data() + pending.first[m], pending.terms, pending.hr[m], hi).imag();
-      *pending.out[m] = negate ? -v : v;
-    }
-    pending.held = 0;
-  }
-};
+// The nodes of the points of a row and their offsets.
+std::vector<int> row_node;
+std::vector<double> row_off;
 
 // Im e^z E1(z) at z_j = (x[j], y), the points of one row, into out[j]: each
-// what expi_e1 gives to the bit. Points that follow each other on a lattice
-// with as many terms at their nodes are summed four at a time, in vectors of
-// L lanes; the points inside |z| = 2 after the others.
+// what expi_e1 gives to the bit. Points that follow each other at one node of
+// a lattice are summed together, in vectors of L lanes; the points inside
+// |z| = 2 after the others.
 template <int L>
 [[gnu::always_inline]] inline void im_row(std::span<const double> x, double y, std::span<double> out) {
   const std::size_t n = x.size();
   const bool lower = std::signbit(y);
   const double ya = lower ? -y : y;
   const bool on_lattice_rows = ya > 0.0 && ya < outer_grid.top();  // the axis takes the point form
-  lattice_row<L, outer_grid> outer(outer_lattice(), ya, lower);
+  row_node.resize(n);
+  row_off.resize(n + 8);
+  int* node = row_node.data();
+  double* off = row_off.data();
+  constexpr int inner = -2;  // a point of the inner lattice
   std::size_t inner_first = n, inner_last = 0;  // the points inside |z| = 2 lie between
-  for (std::size_t k = 0; k < n; ++k) {
+  // First the points on the outer lattice (their nodes; the offsets of the
+  // others are not used), with no branch; then the others one by one (none
+  // unless others_end > others_first).
+  std::size_t others_first = n, others_end = 0;
+  if (on_lattice_rows) {
+    // L points at a time in vectors, the rest one by one: lane by lane the
+    // same operations.
+    using vec = typename lanes<L>::type;
+    using mask = typename lanes<L>::mask;
+    using index = typename lanes<L>::index;
+    const double ya2 = ya * ya;
+    mask off_outer{};  // lanes that held a point off the outer lattice
+    std::size_t k = 0;
+    for (; k + L <= n; k += L) {
+      vec xk;
+      std::memcpy(&xk, &x[k], sizeof xk);
+      const mask on_outer = (xk * xk + ya2 >= inner_radius2) & (xk > outer_grid.left()) & (xk < outer_grid.right());
+      vec xc = xk < outer_grid.left() ? outer_grid.left() : xk;  // (any x: no overflow)
+      xc = xc > outer_grid.right() ? outer_grid.right() : xc;
+      const index i = __builtin_convertvector((xc - outer_grid.x_min) * outer_grid.per_unit() + 0.5, index);
+      const vec o = xk - (outer_grid.x_min + __builtin_convertvector(i, vec) * outer_grid.step);
+      const index chosen = __builtin_convertvector(on_outer, index) ? i : index{} - 1;
+      std::memcpy(&node[k], &chosen, sizeof chosen);
+      std::memcpy(&off[k], &o, sizeof o);
+      off_outer |= ~on_outer;
+    }
+    for (int l = 0; l < L; ++l)
+      if (off_outer[l] != 0) others_first = 0, others_end = n;
+    for (; k < n; ++k) {
+      const double xk = x[k];
+      const bool on_outer = xk * xk + ya2 >= inner_radius2 && xk > outer_grid.left() && xk < outer_grid.right();
+      const double xc = std::min(std::max(xk, outer_grid.left()), outer_grid.right());
+      const int i = static_cast<int>((xc - outer_grid.x_min) * outer_grid.per_unit() + 0.5);
+      node[k] = on_outer ? i : -1;
+      off[k] = xk - (outer_grid.x_min + i * outer_grid.step);
+      if (!on_outer) others_first = 0, others_end = n;
+    }
+  } else {
+    std::fill(node, node + n, -1);
+    others_first = 0;
+    others_end = n;
+  }
+  for (std::size_t k = others_first; k < others_end; ++k) {
+    if (node[k] >= 0) continue;
     const double xk = x[k];
     if (xk == 0.0 && ya == 0.0) {
       out[k] = 0.0;
       continue;
     }
     const double r2 = xk * xk + ya * ya;
-    if (on_lattice_rows && r2 >= inner_radius2) {
-      if (xk > outer_grid.left() && xk < outer_grid.right()) {
-        outer.add(xk, &out[k]);
-        continue;
-      }
-    } else if (on_lattice_rows && r2 >= series_radius2) {
+    if (on_lattice_rows && r2 < inner_radius2 && r2 >= series_radius2) {
+      node[k] = inner;
       inner_first = std::min(inner_first, k);
       inner_last = k;
       continue;
@@ -711,14 +735,22 @@ template <int L>
     const double v = expi_e1_upper(xk, ya).imag();
     out[k] = lower ? -v : v;
   }
-  outer.flush();
+  const int j_outer = static_cast<int>(ya * outer_grid.per_unit() + 0.5);
+  sum_node_runs<L, outer_grid>(outer_lattice(), j_outer, ya - j_outer * outer_grid.step, lower, 0, n, node, off,
+                               out.data());
   if (inner_first == n) return;
-  lattice_row<L, inner_grid> inner(inner_lattice(), ya, lower);
   for (std::size_t k = inner_first; k <= inner_last; ++k) {
-    const double r2 = x[k] * x[k] + ya * ya;
-    if (r2 < inner_radius2 && r2 >= series_radius2) inner.add(x[k], &out[k]);
+    if (node[k] != inner) {
+      node[k] = -1;
+      continue;
+    }
+    const int i = static_cast<int>((x[k] - inner_grid.x_min) * inner_grid.per_unit() + 0.5);
+    node[k] = i;
+    off[k] = x[k] - (inner_grid.x_min + i * inner_grid.step);
   }
-  inner.flush();
+  const int j_inner = static_cast<int>(ya * inner_grid.per_unit() + 0.5);
+  sum_node_runs<L, inner_grid>(inner_lattice(), j_inner, ya - j_inner * inner_grid.step, lower, inner_first,
+                               inner_last + 1, node, off, out.data());
 }
 
 // The rows in 256-bit vectors where the processor has them (the same
@@ -985,6 +1017,24 @@ std::array<std::vector<double>, 4> row_gauss;
 
 }  // namespace
 
+namespace {
+
+// Two doubles, two floats, and their loads.
+using pair_d = double __attribute__((vector_size(16)));
+using pair_f = float __attribute__((vector_size(8)));
+inline pair_d load_pair_d(const double* p) {
+  pair_d v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+inline pair_f load_pair_f(const float* p) {
+  pair_f v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+
+}  // namespace
+
 // The values alone, peak by peak: what the point forms compute from the
 // peak's constants is formed once, in the same operations, and each point
 // takes the rest of the point form's steps in its order.
@@ -1007,14 +1057,31 @@ void tof_jorgensen_vondreele_values(std::span<const float> dt_f, float alfa_f, f
   const double ge = 1.0 - eta, l_factor = -two_over_pi * nn;
   row_x.resize(n);
   for (auto& r : row_im) r.resize(n);
-  for (std::size_t j = 0; j < n; ++j) row_x[j] = alfa * static_cast<double>(dt_f[j]);
+  // Two points at a time in SSE2's lanes, then the last alone: lane by lane
+  // the same operations.
+  const std::size_t n2 = n - n % 2;
+  const auto scale_row = [&](double f) {
+    for (std::size_t j = 0; j < n2; j += 2) {
+      const pair_d v = f * __builtin_convertvector(load_pair_f(&dt_f[j]), pair_d);
+      std::memcpy(&row_x[j], &v, sizeof v);
+    }
+    if (n2 < n) row_x[n2] = f * static_cast<double>(dt_f[n2]);
+  };
+  scale_row(alfa);
   expi_e1_im_row(row_x, 0.5 * alfa * h, row_im[0]);
-  for (std::size_t j = 0; j < n; ++j) row_x[j] = -beta * static_cast<double>(dt_f[j]);
+  scale_row(-beta);
   expi_e1_im_row(row_x, 0.5 * beta * h, row_im[1]);
-  for (std::size_t j = 0; j < n; ++j) {
-    const double omega_g = nn * (tu[j] + tv[j]);
-    const double im_sum = row_im[0][j] + row_im[1][j];
-    value[j] = static_cast<float>(ge * omega_g + eta * (l_factor * im_sum));
+  const double *im0 = row_im[0].data(), *im1 = row_im[1].data();
+  for (std::size_t j = 0; j < n2; j += 2) {
+    const pair_d omega_g = nn * (load_pair_d(&tu[j]) + load_pair_d(&tv[j]));
+    const pair_d im_sum = load_pair_d(&im0[j]) + load_pair_d(&im1[j]);
+    const pair_f v = __builtin_convertvector(ge * omega_g + eta * (l_factor * im_sum), pair_f);
+    std::memcpy(&value[j], &v, sizeof v);
+  }
+  if (n2 < n) {
+    const double omega_g = nn * (tu[n2] + tv[n2]);
+    const double im_sum = im0[n2] + im1[n2];
+    value[n2] = static_cast<float>(ge * omega_g + eta * (l_factor * im_sum));
   }
 }
 
