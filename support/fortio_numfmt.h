@@ -76,10 +76,13 @@ inline constexpr char two_digits[] =
     "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
     "8081828384858687888990919293949596979899";
 
-// The decimal digits of n ending at end; their start is returned.
-inline char* whole_digits(char* end, std::uint64_t n) {
+// The decimal digits of n ending at end; their start is returned. U is the
+// unsigned type the divisions take: a value that fits in 32 bits divides
+// more cheaply in them.
+template <class U>
+inline char* whole_digits_in(char* end, U n) {
   while (n >= 100) {
-    const std::uint64_t q = n / 100;
+    const U q = n / 100;
     std::memcpy(end -= 2, two_digits + 2 * (n - 100 * q), 2);
     n = q;
   }
@@ -87,23 +90,26 @@ inline char* whole_digits(char* end, std::uint64_t n) {
   else *--end = static_cast<char>('0' + n);
   return end;
 }
+inline char* whole_digits(char* end, std::uint64_t n) { return whole_digits_in<std::uint64_t>(end, n); }
 
 // The last d digits of n ending at end, the point before them (d > 0);
 // n becomes the whole part, end the start of the text.
-inline void decimals(char*& end, std::uint64_t& n, int d) {
+template <class U>
+inline void decimals_in(char*& end, U& n, int d) {
   int k = d;
   for (; k >= 2; k -= 2) {
-    const std::uint64_t q = n / 100;
+    const U q = n / 100;
     std::memcpy(end -= 2, two_digits + 2 * (n - 100 * q), 2);
     n = q;
   }
   if (k == 1) {
-    const std::uint64_t q = n / 10;
+    const U q = n / 10;
     *--end = static_cast<char>('0' + (n - 10 * q));
     n = q;
   }
   if (d > 0) *--end = '.';
 }
+inline void decimals(char*& end, std::uint64_t& n, int d) { decimals_in<std::uint64_t>(end, n, d); }
 
 // The digits of n ending at end, a point before the last d of them (d > 0)
 // and at least one digit before it (zeros in front as needed); the start of
@@ -172,9 +178,36 @@ inline bool fits_digits(std::uint64_t a, int k) { return k >= 20 || a < ten_to[k
     std::memset(out, '*', static_cast<std::size_t>(w));
     return;
   }
-  char* const start = detail::whole_digits(out + w, a);
+  char* const start = a <= 0xffffffffu ? detail::whole_digits_in(out + w, static_cast<std::uint32_t>(a))
+                                        : detail::whole_digits_in(out + w, a);
   if (neg) start[-1] = '-';
 }
+
+namespace detail {
+// The digits of put_f_on_blanks once n, x 10^d rounded, is known (room: the
+// digits the whole part may take).
+template <class U>
+[[gnu::always_inline]] inline void f_digits_on_blanks(char* out, U n, int w, int d, int room, bool neg) {
+  char* e = out + w;
+  if (d == 0) *--e = '.';
+  decimals_in(e, n, d);
+  if (n == 0) {
+    // a zero whole part: its digit where there is room for it; without,
+    // the field is the point and the decimals (F1.0 of a zero has no room)
+    if (room > 0) *--e = '0';
+    else if (d == 0) {
+      std::memset(out, '*', static_cast<std::size_t>(w));
+      return;
+    }
+  } else if (fits_digits(n, room)) {
+    e = whole_digits_in(e, n);
+  } else {
+    std::memset(out, '*', static_cast<std::size_t>(w));
+    return;
+  }
+  if (neg) e[-1] = '-';
+}
+}  // namespace detail
 
 [[gnu::always_inline]] inline bool put_f_on_blanks(char* out, double x, int w, int d) {
   std::uint64_t n = 0;
@@ -182,28 +215,9 @@ inline bool fits_digits(std::uint64_t a, int k) { return k >= 20 || a < ten_to[k
   const bool neg = std::signbit(x);
   // Room for the whole part: w less the point, the decimals and the sign.
   const int room = w - 1 - d - (neg ? 1 : 0);
-  if (room < 0) {
-    std::memset(out, '*', static_cast<std::size_t>(w));
-    return true;
-  }
-  char* e = out + w;
-  if (d == 0) *--e = '.';
-  detail::decimals(e, n, d);
-  if (n == 0) {
-    // a zero whole part: its digit where there is room for it; without,
-    // the field is the point and the decimals (F1.0 of a zero has no room)
-    if (room > 0) *--e = '0';
-    else if (d == 0) {
-      std::memset(out, '*', static_cast<std::size_t>(w));
-      return true;
-    }
-  } else if (detail::fits_digits(n, room)) {
-    e = detail::whole_digits(e, n);
-  } else {
-    std::memset(out, '*', static_cast<std::size_t>(w));
-    return true;
-  }
-  if (neg) e[-1] = '-';
+  if (room < 0) std::memset(out, '*', static_cast<std::size_t>(w));
+  else if (n <= 0xffffffffu) detail::f_digits_on_blanks(out, static_cast<std::uint32_t>(n), w, d, room, neg);
+  else detail::f_digits_on_blanks(out, n, w, d, room, neg);
   return true;
 }
 
