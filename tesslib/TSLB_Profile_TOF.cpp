@@ -693,12 +693,11 @@ template <int L>
       vec xk;
       std::memcpy(&xk, &x[k], sizeof xk);
       const mask on_outer = (xk * xk + ya2 >= inner_radius2) & (xk > outer_grid.left()) & (xk < outer_grid.right());
-      vec xc = xk < outer_grid.left() ? outer_grid.left() : xk;  // (any x: no overflow)
-      xc = xc > outer_grid.right() ? outer_grid.right() : xc;
-      const index i = __builtin_convertvector((xc - outer_grid.x_min) * outer_grid.per_unit() + 0.5, index);
+      // -1 in the lanes off the lattice (whose x is not converted: no overflow).
+      const vec at = (xk - outer_grid.x_min) * outer_grid.per_unit() + 0.5;
+      const index i = __builtin_convertvector(on_outer ? at : vec{} - 1.0, index);
       const vec o = xk - (outer_grid.x_min + __builtin_convertvector(i, vec) * outer_grid.step);
-      const index chosen = __builtin_convertvector(on_outer, index) ? i : index{} - 1;
-      std::memcpy(&node[k], &chosen, sizeof chosen);
+      std::memcpy(&node[k], &i, sizeof i);
       std::memcpy(&off[k], &o, sizeof o);
       off_outer |= ~on_outer;
     }

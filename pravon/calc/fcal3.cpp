@@ -666,6 +666,14 @@ std::vector<point_run> runs;
 std::vector<int> run_start;  // per reflection, its first run in runs (by r)
 std::vector<float> window_dt, window_omega;
 
+// Four floats side by side (the lanes of SSE2), and their load.
+using floats4 = float __attribute__((vector_size(16)));
+floats4 load4(const float* p) {
+  floats4 v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+
 // Finds the runs from the points' ranges in one pass: between neighbouring
 // points a run starts for every reflection the second holds and the first
 // does not, and ends for every one the first holds and the second does not.
@@ -731,11 +739,23 @@ void add_tof_values(int p, int nr, const std::vector<std::array<int, 2>>& range,
     tof_profiles::tof_lorentzian_on = gam > lorentz_threshold;
     // The peak's place, as summat_tof subtracts it from x.
     const float pos = pat.Npr == 10 ? pp::refs(r, 2, p) : zero + pp::refs(r, 2, p) + pat.total_Dtt2 * d * d + pat.Zero_i;
-    window_dt.clear();
-    for (int k = r0; k < r1; ++k)
-      for (int i = runs[static_cast<std::size_t>(k)].lo; i <= runs[static_cast<std::size_t>(k)].hi; ++i)
-        window_dt.push_back(txv[i - 1] - pos);
-    window_omega.resize(window_dt.size());
+    std::size_t n = 0;
+    for (int k = r0; k < r1; ++k) n += static_cast<std::size_t>(runs[static_cast<std::size_t>(k)].hi - runs[static_cast<std::size_t>(k)].lo + 1);
+    window_dt.resize(n);
+    std::size_t j = 0;
+    for (int k = r0; k < r1; ++k) {
+      const point_run& run = runs[static_cast<std::size_t>(k)];
+      const std::size_t m = static_cast<std::size_t>(run.hi - run.lo + 1);
+      // Four points at a time, then one by one: the same subtraction.
+      std::size_t q = 0;
+      for (; q + 4 <= m; q += 4) {
+        const floats4 v = load4(&txv[static_cast<std::size_t>(run.lo - 1) + q]) - pos;
+        std::memcpy(&window_dt[j + q], &v, sizeof v);
+      }
+      for (; q < m; ++q) window_dt[j + q] = txv[static_cast<std::size_t>(run.lo - 1) + q] - pos;
+      j += m;
+    }
+    window_omega.resize(n);
     if (pat.Npr == 13)
       tof_profiles::tof_carpenter_values(window_dt, d, alpha, beta, H, eta, prm[37].value + pat.Beta1_i, glb9,
                                          window_omega);
@@ -744,10 +764,20 @@ void add_tof_values(int p, int nr, const std::vector<std::array<int, 2>>& range,
     // V FF CORR with V = REFS(r, 3) multiplicity Omega Scale, as summat_tof forms it.
     const float f = pp::refs(r, 3, p) * static_cast<float>(pp::MLT(r, p));
     const float scale = prm[ps::Scale].value, ff = pp::FF(r, p), corr = pp::CORR(r, p);
-    std::size_t j = 0;
-    for (int k = r0; k < r1; ++k)
-      for (int i = runs[static_cast<std::size_t>(k)].lo; i <= runs[static_cast<std::size_t>(k)].hi; ++i, ++j)
-        sums[static_cast<std::size_t>(i)] += f * window_omega[j] * scale * ff * corr;
+    j = 0;
+    for (int k = r0; k < r1; ++k) {
+      const point_run& run = runs[static_cast<std::size_t>(k)];
+      const std::size_t m = static_cast<std::size_t>(run.hi - run.lo + 1);
+      float* to = &sums[static_cast<std::size_t>(run.lo)];
+      const float* omega = &window_omega[j];
+      std::size_t q = 0;
+      for (; q + 4 <= m; q += 4) {
+        const floats4 v = load4(&to[q]) + f * load4(&omega[q]) * scale * ff * corr;
+        std::memcpy(&to[q], &v, sizeof v);
+      }
+      for (; q < m; ++q) to[q] += f * omega[q] * scale * ff * corr;
+      j += m;
+    }
   }
   // The switch of the last reflection of the last point summed.
   for (int i = npts; i >= 1; --i) {
