@@ -1,21 +1,22 @@
 // The level-1 search of the triclinic dichotomy on several processes, with
 // the results of the one-process search.
 //
-// The level-1 loops of one hypothesis are cut into items, one per D step of
-// an A..D box (its E and F loops and all their descents), numbered in the
-// order of the loops. Every process runs the loops; `begin_item` tells each
-// whether it runs the next item. The search process runs the first items
-// itself; when a call has lasted a while it forks workers at the current
-// item, each a copy of the search's state at that point. A worker takes the
-// items in turn and runs them ahead, keeping only their own effects (the
-// level counters, the line the figures of merit fall back on); the search
-// process takes the results strictly in order. An item that reaches state
-// the order decides (a trial that repeats a stored cell, a refinement that
-// passes the first figure of merit, the first candidate of a run) stops in
-// the worker with `speculation_stop` and is run again by the search
-// process, exactly as in one process; when that run changed what the items
-// read (the trial memory, the volume window, the solutions), the workers are
-// stopped and forked again from the new state.
+// The level-1 loops of one hypothesis are cut into items, one per E step of
+// an A..E box (its F loop and all the descents of its boxes), numbered in
+// the order of the loops. Every process runs the loops; `begin_item` tells
+// each whether it runs the next item. The search process runs the first
+// items itself; when a call has lasted a while it forks workers at the
+// current item, each a copy of the search's state at that point. The
+// workers take chunks of consecutive items in turn and run them ahead,
+// keeping only their own effects (the level counters, the line the figures
+// of merit fall back on); the search process takes the chunks strictly in
+// order. An item that reaches state the order decides (a trial that repeats
+// a stored cell, a refinement that passes the first figure of merit, the
+// first candidate of a run) stops in the worker with `speculation_stop`,
+// which goes on with the next item; the search process runs that item
+// itself, exactly as in one process, and when the run changed what the
+// items read (the trial memory, the volume window, the solutions) it stops
+// the workers and forks them again from the new state.
 //
 // A refinement rejected before its first figure of merit leaves nothing
 // behind that a later item reads, so the workers refine and reject the many
@@ -37,6 +38,14 @@ struct speculation_stop {};
 
 // True in a worker process of the triclinic search.
 bool speculating();
+
+// What the workers of the searches of this process did so far: the times
+// they were started (again after a change of state among them), and the
+// items they stopped for the search process.
+struct speculation_counts {
+  long long starts = 0, restarts = 0, stopped = 0;
+};
+speculation_counts speculation_totals();
 
 class ordered_items {
  public:
@@ -66,21 +75,37 @@ class ordered_items {
   bool worker() const { return role_ == role::worker; }
 
  private:
-  struct slot {
-    std::atomic<int> state;  // 0 empty, 1 done, 2 stopped
-    int last_line;
+  static constexpr long long chunk_items = 64;
+  static constexpr int max_stops = 8;  // per chunk; the search runs the rest
+  static constexpr long long ring_size = 1024;
+  static constexpr long long no_stop = 1LL << 62;
+  // The items of a chunk up to a stopped one (or to the chunk's end).
+  struct segment {
     counters counts;
+    int last_line;  // -1: no evaluation
+    int stop;       // offset of the stopped item in the chunk; -1: none
   };
-  static constexpr long long ring_size = 1 << 16;
+  struct slot {
+    std::atomic<int> state;  // 0 empty, 1 done
+    int n;                   // segments
+    int cut;                 // 1: the items after the last stop were left
+    segment seg[max_stops + 1];
+  };
   struct ring {
     std::atomic<long long> next_ticket;
-    std::atomic<long long> committed;
+    std::atomic<long long> committed;  // chunks taken by the search
+    std::atomic<long long> stopped;    // the first item a worker stopped
     slot slots[ring_size];
   };
   enum class role { alone, search, worker };
 
   bool worker_begin(long long i);
-  void worker_finish();
+  void worker_finish_item();
+  void worker_take_chunk();
+  void worker_publish();
+  bool search_begin(long long i);
+  void search_end_chunk();
+  void apply(const segment& s);
   void start_workers(long long i);
   void stop_workers();
   bool workers_alive();
@@ -93,14 +118,21 @@ class ordered_items {
   std::chrono::steady_clock::time_point t0_;
   long long index_ = 0;
   bool failed_ = false;
-  // The search process: the item it runs after a worker stopped it.
+  ring* ring_ = nullptr;
+  long long origin_ = 0;  // the item the workers started at
+  // The search process: the chunk it takes, and the item it runs after a
+  // worker stopped it.
+  slot* cur_ = nullptr;
+  long long cur_ticket_ = 0, cur_lo_ = 0;
+  int cur_seg_ = 0;
+  bool rest_here_ = false;
   bool rerun_ = false;
   fingerprint before_{};
   std::vector<pid_t> pids_;
-  ring* ring_ = nullptr;
-  // A worker: its ticket and the item it runs.
-  long long ticket_ = -1;
-  bool running_ = false;
+  // A worker: its chunk and the item it runs.
+  long long ticket_ = -1, lo_ = 0, hi_ = 0, resume_ = 0, item_ = 0;
+  bool running_ = false, cut_ = false;
+  int saved_line_ = -1;
   counters start_{};
 };
 
