@@ -492,7 +492,7 @@ void run_level(int level) {
   // the order they are visited afterwards.
   auto& kids = T.kids[static_cast<std::size_t>(level - 1)];
   int n_kids = 0;
-  detail::ordered_items* items = nullptr;  // level 1: the E steps in order
+  detail::ordered_items* items = nullptr;  // level 1: the D and E steps in order
   auto loops = [&] {
     for (int ja = a0; ja <= a1; ++ja) {
       set(pA, ja);
@@ -532,6 +532,7 @@ void run_level(int level) {
               if (level == 1 && b.lo[pD] > T.d_max + margin) break;
               if (sq(b.lo[pD] - margin) > metric_f * b.hi[pA] * b.hi[pB]) break;
             }
+            if (items != nullptr && !items->begin_item()) continue;
             for (int je = e0; je <= e1; ++je) {
               set(pE, je);
               if (!single(pE)) {
@@ -545,7 +546,7 @@ void run_level(int level) {
                   if ((level == 1 && eh > T.e_max) || eh > 2.0f * std::sqrt(b.hi[pB] * b.hi[pC])) continue;
                 }
               }
-              if (items != nullptr && !items->begin_item()) continue;
+              if (items != nullptr && !items->begin_step()) continue;
               if (level == 1) {
                 detail::mt.hl0_valid = -1;
                 const double cap = static_cast<double>(search_common.q_scale) * (T.f_max + 2.0 * s) + 2.0;
@@ -604,9 +605,9 @@ void run_level(int level) {
     }
   };
   if (level == 1) {
-    // Each E step of the level-1 loops is an item; the items may run on
+    // The D steps of the level-1 loops and their E steps may run on
     // several processes (dikhot_speculation.h), with the same results.
-    detail::ordered_items run(T.level_count, search_state);
+    detail::ordered_items run(T.level_count, search_state, e1 - e0 + 1);
     items = &run;
     for (;;) {
       try {
