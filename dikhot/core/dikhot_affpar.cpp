@@ -4,10 +4,12 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <exception>
 #include <limits>
 #include <vector>
 
 #include "dikhot_internal.h"
+#include "dikhot_speculation.h"
 #include "fortio.h"
 #include "windows_module.h"
 
@@ -538,6 +540,14 @@ bool affpar(int system, int n_par) {
   }
   ++jcount.n_solutions;
   ++memory.passed;
+  // A worker of the triclinic search that stops inside leaves both counts
+  // as they were.
+  struct undo_on_stop {
+    int n = std::uncaught_exceptions();
+    ~undo_on_stop() {
+      if (std::uncaught_exceptions() > n) --jcount.n_solutions, --memory.passed;
+    }
+  } undo;
   const bool over_limit = jcount.n_solutions > max_solutions;
 
   const int zslot = n_par + 1;
@@ -715,6 +725,7 @@ bool affpar(int system, int n_par) {
     } else if (review) {
       fallback = true;
     } else if (memory.passed == 1) {
+      if (detail::speculating()) throw detail::speculation_stop{};
       // The run's first candidate that cannot be refined is shown as it is.
       jcount.not_refined = 1;
       array1<float, 6> p;
@@ -868,6 +879,8 @@ bool affpar(int system, int n_par) {
     if (!review) {
       const detail::merit_values m1 = detail::evaluate_solution(st, false);
       if (m1.n_ind == 0 || !(m1.m > jcount.fom_min)) return reject(false);
+      // From here on the candidate is written: never in a worker.
+      if (detail::speculating()) throw detail::speculation_stop{};
       if (over_limit) {
         // A 31st solution: the run stops here, and the driver writes what it has.
         baf.fom_m = -1000.0f;

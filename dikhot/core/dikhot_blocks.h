@@ -232,6 +232,15 @@ void reset_run_state();
 // the job and the listing.
 void set_run_constants(float wavelength, int unit_in, int unit_out);
 
+// The processes the triclinic search runs on: the TESS_THREADS environment
+// variable when it holds a positive count (1: the search alone), else the
+// machine's hardware threads. Any count gives the same results.
+int search_threads();
+// Sets the count (0: back to the default above) and the time a level-1
+// search runs alone before it starts its workers (seconds; tests take 0).
+void set_search_threads(int n, double start_after = 0.05);
+double search_threads_start_after();
+
 // Timer reading in hundredths of a second (for start_time and the elapsed time).
 int timer_hundredths();
 

@@ -203,6 +203,11 @@ struct merit_values {
 // the window line.
 merit_values evaluate_solution(const solution_state& s, bool write);
 void reset_merit_state();
+// The L_N the figures of merit take when no line after the first has a
+// candidate: that of the previous evaluation (-1: none known, which a
+// worker of the triclinic search reports as a stop).
+int merit_last_line();
+void set_merit_last_line(int l);
 // The re-indexing of the refinement: lines first..last get at level 8 every
 // hkl up to the limits whose angle with the cell of qf lies within the
 // tolerance of the line's angle corrected by zdeg (degrees 2-theta); a line

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "dikhot_internal.h"
+#include "dikhot_speculation.h"
 #include "fortio.h"
 #include "windows_module.h"
 
@@ -154,6 +155,8 @@ bool neighbour_reflection(const solution_state& s, int j, hkl_t& r) {
 }  // namespace
 
 void reset_merit_state() { last_l_n = 0; }
+int merit_last_line() { return last_l_n; }
+void set_merit_last_line(int l) { last_l_n = l; }
 
 merit_values evaluate_solution(const solution_state& s, bool write) {
   auto& sc = search_common;
@@ -174,7 +177,11 @@ merit_values evaluate_solution(const solution_state& s, bool write) {
     for (int i = sc.n_lines; i >= n_fom + 1 && ln == 0; --i)
       if (has_candidate(i)) ln = i;
   }
-  if (ln == 0) ln = last_l_n;
+  if (ln == 0) {
+    // A worker of the triclinic search starts each of its items without it.
+    if (last_l_n < 0) throw speculation_stop{};
+    ln = last_l_n;
+  }
   if (ln == 0) {
     // No earlier evaluation to take it from: the last line in play that
     // carries a candidate, line 1 when none does.

@@ -4,10 +4,13 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "dikhot_internal.h"
+#include "dikhot_speculation.h"
 #include "fortio.h"
 #include "windows_module.h"
 
@@ -81,6 +84,18 @@ tric_bounds images(const box6& b) {
 }
 
 bool near_stored(const box6& b) { return T.memory.near(b); }
+
+// What the level-1 items read of the state that trials and refinements
+// change: the trial memory, the volume window, the solutions.
+detail::ordered_items::fingerprint search_state() {
+  auto bits = [](float f) {
+    std::uint32_t u = 0;
+    std::memcpy(&u, &f, sizeof u);
+    return static_cast<long long>(u);
+  };
+  return {T.memory.trial_count(), T.memory.stored_count(), bits(vmax.v2_max), bits(search_common.vol_max),
+          jcount.n_solutions,     solut.n_kept,            T.found,           0};
+}
 
 // The volume test of a box. Level 1 asks volume_surely_out first, where
 // most boxes fail the window; from level 2 on most of the children that
@@ -553,6 +568,7 @@ void run_level(int level) {
   // the order they are visited afterwards.
   auto& kids = T.kids[static_cast<std::size_t>(level - 1)];
   int n_kids = 0;
+  detail::ordered_items* items = nullptr;  // level 1: the D and E steps in order
   auto loops = [&] {
     for (int ja = a0; ja <= a1; ++ja) {
       set(pA, ja);
@@ -592,6 +608,7 @@ void run_level(int level) {
               if (level == 1 && b.lo[pD] > T.d_max + margin) break;
               if (sq(b.lo[pD] - margin) > metric_f * b.hi[pA] * b.hi[pB]) break;
             }
+            if (items != nullptr && !items->begin_item()) continue;
             for (int je = e0; je <= e1; ++je) {
               set(pE, je);
               if (!single(pE)) {
@@ -605,6 +622,7 @@ void run_level(int level) {
                   if ((level == 1 && eh > T.e_max) || eh > 2.0f * std::sqrt(b.hi[pB] * b.hi[pC])) continue;
                 }
               }
+              if (items != nullptr && !items->begin_step()) continue;
               if (level == 1) {
                 detail::mt.hl0_valid = -1;
                 const double cap = static_cast<double>(search_common.q_scale) * (T.f_max + 2.0 * s) + 2.0;
@@ -679,7 +697,27 @@ void run_level(int level) {
       }
     }
   };
-  loops();
+  if (level == 1) {
+    // The D steps of the level-1 loops and their E steps may run on
+    // several processes (dikhot_speculation.h), with the same results.
+    detail::ordered_items run(T.level_count, search_state, e1 - e0 + 1);
+    items = &run;
+    for (;;) {
+      try {
+        loops();
+      } catch (const detail::speculation_stop&) {
+        run.item_stopped();  // a worker: its item goes to the search process
+        continue;
+      } catch (...) {
+        if (run.worker()) run.worker_failed();
+        throw;
+      }
+      break;
+    }
+    run.end_of_items();
+  } else {
+    loops();
+  }
   for (int k = 0; k < n_kids; ++k) {
     b = kids[static_cast<std::size_t>(k)];
     // A child whose lists surely fail (most of them) is not asked the
@@ -722,8 +760,23 @@ void trial(const box6& fb) {
   const cell6 cell = direct_cell(p[0], p[1], p[2], p[3], p[4], p[5]);
   sc.cell_cur(5) = cell.a, sc.cell_cur(6) = cell.b, sc.cell_cur(7) = cell.c;
   sc.cell_cur(8) = cell.alpha, sc.cell_cur(9) = cell.beta, sc.cell_cur(10) = cell.gamma;
-  if (T.memory.add(p, cell)) return;
-  if (!affpar(triclinic, 6)) throw detail::solutions_full_stop{};
+  if (T.memory.add(p, cell)) {
+    // A repeat stays stored, which the later boxes read: a worker leaves the
+    // memory as it was and hands the item to the search process.
+    if (detail::speculating()) {
+      T.memory.forget_last();
+      throw detail::speculation_stop{};
+    }
+    return;
+  }
+  bool more = true;
+  try {
+    more = affpar(triclinic, 6);
+  } catch (const detail::speculation_stop&) {
+    T.memory.forget_last();
+    throw;
+  }
+  if (!more) throw detail::solutions_full_stop{};
   if (baf.fom_m == -1000.0f) {
     T.memory.forget_last();
     return;

@@ -1,0 +1,367 @@
+#include "dikhot_speculation.h"
+
+#include <signal.h>
+#include <sys/mman.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <new>
+#include <thread>
+
+#include "dikhot_blocks.h"
+#include "dikhot_internal.h"
+
+namespace dikhot {
+
+namespace {
+
+int forced_threads = 0;
+double start_after_seconds = 0.05;
+
+int default_threads() {
+  static const int n = [] {
+    if (const char* e = std::getenv("TESS_THREADS")) {
+      char* end = nullptr;
+      const long v = std::strtol(e, &end, 10);
+      if (end != e && *end == '\0' && v >= 1 && v <= 1024) return static_cast<int>(v);
+    }
+    const unsigned h = std::thread::hardware_concurrency();
+    return h >= 1 ? static_cast<int>(std::min(h, 1024u)) : 1;
+  }();
+  return n;
+}
+
+bool in_worker = false;
+detail::speculation_counts totals;
+
+void pause_for(long nanoseconds) {
+  timespec t{0, nanoseconds};
+  nanosleep(&t, nullptr);
+}
+
+}  // namespace
+
+int search_threads() { return forced_threads > 0 ? forced_threads : default_threads(); }
+
+void set_search_threads(int n, double start_after) {
+  forced_threads = std::max(n, 0);
+  start_after_seconds = std::max(start_after, 0.0);
+}
+
+double search_threads_start_after() { return start_after_seconds; }
+
+namespace detail {
+
+bool speculating() { return in_worker; }
+
+speculation_counts speculation_totals() { return totals; }
+
+ordered_items::ordered_items(counters& counts, std::function<fingerprint()> state, long long steps)
+    : counts_(counts), state_(std::move(state)), steps_(std::max(steps, 1LL)) {
+  const int n = in_worker ? 1 : search_threads();
+  n_workers_ = n > 1 ? n : 0;
+  start_after_ = search_threads_start_after();
+  t0_ = std::chrono::steady_clock::now();
+}
+
+ordered_items::~ordered_items() {
+  if (role_ == role::worker) _exit(0);
+  stop_workers();
+  if (ring_ != nullptr) munmap(ring_, sizeof(ring));
+}
+
+bool ordered_items::check_rerun(long long step) {
+  // The step the search ran after a worker stopped it: when it changed what
+  // the steps read, the workers' results from here on are void.
+  rerun_ = false;
+  if (state_() == before_) {
+    ring_->stopped.store(no_stop, std::memory_order_release);
+    return false;
+  }
+  ++totals.restarts;
+  stop_workers();
+  start_workers(step);
+  return role_ == role::worker;
+}
+
+bool ordered_items::begin_item() {
+  item_ = index_++;
+  step_ = 0;
+  if (role_ == role::worker) return worker_begin_item();
+  if (rerun_ && check_rerun(0)) return worker_begin_item();
+  if (role_ == role::alone) {
+    if (n_workers_ == 0 || failed_) return true;
+    const double t = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0_).count();
+    if (t < start_after_) return true;
+    if (chunk_ == 0)
+      chunk_ = std::clamp(static_cast<long long>(static_cast<double>(item_) / std::max(t, 1.0e-6) * 1.0e-3), 1LL, 1LL << 20);
+    start_workers(0);
+    if (role_ == role::worker) return worker_begin_item();
+    if (role_ == role::alone) return true;
+  }
+  if (!search_advance(0)) return true;
+  // The search enters an item only for its stopped steps (and the item the
+  // workers started in, whose steps several chunks hold).
+  if (item_ == origin_ || rest_here_) return true;
+  return cur_seg_ < cur_->n && cur_->seg[cur_seg_].item == item_ - cur_lo_;
+}
+
+bool ordered_items::begin_step() {
+  const long long e = step_++;
+  if (role_ == role::worker) return worker_begin_step();
+  if (rerun_ && check_rerun(e)) return worker_begin_step();
+  if (role_ == role::alone) return true;
+  if (!search_advance(e)) return true;
+  return search_is_stop(e);
+}
+
+void ordered_items::range(long long t, long long& lo, long long& hi, long long& step_lo, long long& step_hi) const {
+  if (t < split_) {
+    lo = origin_, hi = origin_ + 1;
+    step_lo = origin_step_ + t * split_steps_;
+    step_hi = t + 1 == split_ ? no_stop : step_lo + split_steps_;
+  } else {
+    lo = origin_ + 1 + (t - split_) * chunk_, hi = lo + chunk_;
+    step_lo = 0, step_hi = no_stop;
+  }
+}
+
+// The search takes the chunks in order up to the one that holds this step
+// of the current item; false when it runs alone from here on.
+bool ordered_items::search_advance(long long step) {
+  for (;;) {
+    if (cur_ != nullptr) {
+      if (item_ < cur_hi_ && step < cur_step_hi_) return true;
+      search_end_chunk();
+    }
+    if (!search_take_chunk(taken_)) return false;
+  }
+}
+
+void ordered_items::apply(const segment& s) {
+  for (std::size_t k = 0; k < counts_.size(); ++k) counts_[k] += s.counts[k];
+  if (s.last_line >= 0) set_merit_last_line(s.last_line);
+}
+
+bool ordered_items::search_take_chunk(long long t) {
+  long long step_lo = 0;
+  range(t, cur_lo_, cur_hi_, step_lo, cur_step_hi_);
+  cur_ticket_ = t;
+  slot& s = ring_->slots[t % ring_size];
+  for (long spins = 0; s.state.load(std::memory_order_acquire) == 0; ++spins) {
+    if (spins < 2000) {
+      __builtin_ia32_pause();
+      continue;
+    }
+    pause_for(20000);
+    if ((spins & 255) == 0 && !workers_alive()) {
+      // A worker ended without its items: the search runs them itself.
+      stop_workers();
+      failed_ = true;
+      return false;
+    }
+  }
+  cur_ = &s;
+  cur_seg_ = 0;
+  rest_here_ = false;
+  ++taken_;
+  return true;
+}
+
+bool ordered_items::search_is_stop(long long e) {
+  if (!rest_here_) {
+    if (cur_seg_ >= cur_->n) return false;
+    const segment& g = cur_->seg[cur_seg_];
+    if (g.item != item_ - cur_lo_ || g.step != e) return false;
+    apply(g);
+    ++cur_seg_;
+    if (cur_->cut != 0 && cur_seg_ == cur_->n) rest_here_ = true;
+    ++totals.stopped;
+  }
+  before_ = state_();
+  rerun_ = true;
+  return true;
+}
+
+void ordered_items::search_end_chunk() {
+  if (cur_seg_ < cur_->n) apply(cur_->seg[cur_seg_]);  // the steps after the last stop
+  cur_->state.store(0, std::memory_order_relaxed);
+  ring_->committed.store(cur_ticket_ + 1, std::memory_order_release);
+  cur_ = nullptr;
+}
+
+void ordered_items::worker_take_chunk() {
+  ticket_ = ring_->next_ticket.fetch_add(1, std::memory_order_relaxed);
+  long long step_lo = 0;
+  range(ticket_, lo_, hi_, step_lo, step_hi_);
+  resume_ = lo_;
+  resume_step_ = step_lo;
+  cut_ = false;
+  // Not past the window, nor past an item stopped for the search: its run
+  // there most often changes the state, and what follows it is redone.
+  while (ticket_ >= ring_->committed.load(std::memory_order_acquire) + ring_size ||
+         lo_ > ring_->stopped.load(std::memory_order_acquire))
+    pause_for(100000);
+  slot& s = ring_->slots[ticket_ % ring_size];
+  s.n = 1;
+  s.cut = 0;
+  s.seg[0] = segment{counters{}, -1, -1, -1};
+  set_merit_last_line(-1);
+}
+
+void ordered_items::worker_publish() {
+  slot& s = ring_->slots[ticket_ % ring_size];
+  if (!cut_) s.seg[s.n - 1].last_line = merit_last_line();
+  s.state.store(1, std::memory_order_release);
+}
+
+void ordered_items::worker_finish_step() {
+  if (!running_) return;
+  running_ = false;
+  slot& s = ring_->slots[ticket_ % ring_size];
+  segment& g = s.seg[s.n - 1];
+  for (std::size_t k = 0; k < counts_.size(); ++k) g.counts[k] += counts_[k] - start_[k];
+}
+
+bool ordered_items::worker_begin_item() {
+  worker_finish_step();
+  if (ticket_ < 0) worker_take_chunk();
+  while (item_ >= hi_) {
+    worker_publish();
+    worker_take_chunk();
+  }
+  item_runs_ = item_ >= resume_ && !cut_;
+  return item_runs_;
+}
+
+bool ordered_items::worker_begin_step() {
+  worker_finish_step();
+  if (ticket_ < 0) {
+    // Forked inside an item: the first chunk goes on with it.
+    worker_take_chunk();
+    item_runs_ = item_ >= resume_ && item_ < hi_;
+  }
+  const long long e = step_ - 1;
+  // A chunk of the steps of one item ends inside it: the next one may go on.
+  while (item_ == lo_ && e >= step_hi_) {
+    worker_publish();
+    worker_take_chunk();
+    item_runs_ = item_ >= resume_ && item_ < hi_;
+  }
+  if (!item_runs_ || cut_ || (item_ == resume_ && e < resume_step_) || e >= step_hi_) return false;
+  start_ = counts_;
+  saved_line_ = merit_last_line();
+  run_step_ = e;
+  running_ = true;
+  return true;
+}
+
+void ordered_items::item_stopped() {
+  // The stopped step's own effects are dropped; the next segment starts.
+  running_ = false;
+  slot& s = ring_->slots[ticket_ % ring_size];
+  segment& g = s.seg[s.n - 1];
+  g.last_line = saved_line_;
+  g.item = static_cast<int>(item_ - lo_);
+  g.step = static_cast<int>(run_step_);
+  if (s.n == max_stops) {
+    s.cut = 1;
+    cut_ = true;
+  } else {
+    s.seg[s.n++] = segment{counters{}, -1, -1, -1};
+  }
+  set_merit_last_line(-1);
+  long long seen = ring_->stopped.load(std::memory_order_relaxed);
+  while (item_ < seen && !ring_->stopped.compare_exchange_weak(seen, item_, std::memory_order_release)) {
+  }
+  resume_ = item_;
+  resume_step_ = run_step_ + 1;
+  index_ = 0;
+}
+
+void ordered_items::end_of_items() {
+  if (role_ == role::worker) {
+    worker_finish_step();
+    if (ticket_ >= 0) worker_publish();
+    _exit(0);
+  }
+  if (cur_ != nullptr) search_end_chunk();
+  rerun_ = false;
+  stop_workers();
+}
+
+void ordered_items::worker_failed() { _exit(3); }
+
+void ordered_items::start_workers(long long step) {
+  if (ring_ == nullptr) {
+    void* m = mmap(nullptr, sizeof(ring), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+    if (m == MAP_FAILED) {
+      failed_ = true;
+      role_ = role::alone;
+      return;
+    }
+    ring_ = new (m) ring;  // the zero pages are empty slots
+  } else {
+    for (slot& s : ring_->slots) s.state.store(0, std::memory_order_relaxed);
+  }
+  ring_->next_ticket.store(0, std::memory_order_relaxed);
+  ring_->committed.store(0, std::memory_order_relaxed);
+  ring_->stopped.store(no_stop, std::memory_order_relaxed);
+  origin_ = item_;
+  origin_step_ = step;
+  split_ = std::max(n_workers_, 1);
+  split_steps_ = std::max((steps_ - step + split_ - 1) / split_, 1LL);
+  taken_ = 0;
+  cur_ = nullptr;
+  role_ = role::search;
+  for (int w = 0; w < n_workers_; ++w) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+      in_worker = true;
+      role_ = role::worker;
+      pids_.clear();
+      ticket_ = -1;
+      running_ = false;
+      cut_ = false;
+      return;
+    }
+    if (pid < 0) {
+      // No worker: the search runs alone (the items keep their order).
+      stop_workers();
+      failed_ = true;
+      role_ = role::alone;
+      return;
+    }
+    pids_.push_back(pid);
+  }
+  ++totals.starts;
+}
+
+void ordered_items::stop_workers() {
+  if (role_ == role::worker) return;
+  for (pid_t p : pids_) kill(p, SIGKILL);
+  for (pid_t p : pids_) {
+    int status = 0;
+    while (waitpid(p, &status, 0) < 0 && errno == EINTR) {
+    }
+  }
+  pids_.clear();
+  cur_ = nullptr;
+  if (role_ == role::search) role_ = role::alone;
+}
+
+bool ordered_items::workers_alive() {
+  for (pid_t p : pids_) {
+    int status = 0;
+    const pid_t r = waitpid(p, &status, WNOHANG);
+    if (r != 0) return false;
+  }
+  return true;
+}
+
+}  // namespace detail
+}  // namespace dikhot

@@ -1,0 +1,155 @@
+// The level-1 search of the triclinic dichotomy on several processes, with
+// the results of the one-process search.
+//
+// The level-1 loops of one hypothesis are cut into items, one per D step of
+// an A..D box, and each item into steps, one per E step (an F loop and all
+// the descents of its boxes), numbered in the order of the loops. Every
+// process runs the loops; `begin_item` and `begin_step` tell each whether it
+// runs the next item or step. The search process runs the first items
+// itself; when a call has lasted a while it forks workers at the current
+// item, each a copy of the search's state at that point. The workers take
+// chunks of consecutive items in turn and run them ahead, keeping only their
+// own effects (the level counters, the line the figures of merit fall back
+// on); the search process takes the chunks strictly in order. A step that
+// reaches state the order decides (a trial that repeats a stored cell, a
+// refinement that passes the first figure of merit, the first candidate of
+// a run) stops in the worker with `speculation_stop`, which goes on with the
+// next step; the search process runs that step itself, exactly as in one
+// process, and when the run changed what the steps read (the trial memory,
+// the volume window, the solutions) it stops the workers and forks them
+// again from the new state, at the next step.
+//
+// A refinement rejected before its first figure of merit leaves nothing
+// behind that a later step reads, so the workers refine and reject the many
+// trials of a search on their own.
+#pragma once
+
+#include <sys/types.h>
+
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <vector>
+
+namespace dikhot::detail {
+
+// Thrown in a worker where its item reaches state the order decides.
+struct speculation_stop {};
+
+// True in a worker process of the triclinic search.
+bool speculating();
+
+// What the workers of the searches of this process did so far: the times
+// they were started (again after a change of state among them), and the
+// items they stopped for the search process.
+struct speculation_counts {
+  long long starts = 0, restarts = 0, stopped = 0;
+};
+speculation_counts speculation_totals();
+
+class ordered_items {
+ public:
+  using counters = std::array<int, 9>;
+  // A summary of the state the items read; the workers start again when a
+  // run of the search process changes it.
+  using fingerprint = std::array<long long, 8>;
+
+  // counts: the level counters of the search (the item's own effect).
+  // state: the fingerprint of the current state. steps: the most steps an
+  // item has.
+  ordered_items(counters& counts, std::function<fingerprint()> state, long long steps);
+  ordered_items(const ordered_items&) = delete;
+  ordered_items& operator=(const ordered_items&) = delete;
+  ~ordered_items();
+
+  // Called before each item and before each step of an item this process
+  // runs, in the order of the loops: true when this process runs it now.
+  bool begin_item();
+  bool begin_step();
+  // In a worker, after its step threw speculation_stop: the step goes to the
+  // search process, and the worker runs the loops again from the start, up
+  // to the next step.
+  void item_stopped();
+  // After the loops: a worker ends here; the search process stops its workers.
+  void end_of_items();
+  // A worker that met any other error ends at once (the search process then
+  // runs the items itself).
+  [[noreturn]] void worker_failed();
+  bool worker() const { return role_ == role::worker; }
+
+ private:
+  static constexpr int max_stops = 8;  // per chunk; the search runs the rest
+  static constexpr long long ring_size = 1024;
+  static constexpr long long no_stop = 1LL << 62;
+  // The steps of a chunk up to a stopped one (or to the chunk's end).
+  struct segment {
+    counters counts;
+    int last_line;  // -1: no evaluation
+    int item;       // the stopped step: its item's offset in the chunk (-1: none)
+    int step;       // and the step
+  };
+  struct slot {
+    std::atomic<int> state;  // 0 empty, 1 done
+    int n;                   // segments
+    int cut;                 // 1: the steps after the last stop were left
+    segment seg[max_stops + 1];
+  };
+  struct ring {
+    std::atomic<long long> next_ticket;
+    std::atomic<long long> committed;  // chunks taken by the search
+    std::atomic<long long> stopped;    // the first item where a worker stopped
+    slot slots[ring_size];
+  };
+  enum class role { alone, search, worker };
+
+  bool check_rerun(long long step);
+  bool worker_begin_item();
+  bool worker_begin_step();
+  void worker_finish_step();
+  void worker_take_chunk();
+  void worker_publish();
+  void range(long long t, long long& lo, long long& hi, long long& step_lo, long long& step_hi) const;
+  bool search_take_chunk(long long t);
+  bool search_advance(long long step);
+  bool search_is_stop(long long step);
+  void search_end_chunk();
+  void apply(const segment& s);
+  void start_workers(long long step);
+  void stop_workers();
+  bool workers_alive();
+
+  counters& counts_;
+  std::function<fingerprint()> state_;
+  role role_ = role::alone;
+  int n_workers_ = 0;
+  double start_after_ = 0;
+  std::chrono::steady_clock::time_point t0_;
+  long long index_ = 0;   // the next item
+  long long item_ = -1;   // the current item
+  long long step_ = 0;    // the next step of the current item
+  bool failed_ = false;
+  ring* ring_ = nullptr;
+  long long chunk_ = 0;   // items per chunk: about a millisecond of the search alone
+  long long origin_ = 0, origin_step_ = 0;  // where the workers started
+  // The first chunks split the rest of the item the workers started in:
+  // split_ chunks of split_steps_ steps (the last one to the item's end).
+  long long steps_ = 1, split_ = 1, split_steps_ = 1;
+  // The search process: the chunk it takes, and the step it runs after a
+  // worker stopped it.
+  slot* cur_ = nullptr;
+  long long cur_ticket_ = 0, cur_lo_ = 0, cur_hi_ = 0, cur_step_hi_ = 0, taken_ = 0;
+  int cur_seg_ = 0;
+  bool rest_here_ = false;
+  bool rerun_ = false;
+  fingerprint before_{};
+  std::vector<pid_t> pids_;
+  // A worker: its chunk, where it goes on, and the step it runs.
+  long long ticket_ = -1, lo_ = 0, hi_ = 0, step_hi_ = 0, resume_ = 0, resume_step_ = 0;
+  bool item_runs_ = false, running_ = false, cut_ = false;
+  long long run_step_ = 0;
+  int saved_line_ = -1;
+  counters start_{};
+};
+
+}  // namespace dikhot::detail
