@@ -322,6 +322,38 @@ fortio::one_based<background_cursor, pp::NPATT> cursors{};
 
 void add_global(int p, int s, float v) { seed(global(p, s), v); }
 
+// The interval of the background nodes that holds x, point i of pattern p
+// (the last one for a point beyond the nodes), the cursor moved there.
+int background_interval(int i, int p, float x) {
+  const pp::pattern_state& pat = pattern_of(p);
+  background_cursor& c = cursors(p);
+  if (i < c.last_point) c.interval = 1;
+  const int last_interval = std::max(1, pat.Nba - 1);
+  c.interval = std::clamp(c.interval, 1, last_interval);
+  while (c.interval < last_interval && x > pat.bkg_point_x(c.interval + 1)) ++c.interval;
+  c.last_point = i;
+  return c.interval;
+}
+
+// The last point the values of pattern p are summed at (as the driver visits
+// them: not excluded, and with reflections unless every point is evaluated),
+// found as its values are added; 0 for none.
+fortio::one_based<int, pp::NPATT> last_summed_points{};
+int& last_summed(int p) { return last_summed_points(p); }
+
+void find_last_summed(int p) {
+  const pp::pattern_state& pat = pattern_of(p);
+  const std::int64_t maxr = state().MaxREFLT;
+  int& last = last_summed(p);
+  last = 0;
+  for (int i = pat.NPTS; i >= 1 && last == 0; --i) {
+    const std::int64_t c = pp::KR(i, p);
+    if (c == maxr) continue;
+    const bool with_peaks = c % maxr != 0 && (c / maxr) % maxr != 0;
+    if (with_peaks || pat.eval_all_points != 0) last = i;
+  }
+}
+
 }  // namespace
 
 // =====================================================================
@@ -724,6 +756,7 @@ void find_runs(int npts, int nr, const std::vector<std::array<int, 2>>& range) {
 
 void add_tof_values(int p, int nr, const std::vector<std::array<int, 2>>& range, std::vector<float>& sums) {
   const pp::pattern_state& pat = pattern_of(p);
+  find_last_summed(p);
   const int npts = std::min(pat.NPTS, static_cast<int>(range.size()) - 1);
   find_runs(npts, nr, range);
   const float zero = pat.pattern_params[gs::Zero].value;
@@ -790,6 +823,16 @@ void add_tof_values(int p, int nr, const std::vector<std::array<int, 2>>& range,
 
 void finish_tof_point(int i, int p, float sum) {
   const pp::pattern_state& pat = pattern_of(p);
+  // Without derivatives (|Job| >= 2) the seeds of a point's background are
+  // summed into nothing: every point but the last summed takes its value and
+  // moves the background cursor alone, and the last leaves the seeds as
+  // before.
+  if (std::abs(pat.Job) >= 2 && i != last_summed(p)) {
+    if (pat.eval_all_points != 0 && state().n_refined > 0 && pat.bkg_refined != 0 && pat.Nba >= 2)
+      background_interval(i, p, pp::TXV(i, p));
+    profile_calc::finish_point(i, p, sum);
+    return;
+  }
   profile_calc::clear_derivatives();
   const float x = pp::TXV(i, p);
   const float cos_factor = pat.Thmax != 0.0f ? 180.0f / pat.Thmax : 1.0f;
@@ -805,18 +848,12 @@ void sum_point_tail(int i, int p, float x, float sum, float debye_q, float cos_f
   // Background derivatives.
   if (pat.eval_all_points != 0 && n > 0) {
     if (pat.bkg_refined != 0 && pat.Nba >= 2) {
-      background_cursor& c = cursors(p);
-      if (i < c.last_point) c.interval = 1;
-      // The interval that holds x (the last one for a point beyond the nodes).
-      const int last_interval = std::max(1, pat.Nba - 1);
-      c.interval = std::clamp(c.interval, 1, last_interval);
-      while (c.interval < last_interval && x > pat.bkg_point_x(c.interval + 1)) ++c.interval;
-      const float xlo = pat.bkg_point_x(c.interval);
-      const float xhi = pat.bkg_point_x(c.interval + 1);
+      const int interval = background_interval(i, p, x);
+      const float xlo = pat.bkg_point_x(interval);
+      const float xhi = pat.bkg_point_x(interval + 1);
       const float t = xhi != xlo ? std::clamp((x - xlo) / (xhi - xlo), 0.0f, 1.0f) : 0.0f;
-      add_global(p, 12 + c.interval, 1.0f - t);
-      add_global(p, 13 + c.interval, t);
-      c.last_point = i;
+      add_global(p, 12 + interval, 1.0f - t);
+      add_global(p, 13 + interval, t);
     } else {
       add_global(p, 13, 1.0f);
       if (pat.Nba == 4 && pat.Nba_sign < 0) {
