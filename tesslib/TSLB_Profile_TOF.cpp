@@ -1018,18 +1018,85 @@ std::array<std::vector<double>, 4> row_gauss;
 
 namespace {
 
-// Two doubles, two floats, and their loads.
-using pair_d = double __attribute__((vector_size(16)));
-using pair_f = float __attribute__((vector_size(8)));
-inline pair_d load_pair_d(const double* p) {
-  pair_d v;
-  std::memcpy(&v, p, sizeof v);
-  return v;
+// x[j] = f dt[j] (in double), and the values of a Jorgensen-Von Dreele peak
+// from its rows, value[j] = ge nn (tu[j] + tv[j]) + eta (l_factor (im0[j] +
+// im1[j])), L points at a time in vectors, then one by one: lane by lane the
+// same operations.
+template <int L>
+struct value_lanes;
+template <>
+struct value_lanes<2> {
+  using d = double __attribute__((vector_size(16)));
+  using f = float __attribute__((vector_size(8)));
+};
+template <>
+struct value_lanes<4> {
+  using d = double __attribute__((vector_size(32)));
+  using f = float __attribute__((vector_size(16)));
+};
+
+template <int L>
+[[gnu::always_inline]] inline void scale_row_lanes(std::span<const float> dt, double f, double* x) {
+  using vd = typename value_lanes<L>::d;
+  using vf = typename value_lanes<L>::f;
+  const std::size_t n = dt.size();
+  std::size_t j = 0;
+  for (; j + L <= n; j += L) {
+    vf t;
+    std::memcpy(&t, &dt[j], sizeof t);
+    const vd v = f * __builtin_convertvector(t, vd);
+    std::memcpy(&x[j], &v, sizeof v);
+  }
+  for (; j < n; ++j) x[j] = f * static_cast<double>(dt[j]);
 }
-inline pair_f load_pair_f(const float* p) {
-  pair_f v;
-  std::memcpy(&v, p, sizeof v);
-  return v;
+
+template <int L>
+[[gnu::always_inline]] inline void mix_row_lanes(const double* tu, const double* tv, const double* im0,
+                                                 const double* im1, double nn, double ge, double eta,
+                                                 double l_factor, std::span<float> value) {
+  using vd = typename value_lanes<L>::d;
+  using vf = typename value_lanes<L>::f;
+  const std::size_t n = value.size();
+  std::size_t j = 0;
+  for (; j + L <= n; j += L) {
+    vd a, b, c, e;
+    std::memcpy(&a, &tu[j], sizeof a);
+    std::memcpy(&b, &tv[j], sizeof b);
+    std::memcpy(&c, &im0[j], sizeof c);
+    std::memcpy(&e, &im1[j], sizeof e);
+    const vd omega_g = nn * (a + b);
+    const vd im_sum = c + e;
+    const vf v = __builtin_convertvector(ge * omega_g + eta * (l_factor * im_sum), vf);
+    std::memcpy(&value[j], &v, sizeof v);
+  }
+  for (; j < n; ++j) {
+    const double omega_g = nn * (tu[j] + tv[j]);
+    const double im_sum = im0[j] + im1[j];
+    value[j] = static_cast<float>(ge * omega_g + eta * (l_factor * im_sum));
+  }
+}
+
+[[gnu::target("avx")]] void scale_row_avx(std::span<const float> dt, double f, double* x) {
+  scale_row_lanes<4>(dt, f, x);
+}
+[[gnu::target("avx")]] void mix_row_avx(const double* tu, const double* tv, const double* im0, const double* im1,
+                                        double nn, double ge, double eta, double l_factor, std::span<float> value) {
+  mix_row_lanes<4>(tu, tv, im0, im1, nn, ge, eta, l_factor, value);
+}
+
+void scale_row(std::span<const float> dt, double f, double* x) {
+  if (detail::rows_in_avx)
+    scale_row_avx(dt, f, x);
+  else
+    scale_row_lanes<2>(dt, f, x);
+}
+
+void mix_row(const double* tu, const double* tv, const double* im0, const double* im1, double nn, double ge,
+             double eta, double l_factor, std::span<float> value) {
+  if (detail::rows_in_avx)
+    mix_row_avx(tu, tv, im0, im1, nn, ge, eta, l_factor, value);
+  else
+    mix_row_lanes<2>(tu, tv, im0, im1, nn, ge, eta, l_factor, value);
 }
 
 }  // namespace
@@ -1056,32 +1123,11 @@ void tof_jorgensen_vondreele_values(std::span<const float> dt_f, float alfa_f, f
   const double ge = 1.0 - eta, l_factor = -two_over_pi * nn;
   row_x.resize(n);
   for (auto& r : row_im) r.resize(n);
-  // Two points at a time in SSE2's lanes, then the last alone: lane by lane
-  // the same operations.
-  const std::size_t n2 = n - n % 2;
-  const auto scale_row = [&](double f) {
-    for (std::size_t j = 0; j < n2; j += 2) {
-      const pair_d v = f * __builtin_convertvector(load_pair_f(&dt_f[j]), pair_d);
-      std::memcpy(&row_x[j], &v, sizeof v);
-    }
-    if (n2 < n) row_x[n2] = f * static_cast<double>(dt_f[n2]);
-  };
-  scale_row(alfa);
+  scale_row(dt_f, alfa, row_x.data());
   expi_e1_im_row(row_x, 0.5 * alfa * h, row_im[0]);
-  scale_row(-beta);
+  scale_row(dt_f, -beta, row_x.data());
   expi_e1_im_row(row_x, 0.5 * beta * h, row_im[1]);
-  const double *im0 = row_im[0].data(), *im1 = row_im[1].data();
-  for (std::size_t j = 0; j < n2; j += 2) {
-    const pair_d omega_g = nn * (load_pair_d(&tu[j]) + load_pair_d(&tv[j]));
-    const pair_d im_sum = load_pair_d(&im0[j]) + load_pair_d(&im1[j]);
-    const pair_f v = __builtin_convertvector(ge * omega_g + eta * (l_factor * im_sum), pair_f);
-    std::memcpy(&value[j], &v, sizeof v);
-  }
-  if (n2 < n) {
-    const double omega_g = nn * (tu[n2] + tv[n2]);
-    const double im_sum = im0[n2] + im1[n2];
-    value[n2] = static_cast<float>(ge * omega_g + eta * (l_factor * im_sum));
-  }
+  mix_row(tu.data(), tv.data(), row_im[0].data(), row_im[1].data(), nn, ge, eta, l_factor, value);
 }
 
 void tof_carpenter_values(std::span<const float> dt_f, float d_f, float alfa_f, float beta_f, float gamma_f,
