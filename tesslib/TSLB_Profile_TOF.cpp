@@ -677,8 +677,8 @@ template <int L>
   constexpr int inner = -2;  // a point of the inner lattice
   std::size_t inner_first = n, inner_last = 0;  // the points inside |z| = 2 lie between
   // First the points on the outer lattice (their nodes; the offsets of the
-  // others are not used), with no branch; then the others one by one (none
-  // unless others_end > others_first).
+  // others are not used), with no branch; then the others one by one (they
+  // lie from others_first to before others_end).
   std::size_t others_first = n, others_end = 0;
   if (on_lattice_rows) {
     // L points at a time in vectors, the rest one by one: lane by lane the
@@ -687,9 +687,11 @@ template <int L>
     using mask = typename lanes<L>::mask;
     using index = typename lanes<L>::index;
     const double ya2 = ya * ya;
-    mask off_outer{};  // lanes that held a point off the outer lattice
+    // The first and the last point off the outer lattice in each lane.
+    vec lane_k, first_off, last_off;
+    for (int l = 0; l < L; ++l) lane_k[l] = l, first_off[l] = static_cast<double>(n), last_off[l] = -1.0;
     std::size_t k = 0;
-    for (; k + L <= n; k += L) {
+    for (; k + L <= n; k += L, lane_k += static_cast<double>(L)) {
       vec xk;
       std::memcpy(&xk, &x[k], sizeof xk);
       const mask on_outer = (xk * xk + ya2 >= inner_radius2) & (xk > outer_grid.left()) & (xk < outer_grid.right());
@@ -699,10 +701,15 @@ template <int L>
       const vec o = xk - (outer_grid.x_min + __builtin_convertvector(i, vec) * outer_grid.step);
       std::memcpy(&node[k], &i, sizeof i);
       std::memcpy(&off[k], &o, sizeof o);
-      off_outer |= ~on_outer;
+      const vec at_off = on_outer ? first_off : lane_k;
+      first_off = at_off < first_off ? at_off : first_off;
+      const vec at_off_last = on_outer ? last_off : lane_k;
+      last_off = at_off_last > last_off ? at_off_last : last_off;
     }
-    for (int l = 0; l < L; ++l)
-      if (off_outer[l] != 0) others_first = 0, others_end = n;
+    for (int l = 0; l < L; ++l) {
+      others_first = std::min(others_first, static_cast<std::size_t>(first_off[l]));
+      if (last_off[l] >= 0.0) others_end = std::max(others_end, static_cast<std::size_t>(last_off[l]) + 1);
+    }
     for (; k < n; ++k) {
       const double xk = x[k];
       const bool on_outer = xk * xk + ya2 >= inner_radius2 && xk > outer_grid.left() && xk < outer_grid.right();
@@ -710,7 +717,10 @@ template <int L>
       const int i = static_cast<int>((xc - outer_grid.x_min) * outer_grid.per_unit() + 0.5);
       node[k] = on_outer ? i : -1;
       off[k] = xk - (outer_grid.x_min + i * outer_grid.step);
-      if (!on_outer) others_first = 0, others_end = n;
+      if (!on_outer) {
+        others_first = std::min(others_first, k);
+        others_end = k + 1;
+      }
     }
   } else {
     std::fill(node, node + n, -1);
