@@ -639,7 +639,14 @@ template <int L, const lattice_grid& G>
       ++k;
       continue;
     }
+    // The end of the run: four nodes compared at a time, then one by one.
     std::size_t e = k + 1;
+    const __m128i fi = _mm_set1_epi32(i);
+    while (e + 4 <= b) {
+      const __m128i f = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&node[e]));
+      if (_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(f, fi))) != 15) break;
+      e += 4;
+    }
     while (e < b && node[e] == i) ++e;
     const std::size_t idx = static_cast<std::size_t>(j * G.nx + i);
     if (t.first[idx] < 0) build_node(t, i, j);

@@ -322,6 +322,27 @@ fortio::one_based<background_cursor, pp::NPATT> cursors{};
 
 void add_global(int p, int s, float v) { seed(global(p, s), v); }
 
+// What every point of a reflection takes from it in summat_tof, kept in its
+// ring slot from its first point on; calcul_tof empties the slot as it sets
+// the reflection up (again).
+struct point_terms {
+  int r = 0, p = 0;  // the reflection and pattern held (r = 0: none)
+  int ph = 0;
+  const pp::phase_pattern_state* pps = nullptr;
+  float d = 0, sig2 = 0, gam = 0, eta = 0, H = 0, alpha = 0, beta = 0;
+  float pos = 0;         // the peak's place, subtracted from x
+  float intensity = 0;   // REFS(r, 3) times the multiplicity
+  float root_sig2 = 0;   // sqrt(sig2)
+  bool lorentz = false;
+  bool eta_made = false;  // whether the TCH terms below are made
+  float dh_dhg = 1.0f, dh_dhl = 0.0f, deta_dhl = 0.0f, deta_dh = 0.0f;
+};
+std::vector<point_terms> terms_kept;
+
+void forget_point_terms(int k) {
+  if (static_cast<std::size_t>(k) < terms_kept.size()) terms_kept[static_cast<std::size_t>(k)].r = 0;
+}
+
 // The interval of the background nodes that holds x, point i of pattern p
 // (the last one for a point beyond the nodes), the cursor moved there.
 int background_interval(int i, int p, float x) {
@@ -398,6 +419,7 @@ void calcul_tof(int r, int p, int& hg_negative, int& hl_negative) {
   if (!tof_profile_supported(pat.Npr)) refuse_profile(p, pat.Npr);
   if (!tof_kind_supported(phase.Jbt)) refuse_kind(ph, p, phase.Jbt, "time-of-flight");
   const int k = ring_slot(r);
+  forget_point_terms(k);
   // 4. Special reflection.
   const int sp = pp::spec_ref(r, p) != 0 ? pp::ICOD(r, p) : 0;
   const float dG = sp > 0 ? prm[static_cast<std::size_t>(sp)].value : 0.0f;
@@ -611,22 +633,44 @@ void summat_tof(int i, int p, float x) {
     const float glb9 = pat.pattern_params[gs::Lambda].value;
     std::array<float, n_kinds> fk{};
     for (int r = first; r <= last; ++r) {
-      const int ph = reflections_mod::unpack_code(pp::IREFS(r, p)).phase;
       const int k = ring_slot(r);
-      const auto& prm = phase_pattern_of(ph, p).prof_param;
-      const float d = pp::refs(r, 4, p), sig2 = pp::HALFG(r, p), gam = pp::HALFL(r, p), eta = pp::GAM(r, p);
-      const float H = pp::refs(r, 1, p), alpha = pp::refs(r, 5, p), beta = pp::refs(r, 6, p);
-      const bool lorentz = gam > lorentz_threshold;
+      if (terms_kept.size() <= static_cast<std::size_t>(k)) terms_kept.resize(static_cast<std::size_t>(k) + 1);
+      point_terms& c = terms_kept[static_cast<std::size_t>(k)];
+      if (c.r != r || c.p != p) {
+        c = point_terms{};
+        c.r = r;
+        c.p = p;
+        c.ph = reflections_mod::unpack_code(pp::IREFS(r, p)).phase;
+        c.pps = &phase_pattern_of(c.ph, p);
+        c.d = pp::refs(r, 4, p), c.sig2 = pp::HALFG(r, p), c.gam = pp::HALFL(r, p), c.eta = pp::GAM(r, p);
+        c.H = pp::refs(r, 1, p), c.alpha = pp::refs(r, 5, p), c.beta = pp::refs(r, 6, p);
+        c.lorentz = c.gam > lorentz_threshold;
+        c.pos = pat.Npr == 10 ? pp::refs(r, 2, p) : zero + pp::refs(r, 2, p) + pat.total_Dtt2 * c.d * c.d + pat.Zero_i;
+        c.intensity = pp::refs(r, 3, p) * static_cast<float>(pp::MLT(r, p));
+        c.root_sig2 = std::sqrt(c.sig2);
+      }
+      const int ph = c.ph;
+      const auto& prm = c.pps->prof_param;
+      const float d = c.d, sig2 = c.sig2, eta = c.eta;
+      const float H = c.H, alpha = c.alpha, beta = c.beta;
+      const bool lorentz = c.lorentz;
       tof_profiles::tof_lorentzian_on = lorentz;
+      if (refined && lorentz && !c.eta_made) {
+        const eta_terms& e = eta_terms_of(k, sig2, c.gam, H);
+        c.dh_dhg = e.dh_dhg;
+        c.dh_dhl = e.dh_dhl;
+        c.deta_dhl = e.deta_dhl;
+        c.deta_dh = e.deta_dh;
+        c.eta_made = true;
+      }
       float dh_dhg = 1.0f, dh_dhl = 0.0f, deta_dhl = 0.0f, deta_dh = 0.0f;
       if (refined && lorentz) {
-        const eta_terms& e = eta_terms_of(k, sig2, gam, H);
-        dh_dhg = e.dh_dhg;
-        dh_dhl = e.dh_dhl;
-        deta_dhl = e.deta_dhl;
-        deta_dh = e.deta_dh;
+        dh_dhg = c.dh_dhg;
+        dh_dhl = c.dh_dhl;
+        deta_dhl = c.deta_dhl;
+        deta_dh = c.deta_dh;
       }
-      const float dx = pat.Npr == 10 ? x - pp::refs(r, 2, p) : x - (zero + pp::refs(r, 2, p) + pat.total_Dtt2 * d * d + pat.Zero_i);
+      const float dx = x - c.pos;
       float omega = 0.0f;
       tof_profiles::deriv_tof_type dv;
       tof_profiles::deriv_tof_type* dvp = refined ? &dv : nullptr;
@@ -636,7 +680,7 @@ void summat_tof(int i, int p, float x) {
         tof_profiles::tof_jorgensen_vondreele(dx, alpha, beta, H, eta, omega, dvp);
       const float scale = prm[ps::Scale].value;
       // The intensity factor times the multiplicity, as the other summations take it.
-      const float V0 = pp::refs(r, 3, p) * static_cast<float>(pp::MLT(r, p)) * omega;
+      const float V0 = c.intensity * omega;
       const float V = V0 * scale;
       sum += V * pp::FF(r, p) * pp::CORR(r, p);
       if (!refined) continue;
@@ -648,7 +692,7 @@ void summat_tof(int i, int p, float x) {
         fk[k_pos] = dv.dt * inv;
         fk[k_alf] = dv.alfa * inv;
         fk[k_bet] = dv.beta * inv;
-        fk[k_sig] = (dv.gamma + dv.eta * deta_dh) * 1.17741f * dh_dhg / std::sqrt(sig2) * inv;
+        fk[k_sig] = (dv.gamma + dv.eta * deta_dh) * 1.17741f * dh_dhg / c.root_sig2 * inv;
         fk[k_gam] = (dv.gamma * dh_dhl + dv.eta * deta_dhl) * inv;
         fk[k_kap] = pat.Npr == 13 ? dv.kappa * inv : 0.0f;
         const float hss = pp::HSS(k);
