@@ -93,60 +93,96 @@ constexpr std::size_t no_layout = static_cast<std::size_t>(-1);
 // the record is the first characters of rec, their count returned, and rec
 // has room for one more after them. Else no_layout (what was written goes
 // unused: every statement builds its record afresh).
-std::size_t fill_layout(const parsed_format& f, std::span<const out_item> items, std::string& rec) {
+//
+// The items are taken by type, each run of elements of one type through the
+// fields of that kind; Shifts: the layout has an A without a width.
+template <bool Shifts>
+std::size_t fill_layout_as(const parsed_format& f, std::span<const out_item> items, std::string& rec) {
   const std::size_t len = f.layout_text.size();
   if (rec.size() <= len) rec.resize(std::max(len + 1, std::size_t{256}));
   char* r = rec.data();
   const char* const text = f.layout_text.data();
   // Without an A of no width the layout goes in one copy; with one, piece
   // by piece up to each field (shift: the length of such texts so far).
-  const bool shifts = f.layout_shifts;
-  if (!shifts) std::memcpy(r, text, len);
+  if constexpr (!Shifts) std::memcpy(r, text, len);
   std::size_t copied = 0, shift = 0;
   const parsed_format::fixed_field* fl = f.layout.data();
-  for (const out_item& it : items) {
-    for (std::size_t j = 0; j < it.count; ++j, ++fl) {
+  // The layout holds blanks where the fields go: the digits are written on
+  // them. With an A of no width before, the layout is copied up to the end
+  // of the field first.
+  const auto field_at = [&]() -> char* {
+    if constexpr (Shifts) {
       const auto col = static_cast<std::size_t>(fl->col);
-      if (shifts) {
-        const std::size_t upto = col + (fl->w > 0 ? static_cast<std::size_t>(fl->w) : 0);
-        numfmt::copy_short(r + copied + shift, text + copied, upto - copied);
-        copied = upto;
-        if (fl->w < 0) {
-          // A: the text as it is
-          if (!is_text(it.type)) return no_layout;
-          const std::string_view t = text_value(it, j);
-          if (rec.size() <= len + shift + t.size()) {
-            rec.resize(std::max(len + shift + t.size() + 1, 2 * rec.size()));
-            r = rec.data();
-          }
-          numfmt::copy_short(r + col + shift, t.data(), t.size());
-          shift += t.size();
-          continue;
-        }
-      }
-      // The layout holds blanks where the fields go: the digits are written
-      // on them.
-      char* const at = r + col + shift;
-      if (fl->o == op::F) {
-        if (!is_real(it.type)) return no_layout;
-        const double x = real_value(it, j);
-        if (!numfmt::f_field_direct(x, fl->w, fl->d, 0)) return no_layout;
-        if (!numfmt::put_f_on_blanks(at, x, fl->w, fl->d)) numfmt::put_f_field(at, x, fl->w, fl->d, false);
-      } else if (fl->o == op::I) {
-        if (!is_int(it.type)) return no_layout;
-        numfmt::put_int_on_blanks(at, int_value(it, j), fl->w);
-      } else {
-        if (!is_text(it.type)) return no_layout;
-        // Aw: the text's first w characters, or the text after the blanks
-        const std::string_view t = text_value(it, j);
-        const auto w = static_cast<std::size_t>(fl->w);
-        if (w <= t.size()) numfmt::copy_short(at, t.data(), w);
-        else numfmt::copy_short(at + (w - t.size()), t.data(), t.size());
-      }
+      const std::size_t upto = col + (fl->w > 0 ? static_cast<std::size_t>(fl->w) : 0);
+      numfmt::copy_short(r + copied + shift, text + copied, upto - copied);
+      copied = upto;
     }
+    return r + static_cast<std::size_t>(fl->col) + shift;
+  };
+  const auto reals = [&](const auto* v, std::size_t n) {
+    for (std::size_t j = 0; j < n; ++j, ++fl) {
+      if (fl->o != op::F) return false;
+      const double x = static_cast<double>(v[j]);
+      if (!numfmt::f_field_direct(x, fl->w, fl->d, 0)) return false;
+      char* const at = field_at();
+      if (!numfmt::put_f_on_blanks(at, x, fl->w, fl->d)) numfmt::put_f_field(at, x, fl->w, fl->d, false);
+    }
+    return true;
+  };
+  const auto ints = [&](const auto* v, std::size_t n) {
+    for (std::size_t j = 0; j < n; ++j, ++fl) {
+      if (fl->o != op::I) return false;
+      numfmt::put_int_on_blanks(field_at(), static_cast<std::int64_t>(v[j]), fl->w);
+    }
+    return true;
+  };
+  const auto texts = [&](const auto& text_of, std::size_t n) {
+    for (std::size_t j = 0; j < n; ++j, ++fl) {
+      if (fl->o != op::A) return false;
+      const std::string_view t = text_of(j);
+      if (Shifts && fl->w < 0) {
+        // A: the text as it is
+        field_at();
+        if (rec.size() <= len + shift + t.size()) {
+          rec.resize(std::max(len + shift + t.size() + 1, 2 * rec.size()));
+          r = rec.data();
+        }
+        numfmt::copy_short(r + static_cast<std::size_t>(fl->col) + shift, t.data(), t.size());
+        shift += t.size();
+        continue;
+      }
+      // Aw: the text's first w characters, or the text after the blanks
+      char* const at = field_at();
+      const auto w = static_cast<std::size_t>(fl->w);
+      if (w <= t.size()) numfmt::copy_short(at, t.data(), w);
+      else numfmt::copy_short(at + (w - t.size()), t.data(), t.size());
+    }
+    return true;
+  };
+  for (const out_item& it : items) {
+    bool ok = false;
+    switch (it.type) {
+      case item_type::i8: ok = ints(static_cast<const std::int8_t*>(it.data), it.count); break;
+      case item_type::i16: ok = ints(static_cast<const std::int16_t*>(it.data), it.count); break;
+      case item_type::i32: ok = ints(static_cast<const std::int32_t*>(it.data), it.count); break;
+      case item_type::i64: ok = ints(static_cast<const std::int64_t*>(it.data), it.count); break;
+      case item_type::f32: ok = reals(static_cast<const float*>(it.data), it.count); break;
+      case item_type::f64: ok = reals(static_cast<const double*>(it.data), it.count); break;
+      case item_type::str:
+      case item_type::sview:
+      case item_type::chars:
+        ok = texts([&it](std::size_t j) { return text_value(it, j); }, it.count);
+        break;
+      default: break;  // a logical: no field of a layout takes it
+    }
+    if (!ok) return no_layout;
   }
-  if (shifts) numfmt::copy_short(r + copied + shift, text + copied, len - copied);
+  if constexpr (Shifts) numfmt::copy_short(r + copied + shift, text + copied, len - copied);
   return len + shift;
+}
+
+std::size_t fill_layout(const parsed_format& f, std::span<const out_item> items, std::string& rec) {
+  return f.layout_shifts ? fill_layout_as<true>(f, items, rec) : fill_layout_as<false>(f, items, rec);
 }
 
 // Builds records from a format and an item list, handing them to a sink.

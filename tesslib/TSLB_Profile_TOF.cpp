@@ -639,7 +639,14 @@ template <int L, const lattice_grid& G>
       ++k;
       continue;
     }
+    // The end of the run: four nodes compared at a time, then one by one.
     std::size_t e = k + 1;
+    const __m128i fi = _mm_set1_epi32(i);
+    while (e + 4 <= b) {
+      const __m128i f = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&node[e]));
+      if (_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(f, fi))) != 15) break;
+      e += 4;
+    }
     while (e < b && node[e] == i) ++e;
     const std::size_t idx = static_cast<std::size_t>(j * G.nx + i);
     if (t.first[idx] < 0) build_node(t, i, j);
@@ -677,8 +684,8 @@ template <int L>
   constexpr int inner = -2;  // a point of the inner lattice
   std::size_t inner_first = n, inner_last = 0;  // the points inside |z| = 2 lie between
   // First the points on the outer lattice (their nodes; the offsets of the
-  // others are not used), with no branch; then the others one by one (none
-  // unless others_end > others_first).
+  // others are not used), with no branch; then the others one by one (they
+  // lie from others_first to before others_end).
   std::size_t others_first = n, others_end = 0;
   if (on_lattice_rows) {
     // L points at a time in vectors, the rest one by one: lane by lane the
@@ -687,9 +694,11 @@ template <int L>
     using mask = typename lanes<L>::mask;
     using index = typename lanes<L>::index;
     const double ya2 = ya * ya;
-    mask off_outer{};  // lanes that held a point off the outer lattice
+    // The first and the last point off the outer lattice in each lane.
+    vec lane_k, first_off, last_off;
+    for (int l = 0; l < L; ++l) lane_k[l] = l, first_off[l] = static_cast<double>(n), last_off[l] = -1.0;
     std::size_t k = 0;
-    for (; k + L <= n; k += L) {
+    for (; k + L <= n; k += L, lane_k += static_cast<double>(L)) {
       vec xk;
       std::memcpy(&xk, &x[k], sizeof xk);
       const mask on_outer = (xk * xk + ya2 >= inner_radius2) & (xk > outer_grid.left()) & (xk < outer_grid.right());
@@ -699,10 +708,15 @@ template <int L>
       const vec o = xk - (outer_grid.x_min + __builtin_convertvector(i, vec) * outer_grid.step);
       std::memcpy(&node[k], &i, sizeof i);
       std::memcpy(&off[k], &o, sizeof o);
-      off_outer |= ~on_outer;
+      const vec at_off = on_outer ? first_off : lane_k;
+      first_off = at_off < first_off ? at_off : first_off;
+      const vec at_off_last = on_outer ? last_off : lane_k;
+      last_off = at_off_last > last_off ? at_off_last : last_off;
     }
-    for (int l = 0; l < L; ++l)
-      if (off_outer[l] != 0) others_first = 0, others_end = n;
+    for (int l = 0; l < L; ++l) {
+      others_first = std::min(others_first, static_cast<std::size_t>(first_off[l]));
+      if (last_off[l] >= 0.0) others_end = std::max(others_end, static_cast<std::size_t>(last_off[l]) + 1);
+    }
     for (; k < n; ++k) {
       const double xk = x[k];
       const bool on_outer = xk * xk + ya2 >= inner_radius2 && xk > outer_grid.left() && xk < outer_grid.right();
@@ -710,7 +724,10 @@ template <int L>
       const int i = static_cast<int>((xc - outer_grid.x_min) * outer_grid.per_unit() + 0.5);
       node[k] = on_outer ? i : -1;
       off[k] = xk - (outer_grid.x_min + i * outer_grid.step);
-      if (!on_outer) others_first = 0, others_end = n;
+      if (!on_outer) {
+        others_first = std::min(others_first, k);
+        others_end = k + 1;
+      }
     }
   } else {
     std::fill(node, node + n, -1);
@@ -1018,18 +1035,85 @@ std::array<std::vector<double>, 4> row_gauss;
 
 namespace {
 
-// Two doubles, two floats, and their loads.
-using pair_d = double __attribute__((vector_size(16)));
-using pair_f = float __attribute__((vector_size(8)));
-inline pair_d load_pair_d(const double* p) {
-  pair_d v;
-  std::memcpy(&v, p, sizeof v);
-  return v;
+// x[j] = f dt[j] (in double), and the values of a Jorgensen-Von Dreele peak
+// from its rows, value[j] = ge nn (tu[j] + tv[j]) + eta (l_factor (im0[j] +
+// im1[j])), L points at a time in vectors, then one by one: lane by lane the
+// same operations.
+template <int L>
+struct value_lanes;
+template <>
+struct value_lanes<2> {
+  using d = double __attribute__((vector_size(16)));
+  using f = float __attribute__((vector_size(8)));
+};
+template <>
+struct value_lanes<4> {
+  using d = double __attribute__((vector_size(32)));
+  using f = float __attribute__((vector_size(16)));
+};
+
+template <int L>
+[[gnu::always_inline]] inline void scale_row_lanes(std::span<const float> dt, double f, double* x) {
+  using vd = typename value_lanes<L>::d;
+  using vf = typename value_lanes<L>::f;
+  const std::size_t n = dt.size();
+  std::size_t j = 0;
+  for (; j + L <= n; j += L) {
+    vf t;
+    std::memcpy(&t, &dt[j], sizeof t);
+    const vd v = f * __builtin_convertvector(t, vd);
+    std::memcpy(&x[j], &v, sizeof v);
+  }
+  for (; j < n; ++j) x[j] = f * static_cast<double>(dt[j]);
 }
-inline pair_f load_pair_f(const float* p) {
-  pair_f v;
-  std::memcpy(&v, p, sizeof v);
-  return v;
+
+template <int L>
+[[gnu::always_inline]] inline void mix_row_lanes(const double* tu, const double* tv, const double* im0,
+                                                 const double* im1, double nn, double ge, double eta,
+                                                 double l_factor, std::span<float> value) {
+  using vd = typename value_lanes<L>::d;
+  using vf = typename value_lanes<L>::f;
+  const std::size_t n = value.size();
+  std::size_t j = 0;
+  for (; j + L <= n; j += L) {
+    vd a, b, c, e;
+    std::memcpy(&a, &tu[j], sizeof a);
+    std::memcpy(&b, &tv[j], sizeof b);
+    std::memcpy(&c, &im0[j], sizeof c);
+    std::memcpy(&e, &im1[j], sizeof e);
+    const vd omega_g = nn * (a + b);
+    const vd im_sum = c + e;
+    const vf v = __builtin_convertvector(ge * omega_g + eta * (l_factor * im_sum), vf);
+    std::memcpy(&value[j], &v, sizeof v);
+  }
+  for (; j < n; ++j) {
+    const double omega_g = nn * (tu[j] + tv[j]);
+    const double im_sum = im0[j] + im1[j];
+    value[j] = static_cast<float>(ge * omega_g + eta * (l_factor * im_sum));
+  }
+}
+
+[[gnu::target("avx")]] void scale_row_avx(std::span<const float> dt, double f, double* x) {
+  scale_row_lanes<4>(dt, f, x);
+}
+[[gnu::target("avx")]] void mix_row_avx(const double* tu, const double* tv, const double* im0, const double* im1,
+                                        double nn, double ge, double eta, double l_factor, std::span<float> value) {
+  mix_row_lanes<4>(tu, tv, im0, im1, nn, ge, eta, l_factor, value);
+}
+
+void scale_row(std::span<const float> dt, double f, double* x) {
+  if (detail::rows_in_avx)
+    scale_row_avx(dt, f, x);
+  else
+    scale_row_lanes<2>(dt, f, x);
+}
+
+void mix_row(const double* tu, const double* tv, const double* im0, const double* im1, double nn, double ge,
+             double eta, double l_factor, std::span<float> value) {
+  if (detail::rows_in_avx)
+    mix_row_avx(tu, tv, im0, im1, nn, ge, eta, l_factor, value);
+  else
+    mix_row_lanes<2>(tu, tv, im0, im1, nn, ge, eta, l_factor, value);
 }
 
 }  // namespace
@@ -1056,32 +1140,11 @@ void tof_jorgensen_vondreele_values(std::span<const float> dt_f, float alfa_f, f
   const double ge = 1.0 - eta, l_factor = -two_over_pi * nn;
   row_x.resize(n);
   for (auto& r : row_im) r.resize(n);
-  // Two points at a time in SSE2's lanes, then the last alone: lane by lane
-  // the same operations.
-  const std::size_t n2 = n - n % 2;
-  const auto scale_row = [&](double f) {
-    for (std::size_t j = 0; j < n2; j += 2) {
-      const pair_d v = f * __builtin_convertvector(load_pair_f(&dt_f[j]), pair_d);
-      std::memcpy(&row_x[j], &v, sizeof v);
-    }
-    if (n2 < n) row_x[n2] = f * static_cast<double>(dt_f[n2]);
-  };
-  scale_row(alfa);
+  scale_row(dt_f, alfa, row_x.data());
   expi_e1_im_row(row_x, 0.5 * alfa * h, row_im[0]);
-  scale_row(-beta);
+  scale_row(dt_f, -beta, row_x.data());
   expi_e1_im_row(row_x, 0.5 * beta * h, row_im[1]);
-  const double *im0 = row_im[0].data(), *im1 = row_im[1].data();
-  for (std::size_t j = 0; j < n2; j += 2) {
-    const pair_d omega_g = nn * (load_pair_d(&tu[j]) + load_pair_d(&tv[j]));
-    const pair_d im_sum = load_pair_d(&im0[j]) + load_pair_d(&im1[j]);
-    const pair_f v = __builtin_convertvector(ge * omega_g + eta * (l_factor * im_sum), pair_f);
-    std::memcpy(&value[j], &v, sizeof v);
-  }
-  if (n2 < n) {
-    const double omega_g = nn * (tu[n2] + tv[n2]);
-    const double im_sum = im0[n2] + im1[n2];
-    value[n2] = static_cast<float>(ge * omega_g + eta * (l_factor * im_sum));
-  }
+  mix_row(tu.data(), tv.data(), row_im[0].data(), row_im[1].data(), nn, ge, eta, l_factor, value);
 }
 
 void tof_carpenter_values(std::span<const float> dt_f, float d_f, float alfa_f, float beta_f, float gamma_f,

@@ -322,6 +322,59 @@ fortio::one_based<background_cursor, pp::NPATT> cursors{};
 
 void add_global(int p, int s, float v) { seed(global(p, s), v); }
 
+// What every point of a reflection takes from it in summat_tof, kept in its
+// ring slot from its first point on; calcul_tof empties the slot as it sets
+// the reflection up (again).
+struct point_terms {
+  int r = 0, p = 0;  // the reflection and pattern held (r = 0: none)
+  int ph = 0;
+  const pp::phase_pattern_state* pps = nullptr;
+  float d = 0, sig2 = 0, gam = 0, eta = 0, H = 0, alpha = 0, beta = 0;
+  float pos = 0;         // the peak's place, subtracted from x
+  float intensity = 0;   // REFS(r, 3) times the multiplicity
+  float root_sig2 = 0;   // sqrt(sig2)
+  bool lorentz = false;
+  bool eta_made = false;  // whether the TCH terms below are made
+  float dh_dhg = 1.0f, dh_dhl = 0.0f, deta_dhl = 0.0f, deta_dh = 0.0f;
+};
+std::vector<point_terms> terms_kept;
+
+void forget_point_terms(int k) {
+  if (static_cast<std::size_t>(k) < terms_kept.size()) terms_kept[static_cast<std::size_t>(k)].r = 0;
+}
+
+// The interval of the background nodes that holds x, point i of pattern p
+// (the last one for a point beyond the nodes), the cursor moved there.
+int background_interval(int i, int p, float x) {
+  const pp::pattern_state& pat = pattern_of(p);
+  background_cursor& c = cursors(p);
+  if (i < c.last_point) c.interval = 1;
+  const int last_interval = std::max(1, pat.Nba - 1);
+  c.interval = std::clamp(c.interval, 1, last_interval);
+  while (c.interval < last_interval && x > pat.bkg_point_x(c.interval + 1)) ++c.interval;
+  c.last_point = i;
+  return c.interval;
+}
+
+// The last point the values of pattern p are summed at (as the driver visits
+// them: not excluded, and with reflections unless every point is evaluated),
+// found as its values are added; 0 for none.
+fortio::one_based<int, pp::NPATT> last_summed_points{};
+int& last_summed(int p) { return last_summed_points(p); }
+
+void find_last_summed(int p) {
+  const pp::pattern_state& pat = pattern_of(p);
+  const std::int64_t maxr = state().MaxREFLT;
+  int& last = last_summed(p);
+  last = 0;
+  for (int i = pat.NPTS; i >= 1 && last == 0; --i) {
+    const std::int64_t c = pp::KR(i, p);
+    if (c == maxr) continue;
+    const bool with_peaks = c % maxr != 0 && (c / maxr) % maxr != 0;
+    if (with_peaks || pat.eval_all_points != 0) last = i;
+  }
+}
+
 }  // namespace
 
 // =====================================================================
@@ -366,6 +419,7 @@ void calcul_tof(int r, int p, int& hg_negative, int& hl_negative) {
   if (!tof_profile_supported(pat.Npr)) refuse_profile(p, pat.Npr);
   if (!tof_kind_supported(phase.Jbt)) refuse_kind(ph, p, phase.Jbt, "time-of-flight");
   const int k = ring_slot(r);
+  forget_point_terms(k);
   // 4. Special reflection.
   const int sp = pp::spec_ref(r, p) != 0 ? pp::ICOD(r, p) : 0;
   const float dG = sp > 0 ? prm[static_cast<std::size_t>(sp)].value : 0.0f;
@@ -579,22 +633,44 @@ void summat_tof(int i, int p, float x) {
     const float glb9 = pat.pattern_params[gs::Lambda].value;
     std::array<float, n_kinds> fk{};
     for (int r = first; r <= last; ++r) {
-      const int ph = reflections_mod::unpack_code(pp::IREFS(r, p)).phase;
       const int k = ring_slot(r);
-      const auto& prm = phase_pattern_of(ph, p).prof_param;
-      const float d = pp::refs(r, 4, p), sig2 = pp::HALFG(r, p), gam = pp::HALFL(r, p), eta = pp::GAM(r, p);
-      const float H = pp::refs(r, 1, p), alpha = pp::refs(r, 5, p), beta = pp::refs(r, 6, p);
-      const bool lorentz = gam > lorentz_threshold;
+      if (terms_kept.size() <= static_cast<std::size_t>(k)) terms_kept.resize(static_cast<std::size_t>(k) + 1);
+      point_terms& c = terms_kept[static_cast<std::size_t>(k)];
+      if (c.r != r || c.p != p) {
+        c = point_terms{};
+        c.r = r;
+        c.p = p;
+        c.ph = reflections_mod::unpack_code(pp::IREFS(r, p)).phase;
+        c.pps = &phase_pattern_of(c.ph, p);
+        c.d = pp::refs(r, 4, p), c.sig2 = pp::HALFG(r, p), c.gam = pp::HALFL(r, p), c.eta = pp::GAM(r, p);
+        c.H = pp::refs(r, 1, p), c.alpha = pp::refs(r, 5, p), c.beta = pp::refs(r, 6, p);
+        c.lorentz = c.gam > lorentz_threshold;
+        c.pos = pat.Npr == 10 ? pp::refs(r, 2, p) : zero + pp::refs(r, 2, p) + pat.total_Dtt2 * c.d * c.d + pat.Zero_i;
+        c.intensity = pp::refs(r, 3, p) * static_cast<float>(pp::MLT(r, p));
+        c.root_sig2 = std::sqrt(c.sig2);
+      }
+      const int ph = c.ph;
+      const auto& prm = c.pps->prof_param;
+      const float d = c.d, sig2 = c.sig2, eta = c.eta;
+      const float H = c.H, alpha = c.alpha, beta = c.beta;
+      const bool lorentz = c.lorentz;
       tof_profiles::tof_lorentzian_on = lorentz;
+      if (refined && lorentz && !c.eta_made) {
+        const eta_terms& e = eta_terms_of(k, sig2, c.gam, H);
+        c.dh_dhg = e.dh_dhg;
+        c.dh_dhl = e.dh_dhl;
+        c.deta_dhl = e.deta_dhl;
+        c.deta_dh = e.deta_dh;
+        c.eta_made = true;
+      }
       float dh_dhg = 1.0f, dh_dhl = 0.0f, deta_dhl = 0.0f, deta_dh = 0.0f;
       if (refined && lorentz) {
-        const eta_terms& e = eta_terms_of(k, sig2, gam, H);
-        dh_dhg = e.dh_dhg;
-        dh_dhl = e.dh_dhl;
-        deta_dhl = e.deta_dhl;
-        deta_dh = e.deta_dh;
+        dh_dhg = c.dh_dhg;
+        dh_dhl = c.dh_dhl;
+        deta_dhl = c.deta_dhl;
+        deta_dh = c.deta_dh;
       }
-      const float dx = pat.Npr == 10 ? x - pp::refs(r, 2, p) : x - (zero + pp::refs(r, 2, p) + pat.total_Dtt2 * d * d + pat.Zero_i);
+      const float dx = x - c.pos;
       float omega = 0.0f;
       tof_profiles::deriv_tof_type dv;
       tof_profiles::deriv_tof_type* dvp = refined ? &dv : nullptr;
@@ -604,7 +680,7 @@ void summat_tof(int i, int p, float x) {
         tof_profiles::tof_jorgensen_vondreele(dx, alpha, beta, H, eta, omega, dvp);
       const float scale = prm[ps::Scale].value;
       // The intensity factor times the multiplicity, as the other summations take it.
-      const float V0 = pp::refs(r, 3, p) * static_cast<float>(pp::MLT(r, p)) * omega;
+      const float V0 = c.intensity * omega;
       const float V = V0 * scale;
       sum += V * pp::FF(r, p) * pp::CORR(r, p);
       if (!refined) continue;
@@ -616,7 +692,7 @@ void summat_tof(int i, int p, float x) {
         fk[k_pos] = dv.dt * inv;
         fk[k_alf] = dv.alfa * inv;
         fk[k_bet] = dv.beta * inv;
-        fk[k_sig] = (dv.gamma + dv.eta * deta_dh) * 1.17741f * dh_dhg / std::sqrt(sig2) * inv;
+        fk[k_sig] = (dv.gamma + dv.eta * deta_dh) * 1.17741f * dh_dhg / c.root_sig2 * inv;
         fk[k_gam] = (dv.gamma * dh_dhl + dv.eta * deta_dhl) * inv;
         fk[k_kap] = pat.Npr == 13 ? dv.kappa * inv : 0.0f;
         const float hss = pp::HSS(k);
@@ -724,6 +800,7 @@ void find_runs(int npts, int nr, const std::vector<std::array<int, 2>>& range) {
 
 void add_tof_values(int p, int nr, const std::vector<std::array<int, 2>>& range, std::vector<float>& sums) {
   const pp::pattern_state& pat = pattern_of(p);
+  find_last_summed(p);
   const int npts = std::min(pat.NPTS, static_cast<int>(range.size()) - 1);
   find_runs(npts, nr, range);
   const float zero = pat.pattern_params[gs::Zero].value;
@@ -790,6 +867,16 @@ void add_tof_values(int p, int nr, const std::vector<std::array<int, 2>>& range,
 
 void finish_tof_point(int i, int p, float sum) {
   const pp::pattern_state& pat = pattern_of(p);
+  // Without derivatives (|Job| >= 2) the seeds of a point's background are
+  // summed into nothing: every point but the last summed takes its value and
+  // moves the background cursor alone, and the last leaves the seeds as
+  // before.
+  if (std::abs(pat.Job) >= 2 && i != last_summed(p)) {
+    if (pat.eval_all_points != 0 && state().n_refined > 0 && pat.bkg_refined != 0 && pat.Nba >= 2)
+      background_interval(i, p, pp::TXV(i, p));
+    profile_calc::finish_point(i, p, sum);
+    return;
+  }
   profile_calc::clear_derivatives();
   const float x = pp::TXV(i, p);
   const float cos_factor = pat.Thmax != 0.0f ? 180.0f / pat.Thmax : 1.0f;
@@ -805,18 +892,12 @@ void sum_point_tail(int i, int p, float x, float sum, float debye_q, float cos_f
   // Background derivatives.
   if (pat.eval_all_points != 0 && n > 0) {
     if (pat.bkg_refined != 0 && pat.Nba >= 2) {
-      background_cursor& c = cursors(p);
-      if (i < c.last_point) c.interval = 1;
-      // The interval that holds x (the last one for a point beyond the nodes).
-      const int last_interval = std::max(1, pat.Nba - 1);
-      c.interval = std::clamp(c.interval, 1, last_interval);
-      while (c.interval < last_interval && x > pat.bkg_point_x(c.interval + 1)) ++c.interval;
-      const float xlo = pat.bkg_point_x(c.interval);
-      const float xhi = pat.bkg_point_x(c.interval + 1);
+      const int interval = background_interval(i, p, x);
+      const float xlo = pat.bkg_point_x(interval);
+      const float xhi = pat.bkg_point_x(interval + 1);
       const float t = xhi != xlo ? std::clamp((x - xlo) / (xhi - xlo), 0.0f, 1.0f) : 0.0f;
-      add_global(p, 12 + c.interval, 1.0f - t);
-      add_global(p, 13 + c.interval, t);
-      c.last_point = i;
+      add_global(p, 12 + interval, 1.0f - t);
+      add_global(p, 13 + interval, t);
     } else {
       add_global(p, 13, 1.0f);
       if (pat.Nba == 4 && pat.Nba_sign < 0) {
