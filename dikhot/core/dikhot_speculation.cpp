@@ -246,7 +246,9 @@ bool ordered_items::worker_begin_item() {
     worker_publish();
     worker_take_chunk();
   }
-  item_runs_ = item_ >= resume_ && !cut_;
+  // An item is entered even after the chunk was cut: the steps of the item
+  // the workers started in may reach the next chunk, which goes on there.
+  item_runs_ = item_ >= resume_;
   return item_runs_;
 }
 

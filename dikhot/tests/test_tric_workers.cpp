@@ -65,3 +65,74 @@ TEST(triclinic_workers, WriteWhatTheSearchWritesAlone) {
 }
 
 }  // namespace
+
+namespace {
+
+// The items on their own: a loop of items and steps whose steps add to the
+// counters what an order-dependent state gives them; some steps change that
+// state (in a worker they stop), others only read it or stop without
+// changing it. Any count of processes must leave the counters, the state and
+// the order of the stopping steps as one process leaves them. Two long items
+// stop at every step, past the room of a chunk for stops, and change the
+// state inside, where the workers start again and share the item's steps.
+struct toy_loop {
+  long long memory = 1;  // the order-dependent state
+  dikhot::detail::ordered_items::counters counts{};
+  std::vector<int> ran;  // the stopping steps, in the order the loop ran them
+
+  static bool changes(int d, int e) { return (d * 7 + e * 3) % 23 == 0; }
+  static bool stops_only(int d, int e) { return (d + e * 5) % 17 == 0; }
+  static int steps(int d) { return d % 9 == 0 ? 60 : 1 + d % 5; }
+
+  void run(int threads) {
+    using dikhot::detail::ordered_items;
+    dikhot::set_search_threads(threads, 0.0);
+    ordered_items items(counts, [&] { return ordered_items::fingerprint{memory, 0, 0, 0, 0, 0, 0, 0}; }, 60);
+    auto loops = [&] {
+      for (int d = 0; d < 400; ++d) {
+        if (!items.begin_item()) continue;
+        for (int e = 0; e < steps(d); ++e) {
+          if (!items.begin_step()) continue;
+          counts[1] += 1;
+          counts[2] += static_cast<int>((memory + d * 31 + e) % 7);
+          const bool dense = d == 99 || d == 108;  // every step of these items stops
+          if (changes(d, e) || stops_only(d, e) || dense) {
+            if (dikhot::detail::speculating()) throw dikhot::detail::speculation_stop{};
+            if (changes(d, e)) memory = (memory * 31 + d + e) % 1000003;
+            ran.push_back(d * 1000 + e);
+            counts[3] += 1;
+          }
+        }
+      }
+    };
+    for (;;) {
+      try {
+        loops();
+      } catch (const dikhot::detail::speculation_stop&) {
+        items.item_stopped();
+        continue;
+      } catch (...) {
+        if (items.worker()) items.worker_failed();
+        throw;
+      }
+      break;
+    }
+    items.end_of_items();
+    dikhot::set_search_threads(0);
+  }
+};
+
+TEST(triclinic_workers, ItemsKeepTheOrderOfOneProcess) {
+  toy_loop alone;
+  alone.run(1);
+  for (int threads : {2, 5}) {
+    SCOPED_TRACE(threads);
+    toy_loop many;
+    many.run(threads);
+    EXPECT_EQ(many.counts, alone.counts);
+    EXPECT_EQ(many.memory, alone.memory);
+    EXPECT_EQ(many.ran, alone.ran);
+  }
+}
+
+}  // namespace
