@@ -742,12 +742,77 @@ std::vector<point_run> runs;
 std::vector<int> run_start;  // per reflection, its first run in runs (by r)
 std::vector<float> window_dt, window_omega;
 
-// Four floats side by side (the lanes of SSE2), and their load.
-using floats4 = float __attribute__((vector_size(16)));
-floats4 load4(const float* p) {
-  floats4 v;
-  std::memcpy(&v, p, sizeof v);
-  return v;
+// The distances t[q] - pos of m points, and the sums to[q] += f omega[q]
+// scale ff corr, W points at a time in vectors (in 256-bit ones where the
+// processor has them, else SSE2's), then one by one: lane by lane the same
+// operations.
+template <int W>
+struct float_lanes;
+template <>
+struct float_lanes<4> {
+  using type = float __attribute__((vector_size(16)));
+};
+template <>
+struct float_lanes<8> {
+  using type = float __attribute__((vector_size(32)));
+};
+
+template <int W>
+[[gnu::always_inline]] inline void shift_lanes(const float* t, std::size_t m, float pos, float* out) {
+  using vf = typename float_lanes<W>::type;
+  std::size_t q = 0;
+  for (; q + W <= m; q += W) {
+    vf v;
+    std::memcpy(&v, &t[q], sizeof v);
+    v = v - pos;
+    std::memcpy(&out[q], &v, sizeof v);
+  }
+  for (; q < m; ++q) out[q] = t[q] - pos;
+}
+
+template <int W>
+[[gnu::always_inline]] inline void add_lanes(float* to, const float* omega, std::size_t m, float f, float scale,
+                                             float ff, float corr) {
+  using vf = typename float_lanes<W>::type;
+  std::size_t q = 0;
+  for (; q + W <= m; q += W) {
+    vf a, o;
+    std::memcpy(&a, &to[q], sizeof a);
+    std::memcpy(&o, &omega[q], sizeof o);
+    a = a + f * o * scale * ff * corr;
+    std::memcpy(&to[q], &a, sizeof a);
+  }
+  for (; q < m; ++q) to[q] += f * omega[q] * scale * ff * corr;
+}
+
+[[gnu::target("avx")]] void shift_avx(const float* t, std::size_t m, float pos, float* out) {
+  shift_lanes<8>(t, m, pos, out);
+}
+[[gnu::target("avx")]] void add_avx(float* to, const float* omega, std::size_t m, float f, float scale, float ff,
+                                    float corr) {
+  add_lanes<8>(to, omega, m, f, scale, ff, corr);
+}
+
+bool avx_here() {
+  static const bool has = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx") != 0;
+  }();
+  return has;
+}
+
+void shift_points(const float* t, std::size_t m, float pos, float* out) {
+  if (avx_here())
+    shift_avx(t, m, pos, out);
+  else
+    shift_lanes<4>(t, m, pos, out);
+}
+
+void add_points(float* to, const float* omega, std::size_t m, float f, float scale, float ff, float corr) {
+  if (avx_here())
+    add_avx(to, omega, m, f, scale, ff, corr);
+  else
+    add_lanes<4>(to, omega, m, f, scale, ff, corr);
 }
 
 // Finds the runs from the points' ranges in one pass: between neighbouring
@@ -823,13 +888,7 @@ void add_tof_values(int p, int nr, const std::vector<std::array<int, 2>>& range,
     for (int k = r0; k < r1; ++k) {
       const point_run& run = runs[static_cast<std::size_t>(k)];
       const std::size_t m = static_cast<std::size_t>(run.hi - run.lo + 1);
-      // Four points at a time, then one by one: the same subtraction.
-      std::size_t q = 0;
-      for (; q + 4 <= m; q += 4) {
-        const floats4 v = load4(&txv[static_cast<std::size_t>(run.lo - 1) + q]) - pos;
-        std::memcpy(&window_dt[j + q], &v, sizeof v);
-      }
-      for (; q < m; ++q) window_dt[j + q] = txv[static_cast<std::size_t>(run.lo - 1) + q] - pos;
+      shift_points(&txv[static_cast<std::size_t>(run.lo - 1)], m, pos, &window_dt[j]);
       j += m;
     }
     window_omega.resize(n);
@@ -845,14 +904,7 @@ void add_tof_values(int p, int nr, const std::vector<std::array<int, 2>>& range,
     for (int k = r0; k < r1; ++k) {
       const point_run& run = runs[static_cast<std::size_t>(k)];
       const std::size_t m = static_cast<std::size_t>(run.hi - run.lo + 1);
-      float* to = &sums[static_cast<std::size_t>(run.lo)];
-      const float* omega = &window_omega[j];
-      std::size_t q = 0;
-      for (; q + 4 <= m; q += 4) {
-        const floats4 v = load4(&to[q]) + f * load4(&omega[q]) * scale * ff * corr;
-        std::memcpy(&to[q], &v, sizeof v);
-      }
-      for (; q < m; ++q) to[q] += f * omega[q] * scale * ff * corr;
+      add_points(&sums[static_cast<std::size_t>(run.lo)], &window_omega[j], m, f, scale, ff, corr);
       j += m;
     }
   }
