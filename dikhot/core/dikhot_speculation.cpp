@@ -94,11 +94,7 @@ bool ordered_items::begin_item() {
   if (role_ == role::worker) return worker_begin_item();
   if (rerun_ && check_rerun(0)) return worker_begin_item();
   if (role_ == role::alone) {
-    if (n_workers_ == 0 || failed_) return true;
-    const double t = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0_).count();
-    if (t < start_after_) return true;
-    if (chunk_ == 0)
-      chunk_ = std::clamp(static_cast<long long>(static_cast<double>(item_) / std::max(t, 1.0e-6) * 1.0e-3), 1LL, 1LL << 20);
+    if (!time_to_start()) return true;
     start_workers(0);
     if (role_ == role::worker) return worker_begin_item();
     if (role_ == role::alone) return true;
@@ -114,9 +110,25 @@ bool ordered_items::begin_step() {
   const long long e = step_++;
   if (role_ == role::worker) return worker_begin_step();
   if (rerun_ && check_rerun(e)) return worker_begin_step();
-  if (role_ == role::alone) return true;
+  if (role_ == role::alone) {
+    // An item may last long: the workers may start inside it.
+    if ((e & 15) != 15 || !time_to_start()) return true;
+    start_workers(e);
+    if (role_ == role::worker) return worker_begin_step();
+    if (role_ == role::alone) return true;
+  }
   if (!search_advance(e)) return true;
   return search_is_stop(e);
+}
+
+bool ordered_items::time_to_start() {
+  if (n_workers_ == 0 || failed_) return false;
+  const double t = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0_).count();
+  if (t < start_after_) return false;
+  // A chunk of items: about a millisecond of the search alone.
+  if (chunk_ == 0)
+    chunk_ = std::clamp(static_cast<long long>(static_cast<double>(item_) / std::max(t, 1.0e-6) * 1.0e-3), 1LL, 1LL << 20);
+  return true;
 }
 
 void ordered_items::range(long long t, long long& lo, long long& hi, long long& step_lo, long long& step_hi) const {
@@ -355,10 +367,17 @@ void ordered_items::stop_workers() {
 }
 
 bool ordered_items::workers_alive() {
-  for (pid_t p : pids_) {
+  // A worker that ran out of items ends with 0 (after its last chunk); one
+  // that ends otherwise leaves chunks nobody writes.
+  for (std::size_t w = 0; w < pids_.size();) {
     int status = 0;
-    const pid_t r = waitpid(p, &status, WNOHANG);
-    if (r != 0) return false;
+    const pid_t r = waitpid(pids_[w], &status, WNOHANG);
+    if (r == 0) {
+      ++w;
+      continue;
+    }
+    if (r != pids_[w] || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return false;
+    pids_.erase(pids_.begin() + static_cast<std::ptrdiff_t>(w));
   }
   return true;
 }

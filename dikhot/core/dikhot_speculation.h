@@ -104,6 +104,7 @@ class ordered_items {
   enum class role { alone, search, worker };
 
   bool check_rerun(long long step);
+  bool time_to_start();
   bool worker_begin_item();
   bool worker_begin_step();
   void worker_finish_step();
