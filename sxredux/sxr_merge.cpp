@@ -260,22 +260,23 @@ class class_chains {
     return true;
   }
 
+  // The images packed 21 bits a component (x + 2^20, |x| < 2^20), whose
+  // order as whole numbers is the order of the images; the packed -k is
+  // mirror - packed k, component by component without a borrow.
   static std::uint64_t largest_image(const rvec3& hf, const std::vector<cs::imat3>& rots, bool friedel) {
     const int h[3] = {static_cast<int>(hf[0]), static_cast<int>(hf[1]), static_cast<int>(hf[2])};
-    std::array<int, 3> best{};
-    bool first = true;
-    for (const cs::imat3& r : rots) {
-      std::array<int, 3> k;
-      for (int j = 0; j < 3; ++j) k[j] = h[0] * r[0][j] + h[1] * r[1][j] + h[2] * r[2][j];
-      if (first || k > best) best = k;
-      first = false;
-      if (friedel) {
-        const std::array<int, 3> m{-k[0], -k[1], -k[2]};
-        if (m > best) best = m;
-      }
-    }
     const auto field = [](int x) { return static_cast<std::uint64_t>(x + (1 << 20)); };
-    return field(best[0]) << 42 | field(best[1]) << 21 | field(best[2]);
+    constexpr std::uint64_t two21 = std::uint64_t{1} << 21;
+    constexpr std::uint64_t mirror = two21 << 42 | two21 << 21 | two21;
+    std::uint64_t best = 0;
+    for (const cs::imat3& r : rots) {
+      int k[3];
+      for (int j = 0; j < 3; ++j) k[j] = h[0] * r[0][j] + h[1] * r[1][j] + h[2] * r[2][j];
+      const std::uint64_t image = field(k[0]) << 42 | field(k[1]) << 21 | field(k[2]);
+      best = std::max(best, image);
+      if (friedel) best = std::max(best, mirror - image);
+    }
+    return best;
   }
 
   std::vector<int> next_;
