@@ -618,8 +618,9 @@ void run_level(int level) {
               const detail::f_volume_bound window =
                   level == 1 ? detail::f_volume_bound(b, s, T.f_max) : detail::f_volume_bound();
               f_runs runs(s, f1);
-              const detail::f_small_cells small =
-                  level == 1 && !single(pF) ? detail::f_small_cells(b, s, T.f_max) : detail::f_small_cells();
+              // Made when the loop reaches its second step (most loops of the
+              // search end at their first).
+              detail::f_small_cells small;
               int small_tried_to = 0;  // the runs of small cells asked so far
               // The last step the limits on F let the loop ask (found when a
               // run first needs it): a run passed over ends there at most.
@@ -656,6 +657,7 @@ void run_level(int level) {
                   // window is passed over at once when none of its steps
                   // ends the loop.
                   if (jf > small_tried_to) {
+                    if (jf == 1 && !single(pF)) small = detail::f_small_cells(b, s, T.f_max);
                     int end = small.last(jf, f1);
                     if (end > jf) end = std::min(end, stop_step());
                     if (end > jf) {
