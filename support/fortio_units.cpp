@@ -1,5 +1,6 @@
 #include "fortio_units.h"
 
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,6 +15,8 @@
 #include <sstream>
 #include <system_error>
 #include <unordered_map>
+
+#include "fortio_unit_room.h"
 
 namespace fortio {
 namespace {
@@ -663,6 +666,35 @@ io_status write_line(int unit, std::string_view text_and_line_end) {
   channel* c = find_active(unit);
   if (!c || c->k == kind::none) return not_open(unit);
   return raw_write(*c, text_and_line_end, true, true);
+}
+
+char* line_room(int unit, std::size_t n) {
+#if defined(__GLIBC__)
+  channel* c = find_active(unit);
+  // A file of the unit's own, writing already, with nothing read ahead and
+  // no record begun: what raw_write would hand to the stream's buffer.
+  if (!c || c->k != kind::file || !c->can_write || c->pending || c->reading || c->mid_file || c->rend != c->rpos)
+    return nullptr;
+  FILE* f = c->fp;
+  if (!f->_IO_write_ptr || static_cast<std::size_t>(f->_IO_write_end - f->_IO_write_ptr) < n) return nullptr;
+  return f->_IO_write_ptr;
+#else
+  (void)unit;
+  (void)n;
+  return nullptr;
+#endif
+}
+
+void line_written(int unit, std::size_t n) {
+#if defined(__GLIBC__)
+  channel* c = find_active(unit);
+  c->rpos = c->rend = 0;
+  c->at_end = false;
+  c->fp->_IO_write_ptr += n;
+#else
+  (void)unit;
+  (void)n;
+#endif
 }
 
 io_status write_partial(int unit, std::string_view text) {

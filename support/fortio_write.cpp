@@ -3,6 +3,7 @@
 
 #include "fortio_format_impl.h"
 #include "fortio_numfmt.h"
+#include "fortio_unit_room.h"
 #include "fortio_units.h"
 #include "fortio_watch.h"
 
@@ -95,12 +96,12 @@ constexpr std::size_t no_layout = static_cast<std::size_t>(-1);
 // unused: every statement builds its record afresh).
 //
 // The items are taken by type, each run of elements of one type through the
-// fields of that kind; Shifts: the layout has an A without a width.
+// fields of that kind. Shifts: the layout has an A without a width, and the
+// record is made in rec (grown as its texts need); without, it is made at r,
+// which has room for the layout's length.
 template <bool Shifts>
-std::size_t fill_layout_as(const parsed_format& f, std::span<const out_item> items, std::string& rec) {
+std::size_t fill_layout_as(const parsed_format& f, std::span<const out_item> items, char* r, std::string& rec) {
   const std::size_t len = f.layout_text.size();
-  if (rec.size() <= len) rec.resize(std::max(len + 1, std::size_t{256}));
-  char* r = rec.data();
   const char* const text = f.layout_text.data();
   // Without an A of no width the layout goes in one copy; with one, piece
   // by piece up to each field (shift: the length of such texts so far).
@@ -182,7 +183,17 @@ std::size_t fill_layout_as(const parsed_format& f, std::span<const out_item> ite
 }
 
 std::size_t fill_layout(const parsed_format& f, std::span<const out_item> items, std::string& rec) {
-  return f.layout_shifts ? fill_layout_as<true>(f, items, rec) : fill_layout_as<false>(f, items, rec);
+  const std::size_t len = f.layout_text.size();
+  if (rec.size() <= len) rec.resize(std::max(len + 1, std::size_t{256}));
+  return f.layout_shifts ? fill_layout_as<true>(f, items, rec.data(), rec)
+                         : fill_layout_as<false>(f, items, rec.data(), rec);
+}
+
+// The record of a layout without an A of no width made at r (room for the
+// layout's length): its length, or no_layout.
+std::size_t fill_layout_at(const parsed_format& f, std::span<const out_item> items, char* r) {
+  std::string unused;
+  return fill_layout_as<false>(f, items, r, unused);
 }
 
 // Builds records from a format and an item list, handing them to a sink.
@@ -466,9 +477,21 @@ class unit_writer : public sink {
 io_status write_to_unit(int unit, const format& fmt, std::span<const out_item> items, bool advance,
                         record_watch* watch) {
   if (!fmt.ok()) return fmt.status();
+  const parsed_format& f = *fmt.get();
+  if (!watch && advance && f.has_layout && !f.layout_shifts && elements(items) == f.layout.size()) {
+    // A record of known length, laid out in the buffer of the file's stream
+    // where it has room (no copy of the record, one look-up of the unit).
+    const std::size_t len = f.layout_text.size();
+    if (char* const at = line_room(unit, len + 1)) {
+      if (fill_layout_at(f, items, at) != no_layout) {
+        at[len] = '\n';
+        line_written(unit, len + 1);
+        return {};
+      }
+    }
+  }
   if (!is_open(unit)) return make_status(iostat_not_open, "unit " + std::to_string(unit) + " is not connected");
   statement_texts texts;
-  const parsed_format& f = *fmt.get();
   if (f.has_layout && elements(items) == f.layout.size()) {
     // The record laid out, and handed on with its line end in one piece.
     std::string& rec = texts.get().rec;

@@ -193,8 +193,9 @@ class class_chains {
       return slot;
     };
     next_.assign(n + 1, 0);
+    const std::vector<packed_rows> rows = pack_rows(rotations);
     for (std::size_t i = 0; i < n; ++i) {
-      const std::uint64_t k = largest_image(obs[i].h, rotations, friedel);
+      const std::uint64_t k = largest_image(obs[i].h, rows, friedel);
       std::size_t slot = slot_of(k);
       const int pos = static_cast<int>(i + 1);
       if (keys[slot] != empty) {
@@ -260,22 +261,38 @@ class class_chains {
     return true;
   }
 
-  static std::uint64_t largest_image(const rvec3& hf, const std::vector<cs::imat3>& rots, bool friedel) {
-    const int h[3] = {static_cast<int>(hf[0]), static_cast<int>(hf[1]), static_cast<int>(hf[2])};
-    std::array<int, 3> best{};
-    bool first = true;
+  // The images packed 21 bits a component (x + 2^20, |x| < 2^20), whose
+  // order as whole numbers is the order of the images. Packing is linear:
+  // the packed h R is offset + h0 q0 + h1 q1 + h2 q2, qi the packed row i of
+  // R without the offset (whole numbers modulo 2^64); the packed -k is
+  // mirror - packed k, component by component without a borrow.
+  using packed_rows = std::array<std::uint64_t, 3>;
+  static constexpr std::uint64_t two20 = std::uint64_t{1} << 20;
+  static constexpr std::uint64_t offset = two20 << 42 | two20 << 21 | two20;
+  static constexpr std::uint64_t mirror = 2 * offset;
+
+  static std::uint64_t wrap(int x) { return static_cast<std::uint64_t>(static_cast<std::int64_t>(x)); }
+
+  static std::vector<packed_rows> pack_rows(const std::vector<cs::imat3>& rots) {
+    std::vector<packed_rows> q;
     for (const cs::imat3& r : rots) {
-      std::array<int, 3> k;
-      for (int j = 0; j < 3; ++j) k[j] = h[0] * r[0][j] + h[1] * r[1][j] + h[2] * r[2][j];
-      if (first || k > best) best = k;
-      first = false;
-      if (friedel) {
-        const std::array<int, 3> m{-k[0], -k[1], -k[2]};
-        if (m > best) best = m;
-      }
+      packed_rows p;
+      for (int i = 0; i < 3; ++i) p[i] = (wrap(r[i][0]) << 42) + (wrap(r[i][1]) << 21) + wrap(r[i][2]);
+      q.push_back(p);
     }
-    const auto field = [](int x) { return static_cast<std::uint64_t>(x + (1 << 20)); };
-    return field(best[0]) << 42 | field(best[1]) << 21 | field(best[2]);
+    return q;
+  }
+
+  static std::uint64_t largest_image(const rvec3& hf, const std::vector<packed_rows>& rows, bool friedel) {
+    const std::uint64_t h0 = wrap(static_cast<int>(hf[0])), h1 = wrap(static_cast<int>(hf[1])),
+                        h2 = wrap(static_cast<int>(hf[2]));
+    std::uint64_t best = 0;
+    for (const packed_rows& q : rows) {
+      const std::uint64_t image = offset + h0 * q[0] + h1 * q[1] + h2 * q[2];
+      best = std::max(best, image);
+      if (friedel) best = std::max(best, mirror - image);
+    }
+    return best;
   }
 
   std::vector<int> next_;

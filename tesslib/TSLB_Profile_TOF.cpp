@@ -568,12 +568,12 @@ struct lanes<4> {
 // by side in V vectors of L lanes: lane by lane the operations of
 // lattice_sum, each coefficient read once for all the lanes, and 2 V
 // independent chains, so that the processor does not wait on any one of
-// them. Their imaginary parts (negated with negate) into out[m], m < count.
-// (Every vector stays inside: none passes by value between functions built
-// for different vector widths.)
-template <int L, int V>
+// them. Their imaginary parts (negated with negate) into out[m], m < count,
+// and with Re their real parts into re[m]. (Every vector stays inside: none
+// passes by value between functions built for different vector widths.)
+template <int L, int V, bool Re>
 [[gnu::always_inline]] inline void node_im(const cplx* c, int n, const double* hr_in, double hi, bool negate,
-                                           double* out, int count) {
+                                           double* out, double* re, int count) {
   using vec = typename lanes<L>::type;
   vec vhi, hr[V], qr[V], qi[V], er[V], ei[V], od_r[V], od_i[V];
   for (int l = 0; l < L; ++l) vhi[l] = hi;
@@ -619,6 +619,14 @@ template <int L, int V>
     } else {
       for (int l = 0; l < L && v * L + l < count; ++l) out[v * L + l] = res[l];
     }
+    if constexpr (Re) {
+      const vec real = er[v] + (od_r[v] * hr[v] - od_i[v] * vhi);
+      if (count == V * L) {
+        std::memcpy(re + v * L, &real, sizeof real);
+      } else {
+        for (int l = 0; l < L && v * L + l < count; ++l) re[v * L + l] = real[l];
+      }
+    }
   }
 }
 
@@ -628,10 +636,12 @@ template <int L, int V>
 // node summed together, eight at a time and then four (the lanes past the
 // run take the points after it, or the room past the end of off, and are
 // dropped), their imaginary parts into out[k], negated when the row is the
-// mirror image of one below the axis. off has room for 8 past the points.
-template <int L, const lattice_grid& G>
+// mirror image of one below the axis, and with Re their real parts into
+// re[k]. off has room for 8 past the points.
+template <int L, const lattice_grid& G, bool Re>
 [[gnu::always_inline]] inline void sum_node_runs(lattice_table& t, int j, double hi, bool negate, std::size_t a,
-                                                 std::size_t b, const int* node, const double* off, double* out) {
+                                                 std::size_t b, const int* node, const double* off, double* out,
+                                                 double* re) {
   std::size_t k = a;
   while (k < b) {
     const int i = node[k];
@@ -655,9 +665,9 @@ template <int L, const lattice_grid& G>
     for (std::size_t m = k; m < e; m += 8) {
       const int count = static_cast<int>(std::min<std::size_t>(e - m, 8));
       if (count > 4)
-        node_im<L, 8 / L>(c, terms, off + m, hi, negate, out + m, count);
+        node_im<L, 8 / L, Re>(c, terms, off + m, hi, negate, out + m, Re ? re + m : nullptr, count);
       else
-        node_im<L, 4 / L>(c, terms, off + m, hi, negate, out + m, count);
+        node_im<L, 4 / L, Re>(c, terms, off + m, hi, negate, out + m, Re ? re + m : nullptr, count);
     }
     k = e;
   }
@@ -670,9 +680,9 @@ std::vector<double> row_off;
 // Im e^z E1(z) at z_j = (x[j], y), the points of one row, into out[j]: each
 // what expi_e1 gives to the bit. Points that follow each other at one node of
 // a lattice are summed together, in vectors of L lanes; the points inside
-// |z| = 2 after the others.
-template <int L>
-[[gnu::always_inline]] inline void im_row(std::span<const double> x, double y, std::span<double> out) {
+// |z| = 2 after the others. With Re, the real parts into re[j].
+template <int L, bool Re>
+[[gnu::always_inline]] inline void im_row(std::span<const double> x, double y, std::span<double> out, double* re) {
   const std::size_t n = x.size();
   const bool lower = std::signbit(y);
   const double ya = lower ? -y : y;
@@ -739,6 +749,7 @@ template <int L>
     const double xk = x[k];
     if (xk == 0.0 && ya == 0.0) {
       out[k] = 0.0;
+      if constexpr (Re) re[k] = 1.0e300;
       continue;
     }
     const double r2 = xk * xk + ya * ya;
@@ -748,12 +759,13 @@ template <int L>
       inner_last = k;
       continue;
     }
-    const double v = expi_e1_upper(xk, ya).imag();
-    out[k] = lower ? -v : v;
+    const cplx v = expi_e1_upper(xk, ya);
+    out[k] = lower ? -v.imag() : v.imag();
+    if constexpr (Re) re[k] = v.real();
   }
   const int j_outer = static_cast<int>(ya * outer_grid.per_unit() + 0.5);
-  sum_node_runs<L, outer_grid>(outer_lattice(), j_outer, ya - j_outer * outer_grid.step, lower, 0, n, node, off,
-                               out.data());
+  sum_node_runs<L, outer_grid, Re>(outer_lattice(), j_outer, ya - j_outer * outer_grid.step, lower, 0, n, node,
+                                   off, out.data(), re);
   if (inner_first == n) return;
   for (std::size_t k = inner_first; k <= inner_last; ++k) {
     if (node[k] != inner) {
@@ -765,17 +777,17 @@ template <int L>
     off[k] = x[k] - (inner_grid.x_min + i * inner_grid.step);
   }
   const int j_inner = static_cast<int>(ya * inner_grid.per_unit() + 0.5);
-  sum_node_runs<L, inner_grid>(inner_lattice(), j_inner, ya - j_inner * inner_grid.step, lower, inner_first,
-                               inner_last + 1, node, off, out.data());
+  sum_node_runs<L, inner_grid, Re>(inner_lattice(), j_inner, ya - j_inner * inner_grid.step, lower, inner_first,
+                                   inner_last + 1, node, off, out.data(), re);
 }
 
 // The rows in 256-bit vectors where the processor has them (the same
 // operations: no fused multiply-adds), else in SSE2's two lanes.
 [[gnu::target("avx")]] void im_row_avx(std::span<const double> x, double y, std::span<double> out) {
-  im_row<4>(x, y, out);
+  im_row<4, false>(x, y, out, nullptr);
 }
 
-void im_row_sse2(std::span<const double> x, double y, std::span<double> out) { im_row<2>(x, y, out); }
+void im_row_sse2(std::span<const double> x, double y, std::span<double> out) { im_row<2, false>(x, y, out, nullptr); }
 
 void expi_e1_im_row(std::span<const double> x, double y, std::span<double> out) {
   if (detail::rows_in_avx)
@@ -784,12 +796,32 @@ void expi_e1_im_row(std::span<const double> x, double y, std::span<double> out) 
     im_row_sse2(x, y, out);
 }
 
+[[gnu::target("avx")]] void row_avx(std::span<const double> x, double y, std::span<double> im, double* re) {
+  im_row<4, true>(x, y, im, re);
+}
+
+void row_sse2(std::span<const double> x, double y, std::span<double> im, double* re) { im_row<2, true>(x, y, im, re); }
+
+// The real and imaginary parts of the row (as many as x).
+std::vector<double> row_re, row_imag;
+
 // The points' distances of one peak in double precision, and rows of
 // Im e^z E1 over them.
 std::vector<double> row_x;
 std::array<std::vector<double>, 4> row_im;
 
 }  // namespace
+
+void expi_e1_row(std::span<const double> x, double y, std::span<cplx> out) {
+  const std::size_t n = x.size();
+  row_re.resize(n);
+  row_imag.resize(n);
+  if (detail::rows_in_avx)
+    row_avx(x, y, row_imag, row_re.data());
+  else
+    row_sse2(x, y, row_imag, row_re.data());
+  for (std::size_t k = 0; k < n; ++k) out[k] = cplx(row_re[k], row_imag[k]);
+}
 
 
 namespace {
@@ -826,8 +858,26 @@ void tof_jorgensen(float dt, float alfa, float beta, float sigma2, float& value,
   deriv->gamma = static_cast<float>(2.0 * g.d_sig * std::sqrt(fwhm_to_var * static_cast<double>(sigma2)));
 }
 
+namespace {
+void jorgensen_vondreele(float dt_f, float alfa_f, float beta_f, float gamma_f, float eta_f, const cplx* given,
+                         float& value, deriv_tof_type* deriv);
+}  // namespace
+
 void tof_jorgensen_vondreele(float dt_f, float alfa_f, float beta_f, float gamma_f, float eta_f,
                              float& value, deriv_tof_type* deriv) {
+  jorgensen_vondreele(dt_f, alfa_f, beta_f, gamma_f, eta_f, nullptr, value, deriv);
+}
+
+void tof_jorgensen_vondreele(float dt_f, float alfa_f, float beta_f, float gamma_f, float eta_f, cplx fp, cplx fq,
+                             float& value, deriv_tof_type* deriv) {
+  const cplx given[2] = {fp, fq};
+  jorgensen_vondreele(dt_f, alfa_f, beta_f, gamma_f, eta_f, given, value, deriv);
+}
+
+namespace {
+// The point form; given, when not null, holds e^z E1 at p and q.
+void jorgensen_vondreele(float dt_f, float alfa_f, float beta_f, float gamma_f, float eta_f, const cplx* given,
+                         float& value, deriv_tof_type* deriv) {
   const double dt = dt_f, alfa = alfa_f, beta = beta_f, h = gamma_f, eta = eta_f;
   const double sig2 = h * h * fwhm_to_var;
   const bool derivs = deriv != nullptr;
@@ -851,7 +901,12 @@ void tof_jorgensen_vondreele(float dt_f, float alfa_f, float beta_f, float gamma
   const double nn = alfa * beta / (2.0 * apb);
   const cplx p(alfa * dt, 0.5 * alfa * h), q(-beta * dt, 0.5 * beta * h);
   cplx fp, fq;
-  detail::expi_e1_pair(p, q, fp, fq);
+  if (given) {
+    fp = given[0];
+    fq = given[1];
+  } else {
+    detail::expi_e1_pair(p, q, fp, fq);
+  }
   const double im_sum = fp.imag() + fq.imag();
   const double omega_l = -two_over_pi * nn * im_sum;
   value = static_cast<float>((1.0 - eta) * g.omega + eta * omega_l);
@@ -876,6 +931,7 @@ void tof_jorgensen_vondreele(float dt_f, float alfa_f, float beta_f, float gamma
   deriv->sigma = static_cast<float>(d_h / (fwhm_to_var2 * h));
   deriv->eta = static_cast<float>(omega_l - g.omega);
 }
+}  // namespace
 
 // The constants of a Carpenter-type peak (moderator pulse: fast and slow decay,
 // the slowing-down switch r of the wavelength): the four exponential rates a,

@@ -94,6 +94,17 @@ void tof_jorgensen(float dt, float alfa, float beta, float sigma2, float& value,
 void tof_jorgensen_vondreele(float dt, float alfa, float beta, float gamma, float eta,
                              float& value, deriv_tof_type* deriv = nullptr);
 
+// The same with the two values of e^z E1 that it takes with the Lorentzian
+// part given, fp at p = (alfa dt, alfa gamma / 2) and fq at q = (-beta dt,
+// beta gamma / 2), each as expi_e1 gives it (in double precision from the
+// arguments in single precision): then the same value and derivatives.
+void tof_jorgensen_vondreele(float dt, float alfa, float beta, float gamma, float eta, std::complex<double> fp,
+                             std::complex<double> fq, float& value, deriv_tof_type* deriv = nullptr);
+
+// e^z E1 at z_j = (x[j], y), the points of one row, into out[j] (as many):
+// each what expi_e1 gives to the bit.
+void expi_e1_row(std::span<const double> x, double y, std::span<std::complex<double>> out);
+
 // The values of tof_jorgensen_vondreele without derivatives at the
 // distances dt[j] of one peak, into value[j] (as many): each the value of
 // the point form to the bit.

@@ -253,6 +253,31 @@ bool f_steps_quiet(const box6& b, float step, float f_max, int j0, int j1);
 // determinant over the box that cost a few operations; false when it may
 // keep it (or the bounds do not apply), and `volume` must decide.
 bool volume_surely_out(const box6& b);
+// Upper bounds, for the level-1 F loop of one A..E box, of the largest
+// determinant that `volume` can compute for a box [F_lo, F_hi] of that loop,
+// whichever of its two estimates it takes, and with room for its single-
+// precision rounding. The window rejects every box whose largest determinant
+// falls below its upper level, so a box (or every box from some F on) whose
+// bound lies below that, by more than the rounding, is rejected by `volume`
+// too and need not be tested. Works in double on the box's single-precision
+// bounds; made once per F loop (step s, F_lo up to f_end).
+class f_volume_bound {
+ public:
+  f_volume_bound() = default;  // bounds nothing
+  f_volume_bound(const box6& b, float step, float f_end);
+  // True when `volume` rejects the box [f_lo, f_hi].
+  bool out(float f_lo, float f_hi) const;
+  // True when `volume` rejects every box of the loop from F_lo = f_lo on.
+  bool out_from(float f_lo) const;
+
+ private:
+  // The larger of the two estimates (over 4), the first at F = f2, the
+  // second at F_lo = f3 (the first alone where the box's corners decide).
+  double bound(double f2, double f3) const;
+  bool ok_ = false, corners_only_ = false;
+  double p_ = 0, b2_ = 0, k2_ = 0, c3_ = 0, b1_ = 0, s_ = 0, k3_ = 0, limit_ = 0;
+  double top2_ = 0, top3_ = 0;  // where the two estimates are largest in F
+};
 // The level-1 F steps of one A..E box whose cells are surely too small for
 // the volume window: `volume` takes the smallest determinant of such a box
 // from its eight corners at A_lo, B_lo, C_lo (all three cross terms inside
@@ -261,8 +286,9 @@ bool volume_surely_out(const box6& b);
 // at its D and E, concave in F, so when it lies above that level at the F_lo
 // of one step and at the F_hi of a later one, it does so for every F between:
 // all the steps from the one to the other are rejected, and only their two
-// ends need asking. Made once per F loop (step j of F spans j s .. j s + s,
-// up to F_hi = f_end + 2 s at most).
+// ends need asking, with room for the rounding of the terms up to the
+// later one. Made once per F loop (step j of F spans j s .. j s + s, up to
+// F_hi = f_end + 2 s at most).
 class f_small_cells {
  public:
   f_small_cells() = default;  // knows no step
@@ -272,11 +298,11 @@ class f_small_cells {
   int last(int j0, int j_last) const;
 
  private:
-  bool end_ok(float f_hi) const;
-  bool above(double f) const;
+  bool run_ok(float f_lo, float f_hi) const;
+  bool above(double f, double f_end) const;
   bool ok_ = false;
   float s_ = 0, f_top_ = 0, four_ac_ = 0;
-  double k_[4]{}, p_[4]{}, b1_ = 0, level_ = 0, f_left_ = 0, f_right_ = 0;
+  double k_[4]{}, p_[4]{}, b1_ = 0, stay_ = 0, room1_ = 0, room2_ = 0, f_left_ = 0, f_right_ = 0;
 };
 // True when the candidates of level L leave so many lines without a candidate
 // fitting the triclinic box b that, with n_unindexed(L), the limit is reached.

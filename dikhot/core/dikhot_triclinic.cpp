@@ -159,70 +159,6 @@ flow tie_b(box6& b) {
   return flow::go;
 }
 
-// ---- the volume window along F -------------------------------------------------
-
-// Upper bounds, for the level-1 F loop of one (A..E) box, of the largest
-// determinant that `volume` can compute for a box [F_lo, F_hi] of that loop,
-// whichever of its two estimates it takes, and with room for its single-
-// precision rounding. The window rejects every box whose largest determinant
-// falls below 1/V_high^2, so a box (or every box from some F on) whose bound
-// lies below that, by more than the rounding, is rejected by `volume` too and
-// need not be tested. Works in double on the box's single-precision bounds.
-class f_volume_bound {
- public:
-  f_volume_bound() = default;  // bounds nothing
-  f_volume_bound(const box6& b, float step, float f_end) {
-    const double a1 = b.lo[pA], a2 = b.hi[pA], b1 = b.lo[pB], b2 = b.hi[pB], c1 = b.lo[pC], c2 = b.hi[pC];
-    const double d1 = b.lo[pD], d2 = b.hi[pD], e1 = b.lo[pE], e2 = b.hi[pE];
-    ok_ = vmax.v2_high > 0.0f && a1 > 0.0 && b1 > 0.0 && c1 > 0.0 && b1 <= b2;
-    if (!ok_) return;
-    // The estimate over the corners and edges: D E F <= P F for F >= 0.
-    p_ = std::max({d1 * e1, d1 * e2, d2 * e1, d2 * e2});
-    const double e_min2 = e1 <= 0.0 && e2 >= 0.0 ? 0.0 : std::min(e1 * e1, e2 * e2);
-    const double d_min2 = d1 <= 0.0 && d2 >= 0.0 ? 0.0 : std::min(d1 * d1, d2 * d2);
-    b2_ = b2;
-    k2_ = 4.0 * a2 * b2 * c2 - a2 * e_min2 - c2 * d_min2;
-    // The two-value estimate: F_hi |E|max D_hi + 4 A B C - |E|min^2 A - F_lo^2 B - D_lo^2 C.
-    const double em = std::min(std::fabs(e1), std::fabs(e2)), e_big = std::max(std::fabs(e1), std::fabs(e2));
-    c3_ = std::max(e_big * d2, 0.0) * (1.0 + 1.0e-6);
-    b1_ = b1;
-    s_ = step;
-    k3_ = 4.0 * a2 * b2 * c2 - em * em * a1 - d1 * d1 * c1;
-    // Rounding room: the size of the largest terms up to the end of the loop.
-    const double fm = static_cast<double>(f_end) + 2.0 * step;
-    const double d_big = std::max(std::fabs(d1), std::fabs(d2));
-    const double size = 4.0 * a2 * b2 * c2 + d_big * e_big * fm + a2 * e_big * e_big + b2 * fm * fm +
-                        c2 * d_big * d_big + fm * e_big * std::fabs(d2) + fm * fm * b1;
-    limit_ = (1.0 / static_cast<double>(vmax.v2_high)) * (1.0 - 1.0e-5) - 1.0e-5 * size;
-    top2_ = p_ / (2.0 * b2_);
-    top3_ = c3_ / (2.0 * b1_);
-  }
-  // True when `volume` rejects the box [f_lo, f_hi].
-  bool out(float f_lo, float f_hi) const {
-    if (!ok_ || !(f_lo >= 0.0f && f_lo <= f_hi)) return false;
-    const double lo = f_lo, hi = static_cast<double>(f_hi) * (1.0 + 1.0e-6);
-    return bound(std::clamp(top2_, lo, hi), lo) < limit_;
-  }
-  // True when `volume` rejects every box of the loop from F_lo = f_lo on.
-  bool out_from(float f_lo) const {
-    if (!ok_ || !(f_lo >= 0.0f)) return false;
-    const double lo = f_lo;
-    return bound(std::max(top2_, lo), std::max(top3_, lo)) < limit_;
-  }
-
- private:
-  // The larger of the two estimates (over 4), the first at F = f2, the second
-  // at F_lo = f3.
-  double bound(double f2, double f3) const {
-    const double first = (k2_ + p_ * f2 - b2_ * f2 * f2) / 4.0;
-    const double second = (k3_ + c3_ * (f3 + s_ * (1.0 + 1.0e-6)) - b1_ * f3 * f3) / 4.0;
-    return std::max(first, second);
-  }
-  bool ok_ = false;
-  double p_ = 0, b2_ = 0, k2_ = 0, c3_ = 0, b1_ = 0, s_ = 0, k3_ = 0, limit_ = 0;
-  double top2_ = 0, top3_ = 0;  // where the two estimates are largest in F
-};
-
 // ---- levels --------------------------------------------------------------------
 
 // False when the definiteness test cannot end the F loop at box b: it does
@@ -331,6 +267,68 @@ window_levels levels;
 
 }  // namespace
 
+detail::f_volume_bound::f_volume_bound(const box6& b, float step, float f_end) {
+  const float fa1 = b.lo[pA], fb1 = b.lo[pB], fc1 = b.lo[pC], fd2 = b.hi[pD];
+  const double a1 = b.lo[pA], a2 = b.hi[pA], b1 = b.lo[pB], b2 = b.hi[pB], c1 = b.lo[pC], c2 = b.hi[pC];
+  const double d1 = b.lo[pD], d2 = b.hi[pD], e1 = b.lo[pE], e2 = b.hi[pE];
+  ok_ = vmax.v2_high > 0.0f && a1 > 0.0 && b1 > 0.0 && c1 > 0.0 && b1 <= b2;
+  if (!ok_) return;
+  // The estimate over the corners and edges: D E F <= P F for F >= 0.
+  p_ = std::max({d1 * e1, d1 * e2, d2 * e1, d2 * e2});
+  const double e_min2 = e1 <= 0.0 && e2 >= 0.0 ? 0.0 : std::min(e1 * e1, e2 * e2);
+  const double d_min2 = d1 <= 0.0 && d2 >= 0.0 ? 0.0 : std::min(d1 * d1, d2 * d2);
+  b2_ = b2;
+  k2_ = 4.0 * a2 * b2 * c2 - a2 * e_min2 - c2 * d_min2;
+  // The two-value estimate: F_hi |E|max D_hi + 4 A B C - |E|min^2 A - F_lo^2 B - D_lo^2 C.
+  const double em = std::min(std::fabs(e1), std::fabs(e2)), e_big = std::max(std::fabs(e1), std::fabs(e2));
+  c3_ = std::max(e_big * d2, 0.0) * (1.0 + 1.0e-6);
+  b1_ = b1;
+  s_ = step;
+  k3_ = 4.0 * a2 * b2 * c2 - em * em * a1 - d1 * d1 * c1;
+  // Rounding room: the size of the largest terms up to the end of the loop.
+  const double fm = static_cast<double>(f_end) + 2.0 * step;
+  const double d_big = std::max(std::fabs(d1), std::fabs(d2));
+  const double size = 4.0 * a2 * b2 * c2 + d_big * e_big * fm + a2 * e_big * e_big + b2 * fm * fm +
+                      c2 * d_big * d_big + fm * e_big * std::fabs(d2) + fm * fm * b1;
+  // The window keeps a largest determinant from 1/V_high^2 up, and from
+  // 1/(1.0404 VOLmax^2) up (need, four times these, where known).
+  const window_levels& w = levels.current();
+  const double need = w.ok ? w.need / 4.0 : (1.0 / static_cast<double>(vmax.v2_high)) * (1.0 - 1.0e-5);
+  limit_ = need - 1.0e-5 * size;
+  top2_ = p_ / (2.0 * b2_);
+  top3_ = c3_ / (2.0 * b1_);
+  // `volume` takes the two-value estimate only for a box outside the
+  // definite region at A_lo, B_lo, C_lo. Where D and E lie inside it (its
+  // own comparisons) and so does F_hi at every step the loop can ask (F_lo
+  // at most f_end and at most sqrt(1.9829607 A_hi C_hi), with the loop's
+  // margins), the corners and edges decide every box of the loop.
+  const float fe_big = static_cast<float>(e_big);
+  if (fd2 * fd2 < 4.0f * fa1 * fb1 && fe_big * fe_big < 4.0f * fb1 * fc1) {
+    const double f_lo = std::min(static_cast<double>(f_end), std::sqrt(1.9829607 * a2 * c2 * (1.0 + 1.0e-5)) + 1.0e-7);
+    const double f_hi = (f_lo + step) * (1.0 + 1.0e-5);
+    corners_only_ = f_hi * f_hi * (1.0 + 1.0e-5) < 4.0 * a1 * c1 * (1.0 - 1.0e-5);
+  }
+}
+
+bool detail::f_volume_bound::out(float f_lo, float f_hi) const {
+  if (!ok_ || !(f_lo >= 0.0f && f_lo <= f_hi)) return false;
+  const double lo = f_lo, hi = static_cast<double>(f_hi) * (1.0 + 1.0e-6);
+  return bound(std::clamp(top2_, lo, hi), lo) < limit_;
+}
+
+bool detail::f_volume_bound::out_from(float f_lo) const {
+  if (!ok_ || !(f_lo >= 0.0f)) return false;
+  const double lo = f_lo;
+  return bound(std::max(top2_, lo), std::max(top3_, lo)) < limit_;
+}
+
+double detail::f_volume_bound::bound(double f2, double f3) const {
+  const double first = (k2_ + p_ * f2 - b2_ * f2 * f2) / 4.0;
+  if (corners_only_) return first;
+  const double second = (k3_ + c3_ * (f3 + s_ * (1.0 + 1.0e-6)) - b1_ * f3 * f3) / 4.0;
+  return std::max(first, second);
+}
+
 bool detail::volume_surely_out(const box6& b) {
   const float a1 = b.lo[pA], b1 = b.lo[pB], c1 = b.lo[pC], d1 = b.lo[pD], e1 = b.lo[pE], f1 = b.lo[pF];
   const float a2 = b.hi[pA], b2 = b.hi[pB], c2 = b.hi[pC], d2 = b.hi[pD], e2 = b.hi[pE], f2 = b.hi[pF];
@@ -386,65 +384,72 @@ detail::f_small_cells::f_small_cells(const box6& b, float step, float f_end) {
   const window_levels& w = levels.current();
   if (!w.ok) return;
   f_top_ = f_end + 2.0f * step;
-  // Room for the single-precision rounding of the corner values, from the
-  // size of their terms up to the end of the loop (as in volume_surely_out).
-  const double fm = f_top_, dm = std::max(std::fabs(d1), std::fabs(d2)), em = e_big;
-  const double size = 4.0 * a2 * b2 * c2 + dm * em * fm + a2 * em * em + b2 * fm * fm + c2 * dm * dm;
-  if (!(size < 1.0e30)) return;
-  level_ = w.stay + 1.0e-5 * size;
+  // Room for the single-precision rounding of the corner values of the
+  // steps up to F_hi = f, from the size of their terms (as in
+  // volume_surely_out): size0 + size1 f + B_hi f^2.
+  const double dm = std::max(std::fabs(d1), std::fabs(d2)), em = e_big;
+  const double size0 = 4.0 * a2 * b2 * static_cast<double>(c2) + a2 * em * em + c2 * dm * dm;
+  const double size_top = size0 + dm * em * f_top_ + b2 * static_cast<double>(f_top_) * f_top_;
+  if (!(size_top < 1.0e30)) return;
+  stay_ = w.stay + 1.0e-5 * size0;
+  room1_ = 1.0e-5 * dm * em;
+  room2_ = 1.0e-5 * b2;
   four_ac_ = 4.0f * a1 * c1;
   b1_ = b1;
   const float ds[2] = {d1, d2}, es[2] = {e1, e2};
-  // Where every corner value lies above the level: between the roots of
-  // each, a guide widened for their rounding (the corners decide).
-  double left = 0.0, right = fm;
+  // Where every corner value lies above the level with the least room:
+  // between the roots of each, a guide widened for their rounding (the
+  // corners decide).
+  double left = 0.0, right = f_top_;
   for (int n = 0; n < 4; ++n) {
     const double d = ds[n >> 1], e = es[n & 1];
     k_[n] = 4.0 * a1 * static_cast<double>(b1) * c1 - a1 * e * e - c1 * d * d;
     p_[n] = d * e;
-    const double disc = p_[n] * p_[n] + 4.0 * b1_ * (k_[n] - level_);
+    const double disc = p_[n] * p_[n] + 4.0 * b1_ * (k_[n] - stay_);
     if (!(disc > 0.0)) return;
     const double r = std::sqrt(disc);
     left = std::max(left, (p_[n] - r) / (2.0 * b1_));
     right = std::min(right, (p_[n] + r) / (2.0 * b1_));
   }
-  const double slack = 1.0e-6 * fm + 1.0e-6 * step;
+  const double slack = 1.0e-6 * f_top_ + 1.0e-6 * step;
   if (!(left - slack <= right + slack)) return;
   f_left_ = left - slack, f_right_ = right + slack;
   s_ = step;
   ok_ = true;
 }
 
-bool detail::f_small_cells::above(double f) const {
+bool detail::f_small_cells::above(double f, double f_end) const {
   if (!(f >= f_left_ && f <= f_right_)) return false;
+  const double level = stay_ + (room1_ + room2_ * f_end) * f_end;
   for (int n = 0; n < 4; ++n)
-    if (!(k_[n] + p_[n] * f - b1_ * f * f > level_)) return false;
+    if (!(k_[n] + p_[n] * f - b1_ * f * f > level)) return false;
   return true;
 }
 
-bool detail::f_small_cells::end_ok(float f_hi) const {
-  return f_hi <= f_top_ && f_hi * f_hi < four_ac_ && above(f_hi);
+bool detail::f_small_cells::run_ok(float f_lo, float f_hi) const {
+  return f_hi <= f_top_ && f_hi * f_hi < four_ac_ && above(f_lo, f_hi) && above(f_hi, f_hi);
 }
 
 int detail::f_small_cells::last(int j0, int j_last) const {
   if (!ok_ || j0 < 0 || j0 > j_last) return j0 - 1;
   auto lo_of = [&](int j) { return 0.0f + static_cast<float>(j) * s_; };
   auto hi_of = [&](int j) { return lo_of(j) + s_; };
-  if (!above(lo_of(j0)) || !end_ok(hi_of(j0))) return j0 - 1;
-  // F_hi grows with the step, and once it leaves the interval where the
-  // corner values lie above the level, or the corner branch, it does not
-  // come back: the steps whose F_hi qualifies are those up to some step.
-  // Asked first where the roots put the end, then halved.
+  const float f0 = lo_of(j0);
+  if (!run_ok(f0, hi_of(j0))) return j0 - 1;
+  // F_hi grows with the step, and so does the room; once F_hi leaves the
+  // interval where the corner values lie above the level, or the corner
+  // branch, it does not come back: the runs from j0 that qualify are those
+  // up to some step. Asked first where the roots put the end, then halved.
   int good = j0, bad = j_last + 1;
   const double guess = std::floor(f_right_ / static_cast<double>(s_)) - 1.0;
   if (guess > good && guess < bad) {
     const int g = static_cast<int>(guess);
-    (end_ok(hi_of(g)) ? good : bad) = g;
-    if (good == g && g + 1 < bad) (end_ok(hi_of(g + 1)) ? good : bad) = g + 1;
+    (run_ok(f0, hi_of(g)) ? good : bad) = g;
+    if (good == g && g + 1 < bad) (run_ok(f0, hi_of(g + 1)) ? good : bad) = g + 1;
   }
   while (bad - good > 1) {
     const int mid = good + (bad - good) / 2;
-    (end_ok(hi_of(mid)) ? good : bad) = mid;
+    (run_ok(f0, hi_of(mid)) ? good : bad) = mid;
   }
   return good;
 }
@@ -628,11 +633,39 @@ void run_level(int level) {
                 const double cap = static_cast<double>(search_common.q_scale) * (T.f_max + 2.0 * s) + 2.0;
                 detail::mt.f_cap = cap > 0.0 && cap < 1.0e15 ? static_cast<long long>(cap) : 0;
               }
-              const f_volume_bound window = level == 1 ? f_volume_bound(b, s, T.f_max) : f_volume_bound();
+              const detail::f_volume_bound window =
+                  level == 1 ? detail::f_volume_bound(b, s, T.f_max) : detail::f_volume_bound();
               f_runs runs(s, f1);
-              const detail::f_small_cells small =
-                  level == 1 && !single(pF) ? detail::f_small_cells(b, s, T.f_max) : detail::f_small_cells();
+              // Made when the loop reaches its second step (most loops of the
+              // search end at their first).
+              detail::f_small_cells small;
               int small_tried_to = 0;  // the runs of small cells asked so far
+              // The last step the limits on F let the loop ask (found when a
+              // run first needs it): a run passed over ends there at most.
+              int f_stop = -1;
+              auto stop_step = [&] {
+                if (f_stop >= 0) return f_stop;
+                const float a_c = metric_f * b.hi[pA] * b.hi[pC];
+                auto asked = [&](int j) {
+                  const float x = 0.0f + static_cast<float>(j) * s;
+                  return !(x > T.f_max - margin || sq(x - margin) > a_c);
+                };
+                // F_lo, and F_lo - 1.0E-8 from the first step on, grow with
+                // the step: the steps asked are those up to some step.
+                int good = f0, bad = f1 + 1;
+                const double guess = std::min(static_cast<double>(T.f_max), std::sqrt(static_cast<double>(a_c))) / s;
+                if (guess > good && guess < bad) {
+                  const int g = static_cast<int>(guess);
+                  (asked(g) ? good : bad) = g;
+                  if (good == g && g + 1 < bad) (asked(g + 1) ? good : bad) = g + 1;
+                  if (bad == g && g - 1 > good) (asked(g - 1) ? good : bad) = g - 1;
+                }
+                while (bad - good > 1) {
+                  const int mid = good + (bad - good) / 2;
+                  (asked(mid) ? good : bad) = mid;
+                }
+                return f_stop = good;
+              };
               for (int jf = f0; jf <= f1; ++jf) {
                 set(pF, jf);
                 const float flo = b.lo[pF];
@@ -642,7 +675,9 @@ void run_level(int level) {
                   // window is passed over at once when none of its steps
                   // ends the loop.
                   if (jf > small_tried_to) {
-                    const int end = small.last(jf, f1);
+                    if (jf == 1 && !single(pF)) small = detail::f_small_cells(b, s, T.f_max);
+                    int end = small.last(jf, f1);
+                    if (end > jf) end = std::min(end, stop_step());
                     if (end > jf) {
                       if (detail::f_steps_quiet(b, s, T.f_max, jf, end)) {
                         set(pF, end);
@@ -661,8 +696,8 @@ void run_level(int level) {
                   if (dead && jf >= 1 && runs.dead_to() > jf) {
                     // None of the steps left in the run can end the loop:
                     // they are passed over together.
-                    const int end = runs.dead_to();
-                    if (detail::f_steps_quiet(b, s, T.f_max, jf, end)) {
+                    const int end = std::min(runs.dead_to(), stop_step());
+                    if (end > jf && detail::f_steps_quiet(b, s, T.f_max, jf, end)) {
                       set(pF, end);
                       jf = end;
                       continue;

@@ -719,6 +719,89 @@ TEST(triclinic_boxes, SmallCellRunsHoldOnlyRejectedSteps) {
   EXPECT_GT(covered_open, rejected_open * 3 / 4);
 }
 
+// The bounds of the largest determinant along a level-1 F loop reject only
+// boxes the volume test rejects: a step they drop alone, and every step
+// from one where they end the loop. Level-1 A..E boxes about forms of many
+// shapes (now and then D or E outside the definite region, where the test
+// estimates the determinant from two values), along the steps the loop
+// asks, in windows about the form's volume and with the window's upper
+// bound and VOLmax each one float either side of where the test's decision
+// turns on a step.
+TEST(triclinic_boxes, LargeCellBoundsDropOnlyRejectedSteps) {
+  std::mt19937 rng(17);
+  std::uniform_real_distribution<float> u(0.0f, 1.0f);
+  constexpr float step = 0.0027f, margin = 1.0e-8f, metric = 1.9829607f;
+  long long tail = 0, ended = 0, edges = 0;
+  for (int n = 0; n < 4000; ++n) {
+    form_box f = random_form_box(rng, n);
+    detail::box6 b = f.b;
+    for (int p = 0; p < 5; ++p) b.hi[p] = b.lo[p] + step;
+    if (!(b.lo[0] > 0 && b.lo[1] > 0 && b.lo[2] > 0)) continue;
+    // D or E across the edge of the definite region at A_lo, B_lo, C_lo.
+    if (n % 5 == 0) b.lo[3] = 2.0f * std::sqrt(b.lo[0] * b.lo[1]) - step * u(rng), b.hi[3] = b.lo[3] + step;
+    if (n % 5 == 1) b.lo[4] = -2.0f * std::sqrt(b.lo[1] * b.lo[2]) - step * u(rng), b.hi[4] = b.lo[4] + step;
+    const float f_max = std::sqrt(metric * b.hi[0] * b.hi[2]) * (0.7f + 0.6f * u(rng));
+    auto at = [&](int j) {
+      detail::box6 x = b;
+      x.lo[5] = 0.0f + static_cast<float>(j) * step;
+      x.hi[5] = x.lo[5] + step;
+      return x;
+    };
+    // The steps the loop asks, as it ends them by the limits on F.
+    int last = -1;
+    for (int j = 0;; ++j) {
+      const float flo = at(j).lo[5];
+      if (flo > f_max - margin || (flo - margin) * (flo - margin) > metric * b.hi[0] * b.hi[2]) break;
+      last = j;
+    }
+    if (last < 0) continue;
+    auto agree = [&](bool count) {
+      const detail::f_volume_bound bound(b, step, f_max);
+      std::vector<bool> kept(static_cast<std::size_t>(last) + 1);
+      int last_kept = -1;
+      for (int j = 0; j <= last; ++j) {
+        volume_of(at(j));
+        kept[static_cast<std::size_t>(j)] = vmax.box_out == 0;
+        if (vmax.box_out == 0) last_kept = j;
+      }
+      int from = last + 1;
+      for (int j = last; j >= 0; --j) {
+        const detail::box6 x = at(j);
+        if (bound.out(x.lo[5], x.hi[5]) && kept[static_cast<std::size_t>(j)]) return false;
+        if (bound.out_from(x.lo[5])) from = j;
+      }
+      if (from <= last_kept) return false;
+      if (count && last_kept >= 0) tail += last - last_kept, ended += last + 1 - from;
+      return true;
+    };
+    for (int k = 0; k < 3; ++k) {
+      volume_window(rng, f.v).set();
+      ASSERT_TRUE(agree(true)) << n;
+    }
+    // The upper bound and VOLmax where the decision on one step turns.
+    const detail::box6 x = at(static_cast<int>(u(rng) * static_cast<float>(last + 1)));
+    const volume_window w(rng, f.v);
+    for (float* bound : {&vmax.v2_high, &vmax.v2_max}) {
+      w.set();
+      const auto [keep, drop] = turning_floats(*bound, 1.0e20f, 1.0e-20f, [&] {
+        volume_of(x);
+        return vmax.box_out == 0;
+      });
+      if (keep == 1.0e20f || drop == 1.0e-20f) continue;
+      ++edges;
+      *bound = keep;
+      ASSERT_TRUE(agree(false)) << n << " keeping";
+      *bound = drop;
+      ASSERT_TRUE(agree(false)) << n << " dropping";
+    }
+  }
+  // The fixture turns the decisions often, and the loop ends early at most
+  // of the steps rejected after the last kept one.
+  EXPECT_GT(edges, 1500);
+  EXPECT_GT(tail, 20000);
+  EXPECT_GT(ended, tail * 3 / 4);
+}
+
 // The repeat test of the triclinic trials compares with the cells of the
 // trials of the current call: a trial dropped as a repeat keeps its own cell,
 // so a cell kept by an earlier call cannot drop a new trial.

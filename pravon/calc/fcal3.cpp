@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <complex>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -322,6 +323,19 @@ fortio::one_based<background_cursor, pp::NPATT> cursors{};
 
 void add_global(int p, int s, float v) { seed(global(p, s), v); }
 
+// The values of e^z E1 that the Lorentzian part of a Jorgensen-Von Dreele
+// reflection takes at the points of a block that starts at one of its points
+// (p and q of the shape side by side), made as rows when the block is
+// reached; dt the distances they were made for.
+struct pair_block {
+  int first = 0, n = 0;  // the points first .. first + n - 1 (n = 0: none)
+  std::vector<float> dt;
+  std::vector<double> xp, xq;
+  std::vector<std::complex<double>> fp, fq, pair;
+};
+std::vector<pair_block> blocks;
+constexpr int block_points = 64;
+
 // What every point of a reflection takes from it in summat_tof, kept in its
 // ring slot from its first point on; calcul_tof empties the slot as it sets
 // the reflection up (again).
@@ -339,8 +353,48 @@ struct point_terms {
 };
 std::vector<point_terms> terms_kept;
 
+// e^z E1 at p and q of reflection c (ring slot k) at point i of pattern p,
+// where the distance of the point is dt: from the block of its rows that
+// holds the point, made from it on when none does; null when the block's
+// distance is not dt (then the point form makes them).
+const std::complex<double>* pair_at(int k, const point_terms& c, int i, int p, float dt) {
+  if (blocks.size() <= static_cast<std::size_t>(k)) blocks.resize(static_cast<std::size_t>(k) + 1);
+  pair_block& b = blocks[static_cast<std::size_t>(k)];
+  if (b.n == 0 || i < b.first || i >= b.first + b.n) {
+    const int npts = pattern_of(p).NPTS;
+    const int n = std::max(1, std::min(block_points, npts - i + 1));
+    b.first = i;
+    b.n = n;
+    b.dt.resize(static_cast<std::size_t>(n));
+    b.xp.resize(static_cast<std::size_t>(n));
+    b.xq.resize(static_cast<std::size_t>(n));
+    b.fp.resize(static_cast<std::size_t>(n));
+    b.fq.resize(static_cast<std::size_t>(n));
+    b.pair.resize(2 * static_cast<std::size_t>(n));
+    // The operations of the point form: the distance in single precision,
+    // then p and q in double.
+    const double alfa = c.alpha, beta = c.beta, h = c.H;
+    for (int j = 0; j < n; ++j) {
+      const float t = i + j <= npts ? pp::TXV(i + j, p) - c.pos : dt;
+      b.dt[static_cast<std::size_t>(j)] = t;
+      b.xp[static_cast<std::size_t>(j)] = alfa * static_cast<double>(t);
+      b.xq[static_cast<std::size_t>(j)] = -beta * static_cast<double>(t);
+    }
+    tof_profiles::expi_e1_row(b.xp, 0.5 * alfa * h, b.fp);
+    tof_profiles::expi_e1_row(b.xq, 0.5 * beta * h, b.fq);
+    for (int j = 0; j < n; ++j) {
+      b.pair[2 * static_cast<std::size_t>(j)] = b.fp[static_cast<std::size_t>(j)];
+      b.pair[2 * static_cast<std::size_t>(j) + 1] = b.fq[static_cast<std::size_t>(j)];
+    }
+  }
+  const std::size_t j = static_cast<std::size_t>(i - b.first);
+  if (std::memcmp(&b.dt[j], &dt, sizeof dt) != 0) return nullptr;
+  return &b.pair[2 * j];
+}
+
 void forget_point_terms(int k) {
   if (static_cast<std::size_t>(k) < terms_kept.size()) terms_kept[static_cast<std::size_t>(k)].r = 0;
+  if (static_cast<std::size_t>(k) < blocks.size()) blocks[static_cast<std::size_t>(k)].n = 0;
 }
 
 // The interval of the background nodes that holds x, point i of pattern p
@@ -637,6 +691,7 @@ void summat_tof(int i, int p, float x) {
       if (terms_kept.size() <= static_cast<std::size_t>(k)) terms_kept.resize(static_cast<std::size_t>(k) + 1);
       point_terms& c = terms_kept[static_cast<std::size_t>(k)];
       if (c.r != r || c.p != p) {
+        if (static_cast<std::size_t>(k) < blocks.size()) blocks[static_cast<std::size_t>(k)].n = 0;
         c = point_terms{};
         c.r = r;
         c.p = p;
@@ -674,8 +729,11 @@ void summat_tof(int i, int p, float x) {
       float omega = 0.0f;
       tof_profiles::deriv_tof_type dv;
       tof_profiles::deriv_tof_type* dvp = refined ? &dv : nullptr;
+      const std::complex<double>* pair = nullptr;
       if (pat.Npr == 13)
         tof_profiles::tof_carpenter(dx, d, alpha, beta, H, eta, prm[37].value + pat.Beta1_i, glb9, omega, dvp);
+      else if (lorentz && (pair = pair_at(k, c, i, p, dx)) != nullptr)
+        tof_profiles::tof_jorgensen_vondreele(dx, alpha, beta, H, eta, pair[0], pair[1], omega, dvp);
       else
         tof_profiles::tof_jorgensen_vondreele(dx, alpha, beta, H, eta, omega, dvp);
       const float scale = prm[ps::Scale].value;
@@ -742,12 +800,77 @@ std::vector<point_run> runs;
 std::vector<int> run_start;  // per reflection, its first run in runs (by r)
 std::vector<float> window_dt, window_omega;
 
-// Four floats side by side (the lanes of SSE2), and their load.
-using floats4 = float __attribute__((vector_size(16)));
-floats4 load4(const float* p) {
-  floats4 v;
-  std::memcpy(&v, p, sizeof v);
-  return v;
+// The distances t[q] - pos of m points, and the sums to[q] += f omega[q]
+// scale ff corr, W points at a time in vectors (in 256-bit ones where the
+// processor has them, else SSE2's), then one by one: lane by lane the same
+// operations.
+template <int W>
+struct float_lanes;
+template <>
+struct float_lanes<4> {
+  using type = float __attribute__((vector_size(16)));
+};
+template <>
+struct float_lanes<8> {
+  using type = float __attribute__((vector_size(32)));
+};
+
+template <int W>
+[[gnu::always_inline]] inline void shift_lanes(const float* t, std::size_t m, float pos, float* out) {
+  using vf = typename float_lanes<W>::type;
+  std::size_t q = 0;
+  for (; q + W <= m; q += W) {
+    vf v;
+    std::memcpy(&v, &t[q], sizeof v);
+    v = v - pos;
+    std::memcpy(&out[q], &v, sizeof v);
+  }
+  for (; q < m; ++q) out[q] = t[q] - pos;
+}
+
+template <int W>
+[[gnu::always_inline]] inline void add_lanes(float* to, const float* omega, std::size_t m, float f, float scale,
+                                             float ff, float corr) {
+  using vf = typename float_lanes<W>::type;
+  std::size_t q = 0;
+  for (; q + W <= m; q += W) {
+    vf a, o;
+    std::memcpy(&a, &to[q], sizeof a);
+    std::memcpy(&o, &omega[q], sizeof o);
+    a = a + f * o * scale * ff * corr;
+    std::memcpy(&to[q], &a, sizeof a);
+  }
+  for (; q < m; ++q) to[q] += f * omega[q] * scale * ff * corr;
+}
+
+[[gnu::target("avx")]] void shift_avx(const float* t, std::size_t m, float pos, float* out) {
+  shift_lanes<8>(t, m, pos, out);
+}
+[[gnu::target("avx")]] void add_avx(float* to, const float* omega, std::size_t m, float f, float scale, float ff,
+                                    float corr) {
+  add_lanes<8>(to, omega, m, f, scale, ff, corr);
+}
+
+bool avx_here() {
+  static const bool has = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx") != 0;
+  }();
+  return has;
+}
+
+void shift_points(const float* t, std::size_t m, float pos, float* out) {
+  if (avx_here())
+    shift_avx(t, m, pos, out);
+  else
+    shift_lanes<4>(t, m, pos, out);
+}
+
+void add_points(float* to, const float* omega, std::size_t m, float f, float scale, float ff, float corr) {
+  if (avx_here())
+    add_avx(to, omega, m, f, scale, ff, corr);
+  else
+    add_lanes<4>(to, omega, m, f, scale, ff, corr);
 }
 
 // Finds the runs from the points' ranges in one pass: between neighbouring
@@ -823,13 +946,7 @@ void add_tof_values(int p, int nr, const std::vector<std::array<int, 2>>& range,
     for (int k = r0; k < r1; ++k) {
       const point_run& run = runs[static_cast<std::size_t>(k)];
       const std::size_t m = static_cast<std::size_t>(run.hi - run.lo + 1);
-      // Four points at a time, then one by one: the same subtraction.
-      std::size_t q = 0;
-      for (; q + 4 <= m; q += 4) {
-        const floats4 v = load4(&txv[static_cast<std::size_t>(run.lo - 1) + q]) - pos;
-        std::memcpy(&window_dt[j + q], &v, sizeof v);
-      }
-      for (; q < m; ++q) window_dt[j + q] = txv[static_cast<std::size_t>(run.lo - 1) + q] - pos;
+      shift_points(&txv[static_cast<std::size_t>(run.lo - 1)], m, pos, &window_dt[j]);
       j += m;
     }
     window_omega.resize(n);
@@ -845,14 +962,7 @@ void add_tof_values(int p, int nr, const std::vector<std::array<int, 2>>& range,
     for (int k = r0; k < r1; ++k) {
       const point_run& run = runs[static_cast<std::size_t>(k)];
       const std::size_t m = static_cast<std::size_t>(run.hi - run.lo + 1);
-      float* to = &sums[static_cast<std::size_t>(run.lo)];
-      const float* omega = &window_omega[j];
-      std::size_t q = 0;
-      for (; q + 4 <= m; q += 4) {
-        const floats4 v = load4(&to[q]) + f * load4(&omega[q]) * scale * ff * corr;
-        std::memcpy(&to[q], &v, sizeof v);
-      }
-      for (; q < m; ++q) to[q] += f * omega[q] * scale * ff * corr;
+      add_points(&sums[static_cast<std::size_t>(run.lo)], &window_omega[j], m, f, scale, ff, corr);
       j += m;
     }
   }

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "fortio.h"
+#include "fortio_format_impl.h"
 
 using namespace fortio;
 
@@ -231,6 +232,54 @@ TEST(Units, PartialRecordsContinueAndEndAtClose) {
   write_na(26, "(i2)", 7);
   fortio::close(26);
   EXPECT_EQ(slurp("part.txt"), "ab  cd\n 7\n");
+}
+
+// Records of a laid-out format go straight into the buffer of a file's
+// stream where it has room: among partial records, reads, rewinds,
+// backspaces and records of other formats, over many buffers' worth, the
+// file holds what each statement makes on its own.
+TEST(Units, LaidOutRecordsInAFileAmongOtherTransfers) {
+  const format laid("(i6,f9.3,2x,a4,i3)");
+  ASSERT_TRUE(laid.get()->has_layout);
+  const auto line = [&](int i) { return write_str(laid, i, 0.125 * i - 7.0, "ab" + std::to_string(i % 10), i % 7); };
+  put("laid.txt", "");
+  ASSERT_TRUE(open(27, "laid.txt", file_status::replace).ok());
+  std::string want;
+  for (int i = 0; i < 3000; ++i) {  // some 3 buffers of the file
+    ASSERT_TRUE(write(27, laid, i, 0.125 * i - 7.0, "ab" + std::to_string(i % 10), i % 7).ok());
+    want += line(i) + "\n";
+    if (i % 500 == 7) {
+      // a partial record, continued by the laid-out one
+      write_na(27, "(a)", "<");
+      ASSERT_TRUE(write(27, laid, i, 0.125 * i - 7.0, "ab" + std::to_string(i % 10), i % 7).ok());
+      want += "<" + line(i) + "\n";
+      write(27, "(a,i3)", "other", i % 100);
+      want += write_str("(a,i3)", "other", i % 100) + "\n";
+    }
+  }
+  // an item the layout cannot take: the statement's status as ever
+  EXPECT_EQ(write(27, laid, 1, 2.0, true, 3).iostat, iostat_type);
+  ASSERT_TRUE(flush(27).ok());
+  EXPECT_EQ(slurp("laid.txt"), want);
+  // after a read, and after a backspace, the record written ends the file
+  rewind(27);
+  std::string r;
+  read_record(27, r);
+  EXPECT_EQ(r, line(0));
+  ASSERT_TRUE(write(27, laid, 5, 1.5, "x", 1).ok());
+  fortio::close(27);
+  EXPECT_EQ(slurp("laid.txt"), line(0) + "\n" + write_str(laid, 5, 1.5, "x", 1) + "\n");
+  ASSERT_TRUE(open(27, "laid.txt", file_status::old).ok());
+  read_record(27, r);
+  read_record(27, r);
+  ASSERT_TRUE(backspace(27).ok());
+  ASSERT_TRUE(write(27, laid, 6, -2.25, "yz", 2).ok());
+  ASSERT_TRUE(write(27, laid, 7, 0.0, "w", 3).ok());
+  fortio::close(27);
+  EXPECT_EQ(slurp("laid.txt"),
+            line(0) + "\n" + write_str(laid, 6, -2.25, "yz", 2) + "\n" + write_str(laid, 7, 0.0, "w", 3) + "\n");
+  EXPECT_EQ(write(27, laid, 1, 2.0, "a", 3).iostat, iostat_not_open);
+  std::remove("laid.txt");
 }
 
 TEST(Units, CaptureAndFeedStandardUnits) {

@@ -181,6 +181,42 @@ TEST(TofExpiE1, PairsAreThoseOfThePointForm) {
   EXPECT_EQ(differ, 0) << "of " << compared;
 }
 
+// Rows of e^z E1 are the point form's values to the bit, both parts: rows
+// above, on and below the axis and above the lattices, over points in order
+// and out of order from beyond the lattices' left edge to beyond their right
+// one (through the series, both lattices and both continued fractions), the
+// origin among them, in 256-bit vectors and in SSE2's.
+TEST(TofExpiE1, RowsAreThoseOfThePointForm) {
+  const bool avx = detail::rows_in_avx;
+  for (const bool wide : {avx, false}) {
+    detail::rows_in_avx = wide;
+    std::mt19937 gen(77);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    int differ = 0, compared = 0;
+    for (const double y : {0.0, -0.0, 0.03, 0.2, 0.7, 1.9, 2.3, 5.0, 39.9, 45.0, -0.7, -6.0}) {
+      for (int order = 0; order < 2; ++order) {
+        std::vector<double> x;
+        for (int j = 0; j <= 900; ++j) x.push_back(-300.0 + 600.0 * j / 900.0 + 0.3 * unit(gen));
+        for (int j = 0; j < 200; ++j) x.push_back(-3.0 + 6.0 * unit(gen));
+        x.push_back(0.0);
+        if (order == 0)
+          std::sort(x.begin(), x.end());
+        else
+          std::shuffle(x.begin(), x.end(), gen);
+        std::vector<std::complex<double>> got(x.size());
+        expi_e1_row(x, y, got);
+        for (std::size_t k = 0; k < x.size(); ++k) {
+          const std::complex<double> want = expi_e1({x[k], y});
+          differ += std::memcmp(&got[k], &want, sizeof want) != 0;
+          ++compared;
+        }
+      }
+    }
+    EXPECT_EQ(differ, 0) << "of " << compared << (wide ? " in 256-bit vectors" : " in SSE2");
+  }
+  detail::rows_in_avx = avx;
+}
+
 TEST(TofJorgensen, MatchesConvolution) {
   int n = 0;
   for (auto [it, end] = reference().equal_range("jorgensen"); it != end; ++it, ++n) {
