@@ -263,7 +263,7 @@ bool volume_surely_out(const box6& b);
 // bounds; made once per F loop (step s, F_lo up to f_end).
 class f_volume_bound {
  public:
-  f_volume_bound() = default;  // bounds nothing
+  f_volume_bound() {}  // bounds nothing (and clears nothing else)
   f_volume_bound(const box6& b, float step, float f_end);
   // True when `volume` rejects the box [f_lo, f_hi].
   bool out(float f_lo, float f_hi) const;
@@ -274,9 +274,11 @@ class f_volume_bound {
   // The larger of the two estimates (over 4), the first at F = f2, the
   // second at F_lo = f3 (the first alone where the box's corners decide).
   double bound(double f2, double f3) const;
+  // Only ok_ is set by the empty bound (made for every loop of the later
+  // levels, where it is never asked); the rest is read only when ok_.
   bool ok_ = false, corners_only_ = false;
-  double p_ = 0, b2_ = 0, k2_ = 0, c3_ = 0, b1_ = 0, s_ = 0, k3_ = 0, limit_ = 0;
-  double top2_ = 0, top3_ = 0;  // where the two estimates are largest in F
+  double p_, b2_, k2_, c3_, b1_, s_, k3_, limit_;
+  double top2_, top3_;  // where the two estimates are largest in F
 };
 // The level-1 F steps of one A..E box whose cells are surely too small for
 // the volume window: `volume` takes the smallest determinant of such a box
@@ -291,7 +293,7 @@ class f_volume_bound {
 // F_hi = f_end + 2 s at most).
 class f_small_cells {
  public:
-  f_small_cells() = default;  // knows no step
+  f_small_cells() {}  // knows no step (and clears nothing else)
   f_small_cells(const box6& b, float step, float f_end);
   // The last step j of j0..j_last such that `volume` rejects each of the
   // steps j0..j as too small; j0 - 1 when that is not known of step j0.
@@ -300,9 +302,10 @@ class f_small_cells {
  private:
   bool run_ok(float f_lo, float f_hi) const;
   bool above(double f, double f_end) const;
+  // Only ok_ is set by the empty bound; the rest is read only when ok_.
   bool ok_ = false;
-  float s_ = 0, f_top_ = 0, four_ac_ = 0;
-  double k_[4]{}, p_[4]{}, b1_ = 0, stay_ = 0, room1_ = 0, room2_ = 0, f_left_ = 0, f_right_ = 0;
+  float s_, f_top_, four_ac_;
+  double k_[4], p_[4], b1_, stay_, room1_, room2_, f_left_, f_right_;
 };
 // True when the candidates of level L leave so many lines without a candidate
 // fitting the triclinic box b that, with n_unindexed(L), the limit is reached.

@@ -267,7 +267,8 @@ window_levels levels;
 
 }  // namespace
 
-detail::f_volume_bound::f_volume_bound(const box6& b, float step, float f_end) {
+detail::f_volume_bound::f_volume_bound(const box6& b, float step, float f_end)
+    : p_(0), b2_(0), k2_(0), c3_(0), b1_(0), s_(0), k3_(0), limit_(0), top2_(0), top3_(0) {
   const float fa1 = b.lo[pA], fb1 = b.lo[pB], fc1 = b.lo[pC], fd2 = b.hi[pD];
   const double a1 = b.lo[pA], a2 = b.hi[pA], b1 = b.lo[pB], b2 = b.hi[pB], c1 = b.lo[pC], c2 = b.hi[pC];
   const double d1 = b.lo[pD], d2 = b.hi[pD], e1 = b.lo[pE], e2 = b.hi[pE];
@@ -371,7 +372,8 @@ bool detail::volume_surely_out(const box6& b) {
   return down - room > w.stay;
 }
 
-detail::f_small_cells::f_small_cells(const box6& b, float step, float f_end) {
+detail::f_small_cells::f_small_cells(const box6& b, float step, float f_end)
+    : s_(0), f_top_(0), four_ac_(0), k_{}, p_{}, b1_(0), stay_(0), room1_(0), room2_(0), f_left_(0), f_right_(0) {
   const float a1 = b.lo[pA], b1 = b.lo[pB], c1 = b.lo[pC], d1 = b.lo[pD], e1 = b.lo[pE];
   const float a2 = b.hi[pA], b2 = b.hi[pB], c2 = b.hi[pC], d2 = b.hi[pD], e2 = b.hi[pE];
   const float e_big = std::max(std::fabs(e1), std::fabs(e2));
