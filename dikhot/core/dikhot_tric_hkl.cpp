@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <limits>
+#include <span>
 #include <utility>
 #include <cstdlib>
 #include <immintrin.h>
@@ -253,6 +254,11 @@ long long gate_y(int n) {
 // other, so these come to E_lo <= upper and E_hi >= lower, two integers per
 // hkl kept while A..D, f_cap and the gates stay (the F loops of one D step
 // differ only in E).
+const bool gates_in_avx2 = [] {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx2") != 0;
+}();
+
 class e_gates {
  public:
   struct gate {
@@ -266,6 +272,8 @@ class e_gates {
     valid_ = true;
     key_ = k;
     gates_.clear();
+    upper_.clear();
+    lower_.clear();
     constexpr long long none = std::numeric_limits<long long>::min(), all = std::numeric_limits<long long>::max();
     // y = the least integer: no gate on Q_hi.
     const bool y_gate = y != none;
@@ -279,17 +287,53 @@ class e_gates {
         gates_.push_back(gate{y_gate ? floor_div(-c, -kl) : all, ceil_div(-a, -kl)});
       else
         gates_.push_back(gate{a >= 0 && c <= 0 ? all : none, none});
+      upper_.push_back(gates_.back().upper);
+      lower_.push_back(gates_.back().lower);
     }
     return gates_;
+  }
+  // The terms of the gates last made that E over [e_lo, e_hi] meets (e_lo <=
+  // upper and e_hi >= lower), in order.
+  std::span<const std::uint32_t> open(long long e_lo, long long e_hi) {
+    const std::size_t n = upper_.size();
+    if (open_.size() < n) open_.resize(n);
+    const std::size_t m = gates_in_avx2 ? open_avx2(e_lo, e_hi) : open_plain(e_lo, e_hi, 0, 0);
+    return {open_.data(), m};
   }
 
  private:
   static long long floor_div(long long a, long long d) { return a >= 0 ? a / d : -((-a + d - 1) / d); }
   static long long ceil_div(long long a, long long d) { return -floor_div(-a, d); }
+  // The open terms from j on, after m of them, written to open_; their count.
+  std::size_t open_plain(long long e_lo, long long e_hi, std::size_t j, std::size_t m) {
+    for (const std::size_t n = upper_.size(); j < n; ++j) {
+      open_[m] = static_cast<std::uint32_t>(j);
+      m += e_lo <= upper_[j] && e_hi >= lower_[j];
+    }
+    return m;
+  }
+  // Four terms at a time (e_lo - 1 and e_hi + 1 stay in range: E's bounds are
+  // images of the int range).
+  [[gnu::target("avx2")]] std::size_t open_avx2(long long e_lo, long long e_hi) {
+    const std::size_t n = upper_.size();
+    const __m256i below = _mm256_set1_epi64x(e_lo - 1), above = _mm256_set1_epi64x(e_hi + 1);
+    std::size_t j = 0, m = 0;
+    for (; j + 4 <= n; j += 4) {
+      const __m256i u = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(upper_.data() + j));
+      const __m256i l = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(lower_.data() + j));
+      const __m256i meet = _mm256_and_si256(_mm256_cmpgt_epi64(u, below), _mm256_cmpgt_epi64(above, l));
+      for (unsigned bits = static_cast<unsigned>(_mm256_movemask_pd(_mm256_castsi256_pd(meet))); bits != 0;
+           bits &= bits - 1)
+        open_[m++] = static_cast<std::uint32_t>(j + static_cast<std::size_t>(__builtin_ctz(bits)));
+    }
+    return open_plain(e_lo, e_hi, j, m);
+  }
   using key = std::array<long long, 12>;
   bool valid_ = false;
   key key_{};
   std::vector<gate> gates_;
+  std::vector<long long> upper_, lower_;
+  std::vector<std::uint32_t> open_;
 };
 
 // Which lines trihklb leaves without a candidate, without building the lists.
@@ -413,11 +457,10 @@ class f_loop_screen {
     const auto& terms = n == 1 ? t.first_hl : t.second_hl;
     const auto u = static_cast<std::size_t>(n - 1);
     const auto& ad = ad_[u].of(no_f_, terms);
-    const auto& g = e_gates_[u].of(no_f_, terms, ad, x, y);
+    e_gates_[u].of(no_f_, terms, ad, x, y);
     // q_bounds with F = 0: the A..D part and the E term.
     const long long e_lo = no_f_.lo[4], e_hi = no_f_.hi[4];
-    for (std::size_t j = 0; j < terms.size(); ++j) {
-      if (e_lo > g[j].upper || e_hi < g[j].lower) continue;
+    for (const std::uint32_t j : e_gates_[u].open(e_lo, e_hi)) {
       const hkl_term& term = terms[j];
       const long long kl = term.kl, hl = term.hl;
       const long long lo = ad[j].lo + kl * (kl >= 0 ? e_lo : e_hi), hi = ad[j].hi + kl * (kl >= 0 ? e_hi : e_lo);
@@ -541,15 +584,19 @@ void trihkl(const tric_bounds& b) {
   // the loop is passed over.
   const bool in_loop = b.lo[5] >= 0 && b.lo[5] <= b.hi[5] && b.hi[5] <= mt.f_cap;
   const long long e_lo = b.lo[4], e_hi = b.hi[4];
-  const std::vector<e_gates::gate>* g = in_loop ? &trihkl_first_gates.of(b, t.first, first, gate_x(1), gate_y(1)) : nullptr;
-  for (std::size_t j = 0; j < t.first.size(); ++j) {
-    if (g && (e_lo > (*g)[j].upper || e_hi < (*g)[j].lower)) continue;
+  auto first_term = [&](std::size_t j) {
     const hkl_term& c = t.first[j];
     long long qlo, qhi;
     q_bounds(b, c, first[j], qlo, qhi);
-    if (!first_phase_gates(qlo, qhi)) continue;
+    if (!first_phase_gates(qlo, qhi)) return;
     for (int i = 1; i <= 5; ++i)
       if (fits(qlo, qhi, i)) add(i, c.h, c.k, c.l, c.hl == 0);
+  };
+  if (in_loop) {
+    trihkl_first_gates.of(b, t.first, first, gate_x(1), gate_y(1));
+    for (const std::uint32_t j : trihkl_first_gates.open(e_lo, e_hi)) first_term(j);
+  } else {
+    for (std::size_t j = 0; j < t.first.size(); ++j) first_term(j);
   }
   // A box that fails on lines 1..5 is not read further: lines 6 onwards wait.
   later_lines.pending = count_five();
@@ -558,13 +605,17 @@ void trihkl(const tric_bounds& b) {
     return;
   }
   const auto& second = trihkl_second.of(b, t.second);
-  g = in_loop ? &trihkl_second_gates.of(b, t.second, second, gate_x(2), gate_y(2)) : nullptr;
-  for (std::size_t j = 0; j < t.second.size(); ++j) {
-    if (g && (e_lo > (*g)[j].upper || e_hi < (*g)[j].lower)) continue;
+  auto second_term = [&](std::size_t j) {
     const hkl_term& c = t.second[j];
     long long qlo, qhi;
     q_bounds(b, c, second[j], qlo, qhi);
     if (second_phase_gates(qlo, qhi)) second_phase(qlo, qhi, c.h, c.k, c.l, c.hl == 0);
+  };
+  if (in_loop) {
+    trihkl_second_gates.of(b, t.second, second, gate_x(2), gate_y(2));
+    for (const std::uint32_t j : trihkl_second_gates.open(e_lo, e_hi)) second_term(j);
+  } else {
+    for (std::size_t j = 0; j < t.second.size(); ++j) second_term(j);
   }
 }
 
