@@ -60,8 +60,8 @@ bool speculating() { return in_worker; }
 
 speculation_counts speculation_totals() { return totals; }
 
-ordered_items::ordered_items(counters& counts, std::function<fingerprint()> state, long long steps)
-    : counts_(counts), state_(std::move(state)), steps_(std::max(steps, 1LL)) {
+ordered_items::ordered_items(counters& counts, std::function<fingerprint()> state, long long steps, long long chunk)
+    : counts_(counts), state_(std::move(state)), chunk_(std::max(chunk, 0LL)), steps_(std::max(steps, 1LL)) {
   const int n = in_worker ? 1 : search_threads();
   n_workers_ = n > 1 ? n : 0;
   start_after_ = search_threads_start_after();

@@ -57,8 +57,9 @@ class ordered_items {
 
   // counts: the level counters of the search (the item's own effect).
   // state: the fingerprint of the current state. steps: the most steps an
-  // item has.
-  ordered_items(counters& counts, std::function<fingerprint()> state, long long steps);
+  // item has. chunk: items per chunk (0: about a millisecond of the search
+  // alone).
+  ordered_items(counters& counts, std::function<fingerprint()> state, long long steps, long long chunk = 0);
   ordered_items(const ordered_items&) = delete;
   ordered_items& operator=(const ordered_items&) = delete;
   ~ordered_items();

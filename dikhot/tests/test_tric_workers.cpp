@@ -4,6 +4,7 @@
 // are accepted.
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "dikhot_speculation.h"
@@ -82,12 +83,12 @@ struct toy_loop {
 
   static bool changes(int d, int e) { return (d * 7 + e * 3) % 23 == 0; }
   static bool stops_only(int d, int e) { return (d + e * 5) % 17 == 0; }
-  static int steps(int d) { return d % 9 == 0 ? 60 : 1 + d % 5; }
+  static int steps(int d) { return d % 9 == 0 ? 60 : d % 13 == 0 ? 0 : 1 + d % 5; }
 
-  void run(int threads) {
+  void run(int threads, long long chunk) {
     using dikhot::detail::ordered_items;
     dikhot::set_search_threads(threads, 0.0);
-    ordered_items items(counts, [&] { return ordered_items::fingerprint{memory, 0, 0, 0, 0, 0, 0, 0}; }, 60);
+    ordered_items items(counts, [&] { return ordered_items::fingerprint{memory, 0, 0, 0, 0, 0, 0, 0}; }, 60, chunk);
     auto loops = [&] {
       for (int d = 0; d < 400; ++d) {
         if (!items.begin_item()) continue;
@@ -124,11 +125,11 @@ struct toy_loop {
 
 TEST(triclinic_workers, ItemsKeepTheOrderOfOneProcess) {
   toy_loop alone;
-  alone.run(1);
-  for (int threads : {2, 5}) {
-    SCOPED_TRACE(threads);
+  alone.run(1, 0);
+  for (const auto& [threads, chunk] : {std::pair{2, 0LL}, {5, 0LL}, {3, 4LL}, {5, 7LL}}) {
+    SCOPED_TRACE(testing::Message() << threads << " processes, chunks of " << chunk);
     toy_loop many;
-    many.run(threads);
+    many.run(threads, chunk);
     EXPECT_EQ(many.counts, alone.counts);
     EXPECT_EQ(many.memory, alone.memory);
     EXPECT_EQ(many.ran, alone.ran);
