@@ -217,6 +217,41 @@ TEST(TofExpiE1, RowsAreThoseOfThePointForm) {
   detail::rows_in_avx = avx;
 }
 
+// The shape with its two values of e^z E1 given (from a row) is the point
+// form to the bit, value and every derivative: peaks drawn at random, points
+// from far on the rising side to far on the decay.
+TEST(TofJorgensenVonDreele, GivenValuesOfE1GiveThePointForm) {
+  lorentz_switch on(true);
+  std::mt19937 gen(31);
+  std::uniform_real_distribution<double> unit(0.0, 1.0);
+  const auto draw = [&](double lo, double hi) { return static_cast<float>(lo * std::pow(hi / lo, unit(gen))); };
+  int differ = 0, compared = 0;
+  for (int peak = 0; peak < 60; ++peak) {
+    const float alfa = draw(0.01, 2.0), beta = draw(0.005, 0.5), gamma = draw(0.2, 150.0);
+    const float eta = static_cast<float>(unit(gen));
+    const double reach = 60.0 / std::min(alfa, beta) + 12.0 * gamma;
+    std::vector<double> xp, xq;
+    std::vector<float> dt;
+    for (int j = 0; j <= 300; ++j) {
+      dt.push_back(static_cast<float>(-reach + 2.0 * reach * j / 300.0));
+      xp.push_back(static_cast<double>(alfa) * dt.back());
+      xq.push_back(-static_cast<double>(beta) * dt.back());
+    }
+    std::vector<std::complex<double>> fp(dt.size()), fq(dt.size());
+    expi_e1_row(xp, 0.5 * alfa * static_cast<double>(gamma), fp);
+    expi_e1_row(xq, 0.5 * beta * static_cast<double>(gamma), fq);
+    for (std::size_t j = 0; j < dt.size(); ++j) {
+      float v1 = -1.0f, v2 = -2.0f;
+      deriv_tof_type d1, d2;
+      tof_jorgensen_vondreele(dt[j], alfa, beta, gamma, eta, v1, &d1);
+      tof_jorgensen_vondreele(dt[j], alfa, beta, gamma, eta, fp[j], fq[j], v2, &d2);
+      differ += std::memcmp(&v1, &v2, sizeof v1) != 0 || std::memcmp(&d1, &d2, sizeof d1) != 0;
+      ++compared;
+    }
+  }
+  EXPECT_EQ(differ, 0) << "of " << compared;
+}
+
 TEST(TofJorgensen, MatchesConvolution) {
   int n = 0;
   for (auto [it, end] = reference().equal_range("jorgensen"); it != end; ++it, ++n) {
