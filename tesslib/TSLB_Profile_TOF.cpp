@@ -193,8 +193,10 @@ struct jorgensen_gauss {
   double omega = 0.0, d_alfa = 0.0, d_beta = 0.0, d_dt = 0.0, d_sig = 0.0;
 };
 
+// (given, when not null, holds e^u erfc(y) of its two terms with their
+// derivatives, as exp_erfc_asym gives them with derivatives)
 inline jorgensen_gauss jorgensen_core(double dt, double alfa, double beta, double sig2,
-                                      bool derivs) {
+                                      bool derivs, const exp_erfc_term* given = nullptr) {
   jorgensen_gauss g;
   const double s = std::sqrt(2.0 * sig2);
   const double apb = alfa + beta;
@@ -203,7 +205,8 @@ inline jorgensen_gauss jorgensen_core(double dt, double alfa, double beta, doubl
   const double y = (alfa * sig2 + dt) / s;
   const double v = 0.5 * beta * (beta * sig2 - 2.0 * dt);
   const double z = (beta * sig2 - dt) / s;
-  const exp_erfc_term tu = exp_erfc_asym(u, y, derivs), tv = exp_erfc_asym(v, z, derivs);
+  const exp_erfc_term tu = given ? given[0] : exp_erfc_asym(u, y, derivs);
+  const exp_erfc_term tv = given ? given[1] : exp_erfc_asym(v, z, derivs);
   const double sum = tu.val + tv.val;
   g.omega = nn * sum;
   if (!derivs) return g;
@@ -860,28 +863,36 @@ void tof_jorgensen(float dt, float alfa, float beta, float sigma2, float& value,
 
 namespace {
 void jorgensen_vondreele(float dt_f, float alfa_f, float beta_f, float gamma_f, float eta_f, const cplx* given,
-                         float& value, deriv_tof_type* deriv);
+                         const exp_erfc_term* gauss, float& value, deriv_tof_type* deriv);
 }  // namespace
 
 void tof_jorgensen_vondreele(float dt_f, float alfa_f, float beta_f, float gamma_f, float eta_f,
                              float& value, deriv_tof_type* deriv) {
-  jorgensen_vondreele(dt_f, alfa_f, beta_f, gamma_f, eta_f, nullptr, value, deriv);
+  jorgensen_vondreele(dt_f, alfa_f, beta_f, gamma_f, eta_f, nullptr, nullptr, value, deriv);
 }
 
 void tof_jorgensen_vondreele(float dt_f, float alfa_f, float beta_f, float gamma_f, float eta_f, cplx fp, cplx fq,
                              float& value, deriv_tof_type* deriv) {
   const cplx given[2] = {fp, fq};
-  jorgensen_vondreele(dt_f, alfa_f, beta_f, gamma_f, eta_f, given, value, deriv);
+  jorgensen_vondreele(dt_f, alfa_f, beta_f, gamma_f, eta_f, given, nullptr, value, deriv);
+}
+
+void tof_jorgensen_vondreele(float dt_f, float alfa_f, float beta_f, float gamma_f, float eta_f,
+                             const jvd_point_terms& t, float& value, deriv_tof_type* deriv) {
+  const cplx given[2] = {t.fp, t.fq};
+  const exp_erfc_term gauss[2] = {{t.tu, t.dtu}, {t.tv, t.dtv}};
+  jorgensen_vondreele(dt_f, alfa_f, beta_f, gamma_f, eta_f, given, gauss, value, deriv);
 }
 
 namespace {
-// The point form; given, when not null, holds e^z E1 at p and q.
+// The point form; given, when not null, holds e^z E1 at p and q, gauss the
+// two terms of the Gaussian part.
 void jorgensen_vondreele(float dt_f, float alfa_f, float beta_f, float gamma_f, float eta_f, const cplx* given,
-                         float& value, deriv_tof_type* deriv) {
+                         const exp_erfc_term* gauss, float& value, deriv_tof_type* deriv) {
   const double dt = dt_f, alfa = alfa_f, beta = beta_f, h = gamma_f, eta = eta_f;
   const double sig2 = h * h * fwhm_to_var;
   const bool derivs = deriv != nullptr;
-  jorgensen_gauss g = jorgensen_core(dt, alfa, beta, sig2, derivs);
+  jorgensen_gauss g = jorgensen_core(dt, alfa, beta, sig2, derivs, gauss);
   double d_h_g = g.d_sig * 2.0 * h * fwhm_to_var;
   if (derivs && g.omega <= 1.0e-30) g.d_alfa = g.d_beta = g.d_dt = d_h_g = 0.0;
 
@@ -1087,7 +1098,43 @@ void exp_erfc_row(std::span<const float> dt, double h, double c, double sg, doub
 // The Gaussian terms of one peak, row by row.
 std::array<std::vector<double>, 4> row_gauss;
 
+[[gnu::target("avx2")]] void exp_erfc_row_d_avx2(std::span<const float> dt, double h, double c, double sg, double s,
+                                                 double* val, double* dval) {
+  avx2_lanes::exp_erfc_row_d(dt, h, c, sg, s, val, dval);
+}
+
+void exp_erfc_row_d(std::span<const float> dt, double h, double c, double sg, double s, double* val, double* dval) {
+  if (detail::rows_in_avx && avx2_here())
+    exp_erfc_row_d_avx2(dt, h, c, sg, s, val, dval);
+  else
+    sse2_lanes::exp_erfc_row_d(dt, h, c, sg, s, val, dval);
+}
+
+std::vector<cplx> row_fp, row_fq;
+
 }  // namespace
+
+void tof_jorgensen_vondreele_terms(std::span<const float> dt_f, float alfa_f, float beta_f, float gamma_f,
+                                   std::span<jvd_point_terms> out) {
+  const double alfa = alfa_f, beta = beta_f, h = gamma_f;
+  const double sig2 = h * h * fwhm_to_var;
+  const double s = std::sqrt(2.0 * sig2);
+  const std::size_t n = dt_f.size();
+  for (auto& r : row_gauss) r.resize(n);
+  exp_erfc_row_d(dt_f, 0.5 * alfa, alfa * sig2, 1.0, s, row_gauss[0].data(), row_gauss[1].data());
+  exp_erfc_row_d(dt_f, 0.5 * beta, beta * sig2, -1.0, s, row_gauss[2].data(), row_gauss[3].data());
+  row_fp.assign(n, cplx());
+  row_fq.assign(n, cplx());
+  if (tof_lorentzian_on) {
+    row_x.resize(n);
+    for (std::size_t j = 0; j < n; ++j) row_x[j] = alfa * static_cast<double>(dt_f[j]);
+    expi_e1_row(row_x, 0.5 * alfa * h, row_fp);
+    for (std::size_t j = 0; j < n; ++j) row_x[j] = -beta * static_cast<double>(dt_f[j]);
+    expi_e1_row(row_x, 0.5 * beta * h, row_fq);
+  }
+  for (std::size_t j = 0; j < n; ++j)
+    out[j] = {row_gauss[0][j], row_gauss[1][j], row_gauss[2][j], row_gauss[3][j], row_fp[j], row_fq[j]};
+}
 
 namespace {
 

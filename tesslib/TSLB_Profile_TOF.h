@@ -101,6 +101,25 @@ void tof_jorgensen_vondreele(float dt, float alfa, float beta, float gamma, floa
 void tof_jorgensen_vondreele(float dt, float alfa, float beta, float gamma, float eta, std::complex<double> fp,
                              std::complex<double> fq, float& value, deriv_tof_type* deriv = nullptr);
 
+// What the Jorgensen-Von Dreele shape takes at a point besides its
+// arguments: e^u erfc(y) of its two exponential terms with their
+// derivatives, and e^z E1 at p and q (zero without the Lorentzian part).
+struct jvd_point_terms {
+  double tu = 0.0, dtu = 0.0, tv = 0.0, dtv = 0.0;
+  std::complex<double> fp, fq;
+};
+
+// Those terms at the distances dt[j] of one peak, into out[j] (as many),
+// each as the point form makes it (the Lorentzian part as
+// tof_lorentzian_on is now).
+void tof_jorgensen_vondreele_terms(std::span<const float> dt, float alfa, float beta, float gamma,
+                                   std::span<jvd_point_terms> out);
+
+// The shape from the terms of its point: the value and derivatives of the
+// point form.
+void tof_jorgensen_vondreele(float dt, float alfa, float beta, float gamma, float eta, const jvd_point_terms& t,
+                             float& value, deriv_tof_type* deriv = nullptr);
+
 // e^z E1 at z_j = (x[j], y), the points of one row, into out[j] (as many):
 // each what expi_e1 gives to the bit.
 void expi_e1_row(std::span<const double> x, double y, std::span<std::complex<double>> out);

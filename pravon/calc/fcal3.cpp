@@ -323,15 +323,14 @@ fortio::one_based<background_cursor, pp::NPATT> cursors{};
 
 void add_global(int p, int s, float v) { seed(global(p, s), v); }
 
-// The values of e^z E1 that the Lorentzian part of a Jorgensen-Von Dreele
-// reflection takes at the points of a block that starts at one of its points
-// (p and q of the shape side by side), made as rows when the block is
-// reached; dt the distances they were made for.
+// The terms that a Jorgensen-Von Dreele reflection takes at the points of a
+// block that starts at one of its points (its Gaussian terms, e^z E1 at p
+// and q), made for the whole block when it is reached; dt the distances they
+// were made for.
 struct pair_block {
   int first = 0, n = 0;  // the points first .. first + n - 1 (n = 0: none)
   std::vector<float> dt;
-  std::vector<double> xp, xq;
-  std::vector<std::complex<double>> fp, fq, pair;
+  std::vector<tof_profiles::jvd_point_terms> terms;
 };
 std::vector<pair_block> blocks;
 constexpr int block_points = 64;
@@ -353,11 +352,11 @@ struct point_terms {
 };
 std::vector<point_terms> terms_kept;
 
-// e^z E1 at p and q of reflection c (ring slot k) at point i of pattern p,
-// where the distance of the point is dt: from the block of its rows that
-// holds the point, made from it on when none does; null when the block's
-// distance is not dt (then the point form makes them).
-const std::complex<double>* pair_at(int k, const point_terms& c, int i, int p, float dt) {
+// The terms of reflection c (ring slot k) at point i of pattern p, where
+// the distance of the point is dt: from the block that holds the point, made
+// from it on when none does; null when the block's distance is not dt (then
+// the point form makes them).
+const tof_profiles::jvd_point_terms* terms_at(int k, const point_terms& c, int i, int p, float dt) {
   if (blocks.size() <= static_cast<std::size_t>(k)) blocks.resize(static_cast<std::size_t>(k) + 1);
   pair_block& b = blocks[static_cast<std::size_t>(k)];
   if (b.n == 0 || i < b.first || i >= b.first + b.n) {
@@ -366,30 +365,14 @@ const std::complex<double>* pair_at(int k, const point_terms& c, int i, int p, f
     b.first = i;
     b.n = n;
     b.dt.resize(static_cast<std::size_t>(n));
-    b.xp.resize(static_cast<std::size_t>(n));
-    b.xq.resize(static_cast<std::size_t>(n));
-    b.fp.resize(static_cast<std::size_t>(n));
-    b.fq.resize(static_cast<std::size_t>(n));
-    b.pair.resize(2 * static_cast<std::size_t>(n));
-    // The operations of the point form: the distance in single precision,
-    // then p and q in double.
-    const double alfa = c.alpha, beta = c.beta, h = c.H;
-    for (int j = 0; j < n; ++j) {
-      const float t = i + j <= npts ? pp::TXV(i + j, p) - c.pos : dt;
-      b.dt[static_cast<std::size_t>(j)] = t;
-      b.xp[static_cast<std::size_t>(j)] = alfa * static_cast<double>(t);
-      b.xq[static_cast<std::size_t>(j)] = -beta * static_cast<double>(t);
-    }
-    tof_profiles::expi_e1_row(b.xp, 0.5 * alfa * h, b.fp);
-    tof_profiles::expi_e1_row(b.xq, 0.5 * beta * h, b.fq);
-    for (int j = 0; j < n; ++j) {
-      b.pair[2 * static_cast<std::size_t>(j)] = b.fp[static_cast<std::size_t>(j)];
-      b.pair[2 * static_cast<std::size_t>(j) + 1] = b.fq[static_cast<std::size_t>(j)];
-    }
+    b.terms.resize(static_cast<std::size_t>(n));
+    // The distances in single precision, as summat_tof forms them.
+    for (int j = 0; j < n; ++j) b.dt[static_cast<std::size_t>(j)] = i + j <= npts ? pp::TXV(i + j, p) - c.pos : dt;
+    tof_profiles::tof_jorgensen_vondreele_terms(b.dt, c.alpha, c.beta, c.H, b.terms);
   }
   const std::size_t j = static_cast<std::size_t>(i - b.first);
   if (std::memcmp(&b.dt[j], &dt, sizeof dt) != 0) return nullptr;
-  return &b.pair[2 * j];
+  return &b.terms[j];
 }
 
 void forget_point_terms(int k) {
@@ -729,11 +712,11 @@ void summat_tof(int i, int p, float x) {
       float omega = 0.0f;
       tof_profiles::deriv_tof_type dv;
       tof_profiles::deriv_tof_type* dvp = refined ? &dv : nullptr;
-      const std::complex<double>* pair = nullptr;
+      const tof_profiles::jvd_point_terms* terms = nullptr;
       if (pat.Npr == 13)
         tof_profiles::tof_carpenter(dx, d, alpha, beta, H, eta, prm[37].value + pat.Beta1_i, glb9, omega, dvp);
-      else if (lorentz && (pair = pair_at(k, c, i, p, dx)) != nullptr)
-        tof_profiles::tof_jorgensen_vondreele(dx, alpha, beta, H, eta, pair[0], pair[1], omega, dvp);
+      else if ((terms = terms_at(k, c, i, p, dx)) != nullptr)
+        tof_profiles::tof_jorgensen_vondreele(dx, alpha, beta, H, eta, *terms, omega, dvp);
       else
         tof_profiles::tof_jorgensen_vondreele(dx, alpha, beta, H, eta, omega, dvp);
       const float scale = prm[ps::Scale].value;

@@ -217,6 +217,80 @@ TEST(TofExpiE1, RowsAreThoseOfThePointForm) {
   detail::rows_in_avx = avx;
 }
 
+// The shape with its two values of e^z E1 given (from a row) is the point
+// form to the bit, value and every derivative: peaks drawn at random, points
+// from far on the rising side to far on the decay.
+TEST(TofJorgensenVonDreele, GivenValuesOfE1GiveThePointForm) {
+  lorentz_switch on(true);
+  std::mt19937 gen(31);
+  std::uniform_real_distribution<double> unit(0.0, 1.0);
+  const auto draw = [&](double lo, double hi) { return static_cast<float>(lo * std::pow(hi / lo, unit(gen))); };
+  int differ = 0, compared = 0;
+  for (int peak = 0; peak < 60; ++peak) {
+    const float alfa = draw(0.01, 2.0), beta = draw(0.005, 0.5), gamma = draw(0.2, 150.0);
+    const float eta = static_cast<float>(unit(gen));
+    const double reach = 60.0 / std::min(alfa, beta) + 12.0 * gamma;
+    std::vector<double> xp, xq;
+    std::vector<float> dt;
+    for (int j = 0; j <= 300; ++j) {
+      dt.push_back(static_cast<float>(-reach + 2.0 * reach * j / 300.0));
+      xp.push_back(static_cast<double>(alfa) * dt.back());
+      xq.push_back(-static_cast<double>(beta) * dt.back());
+    }
+    std::vector<std::complex<double>> fp(dt.size()), fq(dt.size());
+    expi_e1_row(xp, 0.5 * alfa * static_cast<double>(gamma), fp);
+    expi_e1_row(xq, 0.5 * beta * static_cast<double>(gamma), fq);
+    for (std::size_t j = 0; j < dt.size(); ++j) {
+      float v1 = -1.0f, v2 = -2.0f;
+      deriv_tof_type d1, d2;
+      tof_jorgensen_vondreele(dt[j], alfa, beta, gamma, eta, v1, &d1);
+      tof_jorgensen_vondreele(dt[j], alfa, beta, gamma, eta, fp[j], fq[j], v2, &d2);
+      differ += std::memcmp(&v1, &v2, sizeof v1) != 0 || std::memcmp(&d1, &d2, sizeof d1) != 0;
+      ++compared;
+    }
+  }
+  EXPECT_EQ(differ, 0) << "of " << compared;
+}
+
+// So is the shape from all the terms of its point made for a peak at once
+// (the Gaussian terms with their derivatives, e^z E1 at p and q): the
+// Lorentzian part on and off, in 256-bit vectors and in SSE2's, the points
+// crossing the changes of form of e^u erfc(y) (both sides of y = 0, the
+// asymptotic series) and a count not a multiple of four.
+TEST(TofJorgensenVonDreele, TermsOfAPeakGiveThePointForm) {
+  const bool avx = detail::rows_in_avx;
+  for (const bool wide : {avx, false}) {
+    detail::rows_in_avx = wide;
+    std::mt19937 gen(41);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    const auto draw = [&](double lo, double hi) { return static_cast<float>(lo * std::pow(hi / lo, unit(gen))); };
+    int differ = 0, compared = 0;
+    for (int peak = 0; peak < 80; ++peak) {
+      lorentz_switch sw(peak % 3 != 0);
+      const float alfa = draw(0.01, 2.0), beta = draw(0.005, 0.5), gamma = draw(0.2, 150.0);
+      const float eta = static_cast<float>(unit(gen));
+      const double reach = 60.0 / std::min(alfa, beta) + 12.0 * gamma;
+      std::vector<float> dt;
+      for (int j = 0; j <= 402; ++j) dt.push_back(static_cast<float>(-reach + 2.0 * reach * j / 402.0));
+      dt.push_back(0.0f);
+      std::vector<jvd_point_terms> terms(dt.size());
+      tof_jorgensen_vondreele_terms(dt, alfa, beta, gamma, terms);
+      for (std::size_t j = 0; j < dt.size(); ++j) {
+        float v1 = -1.0f, v2 = -2.0f, v3 = -3.0f;
+        deriv_tof_type d1, d2;
+        tof_jorgensen_vondreele(dt[j], alfa, beta, gamma, eta, v1, &d1);
+        tof_jorgensen_vondreele(dt[j], alfa, beta, gamma, eta, terms[j], v2, &d2);
+        tof_jorgensen_vondreele(dt[j], alfa, beta, gamma, eta, terms[j], v3);
+        differ += std::memcmp(&v1, &v2, sizeof v1) != 0 || std::memcmp(&d1, &d2, sizeof d1) != 0 ||
+                  std::memcmp(&v1, &v3, sizeof v1) != 0;
+        ++compared;
+      }
+    }
+    EXPECT_EQ(differ, 0) << "of " << compared << (wide ? " in 256-bit vectors" : " in SSE2");
+  }
+  detail::rows_in_avx = avx;
+}
+
 TEST(TofJorgensen, MatchesConvolution) {
   int n = 0;
   for (auto [it, end] = reference().equal_range("jorgensen"); it != end; ++it, ++n) {
