@@ -6,6 +6,7 @@
 #include <span>
 #include <utility>
 #include <cstdlib>
+#include <cstring>
 #include <immintrin.h>
 #include <vector>
 
@@ -412,11 +413,10 @@ class f_loop_screen {
     for (std::size_t p = 0; p < 5; ++p)
       if (b.lo[p] != box_.lo[p] || b.hi[p] != box_.hi[p]) return false;
     if (fixed_key() != key_) return false;
-    for (int i = 1; i <= jcount.n_fom; ++i)
-      if (search_common.iq_obs(i) != lines_key_[static_cast<std::size_t>(2 * i - 2)] ||
-          search_common.iq_err(i) != lines_key_[static_cast<std::size_t>(2 * i - 1)])
-        return false;
-    return true;
+    // The lines' q and e side by side, as the start kept them.
+    const auto n = static_cast<std::size_t>(jcount.n_fom) * sizeof(int);
+    return std::memcmp(search_common.iq_obs.v.data(), obs_key_.data(), n) == 0 &&
+           std::memcmp(search_common.iq_err.v.data(), err_key_.data(), n) == 0;
   }
   // A new F loop: the hkl of each phase are kept when a line of the phase
   // is first asked; each line's X and Y (its window with the gates of its
@@ -427,8 +427,8 @@ class f_loop_screen {
     started_ = true;
     box_ = b;
     key_ = fixed_key();
-    lines_key_.clear();
-    for (int i = 1; i <= nf; ++i) lines_key_.push_back(sc.iq_obs(i)), lines_key_.push_back(sc.iq_err(i));
+    obs_key_.assign(sc.iq_obs.v.begin(), sc.iq_obs.v.begin() + nf);
+    err_key_.assign(sc.iq_err.v.begin(), sc.iq_err.v.begin() + nf);
     no_f_ = b;
     no_f_.lo[5] = no_f_.hi[5] = 0;
     collected_.fill(false);
@@ -515,7 +515,7 @@ class f_loop_screen {
   bool started_ = false;
   tric_bounds box_;
   std::array<long long, 9> key_{};
-  std::vector<long long> lines_key_;
+  std::vector<int> obs_key_, err_key_;
   tric_bounds no_f_;
   std::array<bool, 2> collected_{};
   std::vector<cand> first_, second_;
