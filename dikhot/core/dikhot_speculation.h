@@ -7,7 +7,9 @@
 // process runs the loops; `begin_item` and `begin_step` tell each whether it
 // runs the next item or step. The search process runs the first items
 // itself; when a call has lasted a while it forks workers at the current
-// item, each a copy of the search's state at that point. The workers take
+// item or step, each a copy of the search's state at that point (processes
+// rather than threads: the state of the searches is the blocks and caches
+// of the core, which each worker then has to itself). The workers take
 // chunks of consecutive items in turn and run them ahead, keeping only their
 // own effects (the level counters, the line the figures of merit fall back
 // on); the search process takes the chunks strictly in order. A step that
@@ -17,7 +19,9 @@
 // next step; the search process runs that step itself, exactly as in one
 // process, and when the run changed what the steps read (the trial memory,
 // the volume window, the solutions) it stops the workers and forks them
-// again from the new state, at the next step.
+// again from the new state, at the next step; the rest of the item there is
+// shared among the first chunks by its steps. No worker takes a chunk past a
+// stopped item before the search has run it.
 //
 // A refinement rejected before its first figure of merit leaves nothing
 // behind that a later step reads, so the workers refine and reject the many
