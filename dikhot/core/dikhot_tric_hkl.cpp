@@ -4,6 +4,7 @@
 #include <array>
 #include <limits>
 #include <span>
+#include <span>
 #include <utility>
 #include <cstdlib>
 #include <cstring>
@@ -39,6 +40,13 @@ inline void q_bounds(const tric_bounds& b, const hkl_term& t, long long& qlo, lo
   qhi += hk * (hk >= 0 ? d_hi : d_lo) + kl * (kl >= 0 ? e_hi : e_lo) + hl * (hl >= 0 ? f_hi : f_lo);
 }
 
+// Whether the processor has AVX2 (the scans of the tables' hkl four at a
+// time).
+const bool tables_in_avx2 = [] {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx2") != 0;
+}();
+
 // The hkl that trihkl and trihklb enumerate, in their order (h outermost,
 // then k, then l, each upward), made once for the index ranges of the search.
 class hkl_tables {
@@ -49,6 +57,22 @@ class hkl_tables {
   // trihklb: the hkl with h l != 0 of its first phase (|h| + |k| <= 6,
   // |h| + |k| + |l| <= 9) and of its second.
   std::vector<hkl_term> first_hl, second_hl;
+
+  // The hkl of second_hl0 (of the tables made) whose Q_lo over box b is at
+  // most x, in order.
+  std::span<const std::uint32_t> hl0_low_enough(const tric_bounds& b, long long x) {
+    const long long w[7] = {b.lo[0], b.lo[1], b.lo[2], b.lo[3], b.hi[3], b.lo[4], b.hi[4]};
+    const std::size_t n = second_hl0.size();
+    std::size_t m = 0, j = 0;
+    if (tables_in_avx2) j = hl0_low_avx2(w, x, m);
+    for (; j < n; ++j) {
+      long long q = 0;
+      for (std::size_t u = 0; u < 7; ++u) q += hl0_parts_[u][j] * w[u];
+      hl0_room_[m] = static_cast<std::uint32_t>(j);
+      m += q <= x;
+    }
+    return {hl0_room_.data(), m};
+  }
 
   // Counts the makings of the tables.
   unsigned long long made_count() const { return made_count_; }
@@ -96,6 +120,12 @@ class hkl_tables {
           second.push_back(term(h, k, l));
           (h * l == 0 ? second_hl0 : second_hl).push_back(term(h, k, l));
         }
+    for (auto& v : hl0_parts_) v.clear();
+    for (const hkl_term& t : second_hl0) {
+      const long long f[7] = {t.h2, t.k2, t.l2, std::max(t.hk, 0), std::min(t.hk, 0), std::max(t.kl, 0), std::min(t.kl, 0)};
+      for (std::size_t u = 0; u < 7; ++u) hl0_parts_[u].push_back(f[u]);
+    }
+    hl0_room_.resize(second_hl0.size());
     reach_.clear();
     for (const auto* v : {&first, &second, &first_hl, &second_hl})
       for (const hkl_term& t : *v) {
@@ -109,6 +139,30 @@ class hkl_tables {
     reach_sq_ = reach_cross_ = 0;
     for (const auto& [sq, cross] : reach_) reach_sq_ = std::max(reach_sq_, sq), reach_cross_ = std::max(reach_cross_, cross);
   }
+  // Four at a time (the factors and bounds are 32-bit integers: each product
+  // is one signed 32 x 32 bit multiply); the first index not asked.
+  [[gnu::target("avx2")]] std::size_t hl0_low_avx2(const long long* w, long long x, std::size_t& m) {
+    const std::size_t n = second_hl0.size();
+    __m256i wv[7];
+    for (std::size_t u = 0; u < 7; ++u) wv[u] = _mm256_set1_epi64x(w[u]);
+    const __m256i top = _mm256_set1_epi64x(x);
+    std::size_t j = 0;
+    for (; j + 4 <= n; j += 4) {
+      __m256i q = _mm256_setzero_si256();
+      for (std::size_t u = 0; u < 7; ++u)
+        q = _mm256_add_epi64(
+            q, _mm256_mul_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(hl0_parts_[u].data() + j)), wv[u]));
+      for (unsigned bits = ~static_cast<unsigned>(_mm256_movemask_pd(_mm256_castsi256_pd(_mm256_cmpgt_epi64(q, top)))) & 15u;
+           bits != 0; bits &= bits - 1)
+        hl0_room_[m++] = static_cast<std::uint32_t>(j + static_cast<std::size_t>(__builtin_ctz(bits)));
+    }
+    return j;
+  }
+  // The factors of Q_lo of second_hl0's hkl (h l = 0: no F term) side by
+  // side: h^2, k^2, l^2, then hk and kl split by sign, so that Q_lo is their
+  // sum of products with A_lo, B_lo, C_lo, D_lo, D_hi, E_lo, E_hi.
+  std::array<std::vector<long long>, 7> hl0_parts_;
+  std::vector<std::uint32_t> hl0_room_;
   bool made_ = false;
   unsigned long long made_count_ = 0;
   std::array<int, 6> key_{};
@@ -255,11 +309,6 @@ long long gate_y(int n) {
 // other, so these come to E_lo <= upper and E_hi >= lower, two integers per
 // hkl kept while A..D, f_cap and the gates stay (the F loops of one D step
 // differ only in E).
-const bool gates_in_avx2 = [] {
-  __builtin_cpu_init();
-  return __builtin_cpu_supports("avx2") != 0;
-}();
-
 class e_gates {
  public:
   struct gate {
@@ -298,7 +347,7 @@ class e_gates {
   std::span<const std::uint32_t> open(long long e_lo, long long e_hi) {
     const std::size_t n = upper_.size();
     if (open_.size() < n) open_.resize(n);
-    const std::size_t m = gates_in_avx2 ? open_avx2(e_lo, e_hi) : open_plain(e_lo, e_hi, 0, 0);
+    const std::size_t m = tables_in_avx2 ? open_avx2(e_lo, e_hi) : open_plain(e_lo, e_hi, 0, 0);
     return {open_.data(), m};
   }
 
@@ -555,7 +604,11 @@ void hl0_from_six(const tric_bounds& b) {
     mt.hl0[static_cast<std::size_t>(i - 1)].push_back(
         hkl_t{static_cast<std::int16_t>(h), static_cast<std::int16_t>(k), static_cast<std::int16_t>(l)});
   };
-  for (const hkl_term& t : tables.current().second_hl0) {
+  const auto& tb = tables.current();
+  // Only the hkl whose Q_lo meets the phase's gate on Q_lo are asked.
+  const long long x = static_cast<long long>(sc.iq_obs(sc.n_search)) + sc.iq_err(sc.n_search);
+  for (const std::uint32_t j : tables.hl0_low_enough(b, x)) {
+    const hkl_term& t = tb.second_hl0[j];
     long long qlo, qhi;
     q_bounds(b, t, qlo, qhi);
     if (!second_phase_gates(qlo, qhi)) continue;
