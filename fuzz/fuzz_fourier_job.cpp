@@ -36,7 +36,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fo::open_files(fs);
     if (!fs.err) fo::load_data(fs);
     if (!fs.err) fo::testing_data(fs);
-    small = !fs.err && static_cast<long long>(fs.grid[0]) * fs.grid[1] * fs.grid[2] <= (1LL << 18);
+    // The distance list prints every neighbour up to the distance asked: a
+    // job asking for hundreds of angstroms writes gigabytes, as it should,
+    // but is no input worth a run of the fuzzer.
+    const bool lists_distances = fs.list_option == 2 || fs.list_option == 3;
+    small = !fs.err && static_cast<long long>(fs.grid[0]) * fs.grid[1] * fs.grid[2] <= (1LL << 18) &&
+            !(lists_distances && fs.dmax > 8.0f);
     fo::close_files(fs);
   }
   if (small) fo::fourier_main(args);
