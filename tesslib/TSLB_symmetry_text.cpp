@@ -311,7 +311,8 @@ std::string translation_text(float t) {
   const double k24 = static_cast<double>(t) * 24.0;
   const double k = std::round(k24);
   const bool cached = std::fabs(k24 - k) < 2.4e-5 && std::fabs(k) <= 48.0;
-  const auto slot = static_cast<std::size_t>(static_cast<int>(k) + 48);
+  // The slot only of a value in the table: far translations leave the ints.
+  const auto slot = cached ? static_cast<std::size_t>(static_cast<int>(k) + 48) : std::size_t{0};
   if (cached && ready[slot]) return known[slot];
   std::string f(6, ' ');
   detail::get_fraction_2dig(cached ? static_cast<float>(k / 24.0) : t, f);
