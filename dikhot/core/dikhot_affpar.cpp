@@ -789,8 +789,14 @@ bool affpar(int system, int n_par) {
     const q_form qf(system, x);
     reindex_lines(ranges[0], system, qf, zdeg, 1, n_fom, sc.hmax_n, sc.kmax_n, sc.lmax_n, qn);
     ranges[1].n = 0;
-    if (sc.n_lines > n_fom)
-      reindex_lines(ranges[1], system, qf, zdeg, n_fom + 1, sc.n_lines, sc.hmax_all, sc.kmax_all, sc.lmax_all, qall);
+    // The lines beyond the first n_fom: the first pass judges the candidate
+    // on the first n_fom lines alone, so they are indexed only once it has
+    // passed its checks there; the review needs them at once.
+    auto index_rest = [&] {
+      if (sc.n_lines > n_fom)
+        reindex_lines(ranges[1], system, qf, zdeg, n_fom + 1, sc.n_lines, sc.hmax_all, sc.kmax_all, sc.lmax_all, qall);
+    };
+    if (review) index_rest();
 
     // ---- unindexed lines, and pairs of lines sharing one reflection ----
     int n_unind = 0;
@@ -832,6 +838,8 @@ bool affpar(int system, int n_par) {
         continue;
       }
     }
+
+    if (!review) index_rest();
 
     // The nearest misses of the lines left without a candidate (read only by
     // the figures of merit and the listing).
