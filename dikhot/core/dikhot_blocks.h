@@ -240,6 +240,9 @@ int search_threads();
 // search runs alone before it starts its workers (seconds; tests take 0).
 void set_search_threads(int n, double start_after = 0.05);
 double search_threads_start_after();
+// How long the search waits on workers none of which moved on (seconds)
+// before it stops them and runs the rest alone (0: back to the default, 120).
+void set_search_stall_limit(double seconds);
 
 // Timer reading in hundredths of a second (for start_time and the elapsed time).
 int timer_hundredths();

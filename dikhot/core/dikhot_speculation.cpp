@@ -1,6 +1,9 @@
 #include "dikhot_speculation.h"
 
 #include <signal.h>
+#if defined(__linux__)
+#include <sys/prctl.h>
+#endif
 #include <sys/mman.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -21,6 +24,8 @@ namespace {
 
 int forced_threads = 0;
 double start_after_seconds = 0.05;
+constexpr double default_stall_seconds = 120.0;
+double stall_seconds = default_stall_seconds;
 
 int default_threads() {
   static const int n = [] {
@@ -53,6 +58,8 @@ void set_search_threads(int n, double start_after) {
 }
 
 double search_threads_start_after() { return start_after_seconds; }
+
+void set_search_stall_limit(double seconds) { stall_seconds = seconds > 0.0 ? seconds : default_stall_seconds; }
 
 namespace detail {
 
@@ -164,14 +171,26 @@ bool ordered_items::search_take_chunk(long long t) {
   range(t, cur_lo_, cur_hi_, step_lo, cur_step_hi_);
   cur_ticket_ = t;
   slot& s = ring_->slots[t % ring_size];
+  long long beats = ring_->beats.load(std::memory_order_relaxed);
+  auto last_beat = std::chrono::steady_clock::now();
   for (long spins = 0; s.state.load(std::memory_order_acquire) == 0; ++spins) {
     if (spins < 2000) {
       __builtin_ia32_pause();
       continue;
     }
     pause_for(20000);
-    if ((spins & 255) == 0 && !workers_alive()) {
-      // A worker ended without its items: the search runs them itself.
+    if ((spins & 255) != 0) continue;
+    bool give_up = !workers_alive();  // a worker ended (or was stopped) without its items
+    const long long now_beats = ring_->beats.load(std::memory_order_relaxed);
+    const auto now = std::chrono::steady_clock::now();
+    if (now_beats != beats) {
+      beats = now_beats;
+      last_beat = now;
+    } else if (std::chrono::duration<double>(now - last_beat).count() > stall_seconds) {
+      give_up = true;  // no worker moved on for that long: one of them hangs
+    }
+    if (give_up) {
+      // The search runs the items itself.
       stop_workers();
       failed_ = true;
       return false;
@@ -215,9 +234,12 @@ void ordered_items::worker_take_chunk() {
   cut_ = false;
   // Not past the window, nor past an item stopped for the search: its run
   // there most often changes the state, and what follows it is redone.
+  ring_->beats.fetch_add(1, std::memory_order_relaxed);
   while (ticket_ >= ring_->committed.load(std::memory_order_acquire) + ring_size ||
-         lo_ > ring_->stopped.load(std::memory_order_acquire))
+         lo_ > ring_->stopped.load(std::memory_order_acquire)) {
+    if (getppid() != parent_) _exit(0);  // the search is gone
     pause_for(100000);
+  }
   slot& s = ring_->slots[ticket_ % ring_size];
   s.n = 1;
   s.cut = 0;
@@ -234,6 +256,7 @@ void ordered_items::worker_publish() {
 void ordered_items::worker_finish_step() {
   if (!running_) return;
   running_ = false;
+  ring_->beats.fetch_add(1, std::memory_order_relaxed);
   slot& s = ring_->slots[ticket_ % ring_size];
   segment& g = s.seg[s.n - 1];
   for (std::size_t k = 0; k < counts_.size(); ++k) g.counts[k] += counts_[k] - start_[k];
@@ -325,6 +348,7 @@ void ordered_items::start_workers(long long step) {
   ring_->next_ticket.store(0, std::memory_order_relaxed);
   ring_->committed.store(0, std::memory_order_relaxed);
   ring_->stopped.store(no_stop, std::memory_order_relaxed);
+  ring_->beats.store(0, std::memory_order_relaxed);
   origin_ = item_;
   origin_step_ = step;
   split_ = std::max(n_workers_, 1);
@@ -332,9 +356,15 @@ void ordered_items::start_workers(long long step) {
   taken_ = 0;
   cur_ = nullptr;
   role_ = role::search;
+  parent_ = getpid();
   for (int w = 0; w < n_workers_; ++w) {
     const pid_t pid = fork();
     if (pid == 0) {
+#if defined(__linux__)
+      // A worker dies with the search (killed, or ended without stopping it).
+      prctl(PR_SET_PDEATHSIG, SIGKILL);
+#endif
+      if (getppid() != parent_) _exit(0);
       in_worker = true;
       role_ = role::worker;
       pids_.clear();
@@ -370,10 +400,10 @@ void ordered_items::stop_workers() {
 
 bool ordered_items::workers_alive() {
   // A worker that ran out of items ends with 0 (after its last chunk); one
-  // that ends otherwise leaves chunks nobody writes.
+  // that ends otherwise, or is stopped, leaves chunks nobody writes.
   for (std::size_t w = 0; w < pids_.size();) {
     int status = 0;
-    const pid_t r = waitpid(pids_[w], &status, WNOHANG);
+    const pid_t r = waitpid(pids_[w], &status, WNOHANG | WUNTRACED);
     if (r == 0) {
       ++w;
       continue;

@@ -104,6 +104,7 @@ class ordered_items {
     std::atomic<long long> next_ticket;
     std::atomic<long long> committed;  // chunks taken by the search
     std::atomic<long long> stopped;    // the first item where a worker stopped
+    std::atomic<long long> beats;      // bumped by the workers as they go on
     slot slots[ring_size];
   };
   enum class role { alone, search, worker };
@@ -150,6 +151,7 @@ class ordered_items {
   bool rerun_ = false;
   fingerprint before_{};
   std::vector<pid_t> pids_;
+  pid_t parent_ = 0;  // the search process
   // A worker: its chunk, where it goes on, and the step it runs.
   long long ticket_ = -1, lo_ = 0, hi_ = 0, step_hi_ = 0, resume_ = 0, resume_step_ = 0;
   bool item_runs_ = false, running_ = false, cut_ = false;

@@ -2,6 +2,8 @@
 // the listing, the summary and the window lines of a run, byte for byte,
 // with workers started at once and stopped and started again where trials
 // are accepted.
+#include <csignal>
+#include <unistd.h>
 #include <filesystem>
 #include <string>
 #include <utility>
@@ -80,6 +82,7 @@ struct toy_loop {
   long long memory = 1;  // the order-dependent state
   dikhot::detail::ordered_items::counters counts{};
   std::vector<int> ran;  // the stopping steps, in the order the loop ran them
+  enum class stall { none, stopped, hangs } worker_stall = stall::none;  // of the worker that reaches item 250
 
   static bool changes(int d, int e) { return (d * 7 + e * 3) % 23 == 0; }
   static bool stops_only(int d, int e) { return (d + e * 5) % 17 == 0; }
@@ -94,6 +97,11 @@ struct toy_loop {
         if (!items.begin_item()) continue;
         for (int e = 0; e < steps(d); ++e) {
           if (!items.begin_step()) continue;
+          if (d == 250 && dikhot::detail::speculating()) {
+            if (worker_stall == stall::stopped) raise(SIGSTOP);
+            if (worker_stall == stall::hangs)
+              for (;;) pause();
+          }
           counts[1] += 1;
           counts[2] += static_cast<int>((memory + d * 31 + e) % 7);
           const bool dense = d == 99 || d == 108;  // every step of these items stops
@@ -134,6 +142,24 @@ TEST(triclinic_workers, ItemsKeepTheOrderOfOneProcess) {
     EXPECT_EQ(many.memory, alone.memory);
     EXPECT_EQ(many.ran, alone.ran);
   }
+}
+
+// A worker that is stopped, or hangs, leaves its items to the search, which
+// runs them alone with the same results (and does not wait for ever).
+TEST(triclinic_workers, ASearchDoesNotWaitOnAStalledWorker) {
+  toy_loop alone;
+  alone.run(1, 0);
+  dikhot::set_search_stall_limit(0.3);
+  for (const auto how : {toy_loop::stall::stopped, toy_loop::stall::hangs}) {
+    SCOPED_TRACE(how == toy_loop::stall::stopped ? "stopped" : "hangs");
+    toy_loop many;
+    many.worker_stall = how;
+    many.run(4, 3);
+    EXPECT_EQ(many.counts, alone.counts);
+    EXPECT_EQ(many.memory, alone.memory);
+    EXPECT_EQ(many.ran, alone.ran);
+  }
+  dikhot::set_search_stall_limit(0);
 }
 
 }  // namespace
