@@ -839,13 +839,6 @@ bool affpar(int system, int n_par) {
       }
     }
 
-    if (!review) index_rest();
-
-    // The nearest misses of the lines left without a candidate (read only by
-    // the figures of merit and the listing).
-    find_misses(ranges[0], st);
-    find_misses(ranges[1], st);
-
     // ---- the conventional or reduced cell ----
     st.x = x;
     st.p = direct;
@@ -882,6 +875,14 @@ bool affpar(int system, int n_par) {
         if (cmp_cel(kept, st.conv)) return reject(false);
       }
     }
+
+    // A repeat of a kept solution is rejected on its cell alone; what follows
+    // is read only by the figures of merit and the listing: the lines beyond
+    // the first ones, and the nearest misses of the lines left without a
+    // candidate.
+    if (!review) index_rest();
+    find_misses(ranges[0], st);
+    find_misses(ranges[1], st);
 
     // ---- figures of merit and output ----
     if (!review) {
