@@ -121,15 +121,19 @@ void whole_run(benchmark::State& state, const fsys::path& dir) {
 
 fsys::path simulated(int n);
 
-void BM_listing_file(benchmark::State& state) {
+// The merge with its listing written to a file of dir, beside one plain write
+// of the same bytes to the same folder; with to_disk both reach the disk
+// (fsync) before they are closed.
+void listing_beside_plain_write(benchmark::State& state, const fsys::path& dir, const std::string& stem, bool to_disk) {
   load(simulated(static_cast<int>(state.range(0))));
-  const fsys::path listing = fsys::temp_directory_path() / "bench_sxredux_listing.out";
-  const fsys::path plain = fsys::temp_directory_path() / "bench_sxredux_plain.out";
+  const fsys::path listing = dir / (stem + "listing.out");
+  const fsys::path plain = dir / (stem + "plain.out");
   fortio::capture_output console;
   const auto ours = [&] {
     fortio::open(sxredux::lun_out, listing.string(), fortio::file_status::replace);
     rs.tot = sxredux::run_totals{};
     sxredux::merge_reflections(rs);
+    if (to_disk && !fortio::sync(sxredux::lun_out)) state.SkipWithError("the listing did not reach the disk");
     fortio::close(sxredux::lun_out);
   };
   ours();
@@ -137,6 +141,10 @@ void BM_listing_file(benchmark::State& state) {
   const auto peer = [&] {
     std::FILE* f = std::fopen(plain.c_str(), "wb");
     std::fwrite(bytes.data(), 1, bytes.size(), f);
+    if (to_disk) {
+      std::fflush(f);
+      if (::fsync(::fileno(f)) != 0) state.SkipWithError("the plain file did not reach the disk");
+    }
     std::fclose(f);
   };
   side_by_side::run(state, ours, peer, true);
@@ -146,34 +154,14 @@ void BM_listing_file(benchmark::State& state) {
   state.counters["bytes"] = static_cast<double>(bytes.size());
 }
 
+void BM_listing_file(benchmark::State& state) {
+  listing_beside_plain_write(state, fsys::temp_directory_path(), "bench_sxredux_", false);
+}
+
 void BM_listing_disk(benchmark::State& state) {
-  load(simulated(static_cast<int>(state.range(0))));
   const char* where = std::getenv("SXREDUX_DISK_DIR");
   const fsys::path dir = where && *where ? fsys::path(where) : fsys::temp_directory_path();
-  const fsys::path listing = dir / "bench_sxredux_disk_listing.out";
-  const fsys::path plain = dir / "bench_sxredux_disk_plain.out";
-  fortio::capture_output console;
-  const auto ours = [&] {
-    fortio::open(sxredux::lun_out, listing.string(), fortio::file_status::replace);
-    rs.tot = sxredux::run_totals{};
-    sxredux::merge_reflections(rs);
-    if (!fortio::sync(sxredux::lun_out)) state.SkipWithError("the listing did not reach the disk");
-    fortio::close(sxredux::lun_out);
-  };
-  ours();
-  const std::string bytes(static_cast<std::size_t>(fsys::file_size(listing)), 'x');
-  const auto peer = [&] {
-    std::FILE* f = std::fopen(plain.c_str(), "wb");
-    std::fwrite(bytes.data(), 1, bytes.size(), f);
-    std::fflush(f);
-    if (::fsync(::fileno(f)) != 0) state.SkipWithError("the plain file did not reach the disk");
-    std::fclose(f);
-  };
-  side_by_side::run(state, ours, peer, true);
-  sxredux::finish_run();
-  fsys::remove(listing);
-  fsys::remove(plain);
-  state.counters["bytes"] = static_cast<double>(bytes.size());
+  listing_beside_plain_write(state, dir, "bench_sxredux_disk_", true);
 }
 
 fsys::path simulated(int n) {

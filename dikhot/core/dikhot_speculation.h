@@ -81,6 +81,25 @@ class ordered_items {
   // A worker that met any other error ends at once (the search process then
   // runs the items itself).
   [[noreturn]] void worker_failed();
+  // Runs loops() (the loops over the items, asking begin_item and begin_step)
+  // to the end of the items: where a worker's step stops, the worker goes on
+  // with the next; then end_of_items.
+  template <class Loops>
+  void run_to_end(Loops&& loops) {
+    for (;;) {
+      try {
+        loops();
+      } catch (const speculation_stop&) {
+        item_stopped();  // a worker: its step goes to the search process
+        continue;
+      } catch (...) {
+        if (worker()) worker_failed();
+        throw;
+      }
+      break;
+    }
+    end_of_items();
+  }
   bool worker() const { return role_ == role::worker; }
 
  private:

@@ -739,19 +739,7 @@ void run_level(int level) {
     // several processes (dikhot_speculation.h), with the same results.
     detail::ordered_items run(T.level_count, search_state, e1 - e0 + 1);
     items = &run;
-    for (;;) {
-      try {
-        loops();
-      } catch (const detail::speculation_stop&) {
-        run.item_stopped();  // a worker: its item goes to the search process
-        continue;
-      } catch (...) {
-        if (run.worker()) run.worker_failed();
-        throw;
-      }
-      break;
-    }
-    run.end_of_items();
+    run.run_to_end(loops);
   } else {
     loops();
   }

@@ -645,6 +645,22 @@ TEST(triclinic_boxes, PassedOverFStepsNeverEndTheLoop) {
   EXPECT_GT(quiet, (30000 - by_limits - by_leave) / 2);
 }
 
+// The level-1 A..E box of a form: one step from its lower corner (false
+// where A, B or C is not positive).
+bool level1_ae_box(const form_box& f, float step, detail::box6& b) {
+  b = f.b;
+  for (int p = 0; p < 5; ++p) b.hi[p] = b.lo[p] + step;
+  return b.lo[0] > 0 && b.lo[1] > 0 && b.lo[2] > 0;
+}
+
+// Step j of the F loop of a level-1 box.
+detail::box6 f_step_of(const detail::box6& b, int j, float step) {
+  detail::box6 x = b;
+  x.lo[5] = 0.0f + static_cast<float>(j) * step;
+  x.hi[5] = x.lo[5] + step;
+  return x;
+}
+
 // The steps of a level-1 F loop passed over as too small for the volume
 // window are each rejected by the volume test, from every step the loop may
 // ask from: level-1 A..E boxes about forms of many shapes, along their whole
@@ -659,17 +675,11 @@ TEST(triclinic_boxes, SmallCellRunsHoldOnlyRejectedSteps) {
   long long rejected_open = 0, covered_open = 0, edges = 0;
   for (int n = 0; n < 4000; ++n) {
     form_box f = random_form_box(rng, n);
-    detail::box6 b = f.b;
-    for (int p = 0; p < 5; ++p) b.hi[p] = b.lo[p] + step;
-    if (!(b.lo[0] > 0 && b.lo[1] > 0 && b.lo[2] > 0)) continue;
+    detail::box6 b;
+    if (!level1_ae_box(f, step, b)) continue;
     const float f_end = std::sqrt(metric * b.hi[0] * b.hi[2]);
     const int last = static_cast<int>(f_end / step);
-    auto at = [&](int j) {
-      detail::box6 x = b;
-      x.lo[5] = 0.0f + static_cast<float>(j) * step;
-      x.hi[5] = x.lo[5] + step;
-      return x;
-    };
+    auto at = [&](int j) { return f_step_of(b, j, step); };
     // Asks the volume test of every step, then the bound from every step:
     // it may reach no step the test keeps.
     auto agree = [&](long long* rejected, long long* covered) {
@@ -734,19 +744,13 @@ TEST(triclinic_boxes, LargeCellBoundsDropOnlyRejectedSteps) {
   long long tail = 0, ended = 0, edges = 0;
   for (int n = 0; n < 4000; ++n) {
     form_box f = random_form_box(rng, n);
-    detail::box6 b = f.b;
-    for (int p = 0; p < 5; ++p) b.hi[p] = b.lo[p] + step;
-    if (!(b.lo[0] > 0 && b.lo[1] > 0 && b.lo[2] > 0)) continue;
+    detail::box6 b;
+    if (!level1_ae_box(f, step, b)) continue;
     // D or E across the edge of the definite region at A_lo, B_lo, C_lo.
     if (n % 5 == 0) b.lo[3] = 2.0f * std::sqrt(b.lo[0] * b.lo[1]) - step * u(rng), b.hi[3] = b.lo[3] + step;
     if (n % 5 == 1) b.lo[4] = -2.0f * std::sqrt(b.lo[1] * b.lo[2]) - step * u(rng), b.hi[4] = b.lo[4] + step;
     const float f_max = std::sqrt(metric * b.hi[0] * b.hi[2]) * (0.7f + 0.6f * u(rng));
-    auto at = [&](int j) {
-      detail::box6 x = b;
-      x.lo[5] = 0.0f + static_cast<float>(j) * step;
-      x.hi[5] = x.lo[5] + step;
-      return x;
-    };
+    auto at = [&](int j) { return f_step_of(b, j, step); };
     // The steps the loop asks, as it ends them by the limits on F.
     int last = -1;
     for (int j = 0;; ++j) {

@@ -114,19 +114,7 @@ struct toy_loop {
         }
       }
     };
-    for (;;) {
-      try {
-        loops();
-      } catch (const dikhot::detail::speculation_stop&) {
-        items.item_stopped();
-        continue;
-      } catch (...) {
-        if (items.worker()) items.worker_failed();
-        throw;
-      }
-      break;
-    }
-    items.end_of_items();
+    items.run_to_end(loops);
     dikhot::set_search_threads(0);
   }
 };
