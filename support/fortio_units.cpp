@@ -1,6 +1,5 @@
 #include "fortio_units.h"
 
-
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -261,6 +260,16 @@ bool prepare_write(channel& c) {
   return true;
 }
 
+#if defined(__GLIBC__)
+// Where n bytes go straight into the buffer of a stream: as the C library's
+// own putc_unlocked puts a character (a stream that is not writing, or is
+// line-buffered, shows no room); else nullptr.
+char* buffer_room(FILE* f, std::size_t n) {
+  return f->_IO_write_ptr && static_cast<std::size_t>(f->_IO_write_end - f->_IO_write_ptr) >= n ? f->_IO_write_ptr
+                                                                                                : nullptr;
+}
+#endif
+
 // ended: text ends with its line end (end is true).
 io_status raw_write(channel& c, std::string_view text, bool end, bool ended = false) {
   if (!c.can_write) return make_status(iostat_bad_unit, "unit not open for writing");
@@ -290,11 +299,9 @@ io_status raw_write(channel& c, std::string_view text, bool end, bool ended = fa
   // The standard streams are shared with the rest of the process.
   const bool own = c.k == kind::file;
 #if defined(__GLIBC__)
-  // Where the stream's buffer has room, the bytes go straight into it, as
-  // the C library's own putc_unlocked puts a character (a stream that is
-  // not writing, or is line-buffered, shows no room).
-  if (own && f->_IO_write_ptr && static_cast<std::size_t>(f->_IO_write_end - f->_IO_write_ptr) >= whole.size()) {
-    std::memcpy(f->_IO_write_ptr, whole.data(), whole.size());
+  // Where the stream's buffer has room, the bytes go straight into it.
+  if (char* room = own ? buffer_room(f, whole.size()) : nullptr) {
+    std::memcpy(room, whole.data(), whole.size());
     f->_IO_write_ptr += whole.size();
   } else
 #endif
@@ -675,9 +682,7 @@ char* line_room(int unit, std::size_t n) {
   // no record begun: what raw_write would hand to the stream's buffer.
   if (!c || c->k != kind::file || !c->can_write || c->pending || c->reading || c->mid_file || c->rend != c->rpos)
     return nullptr;
-  FILE* f = c->fp;
-  if (!f->_IO_write_ptr || static_cast<std::size_t>(f->_IO_write_end - f->_IO_write_ptr) < n) return nullptr;
-  return f->_IO_write_ptr;
+  return buffer_room(c->fp, n);
 #else
   (void)unit;
   (void)n;
