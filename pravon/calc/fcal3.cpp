@@ -361,13 +361,13 @@ const tof_profiles::jvd_point_terms* terms_at(int k, const point_terms& c, int i
   pair_block& b = blocks[static_cast<std::size_t>(k)];
   if (b.n == 0 || i < b.first || i >= b.first + b.n) {
     const int npts = pattern_of(p).NPTS;
-    const int n = std::max(1, std::min(block_points, npts - i + 1));
+    const int n = std::min(block_points, npts - i + 1);
     b.first = i;
     b.n = n;
     b.dt.resize(static_cast<std::size_t>(n));
     b.terms.resize(static_cast<std::size_t>(n));
     // The distances in single precision, as summat_tof forms them.
-    for (int j = 0; j < n; ++j) b.dt[static_cast<std::size_t>(j)] = i + j <= npts ? pp::TXV(i + j, p) - c.pos : dt;
+    for (int j = 0; j < n; ++j) b.dt[static_cast<std::size_t>(j)] = pp::TXV(i + j, p) - c.pos;
     tof_profiles::tof_jorgensen_vondreele_terms(b.dt, c.alpha, c.beta, c.H, b.terms);
   }
   const std::size_t j = static_cast<std::size_t>(i - b.first);
@@ -674,7 +674,7 @@ void summat_tof(int i, int p, float x) {
       if (terms_kept.size() <= static_cast<std::size_t>(k)) terms_kept.resize(static_cast<std::size_t>(k) + 1);
       point_terms& c = terms_kept[static_cast<std::size_t>(k)];
       if (c.r != r || c.p != p) {
-        if (static_cast<std::size_t>(k) < blocks.size()) blocks[static_cast<std::size_t>(k)].n = 0;
+        forget_point_terms(k);
         c = point_terms{};
         c.r = r;
         c.p = p;
@@ -834,23 +834,15 @@ template <int W>
   add_lanes<8>(to, omega, m, f, scale, ff, corr);
 }
 
-bool avx_here() {
-  static const bool has = [] {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx") != 0;
-  }();
-  return has;
-}
-
 void shift_points(const float* t, std::size_t m, float pos, float* out) {
-  if (avx_here())
+  if (tof_profiles::detail::rows_in_avx)
     shift_avx(t, m, pos, out);
   else
     shift_lanes<4>(t, m, pos, out);
 }
 
 void add_points(float* to, const float* omega, std::size_t m, float f, float scale, float ff, float corr) {
-  if (avx_here())
+  if (tof_profiles::detail::rows_in_avx)
     add_avx(to, omega, m, f, scale, ff, corr);
   else
     add_lanes<4>(to, omega, m, f, scale, ff, corr);
