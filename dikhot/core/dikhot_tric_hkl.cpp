@@ -4,7 +4,6 @@
 #include <array>
 #include <limits>
 #include <span>
-#include <span>
 #include <utility>
 #include <cstdlib>
 #include <cstring>
@@ -311,17 +310,14 @@ long long gate_y(int n) {
 // differ only in E).
 class e_gates {
  public:
-  struct gate {
-    long long upper, lower;
-  };
-  const std::vector<gate>& of(const tric_bounds& b, const std::vector<hkl_term>& terms,
+  // Makes the gates (kept while their inputs stay); open() asks them.
+  void of(const tric_bounds& b, const std::vector<hkl_term>& terms,
                               const std::vector<ad_parts::part>& ad, long long x, long long y) {
     const key k{b.lo[0], b.lo[1], b.lo[2], b.lo[3], b.hi[0], b.hi[1], b.hi[2], b.hi[3],
                 static_cast<long long>(tables.made_count()), mt.f_cap, x, y};
-    if (valid_ && k == key_) return gates_;
+    if (valid_ && k == key_) return;
     valid_ = true;
     key_ = k;
-    gates_.clear();
     upper_.clear();
     lower_.clear();
     constexpr long long none = std::numeric_limits<long long>::min(), all = std::numeric_limits<long long>::max();
@@ -331,16 +327,17 @@ class e_gates {
       const long long kl = terms[j].kl, reach = terms[j].hl * mt.f_cap;
       // The E term must be at most a in Q_lo and at least c in Q_hi.
       const long long a = x - ad[j].lo - std::min(reach, 0LL), c = y_gate ? y - ad[j].hi - std::max(reach, 0LL) : 0;
-      if (kl > 0)
-        gates_.push_back(gate{floor_div(a, kl), y_gate ? ceil_div(c, kl) : none});
-      else if (kl < 0)
-        gates_.push_back(gate{y_gate ? floor_div(-c, -kl) : all, ceil_div(-a, -kl)});
-      else
-        gates_.push_back(gate{a >= 0 && c <= 0 ? all : none, none});
-      upper_.push_back(gates_.back().upper);
-      lower_.push_back(gates_.back().lower);
+      if (kl > 0) {
+        upper_.push_back(floor_div(a, kl));
+        lower_.push_back(y_gate ? ceil_div(c, kl) : none);
+      } else if (kl < 0) {
+        upper_.push_back(y_gate ? floor_div(-c, -kl) : all);
+        lower_.push_back(ceil_div(-a, -kl));
+      } else {
+        upper_.push_back(a >= 0 && c <= 0 ? all : none);
+        lower_.push_back(none);
+      }
     }
-    return gates_;
   }
   // The terms of the gates last made that E over [e_lo, e_hi] meets (e_lo <=
   // upper and e_hi >= lower), in order.
@@ -381,7 +378,6 @@ class e_gates {
   using key = std::array<long long, 12>;
   bool valid_ = false;
   key key_{};
-  std::vector<gate> gates_;
   std::vector<long long> upper_, lower_;
   std::vector<std::uint32_t> open_;
 };
