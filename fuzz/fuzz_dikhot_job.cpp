@@ -19,7 +19,10 @@
 //     searches take for granted (a list out of order can keep a monoclinic
 //     search going for a minute);
 //   - a job whose searched lines span less than a factor of two in d is not
-//     run: lines crowded into a narrow band let the box tests prune nothing.
+//     run: lines crowded into a narrow band let the box tests prune nothing;
+//   - the monoclinic search only with ten searched lines or more: with five
+//     to eight its boxes keep every line down to the last level (a 6 A box
+//     of five lines costs seconds).
 // So each input ends in well under a second; everything else is taken as
 // read. Every input must end in a refusal with a message or in a search that
 // ends, never crash, hang or read out of bounds.
@@ -76,6 +79,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (searched >= 2 && std::sin((j.tth[searched - 1] + j.zero_shift) * pi / 360.0) <
                            2.0 * std::sin((j.tth[0] + j.zero_shift) * pi / 360.0))
     return 0;
+  if (j.systems[4] && searched < 10) return 0;
   const int tolerated = j.systems[4] ? 0 : std::min(2, static_cast<int>(j.tth.size()) / 8);
   j.impurities = std::clamp(j.impurities, -tolerated, tolerated);
   dikhot::run_job(j, "job");
