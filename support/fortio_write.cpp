@@ -1,6 +1,7 @@
 // Formatted and list-directed output.
 #include <cstring>
 
+#include "fortio_append.h"
 #include "fortio_format_impl.h"
 #include "fortio_numfmt.h"
 #include "fortio_unit_room.h"
@@ -441,6 +442,17 @@ struct joining_sink : sink {
   }
 };
 
+// Appends each record and its line end to a text.
+struct appending_sink : sink {
+  std::string& text;
+  explicit appending_sink(std::string& t) : text(t) {}
+  io_status put(std::string_view rec, bool) override {
+    text.append(rec);
+    text += '\n';
+    return {};
+  }
+};
+
 io_status run_format(const parsed_format& f, std::span<const out_item> items, sink& out, bool& advance,
                      work_texts& t) {
   writer w(f, items, out, t);
@@ -548,6 +560,41 @@ io_status join_items(std::string& text, const format& fmt, std::span<const out_i
 
 io_status join_items(std::string& text, std::string_view fmt, std::span<const out_item> items) {
   return join_items(text, format(fmt), items);
+}
+
+io_status append_items(std::string& text, const format& fmt, std::span<const out_item> items) {
+  if (!fmt.ok()) return fmt.status();
+  const parsed_format& f = *fmt.get();
+  if (f.has_layout && elements(items) == f.layout.size()) {
+    const std::size_t at = text.size();
+    if (!f.layout_shifts) {
+      // laid out at the end of the text itself, its line end after it
+      const std::size_t len = f.layout_text.size();
+      text.resize(at + len + 1);
+      if (fill_layout_at(f, items, text.data() + at) != no_layout) {
+        text[at + len] = '\n';
+        return {};
+      }
+      text.resize(at);
+    } else {
+      statement_texts texts;
+      std::string& rec = texts.get().rec;
+      const std::size_t n = fill_layout(f, items, rec);
+      if (n != no_layout) {
+        rec[n] = '\n';
+        text.append(rec.data(), n + 1);
+        return {};
+      }
+    }
+  }
+  appending_sink out(text);
+  bool adv = true;
+  statement_texts texts;
+  return run_format(f, items, out, adv, texts.get());
+}
+
+io_status append_items(std::string& text, std::string_view fmt, std::span<const out_item> items) {
+  return append_items(text, format(fmt), items);
 }
 
 io_status write_internal_items(std::string& var, const format& fmt, std::span<const out_item> items) {

@@ -5,11 +5,17 @@
 #include <array>
 #include <bit>
 #include <cmath>
+#include <condition_variable>
 #include <cstdint>
+#include <cstdlib>
+#include <exception>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "fortio.h"
+#include "fortio_append.h"
 #include "sxr_host.h"
 #include "sxr_control.h"
 #include "twin_mod.h"
@@ -298,16 +304,6 @@ class class_chains {
   std::vector<int> next_;
 };
 
-void list_observation(reduction_state& rs, int p, const ivec3* fund, int arm) {
-  const observation& o = rs.obs[static_cast<std::size_t>(p - 1)];
-  static const fortio::format whole("(i8,3i4,18x,2f12.3,i12,f10.4)");
-  static const fortio::format real("(i8,3f8.4,18x,2f12.3,3x,3i4,i5,i12,f10.4)");
-  if (!fund)
-    fortio::write(lun_out, whole, p, nint(o.h), o.inten, o.sigma, o.numor, o.key);
-  else
-    fortio::write(lun_out, real, p, o.h, o.inten, o.sigma, *fund, arm, o.numor, o.key);
-}
-
 void reject_absence(reduction_state& rs, const observation& o) {
   static const fortio::format whole("(3i4,2f12.3,4f8.2,i12)");
   static const fortio::format real("(3f8.4,2f12.3,4f8.2,i12)");
@@ -463,110 +459,339 @@ void group_values(reduction_state& rs, merged_group& g, const std::vector<int>& 
   }
 }
 
-void merge_reflections(reduction_state& rs) {
-  const reduction_settings& s = rs.set;
-  const std::vector<observation>& obs = rs.obs;
-  const int n = static_cast<int>(obs.size());
-  const bool kv = s.kvec_given;
+namespace {
 
-  // The rotations of the equivalence test and the arms of the observations.
-  std::vector<cs::imat3> rotations;
-  std::vector<int> arms;
-  std::vector<ivec3> funds;
-  if (!kv) {
-    const int nr = std::clamp(rs.sg.num_reduced_ops, 0, cs::max_reduced_ops);
-    const int nrot = rs.sg.centre_kind == 0 || rs.sg.centre_kind == 2 ? 2 * nr : nr;
-    for (int i = 0; i < nrot; ++i) rotations.push_back(rs.sg.operators[static_cast<std::size_t>(i)].rot);
-  } else {
-    const int ng = std::clamp(rs.gk.num_gk, 0, propagation_vectors::max_gk_ops);
-    for (int i = 0; i < ng; ++i) {
-      const int op = rs.gk.gk_ops[static_cast<std::size_t>(i)];
-      if (op >= 1 && op <= cs::max_operators) rotations.push_back(rs.gk.space_group.operators[static_cast<std::size_t>(op - 1)].rot);
-    }
-    arms.resize(static_cast<std::size_t>(n));
-    funds.resize(static_cast<std::size_t>(n));
-    for (int i = 0; i < n; ++i)
-      arms[static_cast<std::size_t>(i)] = arm_of(rs, obs[static_cast<std::size_t>(i)].h, funds[static_cast<std::size_t>(i)]);
-  }
-  class_chains chains;
-  const bool hashed = !kv && chains.build(rs, rotations, s.friedel);
-  class_index index;
-  if (!hashed) index.build(rs, rotations, arms);
-
-  const int progress = n / 60 > 100 ? n / 60 : 100;
-  std::vector<int> owner(static_cast<std::size_t>(n) + 1, 0);
-  std::vector<int> members, cand;
-  static const fortio::format whole_group("(a,3i4,i4,2i7,2f12.3,a)");
-  static const fortio::format real_group("(a,3f8.4,3i7,2f12.3,a)");
-  rs.groups.clear();
-  for (int p = 1; p <= n; ++p) {
-    if (p % progress == 0) say("(a,i10)", "=> Reflection:", p);
-    if (owner[static_cast<std::size_t>(p)] != 0) continue;
-    const observation& op = obs[static_cast<std::size_t>(p - 1)];
-    rvec3 h = op.h;
-    int a = 0;
-    ivec3 f{};
-    bool absent;
-    if (!kv) {
-      h = to_real(nint(op.h));
-      absent = ru::hkl_absentr(h, rs.sg);
+// The walk over the sorted observations, and the detailed listing of its
+// groups. The walk closes its groups in order and keeps, for each, its
+// members in the order they joined it; the lines of a range of groups (each
+// member's line, the group's line, a blank line) are then made from what it
+// kept, so that ranges may be listed apart from the walk and from each other.
+class merge_walk {
+ public:
+  explicit merge_walk(reduction_state& rs) : rs_(rs), kv_(rs.set.kvec_given) {
+    const std::vector<observation>& obs = rs.obs;
+    const int n = static_cast<int>(obs.size());
+    // The rotations of the equivalence test and the arms of the observations.
+    if (!kv_) {
+      const int nr = std::clamp(rs.sg.num_reduced_ops, 0, cs::max_reduced_ops);
+      const int nrot = rs.sg.centre_kind == 0 || rs.sg.centre_kind == 2 ? 2 * nr : nr;
+      for (int i = 0; i < nrot; ++i) rotations_.push_back(rs.sg.operators[static_cast<std::size_t>(i)].rot);
     } else {
-      a = arms[static_cast<std::size_t>(p - 1)];
-      f = funds[static_cast<std::size_t>(p - 1)];
-      absent = ru::hkl_absenti(f, rs.sg);
-    }
-    if (absent) {
-      ++rs.tot.absences;
-      reject_absence(rs, op);
-      continue;
-    }
-    merged_group g;
-    g.first = g.last = p;
-    g.fund = f;
-    g.arm = a;
-    owner[static_cast<std::size_t>(p)] = p;
-    members.assign(1, p);
-    list_observation(rs, p, kv ? &f : nullptr, a);
-    if (hashed) {
-      // The class of p after it, up to the end of the sort-key window.
-      for (int q = chains.next(p); q != 0; q = chains.next(q)) {
-        const observation& oq = obs[static_cast<std::size_t>(q - 1)];
-        if (std::fabs(op.key - oq.key) > key_window) break;
-        if (owner[static_cast<std::size_t>(q)] != 0) continue;
-        if (s.layout == 7 && !(std::fabs(op.lambda - oq.lambda) <= lambda_window)) continue;
-        owner[static_cast<std::size_t>(q)] = p;
-        members.push_back(q);
-        g.last = q;
-        list_observation(rs, q, nullptr, 0);
+      const int ng = std::clamp(rs.gk.num_gk, 0, propagation_vectors::max_gk_ops);
+      for (int i = 0; i < ng; ++i) {
+        const int op = rs.gk.gk_ops[static_cast<std::size_t>(i)];
+        if (op >= 1 && op <= cs::max_operators)
+          rotations_.push_back(rs.gk.space_group.operators[static_cast<std::size_t>(op - 1)].rot);
       }
-    } else {
-      index.candidates(rs, p, h, a, cand);
-      for (int q : cand) {
-        if (owner[static_cast<std::size_t>(q)] != 0) continue;  // it joined an earlier group
-        const observation& oq = obs[static_cast<std::size_t>(q - 1)];
-        if (s.layout == 7 && !(std::fabs(op.lambda - oq.lambda) <= lambda_window)) continue;
-        bool joins;
-        if (!kv)
-          joins = ru::hkl_equivr(h, oq.h, rs.sg, s.friedel);
+      arms_.resize(static_cast<std::size_t>(n));
+      funds_.resize(static_cast<std::size_t>(n));
+      for (int i = 0; i < n; ++i)
+        arms_[static_cast<std::size_t>(i)] =
+            arm_of(rs, obs[static_cast<std::size_t>(i)].h, funds_[static_cast<std::size_t>(i)]);
+    }
+    hashed_ = !kv_ && chains_.build(rs, rotations_, rs.set.friedel);
+    if (!hashed_) index_.build(rs, rotations_, arms_);
+    // Room for the most groups there can be: what the walk has closed stays
+    // where it is while the listing reads it.
+    rs.groups.clear();
+    rs.groups.reserve(obs.size());
+    members_.resize(obs.size());
+    begin_.reserve(obs.size());
+  }
+
+  // The observations between two progress lines on the terminal.
+  int progress_step() const {
+    const int n = static_cast<int>(rs_.obs.size());
+    return n / 60 > 100 ? n / 60 : 100;
+  }
+
+  // The lines of a range of observations about this long make one piece of
+  // the listing.
+  static std::size_t range_lines(std::size_t observations) {
+    return std::clamp<std::size_t>(observations / 64, 16, 4096);
+  }
+
+  // The walk. progress(p) at every progress step, closed(k) once the
+  // groups before k (and nothing listed of them yet) hold at least
+  // range_lines lines, and at the end for those left.
+  template <class Progress, class Closed>
+  void run(const Progress& progress, const Closed& closed) {
+    reduction_state& rs = rs_;
+    const reduction_settings& s = rs.set;
+    const std::vector<observation>& obs = rs.obs;
+    const int n = static_cast<int>(obs.size());
+    const std::size_t per_range = range_lines(obs.size());
+    const int step = progress_step();
+    std::vector<int> owner(static_cast<std::size_t>(n) + 1, 0);
+    std::vector<int> members, cand;
+    std::size_t lines = 0, placed = 0;
+    for (int p = 1; p <= n; ++p) {
+      if (p % step == 0) progress(p);
+      if (owner[static_cast<std::size_t>(p)] != 0) continue;
+      const observation& op = obs[static_cast<std::size_t>(p - 1)];
+      rvec3 h = op.h;
+      int a = 0;
+      ivec3 f{};
+      bool absent;
+      if (!kv_) {
+        h = to_real(nint(op.h));
+        absent = ru::hkl_absentr(h, rs.sg);
+      } else {
+        a = arms_[static_cast<std::size_t>(p - 1)];
+        f = funds_[static_cast<std::size_t>(p - 1)];
+        absent = ru::hkl_absenti(f, rs.sg);
+      }
+      if (absent) {
+        ++rs.tot.absences;
+        absent_.push_back(p);
+        continue;
+      }
+      merged_group g;
+      g.first = g.last = p;
+      g.fund = f;
+      g.arm = a;
+      owner[static_cast<std::size_t>(p)] = p;
+      members.assign(1, p);
+      if (hashed_) {
+        // The class of p after it, up to the end of the sort-key window.
+        for (int q = chains_.next(p); q != 0; q = chains_.next(q)) {
+          const observation& oq = obs[static_cast<std::size_t>(q - 1)];
+          if (std::fabs(op.key - oq.key) > key_window) break;
+          if (owner[static_cast<std::size_t>(q)] != 0) continue;
+          if (s.layout == 7 && !(std::fabs(op.lambda - oq.lambda) <= lambda_window)) continue;
+          owner[static_cast<std::size_t>(q)] = p;
+          members.push_back(q);
+          g.last = q;
+        }
+      } else {
+        index_.candidates(rs, p, h, a, cand);
+        for (int q : cand) {
+          if (owner[static_cast<std::size_t>(q)] != 0) continue;  // it joined an earlier group
+          const observation& oq = obs[static_cast<std::size_t>(q - 1)];
+          if (s.layout == 7 && !(std::fabs(op.lambda - oq.lambda) <= lambda_window)) continue;
+          bool joins;
+          if (!kv_)
+            joins = ru::hkl_equivr(h, oq.h, rs.sg, s.friedel);
+          else
+            joins = arms_[static_cast<std::size_t>(q - 1)] == a &&
+                    propagation_vectors::hk_equiv(op.h, oq.h, rs.gk, s.friedel);
+          if (!joins) continue;
+          owner[static_cast<std::size_t>(q)] = p;
+          members.push_back(q);
+          g.last = q;
+        }
+      }
+      group_values(rs, g, members);
+      begin_.push_back(static_cast<int>(placed));
+      std::copy(members.begin(), members.end(), members_.begin() + static_cast<std::ptrdiff_t>(placed));
+      placed += members.size();
+      rs.groups.push_back(g);
+      lines += members.size() + 2;
+      if (lines >= per_range) {
+        closed(rs.groups.size());
+        lines = 0;
+      }
+    }
+    if (lines > 0) closed(rs.groups.size());
+  }
+
+  // The lines of the groups first..last-1 onto the end of text. Only the
+  // groups the walk has closed are read.
+  void list_groups(std::size_t first, std::size_t last, std::string& text) const {
+    static const fortio::format whole("(i8,3i4,18x,2f12.3,i12,f10.4)");
+    static const fortio::format real("(i8,3f8.4,18x,2f12.3,3x,3i4,i5,i12,f10.4)");
+    static const fortio::format whole_group("(a,3i4,i4,2i7,2f12.3,a)");
+    static const fortio::format real_group("(a,3f8.4,3i7,2f12.3,a)");
+    const std::vector<observation>& obs = rs_.obs;
+    const merged_group* const groups = rs_.groups.data();
+    for (std::size_t k = first; k < last; ++k) {
+      const merged_group& g = groups[k];
+      const int* const m = members_.data() + begin_.data()[k];
+      for (int i = 0; i < g.count; ++i) {
+        const int p = m[i];
+        const observation& o = obs[static_cast<std::size_t>(p - 1)];
+        if (!kv_)
+          fortio::append_records(text, whole, p, nint(o.h), o.inten, o.sigma, o.numor, o.key);
         else
-          joins = arms[static_cast<std::size_t>(q - 1)] == a && propagation_vectors::hk_equiv(op.h, oq.h, rs.gk, s.friedel);
-        if (!joins) continue;
-        owner[static_cast<std::size_t>(q)] = p;
-        members.push_back(q);
-        g.last = q;
-        list_observation(rs, q, kv ? &funds[static_cast<std::size_t>(q - 1)] : nullptr, kv ? arms[static_cast<std::size_t>(q - 1)] : 0);
+          fortio::append_records(text, real, p, o.h, o.inten, o.sigma, funds_[static_cast<std::size_t>(p - 1)],
+                                 arms_[static_cast<std::size_t>(p - 1)], o.numor, o.key);
       }
+      const observation& op = obs[static_cast<std::size_t>(g.first - 1)];
+      if (!kv_)
+        fortio::append_records(text, whole_group, "   =>   ", nint(to_real(nint(op.h))), g.count, g.first, g.last,
+                               g.mean, g.sigma, dubious_text(g.dubious));
+      else
+        fortio::append_records(text, real_group, "   =>", op.h, g.count, g.first, g.last, g.mean, g.sigma,
+                               dubious_text(g.dubious));
+      text += '\n';
     }
-    group_values(rs, g, members);
-    if (!kv)
-      fortio::write(lun_out, whole_group, "   =>   ", nint(h), g.count, g.first, g.last, g.mean, g.sigma,
-                    dubious_text(g.dubious));
-    else
-      fortio::write(lun_out, real_group, "   =>", op.h, g.count, g.first, g.last, g.mean, g.sigma,
-                    dubious_text(g.dubious));
-    listing("");
-    rs.groups.push_back(g);
   }
+
+  // The systematic absences the walk met, to the reject file in its order.
+  void write_rejects() const {
+    for (int p : absent_) reject_absence(rs_, rs_.obs[static_cast<std::size_t>(p - 1)]);
+  }
+
+ private:
+  reduction_state& rs_;
+  const bool kv_;
+  std::vector<cs::imat3> rotations_;
+  std::vector<int> arms_;
+  std::vector<ivec3> funds_;
+  bool hashed_ = false;
+  class_chains chains_;
+  class_index index_;
+  std::vector<int> members_;  // the groups' members, group after group
+  std::vector<int> begin_;    // where each group's members start in members_
+  std::vector<int> absent_;   // the systematic absences, in the walk's order
+};
+
+// The walk and the listing on several threads: the walk on one, the lines
+// of the ranges it closes made on `makers` others into texts of their own,
+// and the texts written in order by the calling thread, which alone touches
+// the units (the listing, the reject file afterwards, the progress on the
+// terminal). The walk's sums are its own, in its order, as on one thread.
+class listing_pipeline {
+ public:
+  listing_pipeline(merge_walk& walk, int makers)
+      : walk_(walk), makers_(std::max(makers, 1)), texts_(2 * static_cast<std::size_t>(makers_) + 2) {}
+
+  void run() {
+    std::vector<std::thread> threads;
+    try {
+      threads.emplace_back([this] { walk(); });
+      for (int i = 0; i < makers_; ++i) threads.emplace_back([this] { make(); });
+      write();
+    } catch (...) {
+      fail(std::current_exception());
+    }
+    for (std::thread& t : threads) t.join();
+    if (error_) std::rethrow_exception(error_);
+  }
+
+ private:
+  merge_walk& walk_;
+  const int makers_;
+  std::mutex m_;
+  std::condition_variable to_writer_, to_makers_;
+  std::vector<std::size_t> ends_;  // the group each closed range ends before
+  std::vector<char> made_;         // whether the range's text is made
+  std::vector<std::string> texts_;  // range i in texts_[i % size]
+  std::size_t next_ = 0;           // the next range to make
+  std::size_t written_ = 0;        // ranges written
+  int reached_ = 0;                // the last progress step of the walk
+  bool walked_ = false, failed_ = false;
+  std::exception_ptr error_;
+
+  void fail(std::exception_ptr e) {
+    std::lock_guard<std::mutex> lk(m_);
+    if (!error_) error_ = e;
+    failed_ = true;
+    to_writer_.notify_all();
+    to_makers_.notify_all();
+  }
+
+  void walk() {
+    try {
+      walk_.run(
+          [this](int p) {
+            std::lock_guard<std::mutex> lk(m_);
+            reached_ = p;
+            to_writer_.notify_one();
+          },
+          [this](std::size_t groups) {
+            std::lock_guard<std::mutex> lk(m_);
+            ends_.push_back(groups);
+            made_.push_back(0);
+            to_makers_.notify_one();
+          });
+    } catch (...) {
+      fail(std::current_exception());
+    }
+    std::lock_guard<std::mutex> lk(m_);
+    walked_ = true;
+    to_makers_.notify_all();
+    to_writer_.notify_all();
+  }
+
+  void make() {
+    try {
+      for (;;) {
+        std::unique_lock<std::mutex> lk(m_);
+        // a range closed, and a text free for it
+        to_makers_.wait(lk, [this] {
+          return failed_ || (next_ < ends_.size() && next_ < written_ + texts_.size()) ||
+                 (walked_ && next_ >= ends_.size());
+        });
+        if (failed_ || next_ >= ends_.size()) return;
+        const std::size_t i = next_++;
+        const std::size_t first = i == 0 ? 0 : ends_[i - 1], last = ends_[i];
+        std::string& text = texts_[i % texts_.size()];
+        lk.unlock();
+        text.clear();
+        walk_.list_groups(first, last, text);
+        lk.lock();
+        made_[i] = 1;
+        if (i == written_) to_writer_.notify_one();
+      }
+    } catch (...) {
+      fail(std::current_exception());
+    }
+  }
+
+  void write() {
+    int said = 0;
+    const int step = walk_.progress_step();
+    std::unique_lock<std::mutex> lk(m_);
+    for (;;) {
+      to_writer_.wait(lk, [&] {
+        return failed_ || reached_ > said || (written_ < made_.size() && made_[written_]) ||
+               (walked_ && written_ == ends_.size());
+      });
+      if (failed_) return;
+      if (reached_ > said) {
+        const int upto = reached_;
+        lk.unlock();
+        for (said += step; said <= upto; said += step) say("(a,i10)", "=> Reflection:", said);
+        said = upto;
+        lk.lock();
+        continue;
+      }
+      if (written_ < made_.size() && made_[written_]) {
+        const std::string& text = texts_[written_ % texts_.size()];
+        lk.unlock();
+        fortio::write_line(lun_out, text);
+        lk.lock();
+        ++written_;
+        to_makers_.notify_all();
+        continue;
+      }
+      return;  // walked, and every range written
+    }
+  }
+};
+
+}  // namespace
+
+void merge_reflections(reduction_state& rs) {
+  merge_walk walk(rs);
+  const int threads = listing_threads();
+  if (threads <= 1 || rs.obs.empty()) {
+    // One thread: each range of groups listed and written as the walk closes it.
+    std::string text;
+    std::size_t listed = 0;
+    walk.run(
+        [](int p) { say("(a,i10)", "=> Reflection:", p); },
+        [&](std::size_t groups) {
+          text.clear();
+          walk.list_groups(listed, groups, text);
+          fortio::write_line(lun_out, text);
+          listed = groups;
+        });
+  } else {
+    listing_pipeline(walk, threads - 1).run();
+  }
+  walk.write_rejects();
 
   run_totals& t = rs.tot;
   t.groups = static_cast<int>(rs.groups.size());
@@ -575,5 +800,26 @@ void merge_reflections(reduction_state& rs) {
   t.r_w = static_cast<float>(100.0 * std::sqrt(t.sum_c / (t.sum_e < 1.0 ? 1.0 : t.sum_e)));
   t.avg_sigma = static_cast<float>(t.sum_group_sigma / t.groups);
 }
+
+namespace {
+int forced_listing_threads = 0;
+}  // namespace
+
+int listing_threads() {
+  if (forced_listing_threads > 0) return forced_listing_threads;
+  static const int n = [] {
+    if (const char* e = std::getenv("TESS_THREADS")) {
+      char* end = nullptr;
+      const long v = std::strtol(e, &end, 10);
+      if (end != e && *end == '\0' && v >= 1 && v <= 1024) return static_cast<int>(v);
+    }
+    // the walk, three ranges at a time and the writer keep up with a disk
+    const unsigned h = std::thread::hardware_concurrency();
+    return h >= 1 ? static_cast<int>(std::min(h, 4u)) : 1;
+  }();
+  return n;
+}
+
+void set_listing_threads(int n) { forced_listing_threads = std::max(n, 0); }
 
 }  // namespace sxredux

@@ -19,8 +19,17 @@ namespace sxredux {
 
 // Scale, transformation, symmetry and the headings of the detailed listing.
 void prepare_merge(reduction_state& rs);
-// The walk, the group values and the run statistics.
+// The walk, the group values and the run statistics. The detailed listing
+// of the walk is made on listing_threads() threads (the same bytes on any
+// count).
 void merge_reflections(reduction_state& rs);
+
+// The threads of the merge: set_listing_threads(n) when n > 0, else the
+// TESS_THREADS environment variable when it holds a positive count (1: the
+// walk and its listing on the calling thread alone), else the machine's
+// hardware threads up to 4.
+int listing_threads();
+void set_listing_threads(int n);
 
 // The arm of the star whose vector, subtracted from h, leaves integral
 // indices (0 when none) and those indices (the nearest integers of h when

@@ -3,6 +3,7 @@
 // the layouts the listings use.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -10,11 +11,14 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <limits>
+#include <sstream>
 #include <string>
 #include <span>
 #include <vector>
 
 #include "fortio.h"
+#include "fortio_append.h"
 #include "fortio_format_impl.h"
 #include "fortio_numfmt.h"
 #include "fortio_watch.h"
@@ -482,4 +486,36 @@ TEST(Format, ArbitraryFormatsAndRecordsAreSafe) {
     format_items(out, f, out_items(i, y, "txt", true));
   }
   SUCCEED();
+}
+
+// Records appended to a text are the bytes a unit receives for the same
+// statements: laid-out records (with and without a text of no width), the
+// values a layout leaves to the general path, empty records, several
+// records by '/' and by reversion, and a statement that fails on its item
+// (nothing of its record is kept).
+TEST(Format, RecordsAppendedToATextAreTheBytesOfAUnit) {
+  std::ostringstream os;
+  redirect_unit(41, os);
+  std::string text = "kept\n";
+  const auto both = [&](const auto& fmt, const auto&... a) {
+    const io_status u = write(41, fmt, a...);
+    const io_status t = append_records(text, fmt, a...);
+    EXPECT_EQ(u.iostat, t.iostat);
+  };
+  const format laid("(i8,3i4,18x,2f12.3,i12,f10.4)");
+  const std::array<int, 3> h{1, -22, 333};
+  both(laid, 12, h, 1.5f, 0.25f, 7, 12.3456f);
+  both(laid, -1234567, h, 2.675f, -0.0005f, -2147483647, 99999.99999f);
+  both(laid, 1, h, 1.0e20f, std::nanf(""), 1, -std::numeric_limits<float>::infinity());
+  both("(a,3i4,i4,2i7,2f12.3,a)", "   =>   ", h, 3, 4, 5, 6.0f, 7.0f, std::string_view("  <- Dubious"));
+  both("(a)", "");
+  both("(a)", std::string(600, 'x'));
+  both("(2i3/a)", 1, 2, "next");
+  both("(i3)", 1, 2, 3);
+  both(laid, 1, h, 1.0f, 2.0f, 3, 4.0f, 5);
+  both(laid, 1.5, h, 1.0f, 2.0f, 3, 4.0f);
+  both("(i3/i3)", 1, 2.5);
+  restore_unit(41);
+  EXPECT_EQ(text, "kept\n" + os.str());
+  EXPECT_GT(std::count(text.begin(), text.end(), '\n'), 10);
 }

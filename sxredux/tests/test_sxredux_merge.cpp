@@ -402,3 +402,77 @@ TEST(Merge, NintRoundsAsLround) {
 }
 
 }  // namespace
+
+namespace {
+
+// The files and the console of a whole run of job.red on the given count of
+// threads.
+struct job_outputs {
+  int status = 0;
+  std::string console, out, intensities, rejects;
+  bool operator==(const job_outputs&) const = default;
+};
+job_outputs run_on_threads(int threads) {
+  sxredux::set_listing_threads(threads);
+  const sxredux_test::run_result r = sxredux_test::run({"job"});
+  sxredux::set_listing_threads(0);
+  return {r.status, r.console, sxredux_test::read_file("job.out"), sxredux_test::read_file("job.int"),
+          sxredux_test::read_file("job.rej")};
+}
+
+}  // namespace
+
+// The listing is made in ranges of groups on several threads and written in
+// order: on any count of threads a run writes the same bytes (listing,
+// intensity and reject files, console) as on one. Jobs of a few thousand
+// observations, so that the ranges outnumber the texts they go through:
+// integral indices with absences and repeats (P 1 21/c 1), satellites of a
+// star of two arms (real indices, P 1 2/m 1), and a job whose observations
+// are all absent (the run stops after the walk).
+TEST(Merge, TheListingIsTheSameOnAnyCountOfThreads) {
+  scratch dir("threads");
+  std::mt19937 rng(65);
+  std::uniform_int_distribution<int> index(-9, 9);
+  std::uniform_real_distribution<double> u(0.0, 1.0);
+  std::string integral, satellites, absent;
+  for (int i = 0; i < 6000; ++i) {
+    const int h = index(rng), k = index(rng), l = index(rng);
+    const double key = 5.0 + 0.1 * std::sqrt(double(h * h + k * k + l * l)) + 0.05 * u(rng);
+    integral += coll5_line(i + 1, h, k, l, 50.0 + 900.0 * u(rng) - (i % 97 == 0 ? 1000.0 : 0.0), 1.0 + u(rng), key);
+    absent += coll5_line(i + 1, 0, 2 * index(rng) + 1, 0, 10.0 + u(rng), 1.0, 5.0 + 0.1 * u(rng));
+  }
+  for (int i = 0; i < 3000; ++i) {
+    const double k0 = i % 3 == 0 ? 0.0 : i % 3 == 1 ? 0.25 : -0.25;
+    const double h = index(rng) + k0, k = index(rng) % 4, l = index(rng) % 4;
+    satellites += fortio::write_str("(i6,3f6.2,f8.0,f4.0,4f8.2)", i + 1, h, k, l, 100.0 + 50.0 * u(rng), 3.0,
+                                    10.0 + 0.02 * std::fabs(h) + 0.01 * u(rng), 0.0, 0.0, 0.0) +
+                  "\n";
+  }
+  struct job {
+    const char* name;
+    std::string keywords, lines;
+    int status;
+  };
+  const std::vector<job> jobs{{"integral", "HKL_T 4\nSPGR P 1 21/c 1\n", integral, 0},
+                              {"satellites", "HKL_T 5\nSPGR P 1 2/m 1\nKVEC 0.25 0 0\n", satellites, 0},
+                              {"all absent", "HKL_T 4\nSPGR P 1 21 1\n", absent, 1}};
+  for (const job& j : jobs) {
+    SCOPED_TRACE(j.name);
+    sxredux_test::write_file("job.red", std::string("test job\nFILE  job.hkl\nCODE  job\n") + j.keywords);
+    sxredux_test::write_file("job.hkl", j.lines);
+    const job_outputs one = run_on_threads(1);
+    ASSERT_EQ(one.status, j.status) << one.console;
+    EXPECT_GT(one.out.size() + one.rejects.size(), 100000u);
+    const auto sums = [] {
+      const sxredux::run_totals& t = rs.tot;
+      return std::vector<double>{double(t.groups), double(t.absences), double(t.with_equivalents), t.sum_a, t.sum_b,
+                                 t.sum_c, t.sum_e, t.sum_group_sigma, t.r_int, t.r_w, t.avg_sigma};
+    };
+    const std::vector<double> walked = sums();
+    for (int threads : {2, 4, 7}) {
+      SCOPED_TRACE(threads);
+      EXPECT_TRUE(run_on_threads(threads) == one);
+      EXPECT_EQ(sums(), walked);
+    }
+  }
+}
