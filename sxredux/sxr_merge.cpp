@@ -598,8 +598,10 @@ class merge_walk {
   // The lines of the groups first..last-1 onto the end of text. Only the
   // groups the walk has closed are read.
   void list_groups(std::size_t first, std::size_t last, std::string& text) const {
-    static const fortio::format whole("(i8,3i4,18x,2f12.3,i12,f10.4)");
-    static const fortio::format real("(i8,3f8.4,18x,2f12.3,3x,3i4,i5,i12,f10.4)");
+    static const fortio::laid_record<int, int, int, int, float, float, int, float> whole(
+        "(i8,3i4,18x,2f12.3,i12,f10.4)");
+    static const fortio::laid_record<int, float, float, float, float, float, int, int, int, int, int, float> real(
+        "(i8,3f8.4,18x,2f12.3,3x,3i4,i5,i12,f10.4)");
     static const fortio::format whole_group("(a,3i4,i4,2i7,2f12.3,a)");
     static const fortio::format real_group("(a,3f8.4,3i7,2f12.3,a)");
     const std::vector<observation>& obs = rs_.obs;
@@ -610,11 +612,14 @@ class merge_walk {
       for (int i = 0; i < g.count; ++i) {
         const int p = m[i];
         const observation& o = obs[static_cast<std::size_t>(p - 1)];
-        if (!kv_)
-          fortio::append_records(text, whole, p, nint(o.h), o.inten, o.sigma, o.numor, o.key);
-        else
-          fortio::append_records(text, real, p, o.h, o.inten, o.sigma, funds_[static_cast<std::size_t>(p - 1)],
-                                 arms_[static_cast<std::size_t>(p - 1)], o.numor, o.key);
+        if (!kv_) {
+          const ivec3 h = nint(o.h);
+          whole.append(text, p, h[0], h[1], h[2], o.inten, o.sigma, o.numor, o.key);
+        } else {
+          const ivec3& f = funds_[static_cast<std::size_t>(p - 1)];
+          real.append(text, p, o.h[0], o.h[1], o.h[2], o.inten, o.sigma, f[0], f[1], f[2],
+                      arms_[static_cast<std::size_t>(p - 1)], o.numor, o.key);
+        }
       }
       const observation& op = obs[static_cast<std::size_t>(g.first - 1)];
       if (!kv_)
