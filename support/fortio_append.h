@@ -8,14 +8,27 @@
 //   fortio::append_records(text, fmt, i, x);   // fmt: a fortio::format held
 //   fortio::append_records(text, "(a)", "");    // an empty record: "\n"
 //   fortio::write_line(lun, text);
+//
+//   // a record of a listing written many times: the format parsed once and
+//   // its fields taken by type (the same bytes as append_records)
+//   static const fortio::laid_record<int, float, float> line("(i8,2f12.3)");
+//   line.append(text, n, x, y);
 #pragma once
 
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <utility>
 
 #include "fortio_format.h"
+#include "fortio_format_impl.h"
 #include "fortio_items.h"
+#include "fortio_numfmt.h"
 #include "fortio_status.h"
 
 namespace fortio {
@@ -27,5 +40,78 @@ io_status append_records(std::string& text, const F& fmt, const A&... a) {
   const auto it = out_items(a...);
   return append_items(text, fmt, std::span<const out_item>(it.data(), it.size()));
 }
+
+// A record of scalar values, one for each field of its format, appended as
+// append_records appends it. Where the format is laid out (literals, nX and
+// Iw or Fw.d fields only, an Iw for each integer and an Fw.d for each real
+// of T...), the record goes on the text as its layout and each field is
+// written at its column, its type known where the record is made; a value
+// the direct forms do not take (not finite, or 10^15 and beyond), and any
+// other format, take append_records.
+template <class... T>
+class laid_record {
+  static_assert(((std::is_floating_point_v<T> ||
+                  (std::is_integral_v<T> && !std::is_same_v<T, bool> && !detail::is_char_v<T>)) &&
+                 ...),
+                "fortio: a laid record takes integers and reals");
+  static constexpr std::size_t count = sizeof...(T);
+
+ public:
+  explicit laid_record(std::string_view fmt) : fmt_(fmt) { lay_out(); }
+  explicit laid_record(const format& fmt) : fmt_(fmt) { lay_out(); }
+  // Whether the record is laid out (else every record takes append_records).
+  bool laid_out() const { return laid_; }
+
+  io_status append(std::string& text, T... v) const {
+    if (laid_) {
+      const std::size_t at = text.size();
+      if (text.capacity() < at + layout_.size() + 1) text.reserve(std::max(2 * text.capacity(), at + layout_.size() + 1));
+      text.append(layout_);
+      text += '\n';
+      if (put(text.data() + at, std::index_sequence_for<T...>{}, v...)) return {};
+      text.resize(at);
+    }
+    return append_records(text, fmt_, v...);
+  }
+
+ private:
+  struct field {
+    int col, w, d;
+  };
+  format fmt_;
+  bool laid_ = false;
+  std::string layout_;
+  std::array<field, count> fields_{};
+
+  void lay_out() {
+    const parsed_format* f = fmt_.get();
+    if (!f || !f->has_layout || f->layout_shifts || f->layout.size() != count) return;
+    constexpr std::array<bool, count> whole{std::is_integral_v<T>...};
+    for (std::size_t i = 0; i < count; ++i) {
+      const parsed_format::fixed_field& x = f->layout[i];
+      if (x.o != (whole[i] ? op::I : op::F)) return;
+      fields_[i] = {x.col, x.w, x.d};
+    }
+    layout_ = f->layout_text;
+    laid_ = true;
+  }
+
+  template <std::size_t... I>
+  bool put(char* r, std::index_sequence<I...>, T... v) const {
+    return (put_one(r, fields_[I], v) && ...);
+  }
+  template <class V>
+  static bool put_one(char* r, const field& f, V v) {
+    if constexpr (std::is_integral_v<V>) {
+      numfmt::put_int_on_blanks(r + f.col, static_cast<std::int64_t>(v), f.w);
+      return true;
+    } else {
+      const double x = static_cast<double>(v);
+      if (!numfmt::f_field_direct(x, f.w, f.d, 0)) return false;
+      if (!numfmt::put_f_on_blanks(r + f.col, x, f.w, f.d)) numfmt::put_f_field(r + f.col, x, f.w, f.d, false);
+      return true;
+    }
+  }
+};
 
 }  // namespace fortio

@@ -100,13 +100,17 @@ constexpr std::size_t no_layout = static_cast<std::size_t>(-1);
 // fields of that kind. Shifts: the layout has an A without a width, and the
 // record is made in rec (grown as its texts need); without, it is made at r,
 // which has room for the layout's length.
-template <bool Shifts>
+//
+// Placed: the layout is at r already (no A of no width), only its fields
+// are written.
+template <bool Shifts, bool Placed = false>
 std::size_t fill_layout_as(const parsed_format& f, std::span<const out_item> items, char* r, std::string& rec) {
   const std::size_t len = f.layout_text.size();
   const char* const text = f.layout_text.data();
   // Without an A of no width the layout goes in one copy; with one, piece
   // by piece up to each field (shift: the length of such texts so far).
-  if constexpr (!Shifts) std::memcpy(r, text, len);
+  static_assert(!(Shifts && Placed));
+  if constexpr (!Shifts && !Placed) std::memcpy(r, text, len);
   std::size_t copied = 0, shift = 0;
   const parsed_format::fixed_field* fl = f.layout.data();
   // The layout holds blanks where the fields go: the digits are written on
@@ -568,13 +572,14 @@ io_status append_items(std::string& text, const format& fmt, std::span<const out
   if (f.has_layout && elements(items) == f.layout.size()) {
     const std::size_t at = text.size();
     if (!f.layout_shifts) {
-      // laid out at the end of the text itself, its line end after it
-      const std::size_t len = f.layout_text.size();
-      text.resize(at + len + 1);
-      if (fill_layout_at(f, items, text.data() + at) != no_layout) {
-        text[at + len] = '\n';
-        return {};
-      }
+      // laid out at the end of the text itself, its line end after it,
+      // and the fields written on its blanks there
+      if (text.capacity() < at + f.layout_text.size() + 1)
+        text.reserve(std::max(2 * text.capacity(), at + f.layout_text.size() + 1));
+      text.append(f.layout_text);
+      text += '\n';
+      std::string unused;
+      if (fill_layout_as<false, true>(f, items, text.data() + at, unused) != no_layout) return {};
       text.resize(at);
     } else {
       statement_texts texts;

@@ -171,7 +171,9 @@ class class_index {
 class class_chains {
  public:
   // False (and no chains) when the data or the rotations do not allow it.
-  bool build(const reduction_state& rs, const std::vector<cs::imat3>& rotations, bool friedel) {
+  // The images are formed on `threads` threads, slice by slice of the
+  // observations; the chains are linked in order on the calling one.
+  bool build(const reduction_state& rs, const std::vector<cs::imat3>& rotations, bool friedel, int threads) {
     next_.clear();
     if (rotations.empty() || !is_group(rotations, friedel)) return false;
     int entry = 0;
@@ -182,11 +184,30 @@ class class_chains {
     const float limit = static_cast<float>((1 << 20) / (3 * std::max(entry, 1)));
     const std::vector<observation>& obs = rs.obs;
     const std::size_t n = obs.size();
-    for (std::size_t i = 0; i < n; ++i) {
-      for (float x : obs[i].h)
-        if (!(std::fabs(x) < limit) || x != std::nearbyint(x)) return false;
-      if (!std::isfinite(obs[i].key) || (i > 0 && obs[i].key < obs[i - 1].key)) return false;
+    const std::vector<packed_rows> rows = pack_rows(rotations);
+    // The class image of each observation, once its indices and key are
+    // known to allow it (whole numbers within the limit: |x| < 2^20 converts
+    // to int exactly).
+    std::vector<std::uint64_t> image(n);
+    const auto slice = [&](std::size_t lo, std::size_t hi) {
+      for (std::size_t i = lo; i < hi; ++i) {
+        for (float x : obs[i].h)
+          if (!(std::fabs(x) < limit) || static_cast<float>(static_cast<int>(x)) != x) return false;
+        if (!std::isfinite(obs[i].key) || (i > 0 && obs[i].key < obs[i - 1].key)) return false;
+        image[i] = largest_image(obs[i].h, rows, friedel);
+      }
+      return true;
+    };
+    const std::size_t parts = n < 20000 ? 1 : static_cast<std::size_t>(std::clamp(threads, 1, 16));
+    std::vector<char> fine(parts, 0);
+    {
+      std::vector<std::thread> helpers;
+      for (std::size_t t = 1; t < parts; ++t)
+        helpers.emplace_back([&, t] { fine[t] = slice(n * t / parts, n * (t + 1) / parts); });
+      fine[0] = slice(0, n / parts);
+      for (std::thread& h : helpers) h.join();
     }
+    if (std::find(fine.begin(), fine.end(), 0) != fine.end()) return false;
     // Open addressing, grown with the number of classes (far fewer than
     // the observations): class image and the last position of the class.
     std::size_t cap = 1024, used = 0;
@@ -199,9 +220,8 @@ class class_chains {
       return slot;
     };
     next_.assign(n + 1, 0);
-    const std::vector<packed_rows> rows = pack_rows(rotations);
     for (std::size_t i = 0; i < n; ++i) {
-      const std::uint64_t k = largest_image(obs[i].h, rows, friedel);
+      const std::uint64_t k = image[i];
       std::size_t slot = slot_of(k);
       const int pos = static_cast<int>(i + 1);
       if (keys[slot] != empty) {
@@ -489,7 +509,7 @@ class merge_walk {
         arms_[static_cast<std::size_t>(i)] =
             arm_of(rs, obs[static_cast<std::size_t>(i)].h, funds_[static_cast<std::size_t>(i)]);
     }
-    hashed_ = !kv_ && chains_.build(rs, rotations_, rs.set.friedel);
+    hashed_ = !kv_ && chains_.build(rs, rotations_, rs.set.friedel, listing_threads());
     if (!hashed_) index_.build(rs, rotations_, arms_);
     // Room for the most groups there can be: what the walk has closed stays
     // where it is while the listing reads it.
@@ -598,8 +618,10 @@ class merge_walk {
   // The lines of the groups first..last-1 onto the end of text. Only the
   // groups the walk has closed are read.
   void list_groups(std::size_t first, std::size_t last, std::string& text) const {
-    static const fortio::format whole("(i8,3i4,18x,2f12.3,i12,f10.4)");
-    static const fortio::format real("(i8,3f8.4,18x,2f12.3,3x,3i4,i5,i12,f10.4)");
+    static const fortio::laid_record<int, int, int, int, float, float, int, float> whole(
+        "(i8,3i4,18x,2f12.3,i12,f10.4)");
+    static const fortio::laid_record<int, float, float, float, float, float, int, int, int, int, int, float> real(
+        "(i8,3f8.4,18x,2f12.3,3x,3i4,i5,i12,f10.4)");
     static const fortio::format whole_group("(a,3i4,i4,2i7,2f12.3,a)");
     static const fortio::format real_group("(a,3f8.4,3i7,2f12.3,a)");
     const std::vector<observation>& obs = rs_.obs;
@@ -610,11 +632,14 @@ class merge_walk {
       for (int i = 0; i < g.count; ++i) {
         const int p = m[i];
         const observation& o = obs[static_cast<std::size_t>(p - 1)];
-        if (!kv_)
-          fortio::append_records(text, whole, p, nint(o.h), o.inten, o.sigma, o.numor, o.key);
-        else
-          fortio::append_records(text, real, p, o.h, o.inten, o.sigma, funds_[static_cast<std::size_t>(p - 1)],
-                                 arms_[static_cast<std::size_t>(p - 1)], o.numor, o.key);
+        if (!kv_) {
+          const ivec3 h = nint(o.h);
+          whole.append(text, p, h[0], h[1], h[2], o.inten, o.sigma, o.numor, o.key);
+        } else {
+          const ivec3& f = funds_[static_cast<std::size_t>(p - 1)];
+          real.append(text, p, o.h[0], o.h[1], o.h[2], o.inten, o.sigma, f[0], f[1], f[2],
+                      arms_[static_cast<std::size_t>(p - 1)], o.numor, o.key);
+        }
       }
       const observation& op = obs[static_cast<std::size_t>(g.first - 1)];
       if (!kv_)

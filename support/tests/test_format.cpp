@@ -519,3 +519,43 @@ TEST(Format, RecordsAppendedToATextAreTheBytesOfAUnit) {
   EXPECT_EQ(text, "kept\n" + os.str());
   EXPECT_GT(std::count(text.begin(), text.end(), '\n'), 10);
 }
+
+// A laid record is the record append_records makes of the same values:
+// fields at their columns, values the direct forms leave (not finite, 10^15
+// and beyond: the whole statement takes the general path), rounding at the
+// half of the last decimal, fields too narrow, and formats that are not
+// laid out for its types (read by the general path).
+TEST(Format, LaidRecordsAreTheRecordsOfTheirFormat) {
+  const laid_record<int, int, float, double, long long> laid("(i8,i3,2x,f9.3,'|',f6.1,i4)");
+  ASSERT_TRUE(laid.laid_out());
+  const laid_record<int, float> refused("(i4,e12.4)");  // E: no layout
+  EXPECT_FALSE(refused.laid_out());
+  const laid_record<float, int> swapped("(i4,f8.2)");  // a real for the I field
+  EXPECT_FALSE(swapped.laid_out());
+  const float inf = std::numeric_limits<float>::infinity();
+  struct values {
+    int a, b;
+    float x;
+    double y;
+    long long c;
+  };
+  const std::vector<values> table{
+      {0, 0, 0.0f, 0.0, 0},
+      {-1234567, -99, -0.0005f, -0.05, -999},
+      {12345678, 999, 99999.9995f, 9999.95, 9999},
+      {-12345678, -100, 2.675f, 0.25, 10000},
+      {7, 1000, 1.0e20f, 1.0e15, 1},
+      {7, 1, std::nanf(""), -inf, 1},
+      {1, 2, 123456.789f, 0.35, -1},
+  };
+  std::string got, want;
+  for (const values& v : table) {
+    EXPECT_TRUE(laid.append(got, v.a, v.b, v.x, v.y, v.c).ok());
+    append_records(want, "(i8,i3,2x,f9.3,'|',f6.1,i4)", v.a, v.b, v.x, v.y, v.c);
+    EXPECT_EQ(refused.append(got, v.a, v.x).iostat, 0);
+    append_records(want, "(i4,e12.4)", v.a, v.x);
+    EXPECT_EQ(swapped.append(got, v.x, v.a).iostat, iostat_type);
+  }
+  EXPECT_EQ(got, want);
+  EXPECT_EQ(std::count(got.begin(), got.end(), '\n'), 2 * static_cast<long>(table.size()));
+}
