@@ -361,7 +361,8 @@ lattice_table& outer_lattice() {
 }
 
 // The Taylor coefficients of node (i, j): the recurrence run until two terms
-// in a row fall below 1e-17 of the value at the farthest point of the cell.
+// in a row fall below 1e-17 of the value at the farthest point of the cell,
+// those two left out (together below 0.1 of a unit in the last place).
 void build_node(lattice_table& t, int i, int j) {
   const lattice_grid& g = t.grid;
   const double x0 = g.x_min + i * g.step, y0 = j * g.step;
@@ -382,6 +383,7 @@ void build_node(lattice_table& t, int i, int j) {
     t.coeff.emplace_back(static_cast<double>(c.real()), static_cast<double>(c.imag()));
     small = std::abs(c) * rn <= floor_ ? small + 1 : 0;
   }
+  if (small == 2) t.coeff.resize(t.coeff.size() - 2);
   const std::size_t idx = static_cast<std::size_t>(j * g.nx + i);
   t.first[idx] = static_cast<std::int32_t>(start);
   t.terms[idx] = static_cast<std::uint8_t>(t.coeff.size() - start);
