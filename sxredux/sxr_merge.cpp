@@ -528,7 +528,7 @@ class merge_walk {
   // The lines of a range of observations about this long make one piece of
   // the listing.
   static std::size_t range_lines(std::size_t observations) {
-    return std::clamp<std::size_t>(observations / 64, 16, 4096);
+    return std::clamp<std::size_t>(observations / 32, 16, 16384);
   }
 
   // The walk. progress(p) at every progress step, closed(k) once the
