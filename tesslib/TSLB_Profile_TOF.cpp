@@ -580,20 +580,21 @@ template <int L, int V, bool Re>
 [[gnu::always_inline]] inline void node_im(const cplx* c, int n, const double* hr_in, double hi, bool negate,
                                            double* out, double* re, int count) {
   using vec = typename lanes<L>::type;
-  vec vhi, hr[V], qr[V], qi[V], er[V], ei[V], od_r[V], od_i[V];
+  vec vhi, zero{}, hr[V], qr[V], qi[V], er[V], ei[V], od_r[V], od_i[V];
   for (int l = 0; l < L; ++l) vhi[l] = hi;
 #pragma GCC unroll 4
   for (int v = 0; v < V; ++v) {
     std::memcpy(&hr[v], hr_in + v * L, sizeof hr[v]);
     qr[v] = hr[v] * hr[v] - vhi * vhi;
     qi[v] = 2.0 * hr[v] * vhi;
-    er[v] = ei[v] = od_r[v] = od_i[v] = vhi - vhi;  // zeros
+    er[v] = ei[v] = od_r[v] = od_i[v] = zero;
   }
   if (n % 2 != 0) {
     --n;
+    vec top_r, top_i;
+    for (int l = 0; l < L; ++l) top_r[l] = c[n].real(), top_i[l] = c[n].imag();
 #pragma GCC unroll 4
-    for (int v = 0; v < V; ++v)
-      for (int l = 0; l < L; ++l) er[v][l] = c[n].real(), ei[v][l] = c[n].imag();
+    for (int v = 0; v < V; ++v) er[v] = top_r, ei[v] = top_i;
   }
   while (n > 0) {
     n -= 2;
@@ -654,15 +655,23 @@ template <int L, const lattice_grid& G, bool Re>
       ++k;
       continue;
     }
-    // The end of the run: four nodes compared at a time, then one by one.
+    // The end of the run: four nodes compared at a time (the first that
+    // differs found from the mask), the last few one by one.
     std::size_t e = k + 1;
     const __m128i fi = _mm_set1_epi32(i);
+    bool found = false;
     while (e + 4 <= b) {
       const __m128i f = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&node[e]));
-      if (_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(f, fi))) != 15) break;
+      const int same = _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(f, fi)));
+      if (same != 15) {
+        e += static_cast<std::size_t>(__builtin_ctz(~same));
+        found = true;
+        break;
+      }
       e += 4;
     }
-    while (e < b && node[e] == i) ++e;
+    if (!found)
+      while (e < b && node[e] == i) ++e;
     const std::size_t idx = static_cast<std::size_t>(j * G.nx + i);
     if (t.first[idx] < 0) build_node(t, i, j);
     const cplx* c = t.coeff.data() + t.first[idx];
