@@ -826,15 +826,24 @@ std::array<std::vector<double>, 4> row_im;
 
 }  // namespace
 
-void expi_e1_row(std::span<const double> x, double y, std::span<cplx> out) {
-  const std::size_t n = x.size();
-  row_re.resize(n);
-  row_imag.resize(n);
+namespace {
+
+// Both parts of the row of e^z E1 at (x[j], y): the imaginary ones into im,
+// the real ones into re (as many as x).
+void row_parts(std::span<const double> x, double y, std::vector<double>& im, std::vector<double>& re) {
+  im.resize(x.size());
+  re.resize(x.size());
   if (detail::rows_in_avx)
-    row_avx(x, y, row_imag, row_re.data());
+    row_avx(x, y, im, re.data());
   else
-    row_sse2(x, y, row_imag, row_re.data());
-  for (std::size_t k = 0; k < n; ++k) out[k] = cplx(row_re[k], row_imag[k]);
+    row_sse2(x, y, im, re.data());
+}
+
+}  // namespace
+
+void expi_e1_row(std::span<const double> x, double y, std::span<cplx> out) {
+  row_parts(x, y, row_imag, row_re);
+  for (std::size_t k = 0; k < x.size(); ++k) out[k] = cplx(row_re[k], row_imag[k]);
 }
 
 
@@ -1121,7 +1130,10 @@ void exp_erfc_row_d(std::span<const float> dt, double h, double c, double sg, do
     sse2_lanes::exp_erfc_row_d(dt, h, c, sg, s, val, dval);
 }
 
-std::vector<cplx> row_fp, row_fq;
+// Both parts of the rows at p and q of one peak.
+std::vector<double> re_p, im_p, re_q, im_q;
+
+void scale_row(std::span<const float> dt, double f, double* x);
 
 }  // namespace
 
@@ -1134,17 +1146,19 @@ void tof_jorgensen_vondreele_terms(std::span<const float> dt_f, float alfa_f, fl
   for (auto& r : row_gauss) r.resize(n);
   exp_erfc_row_d(dt_f, 0.5 * alfa, alfa * sig2, 1.0, s, row_gauss[0].data(), row_gauss[1].data());
   exp_erfc_row_d(dt_f, 0.5 * beta, beta * sig2, -1.0, s, row_gauss[2].data(), row_gauss[3].data());
-  row_fp.assign(n, cplx());
-  row_fq.assign(n, cplx());
-  if (tof_lorentzian_on) {
-    row_x.resize(n);
-    for (std::size_t j = 0; j < n; ++j) row_x[j] = alfa * static_cast<double>(dt_f[j]);
-    expi_e1_row(row_x, 0.5 * alfa * h, row_fp);
-    for (std::size_t j = 0; j < n; ++j) row_x[j] = -beta * static_cast<double>(dt_f[j]);
-    expi_e1_row(row_x, 0.5 * beta * h, row_fq);
+  if (!tof_lorentzian_on) {
+    for (std::size_t j = 0; j < n; ++j)
+      out[j] = {row_gauss[0][j], row_gauss[1][j], row_gauss[2][j], row_gauss[3][j], cplx(), cplx()};
+    return;
   }
+  row_x.resize(n);
+  scale_row(dt_f, alfa, row_x.data());
+  row_parts(row_x, 0.5 * alfa * h, im_p, re_p);
+  scale_row(dt_f, -beta, row_x.data());
+  row_parts(row_x, 0.5 * beta * h, im_q, re_q);
   for (std::size_t j = 0; j < n; ++j)
-    out[j] = {row_gauss[0][j], row_gauss[1][j], row_gauss[2][j], row_gauss[3][j], row_fp[j], row_fq[j]};
+    out[j] = {row_gauss[0][j], row_gauss[1][j], row_gauss[2][j], row_gauss[3][j], cplx(re_p[j], im_p[j]),
+              cplx(re_q[j], im_q[j])};
 }
 
 namespace {
