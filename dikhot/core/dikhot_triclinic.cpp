@@ -46,6 +46,7 @@ struct tric_state {
   // The children of the current box of levels 1..6 (at most two halves of
   // each parameter), in the order they are visited.
   std::array<std::array<box6, 64>, 8> kids;
+  std::array<std::array<tric_bounds, 64>, 8> kid_images;  // their integer images
   detail::trial_memory memory;
   std::array<int, 9> level_count{};  // 1..8
   int found = 0;
@@ -480,6 +481,98 @@ bool detail::f_steps_quiet(const box6& box, float step, float f_max, int j0, int
 
 namespace {
 
+typedef double kid_v4 __attribute__((vector_size(32)));
+typedef long long kid_m4 __attribute__((vector_size(32)));
+
+// The line that last took children away from their parent, by level: asked
+// first for the next parent (most children fail the same line).
+std::array<int, 9> kid_line_hint{};
+
+// The bounds of up to 64 children, four side by side (lanes past the last
+// child repeat it), in double: the bounds' integers, their products with the
+// indices and their sums stay far below 2^53, so every value is the exact
+// integer.
+struct kid_lanes {
+  kid_v4 lo[6][16], hi[6][16];
+};
+
+// Bit k for each child k in `open` that line i of the lists of level - 1 keeps
+// a candidate for (the line has one).
+__attribute__((target_clones("avx2", "default"))) std::uint64_t kids_fitting(const kid_lanes& u, int groups,
+                                                                              std::uint64_t open, int i, int level) {
+  const auto& in = baf.lists.list(i, level - 1);
+  const double q = search_common.iq_obs(i), e = search_common.iq_err(i);
+  const kid_v4 top = kid_v4{} + (q + e), bottom = kid_v4{} + (q - e);
+  std::uint64_t fit = 0;
+  for (const hkl_t& c : in) {
+    const std::uint64_t left = open & ~fit;
+    if (left == 0) break;
+    const double h = c.h, k = c.k, l = c.l;
+    const double hk = h * k, kl = k * l, hl = h * l;
+    const kid_v4 h2 = kid_v4{} + h * h, k2 = kid_v4{} + k * k, l2 = kid_v4{} + l * l;
+    const kid_v4 vhk = kid_v4{} + hk, vkl = kid_v4{} + kl, vhl = kid_v4{} + hl;
+    // A cross term takes its lower bound in Q_lo when its index product is
+    // not negative, its upper one when it is, and the other way in Q_hi.
+    const kid_v4* d_lo = hk >= 0 ? u.lo[3] : u.hi[3];
+    const kid_v4* d_hi = hk >= 0 ? u.hi[3] : u.lo[3];
+    const kid_v4* e_lo = kl >= 0 ? u.lo[4] : u.hi[4];
+    const kid_v4* e_hi = kl >= 0 ? u.hi[4] : u.lo[4];
+    const kid_v4* f_lo = hl >= 0 ? u.lo[5] : u.hi[5];
+    const kid_v4* f_hi = hl >= 0 ? u.hi[5] : u.lo[5];
+    for (int g = 0; g < groups; ++g) {
+      if (((left >> (4 * g)) & 0xFu) == 0) continue;
+      const kid_v4 qlo = h2 * u.lo[0][g] + k2 * u.lo[1][g] + l2 * u.lo[2][g] + vhk * d_lo[g] + vkl * e_lo[g] +
+                         vhl * f_lo[g];
+      const kid_v4 qhi = h2 * u.hi[0][g] + k2 * u.hi[1][g] + l2 * u.hi[2][g] + vhk * d_hi[g] + vkl * e_hi[g] +
+                         vhl * f_hi[g];
+      const kid_m4 ok = (qlo <= top) & (qhi >= bottom);
+      const std::uint64_t bits = (static_cast<std::uint64_t>(ok[0]) & 1u) |
+                                 ((static_cast<std::uint64_t>(ok[1]) & 1u) << 1) |
+                                 ((static_cast<std::uint64_t>(ok[2]) & 1u) << 2) |
+                                 ((static_cast<std::uint64_t>(ok[3]) & 1u) << 3);
+      fit |= bits << (4 * g);
+    }
+  }
+  return fit & open;
+}
+
+kid_lanes lanes;
+
+}  // namespace
+
+std::uint64_t detail::kids_keeping_lines(const tric_bounds* b, int n, int level) {
+  if (n <= 0) return 0;
+  const std::uint64_t all = n >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << n) - 1;
+  if (n > 64 || level < 2 || level > 7 || baf.n_unindexed(level - 1) + 1 != search_common.unindexed_limit)
+    return all;
+  const int groups = (n + 3) / 4;
+  for (int g = 0; g < groups; ++g)
+    for (std::size_t t = 0; t < 6; ++t)
+      for (int j = 0; j < 4; ++j) {
+        const tric_bounds& x = b[std::min(4 * g + j, n - 1)];
+        lanes.lo[t][g][j] = x.lo[t];
+        lanes.hi[t][g][j] = x.hi[t];
+      }
+  std::uint64_t alive = all;
+  int& hint = kid_line_hint[static_cast<std::size_t>(level)];
+  const int n_fom = jcount.n_fom, first = hint >= 1 && hint <= n_fom ? hint : 0;
+  // Each line with candidates keeps the children it has a candidate for; a
+  // child it leaves without one fails at level (one line more than its parent).
+  auto keep = [&](int i) {
+    if (baf.lists.list(i, level - 1).empty()) return true;
+    const std::uint64_t left = kids_fitting(lanes, groups, alive, i, level);
+    if (left != alive) hint = i;
+    alive = left;
+    return alive != 0;
+  };
+  if (first != 0 && !keep(first)) return 0;
+  for (int i = 1; i <= n_fom; ++i)
+    if (i != first && !keep(i)) return 0;
+  return alive;
+}
+
+namespace {
+
 void trials(const box6& b);
 void run_level(int level);
 
@@ -630,6 +723,28 @@ void run_level(int level) {
                 }
               }
               if (items != nullptr && !items->begin_step()) continue;
+              if (level > 1) {
+                // The children of this E step, one for each half of F: b
+                // keeps the F of its parent (a child is made from b without
+                // reading a bound just written, whose store a copy of the
+                // whole box would wait for).
+                const float a_c = metric_f * b.hi[pA] * b.hi[pC];
+                for (int jf = f0; jf <= f1; ++jf) {
+                  float flo = 0.0f, fhi = 0.0f;  // the fixed interval of F
+                  if (!single(pF)) {
+                    flo = parent.lo[pF] + static_cast<float>(jf) * s;
+                    fhi = flo + s;
+                  }
+                  // (F_lo - margin)^2 grows with the half, so a child that
+                  // ends the F loop here ends it for the next one too,
+                  // whether or not the proximity test skips the first.
+                  if (sq(flo - margin) > a_c) break;
+                  box6& kid = kids[static_cast<std::size_t>(n_kids++)];
+                  kid = b;
+                  kid.lo[pF] = flo, kid.hi[pF] = fhi;
+                }
+                continue;
+              }
               if (level == 1) {
                 detail::mt.hl0_valid = -1;
                 const double cap = static_cast<double>(search_common.q_scale) * (T.f_max + 2.0 * s) + 2.0;
@@ -717,13 +832,6 @@ void run_level(int level) {
                   if (fl == 1) continue;
                   if (window.out(flo, b.hi[pF])) continue;
                   if (near_stored(b)) continue;
-                } else {
-                  // (F_lo - margin)^2 grows with the half, so a child that
-                  // ends the F loop here ends it for the next one too, whether
-                  // or not the proximity test skips the first.
-                  if (sq(flo - margin) > metric_f * b.hi[pA] * b.hi[pC]) break;
-                  kids[static_cast<std::size_t>(n_kids++)] = b;
-                  continue;
                 }
                 if (!test_box(b, level)) continue;
                 descend(level);
@@ -743,12 +851,18 @@ void run_level(int level) {
   } else {
     loops();
   }
+  // The children whose lists surely fail (most of them) are found for all of
+  // them at once and are not asked the proximity and volume tests: each test
+  // only rejects, and none changes what the others read (the lists of the
+  // parent stay as they are while a child descends), so the order does not
+  // change which children pass.
+  auto& ims = T.kid_images[static_cast<std::size_t>(level - 1)];
+  for (int k = 0; k < n_kids; ++k) ims[static_cast<std::size_t>(k)] = images(kids[static_cast<std::size_t>(k)]);
+  const std::uint64_t keep = detail::kids_keeping_lines(ims.data(), n_kids, level);
   for (int k = 0; k < n_kids; ++k) {
+    if (((keep >> k) & 1u) == 0) continue;
     b = kids[static_cast<std::size_t>(k)];
-    // A child whose lists surely fail (most of them) is not asked the
-    // proximity and volume tests: each test only rejects, so the order does
-    // not change which children pass.
-    const tric_bounds im = images(b);
+    const tric_bounds& im = ims[static_cast<std::size_t>(k)];
     if (detail::quick_lost(im, level) || near_stored(b) || volume_out(b) || !lists_pass(level, im)) continue;
     descend(level);
   }

@@ -1,0 +1,157 @@
+// The children of a triclinic box decided together: the children whose lists
+// the parent's candidates leave short by one line are exactly those trihkl1
+// fails, and nothing is decided where one more line does not reach the limit.
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <random>
+#include <vector>
+
+#include "dikhot_internal.h"
+#include "dikhot_test_util.h"
+
+namespace {
+
+using namespace dikhot;
+using namespace dikhot_test;
+
+// The triclinic job's lines and the lists trihkl makes for a level-1 box
+// about the Niggli form of its cell (the cross terms mirrored about 0 when
+// `mirror`, so that their bounds are negative); with a shift, line i keeps
+// only its first (i + shift) % 7 candidates.
+tric_bounds parent_box(bool mirror, int shift) {
+  prepare(load_job("triclinic"));
+  auto& sc = search_common;
+  sc.hmax5 = sc.kmax5 = sc.lmax5 = sc.hmax_n = sc.kmax_n = sc.lmax_n = 8;
+  std::array<float, 6> centre{0.002864f, 0.012229f, 0.021316f, 0.003733f, 0.000486f, 0.000639f};
+  if (mirror)
+    for (std::size_t p = 3; p < 6; ++p) centre[p] = -centre[p];
+  tric_bounds b;
+  for (std::size_t p = 0; p < 6; ++p) {
+    b.lo[p] = static_cast<int>(sc.q_scale * (centre[p] - 0.00135f));
+    b.hi[p] = static_cast<int>(sc.q_scale * (centre[p] + 0.00135f));
+  }
+  trihkl(b);
+  for (int i = 1; i <= jcount.n_fom && shift >= 0; ++i) {
+    auto& v = baf.lists.list(i, 1);
+    const auto len = static_cast<std::size_t>((i + shift) % 7);
+    if (v.size() > len) v.resize(len);
+  }
+  return b;
+}
+
+// Children of b: each coefficient cut at a point of its own (from the
+// generator) and one side kept, so that the children differ in every bound.
+std::vector<tric_bounds> children(const tric_bounds& b, int n, std::mt19937& rng) {
+  std::vector<tric_bounds> v;
+  for (int k = 0; k < n; ++k) {
+    tric_bounds c = b;
+    for (std::size_t p = 0; p < 6; ++p) {
+      const int w = b.hi[p] - b.lo[p];
+      const int cut = b.lo[p] + static_cast<int>(rng() % static_cast<unsigned>(w + 1));
+      ((rng() & 1u) != 0 ? c.lo[p] : c.hi[p]) = cut;
+    }
+    v.push_back(c);
+  }
+  return v;
+}
+
+// For limits 1..3 with the parent's count one below the limit (decided) and
+// two below (not decided), over children in every number 1..64 (lanes of
+// four filled or not), lists of every length, and cross terms of either
+// sign: each bit says what trihkl1 says, and a decided call leaves the
+// lists of the level as they were.
+TEST(triclinic_kids, ClearBitsAreTheChildrenTrihkl1Fails) {
+  listing_capture cap;
+  std::mt19937 rng(20261229);
+  int failed = 0, kept = 0, undecided = 0;
+  for (bool mirror : {false, true})
+    for (int shift : {-1, 0, 3, 5}) {
+      const tric_bounds parent = parent_box(mirror, shift);
+      for (int limit : {1, 2, 3}) {
+        for (int below : {1, 2}) {
+          if (limit - below < 0) continue;
+          search_common.unindexed_limit = limit;
+          baf.n_unindexed(1) = limit - below;
+          for (int n : {1, 3, 4, 5, 16, 17, 63, 64}) {
+            const auto kids = children(parent, n, rng);
+            std::vector<std::vector<hkl_t>> before;
+            for (int i = 1; i <= jcount.n_fom; ++i) before.push_back(baf.lists.list(i, 2));
+            const std::uint64_t bits = detail::kids_keeping_lines(kids.data(), n, 2);
+            for (int i = 1; i <= jcount.n_fom; ++i)
+              ASSERT_EQ(baf.lists.list(i, 2), before[static_cast<std::size_t>(i - 1)]);
+            const std::uint64_t all = n == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << n) - 1;
+            ASSERT_EQ(bits & ~all, 0u);
+            for (int k = 0; k < n; ++k) {
+              trihkl1(kids[static_cast<std::size_t>(k)], 2);
+              const bool fails = baf.n_unindexed(2) >= limit;
+              const bool clear = ((bits >> k) & 1u) == 0;
+              if (below == 1) {
+                ASSERT_EQ(clear, fails) << "mirror " << mirror << ", shift " << shift << ", limit " << limit
+                                        << ", child " << k << " of " << n;
+                ++(fails ? failed : kept);
+              } else {
+                ASSERT_FALSE(clear) << "limit " << limit << ", child " << k;
+                ++undecided;
+              }
+            }
+          }
+        }
+      }
+    }
+  // Both verdicts are common.
+  EXPECT_GT(failed, 500);
+  EXPECT_GT(kept, 100);
+  EXPECT_GT(undecided, 0);
+}
+
+// A line whose window only the upper halves of C reach takes the children
+// of the lower halves away, whichever line it is, and whether or not it is
+// the line asked first (the one that took children away last time).
+TEST(triclinic_kids, OneLineTakesAwayTheChildrenItMisses) {
+  listing_capture cap;
+  const tric_bounds parent = parent_box(false, -1);
+  search_common.unindexed_limit = 1;
+  baf.n_unindexed(1) = 0;
+  // Sixteen children: halves of C, D, E and F.
+  std::vector<tric_bounds> kids;
+  for (int m = 0; m < 16; ++m) {
+    tric_bounds c = parent;
+    for (std::size_t p = 2; p < 6; ++p) {
+      const int mid = (parent.lo[p] + parent.hi[p]) / 2;
+      ((m >> (p - 2)) & 1 ? c.lo[p] : c.hi[p]) = mid;
+    }
+    kids.push_back(c);
+  }
+  const std::uint64_t all = detail::kids_keeping_lines(kids.data(), 16, 2);
+  for (int k = 0; k < 16; ++k) {
+    trihkl1(kids[static_cast<std::size_t>(k)], 2);
+    EXPECT_EQ(((all >> k) & 1u) != 0, baf.n_unindexed(2) == 0) << "child " << k;
+  }
+  auto& sc = search_common;
+  for (int line : {1, jcount.n_fom / 2, jcount.n_fom}) {
+    auto& in = baf.lists.list(line, 1);
+    const std::vector<hkl_t> saved = in;
+    const int q_old = sc.iq_obs(line), e_old = sc.iq_err(line);
+    // The line keeps one candidate, 0 0 1 (Q = C), and its window is the
+    // point one above the middle of C.
+    in = {hkl_t{0, 0, 1}};
+    sc.iq_obs(line) = (parent.lo[2] + parent.hi[2]) / 2 + 1;
+    sc.iq_err(line) = 0;
+    std::uint64_t want = 0;
+    for (int k = 0; k < 16; ++k) {
+      const tric_bounds& c = kids[static_cast<std::size_t>(k)];
+      if (((all >> k) & 1u) != 0 && c.lo[2] <= sc.iq_obs(line) && sc.iq_obs(line) <= c.hi[2])
+        want |= std::uint64_t{1} << k;
+    }
+    ASSERT_NE(want, 0u);
+    ASSERT_NE(want, all);
+    // Asked twice: first with the hint of the last call, then with this line.
+    EXPECT_EQ(detail::kids_keeping_lines(kids.data(), 16, 2), want) << "line " << line;
+    EXPECT_EQ(detail::kids_keeping_lines(kids.data(), 16, 2), want) << "line " << line;
+    sc.iq_obs(line) = q_old, sc.iq_err(line) = e_old;
+    in = saved;
+  }
+}
+
+}  // namespace
