@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <exception>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -435,22 +436,32 @@ void prepare_merge(reduction_state& rs) {
     listing("  No      hr      kr      lr    NEqv   Ini   Fin     <Inten>      Sigma      h   k   l   iv       Numor    2Theta");
 }
 
-void group_values(reduction_state& rs, merged_group& g, const std::vector<int>& members) {
+namespace {
+
+// What each member of a group of two or more adds to the run's sums.
+struct member_terms {
+  double a, b, c, e;
+};
+
+// The values of group g from its n members (sorted positions, 1-based) and,
+// when n > 1, the terms of each member for the run's sums (at terms).
+void group_stats(const reduction_state& rs, merged_group& g, const int* members, std::size_t n,
+                 member_terms* terms) {
   const std::vector<observation>& obs = rs.obs;
   double S = 0.0;
-  for (int m : members) {
-    const double sg = obs[static_cast<std::size_t>(m - 1)].sigma;
+  for (std::size_t i = 0; i < n; ++i) {
+    const double sg = obs[static_cast<std::size_t>(members[i] - 1)].sigma;
     S += 1.0 / (sg * sg);
   }
   double mean = 0.0;
-  for (int m : members) {
-    const observation& o = obs[static_cast<std::size_t>(m - 1)];
+  for (std::size_t i = 0; i < n; ++i) {
+    const observation& o = obs[static_cast<std::size_t>(members[i] - 1)];
     mean += (1.0 / (static_cast<double>(o.sigma) * o.sigma)) / S * o.inten;
   }
   double scatter = 0.0, sigma_sum = 0.0;
   bool dubious = false;
-  for (int m : members) {
-    const observation& o = obs[static_cast<std::size_t>(m - 1)];
+  for (std::size_t i = 0; i < n; ++i) {
+    const observation& o = obs[static_cast<std::size_t>(members[i] - 1)];
     const double w = (1.0 / (static_cast<double>(o.sigma) * o.sigma)) / S;
     const double dev = mean - o.inten;
     if (std::fabs(dev) / mean > rs.set.warn) dubious = true;
@@ -458,25 +469,41 @@ void group_values(reduction_state& rs, merged_group& g, const std::vector<int>& 
     sigma_sum += o.sigma;
   }
   const double s1 = std::sqrt(scatter);
-  const double s2 = members.empty() ? 0.0 : sigma_sum / static_cast<double>(members.size());
-  g.count = static_cast<int>(members.size());
+  const double s2 = n == 0 ? 0.0 : sigma_sum / static_cast<double>(n);
+  g.count = static_cast<int>(n);
   g.mean = static_cast<float>(mean);
   g.sigma = static_cast<float>(s1 >= s2 ? s1 : s2);
   g.dubious = dubious;
-  run_totals& t = rs.tot;
-  t.sum_group_sigma += g.sigma;
-  if (g.count > 1) {
-    for (int m : members) {
-      const observation& o = obs[static_cast<std::size_t>(m - 1)];
+  if (n > 1) {
+    for (std::size_t i = 0; i < n; ++i) {
+      const observation& o = obs[static_cast<std::size_t>(members[i] - 1)];
       const double s2m = static_cast<double>(o.sigma) * o.sigma;
       const double dev = mean - o.inten;
-      t.sum_a += std::fabs(dev);
-      t.sum_b += o.inten;
-      t.sum_c += dev * dev / (s2m * S);
-      t.sum_e += static_cast<double>(o.inten) * o.inten / s2m / S;
+      terms[i] = {std::fabs(dev), o.inten, dev * dev / (s2m * S), static_cast<double>(o.inten) * o.inten / s2m / S};
+    }
+  }
+}
+
+// The group's share of the run's sums, added in the order of its members.
+void add_group_totals(run_totals& t, const merged_group& g, const member_terms* terms) {
+  t.sum_group_sigma += g.sigma;
+  if (g.count > 1) {
+    for (int i = 0; i < g.count; ++i) {
+      t.sum_a += terms[i].a;
+      t.sum_b += terms[i].b;
+      t.sum_c += terms[i].c;
+      t.sum_e += terms[i].e;
       ++t.with_equivalents;
     }
   }
+}
+
+}  // namespace
+
+void group_values(reduction_state& rs, merged_group& g, const std::vector<int>& members) {
+  std::vector<member_terms> terms(members.size());
+  group_stats(rs, g, members.data(), members.size(), terms.data());
+  add_group_totals(rs.tot, g, terms.data());
 }
 
 namespace {
@@ -485,7 +512,9 @@ namespace {
 // groups. The walk closes its groups in order and keeps, for each, its
 // members in the order they joined it; the lines of a range of groups (each
 // member's line, the group's line, a blank line) are then made from what it
-// kept, so that ranges may be listed apart from the walk and from each other.
+// kept, so that ranges may be listed apart from the walk and from each other;
+// the values of a range's groups are worked out with its lines, and their
+// share of the run's sums added range by range in order.
 class merge_walk {
  public:
   explicit merge_walk(reduction_state& rs) : rs_(rs), kv_(rs.set.kvec_given) {
@@ -516,6 +545,7 @@ class merge_walk {
     rs.groups.clear();
     rs.groups.reserve(obs.size());
     members_.resize(obs.size());
+    terms_ = std::make_unique_for_overwrite<member_terms[]>(obs.size());
     begin_.reserve(obs.size());
   }
 
@@ -562,7 +592,6 @@ class merge_walk {
         absent = ru::hkl_absenti(f, rs.sg);
       }
       if (absent) {
-        ++rs.tot.absences;
         absent_.push_back(p);
         continue;
       }
@@ -601,7 +630,7 @@ class merge_walk {
           g.last = q;
         }
       }
-      group_values(rs, g, members);
+      g.count = static_cast<int>(members.size());
       begin_.push_back(static_cast<int>(placed));
       std::copy(members.begin(), members.end(), members_.begin() + static_cast<std::ptrdiff_t>(placed));
       placed += members.size();
@@ -615,8 +644,34 @@ class merge_walk {
     if (lines > 0) closed(rs.groups.size());
   }
 
-  // The lines of the groups first..last-1 onto the end of text. Only the
-  // groups the walk has closed are read.
+  // The values of the groups first..last-1 and their lines onto the end of
+  // text. Only groups the walk has closed are read, and each range is made
+  // once: the values of its groups and their members' terms are its own.
+  void make_range(std::size_t first, std::size_t last, std::string& text) {
+    merged_group* const groups = rs_.groups.data();
+    for (std::size_t k = first; k < last; ++k) {
+      const int b = begin_.data()[k];
+      group_stats(rs_, groups[k], members_.data() + b, static_cast<std::size_t>(groups[k].count), &terms_[b]);
+    }
+    list_groups(first, last, text);
+  }
+
+  // The share of the groups first..last-1 (made) in the run's sums; the
+  // ranges in order, as one walk adds them.
+  void add_totals(std::size_t first, std::size_t last) const {
+    const merged_group* const groups = rs_.groups.data();
+    for (std::size_t k = first; k < last; ++k) add_group_totals(rs_.tot, groups[k], &terms_[begin_.data()[k]]);
+  }
+
+  // The systematic absences met: to the reject file in the walk's order,
+  // and in the run's count.
+  void write_rejects() const {
+    rs_.tot.absences += static_cast<int>(absent_.size());
+    for (int p : absent_) reject_absence(rs_, rs_.obs[static_cast<std::size_t>(p - 1)]);
+  }
+
+ private:
+  // The lines of the groups first..last-1 onto the end of text.
   void list_groups(std::size_t first, std::size_t last, std::string& text) const {
     static const fortio::laid_record<int, int, int, int, float, float, int, float> whole(
         "(i8,3i4,18x,2f12.3,i12,f10.4)");
@@ -652,12 +707,6 @@ class merge_walk {
     }
   }
 
-  // The systematic absences the walk met, to the reject file in its order.
-  void write_rejects() const {
-    for (int p : absent_) reject_absence(rs_, rs_.obs[static_cast<std::size_t>(p - 1)]);
-  }
-
- private:
   reduction_state& rs_;
   const bool kv_;
   std::vector<cs::imat3> rotations_;
@@ -668,6 +717,7 @@ class merge_walk {
   class_index index_;
   std::vector<int> members_;  // the groups' members, group after group
   std::vector<int> begin_;    // where each group's members start in members_
+  std::unique_ptr<member_terms[]> terms_;  // the members' terms for the sums, as members_
   std::vector<int> absent_;   // the systematic absences, in the walk's order
 };
 
@@ -675,7 +725,9 @@ class merge_walk {
 // of the ranges it closes made on `makers` others into texts of their own,
 // and the texts written in order by the calling thread, which alone touches
 // the units (the listing, the reject file afterwards, the progress on the
-// terminal). The walk's sums are its own, in its order, as on one thread.
+// terminal). A range's maker works out its groups' values and the terms of
+// their members; the writer adds the terms to the run's sums range after
+// range, in the order one thread adds them.
 class listing_pipeline {
  public:
   listing_pipeline(merge_walk& walk, int makers)
@@ -754,7 +806,7 @@ class listing_pipeline {
         std::string& text = texts_[i % texts_.size()];
         lk.unlock();
         text.clear();
-        walk_.list_groups(first, last, text);
+        walk_.make_range(first, last, text);
         lk.lock();
         made_[i] = 1;
         if (i == written_) to_writer_.notify_one();
@@ -784,7 +836,9 @@ class listing_pipeline {
       }
       if (written_ < made_.size() && made_[written_]) {
         const std::string& text = texts_[written_ % texts_.size()];
+        const std::size_t first = written_ == 0 ? 0 : ends_[written_ - 1], last = ends_[written_];
         lk.unlock();
+        walk_.add_totals(first, last);
         fortio::write_line(lun_out, text);
         lk.lock();
         ++written_;
@@ -809,7 +863,8 @@ void merge_reflections(reduction_state& rs) {
         [](int p) { say("(a,i10)", "=> Reflection:", p); },
         [&](std::size_t groups) {
           text.clear();
-          walk.list_groups(listed, groups, text);
+          walk.make_range(listed, groups, text);
+          walk.add_totals(listed, groups);
           fortio::write_line(lun_out, text);
           listed = groups;
         });
