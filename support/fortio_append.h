@@ -43,17 +43,18 @@ io_status append_records(std::string& text, const F& fmt, const A&... a) {
 
 // A record of scalar values, one for each field of its format, appended as
 // append_records appends it. Where the format is laid out (literals, nX and
-// Iw or Fw.d fields only, an Iw for each integer and an Fw.d for each real
-// of T...), the record goes on the text as its layout and each field is
+// Iw, Fw.d or Aw fields only, an Iw for each integer, an Fw.d for each real
+// and an Aw for each std::string_view of T...), the record goes on the text
+// as its layout and each field is
 // written at its column, its type known where the record is made; a value
 // the direct forms do not take (not finite, or 10^15 and beyond), and any
 // other format, take append_records.
 template <class... T>
 class laid_record {
-  static_assert(((std::is_floating_point_v<T> ||
+  static_assert(((std::is_floating_point_v<T> || std::is_same_v<T, std::string_view> ||
                   (std::is_integral_v<T> && !std::is_same_v<T, bool> && !detail::is_char_v<T>)) &&
                  ...),
-                "fortio: a laid record takes integers and reals");
+                "fortio: a laid record takes integers, reals and texts (std::string_view)");
   static constexpr std::size_t count = sizeof...(T);
 
  public:
@@ -86,10 +87,10 @@ class laid_record {
   void lay_out() {
     const parsed_format* f = fmt_.get();
     if (!f || !f->has_layout || f->layout_shifts || f->layout.size() != count) return;
-    constexpr std::array<bool, count> whole{std::is_integral_v<T>...};
+    constexpr std::array<op, count> kind{(std::is_integral_v<T> ? op::I : std::is_floating_point_v<T> ? op::F : op::A)...};
     for (std::size_t i = 0; i < count; ++i) {
       const parsed_format::fixed_field& x = f->layout[i];
-      if (x.o != (whole[i] ? op::I : op::F)) return;
+      if (x.o != kind[i] || x.w <= 0) return;
       fields_[i] = {x.col, x.w, x.d};
     }
     layout_ = f->layout_text;
@@ -101,9 +102,15 @@ class laid_record {
     return (put_one(r, fields_[I], v) && ...);
   }
   template <class V>
-  static bool put_one(char* r, const field& f, V v) {
+  [[gnu::always_inline]] static bool put_one(char* r, const field& f, V v) {
     if constexpr (std::is_integral_v<V>) {
       numfmt::put_int_on_blanks(r + f.col, static_cast<std::int64_t>(v), f.w);
+      return true;
+    } else if constexpr (std::is_same_v<V, std::string_view>) {
+      // Aw: the text's first w characters, or the text after the blanks
+      const auto w = static_cast<std::size_t>(f.w);
+      if (w <= v.size()) numfmt::copy_short(r + f.col, v.data(), w);
+      else numfmt::copy_short(r + f.col + (w - v.size()), v.data(), v.size());
       return true;
     } else {
       const double x = static_cast<double>(v);

@@ -677,8 +677,12 @@ class merge_walk {
         "(i8,3i4,18x,2f12.3,i12,f10.4)");
     static const fortio::laid_record<int, float, float, float, float, float, int, int, int, int, int, float> real(
         "(i8,3f8.4,18x,2f12.3,3x,3i4,i5,i12,f10.4)");
-    static const fortio::format whole_group("(a,3i4,i4,2i7,2f12.3,a)");
-    static const fortio::format real_group("(a,3f8.4,3i7,2f12.3,a)");
+    // the texts of a group's line are of these lengths (dubious_text: 22)
+    static const fortio::laid_record<std::string_view, int, int, int, int, int, int, float, float, std::string_view>
+        whole_group("(a8,3i4,i4,2i7,2f12.3,a22)");
+    static const fortio::laid_record<std::string_view, float, float, float, int, int, int, float, float,
+                                     std::string_view>
+        real_group("(a5,3f8.4,3i7,2f12.3,a22)");
     const std::vector<observation>& obs = rs_.obs;
     const merged_group* const groups = rs_.groups.data();
     for (std::size_t k = first; k < last; ++k) {
@@ -697,12 +701,14 @@ class merge_walk {
         }
       }
       const observation& op = obs[static_cast<std::size_t>(g.first - 1)];
-      if (!kv_)
-        fortio::append_records(text, whole_group, "   =>   ", nint(to_real(nint(op.h))), g.count, g.first, g.last,
-                               g.mean, g.sigma, dubious_text(g.dubious));
-      else
-        fortio::append_records(text, real_group, "   =>", op.h, g.count, g.first, g.last, g.mean, g.sigma,
-                               dubious_text(g.dubious));
+      if (!kv_) {
+        const ivec3 h = nint(to_real(nint(op.h)));
+        whole_group.append(text, "   =>   ", h[0], h[1], h[2], g.count, g.first, g.last, g.mean, g.sigma,
+                           dubious_text(g.dubious));
+      } else {
+        real_group.append(text, "   =>", op.h[0], op.h[1], op.h[2], g.count, g.first, g.last, g.mean, g.sigma,
+                          dubious_text(g.dubious));
+      }
       text += '\n';
     }
   }

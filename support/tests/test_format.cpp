@@ -556,6 +556,13 @@ TEST(Format, LaidRecordsAreTheRecordsOfTheirFormat) {
     append_records(want, "(i4,e12.4)", v.a, v.x);
     EXPECT_EQ(swapped.append(got, v.x, v.a).iostat, iostat_type);
   }
+  // texts in Aw: longer, as long and shorter than the field
+  const laid_record<std::string_view, int, std::string_view> texts("(a6,i3,'[',a4,']')");
+  ASSERT_TRUE(texts.laid_out());
+  for (std::string_view t : {"", "ab", "abcd", "abcdef", "abcdefgh"}) {
+    texts.append(got, t, 7, t);
+    append_records(want, "(a6,i3,'[',a4,']')", t, 7, t);
+  }
   EXPECT_EQ(got, want);
-  EXPECT_EQ(std::count(got.begin(), got.end(), '\n'), 2 * static_cast<long>(table.size()));
+  EXPECT_EQ(std::count(got.begin(), got.end(), '\n'), 2 * static_cast<long>(table.size()) + 5);
 }
