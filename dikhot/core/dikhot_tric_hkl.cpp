@@ -1025,13 +1025,30 @@ bool detail::lines_lost(const tric_bounds& b, int level) {
 namespace {
 // The line that made the last box of each level fail.
 std::array<int, 9> last_failed{};
+
+// The box that quick_lost last found not surely failing, with its level and
+// the line it asked: trihkl1 on that box does not ask again (the search asks
+// quick_lost of a child before its other tests, and trihkl1 then follows
+// with the same lists; were they changed, the retest in full still gives the
+// verdict).
+struct {
+  bool valid = false;
+  tric_bounds box;
+  int level = 0, hint = 0;
+  bool same(const tric_bounds& b, int lv, int h) const {
+    return valid && level == lv && hint == h && box.lo == b.lo && box.hi == b.hi;
+  }
+} not_lost;
 }  // namespace
 
 bool detail::quick_lost(const tric_bounds& b, int level) {
   const int hint = last_failed[static_cast<std::size_t>(level)];
+  not_lost.valid = false;
   if (hint < 1 || hint > jcount.n_fom || baf.n_unindexed(level - 1) + 1 != search_common.unindexed_limit) return false;
   const auto& in = baf.lists.list(hint, level - 1);
-  return !in.empty() && !line_probe(b).any(hint, in);
+  const bool lost = !in.empty() && !line_probe(b).any(hint, in);
+  if (!lost) not_lost = {true, b, level, hint};
+  return lost;
 }
 
 void trihkl1(const tric_bounds& b, int level) {
@@ -1041,11 +1058,12 @@ void trihkl1(const tric_bounds& b, int level) {
   // passes gets its lists in full as before.
   auto& hint = last_failed[static_cast<std::size_t>(level)];
   const int limit = search_common.unindexed_limit;
-  if (detail::quick_lost(b, level)) {
+  if (!not_lost.same(b, level, hint) && detail::quick_lost(b, level)) {
     baf.lists.list(hint, level).clear();
     baf.n_unindexed(level) = limit;
     return;
   }
+  not_lost.valid = false;
   // Every line in order, as detail::retest_level: the box fails at the line
   // that brings the count of lines without candidates to the limit.
   const int failed = use_int(b) ? retest_int(b, level, limit) : retest_double(b, level, limit);
