@@ -620,12 +620,60 @@ void hl0_from_six(const tric_bounds& b) {
 // The hkl of trihkl's two phases that can meet their gates in the F loop.
 e_gates trihkl_first_gates, trihkl_second_gates;
 
+// How far the Q bounds of the candidates of the level-1 lists reach over the
+// box the lists were made for: the largest magnitude of Q_lo and Q_hi of any
+// of them. Q_lo and Q_hi over a box inside that one are values of the form at
+// points of it, so they lie between that box's bounds; the lists of the later
+// levels hold only candidates of the level-1 lists. Asked when a later level
+// first needs it after the lists are made (trihkl and trihklb make them).
+class first_lists_reach {
+ public:
+  void made(const tric_bounds& b) {
+    stale_ = true;
+    box_ = b;
+  }
+  // True when every candidate of the level-1 lists keeps its Q bounds over
+  // b within the 32-bit range, b lying inside the box of the lists.
+  bool covers(const tric_bounds& b) {
+    if (stale_) find();
+    if (!valid_) return false;
+    for (std::size_t p = 0; p < 6; ++p)
+      if (b.lo[p] < box_.lo[p] || b.hi[p] > box_.hi[p] || b.lo[p] > b.hi[p]) return false;
+    return true;
+  }
+
+ private:
+  void find() {
+    stale_ = false;
+    long long reach = 0;
+    const long long a_lo = box_.lo[0], b_lo = box_.lo[1], c_lo = box_.lo[2], d_lo = box_.lo[3], e_lo = box_.lo[4],
+                    f_lo = box_.lo[5], a_hi = box_.hi[0], b_hi = box_.hi[1], c_hi = box_.hi[2], d_hi = box_.hi[3],
+                    e_hi = box_.hi[4], f_hi = box_.hi[5];
+    for (int i = 1; i <= jcount.n_fom; ++i)
+      for (const hkl_t& c : baf.lists.list(i, 1)) {
+        const long long h = c.h, k = c.k, l = c.l;
+        const long long h2 = h * h, k2 = k * k, l2 = l * l, hk = h * k, kl = k * l, hl = h * l;
+        const long long qlo = a_lo * h2 + b_lo * k2 + c_lo * l2 + hk * (hk >= 0 ? d_lo : d_hi) +
+                              kl * (kl >= 0 ? e_lo : e_hi) + hl * (hl >= 0 ? f_lo : f_hi);
+        const long long qhi = a_hi * h2 + b_hi * k2 + c_hi * l2 + hk * (hk >= 0 ? d_hi : d_lo) +
+                              kl * (kl >= 0 ? e_hi : e_lo) + hl * (hl >= 0 ? f_hi : f_lo);
+        reach = std::max({reach, qlo < 0 ? -qlo : qlo, qhi < 0 ? -qhi : qhi});
+      }
+    valid_ = reach <= std::numeric_limits<int>::max();
+  }
+  bool stale_ = false, valid_ = false;
+  tric_bounds box_;
+};
+
+first_lists_reach first_reach;
+
 }  // namespace
 
 void trihkl(const tric_bounds& b) {
   lines_six.make();
   mt.hl0_valid = 0;
   detail::clear_level(1);
+  first_reach.made(b);
   for (int i = 1; i <= jcount.n_fom; ++i) mt.hl0[static_cast<std::size_t>(i - 1)].clear();
   const auto& t = tables.current();
   const auto& first = trihkl_first.of(b, t.first);
@@ -696,6 +744,7 @@ void trihklb(const tric_bounds& b) {
   }
   baf.n_unindexed(1) = 0;
   lines_six.make();
+  first_reach.made(b);
   // The h l = 0 candidates of the box before (the same A..E) first.
   for (int i = 1; i <= jcount.n_fom; ++i) baf.lists.list(i, 1) = mt.hl0[static_cast<std::size_t>(i - 1)];
   if (screen.append_h_l(b)) return;
@@ -903,7 +952,7 @@ const bool retest_in_int = [] {
   return __builtin_cpu_supports("sse4.1") != 0;
 }();
 
-bool use_int(const tric_bounds& b) { return retest_in_int && fits_int32(b); }
+bool use_int(const tric_bounds& b) { return retest_in_int && (fits_int32(b) || first_reach.covers(b)); }
 
 [[gnu::target("sse4.1")]] int retest_int(const tric_bounds& b, int level, int limit) {
   __m128i u[15];
@@ -976,13 +1025,30 @@ bool detail::lines_lost(const tric_bounds& b, int level) {
 namespace {
 // The line that made the last box of each level fail.
 std::array<int, 9> last_failed{};
+
+// The box that quick_lost last found not surely failing, with its level and
+// the line it asked: trihkl1 on that box does not ask again (the search asks
+// quick_lost of a child before its other tests, and trihkl1 then follows
+// with the same lists; were they changed, the retest in full still gives the
+// verdict).
+struct {
+  bool valid = false;
+  tric_bounds box;
+  int level = 0, hint = 0;
+  bool same(const tric_bounds& b, int lv, int h) const {
+    return valid && level == lv && hint == h && box.lo == b.lo && box.hi == b.hi;
+  }
+} not_lost;
 }  // namespace
 
 bool detail::quick_lost(const tric_bounds& b, int level) {
   const int hint = last_failed[static_cast<std::size_t>(level)];
+  not_lost.valid = false;
   if (hint < 1 || hint > jcount.n_fom || baf.n_unindexed(level - 1) + 1 != search_common.unindexed_limit) return false;
   const auto& in = baf.lists.list(hint, level - 1);
-  return !in.empty() && !line_probe(b).any(hint, in);
+  const bool lost = !in.empty() && !line_probe(b).any(hint, in);
+  if (!lost) not_lost = {true, b, level, hint};
+  return lost;
 }
 
 void trihkl1(const tric_bounds& b, int level) {
@@ -992,11 +1058,12 @@ void trihkl1(const tric_bounds& b, int level) {
   // passes gets its lists in full as before.
   auto& hint = last_failed[static_cast<std::size_t>(level)];
   const int limit = search_common.unindexed_limit;
-  if (detail::quick_lost(b, level)) {
+  if (!not_lost.same(b, level, hint) && detail::quick_lost(b, level)) {
     baf.lists.list(hint, level).clear();
     baf.n_unindexed(level) = limit;
     return;
   }
+  not_lost.valid = false;
   // Every line in order, as detail::retest_level: the box fails at the line
   // that brings the count of lines without candidates to the limit.
   const int failed = use_int(b) ? retest_int(b, level, limit) : retest_double(b, level, limit);

@@ -168,4 +168,122 @@ TEST(triclinic_retest, BoundsBeyondTheIntegerRangeAreComparedExactly) {
   EXPECT_EQ(baf.n_unindexed(2), 1);
 }
 
+// Random boxes and lists of the tables' reach (|h| + |k| + |l| <= 9), the
+// windows of the lines set inside the Q range of one of their candidates, or
+// at an end of it or one past it (a fit by 0, a miss by 1): the lists each
+// line keeps, the line a box fails at, and the verdicts on the line asked
+// first and on all lines agree with the plain rule. The kinds: small bounds, bounds whose Q reaches past
+// 2^31 (the 32-bit range), cross terms below zero or across it, and a window
+// at the top of the integer range.
+TEST(triclinic_retest, RandomBoxesAgreeWithThePlainRule) {
+  listing_capture cap;
+  level_one(100);
+  auto& sc = search_common;
+  struct kind {
+    const char* name;
+    int abc_lo, abc_hi;      // range of A, B, C
+    int cross_lo, cross_hi;  // range of D, E, F
+    int width;               // largest width of each bound
+    bool top_window;         // line 1's window reaches the largest integer
+  };
+  const kind kinds[] = {
+      {"small", 1000000, 30000000, 0, 3000000, 300000, false},
+      {"past 2^31", 20000000, 120000000, 0, 60000000, 2000000, false},
+      {"near 2^31 / 81", 26000000, 26600000, -1000000, 1000000, 100000, false},
+      {"cross terms below zero", 5000000, 90000000, -60000000, -1000, 2000000, false},
+      {"cross terms across zero", 5000000, 90000000, -30000000, 30000000, 5000000, false},
+      {"window at the top", 20000000, 120000000, -30000000, 30000000, 2000000, true},
+  };
+  std::mt19937 rng(65);
+  auto uniform = [&](long long lo, long long hi) { return std::uniform_int_distribution<long long>(lo, hi)(rng); };
+  std::vector<hkl_t> reach;
+  for (int h = 0; h <= 8; ++h)
+    for (int k = -8; k <= 8; ++k)
+      for (int l = -8; l <= 8; ++l)
+        if (std::abs(h) + std::abs(k) + std::abs(l) <= 9 && (h | k | l) != 0)
+          reach.push_back(hkl_t{static_cast<std::int16_t>(h), static_cast<std::int16_t>(k), static_cast<std::int16_t>(l)});
+  auto q_range = [](const tric_bounds& b, const hkl_t& c, long long& qlo, long long& qhi) {
+    const long long h = c.h, k = c.k, l = c.l;
+    const long long sq[3] = {h * h, k * k, l * l}, p[3] = {h * k, k * l, h * l};
+    qlo = qhi = 0;
+    for (std::size_t t = 0; t < 3; ++t) {
+      qlo += b.lo[t] * sq[t] + p[t] * (p[t] >= 0 ? b.lo[3 + t] : b.hi[3 + t]);
+      qhi += b.hi[t] * sq[t] + p[t] * (p[t] >= 0 ? b.hi[3 + t] : b.lo[3 + t]);
+    }
+  };
+  constexpr long long int_top = std::numeric_limits<int>::max();
+  for (const kind& kd : kinds) {
+    int kept = 0, dropped = 0, failed = 0, passed = 0;
+    for (int round = 0; round < 300; ++round) {
+      tric_bounds outer;
+      for (std::size_t p = 0; p < 6; ++p) {
+        const bool cross = p >= 3;
+        outer.lo[p] = static_cast<int>(cross ? uniform(kd.cross_lo, kd.cross_hi) : uniform(kd.abc_lo, kd.abc_hi));
+        outer.hi[p] = static_cast<int>(std::min<long long>(outer.lo[p] + uniform(0, kd.width), int_top));
+      }
+      // The level-1 lists are made for the outer box (and then replaced: the
+      // later levels ask how far they reach only when they first need it);
+      // the box retested is the outer one, one of its halves, or a box partly
+      // outside it.
+      sc.unindexed_limit = 100;
+      trihkl(outer);
+      const long long which = uniform(0, 7);
+      tric_bounds b = which == 0 ? outer : half(outer, static_cast<int>(uniform(0, 63)));
+      if (which == 1) b.hi[static_cast<std::size_t>(uniform(0, 5))] += 1;
+      sc.unindexed_limit = static_cast<int>(uniform(1, 3));
+      baf.n_unindexed(1) = static_cast<int>(uniform(0, sc.unindexed_limit - 1));
+      for (int i = 1; i <= jcount.n_fom; ++i) {
+        auto& v = baf.lists.list(i, 1);
+        v.clear();
+        const long long len = uniform(0, 9);
+        for (long long j = 0; j < len; ++j) v.push_back(reach[static_cast<std::size_t>(uniform(0, static_cast<long long>(reach.size()) - 1))]);
+        // The window around a point of the Q range of one candidate (or
+        // of a random hkl), held inside the integer range.
+        const hkl_t& c = v.empty() ? reach[static_cast<std::size_t>(uniform(0, static_cast<long long>(reach.size()) - 1))]
+                                   : v[static_cast<std::size_t>(uniform(0, len - 1))];
+        long long qlo, qhi;
+        q_range(b, c, qlo, qhi);
+        // Mostly inside the range (the candidate fits), else at an end of it
+        // or one past it: a fit by 0 or a miss by 1.
+        const long long e = uniform(0, 200000);
+        const long long ends[] = {qhi + e, qlo - e, qhi + e + 1, qlo - e - 1};
+        const long long way = uniform(0, 19);
+        const long long at = way < 4 ? ends[way] : uniform(qlo - e, qhi + e);
+        sc.iq_err(i) = static_cast<int>(e);
+        sc.iq_obs(i) = static_cast<int>(std::clamp(at, 0LL, int_top - e));
+      }
+      if (kd.top_window) sc.iq_obs(1) = static_cast<int>(int_top - sc.iq_err(1));
+      // The plain verdicts: the line that brings the count to the limit.
+      int count = baf.n_unindexed(1), stop = 0;
+      for (int i = 1; i <= jcount.n_fom && stop == 0; ++i) {
+        const auto& in = baf.lists.list(i, 1);
+        if (!in.empty() && plain_kept(b, i, in).empty() && ++count == sc.unindexed_limit) stop = i;
+      }
+      EXPECT_EQ(detail::lines_lost(b, 1), stop != 0) << kd.name << ", round " << round;
+      const bool quick = detail::quick_lost(b, 2);
+      trihkl1(b, 2);
+      ASSERT_EQ(baf.n_unindexed(2) >= sc.unindexed_limit, stop != 0) << kd.name << ", round " << round;
+      EXPECT_TRUE(stop != 0 || !quick) << kd.name << ", round " << round;
+      // A box failed at once by the line asked first makes no lists.
+      const int last = quick ? 0 : stop != 0 ? stop : jcount.n_fom;
+      for (int i = 1; i <= last; ++i) {
+        const auto& in = baf.lists.list(i, 1);
+        const auto want = plain_kept(b, i, in);
+        ASSERT_EQ(baf.lists.list(i, 2), want) << kd.name << ", round " << round << ", line " << i;
+        kept += static_cast<int>(want.size());
+        dropped += static_cast<int>(in.size() - want.size());
+      }
+      if (!quick && stop == 0) {
+        EXPECT_EQ(baf.n_unindexed(2), count) << kd.name << ", round " << round;
+      }
+      ++(stop != 0 ? failed : passed);
+    }
+    // Both verdicts, on the candidates and on the boxes, occur.
+    EXPECT_GT(kept, 100) << kd.name;
+    EXPECT_GT(dropped, 100) << kd.name;
+    EXPECT_GT(failed, 0) << kd.name;
+    EXPECT_GT(passed, 0) << kd.name;
+  }
+}
+
 }  // namespace
