@@ -322,13 +322,14 @@ bool f_run_lost(const tric_bounds& b);
 // when that is not known; changes nothing.
 bool quick_lost(const tric_bounds& b, int level);
 // The children b[0..n-1] (n <= 64) of a box of level - 1 (levels 2..7) that
-// may pass trihkl1 at `level`: bit k is clear only when the lists of level - 1
-// leave child k one line more without a candidate than n_unindexed(level - 1),
-// and that reaches the limit (the only case it decides: otherwise every bit
-// is set). Worked out for all the children together, line by line, while any
-// of them is left; the same exact integer bounds as trihkl1. Changes nothing
-// the search reads.
-std::uint64_t kids_keeping_lines(const tric_bounds* b, int n, int level);
+// may pass trihkl1 at `level` over their integer images (as the search makes
+// them: q_scale times each bound, cut toward zero): bit k is clear only when
+// the lists of level - 1 leave child k one line more without a candidate than
+// n_unindexed(level - 1), and that reaches the limit (the only case it
+// decides: otherwise every bit is set). Worked out for all the children
+// together, line by line, while any of them is left; the same exact integer
+// bounds as trihkl1. Changes nothing the search reads.
+std::uint64_t kids_keeping_lines(const box6* b, int n, int level);
 
 // The memory of the triclinic trials of one call of the search: their
 // coefficient sets (which later boxes keep away from) and their direct cells

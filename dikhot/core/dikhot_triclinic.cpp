@@ -5,7 +5,9 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstddef>
 #include <cstring>
+#include <immintrin.h>
 #include <string>
 #include <vector>
 
@@ -46,7 +48,6 @@ struct tric_state {
   // The children of the current box of levels 1..6 (at most two halves of
   // each parameter), in the order they are visited.
   std::array<std::array<box6, 64>, 8> kids;
-  std::array<std::array<tric_bounds, 64>, 8> kid_images;  // their integer images
   detail::trial_memory memory;
   std::array<int, 9> level_count{};  // 1..8
   int found = 0;
@@ -481,78 +482,143 @@ bool detail::f_steps_quiet(const box6& box, float step, float f_max, int j0, int
 
 namespace {
 
-typedef double kid_v4 __attribute__((vector_size(32)));
-typedef long long kid_m4 __attribute__((vector_size(32)));
-
 // The line that last took children away from their parent, by level: asked
 // first for the next parent (most children fail the same line).
 std::array<int, 9> kid_line_hint{};
 
-// The bounds of up to 64 children, four side by side (lanes past the last
-// child repeat it), in double: the bounds' integers, their products with the
+// The bounds of up to 64 children side by side (lanes past the last child
+// repeat it), in double: the bounds' integers, their products with the
 // indices and their sums stay far below 2^53, so every value is the exact
-// integer.
+// integer, whatever the order of the sums.
 struct kid_lanes {
-  kid_v4 lo[6][16], hi[6][16];
+  alignas(32) double lo[6][64];
+  alignas(32) double hi[6][64];
+};
+kid_lanes lanes;
+
+static_assert(sizeof(box6) == 12 * sizeof(float) && offsetof(box6, hi) == 6 * sizeof(float));
+
+// The integer images of the children's bounds (as images() makes them).
+void fill_plain(const box6* b, int n, int groups) {
+  const float s = search_common.q_scale;
+  for (int k = 0; k < 4 * groups; ++k) {
+    const box6& x = b[std::min(k, n - 1)];
+    for (std::size_t t = 0; t < 6; ++t) {
+      lanes.lo[t][k] = static_cast<int>(s * x.lo[t]);
+      lanes.hi[t][k] = static_cast<int>(s * x.hi[t]);
+    }
+  }
+}
+
+// The same, four children at a time: their 12 bounds as three rows of four,
+// turned into columns, then scaled and cut toward zero four at a time.
+[[gnu::target("avx2")]] void fill_avx2(const box6* b, int n, int groups) {
+  const __m128 s = _mm_set1_ps(search_common.q_scale);
+  for (int g = 0; g < groups; ++g) {
+    const float* x[4];
+    for (int j = 0; j < 4; ++j) x[j] = b[std::min(4 * g + j, n - 1)].lo.data();
+    for (int r = 0; r < 3; ++r) {
+      __m128 c0 = _mm_loadu_ps(x[0] + 4 * r), c1 = _mm_loadu_ps(x[1] + 4 * r);
+      __m128 c2 = _mm_loadu_ps(x[2] + 4 * r), c3 = _mm_loadu_ps(x[3] + 4 * r);
+      _MM_TRANSPOSE4_PS(c0, c1, c2, c3);
+      const __m128 col[4] = {c0, c1, c2, c3};
+      for (int c = 0; c < 4; ++c) {
+        const int at = 4 * r + c;
+        double* to = at < 6 ? &lanes.lo[at][4 * g] : &lanes.hi[at - 6][4 * g];
+        _mm256_store_pd(to, _mm256_cvtepi32_pd(_mm_cvttps_epi32(_mm_mul_ps(s, col[c]))));
+      }
+    }
+  }
+}
+
+// The bounds a candidate's Q takes over the children: a cross term takes its
+// lower bound in Q_lo when its index product is not negative, its upper one
+// when it is, and the other way round in Q_hi.
+struct q_terms {
+  double h2, k2, l2, hk, kl, hl;
+  const double *d_lo, *d_hi, *e_lo, *e_hi, *f_lo, *f_hi;
+  explicit q_terms(const hkl_t& c) {
+    const double h = c.h, k = c.k, l = c.l;
+    h2 = h * h, k2 = k * k, l2 = l * l, hk = h * k, kl = k * l, hl = h * l;
+    d_lo = hk >= 0 ? lanes.lo[3] : lanes.hi[3], d_hi = hk >= 0 ? lanes.hi[3] : lanes.lo[3];
+    e_lo = kl >= 0 ? lanes.lo[4] : lanes.hi[4], e_hi = kl >= 0 ? lanes.hi[4] : lanes.lo[4];
+    f_lo = hl >= 0 ? lanes.lo[5] : lanes.hi[5], f_hi = hl >= 0 ? lanes.hi[5] : lanes.lo[5];
+  }
 };
 
-// Bit k for each child k in `open` that line i of the lists of level - 1 keeps
-// a candidate for (the line has one).
-__attribute__((target_clones("avx2", "default"))) std::uint64_t kids_fitting(const kid_lanes& u, int groups,
-                                                                              std::uint64_t open, int i, int level) {
+// Bit k for each child k in `open` that line i of the lists of level - 1
+// keeps a candidate for.
+std::uint64_t fitting_plain(int groups, std::uint64_t open, int i, int level) {
   const auto& in = baf.lists.list(i, level - 1);
   const double q = search_common.iq_obs(i), e = search_common.iq_err(i);
-  const kid_v4 top = kid_v4{} + (q + e), bottom = kid_v4{} + (q - e);
+  const double top = q + e, bottom = q - e;
   std::uint64_t fit = 0;
   for (const hkl_t& c : in) {
     const std::uint64_t left = open & ~fit;
     if (left == 0) break;
-    const double h = c.h, k = c.k, l = c.l;
-    const double hk = h * k, kl = k * l, hl = h * l;
-    const kid_v4 h2 = kid_v4{} + h * h, k2 = kid_v4{} + k * k, l2 = kid_v4{} + l * l;
-    const kid_v4 vhk = kid_v4{} + hk, vkl = kid_v4{} + kl, vhl = kid_v4{} + hl;
-    // A cross term takes its lower bound in Q_lo when its index product is
-    // not negative, its upper one when it is, and the other way in Q_hi.
-    const kid_v4* d_lo = hk >= 0 ? u.lo[3] : u.hi[3];
-    const kid_v4* d_hi = hk >= 0 ? u.hi[3] : u.lo[3];
-    const kid_v4* e_lo = kl >= 0 ? u.lo[4] : u.hi[4];
-    const kid_v4* e_hi = kl >= 0 ? u.hi[4] : u.lo[4];
-    const kid_v4* f_lo = hl >= 0 ? u.lo[5] : u.hi[5];
-    const kid_v4* f_hi = hl >= 0 ? u.hi[5] : u.lo[5];
-    for (int g = 0; g < groups; ++g) {
-      if (((left >> (4 * g)) & 0xFu) == 0) continue;
-      const kid_v4 qlo = h2 * u.lo[0][g] + k2 * u.lo[1][g] + l2 * u.lo[2][g] + vhk * d_lo[g] + vkl * e_lo[g] +
-                         vhl * f_lo[g];
-      const kid_v4 qhi = h2 * u.hi[0][g] + k2 * u.hi[1][g] + l2 * u.hi[2][g] + vhk * d_hi[g] + vkl * e_hi[g] +
-                         vhl * f_hi[g];
-      const kid_m4 ok = (qlo <= top) & (qhi >= bottom);
-      const std::uint64_t bits = (static_cast<std::uint64_t>(ok[0]) & 1u) |
-                                 ((static_cast<std::uint64_t>(ok[1]) & 1u) << 1) |
-                                 ((static_cast<std::uint64_t>(ok[2]) & 1u) << 2) |
-                                 ((static_cast<std::uint64_t>(ok[3]) & 1u) << 3);
-      fit |= bits << (4 * g);
+    const q_terms t(c);
+    for (int k = 0; k < 4 * groups; ++k) {
+      if (((left >> k) & 1u) == 0) continue;
+      const double qlo = t.h2 * lanes.lo[0][k] + t.k2 * lanes.lo[1][k] + t.l2 * lanes.lo[2][k] + t.hk * t.d_lo[k] +
+                         t.kl * t.e_lo[k] + t.hl * t.f_lo[k];
+      const double qhi = t.h2 * lanes.hi[0][k] + t.k2 * lanes.hi[1][k] + t.l2 * lanes.hi[2][k] + t.hk * t.d_hi[k] +
+                         t.kl * t.e_hi[k] + t.hl * t.f_hi[k];
+      if (qlo <= top && qhi >= bottom) fit |= std::uint64_t{1} << k;
     }
   }
   return fit & open;
 }
 
-kid_lanes lanes;
+[[gnu::target("avx2")]] std::uint64_t fitting_avx2(int groups, std::uint64_t open, int i, int level) {
+  const auto& in = baf.lists.list(i, level - 1);
+  const double q = search_common.iq_obs(i), e = search_common.iq_err(i);
+  const __m256d top = _mm256_set1_pd(q + e), bottom = _mm256_set1_pd(q - e);
+  std::uint64_t fit = 0;
+  for (const hkl_t& c : in) {
+    const std::uint64_t left = open & ~fit;
+    if (left == 0) break;
+    const q_terms t(c);
+    const __m256d h2 = _mm256_set1_pd(t.h2), k2 = _mm256_set1_pd(t.k2), l2 = _mm256_set1_pd(t.l2);
+    const __m256d hk = _mm256_set1_pd(t.hk), kl = _mm256_set1_pd(t.kl), hl = _mm256_set1_pd(t.hl);
+    for (int g = 0; g < groups; ++g) {
+      if (((left >> (4 * g)) & 0xFu) == 0) continue;
+      const int o = 4 * g;
+      const __m256d lo = _mm256_add_pd(
+          _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(h2, _mm256_load_pd(lanes.lo[0] + o)),
+                                      _mm256_mul_pd(k2, _mm256_load_pd(lanes.lo[1] + o))),
+                        _mm256_add_pd(_mm256_mul_pd(l2, _mm256_load_pd(lanes.lo[2] + o)),
+                                      _mm256_mul_pd(hk, _mm256_load_pd(t.d_lo + o)))),
+          _mm256_add_pd(_mm256_mul_pd(kl, _mm256_load_pd(t.e_lo + o)), _mm256_mul_pd(hl, _mm256_load_pd(t.f_lo + o))));
+      const __m256d hi = _mm256_add_pd(
+          _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(h2, _mm256_load_pd(lanes.hi[0] + o)),
+                                      _mm256_mul_pd(k2, _mm256_load_pd(lanes.hi[1] + o))),
+                        _mm256_add_pd(_mm256_mul_pd(l2, _mm256_load_pd(lanes.hi[2] + o)),
+                                      _mm256_mul_pd(hk, _mm256_load_pd(t.d_hi + o)))),
+          _mm256_add_pd(_mm256_mul_pd(kl, _mm256_load_pd(t.e_hi + o)), _mm256_mul_pd(hl, _mm256_load_pd(t.f_hi + o))));
+      const __m256d ok = _mm256_and_pd(_mm256_cmp_pd(lo, top, _CMP_LE_OQ), _mm256_cmp_pd(hi, bottom, _CMP_GE_OQ));
+      fit |= static_cast<std::uint64_t>(_mm256_movemask_pd(ok)) << o;
+    }
+  }
+  return fit & open;
+}
+
+const bool kids_in_avx2 = [] {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx2") != 0;
+}();
 
 }  // namespace
 
-std::uint64_t detail::kids_keeping_lines(const tric_bounds* b, int n, int level) {
+std::uint64_t detail::kids_keeping_lines(const box6* b, int n, int level) {
   if (n <= 0) return 0;
   const std::uint64_t all = n >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << n) - 1;
   if (n > 64 || level < 2 || level > 7 || baf.n_unindexed(level - 1) + 1 != search_common.unindexed_limit)
     return all;
   const int groups = (n + 3) / 4;
-  for (int g = 0; g < groups; ++g)
-    for (std::size_t t = 0; t < 6; ++t)
-      for (int j = 0; j < 4; ++j) {
-        const tric_bounds& x = b[std::min(4 * g + j, n - 1)];
-        lanes.lo[t][g][j] = x.lo[t];
-        lanes.hi[t][g][j] = x.hi[t];
-      }
+  if (kids_in_avx2)
+    fill_avx2(b, n, groups);
+  else
+    fill_plain(b, n, groups);
   std::uint64_t alive = all;
   int& hint = kid_line_hint[static_cast<std::size_t>(level)];
   const int n_fom = jcount.n_fom, first = hint >= 1 && hint <= n_fom ? hint : 0;
@@ -560,7 +626,8 @@ std::uint64_t detail::kids_keeping_lines(const tric_bounds* b, int n, int level)
   // child it leaves without one fails at level (one line more than its parent).
   auto keep = [&](int i) {
     if (baf.lists.list(i, level - 1).empty()) return true;
-    const std::uint64_t left = kids_fitting(lanes, groups, alive, i, level);
+    const std::uint64_t left =
+        kids_in_avx2 ? fitting_avx2(groups, alive, i, level) : fitting_plain(groups, alive, i, level);
     if (left != alive) hint = i;
     alive = left;
     return alive != 0;
@@ -856,13 +923,11 @@ void run_level(int level) {
   // only rejects, and none changes what the others read (the lists of the
   // parent stay as they are while a child descends), so the order does not
   // change which children pass.
-  auto& ims = T.kid_images[static_cast<std::size_t>(level - 1)];
-  for (int k = 0; k < n_kids; ++k) ims[static_cast<std::size_t>(k)] = images(kids[static_cast<std::size_t>(k)]);
-  const std::uint64_t keep = detail::kids_keeping_lines(ims.data(), n_kids, level);
+  const std::uint64_t keep = detail::kids_keeping_lines(kids.data(), n_kids, level);
   for (int k = 0; k < n_kids; ++k) {
     if (((keep >> k) & 1u) == 0) continue;
     b = kids[static_cast<std::size_t>(k)];
-    const tric_bounds& im = ims[static_cast<std::size_t>(k)];
+    const tric_bounds im = images(b);
     if (detail::quick_lost(im, level) || near_stored(b) || volume_out(b) || !lists_pass(level, im)) continue;
     descend(level);
   }

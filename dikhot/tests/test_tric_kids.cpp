@@ -15,23 +15,32 @@ namespace {
 using namespace dikhot;
 using namespace dikhot_test;
 
+using detail::box6;
+
+// The integer images of a box, as the search makes them.
+tric_bounds images(const box6& b) {
+  tric_bounds t;
+  for (std::size_t p = 0; p < 6; ++p) {
+    t.lo[p] = static_cast<int>(search_common.q_scale * b.lo[p]);
+    t.hi[p] = static_cast<int>(search_common.q_scale * b.hi[p]);
+  }
+  return t;
+}
+
 // The triclinic job's lines and the lists trihkl makes for a level-1 box
 // about the Niggli form of its cell (the cross terms mirrored about 0 when
 // `mirror`, so that their bounds are negative); with a shift, line i keeps
 // only its first (i + shift) % 7 candidates.
-tric_bounds parent_box(bool mirror, int shift) {
+box6 parent_box(bool mirror, int shift) {
   prepare(load_job("triclinic"));
   auto& sc = search_common;
   sc.hmax5 = sc.kmax5 = sc.lmax5 = sc.hmax_n = sc.kmax_n = sc.lmax_n = 8;
   std::array<float, 6> centre{0.002864f, 0.012229f, 0.021316f, 0.003733f, 0.000486f, 0.000639f};
   if (mirror)
     for (std::size_t p = 3; p < 6; ++p) centre[p] = -centre[p];
-  tric_bounds b;
-  for (std::size_t p = 0; p < 6; ++p) {
-    b.lo[p] = static_cast<int>(sc.q_scale * (centre[p] - 0.00135f));
-    b.hi[p] = static_cast<int>(sc.q_scale * (centre[p] + 0.00135f));
-  }
-  trihkl(b);
+  box6 b;
+  for (std::size_t p = 0; p < 6; ++p) b.lo[p] = centre[p] - 0.00135f, b.hi[p] = centre[p] + 0.00135f;
+  trihkl(images(b));
   for (int i = 1; i <= jcount.n_fom && shift >= 0; ++i) {
     auto& v = baf.lists.list(i, 1);
     const auto len = static_cast<std::size_t>((i + shift) % 7);
@@ -42,13 +51,13 @@ tric_bounds parent_box(bool mirror, int shift) {
 
 // Children of b: each coefficient cut at a point of its own (from the
 // generator) and one side kept, so that the children differ in every bound.
-std::vector<tric_bounds> children(const tric_bounds& b, int n, std::mt19937& rng) {
-  std::vector<tric_bounds> v;
+std::vector<box6> children(const box6& b, int n, std::mt19937& rng) {
+  std::uniform_real_distribution<float> u(0.0f, 1.0f);
+  std::vector<box6> v;
   for (int k = 0; k < n; ++k) {
-    tric_bounds c = b;
+    box6 c = b;
     for (std::size_t p = 0; p < 6; ++p) {
-      const int w = b.hi[p] - b.lo[p];
-      const int cut = b.lo[p] + static_cast<int>(rng() % static_cast<unsigned>(w + 1));
+      const float cut = b.lo[p] + u(rng) * (b.hi[p] - b.lo[p]);
       ((rng() & 1u) != 0 ? c.lo[p] : c.hi[p]) = cut;
     }
     v.push_back(c);
@@ -67,7 +76,7 @@ TEST(triclinic_kids, ClearBitsAreTheChildrenTrihkl1Fails) {
   int failed = 0, kept = 0, undecided = 0;
   for (bool mirror : {false, true})
     for (int shift : {-1, 0, 3, 5}) {
-      const tric_bounds parent = parent_box(mirror, shift);
+      const box6 parent = parent_box(mirror, shift);
       for (int limit : {1, 2, 3}) {
         for (int below : {1, 2}) {
           if (limit - below < 0) continue;
@@ -83,7 +92,7 @@ TEST(triclinic_kids, ClearBitsAreTheChildrenTrihkl1Fails) {
             const std::uint64_t all = n == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << n) - 1;
             ASSERT_EQ(bits & ~all, 0u);
             for (int k = 0; k < n; ++k) {
-              trihkl1(kids[static_cast<std::size_t>(k)], 2);
+              trihkl1(images(kids[static_cast<std::size_t>(k)]), 2);
               const bool fails = baf.n_unindexed(2) >= limit;
               const bool clear = ((bits >> k) & 1u) == 0;
               if (below == 1) {
@@ -110,22 +119,22 @@ TEST(triclinic_kids, ClearBitsAreTheChildrenTrihkl1Fails) {
 // the line asked first (the one that took children away last time).
 TEST(triclinic_kids, OneLineTakesAwayTheChildrenItMisses) {
   listing_capture cap;
-  const tric_bounds parent = parent_box(false, -1);
+  const box6 parent = parent_box(false, -1);
   search_common.unindexed_limit = 1;
   baf.n_unindexed(1) = 0;
   // Sixteen children: halves of C, D, E and F.
-  std::vector<tric_bounds> kids;
+  std::vector<box6> kids;
   for (int m = 0; m < 16; ++m) {
-    tric_bounds c = parent;
+    box6 c = parent;
     for (std::size_t p = 2; p < 6; ++p) {
-      const int mid = (parent.lo[p] + parent.hi[p]) / 2;
+      const float mid = 0.5f * (parent.lo[p] + parent.hi[p]);
       ((m >> (p - 2)) & 1 ? c.lo[p] : c.hi[p]) = mid;
     }
     kids.push_back(c);
   }
   const std::uint64_t all = detail::kids_keeping_lines(kids.data(), 16, 2);
   for (int k = 0; k < 16; ++k) {
-    trihkl1(kids[static_cast<std::size_t>(k)], 2);
+    trihkl1(images(kids[static_cast<std::size_t>(k)]), 2);
     EXPECT_EQ(((all >> k) & 1u) != 0, baf.n_unindexed(2) == 0) << "child " << k;
   }
   auto& sc = search_common;
@@ -134,13 +143,13 @@ TEST(triclinic_kids, OneLineTakesAwayTheChildrenItMisses) {
     const std::vector<hkl_t> saved = in;
     const int q_old = sc.iq_obs(line), e_old = sc.iq_err(line);
     // The line keeps one candidate, 0 0 1 (Q = C), and its window is the
-    // point one above the middle of C.
+    // point one above the lower halves of C.
     in = {hkl_t{0, 0, 1}};
-    sc.iq_obs(line) = (parent.lo[2] + parent.hi[2]) / 2 + 1;
+    sc.iq_obs(line) = images(kids[0]).hi[2] + 1;
     sc.iq_err(line) = 0;
     std::uint64_t want = 0;
     for (int k = 0; k < 16; ++k) {
-      const tric_bounds& c = kids[static_cast<std::size_t>(k)];
+      const tric_bounds c = images(kids[static_cast<std::size_t>(k)]);
       if (((all >> k) & 1u) != 0 && c.lo[2] <= sc.iq_obs(line) && sc.iq_obs(line) <= c.hi[2])
         want |= std::uint64_t{1} << k;
     }
