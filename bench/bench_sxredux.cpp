@@ -14,6 +14,10 @@
 // the page cache. Its files go to the folder SXREDUX_DISK_DIR (the temporary
 // folder when unset).
 //
+// The merge makes its listing on several threads (TESS_THREADS, see
+// sxr_merge.h): the walk and the whole run are timed by the clock, their
+// processor time is that of every thread of the process.
+//
 // With SXREDUX_BENCH_DIR set, the job bench.red of that folder (written by
 // tools/time_sxredux_merge.py) is measured too, under the name "file".
 #include <benchmark/benchmark.h>
@@ -173,18 +177,22 @@ fsys::path simulated(int n) {
 void BM_merge_walk(benchmark::State& state) { merge_walk(state, simulated(static_cast<int>(state.range(0)))); }
 void BM_whole_run(benchmark::State& state) { whole_run(state, simulated(static_cast<int>(state.range(0)))); }
 
-BENCHMARK(BM_merge_walk)->Arg(100000)->Arg(400000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_merge_walk)->Arg(100000)->Arg(400000)->MeasureProcessCPUTime()->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_listing_file)->Arg(100000)->Arg(400000)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_listing_disk)->Arg(100000)->Arg(400000)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_whole_run)->Arg(100000)->Arg(400000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_whole_run)->Arg(100000)->Arg(400000)->MeasureProcessCPUTime()->UseRealTime()->Unit(benchmark::kMillisecond);
 
 const bool file_registered = [] {
   const char* dir = std::getenv("SXREDUX_BENCH_DIR");
   if (!dir || !*dir) return false;
   const fsys::path d = fsys::absolute(dir);
   benchmark::RegisterBenchmark("BM_merge_walk/file", [d](benchmark::State& s) { merge_walk(s, d); })
+      ->MeasureProcessCPUTime()
+      ->UseRealTime()
       ->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("BM_whole_run/file", [d](benchmark::State& s) { whole_run(s, d); })
+      ->MeasureProcessCPUTime()
+      ->UseRealTime()
       ->Unit(benchmark::kMillisecond);
   return true;
 }();

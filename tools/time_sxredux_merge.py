@@ -11,8 +11,10 @@ on the sorted observations, timed inside the binary, so the process start
 does not count) and times python3-cctbx merge_equivalents() (1/sigma^2
 weights) on the same observations in this process (the arrays built before
 the clock starts). It prints the best wall time of each and the median of
-the processor times (the fairer figure on a loaded machine: both run on one
-thread).
+the processor times. The program's merge makes its listing on several
+threads (TESS_THREADS, by default the hardware threads up to 4): its
+processor time is that of all its threads, and with TESS_THREADS=1 in the
+environment both run on one thread (the fairer figure on a loaded machine).
 
 Run: /usr/bin/python3 tools/time_sxredux_merge.py [build/bench/bench_sxredux]
 """
