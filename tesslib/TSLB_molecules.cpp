@@ -43,27 +43,30 @@ int atom_count(const molecule_type& m) {
   return static_cast<int>(n);
 }
 
+void resize_atoms(molecule_type& m, std::size_t n) {
+  m.N_Atoms = static_cast<int>(n);
+  m.AtName.resize(n, std::string(6, ' '));
+  m.AtSymb.resize(n, std::string(4, ' '));
+  m.AtZ.resize(n, 0);
+  m.Ptr.resize(n, {});
+  m.I_coor.resize(n, {});
+  m.mI_Coor.resize(n, {});
+  m.lI_coor.resize(n, {});
+  m.biso.resize(n, 0.0f);
+  m.mbiso.resize(n, 0.0f);
+  m.lbiso.resize(n, 0);
+  m.occ.resize(n, 0.0f);
+  m.mocc.resize(n, 0.0f);
+  m.locc.resize(n, 0);
+  m.Nb.resize(n, 0);
+  m.INb.resize(n, {});
+  m.Tb.resize(n, {});
+  m.Conn.resize(n, {});
+}
+
 molecule_type sized_copy(const molecule_type& m) {
   molecule_type c = m;
-  const std::size_t n = m.N_Atoms > 0 ? static_cast<std::size_t>(m.N_Atoms) : 0;
-  if (n == 0) c.N_Atoms = 0;
-  c.AtName.resize(n, std::string(6, ' '));
-  c.AtSymb.resize(n, std::string(4, ' '));
-  c.AtZ.resize(n, 0);
-  c.Ptr.resize(n, {});
-  c.I_coor.resize(n, {});
-  c.mI_Coor.resize(n, {});
-  c.lI_coor.resize(n, {});
-  c.biso.resize(n, 0.0f);
-  c.mbiso.resize(n, 0.0f);
-  c.lbiso.resize(n, 0);
-  c.occ.resize(n, 0.0f);
-  c.mocc.resize(n, 0.0f);
-  c.locc.resize(n, 0);
-  c.Nb.resize(n, 0);
-  c.INb.resize(n, {});
-  c.Tb.resize(n, {});
-  c.Conn.resize(n, {});
+  resize_atoms(c, c.N_Atoms > 0 ? static_cast<std::size_t>(c.N_Atoms) : 0);
   return c;
 }
 
@@ -135,25 +138,7 @@ rvec3 polar_angles(const rmat3& m) {
 void init_molecule(molecule_type& Molecule, std::optional<int> N) {
   Molecule = molecule_type{};
   if (!N || *N < 1) return;
-  const std::size_t n = static_cast<std::size_t>(*N);
-  Molecule.N_Atoms = *N;
-  Molecule.AtName.assign(n, std::string(6, ' '));
-  Molecule.AtSymb.assign(n, std::string(4, ' '));
-  Molecule.AtZ.assign(n, 0);
-  Molecule.Ptr.assign(n, {});
-  Molecule.I_coor.assign(n, {});
-  Molecule.mI_Coor.assign(n, {});
-  Molecule.lI_coor.assign(n, {});
-  Molecule.biso.assign(n, 0.0f);
-  Molecule.mbiso.assign(n, 0.0f);
-  Molecule.lbiso.assign(n, 0);
-  Molecule.occ.assign(n, 0.0f);
-  Molecule.mocc.assign(n, 0.0f);
-  Molecule.locc.assign(n, 0);
-  Molecule.Nb.assign(n, 0);
-  Molecule.INb.assign(n, {});
-  Molecule.Tb.assign(n, {});
-  Molecule.Conn.assign(n, {});
+  detail::resize_atoms(Molecule, static_cast<std::size_t>(*N));
 }
 
 void set_euler_matrix(char Kind, float Phi, float Theta, float Chi, rmat3& Matrix) {

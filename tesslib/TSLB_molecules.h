@@ -258,6 +258,9 @@ void set_error(std::string_view text);
 void set_error(std::string_view text, std::string_view context);
 // The number of atoms whose entries exist in every per-atom array.
 int atom_count(const molecule_type& m);
+// Sets N_Atoms to n and every per-atom array to n entries: those kept keep
+// their values, new ones are blank or zero as init_molecule makes them.
+void resize_atoms(molecule_type& m, std::size_t n);
 // A deep copy whose per-atom arrays all have N_Atoms entries (missing ones
 // blank or zero), so that the procedures can index them freely.
 molecule_type sized_copy(const molecule_type& m);

@@ -130,7 +130,11 @@ void read_block(line_source& src, const std::string& header, bool from_file, mol
     detail::set_error("Error reading the number of atoms in a molecule: ", header);
     return;
   }
-  init_molecule(m, na);
+  // The atoms' entries grow with the atom lines read: a count far beyond the
+  // lines that follow must not reserve room for all of them at once. While
+  // reading, N_Atoms is the room made; it is na once every atom is read.
+  constexpr int first_room = 1024;
+  init_molecule(m, std::min(na, first_room));
   fortio::assign_fixed(m.Molecule_Name, fortio::trim(w[2]));
   switch (std::toupper(static_cast<unsigned char>(w[3][0]))) {
     case 'C': m.Coordinates_Type = 'C'; break;
@@ -207,6 +211,10 @@ void read_block(line_source& src, const std::string& header, bool from_file, mol
   m.Conn_Given = true;
   for (int i = 1; i <= na; ++i) {
     if (!next_data_line(src, line)) return lines_out();
+    if (i > m.N_Atoms) {
+      const int room = m.N_Atoms > na / 2 ? na : 2 * m.N_Atoms;
+      detail::resize_atoms(m, static_cast<std::size_t>(room));
+    }
     std::string label(6, ' '), symb(4, ' ');
     su::cutst(line, nullptr, &label);
     su::cutst(line, nullptr, &symb);

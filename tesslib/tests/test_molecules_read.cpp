@@ -205,6 +205,36 @@ TEST(ReadMolecule, HeaderAndPositionRefusals) {
   EXPECT_EQ(n, 2);
 }
 
+// The atoms' room grows with the atom lines: a count far beyond the lines
+// that follow ends in the missing-lines error (it asked room for them all at
+// once and ran out of memory), and a long block keeps every atom across the
+// growth.
+TEST(ReadMolecule, AtomCountBeyondTheLines) {
+  for (const char* header : {"MOLE 806666666 water C", "MOLE 2147483647 big F", "mole 2000000000 w Z"}) {
+    const auto lines = lines_of({header, "O1 O 0 0 0", "H1 H 1 0 0"});
+    mc::molecule_type m;
+    read_var(lines, m);
+    EXPECT_EQ(mess(), "Error reading Molecule information!") << header;
+    EXPECT_EQ(static_cast<std::size_t>(m.N_Atoms), m.AtName.size()) << header;
+    EXPECT_EQ(static_cast<std::size_t>(m.N_Atoms), m.Conn.size()) << header;
+  }
+  std::vector<std::string> lines{"MOLE 3000 chain C"};
+  for (int i = 1; i <= 3000; ++i) lines.push_back("C" + std::to_string(i) + " C " + std::to_string(i) + " 0 0 0 0 0 0.4 0.9");
+  lines.push_back("next");
+  mc::molecule_type m;
+  EXPECT_EQ(read_var(lines, m), 3001);
+  ASSERT_FALSE(mc::err_molec) << mess();
+  ASSERT_EQ(m.N_Atoms, 3000);
+  for (const auto& v : {m.AtName.size(), m.I_coor.size(), m.biso.size(), m.Conn.size(), m.Tb.size()}) EXPECT_EQ(v, 3000u);
+  for (int i : {1, 1024, 1025, 2048, 2049, 3000}) {
+    const auto k = static_cast<std::size_t>(i - 1);
+    EXPECT_EQ(fortio::trim(m.AtName[k]), "C" + std::to_string(i));
+    EXPECT_EQ(m.I_coor[k][0], static_cast<float>(i));
+    EXPECT_EQ(m.biso[k], 0.4f);
+    EXPECT_EQ(m.occ[k], 0.9f);
+  }
+}
+
 TEST(ReadMolecule, FromFile) {
   temp_unit f("molecules.txt", {"! header", "MOLE 2 first C", "A1 C 0 0 0", "A2 C 1 0 0 1", "MOLE 1 second S",
                                 "B1 C 2 90 0", "MOLE 1 third"});
