@@ -105,6 +105,7 @@ int sxredux_main(std::span<const std::string> args) {
 
 int sxredux_main(reduction_state& rs, std::span<const std::string> args) {
   int status = 0;
+  fortio::clear_write_failure();
   try {
     setup_run(rs, args);
     read_and_sort(rs);
@@ -113,6 +114,14 @@ int sxredux_main(reduction_state& rs, std::span<const std::string> args) {
     status = stop.status;
   }
   finish_run();
+  // A file cut short (a full disk) fails the run: the intensity file goes on
+  // to the refinement program.
+  std::string file, what;
+  if (fortio::write_failure(file, what)) {
+    say("(a)", " => Error writing file: " + file + " (" + what + ")");
+    say("(a)", " Output files incomplete");
+    if (status == 0) status = 1;
+  }
   return status;
 }
 

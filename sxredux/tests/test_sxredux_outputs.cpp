@@ -200,6 +200,26 @@ TEST(Process, TheExampleAndTheExitStatus) {
   EXPECT_EQ(test_fixture::run_process(SXREDUX_BINARY, {"missing"}), 1);
 }
 
+// A file that cannot be written whole (here: on a full device) fails the run
+// with the file named, whichever output it is.
+TEST(Process, AFullDiskFailsTheRun) {
+  if (!fsys::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  for (const char* name : {"quartz.int", "quartz.out", "quartz.rej"}) {
+    scratch dir("full_disk");
+    copy_inputs(example_dir);
+    fsys::create_symlink("/dev/full", name);
+    const auto r = sxredux_test::run({"quartz"});
+    EXPECT_EQ(r.status, 1) << name;
+    EXPECT_TRUE(has(r.console, " => Error writing file: ")) << name << "\n" << r.console;
+    EXPECT_TRUE(has(r.console, name)) << name;
+  }
+  scratch dir("whole");
+  copy_inputs(example_dir);
+  const auto r = sxredux_test::run({"quartz"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_FALSE(has(r.console, "Error writing file")) << r.console;
+}
+
 TEST(Process, PromptModeRunsFromStandardInput) {
   scratch dir("prompt_process");
   write_file("data.col", sxredux_test::coll5_line(1, 1, 0, 0, 10, 1, 10.0) +
