@@ -12,7 +12,9 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <system_error>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "fortio.h"
@@ -169,6 +171,18 @@ class class_index {
 // then k, then l) is the same: each observation is then linked to the next
 // one of its class through a hash of that image. The images are those the
 // test forms in single precision, exact here, so the classes are its own.
+int thread_starts_left = -1;  // tests: the starts that succeed before one fails (-1: every one)
+
+// A thread of the merge. A start that fails (no resources) throws
+// std::system_error; the callers then do its work themselves.
+template <class F>
+std::thread start_thread(F&& f) {
+  if (thread_starts_left == 0) throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+  std::thread t(std::forward<F>(f));
+  if (thread_starts_left > 0) --thread_starts_left;
+  return t;
+}
+
 class class_chains {
  public:
   // False (and no chains) when the data or the rotations do not allow it.
@@ -202,10 +216,18 @@ class class_chains {
     const std::size_t parts = n < 20000 ? 1 : static_cast<std::size_t>(std::clamp(threads, 1, 16));
     std::vector<char> fine(parts, 0);
     {
+      // The slices of the threads that could not be started are worked here.
       std::vector<std::thread> helpers;
-      for (std::size_t t = 1; t < parts; ++t)
-        helpers.emplace_back([&, t] { fine[t] = slice(n * t / parts, n * (t + 1) / parts); });
+      std::size_t started = 1;
+      try {
+        for (; started < parts; ++started) {
+          const std::size_t t = started;
+          helpers.push_back(start_thread([&, t] { fine[t] = slice(n * t / parts, n * (t + 1) / parts); }));
+        }
+      } catch (const std::system_error&) {
+      }
       fine[0] = slice(0, n / parts);
+      for (std::size_t t = started; t < parts; ++t) fine[t] = slice(n * t / parts, n * (t + 1) / parts);
       for (std::thread& h : helpers) h.join();
     }
     if (std::find(fine.begin(), fine.end(), 0) != fine.end()) return false;
@@ -500,12 +522,6 @@ void add_group_totals(run_totals& t, const merged_group& g, const member_terms* 
 
 }  // namespace
 
-void group_values(reduction_state& rs, merged_group& g, const std::vector<int>& members) {
-  std::vector<member_terms> terms(members.size());
-  group_stats(rs, g, members.data(), members.size(), terms.data());
-  add_group_totals(rs.tot, g, terms.data());
-}
-
 namespace {
 
 // The walk over the sorted observations, and the detailed listing of its
@@ -734,22 +750,46 @@ class merge_walk {
 // terminal). A range's maker works out its groups' values and the terms of
 // their members; the writer adds the terms to the run's sums range after
 // range, in the order one thread adds them.
+// More makers than this outrun any writer (the walk closes some 32 ranges).
+constexpr int max_makers = 8;
+
 class listing_pipeline {
  public:
   listing_pipeline(merge_walk& walk, int makers)
       : walk_(walk), makers_(std::max(makers, 1)), texts_(2 * static_cast<std::size_t>(makers_) + 2) {}
 
-  void run() {
+  // False when no maker or the walk's thread could be started: nothing is
+  // walked or written then, and the caller lists on its own thread.
+  bool run() {
+    // The makers first (they wait for ranges); as many as could be started.
     std::vector<std::thread> threads;
     try {
-      threads.emplace_back([this] { walk(); });
-      for (int i = 0; i < makers_; ++i) threads.emplace_back([this] { make(); });
+      for (int i = 0; i < makers_; ++i) threads.push_back(start_thread([this] { make(); }));
+    } catch (const std::system_error&) {
+    }
+    if (!threads.empty()) {
+      try {
+        threads.push_back(start_thread([this] { walk(); }));
+      } catch (const std::system_error&) {
+        {
+          std::lock_guard<std::mutex> lk(m_);
+          walked_ = true;  // the makers find no range and end
+          to_makers_.notify_all();
+        }
+        for (std::thread& t : threads) t.join();
+        return false;
+      }
+    } else {
+      return false;
+    }
+    try {
       write();
     } catch (...) {
       fail(std::current_exception());
     }
     for (std::thread& t : threads) t.join();
     if (error_) std::rethrow_exception(error_);
+    return true;
   }
 
  private:
@@ -861,7 +901,7 @@ class listing_pipeline {
 void merge_reflections(reduction_state& rs) {
   merge_walk walk(rs);
   const int threads = listing_threads();
-  if (threads <= 1 || rs.obs.empty()) {
+  if (threads <= 1 || rs.obs.empty() || !listing_pipeline(walk, std::min(threads - 1, max_makers)).run()) {
     // One thread: each range of groups listed and written as the walk closes it.
     std::string text;
     std::size_t listed = 0;
@@ -874,8 +914,6 @@ void merge_reflections(reduction_state& rs) {
           fortio::write_line(lun_out, text);
           listed = groups;
         });
-  } else {
-    listing_pipeline(walk, threads - 1).run();
   }
   walk.write_rejects();
 
@@ -907,5 +945,7 @@ int listing_threads() {
 }
 
 void set_listing_threads(int n) { forced_listing_threads = std::max(n, 0); }
+
+void set_thread_start_limit(int n) { thread_starts_left = n < 0 ? -1 : n; }
 
 }  // namespace sxredux

@@ -19,9 +19,12 @@ namespace sxredux {
 
 // Scale, transformation, symmetry and the headings of the detailed listing.
 void prepare_merge(reduction_state& rs);
-// The walk, the group values and the run statistics. The detailed listing
-// of the walk is made on listing_threads() threads (the same bytes on any
-// count).
+// The walk, the group values and the run statistics. With listing_threads()
+// above 1 the walk runs on a thread of its own, the lines of the detailed
+// listing are made on up to listing_threads() - 1 (at most 8) others and
+// written by the calling thread: the same bytes on any count. Threads that
+// cannot be started leave their work to those that were, or to the calling
+// thread alone.
 void merge_reflections(reduction_state& rs);
 
 // The threads of the merge: set_listing_threads(n) when n > 0, else the
@@ -30,13 +33,14 @@ void merge_reflections(reduction_state& rs);
 // hardware threads up to 4.
 int listing_threads();
 void set_listing_threads(int n);
+// Tests: the first n thread starts of the merge succeed and the later ones
+// fail as a lack of resources makes them fail (n < 0: every one succeeds).
+void set_thread_start_limit(int n);
 
 // The arm of the star whose vector, subtracted from h, leaves integral
 // indices (0 when none) and those indices (the nearest integers of h when
 // none fits).
 int arm_of(reduction_state& rs, const rvec3& h, ivec3& fundamental);
 
-// The values of one group from its members (sorted positions, 1-based).
-void group_values(reduction_state& rs, merged_group& g, const std::vector<int>& members);
 
 }  // namespace sxredux

@@ -474,5 +474,42 @@ TEST(Merge, TheListingIsTheSameOnAnyCountOfThreads) {
       EXPECT_TRUE(run_on_threads(threads) == one);
       EXPECT_EQ(sums(), walked);
     }
+    // Threads that cannot be started (no resources) leave their work to the
+    // others or to the calling thread: no maker, a maker but no walk, fewer
+    // makers than asked.
+    for (int starts : {0, 1, 2, 3}) {
+      SCOPED_TRACE(starts);
+      sxredux::set_thread_start_limit(starts);
+      const job_outputs limited = run_on_threads(4);
+      sxredux::set_thread_start_limit(-1);
+      EXPECT_TRUE(limited == one);
+      EXPECT_EQ(sums(), walked);
+    }
+  }
+}
+
+// The class images of a long job are formed in slices on several threads;
+// slices whose threads cannot be started are formed by the calling thread.
+TEST(Merge, TheClassesOfALongJobWithoutThreadsToSpare) {
+  scratch dir("class_threads");
+  std::mt19937 rng(2024);
+  std::uniform_int_distribution<int> index(-12, 12);
+  std::uniform_real_distribution<double> u(0.0, 1.0);
+  std::string lines;
+  for (int i = 0; i < 24000; ++i) {
+    const int h = index(rng), k = index(rng), l = index(rng);
+    const double key = 5.0 + 0.1 * std::sqrt(double(h * h + k * k + l * l)) + 0.05 * u(rng);
+    lines += coll5_line(i + 1, h, k, l, 50.0 + 900.0 * u(rng), 1.0 + u(rng), key);
+  }
+  sxredux_test::write_file("job.red", "test job\nFILE  job.hkl\nCODE  job\nHKL_T 4\nSPGR P 1 21/c 1\n");
+  sxredux_test::write_file("job.hkl", lines);
+  const job_outputs one = run_on_threads(1);
+  ASSERT_EQ(one.status, 0) << one.console;
+  for (int starts : {-1, 0, 1, 2}) {
+    SCOPED_TRACE(starts);
+    sxredux::set_thread_start_limit(starts);
+    const job_outputs limited = run_on_threads(4);
+    sxredux::set_thread_start_limit(-1);
+    EXPECT_TRUE(limited == one);
   }
 }
