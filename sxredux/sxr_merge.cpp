@@ -19,6 +19,7 @@
 
 #include "fortio.h"
 #include "fortio_append.h"
+#include "tess_threads.h"
 #include "sxr_host.h"
 #include "sxr_control.h"
 #include "twin_mod.h"
@@ -932,11 +933,7 @@ int forced_listing_threads = 0;
 int listing_threads() {
   if (forced_listing_threads > 0) return forced_listing_threads;
   static const int n = [] {
-    if (const char* e = std::getenv("TESS_THREADS")) {
-      char* end = nullptr;
-      const long v = std::strtol(e, &end, 10);
-      if (end != e && *end == '\0' && v >= 1 && v <= 1024) return static_cast<int>(v);
-    }
+    if (const int asked = tess_env::threads_asked()) return asked;
     // the walk, three ranges at a time and the writer keep up with a disk
     const unsigned h = std::thread::hardware_concurrency();
     return h >= 1 ? static_cast<int>(std::min(h, 4u)) : 1;

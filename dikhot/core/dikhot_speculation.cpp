@@ -17,6 +17,7 @@
 
 #include "dikhot_blocks.h"
 #include "dikhot_internal.h"
+#include "tess_threads.h"
 
 namespace dikhot {
 
@@ -29,11 +30,7 @@ double stall_seconds = default_stall_seconds;
 
 int default_threads() {
   static const int n = [] {
-    if (const char* e = std::getenv("TESS_THREADS")) {
-      char* end = nullptr;
-      const long v = std::strtol(e, &end, 10);
-      if (end != e && *end == '\0' && v >= 1 && v <= 1024) return static_cast<int>(v);
-    }
+    if (const int asked = tess_env::threads_asked()) return asked;
     const unsigned h = std::thread::hardware_concurrency();
     return h >= 1 ? static_cast<int>(std::min(h, 1024u)) : 1;
   }();
