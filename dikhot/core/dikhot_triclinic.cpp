@@ -569,6 +569,17 @@ std::uint64_t fitting_plain(int groups, std::uint64_t open, int i, int level) {
   return fit & open;
 }
 
+// The form with the index products p (h^2, k^2, l^2, hk, kl, hl) at the four
+// corners whose coefficients a..f hold, in the order q_bounds sums it.
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256d form_at(const __m256d* p, const double* a, const double* b,
+                                                                   const double* c, const double* d, const double* e,
+                                                                   const double* f) {
+  const __m256d ab = _mm256_add_pd(_mm256_mul_pd(p[0], _mm256_load_pd(a)), _mm256_mul_pd(p[1], _mm256_load_pd(b)));
+  const __m256d cd = _mm256_add_pd(_mm256_mul_pd(p[2], _mm256_load_pd(c)), _mm256_mul_pd(p[3], _mm256_load_pd(d)));
+  const __m256d ef = _mm256_add_pd(_mm256_mul_pd(p[4], _mm256_load_pd(e)), _mm256_mul_pd(p[5], _mm256_load_pd(f)));
+  return _mm256_add_pd(_mm256_add_pd(ab, cd), ef);
+}
+
 [[gnu::target("avx2")]] std::uint64_t fitting_avx2(int groups, std::uint64_t open, int i, int level) {
   const auto& in = baf.lists.list(i, level - 1);
   const double q = search_common.iq_obs(i), e = search_common.iq_err(i);
@@ -578,23 +589,15 @@ std::uint64_t fitting_plain(int groups, std::uint64_t open, int i, int level) {
     const std::uint64_t left = open & ~fit;
     if (left == 0) break;
     const q_terms t(c);
-    const __m256d h2 = _mm256_set1_pd(t.h2), k2 = _mm256_set1_pd(t.k2), l2 = _mm256_set1_pd(t.l2);
-    const __m256d hk = _mm256_set1_pd(t.hk), kl = _mm256_set1_pd(t.kl), hl = _mm256_set1_pd(t.hl);
+    const __m256d p[6] = {_mm256_set1_pd(t.h2), _mm256_set1_pd(t.k2), _mm256_set1_pd(t.l2),
+                          _mm256_set1_pd(t.hk), _mm256_set1_pd(t.kl), _mm256_set1_pd(t.hl)};
     for (int g = 0; g < groups; ++g) {
       if (((left >> (4 * g)) & 0xFu) == 0) continue;
       const int o = 4 * g;
-      const __m256d lo = _mm256_add_pd(
-          _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(h2, _mm256_load_pd(lanes.lo[0] + o)),
-                                      _mm256_mul_pd(k2, _mm256_load_pd(lanes.lo[1] + o))),
-                        _mm256_add_pd(_mm256_mul_pd(l2, _mm256_load_pd(lanes.lo[2] + o)),
-                                      _mm256_mul_pd(hk, _mm256_load_pd(t.d_lo + o)))),
-          _mm256_add_pd(_mm256_mul_pd(kl, _mm256_load_pd(t.e_lo + o)), _mm256_mul_pd(hl, _mm256_load_pd(t.f_lo + o))));
-      const __m256d hi = _mm256_add_pd(
-          _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(h2, _mm256_load_pd(lanes.hi[0] + o)),
-                                      _mm256_mul_pd(k2, _mm256_load_pd(lanes.hi[1] + o))),
-                        _mm256_add_pd(_mm256_mul_pd(l2, _mm256_load_pd(lanes.hi[2] + o)),
-                                      _mm256_mul_pd(hk, _mm256_load_pd(t.d_hi + o)))),
-          _mm256_add_pd(_mm256_mul_pd(kl, _mm256_load_pd(t.e_hi + o)), _mm256_mul_pd(hl, _mm256_load_pd(t.f_hi + o))));
+      const __m256d lo =
+          form_at(p, lanes.lo[0] + o, lanes.lo[1] + o, lanes.lo[2] + o, t.d_lo + o, t.e_lo + o, t.f_lo + o);
+      const __m256d hi =
+          form_at(p, lanes.hi[0] + o, lanes.hi[1] + o, lanes.hi[2] + o, t.d_hi + o, t.e_hi + o, t.f_hi + o);
       const __m256d ok = _mm256_and_pd(_mm256_cmp_pd(lo, top, _CMP_LE_OQ), _mm256_cmp_pd(hi, bottom, _CMP_GE_OQ));
       fit |= static_cast<std::uint64_t>(_mm256_movemask_pd(ok)) << o;
     }
