@@ -1,5 +1,6 @@
 #include "fortio_units.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -45,6 +46,7 @@ struct channel {
   char* rbuf = nullptr;
   std::size_t rcap = 0, rpos = 0, rend = 0;
   char* out_buf = nullptr;  // the stream's buffer of a file open for writing
+  long long written_back = 0;  // the file's bytes before this are asked to the disk
 
   channel() = default;
   channel(const channel&) = delete;
@@ -642,6 +644,26 @@ io_status sync(int unit) {
   if (std::fflush(c->fp) != 0 || std::ferror(c->fp)) return file_failure("write", *c);
   if (::fsync(::fileno(c->fp)) != 0) return file_failure("sync", *c);
   return {};
+}
+
+void start_writeback(int unit) {
+#if defined(__linux__)
+  channel* c = find_active(unit);
+  if (!c || c->k != kind::file || !c->can_write || !c->fp) return;
+  const int saved = errno;
+  const int fd = ::fileno(c->fp);
+  // What the system holds of the file: the stream's buffer stays as it is.
+  const off_t end = fd < 0 ? -1 : ::lseek(fd, 0, SEEK_CUR);
+  if (end >= 0) {
+    if (end < c->written_back) c->written_back = 0;  // the file was cut or rewound
+    if (end > c->written_back &&
+        ::sync_file_range(fd, c->written_back, end - c->written_back, SYNC_FILE_RANGE_WRITE) == 0)
+      c->written_back = end;
+  }
+  errno = saved;
+#else
+  (void)unit;
+#endif
 }
 
 bool write_failure(std::string& file, std::string& message) {

@@ -71,6 +71,13 @@ io_status flush(int unit);  // a unit open for reading only is left as it is
 // Flushes the unit's file through to the disk (fsync), so that a file renamed
 // afterwards holds every record written.
 io_status sync(int unit);
+// Asks the system to start writing to the disk what the unit's file has
+// received so far, without waiting for it: a large file then reaches the
+// disk while it is still being written, and a sync at its end waits for the
+// last part only. A hint: it fails silently, changes nothing of what the
+// file holds or of the unit's state, and does nothing for other units or
+// where the system offers no such request.
+void start_writeback(int unit);
 
 // Failed output. Every failed write, flush, sync or close of a file unit is
 // remembered: the file's name and what failed of the first one since

@@ -744,6 +744,26 @@ class merge_walk {
   std::vector<int> absent_;   // the systematic absences, in the walk's order
 };
 
+// The listing's bytes handed to its file, and the disk asked to start
+// writing them out every few MB: a listing of tens of MB is then mostly on
+// the disk when the run flushes or closes it, instead of all of it waiting
+// for the system's own write-back to begin.
+class listing_writer {
+ public:
+  void write(std::string_view text) {
+    fortio::write_line(lun_out, text);
+    since_ += text.size();
+    if (since_ >= writeback_step) {
+      fortio::start_writeback(lun_out);
+      since_ = 0;
+    }
+  }
+
+ private:
+  static constexpr std::size_t writeback_step = std::size_t{4} << 20;
+  std::size_t since_ = 0;
+};
+
 // The walk and the listing on several threads: the walk on one, the lines
 // of the ranges it closes made on `makers` others into texts of their own,
 // and the texts written in order by the calling thread, which alone touches
@@ -806,6 +826,7 @@ class listing_pipeline {
   int reached_ = 0;                // the last progress step of the walk
   bool walked_ = false, failed_ = false;
   std::exception_ptr error_;
+  listing_writer out_;
 
   void fail(std::exception_ptr e) {
     std::lock_guard<std::mutex> lk(m_);
@@ -886,7 +907,7 @@ class listing_pipeline {
         const std::size_t first = written_ == 0 ? 0 : ends_[written_ - 1], last = ends_[written_];
         lk.unlock();
         walk_.add_totals(first, last);
-        fortio::write_line(lun_out, text);
+        out_.write(text);
         lk.lock();
         ++written_;
         to_makers_.notify_all();
@@ -906,13 +927,14 @@ void merge_reflections(reduction_state& rs) {
     // One thread: each range of groups listed and written as the walk closes it.
     std::string text;
     std::size_t listed = 0;
+    listing_writer out;
     walk.run(
         [](int p) { say("(a,i10)", "=> Reflection:", p); },
         [&](std::size_t groups) {
           text.clear();
           walk.make_range(listed, groups, text);
           walk.add_totals(listed, groups);
-          fortio::write_line(lun_out, text);
+          out.write(text);
           listed = groups;
         });
   }

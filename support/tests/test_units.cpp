@@ -424,3 +424,51 @@ TEST(Units, GeneratedFilesReadAsTheirRecords) {
   }
   std::remove("gen.txt");
 }
+
+// The write-back request is a hint: records, partial records, reading after
+// writing and cutting the file behave as without it, and units that are not
+// files written to ignore it.
+TEST(Units, StartedWriteBackChangesNothingOfTheFileOrTheUnit) {
+  clear_write_failure();
+  start_writeback(29);  // not open
+  ASSERT_TRUE(open(29, "wb.txt", file_status::replace).ok());
+  start_writeback(29);  // nothing written yet
+  const std::string big(200000, 'b');
+  ASSERT_TRUE(write_line(29, big + "\n").ok());
+  ASSERT_TRUE(write_partial(29, "part").ok());
+  start_writeback(29);
+  EXPECT_TRUE(record_pending(29));
+  ASSERT_TRUE(write_record(29, "-end").ok());
+  start_writeback(29);
+  rewind(29);
+  std::string r;
+  ASSERT_TRUE(read_record(29, r).ok());
+  EXPECT_EQ(r, big);
+  start_writeback(29);  // while reading: the next record is still the next
+  ASSERT_TRUE(read_record(29, r).ok());
+  EXPECT_EQ(r, "part-end");
+  // the file cut after its first record, then written on
+  rewind(29);
+  read_record(29, r);
+  write_record(29, "X");
+  start_writeback(29);
+  write_record(29, "Y");
+  start_writeback(29);
+  ASSERT_TRUE(fortio::close(29).ok());
+  EXPECT_EQ(slurp("wb.txt"), big + "\nX\nY\n");
+
+  ASSERT_TRUE(open(29, "wb.txt", file_status::old, file_position::asis, file_action::read).ok());
+  start_writeback(29);  // read only
+  ASSERT_TRUE(read_record(29, r).ok());
+  EXPECT_EQ(r, big);
+  fortio::close(29);
+  std::ostringstream os;
+  redirect_unit(29, os);
+  write_record(29, "s");
+  start_writeback(29);  // a stream
+  restore_unit(29);
+  EXPECT_EQ(os.str(), "s\n");
+  std::string file, message;
+  EXPECT_FALSE(write_failure(file, message));
+  std::remove("wb.txt");
+}
