@@ -33,6 +33,18 @@
 
 namespace fortio {
 
+namespace detail {
+// Appends a record's layout and its line end to text (room grown by
+// doubling, as appends grow it); returns where the record starts.
+inline std::size_t append_layout(std::string& text, std::string_view layout) {
+  const std::size_t at = text.size();
+  if (text.capacity() < at + layout.size() + 1) text.reserve(std::max(2 * text.capacity(), at + layout.size() + 1));
+  text.append(layout);
+  text += '\n';
+  return at;
+}
+}  // namespace detail
+
 io_status append_items(std::string& text, const format& fmt, std::span<const out_item> items);
 io_status append_items(std::string& text, std::string_view fmt, std::span<const out_item> items);
 template <class F, class... A>
@@ -45,10 +57,9 @@ io_status append_records(std::string& text, const F& fmt, const A&... a) {
 // append_records appends it. Where the format is laid out (literals, nX and
 // Iw, Fw.d or Aw fields only, an Iw for each integer, an Fw.d for each real
 // and an Aw for each std::string_view of T...), the record goes on the text
-// as its layout and each field is
-// written at its column, its type known where the record is made; a value
-// the direct forms do not take (not finite, or 10^15 and beyond), and any
-// other format, take append_records.
+// as its layout and each field is written at its column, its type known
+// where the record is made; a value the direct forms do not take (not
+// finite, or 10^15 and beyond), and any other format, take append_records.
 template <class... T>
 class laid_record {
   static_assert(((std::is_floating_point_v<T> || std::is_same_v<T, std::string_view> ||
@@ -65,10 +76,7 @@ class laid_record {
 
   io_status append(std::string& text, T... v) const {
     if (laid_) {
-      const std::size_t at = text.size();
-      if (text.capacity() < at + layout_.size() + 1) text.reserve(std::max(2 * text.capacity(), at + layout_.size() + 1));
-      text.append(layout_);
-      text += '\n';
+      const std::size_t at = detail::append_layout(text, layout_);
       if (put(text.data() + at, std::index_sequence_for<T...>{}, v...)) return {};
       text.resize(at);
     }

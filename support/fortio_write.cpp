@@ -570,14 +570,10 @@ io_status append_items(std::string& text, const format& fmt, std::span<const out
   if (!fmt.ok()) return fmt.status();
   const parsed_format& f = *fmt.get();
   if (f.has_layout && elements(items) == f.layout.size()) {
-    const std::size_t at = text.size();
     if (!f.layout_shifts) {
       // laid out at the end of the text itself, its line end after it,
       // and the fields written on its blanks there
-      if (text.capacity() < at + f.layout_text.size() + 1)
-        text.reserve(std::max(2 * text.capacity(), at + f.layout_text.size() + 1));
-      text.append(f.layout_text);
-      text += '\n';
+      const std::size_t at = detail::append_layout(text, f.layout_text);
       std::string unused;
       if (fill_layout_as<false, true>(f, items, text.data() + at, unused) != no_layout) return {};
       text.resize(at);

@@ -164,14 +164,7 @@ class class_index {
   std::vector<entry> entries_;
 };
 
-// ------------------------------------------- classes by their reduced indices
-// When every observation has whole-number indices of moderate size, the sort
-// keys ascend (no NaN) and the rotations of the equivalence test, with their
-// negatives under Friedel's law, form a group, two observations are
-// equivalent exactly when the largest of their images (in the order of h,
-// then k, then l) is the same: each observation is then linked to the next
-// one of its class through a hash of that image. The images are those the
-// test forms in single precision, exact here, so the classes are its own.
+int forced_listing_threads = 0;  // set_listing_threads
 int thread_starts_left = -1;  // tests: the starts that succeed before one fails (-1: every one)
 
 // A thread of the merge. A start that fails (no resources) throws
@@ -184,6 +177,14 @@ std::thread start_thread(F&& f) {
   return t;
 }
 
+// ------------------------------------------- classes by their reduced indices
+// When every observation has whole-number indices of moderate size, the sort
+// keys ascend (no NaN) and the rotations of the equivalence test, with their
+// negatives under Friedel's law, form a group, two observations are
+// equivalent exactly when the largest of their images (in the order of h,
+// then k, then l) is the same: each observation is then linked to the next
+// one of its class through a hash of that image. The images are those the
+// test forms in single precision, exact here, so the classes are its own.
 class class_chains {
  public:
   // False (and no chains) when the data or the rotations do not allow it.
@@ -521,10 +522,6 @@ void add_group_totals(run_totals& t, const merged_group& g, const member_terms* 
   }
 }
 
-}  // namespace
-
-namespace {
-
 // The walk over the sorted observations, and the detailed listing of its
 // groups. The walk closes its groups in order and keeps, for each, its
 // members in the order they joined it; the lines of a range of groups (each
@@ -764,6 +761,9 @@ class listing_writer {
   std::size_t since_ = 0;
 };
 
+// More makers than this outrun any writer (the walk closes some 32 ranges).
+constexpr int max_makers = 8;
+
 // The walk and the listing on several threads: the walk on one, the lines
 // of the ranges it closes made on `makers` others into texts of their own,
 // and the texts written in order by the calling thread, which alone touches
@@ -771,9 +771,6 @@ class listing_writer {
 // terminal). A range's maker works out its groups' values and the terms of
 // their members; the writer adds the terms to the run's sums range after
 // range, in the order one thread adds them.
-// More makers than this outrun any writer (the walk closes some 32 ranges).
-constexpr int max_makers = 8;
-
 class listing_pipeline {
  public:
   listing_pipeline(merge_walk& walk, int makers)
@@ -947,10 +944,6 @@ void merge_reflections(reduction_state& rs) {
   t.r_w = static_cast<float>(100.0 * std::sqrt(t.sum_c / (t.sum_e < 1.0 ? 1.0 : t.sum_e)));
   t.avg_sigma = static_cast<float>(t.sum_group_sigma / t.groups);
 }
-
-namespace {
-int forced_listing_threads = 0;
-}  // namespace
 
 int listing_threads() {
   if (forced_listing_threads > 0) return forced_listing_threads;
