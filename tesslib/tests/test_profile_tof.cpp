@@ -189,7 +189,7 @@ TEST(TofExpiE1, PairsAreThoseOfThePointForm) {
 TEST(TofExpiE1, RowsAreThoseOfThePointForm) {
   const bool avx = detail::rows_in_avx;
   for (const bool wide : {avx, false}) {
-    detail::rows_in_avx = wide;
+    const wide_rows_switch sw(wide);
     std::mt19937 gen(77);
     std::uniform_real_distribution<double> unit(0.0, 1.0);
     int differ = 0, compared = 0;
@@ -214,7 +214,6 @@ TEST(TofExpiE1, RowsAreThoseOfThePointForm) {
     }
     EXPECT_EQ(differ, 0) << "of " << compared << (wide ? " in 256-bit vectors" : " in SSE2");
   }
-  detail::rows_in_avx = avx;
 }
 
 // The shape with its two values of e^z E1 given (from a row) is the point
@@ -260,7 +259,7 @@ TEST(TofJorgensenVonDreele, GivenValuesOfE1GiveThePointForm) {
 TEST(TofJorgensenVonDreele, TermsOfAPeakGiveThePointForm) {
   const bool avx = detail::rows_in_avx;
   for (const bool wide : {avx, false}) {
-    detail::rows_in_avx = wide;
+    const wide_rows_switch sw(wide);
     std::mt19937 gen(41);
     std::uniform_real_distribution<double> unit(0.0, 1.0);
     const auto draw = [&](double lo, double hi) { return static_cast<float>(lo * std::pow(hi / lo, unit(gen))); };
@@ -288,7 +287,6 @@ TEST(TofJorgensenVonDreele, TermsOfAPeakGiveThePointForm) {
     }
     EXPECT_EQ(differ, 0) << "of " << compared << (wide ? " in 256-bit vectors" : " in SSE2");
   }
-  detail::rows_in_avx = avx;
 }
 
 TEST(TofJorgensen, MatchesConvolution) {
@@ -509,7 +507,7 @@ TEST(TofShapes, ValuesOfAPeakAreThoseOfThePointForm) {
   // With the processor's vectors and with SSE2's.
   const bool avx = detail::rows_in_avx;
   for (const bool wide : {avx, false}) {
-    detail::rows_in_avx = wide;
+    const wide_rows_switch sw(wide);
     std::mt19937 gen(2024);
     std::uniform_real_distribution<double> unit(0.0, 1.0);
     const auto draw = [&](double lo, double hi) { return static_cast<float>(lo * std::pow(hi / lo, unit(gen))); };
@@ -542,5 +540,4 @@ TEST(TofShapes, ValuesOfAPeakAreThoseOfThePointForm) {
     }
     EXPECT_EQ(differ, 0) << "of " << compared << (wide ? " in 256-bit vectors" : " in SSE2");
   }
-  detail::rows_in_avx = avx;
 }
