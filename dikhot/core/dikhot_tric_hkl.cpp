@@ -29,6 +29,11 @@ struct hkl_term {
   std::int16_t h, k, l;
 };
 
+inline hkl_term term_of(int h, int k, int l) {
+  return hkl_term{h * h, k * k, l * l, h * k, k * l, h * l, static_cast<std::int16_t>(h), static_cast<std::int16_t>(k),
+                  static_cast<std::int16_t>(l)};
+}
+
 inline void q_bounds(const tric_bounds& b, const hkl_term& t, long long& qlo, long long& qhi) {
   const long long a_lo = b.lo[0], b_lo = b.lo[1], c_lo = b.lo[2], a_hi = b.hi[0], b_hi = b.hi[1], c_hi = b.hi[2];
   qlo = a_lo * t.h2 + b_lo * t.k2 + c_lo * t.l2;
@@ -91,10 +96,6 @@ class hkl_tables {
   }
 
  private:
-  static hkl_term term(int h, int k, int l) {
-    return hkl_term{h * h, k * k, l * l, h * k, k * l, h * l, static_cast<std::int16_t>(h), static_cast<std::int16_t>(k),
-                    static_cast<std::int16_t>(l)};
-  }
   void make(const std::array<int, 6>& key) {
     made_ = true;
     ++made_count_;
@@ -107,8 +108,8 @@ class hkl_tables {
         for (int l = (h == 0 && k == 0) ? 0 : -lmax5; l <= lmax5; ++l) {
           const int sum = h + std::abs(k) + std::abs(l);
           if (sum == 0) continue;
-          if (sum <= 6) first.push_back(term(h, k, l));
-          if (h >= 1 && l != 0 && sum <= 9) first_hl.push_back(term(h, k, l));
+          if (sum <= 6) first.push_back(term_of(h, k, l));
+          if (h >= 1 && l != 0 && sum <= 9) first_hl.push_back(term_of(h, k, l));
         }
       }
     for (int h = 0; h <= hmax_n; ++h)
@@ -116,8 +117,8 @@ class hkl_tables {
         for (int l = (h == 0 && k == 0) ? 0 : -lmax_n; l <= lmax_n; ++l) {
           const int sum = h + std::abs(k) + std::abs(l);
           if (sum == 0 || sum > 9) continue;
-          second.push_back(term(h, k, l));
-          (h * l == 0 ? second_hl0 : second_hl).push_back(term(h, k, l));
+          second.push_back(term_of(h, k, l));
+          (h * l == 0 ? second_hl0 : second_hl).push_back(term_of(h, k, l));
         }
     for (auto& v : hl0_parts_) v.clear();
     for (const hkl_term& t : second_hl0) {
@@ -646,17 +647,10 @@ class first_lists_reach {
   void find() {
     stale_ = false;
     long long reach = 0;
-    const long long a_lo = box_.lo[0], b_lo = box_.lo[1], c_lo = box_.lo[2], d_lo = box_.lo[3], e_lo = box_.lo[4],
-                    f_lo = box_.lo[5], a_hi = box_.hi[0], b_hi = box_.hi[1], c_hi = box_.hi[2], d_hi = box_.hi[3],
-                    e_hi = box_.hi[4], f_hi = box_.hi[5];
     for (int i = 1; i <= jcount.n_fom; ++i)
       for (const hkl_t& c : baf.lists.list(i, 1)) {
-        const long long h = c.h, k = c.k, l = c.l;
-        const long long h2 = h * h, k2 = k * k, l2 = l * l, hk = h * k, kl = k * l, hl = h * l;
-        const long long qlo = a_lo * h2 + b_lo * k2 + c_lo * l2 + hk * (hk >= 0 ? d_lo : d_hi) +
-                              kl * (kl >= 0 ? e_lo : e_hi) + hl * (hl >= 0 ? f_lo : f_hi);
-        const long long qhi = a_hi * h2 + b_hi * k2 + c_hi * l2 + hk * (hk >= 0 ? d_hi : d_lo) +
-                              kl * (kl >= 0 ? e_hi : e_lo) + hl * (hl >= 0 ? f_hi : f_lo);
+        long long qlo, qhi;
+        q_bounds(box_, term_of(c.h, c.k, c.l), qlo, qhi);
         reach = std::max({reach, qlo < 0 ? -qlo : qlo, qhi < 0 ? -qhi : qhi});
       }
     valid_ = reach <= std::numeric_limits<int>::max();
