@@ -26,6 +26,10 @@ inline constexpr const char* merit_f = "(17x,'2.- F(',i3,')  =',f7.1,'(',f6.4,',
 inline constexpr const char* discrepancy_q = "(46x,'<Q> =',e10.4)";
 }  // namespace fmt
 
+// Whether the processor has AVX2 (the triclinic search's four-wide scans and
+// tests; plain loops give the same results without it).
+extern const bool cpu_has_avx2;
+
 // Thrown by the refinement when a 31st solution arrives; caught at the entry
 // of the search, which then returns search_status::solutions_full.
 struct solutions_full_stop {};

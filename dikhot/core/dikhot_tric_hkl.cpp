@@ -16,7 +16,12 @@ namespace dikhot {
 
 namespace detail {
 mt_block mt;
-}
+
+const bool cpu_has_avx2 = [] {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx2") != 0;
+}();
+}  // namespace detail
 
 namespace {
 
@@ -44,12 +49,6 @@ inline void q_bounds(const tric_bounds& b, const hkl_term& t, long long& qlo, lo
   qhi += hk * (hk >= 0 ? d_hi : d_lo) + kl * (kl >= 0 ? e_hi : e_lo) + hl * (hl >= 0 ? f_hi : f_lo);
 }
 
-// Whether the processor has AVX2 (the scans of the tables' hkl four at a
-// time).
-const bool tables_in_avx2 = [] {
-  __builtin_cpu_init();
-  return __builtin_cpu_supports("avx2") != 0;
-}();
 
 // The hkl that trihkl and trihklb enumerate, in their order (h outermost,
 // then k, then l, each upward), made once for the index ranges of the search.
@@ -68,7 +67,7 @@ class hkl_tables {
     const long long w[7] = {b.lo[0], b.lo[1], b.lo[2], b.lo[3], b.hi[3], b.lo[4], b.hi[4]};
     const std::size_t n = second_hl0.size();
     std::size_t m = 0, j = 0;
-    if (tables_in_avx2) j = hl0_low_avx2(w, x, m);
+    if (detail::cpu_has_avx2) j = hl0_low_avx2(w, x, m);
     for (; j < n; ++j) {
       long long q = 0;
       for (std::size_t u = 0; u < 7; ++u) q += hl0_parts_[u][j] * w[u];
@@ -345,7 +344,7 @@ class e_gates {
   std::span<const std::uint32_t> open(long long e_lo, long long e_hi) {
     const std::size_t n = upper_.size();
     if (open_.size() < n) open_.resize(n);
-    const std::size_t m = tables_in_avx2 ? open_avx2(e_lo, e_hi) : open_plain(e_lo, e_hi, 0, 0);
+    const std::size_t m = detail::cpu_has_avx2 ? open_avx2(e_lo, e_hi) : open_plain(e_lo, e_hi, 0, 0);
     return {open_.data(), m};
   }
 

@@ -605,10 +605,6 @@ std::uint64_t fitting_plain(int groups, std::uint64_t open, int i, int level) {
   return fit & open;
 }
 
-const bool kids_in_avx2 = [] {
-  __builtin_cpu_init();
-  return __builtin_cpu_supports("avx2") != 0;
-}();
 
 }  // namespace
 
@@ -618,7 +614,7 @@ std::uint64_t detail::kids_keeping_lines(const box6* b, int n, int level) {
   if (n > 64 || level < 2 || level > 7 || baf.n_unindexed(level - 1) + 1 != search_common.unindexed_limit)
     return all;
   const int groups = (n + 3) / 4;
-  if (kids_in_avx2)
+  if (detail::cpu_has_avx2)
     fill_avx2(b, n, groups);
   else
     fill_plain(b, n, groups);
@@ -630,7 +626,7 @@ std::uint64_t detail::kids_keeping_lines(const box6* b, int n, int level) {
   auto keep = [&](int i) {
     if (baf.lists.list(i, level - 1).empty()) return true;
     const std::uint64_t left =
-        kids_in_avx2 ? fitting_avx2(groups, alive, i, level) : fitting_plain(groups, alive, i, level);
+        detail::cpu_has_avx2 ? fitting_avx2(groups, alive, i, level) : fitting_plain(groups, alive, i, level);
     if (left != alive) hint = i;
     alive = left;
     return alive != 0;
