@@ -19,6 +19,11 @@ inline void read_and_check(const std::string& file, int format, const std::uint8
                            int loaded, bool tof) {
   using plotvue_params::pv;
   write_input(file, data, size);
+  // The loaded patterns are ones a read kept: a failed read before may have left its
+  // slot with a count the program never shows (the slot is not counted), which a pattern
+  // really loaded never has.
+  for (int p = 1; p <= loaded; ++p)
+    if (pv.nombre_de_points(p) < 0 || pv.nombre_de_points(p) > pv.MaxPoints) pv.nombre_de_points(p) = 0;
   pv.Npat = pv.nb_pattern_to_plot = loaded;
   pv.fichier_tampon = false;
   pv.data_tof = tof;
