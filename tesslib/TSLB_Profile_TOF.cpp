@@ -1115,6 +1115,23 @@ void exp_erfc_row(std::span<const float> dt, double h, double c, double sg, doub
     sse2_lanes::exp_erfc_row(dt, h, c, sg, s, out.data());
 }
 
+// The two Gaussian terms of a Jorgensen shape (exp_erfc_pair_row), the same
+// in either width.
+[[gnu::target("avx2")]] void exp_erfc_pair_row_avx2(std::span<const float> dt, double ha, double ca, double hb,
+                                                    double cb, double s, double* a, double* b) {
+  avx2_lanes::exp_erfc_pair_row(dt, ha, ca, hb, cb, s, a, b);
+}
+
+void exp_erfc_pair_row(std::span<const float> dt, double ha, double ca, double hb, double cb, double s,
+                       std::vector<double>& a, std::vector<double>& b) {
+  a.resize(dt.size());
+  b.resize(dt.size());
+  if (detail::rows_in_avx && avx2_here())
+    exp_erfc_pair_row_avx2(dt, ha, ca, hb, cb, s, a.data(), b.data());
+  else
+    sse2_lanes::exp_erfc_pair_row(dt, ha, ca, hb, cb, s, a.data(), b.data());
+}
+
 // The Gaussian terms of one peak, row by row.
 std::array<std::vector<double>, 4> row_gauss;
 
@@ -1259,8 +1276,7 @@ void tof_jorgensen_vondreele_values(std::span<const float> dt_f, float alfa_f, f
   const double a_sig2 = alfa * sig2, b_sig2 = beta * sig2, half_a = 0.5 * alfa, half_b = 0.5 * beta;
   const std::size_t n = dt_f.size();
   std::vector<double>&tu = row_gauss[0], &tv = row_gauss[1];
-  exp_erfc_row(dt_f, half_a, a_sig2, 1.0, s, tu);
-  exp_erfc_row(dt_f, half_b, b_sig2, -1.0, s, tv);
+  exp_erfc_pair_row(dt_f, half_a, a_sig2, half_b, b_sig2, s, tu, tv);
   if (!tof_lorentzian_on) {
     for (std::size_t j = 0; j < n; ++j) value[j] = static_cast<float>(nn * (tu[j] + tv[j]));
     return;
@@ -1273,6 +1289,16 @@ void tof_jorgensen_vondreele_values(std::span<const float> dt_f, float alfa_f, f
   scale_row(dt_f, -beta, row_x.data());
   expi_e1_im_row(row_x, 0.5 * beta * h, row_im[1]);
   mix_row(tu.data(), tv.data(), row_im[0].data(), row_im[1].data(), nn, ge, eta, l_factor, value);
+}
+
+void detail::jorgensen_gauss_sums(std::span<const float> dt_f, float alfa_f, float beta_f, float gamma_f,
+                                  std::span<double> sum) {
+  const double alfa = alfa_f, beta = beta_f, h = gamma_f;
+  const double sig2 = h * h * fwhm_to_var;
+  const double s = std::sqrt(2.0 * sig2);
+  std::vector<double>&tu = row_gauss[0], &tv = row_gauss[1];
+  exp_erfc_pair_row(dt_f, 0.5 * alfa, alfa * sig2, 0.5 * beta, beta * sig2, s, tu, tv);
+  for (std::size_t j = 0; j < dt_f.size(); ++j) sum[j] = tu[j] + tv[j];
 }
 
 void tof_carpenter_values(std::span<const float> dt_f, float d_f, float alfa_f, float beta_f, float gamma_f,

@@ -66,6 +66,11 @@ void exp_shapes(std::span<const double> x, std::span<double> e);
 void expi_e1_pair(std::complex<double> p, std::complex<double> q, std::complex<double>& fp,
                   std::complex<double>& fq);
 
+// The sums of the two Gaussian terms e^u erfc(y) of a Jorgensen-Von Dreele
+// shape at the distances dt[j] of one peak, into sum[j] (as many), as its
+// values take them: each the sum of the terms of the point form to the bit.
+void jorgensen_gauss_sums(std::span<const float> dt, float alfa, float beta, float gamma, std::span<double> sum);
+
 }  // namespace detail
 
 // Complementary error function, single and double precision.

@@ -289,6 +289,40 @@ TEST(TofJorgensenVonDreele, TermsOfAPeakGiveThePointForm) {
   }
 }
 
+// The values of a peak leave out a Gaussian term that cannot change the sum
+// of the two: the sums are still those of the point form's terms to the bit,
+// over peaks drawn at random with points far into both tails (where one term
+// is many orders below the other, and across the change), in both widths.
+TEST(TofJorgensenVonDreele, GaussianSumsOfAPeakAreThoseOfThePointForm) {
+  lorentz_switch off(false);
+  const bool avx = detail::rows_in_avx;
+  for (const bool wide : {avx, false}) {
+    const wide_rows_switch sw(wide);
+    std::mt19937 gen(53);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    const auto draw = [&](double lo, double hi) { return static_cast<float>(lo * std::pow(hi / lo, unit(gen))); };
+    int differ = 0, compared = 0, far_apart = 0;
+    for (int peak = 0; peak < 120; ++peak) {
+      const float alfa = draw(0.01, 2.0), beta = draw(0.005, 0.5), gamma = draw(0.2, 150.0);
+      const double reach = 200.0 / std::min(alfa, beta) + 30.0 * gamma;
+      std::vector<float> dt;
+      for (int j = 0; j <= 2001; ++j) dt.push_back(static_cast<float>(-reach + 2.0 * reach * j / 2001.0));
+      std::vector<jvd_point_terms> terms(dt.size());
+      tof_jorgensen_vondreele_terms(dt, alfa, beta, gamma, terms);
+      std::vector<double> sums(dt.size(), -1.0);
+      detail::jorgensen_gauss_sums(dt, alfa, beta, gamma, sums);
+      for (std::size_t j = 0; j < dt.size(); ++j) {
+        const double want = terms[j].tu + terms[j].tv;
+        differ += std::memcmp(&sums[j], &want, sizeof want) != 0;
+        far_apart += std::min(terms[j].tu, terms[j].tv) < 0x1p-60 * std::max(terms[j].tu, terms[j].tv);
+        ++compared;
+      }
+    }
+    EXPECT_EQ(differ, 0) << "of " << compared << (wide ? " in 256-bit vectors" : " in SSE2");
+    EXPECT_GT(far_apart, compared / 4);  // the tails were reached
+  }
+}
+
 TEST(TofJorgensen, MatchesConvolution) {
   int n = 0;
   for (auto [it, end] = reference().equal_range("jorgensen"); it != end; ++it, ++n) {
