@@ -188,8 +188,11 @@ std::thread start_thread(F&& f) {
 class class_chains {
  public:
   // False (and no chains) when the data or the rotations do not allow it.
-  // The images are formed on `threads` threads, slice by slice of the
-  // observations; the chains are linked in order on the calling one.
+  // The observations are cut into slices, one a thread of `threads`: each
+  // slice forms its class images and links its own chains, keeping the
+  // first and last position of each of its classes; the slices' chains are
+  // then joined in order on the calling thread, class by class. The chains
+  // are those of one pass in position order.
   bool build(const reduction_state& rs, const std::vector<cs::imat3>& rotations, bool friedel, int threads) {
     next_.clear();
     if (rotations.empty() || !is_group(rotations, friedel)) return false;
@@ -202,20 +205,30 @@ class class_chains {
     const std::vector<observation>& obs = rs.obs;
     const std::size_t n = obs.size();
     const std::vector<packed_rows> rows = pack_rows(rotations);
-    // The class image of each observation, once its indices and key are
-    // known to allow it (whole numbers within the limit: |x| < 2^20 converts
-    // to int exactly).
-    std::vector<std::uint64_t> image(n);
-    const auto slice = [&](std::size_t lo, std::size_t hi) {
+    next_.assign(n + 1, 0);
+    const std::size_t parts = n < 20000 ? 1 : static_cast<std::size_t>(std::clamp(threads, 1, 16));
+    std::vector<class_table> tables(parts);
+    // The classes of the observations lo..hi-1, once their indices and keys
+    // are known to allow it (whole numbers within the limit: |x| < 2^20
+    // converts to int exactly). A slice writes the links of its own
+    // positions only.
+    const auto slice = [&](std::size_t t) {
+      const std::size_t lo = n * t / parts, hi = n * (t + 1) / parts;
+      class_table& table = tables[t];
       for (std::size_t i = lo; i < hi; ++i) {
         for (float x : obs[i].h)
           if (!(std::fabs(x) < limit) || static_cast<float>(static_cast<int>(x)) != x) return false;
         if (!std::isfinite(obs[i].key) || (i > 0 && obs[i].key < obs[i - 1].key)) return false;
-        image[i] = largest_image(obs[i].h, rows, friedel);
+        const int pos = static_cast<int>(i + 1);
+        const std::size_t s = table.find(largest_image(obs[i].h, rows, friedel));
+        if (table.first[s] != 0)
+          next_[static_cast<std::size_t>(table.last[s])] = pos;
+        else
+          table.first[s] = pos;
+        table.last[s] = pos;
       }
       return true;
     };
-    const std::size_t parts = n < 20000 ? 1 : static_cast<std::size_t>(std::clamp(threads, 1, 16));
     std::vector<char> fine(parts, 0);
     {
       // The slices of the threads that could not be started are worked here.
@@ -224,53 +237,31 @@ class class_chains {
       try {
         for (; started < parts; ++started) {
           const std::size_t t = started;
-          helpers.push_back(start_thread([&, t] { fine[t] = slice(n * t / parts, n * (t + 1) / parts); }));
+          helpers.push_back(start_thread([&, t] { fine[t] = slice(t); }));
         }
       } catch (const std::system_error&) {
       }
-      fine[0] = slice(0, n / parts);
-      for (std::size_t t = started; t < parts; ++t) fine[t] = slice(n * t / parts, n * (t + 1) / parts);
+      fine[0] = slice(0);
+      for (std::size_t t = started; t < parts; ++t) fine[t] = slice(t);
       for (std::thread& h : helpers) h.join();
     }
-    if (std::find(fine.begin(), fine.end(), 0) != fine.end()) return false;
-    // Open addressing, grown with the number of classes (far fewer than
-    // the observations): class image and the last position of the class.
-    std::size_t cap = 1024, used = 0;
-    std::vector<std::uint64_t> keys(cap, empty);
-    std::vector<int> tail(cap, 0);
-    const auto slot_of = [&](std::uint64_t k) {
-      const int shift = 64 - std::countr_zero(cap);
-      std::size_t slot = static_cast<std::size_t>((k * 0x9e3779b97f4a7c15ULL) >> shift);
-      while (keys[slot] != empty && keys[slot] != k) slot = (slot + 1) & (cap - 1);
-      return slot;
-    };
-    next_.assign(n + 1, 0);
-    for (std::size_t i = 0; i < n; ++i) {
-      const std::uint64_t k = image[i];
-      std::size_t slot = slot_of(k);
-      const int pos = static_cast<int>(i + 1);
-      if (keys[slot] != empty) {
-        next_[static_cast<std::size_t>(tail[slot])] = pos;
-        tail[slot] = pos;
-        continue;
+    if (std::find(fine.begin(), fine.end(), 0) != fine.end()) {
+      next_.clear();
+      return false;
+    }
+    // Each later slice's chains continue those of the slices before it.
+    class_table& joined = tables[0];
+    for (std::size_t t = 1; t < parts; ++t) {
+      const class_table& table = tables[t];
+      for (std::size_t j = 0; j < table.keys.size(); ++j) {
+        if (table.first[j] == 0) continue;
+        const std::size_t s = joined.find(table.keys[j]);
+        if (joined.first[s] != 0)
+          next_[static_cast<std::size_t>(joined.last[s])] = table.first[j];
+        else
+          joined.first[s] = table.first[j];
+        joined.last[s] = table.last[j];
       }
-      if (2 * (used + 1) > cap) {
-        std::vector<std::uint64_t> old_keys(2 * cap, empty);
-        std::vector<int> old_tail(2 * cap, 0);
-        old_keys.swap(keys);
-        old_tail.swap(tail);
-        cap *= 2;
-        for (std::size_t j = 0; j < old_keys.size(); ++j)
-          if (old_keys[j] != empty) {
-            const std::size_t t = slot_of(old_keys[j]);
-            keys[t] = old_keys[j];
-            tail[t] = old_tail[j];
-          }
-        slot = slot_of(k);
-      }
-      keys[slot] = k;
-      tail[slot] = pos;
-      ++used;
     }
     return true;
   }
@@ -280,6 +271,47 @@ class class_chains {
 
  private:
   static constexpr std::uint64_t empty = ~0ULL;
+
+  // Open addressing, grown with the number of classes (far fewer than the
+  // observations): class image, the first and the last position of the
+  // class (first 0: a slot just found for an image new to the table).
+  struct class_table {
+    std::vector<std::uint64_t> keys = std::vector<std::uint64_t>(1024, empty);
+    std::vector<int> first = std::vector<int>(1024, 0), last = std::vector<int>(1024, 0);
+    std::size_t used = 0;
+
+    std::size_t slot_of(std::uint64_t k) const {
+      const std::size_t cap = keys.size();
+      const int shift = 64 - std::countr_zero(cap);
+      std::size_t slot = static_cast<std::size_t>((k * 0x9e3779b97f4a7c15ULL) >> shift);
+      while (keys[slot] != empty && keys[slot] != k) slot = (slot + 1) & (cap - 1);
+      return slot;
+    }
+
+    // The slot of image k, taken for it when k is new.
+    std::size_t find(std::uint64_t k) {
+      std::size_t slot = slot_of(k);
+      if (keys[slot] == k) return slot;
+      if (2 * (used + 1) > keys.size()) {
+        std::vector<std::uint64_t> old_keys(2 * keys.size(), empty);
+        std::vector<int> old_first(2 * keys.size(), 0), old_last(2 * keys.size(), 0);
+        old_keys.swap(keys);
+        old_first.swap(first);
+        old_last.swap(last);
+        for (std::size_t j = 0; j < old_keys.size(); ++j)
+          if (old_keys[j] != empty) {
+            const std::size_t t = slot_of(old_keys[j]);
+            keys[t] = old_keys[j];
+            first[t] = old_first[j];
+            last[t] = old_last[j];
+          }
+        slot = slot_of(k);
+      }
+      keys[slot] = k;
+      ++used;
+      return slot;
+    }
+  };
 
   static bool is_group(const std::vector<cs::imat3>& rots, bool friedel) {
     const auto member = [&](const cs::imat3& m) {
