@@ -304,24 +304,27 @@ class class_chains {
     std::size_t find(std::uint64_t k) {
       std::size_t slot = slot_of(k);
       if (keys[slot] == k) return slot;
-      if (2 * (used + 1) > keys.size()) {
-        std::vector<std::uint64_t> old_keys(2 * keys.size(), empty);
-        std::vector<int> old_first(2 * keys.size(), 0), old_last(2 * keys.size(), 0);
-        old_keys.swap(keys);
-        old_first.swap(first);
-        old_last.swap(last);
-        for (std::size_t j = 0; j < old_keys.size(); ++j)
-          if (old_keys[j] != empty) {
-            const std::size_t t = slot_of(old_keys[j]);
-            keys[t] = old_keys[j];
-            first[t] = old_first[j];
-            last[t] = old_last[j];
-          }
-        slot = slot_of(k);
-      }
+      if (2 * (used + 1) > keys.size()) slot = grow(k);
       keys[slot] = k;
       ++used;
       return slot;
+    }
+
+    // Twice the room; the slot for k in it.
+    [[gnu::noinline]] std::size_t grow(std::uint64_t k) {
+      std::vector<std::uint64_t> old_keys(2 * keys.size(), empty);
+      std::vector<int> old_first(2 * keys.size(), 0), old_last(2 * keys.size(), 0);
+      old_keys.swap(keys);
+      old_first.swap(first);
+      old_last.swap(last);
+      for (std::size_t j = 0; j < old_keys.size(); ++j)
+        if (old_keys[j] != empty) {
+          const std::size_t t = slot_of(old_keys[j]);
+          keys[t] = old_keys[j];
+          first[t] = old_first[j];
+          last[t] = old_last[j];
+        }
+      return slot_of(k);
     }
   };
 
@@ -332,16 +335,20 @@ class class_chains {
     const std::vector<observation>& obs = *obs_;
     const std::size_t n = obs.size();
     const std::size_t lo = n * t / slices_, hi = n * (t + 1) / slices_;
+    const float limit = limit_;
+    const std::vector<packed_rows>& rows = rows_;
+    const bool friedel = friedel_;
+    int* const next = next_.data();
     class_table& table = tables_[t];
     table.open(1024);
     for (std::size_t i = lo; i < hi; ++i) {
       for (float x : obs[i].h)
-        if (!(std::fabs(x) < limit_) || static_cast<float>(static_cast<int>(x)) != x) return false;
+        if (!(std::fabs(x) < limit) || static_cast<float>(static_cast<int>(x)) != x) return false;
       if (!std::isfinite(obs[i].key) || (i > 0 && obs[i].key < obs[i - 1].key)) return false;
       const int pos = static_cast<int>(i + 1);
-      const std::size_t s = table.find(largest_image(obs[i].h, rows_, friedel_));
+      const std::size_t s = table.find(largest_image(obs[i].h, rows, friedel));
       if (table.first[s] != 0)
-        next_[static_cast<std::size_t>(table.last[s])] = pos;
+        next[table.last[s]] = pos;
       else
         table.first[s] = pos;
       table.last[s] = pos;
