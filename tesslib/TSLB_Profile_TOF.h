@@ -37,6 +37,11 @@ namespace detail {
 // take both).
 extern bool rows_in_avx;
 
+// Whether the Taylor sums of e^z E1 take the processor's fused multiply-adds
+// (set at start from the processor), else the library's std::fma: the same
+// values either way, and the tests take both.
+extern bool sums_in_fma;
+
 // Chebyshev-fitted rational approximation of erfc for x >= 0 (fractional
 // error below 1.2e-7), in the precision of T.
 template <typename T>

@@ -11,6 +11,7 @@
 #include <map>
 #include <random>
 #include <sstream>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,13 @@ const auto& reference() {
 struct wide_rows_switch {
   explicit wide_rows_switch(bool wide) : saved(detail::rows_in_avx) { detail::rows_in_avx = wide; }
   ~wide_rows_switch() { detail::rows_in_avx = saved; }
+  bool saved;
+};
+
+// The Taylor sums with the processor's fused multiply-adds or the library's.
+struct fused_sums_switch {
+  explicit fused_sums_switch(bool hw) : saved(detail::sums_in_fma) { detail::sums_in_fma = hw; }
+  ~fused_sums_switch() { detail::sums_in_fma = saved; }
   bool saved;
 };
 
@@ -185,10 +193,12 @@ TEST(TofExpiE1, PairsAreThoseOfThePointForm) {
 // above, on and below the axis and above the lattices, over points in order
 // and out of order from beyond the lattices' left edge to beyond their right
 // one (through the series, both lattices and both continued fractions), the
-// origin among them, in 256-bit vectors and in SSE2's.
+// origin among them, in 256-bit vectors and in SSE2's; and so are the rows and
+// the point form with the library's fused multiply-adds instead of the
+// processor's (the values of the processor's point form, taken first).
 TEST(TofExpiE1, RowsAreThoseOfThePointForm) {
-  const bool avx = detail::rows_in_avx;
-  for (const bool wide : {avx, false}) {
+  const bool avx = detail::rows_in_avx, hw = detail::sums_in_fma;
+  for (const auto& [wide, fused] : {std::pair{avx, hw}, {false, hw}, {avx, false}, {false, false}}) {
     const wide_rows_switch sw(wide);
     std::mt19937 gen(77);
     std::uniform_real_distribution<double> unit(0.0, 1.0);
@@ -203,16 +213,20 @@ TEST(TofExpiE1, RowsAreThoseOfThePointForm) {
           std::sort(x.begin(), x.end());
         else
           std::shuffle(x.begin(), x.end(), gen);
-        std::vector<std::complex<double>> got(x.size());
+        std::vector<std::complex<double>> got(x.size()), want(x.size());
+        for (std::size_t k = 0; k < x.size(); ++k) want[k] = expi_e1({x[k], y});
+        const fused_sums_switch fs(fused);
         expi_e1_row(x, y, got);
         for (std::size_t k = 0; k < x.size(); ++k) {
-          const std::complex<double> want = expi_e1({x[k], y});
-          differ += std::memcmp(&got[k], &want, sizeof want) != 0;
+          const std::complex<double> alone = expi_e1({x[k], y});
+          differ += std::memcmp(&got[k], &want[k], sizeof want[k]) != 0;
+          differ += std::memcmp(&alone, &want[k], sizeof alone) != 0;
           ++compared;
         }
       }
     }
-    EXPECT_EQ(differ, 0) << "of " << compared << (wide ? " in 256-bit vectors" : " in SSE2");
+    EXPECT_EQ(differ, 0) << "of " << compared << (wide ? " in 256-bit vectors" : " in SSE2")
+                         << (fused ? "" : ", the library's multiply-adds");
   }
 }
 
