@@ -663,6 +663,8 @@ class merge_walk {
   // The classes of the walk, once, before run() and on its thread.
   void classify() {
     if (chained_) chains_.work();
+    // while other threads may still work on their last slices
+    owner_.assign(rs_.obs.size() + 1, 0);
     hashed_ = chained_ && chains_.finish();
     if (!hashed_) index_.build(rs_, rotations_, arms_);
   }
@@ -690,7 +692,7 @@ class merge_walk {
     const int n = static_cast<int>(obs.size());
     const std::size_t per_range = range_lines(obs.size());
     const int step = progress_step();
-    std::vector<int> owner(static_cast<std::size_t>(n) + 1, 0);
+    std::vector<int>& owner = owner_;
     std::vector<int> members, cand;
     std::size_t lines = 0, placed = 0;
     for (int p = 1; p <= n; ++p) {
@@ -844,6 +846,7 @@ class merge_walk {
   std::vector<int> begin_;          // where each group's members start in members_
   std::unique_ptr<member_terms[]> terms_;  // the members' terms for the sums, as members_
   std::vector<int> absent_;         // the systematic absences, in the walk's order
+  std::vector<int> owner_;          // for the walk: the group each position joined (0: none yet)
 };
 
 // The listing's bytes handed to its file, and the disk asked to start
