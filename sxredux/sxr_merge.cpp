@@ -191,7 +191,7 @@ class class_chains {
   // Whether the rotations allow the chains. The observations are then cut
   // into `slices` slices of consecutive positions for work().
   bool prepare(const reduction_state& rs, const std::vector<cs::imat3>& rotations, bool friedel, std::size_t slices) {
-    next_.clear();
+    next_.reset();
     if (rotations.empty() || !is_group(rotations, friedel)) return false;
     int entry = 0;
     for (const cs::imat3& r : rotations)
@@ -204,7 +204,9 @@ class class_chains {
     obs_ = &rs.obs;
     slices_ = std::max<std::size_t>(slices, 1);
     tables_.assign(slices_, class_table{});
-    next_.assign(obs_->size() + 1, 0);
+    // each slice clears the links of its own positions
+    next_ = std::make_unique_for_overwrite<int[]>(obs_->size() + 1);
+    next_[0] = 0;
     taken_.store(0, std::memory_order_relaxed);
     done_.store(0, std::memory_order_relaxed);
     fine_.store(true, std::memory_order_relaxed);
@@ -246,7 +248,7 @@ class class_chains {
       if (error_) std::rethrow_exception(error_);
     }
     if (!fine_.load(std::memory_order_relaxed)) {
-      next_.clear();
+      next_.reset();
       return false;
     }
     if (slices_ > 1) {
@@ -338,7 +340,8 @@ class class_chains {
     const float limit = limit_;
     const std::vector<packed_rows>& rows = rows_;
     const bool friedel = friedel_;
-    int* const next = next_.data();
+    int* const next = next_.get();
+    std::fill(next + lo + 1, next + hi + 1, 0);
     class_table& table = tables_[t];
     table.open(1024);
     for (std::size_t i = lo; i < hi; ++i) {
@@ -432,7 +435,7 @@ class class_chains {
   std::mutex m_;
   std::condition_variable all_done_;
   std::exception_ptr error_;
-  std::vector<int> next_;
+  std::unique_ptr<int[]> next_;  // the next position of each position's class, 0: none
 };
 
 void reject_absence(reduction_state& rs, const observation& o) {
@@ -646,7 +649,7 @@ class merge_walk {
     // where it is while the listing reads it.
     rs.groups.clear();
     rs.groups.reserve(obs.size());
-    members_.resize(obs.size());
+    members_ = std::make_unique_for_overwrite<int[]>(obs.size());
     terms_ = std::make_unique_for_overwrite<member_terms[]>(obs.size());
     begin_.reserve(obs.size());
   }
@@ -660,6 +663,8 @@ class merge_walk {
   // The classes of the walk, once, before run() and on its thread.
   void classify() {
     if (chained_) chains_.work();
+    // while other threads may still work on their last slices
+    owner_.assign(rs_.obs.size() + 1, 0);
     hashed_ = chained_ && chains_.finish();
     if (!hashed_) index_.build(rs_, rotations_, arms_);
   }
@@ -687,7 +692,7 @@ class merge_walk {
     const int n = static_cast<int>(obs.size());
     const std::size_t per_range = range_lines(obs.size());
     const int step = progress_step();
-    std::vector<int> owner(static_cast<std::size_t>(n) + 1, 0);
+    std::vector<int>& owner = owner_;
     std::vector<int> members, cand;
     std::size_t lines = 0, placed = 0;
     for (int p = 1; p <= n; ++p) {
@@ -747,7 +752,7 @@ class merge_walk {
       }
       g.count = static_cast<int>(members.size());
       begin_.push_back(static_cast<int>(placed));
-      std::copy(members.begin(), members.end(), members_.begin() + static_cast<std::ptrdiff_t>(placed));
+      std::copy(members.begin(), members.end(), members_.get() + placed);
       placed += members.size();
       rs.groups.push_back(g);
       lines += members.size() + 2;
@@ -766,7 +771,7 @@ class merge_walk {
     merged_group* const groups = rs_.groups.data();
     for (std::size_t k = first; k < last; ++k) {
       const int b = begin_.data()[k];
-      group_stats(rs_, groups[k], members_.data() + b, static_cast<std::size_t>(groups[k].count), &terms_[b]);
+      group_stats(rs_, groups[k], members_.get() + b, static_cast<std::size_t>(groups[k].count), &terms_[b]);
     }
     list_groups(first, last, text);
   }
@@ -802,7 +807,7 @@ class merge_walk {
     const merged_group* const groups = rs_.groups.data();
     for (std::size_t k = first; k < last; ++k) {
       const merged_group& g = groups[k];
-      const int* const m = members_.data() + begin_.data()[k];
+      const int* const m = members_.get() + begin_.data()[k];
       for (int i = 0; i < g.count; ++i) {
         const int p = m[i];
         const observation& o = obs[static_cast<std::size_t>(p - 1)];
@@ -837,10 +842,11 @@ class merge_walk {
   bool hashed_ = false;   // the walk follows them
   class_chains chains_;
   class_index index_;
-  std::vector<int> members_;  // the groups' members, group after group
-  std::vector<int> begin_;    // where each group's members start in members_
+  std::unique_ptr<int[]> members_;  // the groups' members, group after group
+  std::vector<int> begin_;          // where each group's members start in members_
   std::unique_ptr<member_terms[]> terms_;  // the members' terms for the sums, as members_
-  std::vector<int> absent_;   // the systematic absences, in the walk's order
+  std::vector<int> absent_;         // the systematic absences, in the walk's order
+  std::vector<int> owner_;          // for the walk: the group each position joined (0: none yet)
 };
 
 // The listing's bytes handed to its file, and the disk asked to start
