@@ -190,12 +190,13 @@ TEST(TofExpiE1, PairsAreThoseOfThePointForm) {
 }
 
 // Rows of e^z E1 are the point form's values to the bit, both parts: rows
-// above, on and below the axis and above the lattices, over points in order
-// and out of order from beyond the lattices' left edge to beyond their right
-// one (through the series, both lattices and both continued fractions), the
-// origin among them, in 256-bit vectors and in SSE2's; and so are the rows and
-// the point form with the library's fused multiply-adds instead of the
-// processor's (the values of the processor's point form, taken first).
+// above, on and below the axis and above the lattices, over points in
+// increasing and decreasing order and out of order from beyond the lattices'
+// left edge to beyond their right one (through the series, both lattices and
+// both continued fractions), the origin among them, in 256-bit vectors and in
+// SSE2's; and so are the rows and the point form with the library's fused
+// multiply-adds instead of the processor's (the values of the processor's
+// point form, taken first).
 TEST(TofExpiE1, RowsAreThoseOfThePointForm) {
   const bool avx = detail::rows_in_avx, hw = detail::sums_in_fma;
   for (const auto& [wide, fused] : {std::pair{avx, hw}, {false, hw}, {avx, false}, {false, false}}) {
@@ -204,13 +205,23 @@ TEST(TofExpiE1, RowsAreThoseOfThePointForm) {
     std::uniform_real_distribution<double> unit(0.0, 1.0);
     int differ = 0, compared = 0;
     for (const double y : {0.0, -0.0, 0.03, 0.2, 0.7, 1.9, 2.3, 5.0, 39.9, 45.0, -0.7, -6.0}) {
-      for (int order = 0; order < 2; ++order) {
+      for (int order = 0; order < 6; ++order) {
         std::vector<double> x;
-        for (int j = 0; j <= 900; ++j) x.push_back(-300.0 + 600.0 * j / 900.0 + 0.3 * unit(gen));
-        for (int j = 0; j < 200; ++j) x.push_back(-3.0 + 6.0 * unit(gen));
+        if (order < 3) {
+          for (int j = 0; j <= 900; ++j) x.push_back(-300.0 + 600.0 * j / 900.0 + 0.3 * unit(gen));
+          for (int j = 0; j < 200; ++j) x.push_back(-3.0 + 6.0 * unit(gen));
+        } else {
+          // Dense and unevenly spaced: up to dozens of points at a node.
+          for (int j = 0; j <= 3000; ++j) {
+            const double u = -1.0 + 2.0 * j / 3000.0;
+            x.push_back(40.0 * u * std::fabs(u) + 5.0);
+          }
+        }
         x.push_back(0.0);
-        if (order == 0)
+        if (order % 3 == 0)
           std::sort(x.begin(), x.end());
+        else if (order % 3 == 1)
+          std::sort(x.begin(), x.end(), std::greater<>());
         else
           std::shuffle(x.begin(), x.end(), gen);
         std::vector<std::complex<double>> got(x.size()), want(x.size());
