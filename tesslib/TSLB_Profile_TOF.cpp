@@ -401,18 +401,20 @@ void build_node(lattice_table& t, int i, int j) {
 // The Taylor sum of a node's n coefficients c at the offset (hr, hi): Horner's
 // rule in h^2 over the even and the odd coefficients at once (two chains of
 // half the length), then even + h odd; step by step, so that two sums can run
-// side by side. A step of a chain is s q + c, the difference of the products
-// of its real part with one fused multiply-add (re = fma(re, qr, -(im qi)) +
-// cr, im = fma(re, qi, im qr) + ci). The even chain leaves out c[0]: the sum
-// is (even + h odd + c[-1]) + c[0], rounded once at the scale of the value.
-// (std::fma is the processor's instruction inside the functions built for
-// it, else the library's, exact all the same.)
+// side by side. A step of a chain is s q + c in fused multiply-adds, re =
+// fma(re, qr, fma(im, -qi, cr)) and im = fma(re, qi, fma(im, qr, ci)). The
+// even chain leaves out c[0]: the sum is (even + h odd + c[-1]) + c[0],
+// rounded once at the scale of the value, so that the chains' roundings stay
+// at the scale of h / z0 of it; the last steps, the largest of those, round
+// the products' sum before adding the coefficient (re = fma(re, qr, -(im qi))
+// + cr, and so for im). (std::fma is the processor's instruction inside the
+// functions built for it, else the library's, exact all the same.)
 struct taylor_sum {
   const cplx* c;
   int n;
-  double hr, hi, qr, qi, er = 0.0, ei = 0.0, od_r = 0.0, od_i = 0.0;
+  double hr, hi, qr, qi, nqi, er = 0.0, ei = 0.0, od_r = 0.0, od_i = 0.0;
   taylor_sum(const cplx* coeff, int terms, double h_r, double h_i)
-      : c(coeff), n(terms), hr(h_r), hi(h_i), qr(h_r * h_r - h_i * h_i), qi(2.0 * h_r * h_i) {
+      : c(coeff), n(terms), hr(h_r), hi(h_i), qr(h_r * h_r - h_i * h_i), qi(2.0 * h_r * h_i), nqi(-qi) {
     if (n % 2 != 0) {
       --n;
       if (n > 0) er = c[n].real(), ei = c[n].imag();
@@ -421,13 +423,26 @@ struct taylor_sum {
   // The next pair of coefficients (while n > 0).
   [[gnu::always_inline]] void step() {
     n -= 2;
-    double e_r = std::fma(er, qr, -(ei * qi)), e_i = std::fma(er, qi, ei * qr);
-    if (n > 0) e_r = e_r + c[n].real(), e_i = e_i + c[n].imag();
+    double e_r, e_i;
+    if (n > 0) {
+      e_r = std::fma(er, qr, std::fma(ei, nqi, c[n].real()));
+      e_i = std::fma(er, qi, std::fma(ei, qr, c[n].imag()));
+    } else {
+      e_r = std::fma(er, qr, ei * nqi);
+      e_i = std::fma(er, qi, ei * qr);
+    }
     er = e_r;
     ei = e_i;
-    const double o_r = std::fma(od_r, qr, -(od_i * qi)) + c[n + 1].real();
-    od_i = std::fma(od_r, qi, od_i * qr) + c[n + 1].imag();
+    double o_r, o_i;
+    if (n > 0) {
+      o_r = std::fma(od_r, qr, std::fma(od_i, nqi, c[n + 1].real()));
+      o_i = std::fma(od_r, qi, std::fma(od_i, qr, c[n + 1].imag()));
+    } else {
+      o_r = std::fma(od_r, qr, od_i * nqi) + c[1].real();
+      o_i = std::fma(od_r, qi, od_i * qr) + c[1].imag();
+    }
     od_r = o_r;
+    od_i = o_i;
   }
   cplx value() const {
     return {((er + (od_r * hr - od_i * hi)) + c[-1].real()) + c[0].real(),
@@ -621,37 +636,47 @@ template <bool F, class vec>
 
 // One step of the even and the odd chains of V vectors with the coefficients
 // c[0] and c[1], the even ones first, then the odd ones (each coefficient held
-// only while its chains take it); the last one (Last, the node's c[0] and
-// c[1]) without c[0].
+// only while its chains take it), lane by lane taylor_sum's; the last one
+// (Last, the node's c[0] and c[1]) without c[0].
 template <int V, bool F, bool Last, class vec>
-[[gnu::always_inline]] inline void chain_steps(const cplx* c, const vec (&qr)[V], const vec (&qi)[V], vec (&er)[V],
-                                               vec (&ei)[V], vec (&od_r)[V], vec (&od_i)[V]) {
+[[gnu::always_inline]] inline void chain_steps(const cplx* c, const vec (&qr)[V], const vec (&qi)[V],
+                                               const vec (&nqi)[V], vec (&er)[V], vec (&ei)[V], vec (&od_r)[V],
+                                               vec (&od_i)[V]) {
   constexpr int L = static_cast<int>(sizeof(vec) / sizeof(double));
   vec cr, ci;
   for (int l = 0; l < L; ++l) cr[l] = c[0].real(), ci[l] = c[0].imag();
 #pragma GCC unroll 4
   for (int v = 0; v < V; ++v) {
-    vec e_r, e_i;
-    const vec m = -(ei[v] * qi[v]), p = ei[v] * qr[v];
-    fused<F>(e_r, er[v], qr[v], m);
-    fused<F>(e_i, er[v], qi[v], p);
+    vec t_r, t_i;
     if constexpr (Last) {
-      er[v] = e_r;
-      ei[v] = e_i;
+      t_r = ei[v] * nqi[v];
+      t_i = ei[v] * qr[v];
     } else {
-      er[v] = e_r + cr;
-      ei[v] = e_i + ci;
+      fused<F>(t_r, ei[v], nqi[v], cr);
+      fused<F>(t_i, ei[v], qr[v], ci);
     }
+    const vec e_r = er[v];
+    fused<F>(er[v], e_r, qr[v], t_r);
+    fused<F>(ei[v], e_r, qi[v], t_i);
   }
   for (int l = 0; l < L; ++l) cr[l] = c[1].real(), ci[l] = c[1].imag();
 #pragma GCC unroll 4
   for (int v = 0; v < V; ++v) {
-    vec o_r, o_i;
-    const vec m = -(od_i[v] * qi[v]), p = od_i[v] * qr[v];
-    fused<F>(o_r, od_r[v], qr[v], m);
-    fused<F>(o_i, od_r[v], qi[v], p);
-    od_r[v] = o_r + cr;
-    od_i[v] = o_i + ci;
+    vec t_r, t_i;
+    const vec o_r = od_r[v];
+    if constexpr (Last) {
+      t_r = od_i[v] * nqi[v];
+      t_i = od_i[v] * qr[v];
+      fused<F>(od_r[v], o_r, qr[v], t_r);
+      fused<F>(od_i[v], o_r, qi[v], t_i);
+      od_r[v] = od_r[v] + cr;
+      od_i[v] = od_i[v] + ci;
+    } else {
+      fused<F>(t_r, od_i[v], nqi[v], cr);
+      fused<F>(t_i, od_i[v], qr[v], ci);
+      fused<F>(od_r[v], o_r, qr[v], t_r);
+      fused<F>(od_i[v], o_r, qi[v], t_i);
+    }
   }
 }
 
@@ -667,13 +692,14 @@ template <int L, int V, bool Re, bool F>
 [[gnu::always_inline]] inline void node_im(const cplx* c, int n, const double* hr_in, double hi, bool negate,
                                            double* out, double* re, int count) {
   using vec = typename lanes<L>::type;
-  vec vhi, zero{}, hr[V], qr[V], qi[V], er[V], ei[V], od_r[V], od_i[V];
+  vec vhi, zero{}, hr[V], qr[V], qi[V], nqi[V], er[V], ei[V], od_r[V], od_i[V];
   for (int l = 0; l < L; ++l) vhi[l] = hi;
 #pragma GCC unroll 4
   for (int v = 0; v < V; ++v) {
     std::memcpy(&hr[v], hr_in + v * L, sizeof hr[v]);
     qr[v] = hr[v] * hr[v] - vhi * vhi;
     qi[v] = 2.0 * hr[v] * vhi;
+    nqi[v] = -qi[v];
     er[v] = ei[v] = od_r[v] = od_i[v] = zero;
   }
   if (n % 2 != 0 && --n > 0) {
@@ -682,8 +708,8 @@ template <int L, int V, bool Re, bool F>
 #pragma GCC unroll 4
     for (int v = 0; v < V; ++v) er[v] = top_r, ei[v] = top_i;
   }
-  while (n > 2) chain_steps<V, F, false>(c + (n -= 2), qr, qi, er, ei, od_r, od_i);
-  if (n == 2) chain_steps<V, F, true>(c, qr, qi, er, ei, od_r, od_i);
+  while (n > 2) chain_steps<V, F, false>(c + (n -= 2), qr, qi, nqi, er, ei, od_r, od_i);
+  if (n == 2) chain_steps<V, F, true>(c, qr, qi, nqi, er, ei, od_r, od_i);
   vec low_r, low_i, c0_r, c0_i;
   for (int l = 0; l < L; ++l) low_r[l] = c[-1].real(), low_i[l] = c[-1].imag(), c0_r[l] = c[0].real(), c0_i[l] = c[0].imag();
 #pragma GCC unroll 4
