@@ -404,9 +404,10 @@ class f_loop_screen {
     if (!current(b)) start(b);
     int empty = 0;
     auto& hint = hint_[first <= 5 ? 0 : 1];
-    if (hint >= first && hint <= last && line_empty(hint, f_lo, f_hi) && ++empty >= enough) return empty;
+    const int asked = hint;
+    if (asked >= first && asked <= last && line_empty(asked, f_lo, f_hi) && ++empty >= enough) return empty;
     for (int i = first; i <= last; ++i) {
-      if (i == hint) continue;
+      if (i == asked) continue;
       if (line_empty(i, f_lo, f_hi)) {
         hint = i;
         if (++empty >= enough) break;
