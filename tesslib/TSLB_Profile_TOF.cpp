@@ -632,6 +632,23 @@ template <bool F, class vec>
   for (int l = 0; l < static_cast<int>(sizeof(vec) / sizeof(double)); ++l) t[l] = std::fma(a[l], b[l], c[l]);
   r = t;
 }
+
+// r = -(a b) + c, the same way.
+template <bool F, class vec>
+[[gnu::always_inline]] inline void fused_neg(vec& r, const vec& a, const vec& b, const vec& c) {
+#if !defined(__clang__)
+  if constexpr (F) {
+    if constexpr (sizeof(vec) == 32)
+      r = __builtin_ia32_vfnmaddpd256(a, b, c);
+    else
+      r = __builtin_ia32_vfnmaddpd(a, b, c);
+    return;
+  }
+#endif
+  vec t;
+  for (int l = 0; l < static_cast<int>(sizeof(vec) / sizeof(double)); ++l) t[l] = std::fma(-a[l], b[l], c[l]);
+  r = t;
+}
 #pragma GCC diagnostic pop
 
 // One step of the even and the odd chains of V vectors with the coefficients
@@ -639,9 +656,8 @@ template <bool F, class vec>
 // only while its chains take it), lane by lane taylor_sum's; the last one
 // (Last, the node's c[0] and c[1]) without c[0].
 template <int V, bool F, bool Last, class vec>
-[[gnu::always_inline]] inline void chain_steps(const cplx* c, const vec (&qr)[V], const vec (&qi)[V],
-                                               const vec (&nqi)[V], vec (&er)[V], vec (&ei)[V], vec (&od_r)[V],
-                                               vec (&od_i)[V]) {
+[[gnu::always_inline]] inline void chain_steps(const cplx* c, const vec (&qr)[V], const vec (&qi)[V], vec (&er)[V],
+                                               vec (&ei)[V], vec (&od_r)[V], vec (&od_i)[V]) {
   constexpr int L = static_cast<int>(sizeof(vec) / sizeof(double));
   vec cr, ci;
   for (int l = 0; l < L; ++l) cr[l] = c[0].real(), ci[l] = c[0].imag();
@@ -649,10 +665,10 @@ template <int V, bool F, bool Last, class vec>
   for (int v = 0; v < V; ++v) {
     vec t_r, t_i;
     if constexpr (Last) {
-      t_r = ei[v] * nqi[v];
+      t_r = -(ei[v] * qi[v]);
       t_i = ei[v] * qr[v];
     } else {
-      fused<F>(t_r, ei[v], nqi[v], cr);
+      fused_neg<F>(t_r, ei[v], qi[v], cr);
       fused<F>(t_i, ei[v], qr[v], ci);
     }
     const vec e_r = er[v];
@@ -665,14 +681,14 @@ template <int V, bool F, bool Last, class vec>
     vec t_r, t_i;
     const vec o_r = od_r[v];
     if constexpr (Last) {
-      t_r = od_i[v] * nqi[v];
+      t_r = -(od_i[v] * qi[v]);
       t_i = od_i[v] * qr[v];
       fused<F>(od_r[v], o_r, qr[v], t_r);
       fused<F>(od_i[v], o_r, qi[v], t_i);
       od_r[v] = od_r[v] + cr;
       od_i[v] = od_i[v] + ci;
     } else {
-      fused<F>(t_r, od_i[v], nqi[v], cr);
+      fused_neg<F>(t_r, od_i[v], qi[v], cr);
       fused<F>(t_i, od_i[v], qr[v], ci);
       fused<F>(od_r[v], o_r, qr[v], t_r);
       fused<F>(od_i[v], o_r, qi[v], t_i);
@@ -692,14 +708,13 @@ template <int L, int V, bool Re, bool F>
 [[gnu::always_inline]] inline void node_im(const cplx* c, int n, const double* hr_in, double hi, bool negate,
                                            double* out, double* re, int count) {
   using vec = typename lanes<L>::type;
-  vec vhi, zero{}, hr[V], qr[V], qi[V], nqi[V], er[V], ei[V], od_r[V], od_i[V];
+  vec vhi, zero{}, hr[V], qr[V], qi[V], er[V], ei[V], od_r[V], od_i[V];
   for (int l = 0; l < L; ++l) vhi[l] = hi;
 #pragma GCC unroll 4
   for (int v = 0; v < V; ++v) {
     std::memcpy(&hr[v], hr_in + v * L, sizeof hr[v]);
     qr[v] = hr[v] * hr[v] - vhi * vhi;
     qi[v] = 2.0 * hr[v] * vhi;
-    nqi[v] = -qi[v];
     er[v] = ei[v] = od_r[v] = od_i[v] = zero;
   }
   if (n % 2 != 0 && --n > 0) {
@@ -708,8 +723,8 @@ template <int L, int V, bool Re, bool F>
 #pragma GCC unroll 4
     for (int v = 0; v < V; ++v) er[v] = top_r, ei[v] = top_i;
   }
-  while (n > 2) chain_steps<V, F, false>(c + (n -= 2), qr, qi, nqi, er, ei, od_r, od_i);
-  if (n == 2) chain_steps<V, F, true>(c, qr, qi, nqi, er, ei, od_r, od_i);
+  while (n > 2) chain_steps<V, F, false>(c + (n -= 2), qr, qi, er, ei, od_r, od_i);
+  if (n == 2) chain_steps<V, F, true>(c, qr, qi, er, ei, od_r, od_i);
   vec low_r, low_i, c0_r, c0_i;
   for (int l = 0; l < L; ++l) low_r[l] = c[-1].real(), low_i[l] = c[-1].imag(), c0_r[l] = c[0].real(), c0_i[l] = c[0].imag();
 #pragma GCC unroll 4
