@@ -419,7 +419,6 @@ class f_loop_screen {
     const long long f_lo = b.lo[5], f_hi = b.hi[5];
     int empty = 0;
     auto& hint = hint_[first <= 5 ? 0 : 1];
-    // The line asked first is not asked again (the hint may move on below).
     const int asked = hint;
     if (asked >= first && asked <= last && line_empty(asked, f_lo, f_hi) && ++empty >= enough) return empty;
     for (int i = first; i <= last; ++i) {

@@ -335,7 +335,7 @@ TEST(triclinic_lists, QuickVerdictRejectsOnlyWhatTheRetestRejects) {
 // (the screen of the loop) and beyond it (the lists made the long way).
 TEST(triclinic_lists, AlongAnFLoopEachBoxFailsOrGetsItsLists) {
   listing_capture cap;
-  for (int limit : {1, 2}) {
+  for (int limit : {1, 2, 3, 4}) {
     prepare_triclinic_lists(limit);
     const int nf = jcount.n_fom;
     const float step = 0.00005f, width = 0.0027f / 32.0f;
