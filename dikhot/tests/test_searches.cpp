@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
+#include <limits>
 #include <random>
 #include <set>
 #include <string>
@@ -452,6 +453,54 @@ TEST(triclinic_lists, FLoopsAskedInAnyOrderKeepTheRule) {
     EXPECT_GT(passed, 0) << "limit " << limit;
     EXPECT_GT(failed, 0) << "limit " << limit;
   }
+}
+
+// An hkl whose Q_lo over the box lies exactly at the top of line 5 (q5 + e5,
+// the gate of lines 1..5) or of line n_search (the gate of lines 6 on) fits
+// that line, along an F loop as from its first box.
+TEST(triclinic_lists, AnHklAtTheTopOfAGateLineIsKept) {
+  listing_capture cap;
+  prepare_triclinic_lists(100);  // every list is made in full
+  auto& sc = search_common;
+  const int nf = jcount.n_fom;
+  const float step = 0.0004f, width = 0.0027f / 32.0f;
+  detail::mt.f_cap = static_cast<long long>(sc.q_scale * 30.0f * step);
+  const tric_bounds first = tric_box(0.0002f, 0.0f, 0.0f, step, width);
+  int ties = 0;
+  for (int line : {5, sc.n_search})
+    for (int j = 3; j <= 9; j += 3) {
+      const tric_bounds b = tric_box(0.0002f, 0.0f, static_cast<float>(j) * step, step, width);
+      // The h l != 0 hkl of the line's phase whose Q_lo lies nearest its top.
+      long long best = -1, gap = std::numeric_limits<long long>::max();
+      for (int h = 1; h <= 8; ++h)
+        for (int k = -8; k <= 8; ++k)
+          for (int l = -8; l <= 8; ++l) {
+            if (l == 0 || h + std::abs(k) + std::abs(l) > 9 || (line == 5 && h + std::abs(k) > 6)) continue;
+            long long qlo, qhi;
+            tric_q(b, h, k, l, qlo, qhi);
+            const long long top = static_cast<long long>(sc.iq_obs(line)) + sc.iq_err(line);
+            if (std::llabs(qlo - top) < gap) gap = std::llabs(qlo - top), best = qlo;
+          }
+      const int saved = sc.iq_obs(line);
+      sc.iq_obs(line) = static_cast<int>(best - sc.iq_err(line));
+      trihkl(first);
+      trihklb(b);
+      const auto own = tric_plain_lists(b, false), hl0 = tric_plain_lists(first, true);
+      for (int i = 1; i <= nf; ++i) {
+        std::vector<hkl_t> want;
+        for (const hkl_t& c : hl0[static_cast<std::size_t>(i)])
+          if (c.h * c.l == 0) want.push_back(c);
+        want.insert(want.end(), own[static_cast<std::size_t>(i)].begin(), own[static_cast<std::size_t>(i)].end());
+        EXPECT_EQ(baf.lists.list(i, 1), want) << "line " << line << ", F step " << j << ", list " << i;
+      }
+      for (const hkl_t& c : baf.lists.list(line, 1)) {
+        long long qlo, qhi;
+        tric_q(b, c.h, c.k, c.l, qlo, qhi);
+        ties += c.h * c.l != 0 && qlo == best;
+      }
+      sc.iq_obs(line) = saved;
+    }
+  EXPECT_EQ(ties, 6);
 }
 
 // The integer Q range of a reflection with h l < 0 over a monoclinic box
