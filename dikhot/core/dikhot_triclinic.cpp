@@ -609,11 +609,17 @@ std::uint64_t fitting_plain(int groups, std::uint64_t open, int i, int level) {
 // kept by the last decided call of a level: a child's lists at that level are
 // read off them. Lines of fewer than two candidates hold no masks (a kept
 // child keeps such a line as it is).
+// The lists of the level are those of the child that last wrote each line
+// (while its mark is the current one): a sibling that keeps the same
+// candidates of a line leaves it as it is.
 struct kid_fits {
   bool valid = false;
   std::uint64_t kept = 0;
   std::array<int, max_lines + 1> at{};  // line i: its first mask
   std::vector<std::uint64_t> masks;
+  std::uint64_t mark = 0;
+  std::array<std::uint64_t, max_lines + 1> made_at{};
+  std::array<int, max_lines + 1> made_by{};
 };
 std::array<kid_fits, 9> fits_of;
 
@@ -704,6 +710,7 @@ std::uint64_t detail::kids_keeping_lines(const box6* b, int n, int level) {
     if (i != first && !keep(i)) return 0;
   kid_fits& f = fits_of[static_cast<std::size_t>(level)];
   f.kept = alive;
+  ++f.mark;
   if (detail::cpu_has_avx2)
     masks_avx2(groups, f, level);
   else
@@ -716,31 +723,50 @@ bool detail::kid_lists_ready(int level) {
   return level >= 2 && level <= 7 && fits_of[static_cast<std::size_t>(level)].valid;
 }
 
+void detail::kid_lists_forget(int level) {
+  if (level >= 2 && level <= 7) ++fits_of[static_cast<std::size_t>(level)].mark;
+}
+
 bool detail::kid_lists(int k, int level) {
   if (level < 2 || level > 7 || k < 0 || k >= 64) return false;
-  const kid_fits& f = fits_of[static_cast<std::size_t>(level)];
+  kid_fits& f = fits_of[static_cast<std::size_t>(level)];
   if (!f.valid || ((f.kept >> k) & 1u) == 0) return false;
   // Every line of the parent keeps a candidate for the child (else the
   // child was not kept), so it ends with as many lines without one.
   baf.n_unindexed(level) = baf.n_unindexed(level - 1);
   for (int i = 1; i <= jcount.n_fom; ++i) {
+    const auto u = static_cast<std::size_t>(i);
+    const bool made = f.made_at[u] == f.mark;
     const auto& in = baf.lists.list(i, level - 1);
-    auto& out = baf.lists.list(i, level);
     const std::size_t n = in.size();
     if (n < 2) {
+      if (made) continue;
+      auto& out = baf.lists.list(i, level);
       out.resize(n);
       if (n == 1) out[0] = in[0];
-      continue;
+    } else {
+      const std::uint64_t* m = f.masks.data() + f.at[u];
+      if (made) {
+        const int by = f.made_by[u];
+        std::uint64_t differ = 0;
+        for (std::size_t j = 0; j < n; ++j) differ |= (m[j] >> k) ^ (m[j] >> by);
+        if ((differ & 1u) == 0) continue;
+      }
+      std::size_t w = 0;
+      for (std::size_t j = 0; j < n; ++j) w += (m[j] >> k) & 1u;
+      auto& out = baf.lists.list(i, level);
+      if (out.size() != w) out.resize(w);
+      hkl_t* to = out.data();
+      hkl_t left_out;
+      std::size_t t = 0;
+      for (std::size_t j = 0; j < n; ++j) {
+        const std::size_t bit = (m[j] >> k) & 1u;
+        *(bit != 0 ? to + t : &left_out) = in[j];
+        t += bit;
+      }
     }
-    const std::uint64_t* m = f.masks.data() + f.at[static_cast<std::size_t>(i)];
-    out.resize(n);
-    hkl_t* to = out.data();
-    std::size_t w = 0;
-    for (std::size_t j = 0; j < n; ++j) {
-      to[w] = in[j];
-      w += (m[j] >> k) & 1u;
-    }
-    out.resize(w);
+    f.made_at[u] = f.mark;
+    f.made_by[u] = k;
   }
   return true;
 }

@@ -92,6 +92,7 @@ TEST(triclinic_kids, ClearBitsAreTheChildrenTrihkl1Fails) {
             const std::uint64_t all = n == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << n) - 1;
             ASSERT_EQ(bits & ~all, 0u);
             ASSERT_EQ(detail::kid_lists_ready(2), below == 1 && bits != 0);
+            std::vector<std::vector<std::vector<hkl_t>>> lists_of(static_cast<std::size_t>(n));
             for (int k = 0; k < n; ++k) {
               trihkl1(images(kids[static_cast<std::size_t>(k)]), 2);
               const bool fails = baf.n_unindexed(2) >= limit;
@@ -120,6 +121,24 @@ TEST(triclinic_kids, ClearBitsAreTheChildrenTrihkl1Fails) {
               for (int i = 1; i <= jcount.n_fom; ++i)
                 ASSERT_EQ(baf.lists.list(i, 2), made[static_cast<std::size_t>(i - 1)])
                     << "child " << k << " of " << n << ", line " << i;
+              lists_of[static_cast<std::size_t>(k)] = made;
+            }
+            // The kept children one after the other, as the search reads
+            // them (in order, then in a random order, a child twice): each
+            // line a sibling left as the child keeps it is left alone.
+            if (below != 1 || bits == 0) continue;
+            std::vector<int> order;
+            for (int k = 0; k < n; ++k)
+              if (((bits >> k) & 1u) != 0) order.push_back(k);
+            std::vector<int> shuffled = order;
+            std::shuffle(shuffled.begin(), shuffled.end(), rng);
+            shuffled.push_back(shuffled.front());
+            order.insert(order.end(), shuffled.begin(), shuffled.end());
+            for (int k : order) {
+              ASSERT_TRUE(detail::kid_lists(k, 2));
+              for (int i = 1; i <= jcount.n_fom; ++i)
+                ASSERT_EQ(baf.lists.list(i, 2), lists_of[static_cast<std::size_t>(k)][static_cast<std::size_t>(i - 1)])
+                    << "child " << k << " of " << n << " read again, line " << i;
             }
           }
         }
