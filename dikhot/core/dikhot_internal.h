@@ -333,7 +333,14 @@ bool quick_lost(const tric_bounds& b, int level);
 // decides: otherwise every bit is set). Worked out for all the children
 // together, line by line, while any of them is left; the same exact integer
 // bounds as trihkl1. Changes nothing the search reads.
-std::uint64_t kids_keeping_lines(const box6* b, int n, int level);
+//
+// With `halves`, the children are the whole grid of the parent's halved
+// parameters: parameter p takes its upper half in child k when bit halves[p]
+// of k is set, and is the same in every child when halves[p] is -1 (n must be
+// 2^m for the m parameters halved). Each bound of a child is then its value
+// in child 0 plus, per set bit, one change, and so is each Q bound: worked
+// out so for n >= 4, with the same verdicts.
+std::uint64_t kids_keeping_lines(const box6* b, int n, int level, const std::array<int, 6>* halves = nullptr);
 // Whether the last call of kids_keeping_lines at `level` decided (and kept a
 // child); it then also found which children each candidate of the lists of
 // level - 1 fits.
