@@ -691,23 +691,27 @@ grid_bounds grid;
   return fit & open;
 }
 
-// The grid's bounds from the children's images in the lanes; false when the
-// children are not a grid of at least four.
-bool grid_of(const std::array<int, 6>* halves, int n) {
+// The grid's bounds from the integer images of its children 0 and 2^b (as
+// images() and the lanes make them); false when the children are not a grid
+// of at least four.
+bool grid_of(const box6* kids, const std::array<int, 6>* halves, int n) {
   if (halves == nullptr || n < 4 || n > 64 || (n & (n - 1)) != 0) return false;
+  const float s = search_common.q_scale;
+  auto image = [&](float x) { return static_cast<double>(static_cast<int>(s * x)); };
   int m = 0, seen = 0;
   for (std::size_t t = 0; t < 6; ++t) {
     const int b = (*halves)[t];
+    grid.lo0[t] = image(kids[0].lo[t]), grid.hi0[t] = image(kids[0].hi[t]);
     if (b < 0) {
       grid.bit[t] = 6, grid.lo_up[t] = grid.hi_up[t] = 0;
-    } else {
-      if (b >= 6 || ((seen >> b) & 1) != 0 || (1 << b) >= n) return false;
-      seen |= 1 << b, ++m;
-      grid.bit[t] = b;
-      grid.lo_up[t] = lanes.lo[t][1 << b] - lanes.lo[t][0];
-      grid.hi_up[t] = lanes.hi[t][1 << b] - lanes.hi[t][0];
+      continue;
     }
-    grid.lo0[t] = lanes.lo[t][0], grid.hi0[t] = lanes.hi[t][0];
+    if (b >= 6 || ((seen >> b) & 1) != 0 || (1 << b) >= n) return false;
+    seen |= 1 << b, ++m;
+    grid.bit[t] = b;
+    const box6& up = kids[1 << b];
+    grid.lo_up[t] = image(up.lo[t]) - grid.lo0[t];
+    grid.hi_up[t] = image(up.hi[t]) - grid.hi0[t];
   }
   if ((1 << m) != n || seen != n - 1) return false;
   grid.m = m;
@@ -721,16 +725,19 @@ std::uint64_t detail::kids_keeping_lines(const box6* b, int n, int level, const 
   if (n > 64 || level < 2 || level > 7 || baf.n_unindexed(level - 1) + 1 != search_common.unindexed_limit)
     return all;
   const int groups = (n + 3) / 4;
-  if (detail::cpu_has_avx2)
-    fill_avx2(b, n, groups);
-  else
-    fill_plain(b, n, groups);
+  // A grid needs no lanes.
+  const bool on_grid = detail::cpu_has_avx2 && grid_of(b, halves, n);
+  if (!on_grid) {
+    if (detail::cpu_has_avx2)
+      fill_avx2(b, n, groups);
+    else
+      fill_plain(b, n, groups);
+  }
   std::uint64_t alive = all;
   int& hint = kid_line_hint[static_cast<std::size_t>(level)];
   const int n_fom = jcount.n_fom, first = hint >= 1 && hint <= n_fom ? hint : 0;
   kid_fits& f = fits_of[static_cast<std::size_t>(level)];
   f.used = 0;
-  const bool on_grid = detail::cpu_has_avx2 && grid_of(halves, n);
   // Each line with candidates keeps the children it has a candidate for; a
   // child it leaves without one fails at level (one line more than its
   // parent). Each candidate's fits are kept over the children left before
