@@ -347,12 +347,8 @@ std::uint64_t kids_keeping_lines(const box6* b, int n, int level, const std::arr
 bool kid_lists_ready(int level);
 // For child k that the last decided call at `level` kept: its lists of
 // `level` and n_unindexed(level), which are what trihkl1 makes over its
-// integer images; false (and nothing changed) for any other child. A line
-// that the last sibling written left as the child keeps it is not written
-// again: whatever else writes the lists of `level` in between must call
-// kid_lists_forget (trihkl1 does).
+// integer images; false (and nothing changed) for any other child.
 bool kid_lists(int k, int level);
-void kid_lists_forget(int level);
 
 // The memory of the triclinic trials of one call of the search: their
 // coefficient sets (which later boxes keep away from) and their direct cells

@@ -1051,7 +1051,6 @@ void trihkl1(const tric_bounds& b, int level) {
   // passes gets its lists in full as before.
   auto& hint = last_failed[static_cast<std::size_t>(level)];
   const int limit = search_common.unindexed_limit;
-  detail::kid_lists_forget(level);
   if (!not_lost.same(b, level, hint) && detail::quick_lost(b, level)) {
     baf.lists.list(hint, level).clear();
     baf.n_unindexed(level) = limit;

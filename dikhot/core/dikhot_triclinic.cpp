@@ -548,18 +548,13 @@ struct q_terms {
 
 // Which children each candidate of the parent's lists fits, from the last
 // decided call of a level that kept a child: a kept child's lists at that
-// level are read off them. The lists of the level are those of the child
-// that last wrote each line (while its mark is the current one): a sibling
-// that keeps the same candidates of a line leaves it as it is.
+// level are read off them.
 struct kid_fits {
   bool valid = false;
   std::uint64_t kept = 0;
   std::array<int, max_lines + 1> at{};  // line i: the mask of its first candidate
   std::vector<std::uint64_t> masks;
   std::size_t used = 0;
-  std::uint64_t mark = 0;
-  std::array<std::uint64_t, max_lines + 1> made_at{};
-  std::array<int, max_lines + 1> made_by{};
   // Room for the masks of a line of n candidates.
   std::uint64_t* room(int i, std::size_t n) {
     if (masks.size() < used + n) masks.resize(used + n + 256);
@@ -757,7 +752,6 @@ std::uint64_t detail::kids_keeping_lines(const box6* b, int n, int level, const 
   for (int i = 1; i <= n_fom; ++i)
     if (i != first && !keep(i)) return 0;
   f.kept = alive;
-  ++f.mark;
   f.valid = true;
   return alive;
 }
@@ -766,50 +760,32 @@ bool detail::kid_lists_ready(int level) {
   return level >= 2 && level <= 7 && fits_of[static_cast<std::size_t>(level)].valid;
 }
 
-void detail::kid_lists_forget(int level) {
-  if (level >= 2 && level <= 7) ++fits_of[static_cast<std::size_t>(level)].mark;
-}
-
 bool detail::kid_lists(int k, int level) {
   if (level < 2 || level > 7 || k < 0 || k >= 64) return false;
-  kid_fits& f = fits_of[static_cast<std::size_t>(level)];
+  const kid_fits& f = fits_of[static_cast<std::size_t>(level)];
   if (!f.valid || ((f.kept >> k) & 1u) == 0) return false;
   // Every line of the parent keeps a candidate for the child (else the
   // child was not kept), so it ends with as many lines without one.
   baf.n_unindexed(level) = baf.n_unindexed(level - 1);
   for (int i = 1; i <= jcount.n_fom; ++i) {
-    const auto u = static_cast<std::size_t>(i);
-    const bool made = f.made_at[u] == f.mark;
     const auto& in = baf.lists.list(i, level - 1);
+    auto& out = baf.lists.list(i, level);
     const std::size_t n = in.size();
     if (n < 2) {
-      if (made) continue;
-      auto& out = baf.lists.list(i, level);
       out.resize(n);
       if (n == 1) out[0] = in[0];
-    } else {
-      const std::uint64_t* m = f.masks.data() + f.at[u];
-      if (made) {
-        const int by = f.made_by[u];
-        std::uint64_t differ = 0;
-        for (std::size_t j = 0; j < n; ++j) differ |= (m[j] >> k) ^ (m[j] >> by);
-        if ((differ & 1u) == 0) continue;
-      }
-      std::size_t w = 0;
-      for (std::size_t j = 0; j < n; ++j) w += (m[j] >> k) & 1u;
-      auto& out = baf.lists.list(i, level);
-      if (out.size() != w) out.resize(w);
-      hkl_t* to = out.data();
-      hkl_t left_out;
-      std::size_t t = 0;
-      for (std::size_t j = 0; j < n; ++j) {
-        const std::size_t bit = (m[j] >> k) & 1u;
-        *(bit != 0 ? to + t : &left_out) = in[j];
-        t += bit;
-      }
+      continue;
     }
-    f.made_at[u] = f.mark;
-    f.made_by[u] = k;
+    // Each candidate written, the count moved past those the child keeps.
+    const std::uint64_t* m = f.masks.data() + f.at[static_cast<std::size_t>(i)];
+    if (out.size() < n) out.resize(n);
+    hkl_t* to = out.data();
+    std::size_t w = 0;
+    for (std::size_t j = 0; j < n; ++j) {
+      to[w] = in[j];
+      w += (m[j] >> k) & 1u;
+    }
+    out.resize(w);
   }
   return true;
 }
