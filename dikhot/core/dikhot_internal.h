@@ -335,9 +335,10 @@ bool quick_lost(const tric_bounds& b, int level);
 // bounds as trihkl1. Changes nothing the search reads.
 //
 // With `halves`, the children are the whole grid of the parent's halved
-// parameters: parameter p takes its upper half in child k when bit halves[p]
-// of k is set, and is the same in every child when halves[p] is -1 (n must be
-// 2^m for the m parameters halved). Each bound of a child is then its value
+// parameters: the bounds of parameter p in child k are those of child 0 or
+// those of child 2^halves[p] as bit halves[p] of k is clear or set, and the
+// same in every child when halves[p] is -1 (a parameter made from a halved
+// one shares its bit; n must be 2^m, the bits used 0..m-1). Each bound of a child is then its value
 // in child 0 plus, per set bit, one change, and so is each Q bound: worked
 // out so for n >= 4, with the same verdicts.
 std::uint64_t kids_keeping_lines(const box6* b, int n, int level, const std::array<int, 6>* halves = nullptr);

@@ -3,6 +3,7 @@
 // Q(hkl) = A h^2 + B k^2 + C l^2 + D hk + E kl + F hl, and the trial cells.
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstddef>
@@ -693,7 +694,7 @@ bool grid_of(const box6* kids, const std::array<int, 6>* halves, int n) {
   if (halves == nullptr || n < 4 || n > 64 || (n & (n - 1)) != 0) return false;
   const float s = search_common.q_scale;
   auto image = [&](float x) { return static_cast<double>(static_cast<int>(s * x)); };
-  int m = 0, seen = 0;
+  int seen = 0;
   for (std::size_t t = 0; t < 6; ++t) {
     const int b = (*halves)[t];
     grid.lo0[t] = image(kids[0].lo[t]), grid.hi0[t] = image(kids[0].hi[t]);
@@ -701,15 +702,15 @@ bool grid_of(const box6* kids, const std::array<int, 6>* halves, int n) {
       grid.bit[t] = 6, grid.lo_up[t] = grid.hi_up[t] = 0;
       continue;
     }
-    if (b >= 6 || ((seen >> b) & 1) != 0 || (1 << b) >= n) return false;
-    seen |= 1 << b, ++m;
+    if (b >= 6 || (1 << b) >= n) return false;
+    seen |= 1 << b;
     grid.bit[t] = b;
     const box6& up = kids[1 << b];
     grid.lo_up[t] = image(up.lo[t]) - grid.lo0[t];
     grid.hi_up[t] = image(up.hi[t]) - grid.hi0[t];
   }
-  if ((1 << m) != n || seen != n - 1) return false;
-  grid.m = m;
+  if (seen != n - 1) return false;
+  grid.m = std::popcount(static_cast<unsigned>(seen));
   return true;
 }
 
@@ -1078,12 +1079,24 @@ void run_level(int level) {
   // A kept child of a decided parent has a candidate in every line, so that
   // quick_lost does not reject it, and its lists are read off what the
   // children's test found (they are those trihkl1 makes).
-  // Without ties the children are the whole grid of the halved parameters
-  // unless a loop ended early (then they are fewer); F varies fastest.
+  // The children are the whole grid of the halved parameters unless a loop
+  // ended early (then they are fewer); F varies fastest. A tied parameter
+  // follows the half of the one it is made from (the last tie made in the
+  // loops gives it), and is no grid's when made from two halved ones.
   std::array<int, 6> halves{};
   for (int p = pF, m = 0; p >= pA; --p) halves[static_cast<std::size_t>(p)] = single(p) ? -1 : m++;
-  const bool untied = !(T.t_da.on || T.t_ba.on || T.t_db.on || T.t_dab.on || T.t_ebc.on);
-  const std::uint64_t keep = detail::kids_keeping_lines(kids.data(), n_kids, level, untied ? &halves : nullptr);
+  bool on_grid = true;
+  auto follow = [&](int to, int from, int from2) {
+    const int x = halves[static_cast<std::size_t>(from)], y = from2 < 0 ? -1 : halves[static_cast<std::size_t>(from2)];
+    if (x >= 0 && y >= 0) on_grid = false;
+    halves[static_cast<std::size_t>(to)] = x >= 0 ? x : y;
+  };
+  if (T.t_da.on) follow(pD, pA, -1);
+  if (T.t_ba.on) follow(pB, pA, -1);
+  if (T.t_db.on) follow(pD, pB, -1);
+  if (T.t_dab.on) follow(pD, pA, pB);
+  if (T.t_ebc.on) follow(pE, pB, pC);
+  const std::uint64_t keep = detail::kids_keeping_lines(kids.data(), n_kids, level, on_grid ? &halves : nullptr);
   const bool decided = detail::kid_lists_ready(level);
   for (int k = 0; k < n_kids; ++k) {
     if (((keep >> k) & 1u) == 0) continue;

@@ -3,6 +3,7 @@
 // fails, and nothing is decided where one more line does not reach the limit.
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <random>
 #include <vector>
@@ -177,6 +178,20 @@ TEST(triclinic_kids, GridOfHalvesAgreesWithTheChildrenOneByOne) {
             c.lo[p] = parent.lo[p] + static_cast<float>((k >> halves[p]) & 1) * s;
             c.hi[p] = c.lo[p] + s;
           }
+        // A coefficient not halved may follow a halved one (as a tied
+        // one does): its bounds in the upper half are an interval of its own.
+        for (std::size_t to = 0; to < 6 && set % 3 == 0; ++to) {
+          if (halves[to] >= 0) continue;
+          const std::size_t from = static_cast<std::size_t>(std::countr_zero(static_cast<unsigned>(set)));
+          halves[to] = halves[from];
+          for (int k = 0; k < n; ++k)
+            if (((k >> halves[to]) & 1) != 0) {
+              box6& c = kids[static_cast<std::size_t>(k)];
+              c.lo[to] = parent.lo[to] + 0.3f * (parent.hi[to] - parent.lo[to]);
+              c.hi[to] = parent.hi[to] + 0.2f * (parent.hi[to] - parent.lo[to]);
+            }
+          break;
+        }
         const std::uint64_t plain = detail::kids_keeping_lines(kids.data(), n, 2);
         std::vector<std::vector<std::vector<hkl_t>>> lists_of(static_cast<std::size_t>(n));
         for (int k = 0; k < n; ++k) {
