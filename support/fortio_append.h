@@ -60,12 +60,14 @@ io_status append_records(std::string& text, const F& fmt, const A&... a) {
 // as its layout and each field is written at its column, its type known
 // where the record is made; a value the direct forms do not take (not
 // finite, or 10^15 and beyond), and any other format, take append_records.
+// Integers are signed: the general items read an unsigned value as the
+// signed type of its size, so its digits would hang on the path taken.
 template <class... T>
 class laid_record {
   static_assert(((std::is_floating_point_v<T> || std::is_same_v<T, std::string_view> ||
-                  (std::is_integral_v<T> && !std::is_same_v<T, bool> && !detail::is_char_v<T>)) &&
+                  (std::is_integral_v<T> && std::is_signed_v<T> && !detail::is_char_v<T>)) &&
                  ...),
-                "fortio: a laid record takes integers, reals and texts (std::string_view)");
+                "fortio: a laid record takes signed integers, reals and texts (std::string_view)");
   static constexpr std::size_t count = sizeof...(T);
 
  public:

@@ -280,7 +280,7 @@ io_status raw_write(channel& c, std::string_view text, bool end, bool ended = fa
   char line[512];
   const bool joined = ended || (end && text.size() < sizeof line);
   if (joined && !ended) {
-    std::memcpy(line, text.data(), text.size());
+    if (!text.empty()) std::memcpy(line, text.data(), text.size());
     line[text.size()] = '\n';
   }
   const std::string_view whole = ended ? text : joined ? std::string_view(line, text.size() + 1) : text;

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <bit>
 #include <cmath>
 #include <condition_variable>
@@ -187,91 +188,89 @@ std::thread start_thread(F&& f) {
 // test forms in single precision, exact here, so the classes are its own.
 class class_chains {
  public:
-  // False (and no chains) when the data or the rotations do not allow it.
-  // The images are formed on `threads` threads, slice by slice of the
-  // observations; the chains are linked in order on the calling one.
-  bool build(const reduction_state& rs, const std::vector<cs::imat3>& rotations, bool friedel, int threads) {
-    next_.clear();
+  // Whether the rotations allow the chains. The observations are then cut
+  // into `slices` slices of consecutive positions for work().
+  bool prepare(const reduction_state& rs, const std::vector<cs::imat3>& rotations, bool friedel, std::size_t slices) {
+    next_.reset();
     if (rotations.empty() || !is_group(rotations, friedel)) return false;
     int entry = 0;
     for (const cs::imat3& r : rotations)
       for (const auto& row : r)
         for (int x : row) entry = std::max(entry, std::abs(x));
     // |image| < 2^20: exact in single precision and packed in 21 bits a component.
-    const float limit = static_cast<float>((1 << 20) / (3 * std::max(entry, 1)));
-    const std::vector<observation>& obs = rs.obs;
-    const std::size_t n = obs.size();
-    const std::vector<packed_rows> rows = pack_rows(rotations);
-    // The class image of each observation, once its indices and key are
-    // known to allow it (whole numbers within the limit: |x| < 2^20 converts
-    // to int exactly).
-    std::vector<std::uint64_t> image(n);
-    const auto slice = [&](std::size_t lo, std::size_t hi) {
-      for (std::size_t i = lo; i < hi; ++i) {
-        for (float x : obs[i].h)
-          if (!(std::fabs(x) < limit) || static_cast<float>(static_cast<int>(x)) != x) return false;
-        if (!std::isfinite(obs[i].key) || (i > 0 && obs[i].key < obs[i - 1].key)) return false;
-        image[i] = largest_image(obs[i].h, rows, friedel);
-      }
-      return true;
-    };
-    const std::size_t parts = n < 20000 ? 1 : static_cast<std::size_t>(std::clamp(threads, 1, 16));
-    std::vector<char> fine(parts, 0);
-    {
-      // The slices of the threads that could not be started are worked here.
-      std::vector<std::thread> helpers;
-      std::size_t started = 1;
+    limit_ = static_cast<float>((1 << 20) / (3 * std::max(entry, 1)));
+    rows_ = pack_rows(rotations);
+    friedel_ = friedel;
+    obs_ = &rs.obs;
+    slices_ = std::max<std::size_t>(slices, 1);
+    tables_.assign(slices_, class_table{});
+    // each slice clears the links of its own positions
+    next_ = std::make_unique_for_overwrite<int[]>(obs_->size() + 1);
+    next_[0] = 0;
+    taken_.store(0, std::memory_order_relaxed);
+    done_.store(0, std::memory_order_relaxed);
+    fine_.store(true, std::memory_order_relaxed);
+    error_ = nullptr;
+    return true;
+  }
+
+  // Works the slices no thread has taken yet, until none is left. Any
+  // thread may call it, and at any time after prepare: each slice forms the
+  // class images of its observations and links its own chains, keeping the
+  // first and last position of each of its classes. What a slice throws is
+  // thrown by finish().
+  void work() {
+    for (;;) {
+      const std::size_t t = taken_.fetch_add(1, std::memory_order_relaxed);
+      if (t >= slices_) return;
       try {
-        for (; started < parts; ++started) {
-          const std::size_t t = started;
-          helpers.push_back(start_thread([&, t] { fine[t] = slice(n * t / parts, n * (t + 1) / parts); }));
+        if (fine_.load(std::memory_order_relaxed) && !slice(t)) fine_.store(false, std::memory_order_relaxed);
+      } catch (...) {
+        fine_.store(false, std::memory_order_relaxed);
+        std::lock_guard<std::mutex> lk(m_);
+        if (!error_) error_ = std::current_exception();
+      }
+      if (done_.fetch_add(1, std::memory_order_acq_rel) + 1 == slices_) {
+        std::lock_guard<std::mutex> lk(m_);
+        all_done_.notify_all();
+      }
+    }
+  }
+
+  // After work() on the calling thread: waits for the slices other threads
+  // took and joins the slices' chains in order, class by class, into those
+  // of one pass in position order. False (and no chains) when the data do
+  // not allow them.
+  bool finish() {
+    {
+      std::unique_lock<std::mutex> lk(m_);
+      all_done_.wait(lk, [this] { return done_.load(std::memory_order_acquire) == slices_; });
+      if (error_) std::rethrow_exception(error_);
+    }
+    if (!fine_.load(std::memory_order_relaxed)) {
+      next_.reset();
+      return false;
+    }
+    if (slices_ > 1) {
+      // one table for them all, of its final size at once
+      std::size_t classes = 0;
+      for (const class_table& table : tables_) classes += table.used;
+      class_table joined;
+      joined.open(std::bit_ceil(2 * classes + 2));
+      for (std::size_t t = 0; t < slices_; ++t) {
+        const class_table& table = tables_[t];
+        for (std::size_t j = 0; j < table.keys.size(); ++j) {
+          if (table.first[j] == 0) continue;
+          const std::size_t s = joined.find(table.keys[j]);
+          if (joined.first[s] != 0)
+            next_[static_cast<std::size_t>(joined.last[s])] = table.first[j];
+          else
+            joined.first[s] = table.first[j];
+          joined.last[s] = table.last[j];
         }
-      } catch (const std::system_error&) {
       }
-      fine[0] = slice(0, n / parts);
-      for (std::size_t t = started; t < parts; ++t) fine[t] = slice(n * t / parts, n * (t + 1) / parts);
-      for (std::thread& h : helpers) h.join();
     }
-    if (std::find(fine.begin(), fine.end(), 0) != fine.end()) return false;
-    // Open addressing, grown with the number of classes (far fewer than
-    // the observations): class image and the last position of the class.
-    std::size_t cap = 1024, used = 0;
-    std::vector<std::uint64_t> keys(cap, empty);
-    std::vector<int> tail(cap, 0);
-    const auto slot_of = [&](std::uint64_t k) {
-      const int shift = 64 - std::countr_zero(cap);
-      std::size_t slot = static_cast<std::size_t>((k * 0x9e3779b97f4a7c15ULL) >> shift);
-      while (keys[slot] != empty && keys[slot] != k) slot = (slot + 1) & (cap - 1);
-      return slot;
-    };
-    next_.assign(n + 1, 0);
-    for (std::size_t i = 0; i < n; ++i) {
-      const std::uint64_t k = image[i];
-      std::size_t slot = slot_of(k);
-      const int pos = static_cast<int>(i + 1);
-      if (keys[slot] != empty) {
-        next_[static_cast<std::size_t>(tail[slot])] = pos;
-        tail[slot] = pos;
-        continue;
-      }
-      if (2 * (used + 1) > cap) {
-        std::vector<std::uint64_t> old_keys(2 * cap, empty);
-        std::vector<int> old_tail(2 * cap, 0);
-        old_keys.swap(keys);
-        old_tail.swap(tail);
-        cap *= 2;
-        for (std::size_t j = 0; j < old_keys.size(); ++j)
-          if (old_keys[j] != empty) {
-            const std::size_t t = slot_of(old_keys[j]);
-            keys[t] = old_keys[j];
-            tail[t] = old_tail[j];
-          }
-        slot = slot_of(k);
-      }
-      keys[slot] = k;
-      tail[slot] = pos;
-      ++used;
-    }
+    tables_.clear();
     return true;
   }
 
@@ -280,6 +279,85 @@ class class_chains {
 
  private:
   static constexpr std::uint64_t empty = ~0ULL;
+
+  // Open addressing, grown with the number of classes (far fewer than the
+  // observations): class image, the first and the last position of the
+  // class (first 0: a slot just taken for an image new to the table).
+  struct class_table {
+    std::vector<std::uint64_t> keys;
+    std::vector<int> first, last;
+    std::size_t used = 0;
+
+    void open(std::size_t cap) {
+      keys.assign(cap, empty);
+      first.assign(cap, 0);
+      last.assign(cap, 0);
+    }
+
+    std::size_t slot_of(std::uint64_t k) const {
+      const std::size_t cap = keys.size();
+      const int shift = 64 - std::countr_zero(cap);
+      std::size_t slot = static_cast<std::size_t>((k * 0x9e3779b97f4a7c15ULL) >> shift);
+      while (keys[slot] != empty && keys[slot] != k) slot = (slot + 1) & (cap - 1);
+      return slot;
+    }
+
+    // The slot of image k, taken for it when k is new.
+    std::size_t find(std::uint64_t k) {
+      std::size_t slot = slot_of(k);
+      if (keys[slot] == k) return slot;
+      if (2 * (used + 1) > keys.size()) slot = grow(k);
+      keys[slot] = k;
+      ++used;
+      return slot;
+    }
+
+    // Twice the room; the slot for k in it.
+    [[gnu::noinline]] std::size_t grow(std::uint64_t k) {
+      std::vector<std::uint64_t> old_keys(2 * keys.size(), empty);
+      std::vector<int> old_first(2 * keys.size(), 0), old_last(2 * keys.size(), 0);
+      old_keys.swap(keys);
+      old_first.swap(first);
+      old_last.swap(last);
+      for (std::size_t j = 0; j < old_keys.size(); ++j)
+        if (old_keys[j] != empty) {
+          const std::size_t t = slot_of(old_keys[j]);
+          keys[t] = old_keys[j];
+          first[t] = old_first[j];
+          last[t] = old_last[j];
+        }
+      return slot_of(k);
+    }
+  };
+
+  // Slice t, once its indices and keys are known to allow it (whole numbers
+  // within the limit: |x| < 2^20 converts to int exactly). It writes the
+  // links of its own positions only.
+  bool slice(std::size_t t) {
+    const std::vector<observation>& obs = *obs_;
+    const std::size_t n = obs.size();
+    const std::size_t lo = n * t / slices_, hi = n * (t + 1) / slices_;
+    const float limit = limit_;
+    const std::vector<packed_rows>& rows = rows_;
+    const bool friedel = friedel_;
+    int* const next = next_.get();
+    std::fill(next + lo + 1, next + hi + 1, 0);
+    class_table& table = tables_[t];
+    table.open(1024);
+    for (std::size_t i = lo; i < hi; ++i) {
+      for (float x : obs[i].h)
+        if (!(std::fabs(x) < limit) || static_cast<float>(static_cast<int>(x)) != x) return false;
+      if (!std::isfinite(obs[i].key) || (i > 0 && obs[i].key < obs[i - 1].key)) return false;
+      const int pos = static_cast<int>(i + 1);
+      const std::size_t s = table.find(largest_image(obs[i].h, rows, friedel));
+      if (table.first[s] != 0)
+        next[table.last[s]] = pos;
+      else
+        table.first[s] = pos;
+      table.last[s] = pos;
+    }
+    return true;
+  }
 
   static bool is_group(const std::vector<cs::imat3>& rots, bool friedel) {
     const auto member = [&](const cs::imat3& m) {
@@ -346,7 +424,18 @@ class class_chains {
     return best;
   }
 
-  std::vector<int> next_;
+  float limit_ = 0.0f;
+  std::vector<packed_rows> rows_;
+  bool friedel_ = false;
+  const std::vector<observation>* obs_ = nullptr;
+  std::size_t slices_ = 1;
+  std::vector<class_table> tables_;
+  std::atomic<std::size_t> taken_{0}, done_{0};
+  std::atomic<bool> fine_{true};
+  std::mutex m_;
+  std::condition_variable all_done_;
+  std::exception_ptr error_;
+  std::unique_ptr<int[]> next_;  // the next position of each position's class, 0: none
 };
 
 void reject_absence(reduction_state& rs, const observation& o) {
@@ -531,7 +620,7 @@ void add_group_totals(run_totals& t, const merged_group& g, const member_terms* 
 // share of the run's sums added range by range in order.
 class merge_walk {
  public:
-  explicit merge_walk(reduction_state& rs) : rs_(rs), kv_(rs.set.kvec_given) {
+  merge_walk(reduction_state& rs, int threads) : rs_(rs), kv_(rs.set.kvec_given) {
     const std::vector<observation>& obs = rs.obs;
     const int n = static_cast<int>(obs.size());
     // The rotations of the equivalence test and the arms of the observations.
@@ -552,15 +641,32 @@ class merge_walk {
         arms_[static_cast<std::size_t>(i)] =
             arm_of(rs, obs[static_cast<std::size_t>(i)].h, funds_[static_cast<std::size_t>(i)]);
     }
-    hashed_ = !kv_ && chains_.build(rs, rotations_, rs.set.friedel, listing_threads());
-    if (!hashed_) index_.build(rs, rotations_, arms_);
+    // A long job's chains in slices of some 8192 observations, which the
+    // merge's threads take as they come to them.
+    const std::size_t slices = threads <= 1 || n < 20000 ? 1 : (obs.size() + 8191) / 8192;
+    chained_ = !kv_ && chains_.prepare(rs, rotations_, rs.set.friedel, slices);
     // Room for the most groups there can be: what the walk has closed stays
     // where it is while the listing reads it.
     rs.groups.clear();
     rs.groups.reserve(obs.size());
-    members_.resize(obs.size());
+    members_ = std::make_unique_for_overwrite<int[]>(obs.size());
     terms_ = std::make_unique_for_overwrite<member_terms[]>(obs.size());
     begin_.reserve(obs.size());
+  }
+
+  // Works on the classes of the walk: any thread, until classify() has
+  // ended.
+  void help_classify() {
+    if (chained_) chains_.work();
+  }
+
+  // The classes of the walk, once, before run() and on its thread.
+  void classify() {
+    if (chained_) chains_.work();
+    // while other threads may still work on their last slices
+    owner_.assign(rs_.obs.size() + 1, 0);
+    hashed_ = chained_ && chains_.finish();
+    if (!hashed_) index_.build(rs_, rotations_, arms_);
   }
 
   // The observations between two progress lines on the terminal.
@@ -586,7 +692,7 @@ class merge_walk {
     const int n = static_cast<int>(obs.size());
     const std::size_t per_range = range_lines(obs.size());
     const int step = progress_step();
-    std::vector<int> owner(static_cast<std::size_t>(n) + 1, 0);
+    std::vector<int>& owner = owner_;
     std::vector<int> members, cand;
     std::size_t lines = 0, placed = 0;
     for (int p = 1; p <= n; ++p) {
@@ -646,7 +752,7 @@ class merge_walk {
       }
       g.count = static_cast<int>(members.size());
       begin_.push_back(static_cast<int>(placed));
-      std::copy(members.begin(), members.end(), members_.begin() + static_cast<std::ptrdiff_t>(placed));
+      std::copy(members.begin(), members.end(), members_.get() + placed);
       placed += members.size();
       rs.groups.push_back(g);
       lines += members.size() + 2;
@@ -665,7 +771,7 @@ class merge_walk {
     merged_group* const groups = rs_.groups.data();
     for (std::size_t k = first; k < last; ++k) {
       const int b = begin_.data()[k];
-      group_stats(rs_, groups[k], members_.data() + b, static_cast<std::size_t>(groups[k].count), &terms_[b]);
+      group_stats(rs_, groups[k], members_.get() + b, static_cast<std::size_t>(groups[k].count), &terms_[b]);
     }
     list_groups(first, last, text);
   }
@@ -701,7 +807,7 @@ class merge_walk {
     const merged_group* const groups = rs_.groups.data();
     for (std::size_t k = first; k < last; ++k) {
       const merged_group& g = groups[k];
-      const int* const m = members_.data() + begin_.data()[k];
+      const int* const m = members_.get() + begin_.data()[k];
       for (int i = 0; i < g.count; ++i) {
         const int p = m[i];
         const observation& o = obs[static_cast<std::size_t>(p - 1)];
@@ -732,13 +838,15 @@ class merge_walk {
   std::vector<cs::imat3> rotations_;
   std::vector<int> arms_;
   std::vector<ivec3> funds_;
-  bool hashed_ = false;
+  bool chained_ = false;  // the chains prepared
+  bool hashed_ = false;   // the walk follows them
   class_chains chains_;
   class_index index_;
-  std::vector<int> members_;  // the groups' members, group after group
-  std::vector<int> begin_;    // where each group's members start in members_
+  std::unique_ptr<int[]> members_;  // the groups' members, group after group
+  std::vector<int> begin_;          // where each group's members start in members_
   std::unique_ptr<member_terms[]> terms_;  // the members' terms for the sums, as members_
-  std::vector<int> absent_;   // the systematic absences, in the walk's order
+  std::vector<int> absent_;         // the systematic absences, in the walk's order
+  std::vector<int> owner_;          // for the walk: the group each position joined (0: none yet)
 };
 
 // The listing's bytes handed to its file, and the disk asked to start
@@ -770,37 +878,37 @@ constexpr int max_makers = 8;
 // the units (the listing, the reject file afterwards, the progress on the
 // terminal). A range's maker works out its groups' values and the terms of
 // their members; the writer adds the terms to the run's sums range after
-// range, in the order one thread adds them.
+// range, in the order one thread adds them. Every thread first works on the
+// classes of the walk as it comes to them; the walk's thread makes ranges
+// too once it has walked, and so does the writer when the range it waits for
+// is closed and no maker has taken it.
 class listing_pipeline {
  public:
   listing_pipeline(merge_walk& walk, int makers)
       : walk_(walk), makers_(std::max(makers, 1)), texts_(2 * static_cast<std::size_t>(makers_) + 2) {}
 
-  // False when no maker or the walk's thread could be started: nothing is
-  // walked or written then, and the caller lists on its own thread.
+  // False when the walk's thread could not be started: nothing is walked or
+  // written then, and the caller lists on its own thread. Makers that could
+  // not be started leave their ranges to the others.
   bool run() {
-    // The makers first (they wait for ranges); as many as could be started.
+    // The walk first, as it is the one that must not wait; then as many
+    // makers as can be started.
     std::vector<std::thread> threads;
     try {
-      for (int i = 0; i < makers_; ++i) threads.push_back(start_thread([this] { make(); }));
+      threads.push_back(start_thread([this] { walk(); }));
     } catch (const std::system_error&) {
-    }
-    if (!threads.empty()) {
-      try {
-        threads.push_back(start_thread([this] { walk(); }));
-      } catch (const std::system_error&) {
-        {
-          std::lock_guard<std::mutex> lk(m_);
-          walked_ = true;  // the makers find no range and end
-          to_makers_.notify_all();
-        }
-        for (std::thread& t : threads) t.join();
-        return false;
-      }
-    } else {
       return false;
     }
     try {
+      for (int i = 0; i < makers_; ++i)
+        threads.push_back(start_thread([this] {
+          walk_.help_classify();
+          make();
+        }));
+    } catch (const std::system_error&) {
+    }
+    try {
+      walk_.help_classify();
       write();
     } catch (...) {
       fail(std::current_exception());
@@ -835,6 +943,7 @@ class listing_pipeline {
 
   void walk() {
     try {
+      walk_.classify();
       walk_.run(
           [this](int p) {
             std::lock_guard<std::mutex> lk(m_);
@@ -846,14 +955,18 @@ class listing_pipeline {
             ends_.push_back(groups);
             made_.push_back(0);
             to_makers_.notify_one();
+            if (next_ == written_ && written_ + 1 == ends_.size()) to_writer_.notify_one();
           });
     } catch (...) {
       fail(std::current_exception());
     }
-    std::lock_guard<std::mutex> lk(m_);
-    walked_ = true;
-    to_makers_.notify_all();
-    to_writer_.notify_all();
+    {
+      std::lock_guard<std::mutex> lk(m_);
+      walked_ = true;
+      to_makers_.notify_all();
+      to_writer_.notify_all();
+    }
+    make();
   }
 
   void make() {
@@ -888,7 +1001,7 @@ class listing_pipeline {
     for (;;) {
       to_writer_.wait(lk, [&] {
         return failed_ || reached_ > said || (written_ < made_.size() && made_[written_]) ||
-               (walked_ && written_ == ends_.size());
+               (next_ == written_ && written_ < ends_.size()) || (walked_ && written_ == ends_.size());
       });
       if (failed_) return;
       if (reached_ > said) {
@@ -910,6 +1023,18 @@ class listing_pipeline {
         to_makers_.notify_all();
         continue;
       }
+      if (next_ == written_ && written_ < ends_.size()) {
+        // closed and not taken: made here rather than waited for
+        const std::size_t i = next_++;
+        const std::size_t first = i == 0 ? 0 : ends_[i - 1], last = ends_[i];
+        std::string& text = texts_[i % texts_.size()];
+        lk.unlock();
+        text.clear();
+        walk_.make_range(first, last, text);
+        lk.lock();
+        made_[i] = 1;
+        continue;
+      }
       return;  // walked, and every range written
     }
   }
@@ -918,10 +1043,11 @@ class listing_pipeline {
 }  // namespace
 
 void merge_reflections(reduction_state& rs) {
-  merge_walk walk(rs);
   const int threads = listing_threads();
+  merge_walk walk(rs, threads);
   if (threads <= 1 || rs.obs.empty() || !listing_pipeline(walk, std::min(threads - 1, max_makers)).run()) {
     // One thread: each range of groups listed and written as the walk closes it.
+    walk.classify();
     std::string text;
     std::size_t listed = 0;
     listing_writer out;

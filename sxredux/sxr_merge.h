@@ -21,10 +21,11 @@ namespace sxredux {
 void prepare_merge(reduction_state& rs);
 // The walk, the group values and the run statistics. With listing_threads()
 // above 1 the walk runs on a thread of its own, the lines of the detailed
-// listing are made on up to listing_threads() - 1 (at most 8) others and
-// written by the calling thread: the same bytes on any count. Threads that
-// cannot be started leave their work to those that were, or to the calling
-// thread alone.
+// listing are made on up to listing_threads() - 1 (at most 8) others (and by
+// the walk's thread once it has walked, and the calling thread while it
+// waits for them) and written by the calling thread: the same bytes on any
+// count. Threads that cannot be started leave their work to those that
+// were, or to the calling thread alone.
 void merge_reflections(reduction_state& rs);
 
 // The threads of the merge: set_listing_threads(n) when n > 0, else the

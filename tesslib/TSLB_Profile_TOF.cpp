@@ -17,6 +17,11 @@ bool detail::rows_in_avx = [] {
   return __builtin_cpu_supports("avx") != 0;
 }();
 
+bool detail::sums_in_fma = [] {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("fma") != 0;
+}();
+
 namespace {
 
 using cplx = std::complex<double>;
@@ -362,7 +367,9 @@ lattice_table& outer_lattice() {
 
 // The Taylor coefficients of node (i, j): the recurrence run until two terms
 // in a row fall below 1e-17 of the value at the farthest point of the cell,
-// those two left out (together below 0.1 of a unit in the last place).
+// those two left out (together below 0.1 of a unit in the last place). The
+// value at the node c[0] is kept with what its rounding to double left out,
+// c[-1] (so that the sum is rounded once at its scale, below).
 void build_node(lattice_table& t, int i, int j) {
   const lattice_grid& g = t.grid;
   const double x0 = g.x_min + i * g.step, y0 = j * g.step;
@@ -375,7 +382,9 @@ void build_node(lattice_table& t, int i, int j) {
   cplx_node d = -w;
   real_node rn = 1.0L;
   int small = 0;
-  t.coeff.emplace_back(static_cast<double>(c.real()), static_cast<double>(c.imag()));
+  const cplx c0(static_cast<double>(c.real()), static_cast<double>(c.imag()));
+  t.coeff.emplace_back(static_cast<double>(c.real() - c0.real()), static_cast<double>(c.imag() - c0.imag()));
+  t.coeff.push_back(c0);
   for (int n = 0; n + 1 < lattice_max_terms && small < 2; ++n) {
     c = (c - d) / static_cast<real_node>(n + 1);
     d *= w;
@@ -385,42 +394,74 @@ void build_node(lattice_table& t, int i, int j) {
   }
   if (small == 2) t.coeff.resize(t.coeff.size() - 2);
   const std::size_t idx = static_cast<std::size_t>(j * g.nx + i);
-  t.first[idx] = static_cast<std::int32_t>(start);
-  t.terms[idx] = static_cast<std::uint8_t>(t.coeff.size() - start);
+  t.first[idx] = static_cast<std::int32_t>(start + 1);
+  t.terms[idx] = static_cast<std::uint8_t>(t.coeff.size() - start - 1);
 }
 
 // The Taylor sum of a node's n coefficients c at the offset (hr, hi): Horner's
 // rule in h^2 over the even and the odd coefficients at once (two chains of
 // half the length), then even + h odd; step by step, so that two sums can run
-// side by side.
+// side by side. A step of a chain is s q + c in fused multiply-adds, re =
+// fma(re, qr, fma(im, -qi, cr)) and im = fma(re, qi, fma(im, qr, ci)). The
+// even chain leaves out c[0]: the sum is (even + h odd + c[-1]) + c[0],
+// rounded once at the scale of the value, so that the chains' roundings stay
+// at the scale of h / z0 of it; the last steps, the largest of those, round
+// the products' sum before adding the coefficient (re = fma(re, qr, -(im qi))
+// + cr, and so for im). (std::fma is the processor's instruction inside the
+// functions built for it, else the library's, exact all the same.)
 struct taylor_sum {
   const cplx* c;
   int n;
-  double hr, hi, qr, qi, er = 0.0, ei = 0.0, od_r = 0.0, od_i = 0.0;
+  double hr, hi, qr, qi, nqi, er = 0.0, ei = 0.0, od_r = 0.0, od_i = 0.0;
   taylor_sum(const cplx* coeff, int terms, double h_r, double h_i)
-      : c(coeff), n(terms), hr(h_r), hi(h_i), qr(h_r * h_r - h_i * h_i), qi(2.0 * h_r * h_i) {
+      : c(coeff), n(terms), hr(h_r), hi(h_i), qr(h_r * h_r - h_i * h_i), qi(2.0 * h_r * h_i), nqi(-qi) {
     if (n % 2 != 0) {
       --n;
-      er = c[n].real(), ei = c[n].imag();
+      if (n > 0) er = c[n].real(), ei = c[n].imag();
     }
   }
   // The next pair of coefficients (while n > 0).
-  void step() {
+  [[gnu::always_inline]] void step() {
     n -= 2;
-    const double e_r = er * qr - ei * qi + c[n].real();
-    ei = er * qi + ei * qr + c[n].imag();
+    double e_r, e_i;
+    if (n > 0) {
+      e_r = std::fma(er, qr, std::fma(ei, nqi, c[n].real()));
+      e_i = std::fma(er, qi, std::fma(ei, qr, c[n].imag()));
+    } else {
+      e_r = std::fma(er, qr, ei * nqi);
+      e_i = std::fma(er, qi, ei * qr);
+    }
     er = e_r;
-    const double o_r = od_r * qr - od_i * qi + c[n + 1].real();
-    od_i = od_r * qi + od_i * qr + c[n + 1].imag();
+    ei = e_i;
+    double o_r, o_i;
+    if (n > 0) {
+      o_r = std::fma(od_r, qr, std::fma(od_i, nqi, c[n + 1].real()));
+      o_i = std::fma(od_r, qi, std::fma(od_i, qr, c[n + 1].imag()));
+    } else {
+      o_r = std::fma(od_r, qr, od_i * nqi) + c[1].real();
+      o_i = std::fma(od_r, qi, od_i * qr) + c[1].imag();
+    }
     od_r = o_r;
+    od_i = o_i;
   }
-  cplx value() const { return {er + (od_r * hr - od_i * hi), ei + (od_r * hi + od_i * hr)}; }
+  cplx value() const {
+    return {((er + (od_r * hr - od_i * hi)) + c[-1].real()) + c[0].real(),
+            ((ei + (od_r * hi + od_i * hr)) + c[-1].imag()) + c[0].imag()};
+  }
 };
 
-inline cplx lattice_sum(const cplx* c, int n, double hr, double hi) {
+[[gnu::always_inline]] inline cplx lattice_sum_steps(const cplx* c, int n, double hr, double hi) {
   taylor_sum s(c, n, hr, hi);
   while (s.n > 0) s.step();
   return s.value();
+}
+
+[[gnu::target("fma")]] cplx lattice_sum_fma(const cplx* c, int n, double hr, double hi) {
+  return lattice_sum_steps(c, n, hr, hi);
+}
+
+cplx lattice_sum(const cplx* c, int n, double hr, double hi) {
+  return detail::sums_in_fma ? lattice_sum_fma(c, n, hr, hi) : lattice_sum_steps(c, n, hr, hi);
 }
 
 // The lattice that holds z = (x, y) of the closed upper half plane, or none
@@ -512,10 +553,25 @@ cplx expi_e1(cplx z) {
   return expi_e1_upper(z.real(), z.imag());
 }
 
+namespace {
+
+// The two Taylor sums of expi_e1_pair side by side: the longer one's first
+// steps alone, then the two in turn, so that neither waits on its own chain.
+[[gnu::always_inline]] inline void pair_steps(taylor_sum& a, taylor_sum& b) {
+  while (a.n > b.n) a.step();
+  while (b.n > a.n) b.step();
+  while (a.n > 0) {
+    a.step();
+    b.step();
+  }
+}
+
+[[gnu::target("fma")]] void pair_steps_fma(taylor_sum& a, taylor_sum& b) { pair_steps(a, b); }
+
+}  // namespace
+
 // Where both lie above the axis on the lattices, their Taylor sums side by
-// side: the longer one's first steps alone, then the two in the lanes of SSE2
-// vectors (lane by lane the steps of taylor_sum), so that neither waits on its
-// own chain and the pair takes one operation for two.
+// side.
 void detail::expi_e1_pair(cplx p, cplx q, cplx& fp, cplx& fq) {
   lattice_table* tp = p.imag() > 0.0 ? lattice_of(p.real(), p.imag()) : nullptr;
   lattice_table* tq = q.imag() > 0.0 ? lattice_of(q.real(), q.imag()) : nullptr;
@@ -529,23 +585,10 @@ void detail::expi_e1_pair(cplx p, cplx q, cplx& fp, cplx& fq) {
   const std::size_t iq = lattice_node(*tq, q.real(), q.imag(), qr, qi);  // (may move tp's coefficients)
   taylor_sum a(tp->coeff.data() + tp->first[ip], tp->terms[ip], pr, pi_);
   taylor_sum b(tq->coeff.data() + tq->first[iq], tq->terms[iq], qr, qi);
-  while (a.n > b.n) a.step();
-  while (b.n > a.n) b.step();
-  using v2 = double __attribute__((vector_size(16)));
-  v2 er{a.er, b.er}, ei{a.ei, b.ei}, od_r{a.od_r, b.od_r}, od_i{a.od_i, b.od_i};
-  const v2 vqr{a.qr, b.qr}, vqi{a.qi, b.qi};
-  const cplx *ca = a.c, *cb = b.c;
-  for (int n = a.n; n > 0;) {
-    n -= 2;
-    const v2 e_r = er * vqr - ei * vqi + v2{ca[n].real(), cb[n].real()};
-    ei = er * vqi + ei * vqr + v2{ca[n].imag(), cb[n].imag()};
-    er = e_r;
-    const v2 o_r = od_r * vqr - od_i * vqi + v2{ca[n + 1].real(), cb[n + 1].real()};
-    od_i = od_r * vqi + od_i * vqr + v2{ca[n + 1].imag(), cb[n + 1].imag()};
-    od_r = o_r;
-  }
-  a.er = er[0], a.ei = ei[0], a.od_r = od_r[0], a.od_i = od_i[0];
-  b.er = er[1], b.ei = ei[1], b.od_r = od_r[1], b.od_i = od_i[1];
+  if (sums_in_fma)
+    pair_steps_fma(a, b);
+  else
+    pair_steps(a, b);
   fp = a.value();
   fq = b.value();
 }
@@ -568,6 +611,91 @@ struct lanes<4> {
   using index = std::int32_t __attribute__((vector_size(16)));
 };
 
+// r = a b + c in every lane, rounded once: with F the processor's fused
+// multiply-add (in the functions built for it), else std::fma lane by lane.
+// (Its vectors never cross a call: the helper is always inlined, so the
+// warning about passing them in functions built without AVX does not apply.)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpsabi"
+template <bool F, class vec>
+[[gnu::always_inline]] inline void fused(vec& r, const vec& a, const vec& b, const vec& c) {
+#if !defined(__clang__)
+  if constexpr (F) {
+    if constexpr (sizeof(vec) == 32)
+      r = __builtin_ia32_vfmaddpd256(a, b, c);
+    else
+      r = __builtin_ia32_vfmaddpd(a, b, c);
+    return;
+  }
+#endif
+  vec t;
+  for (int l = 0; l < static_cast<int>(sizeof(vec) / sizeof(double)); ++l) t[l] = std::fma(a[l], b[l], c[l]);
+  r = t;
+}
+
+// r = -(a b) + c, the same way.
+template <bool F, class vec>
+[[gnu::always_inline]] inline void fused_neg(vec& r, const vec& a, const vec& b, const vec& c) {
+#if !defined(__clang__)
+  if constexpr (F) {
+    if constexpr (sizeof(vec) == 32)
+      r = __builtin_ia32_vfnmaddpd256(a, b, c);
+    else
+      r = __builtin_ia32_vfnmaddpd(a, b, c);
+    return;
+  }
+#endif
+  vec t;
+  for (int l = 0; l < static_cast<int>(sizeof(vec) / sizeof(double)); ++l) t[l] = std::fma(-a[l], b[l], c[l]);
+  r = t;
+}
+#pragma GCC diagnostic pop
+
+// One step of the even and the odd chains of V vectors with the coefficients
+// c[0] and c[1], the even ones first, then the odd ones (each coefficient held
+// only while its chains take it), lane by lane taylor_sum's; the last one
+// (Last, the node's c[0] and c[1]) without c[0].
+template <int V, bool F, bool Last, class vec>
+[[gnu::always_inline]] inline void chain_steps(const cplx* c, const vec (&qr)[V], const vec (&qi)[V], vec (&er)[V],
+                                               vec (&ei)[V], vec (&od_r)[V], vec (&od_i)[V]) {
+  constexpr int L = static_cast<int>(sizeof(vec) / sizeof(double));
+  vec cr, ci;
+  for (int l = 0; l < L; ++l) cr[l] = c[0].real(), ci[l] = c[0].imag();
+#pragma GCC unroll 4
+  for (int v = 0; v < V; ++v) {
+    vec t_r, t_i;
+    if constexpr (Last) {
+      t_r = -(ei[v] * qi[v]);
+      t_i = ei[v] * qr[v];
+    } else {
+      fused_neg<F>(t_r, ei[v], qi[v], cr);
+      fused<F>(t_i, ei[v], qr[v], ci);
+    }
+    const vec e_r = er[v];
+    fused<F>(er[v], e_r, qr[v], t_r);
+    fused<F>(ei[v], e_r, qi[v], t_i);
+  }
+  for (int l = 0; l < L; ++l) cr[l] = c[1].real(), ci[l] = c[1].imag();
+#pragma GCC unroll 4
+  for (int v = 0; v < V; ++v) {
+    vec t_r, t_i;
+    const vec o_r = od_r[v];
+    if constexpr (Last) {
+      t_r = -(od_i[v] * qi[v]);
+      t_i = od_i[v] * qr[v];
+      fused<F>(od_r[v], o_r, qr[v], t_r);
+      fused<F>(od_i[v], o_r, qi[v], t_i);
+      od_r[v] = od_r[v] + cr;
+      od_i[v] = od_i[v] + ci;
+    } else {
+      fused_neg<F>(t_r, od_i[v], qi[v], cr);
+      fused<F>(t_i, od_i[v], qr[v], ci);
+      fused<F>(od_r[v], o_r, qr[v], t_r);
+      fused<F>(od_i[v], o_r, qi[v], t_i);
+    }
+  }
+}
+
 // The lattice sums of V L points that share one node (its n coefficients
 // c), at the real offsets hr_in[m] and the common imaginary offset hi, side
 // by side in V vectors of L lanes: lane by lane the operations of
@@ -576,7 +704,7 @@ struct lanes<4> {
 // them. Their imaginary parts (negated with negate) into out[m], m < count,
 // and with Re their real parts into re[m]. (Every vector stays inside: none
 // passes by value between functions built for different vector widths.)
-template <int L, int V, bool Re>
+template <int L, int V, bool Re, bool F>
 [[gnu::always_inline]] inline void node_im(const cplx* c, int n, const double* hr_in, double hi, bool negate,
                                            double* out, double* re, int count) {
   using vec = typename lanes<L>::type;
@@ -589,36 +717,19 @@ template <int L, int V, bool Re>
     qi[v] = 2.0 * hr[v] * vhi;
     er[v] = ei[v] = od_r[v] = od_i[v] = zero;
   }
-  if (n % 2 != 0) {
-    --n;
+  if (n % 2 != 0 && --n > 0) {
     vec top_r, top_i;
     for (int l = 0; l < L; ++l) top_r[l] = c[n].real(), top_i[l] = c[n].imag();
 #pragma GCC unroll 4
     for (int v = 0; v < V; ++v) er[v] = top_r, ei[v] = top_i;
   }
-  while (n > 0) {
-    n -= 2;
-    // The even chains, then the odd ones (each coefficient held only while
-    // its chains take it).
-    vec cr, ci;
-    for (int l = 0; l < L; ++l) cr[l] = c[n].real(), ci[l] = c[n].imag();
-#pragma GCC unroll 4
-    for (int v = 0; v < V; ++v) {
-      const vec e_r = er[v] * qr[v] - ei[v] * qi[v] + cr;
-      ei[v] = er[v] * qi[v] + ei[v] * qr[v] + ci;
-      er[v] = e_r;
-    }
-    for (int l = 0; l < L; ++l) cr[l] = c[n + 1].real(), ci[l] = c[n + 1].imag();
-#pragma GCC unroll 4
-    for (int v = 0; v < V; ++v) {
-      const vec o_r = od_r[v] * qr[v] - od_i[v] * qi[v] + cr;
-      od_i[v] = od_r[v] * qi[v] + od_i[v] * qr[v] + ci;
-      od_r[v] = o_r;
-    }
-  }
+  while (n > 2) chain_steps<V, F, false>(c + (n -= 2), qr, qi, er, ei, od_r, od_i);
+  if (n == 2) chain_steps<V, F, true>(c, qr, qi, er, ei, od_r, od_i);
+  vec low_r, low_i, c0_r, c0_i;
+  for (int l = 0; l < L; ++l) low_r[l] = c[-1].real(), low_i[l] = c[-1].imag(), c0_r[l] = c[0].real(), c0_i[l] = c[0].imag();
 #pragma GCC unroll 4
   for (int v = 0; v < V; ++v) {
-    vec res = ei[v] + (od_r[v] * vhi + od_i[v] * hr[v]);
+    vec res = ((ei[v] + (od_r[v] * vhi + od_i[v] * hr[v])) + low_i) + c0_i;
     if (negate) res = -res;
     if (count == V * L) {
       std::memcpy(out + v * L, &res, sizeof res);
@@ -626,7 +737,7 @@ template <int L, int V, bool Re>
       for (int l = 0; l < L && v * L + l < count; ++l) out[v * L + l] = res[l];
     }
     if constexpr (Re) {
-      const vec real = er[v] + (od_r[v] * hr[v] - od_i[v] * vhi);
+      const vec real = ((er[v] + (od_r[v] * hr[v] - od_i[v] * vhi)) + low_r) + c0_r;
       if (count == V * L) {
         std::memcpy(re + v * L, &real, sizeof real);
       } else {
@@ -644,7 +755,7 @@ template <int L, int V, bool Re>
 // dropped), their imaginary parts into out[k], negated when the row is the
 // mirror image of one below the axis, and with Re their real parts into
 // re[k]. off has room for 8 past the points.
-template <int L, const lattice_grid& G, bool Re>
+template <int L, const lattice_grid& G, bool Re, bool F>
 [[gnu::always_inline]] inline void sum_node_runs(lattice_table& t, int j, double hi, bool negate, std::size_t a,
                                                  std::size_t b, const int* node, const double* off, double* out,
                                                  double* re) {
@@ -679,9 +790,9 @@ template <int L, const lattice_grid& G, bool Re>
     for (std::size_t m = k; m < e; m += 8) {
       const int count = static_cast<int>(std::min<std::size_t>(e - m, 8));
       if (count > 4)
-        node_im<L, 8 / L, Re>(c, terms, off + m, hi, negate, out + m, Re ? re + m : nullptr, count);
+        node_im<L, 8 / L, Re, F>(c, terms, off + m, hi, negate, out + m, Re ? re + m : nullptr, count);
       else
-        node_im<L, 4 / L, Re>(c, terms, off + m, hi, negate, out + m, Re ? re + m : nullptr, count);
+        node_im<L, 4 / L, Re, F>(c, terms, off + m, hi, negate, out + m, Re ? re + m : nullptr, count);
     }
     k = e;
   }
@@ -695,7 +806,7 @@ std::vector<double> row_off;
 // what expi_e1 gives to the bit. Points that follow each other at one node of
 // a lattice are summed together, in vectors of L lanes; the points inside
 // |z| = 2 after the others. With Re, the real parts into re[j].
-template <int L, bool Re>
+template <int L, bool Re, bool F>
 [[gnu::always_inline]] inline void im_row(std::span<const double> x, double y, std::span<double> out, double* re) {
   const std::size_t n = x.size();
   const bool lower = std::signbit(y);
@@ -778,7 +889,7 @@ template <int L, bool Re>
     if constexpr (Re) re[k] = v.real();
   }
   const int j_outer = static_cast<int>(ya * outer_grid.per_unit() + 0.5);
-  sum_node_runs<L, outer_grid, Re>(outer_lattice(), j_outer, ya - j_outer * outer_grid.step, lower, 0, n, node,
+  sum_node_runs<L, outer_grid, Re, F>(outer_lattice(), j_outer, ya - j_outer * outer_grid.step, lower, 0, n, node,
                                    off, out.data(), re);
   if (inner_first == n) return;
   for (std::size_t k = inner_first; k <= inner_last; ++k) {
@@ -791,30 +902,39 @@ template <int L, bool Re>
     off[k] = x[k] - (inner_grid.x_min + i * inner_grid.step);
   }
   const int j_inner = static_cast<int>(ya * inner_grid.per_unit() + 0.5);
-  sum_node_runs<L, inner_grid, Re>(inner_lattice(), j_inner, ya - j_inner * inner_grid.step, lower, inner_first,
+  sum_node_runs<L, inner_grid, Re, F>(inner_lattice(), j_inner, ya - j_inner * inner_grid.step, lower, inner_first,
                                    inner_last + 1, node, off, out.data(), re);
 }
 
-// The rows in 256-bit vectors where the processor has them (the same
-// operations: no fused multiply-adds), else in SSE2's two lanes.
-[[gnu::target("avx")]] void im_row_avx(std::span<const double> x, double y, std::span<double> out) {
-  im_row<4, false>(x, y, out, nullptr);
+// The rows in 256-bit vectors where the processor has them, else in SSE2's
+// two lanes; the multiply-adds fused by the processor where it has them,
+// else by std::fma (the same operations either way, each rounded once).
+template <bool Re>
+[[gnu::target("avx,fma")]] void row_avx_fma(std::span<const double> x, double y, std::span<double> im, double* re) {
+  im_row<4, Re, true>(x, y, im, re);
 }
-
-void im_row_sse2(std::span<const double> x, double y, std::span<double> out) { im_row<2, false>(x, y, out, nullptr); }
-
-void expi_e1_im_row(std::span<const double> x, double y, std::span<double> out) {
-  if (detail::rows_in_avx)
-    im_row_avx(x, y, out);
-  else
-    im_row_sse2(x, y, out);
-}
-
+template <bool Re>
 [[gnu::target("avx")]] void row_avx(std::span<const double> x, double y, std::span<double> im, double* re) {
-  im_row<4, true>(x, y, im, re);
+  im_row<4, Re, false>(x, y, im, re);
+}
+template <bool Re>
+[[gnu::target("fma")]] void row_sse2_fma(std::span<const double> x, double y, std::span<double> im, double* re) {
+  im_row<2, Re, true>(x, y, im, re);
+}
+template <bool Re>
+void row_sse2(std::span<const double> x, double y, std::span<double> im, double* re) {
+  im_row<2, Re, false>(x, y, im, re);
 }
 
-void row_sse2(std::span<const double> x, double y, std::span<double> im, double* re) { im_row<2, true>(x, y, im, re); }
+template <bool Re>
+void any_row(std::span<const double> x, double y, std::span<double> im, double* re) {
+  if (detail::rows_in_avx)
+    detail::sums_in_fma ? row_avx_fma<Re>(x, y, im, re) : row_avx<Re>(x, y, im, re);
+  else
+    detail::sums_in_fma ? row_sse2_fma<Re>(x, y, im, re) : row_sse2<Re>(x, y, im, re);
+}
+
+void expi_e1_im_row(std::span<const double> x, double y, std::span<double> out) { any_row<false>(x, y, out, nullptr); }
 
 // The real and imaginary parts of the row (as many as x).
 std::vector<double> row_re, row_imag;
@@ -833,10 +953,7 @@ namespace {
 void row_parts(std::span<const double> x, double y, std::vector<double>& im, std::vector<double>& re) {
   im.resize(x.size());
   re.resize(x.size());
-  if (detail::rows_in_avx)
-    row_avx(x, y, im, re.data());
-  else
-    row_sse2(x, y, im, re.data());
+  any_row<true>(x, y, im, re.data());
 }
 
 }  // namespace
@@ -1115,6 +1232,23 @@ void exp_erfc_row(std::span<const float> dt, double h, double c, double sg, doub
     sse2_lanes::exp_erfc_row(dt, h, c, sg, s, out.data());
 }
 
+// The two Gaussian terms of a Jorgensen shape (exp_erfc_pair_row), the same
+// in either width.
+[[gnu::target("avx2")]] void exp_erfc_pair_row_avx2(std::span<const float> dt, double ha, double ca, double hb,
+                                                    double cb, double s, double* a, double* b) {
+  avx2_lanes::exp_erfc_pair_row(dt, ha, ca, hb, cb, s, a, b);
+}
+
+void exp_erfc_pair_row(std::span<const float> dt, double ha, double ca, double hb, double cb, double s,
+                       std::vector<double>& a, std::vector<double>& b) {
+  a.resize(dt.size());
+  b.resize(dt.size());
+  if (detail::rows_in_avx && avx2_here())
+    exp_erfc_pair_row_avx2(dt, ha, ca, hb, cb, s, a.data(), b.data());
+  else
+    sse2_lanes::exp_erfc_pair_row(dt, ha, ca, hb, cb, s, a.data(), b.data());
+}
+
 // The Gaussian terms of one peak, row by row.
 std::array<std::vector<double>, 4> row_gauss;
 
@@ -1259,8 +1393,7 @@ void tof_jorgensen_vondreele_values(std::span<const float> dt_f, float alfa_f, f
   const double a_sig2 = alfa * sig2, b_sig2 = beta * sig2, half_a = 0.5 * alfa, half_b = 0.5 * beta;
   const std::size_t n = dt_f.size();
   std::vector<double>&tu = row_gauss[0], &tv = row_gauss[1];
-  exp_erfc_row(dt_f, half_a, a_sig2, 1.0, s, tu);
-  exp_erfc_row(dt_f, half_b, b_sig2, -1.0, s, tv);
+  exp_erfc_pair_row(dt_f, half_a, a_sig2, half_b, b_sig2, s, tu, tv);
   if (!tof_lorentzian_on) {
     for (std::size_t j = 0; j < n; ++j) value[j] = static_cast<float>(nn * (tu[j] + tv[j]));
     return;
@@ -1273,6 +1406,16 @@ void tof_jorgensen_vondreele_values(std::span<const float> dt_f, float alfa_f, f
   scale_row(dt_f, -beta, row_x.data());
   expi_e1_im_row(row_x, 0.5 * beta * h, row_im[1]);
   mix_row(tu.data(), tv.data(), row_im[0].data(), row_im[1].data(), nn, ge, eta, l_factor, value);
+}
+
+void detail::jorgensen_gauss_sums(std::span<const float> dt_f, float alfa_f, float beta_f, float gamma_f,
+                                  std::span<double> sum) {
+  const double alfa = alfa_f, beta = beta_f, h = gamma_f;
+  const double sig2 = h * h * fwhm_to_var;
+  const double s = std::sqrt(2.0 * sig2);
+  std::vector<double>&tu = row_gauss[0], &tv = row_gauss[1];
+  exp_erfc_pair_row(dt_f, 0.5 * alfa, alfa * sig2, 0.5 * beta, beta * sig2, s, tu, tv);
+  for (std::size_t j = 0; j < dt_f.size(); ++j) sum[j] = tu[j] + tv[j];
 }
 
 void tof_carpenter_values(std::span<const float> dt_f, float d_f, float alfa_f, float beta_f, float gamma_f,

@@ -37,6 +37,11 @@ namespace detail {
 // take both).
 extern bool rows_in_avx;
 
+// Whether the Taylor sums of e^z E1 take the processor's fused multiply-adds
+// (set at start from the processor), else the library's std::fma: the same
+// values either way, and the tests take both.
+extern bool sums_in_fma;
+
 // Chebyshev-fitted rational approximation of erfc for x >= 0 (fractional
 // error below 1.2e-7), in the precision of T.
 template <typename T>
@@ -65,6 +70,11 @@ void exp_shapes(std::span<const double> x, std::span<double> e);
 // (as the shapes take the two exponential rates of a point).
 void expi_e1_pair(std::complex<double> p, std::complex<double> q, std::complex<double>& fp,
                   std::complex<double>& fq);
+
+// The sums of the two Gaussian terms e^u erfc(y) of a Jorgensen-Von Dreele
+// shape at the distances dt[j] of one peak, into sum[j] (as many), as its
+// values take them: each the sum of the terms of the point form to the bit.
+void jorgensen_gauss_sums(std::span<const float> dt, float alfa, float beta, float gamma, std::span<double> sum);
 
 }  // namespace detail
 

@@ -246,11 +246,16 @@ struct {
     }
   }
   // The lines from..to - 1 of 6..n that an hkl with these bounds may fit.
+  // Both rise with i, so the lines below each end are counted (no branch
+  // to mispredict, unlike a bisection of these few lines).
   void span(long long qlo, long long qhi, int& from, int& to) const {
-    const long long* t = top.data();
-    const long long* b = bottom.data();
-    from = static_cast<int>(std::partition_point(t + 6, t + n + 1, [&](long long v) { return v < qlo; }) - t);
-    to = static_cast<int>(std::partition_point(b + from, b + n + 1, [&](long long v) { return v <= qhi; }) - b);
+    int below = 6, reached = 6;
+    for (int i = 6; i <= n; ++i) {
+      below += top[static_cast<std::size_t>(i)] < qlo;
+      reached += bottom[static_cast<std::size_t>(i)] <= qhi;
+    }
+    from = below;
+    to = std::max(below, reached);
   }
 } lines_six;
 
@@ -399,14 +404,25 @@ class f_loop_screen {
   // The count does not depend on the order the lines are asked in: the line
   // found empty last time is asked first.
   int empty_lines(const tric_bounds& b, int first, int last, int enough) {
+    return ready(b) ? count_empty(b, first, last, enough) : -1;
+  }
+  // Readies the screen for box b: false when F lies outside the loop's range
+  // (the screen cannot tell; the lists are to be made the long way).
+  bool ready(const tric_bounds& b) {
     const long long f_lo = b.lo[5], f_hi = b.hi[5];
-    if (f_lo < 0 || f_lo > f_hi || f_hi > mt.f_cap || jcount.n_fom < 6 || search_common.n_search < 6) return -1;
+    if (f_lo < 0 || f_lo > f_hi || f_hi > mt.f_cap || jcount.n_fom < 6 || search_common.n_search < 6) return false;
     if (!current(b)) start(b);
+    return true;
+  }
+  // empty_lines for the box the screen was last readied for (ready(b) true).
+  int count_empty(const tric_bounds& b, int first, int last, int enough) {
+    const long long f_lo = b.lo[5], f_hi = b.hi[5];
     int empty = 0;
     auto& hint = hint_[first <= 5 ? 0 : 1];
-    if (hint >= first && hint <= last && line_empty(hint, f_lo, f_hi) && ++empty >= enough) return empty;
+    const int asked = hint;
+    if (asked >= first && asked <= last && line_empty(asked, f_lo, f_hi) && ++empty >= enough) return empty;
     for (int i = first; i <= last; ++i) {
-      if (i == hint) continue;
+      if (i == asked) continue;
       if (line_empty(i, f_lo, f_hi)) {
         hint = i;
         if (++empty >= enough) break;
@@ -415,26 +431,22 @@ class f_loop_screen {
     return empty;
   }
 
-  // trihklb's h l != 0 candidates of box b, appended to its level-1 lists
-  // from the kept hkl of both phases (the others meet no gate for any F of
-  // the loop), with the count of lines 1..5 between the phases; false when
-  // F lies outside the loop's range and the lists are to be made the long way.
-  bool append_h_l(const tric_bounds& b) {
+  // trihklb's h l != 0 candidates of box b (ready(b) true), appended to its
+  // level-1 lists from the kept hkl of both phases (the others meet no gate
+  // for any F of the loop), with the count of lines 1..5 between the phases.
+  void append_h_l(const tric_bounds& b) {
     const long long f_lo = b.lo[5], f_hi = b.hi[5];
-    if (f_lo < 0 || f_lo > f_hi || f_hi > mt.f_cap || jcount.n_fom < 6 || search_common.n_search < 6) return false;
-    if (!current(b)) start(b);
     for (const cand& c : phase(1)) {
       const long long qlo = c.q_lo(f_lo, f_hi), qhi = c.q_hi(f_lo, f_hi);
       if (!first_phase_gates(qlo, qhi)) continue;
       for (int i = 1; i <= 5; ++i)
         if (fits(qlo, qhi, i)) detail::append(i, 1, c.h, c.k, c.l);
     }
-    if (count_five()) return true;
+    if (count_five()) return;
     for (const cand& c : phase(2)) {
       const long long qlo = c.q_lo(f_lo, f_hi), qhi = c.q_hi(f_lo, f_hi);
       if (second_phase_gates(qlo, qhi)) second_phase(qlo, qhi, c.h, c.k, c.l, false);
     }
-    return true;
   }
 
  private:
@@ -714,9 +726,12 @@ void trihklb(const tric_bounds& b) {
   // A box that leaves as many of lines 1..5 without a candidate as the limit
   // allows fails here whatever its lists hold: its lists are not read.
   const int limit = sc.unindexed_limit;
+  // The line screen and the lists from the F loop's kept hkl serve boxes
+  // whose F lies in the loop's range.
+  const bool screened = screen.ready(b);
   int empty = -1;
-  if (limit >= 1) {
-    empty = screen.empty_lines(b, 1, 5, limit);
+  if (limit >= 1 && screened) {
+    empty = screen.count_empty(b, 1, 5, limit);
     if (empty >= limit) {
       baf.n_unindexed(1) = limit;
       return;
@@ -729,8 +744,8 @@ void trihklb(const tric_bounds& b) {
   // Lines 6 onwards fail the box in the caller's count when, with those of
   // lines 1..5, as many are left without a candidate as the limit allows.
   if (empty >= 0) {
-    const int more = screen.empty_lines(b, 6, jcount.n_fom, limit - empty);
-    if (more >= 0 && empty + more >= limit) {
+    const int more = screen.count_empty(b, 6, jcount.n_fom, limit - empty);
+    if (empty + more >= limit) {
       baf.n_unindexed(1) = limit;
       return;
     }
@@ -740,7 +755,10 @@ void trihklb(const tric_bounds& b) {
   first_reach.made(b);
   // The h l = 0 candidates of the box before (the same A..E) first.
   for (int i = 1; i <= jcount.n_fom; ++i) baf.lists.list(i, 1) = mt.hl0[static_cast<std::size_t>(i - 1)];
-  if (screen.append_h_l(b)) return;
+  if (screened) {
+    screen.append_h_l(b);
+    return;
+  }
   const auto& t = tables.current();
   for (const hkl_term& c : t.first_hl) {
     long long qlo, qhi;

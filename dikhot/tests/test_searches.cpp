@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <random>
 #include <set>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -334,7 +335,7 @@ TEST(triclinic_lists, QuickVerdictRejectsOnlyWhatTheRetestRejects) {
 // (the screen of the loop) and beyond it (the lists made the long way).
 TEST(triclinic_lists, AlongAnFLoopEachBoxFailsOrGetsItsLists) {
   listing_capture cap;
-  for (int limit : {1, 2}) {
+  for (int limit : {1, 2, 3, 4}) {
     prepare_triclinic_lists(limit);
     const int nf = jcount.n_fom;
     const float step = 0.00005f, width = 0.0027f / 32.0f;
@@ -375,6 +376,84 @@ TEST(triclinic_lists, AlongAnFLoopEachBoxFailsOrGetsItsLists) {
   }
 }
 
+// The same along F loops asked in any order, as the search asks them: runs of
+// steps (f_run_lost) and boxes of one or more steps (trihklb) at random F,
+// upward and back, with another loop's A..E in between and the loop then
+// started again. Each run's verdict and each box's lists are those of the
+// rule, whatever the boxes before it found.
+TEST(triclinic_lists, FLoopsAskedInAnyOrderKeepTheRule) {
+  listing_capture cap;
+  std::mt19937 rng(20261229);
+  for (int limit : {1, 2, 3}) {
+    prepare_triclinic_lists(limit);
+    const int nf = jcount.n_fom;
+    // Loops whose lines 1..5 lose a line at some F, and whose later lines
+    // fail some boxes.
+    const float step = 0.0004f, width = 0.0027f / 32.0f;
+    detail::mt.f_cap = static_cast<long long>(search_common.q_scale * 30.0f * step);
+    auto box = [&](int loop, int j, int steps) {
+      return tric_box(0.0002f, static_cast<float>(4 * loop) * width, static_cast<float>(j) * step,
+                      static_cast<float>(steps) * step, width);
+    };
+    // The rule's lists of a box of the loop: the h l = 0 candidates of its
+    // first box, then the box's own.
+    auto rule = [&](int loop, const tric_bounds& b) {
+      const auto hl0 = tric_plain_lists(box(loop, 0, 1), true), own = tric_plain_lists(b, false);
+      std::vector<std::vector<hkl_t>> want(static_cast<std::size_t>(nf) + 1);
+      for (int i = 1; i <= nf; ++i) {
+        const auto u = static_cast<std::size_t>(i);
+        for (const hkl_t& c : hl0[u])
+          if (c.h * c.l == 0) want[u].push_back(c);
+        want[u].insert(want[u].end(), own[u].begin(), own[u].end());
+      }
+      return want;
+    };
+    int runs_lost = 0, runs_kept = 0, passed = 0, failed = 0;
+    for (int round = 0; round < 12; ++round) {
+      const int loop = round % 3;
+      trihkl(box(loop, 0, 1));
+      detail::mt.hl0_valid = 0;
+      for (int ask = 0; ask < 40; ++ask) {
+        const int j = static_cast<int>(rng() % 36), steps = 1 + static_cast<int>(rng() % 6);
+        const tric_bounds b = box(loop, j, steps);
+        const auto want = rule(loop, b);
+        int empty_five = 0, empty = 0;
+        for (int i = 1; i <= nf; ++i) {
+          empty += want[static_cast<std::size_t>(i)].empty();
+          empty_five += i <= 5 && want[static_cast<std::size_t>(i)].empty();
+        }
+        const std::string where = "limit " + std::to_string(limit) + ", round " + std::to_string(round) + ", F " +
+                                  std::to_string(j) + " + " + std::to_string(steps);
+        if (rng() % 2 == 0) {
+          // A run: lost exactly when its lines 1..5 fail, F within the loop's range.
+          const bool lost = detail::f_run_lost(b);
+          EXPECT_EQ(lost, b.hi[5] <= detail::mt.f_cap && empty_five >= limit) << where;
+          (lost ? runs_lost : runs_kept) += 1;
+          continue;
+        }
+        trihklb(b);
+        if (baf.n_unindexed(1) < limit) detail::count_lines_from_six();
+        if (baf.n_unindexed(1) >= limit) {
+          EXPECT_GE(empty, limit) << where;
+          ++failed;
+          continue;
+        }
+        EXPECT_LT(empty, limit) << where;
+        EXPECT_EQ(baf.n_unindexed(1), empty) << where;
+        for (int i = 1; i <= nf; ++i)
+          EXPECT_EQ(baf.lists.list(i, 1), want[static_cast<std::size_t>(i)]) << where << ", line " << i;
+        ++passed;
+      }
+    }
+    if (limit == 1) {
+      EXPECT_GT(runs_lost, 0);
+    }
+    EXPECT_GT(runs_kept, 0) << "limit " << limit;
+    EXPECT_GT(passed, 0) << "limit " << limit;
+    EXPECT_GT(failed, 0) << "limit " << limit;
+  }
+}
+
 // The integer Q range of a reflection with h l < 0 over a monoclinic box
 // holds the smallest and largest Q of the box, sampled by brute force.
 TEST(monoclinic_boxes, QRangeHoldsTheBruteForceExtremes) {
@@ -398,6 +477,19 @@ TEST(monoclinic_boxes, QRangeHoldsTheBruteForceExtremes) {
     ++n;
   }
   EXPECT_EQ(n, 60);
+}
+
+// The cross terms of a monoclinic box beyond every int (a beta range past
+// 180 deg. gives negative A and C, tiny products a c) are held at +-2e9, as
+// Q itself is, not converted out of range.
+TEST(monoclinic_boxes, TermsBeyondIntAreHeld) {
+  search_common.q_scale = 1.0e8f;
+  const float deg = 3.14159265f / 180.0f;
+  const mono_box b = make_mono_box(-0.30f, 0.10f, 2.5f, 2.9f, -0.22f, 0.18f, 245.0f * deg, 250.0f * deg);
+  for (int v : {b.ix_lo, b.ix_hi, b.p_lohi, b.p_hilo, b.p_hihi, b.p_lolo})
+    EXPECT_TRUE(v >= -2000000000 && v <= 2000000000) << v;
+  EXPECT_EQ(b.p_hihi, 2000000000);
+  EXPECT_EQ(b.ix_lo, -2000000000);
 }
 
 // A box of the six coefficients that holds a positive-definite form whose

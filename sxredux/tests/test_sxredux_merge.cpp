@@ -475,7 +475,7 @@ TEST(Merge, TheListingIsTheSameOnAnyCountOfThreads) {
       EXPECT_EQ(sums(), walked);
     }
     // Threads that cannot be started (no resources) leave their work to the
-    // others or to the calling thread: no maker, a maker but no walk, fewer
+    // others or to the calling thread: no walk, a walk but no maker, fewer
     // makers than asked.
     for (int starts : {0, 1, 2, 3}) {
       SCOPED_TRACE(starts);
@@ -488,8 +488,9 @@ TEST(Merge, TheListingIsTheSameOnAnyCountOfThreads) {
   }
 }
 
-// The class images of a long job are formed in slices on several threads;
-// slices whose threads cannot be started are formed by the calling thread.
+// The classes of a long job are formed in slices that the merge's threads
+// take as they come, and joined: on any count of threads that could be
+// started, the same bytes as on one.
 TEST(Merge, TheClassesOfALongJobWithoutThreadsToSpare) {
   scratch dir("class_threads");
   std::mt19937 rng(2024);

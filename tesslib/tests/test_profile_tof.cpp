@@ -11,6 +11,7 @@
 #include <map>
 #include <random>
 #include <sstream>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,13 @@ const auto& reference() {
 struct wide_rows_switch {
   explicit wide_rows_switch(bool wide) : saved(detail::rows_in_avx) { detail::rows_in_avx = wide; }
   ~wide_rows_switch() { detail::rows_in_avx = saved; }
+  bool saved;
+};
+
+// The Taylor sums with the processor's fused multiply-adds or the library's.
+struct fused_sums_switch {
+  explicit fused_sums_switch(bool hw) : saved(detail::sums_in_fma) { detail::sums_in_fma = hw; }
+  ~fused_sums_switch() { detail::sums_in_fma = saved; }
   bool saved;
 };
 
@@ -182,37 +190,54 @@ TEST(TofExpiE1, PairsAreThoseOfThePointForm) {
 }
 
 // Rows of e^z E1 are the point form's values to the bit, both parts: rows
-// above, on and below the axis and above the lattices, over points in order
-// and out of order from beyond the lattices' left edge to beyond their right
-// one (through the series, both lattices and both continued fractions), the
-// origin among them, in 256-bit vectors and in SSE2's.
+// above, on and below the axis and above the lattices, over points in
+// increasing and decreasing order and out of order from beyond the lattices'
+// left edge to beyond their right one (through the series, both lattices and
+// both continued fractions), the origin among them, in 256-bit vectors and in
+// SSE2's; and so are the rows and the point form with the library's fused
+// multiply-adds instead of the processor's (the values of the processor's
+// point form, taken first).
 TEST(TofExpiE1, RowsAreThoseOfThePointForm) {
-  const bool avx = detail::rows_in_avx;
-  for (const bool wide : {avx, false}) {
+  const bool avx = detail::rows_in_avx, hw = detail::sums_in_fma;
+  for (const auto& [wide, fused] : {std::pair{avx, hw}, {false, hw}, {avx, false}, {false, false}}) {
     const wide_rows_switch sw(wide);
     std::mt19937 gen(77);
     std::uniform_real_distribution<double> unit(0.0, 1.0);
     int differ = 0, compared = 0;
     for (const double y : {0.0, -0.0, 0.03, 0.2, 0.7, 1.9, 2.3, 5.0, 39.9, 45.0, -0.7, -6.0}) {
-      for (int order = 0; order < 2; ++order) {
+      for (int order = 0; order < 6; ++order) {
         std::vector<double> x;
-        for (int j = 0; j <= 900; ++j) x.push_back(-300.0 + 600.0 * j / 900.0 + 0.3 * unit(gen));
-        for (int j = 0; j < 200; ++j) x.push_back(-3.0 + 6.0 * unit(gen));
+        if (order < 3) {
+          for (int j = 0; j <= 900; ++j) x.push_back(-300.0 + 600.0 * j / 900.0 + 0.3 * unit(gen));
+          for (int j = 0; j < 200; ++j) x.push_back(-3.0 + 6.0 * unit(gen));
+        } else {
+          // Dense and unevenly spaced: up to dozens of points at a node.
+          for (int j = 0; j <= 3000; ++j) {
+            const double u = -1.0 + 2.0 * j / 3000.0;
+            x.push_back(40.0 * u * std::fabs(u) + 5.0);
+          }
+        }
         x.push_back(0.0);
-        if (order == 0)
+        if (order % 3 == 0)
           std::sort(x.begin(), x.end());
+        else if (order % 3 == 1)
+          std::sort(x.begin(), x.end(), std::greater<>());
         else
           std::shuffle(x.begin(), x.end(), gen);
-        std::vector<std::complex<double>> got(x.size());
+        std::vector<std::complex<double>> got(x.size()), want(x.size());
+        for (std::size_t k = 0; k < x.size(); ++k) want[k] = expi_e1({x[k], y});
+        const fused_sums_switch fs(fused);
         expi_e1_row(x, y, got);
         for (std::size_t k = 0; k < x.size(); ++k) {
-          const std::complex<double> want = expi_e1({x[k], y});
-          differ += std::memcmp(&got[k], &want, sizeof want) != 0;
+          const std::complex<double> alone = expi_e1({x[k], y});
+          differ += std::memcmp(&got[k], &want[k], sizeof want[k]) != 0;
+          differ += std::memcmp(&alone, &want[k], sizeof alone) != 0;
           ++compared;
         }
       }
     }
-    EXPECT_EQ(differ, 0) << "of " << compared << (wide ? " in 256-bit vectors" : " in SSE2");
+    EXPECT_EQ(differ, 0) << "of " << compared << (wide ? " in 256-bit vectors" : " in SSE2")
+                         << (fused ? "" : ", the library's multiply-adds");
   }
 }
 
@@ -286,6 +311,40 @@ TEST(TofJorgensenVonDreele, TermsOfAPeakGiveThePointForm) {
       }
     }
     EXPECT_EQ(differ, 0) << "of " << compared << (wide ? " in 256-bit vectors" : " in SSE2");
+  }
+}
+
+// The values of a peak leave out a Gaussian term that cannot change the sum
+// of the two: the sums are still those of the point form's terms to the bit,
+// over peaks drawn at random with points far into both tails (where one term
+// is many orders below the other, and across the change), in both widths.
+TEST(TofJorgensenVonDreele, GaussianSumsOfAPeakAreThoseOfThePointForm) {
+  lorentz_switch off(false);
+  const bool avx = detail::rows_in_avx;
+  for (const bool wide : {avx, false}) {
+    const wide_rows_switch sw(wide);
+    std::mt19937 gen(53);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    const auto draw = [&](double lo, double hi) { return static_cast<float>(lo * std::pow(hi / lo, unit(gen))); };
+    int differ = 0, compared = 0, far_apart = 0;
+    for (int peak = 0; peak < 120; ++peak) {
+      const float alfa = draw(0.01, 2.0), beta = draw(0.005, 0.5), gamma = draw(0.2, 150.0);
+      const double reach = 200.0 / std::min(alfa, beta) + 30.0 * gamma;
+      std::vector<float> dt;
+      for (int j = 0; j <= 2001; ++j) dt.push_back(static_cast<float>(-reach + 2.0 * reach * j / 2001.0));
+      std::vector<jvd_point_terms> terms(dt.size());
+      tof_jorgensen_vondreele_terms(dt, alfa, beta, gamma, terms);
+      std::vector<double> sums(dt.size(), -1.0);
+      detail::jorgensen_gauss_sums(dt, alfa, beta, gamma, sums);
+      for (std::size_t j = 0; j < dt.size(); ++j) {
+        const double want = terms[j].tu + terms[j].tv;
+        differ += std::memcmp(&sums[j], &want, sizeof want) != 0;
+        far_apart += std::min(terms[j].tu, terms[j].tv) < 0x1p-60 * std::max(terms[j].tu, terms[j].tv);
+        ++compared;
+      }
+    }
+    EXPECT_EQ(differ, 0) << "of " << compared << (wide ? " in 256-bit vectors" : " in SSE2");
+    EXPECT_GT(far_apart, compared / 4);  // the tails were reached
   }
 }
 
