@@ -333,15 +333,7 @@ bool quick_lost(const tric_bounds& b, int level);
 // decides: otherwise every bit is set). Worked out for all the children
 // together, line by line, while any of them is left; the same exact integer
 // bounds as trihkl1. Changes nothing the search reads.
-//
-// With `halves`, the children are the whole grid of the parent's halved
-// parameters: the bounds of parameter p in child k are those of child 0 or
-// those of child 2^halves[p] as bit halves[p] of k is clear or set, and the
-// same in every child when halves[p] is -1 (a parameter made from a halved
-// one shares its bit; n must be 2^m, the bits used 0..m-1). Each bound of a child is then its value
-// in child 0 plus, per set bit, one change, and so is each Q bound: worked
-// out so for n >= 4, with the same verdicts.
-std::uint64_t kids_keeping_lines(const box6* b, int n, int level, const std::array<int, 6>* halves = nullptr);
+std::uint64_t kids_keeping_lines(const box6* b, int n, int level);
 // Whether the last call of kids_keeping_lines at `level` decided (and kept a
 // child); it then also found which children each candidate of the lists of
 // level - 1 fits.

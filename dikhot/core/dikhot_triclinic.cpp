@@ -3,7 +3,6 @@
 // Q(hkl) = A h^2 + B k^2 + C l^2 + D hk + E kl + F hl, and the trial cells.
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstddef>
@@ -631,104 +630,17 @@ std::uint64_t fitting_plain(int groups, std::uint64_t open, int i, int level, st
 
 }  // namespace
 
-// The children of a grid (kids_keeping_lines): for each coefficient, its bit
-// (6: none) and, in its lower and upper bounds, the value in child 0 and the
-// change where the bit is set.
-struct grid_bounds {
-  std::array<int, 6> bit;
-  std::array<double, 6> lo0, hi0, lo_up, hi_up;
-  int m = 0;
-};
-grid_bounds grid;
-
-// fitting_avx2 over the children of a grid: a Q bound of child k is its
-// value in child 0 plus the change of each bit set in k (every value is an
-// integer below 2^53, twice the bound of the form at most, so the sums are
-// exact and the same as the form at each child's own bounds).
-[[gnu::target("avx2")]] std::uint64_t fitting_grid_avx2(int groups, std::uint64_t open, int i, int level,
-                                                        std::uint64_t* m) {
-  const auto& in = baf.lists.list(i, level - 1);
-  const double q = search_common.iq_obs(i), e = search_common.iq_err(i);
-  const __m256d top = _mm256_set1_pd(q + e), bottom = _mm256_set1_pd(q - e);
-  const grid_bounds& gb = grid;
-  std::uint64_t fit = 0;
-  for (const hkl_t& c : in) {
-    const double h = c.h, k = c.k, l = c.l;
-    const double p[6] = {h * h, k * k, l * l, h * k, k * l, h * l};
-    double base_lo = 0, base_hi = 0;
-    double up_lo[7] = {}, up_hi[7] = {};  // by bit; [6]: the coefficients not halved
-    for (std::size_t t = 0; t < 6; ++t) {
-      // A cross term takes its upper bound in Q_lo when its product is negative.
-      const bool swap = t >= 3 && p[t] < 0;
-      const double lo0 = swap ? gb.hi0[t] : gb.lo0[t], hi0 = swap ? gb.lo0[t] : gb.hi0[t];
-      const double lo_up = swap ? gb.hi_up[t] : gb.lo_up[t], hi_up = swap ? gb.lo_up[t] : gb.hi_up[t];
-      base_lo += p[t] * lo0, base_hi += p[t] * hi0;
-      const auto b = static_cast<std::size_t>(gb.bit[t]);
-      up_lo[b] += p[t] * lo_up, up_hi[b] += p[t] * hi_up;
-    }
-    // The four children of a group (bits 0 and 1), then each group's change.
-    const __m256d in_lo = _mm256_add_pd(_mm256_set1_pd(base_lo), _mm256_setr_pd(0, up_lo[0], up_lo[1], up_lo[0] + up_lo[1]));
-    const __m256d in_hi = _mm256_add_pd(_mm256_set1_pd(base_hi), _mm256_setr_pd(0, up_hi[0], up_hi[1], up_hi[0] + up_hi[1]));
-    double by_lo[16], by_hi[16];
-    by_lo[0] = 0, by_hi[0] = 0;
-    for (int b = 2, w = 1; b < gb.m; ++b, w *= 2)
-      for (int g = 0; g < w; ++g) by_lo[g + w] = by_lo[g] + up_lo[b], by_hi[g + w] = by_hi[g] + up_hi[b];
-    std::uint64_t one = 0;
-    for (int g = 0; g < groups; ++g) {
-      if (((open >> (4 * g)) & 0xFu) == 0) continue;
-      const __m256d lo = _mm256_add_pd(in_lo, _mm256_set1_pd(by_lo[g]));
-      const __m256d hi = _mm256_add_pd(in_hi, _mm256_set1_pd(by_hi[g]));
-      const __m256d ok = _mm256_and_pd(_mm256_cmp_pd(lo, top, _CMP_LE_OQ), _mm256_cmp_pd(hi, bottom, _CMP_GE_OQ));
-      one |= static_cast<std::uint64_t>(_mm256_movemask_pd(ok)) << (4 * g);
-    }
-    *m++ = one;
-    fit |= one;
-  }
-  return fit & open;
-}
-
-// The grid's bounds from the integer images of its children 0 and 2^b (as
-// images() and the lanes make them); false when the children are not a grid
-// of at least four.
-bool grid_of(const box6* kids, const std::array<int, 6>* halves, int n) {
-  if (halves == nullptr || n < 4 || n > 64 || (n & (n - 1)) != 0) return false;
-  const float s = search_common.q_scale;
-  auto image = [&](float x) { return static_cast<double>(static_cast<int>(s * x)); };
-  int seen = 0;
-  for (std::size_t t = 0; t < 6; ++t) {
-    const int b = (*halves)[t];
-    grid.lo0[t] = image(kids[0].lo[t]), grid.hi0[t] = image(kids[0].hi[t]);
-    if (b < 0) {
-      grid.bit[t] = 6, grid.lo_up[t] = grid.hi_up[t] = 0;
-      continue;
-    }
-    if (b >= 6 || (1 << b) >= n) return false;
-    seen |= 1 << b;
-    grid.bit[t] = b;
-    const box6& up = kids[1 << b];
-    grid.lo_up[t] = image(up.lo[t]) - grid.lo0[t];
-    grid.hi_up[t] = image(up.hi[t]) - grid.hi0[t];
-  }
-  if (seen != n - 1) return false;
-  grid.m = std::popcount(static_cast<unsigned>(seen));
-  return true;
-}
-
-std::uint64_t detail::kids_keeping_lines(const box6* b, int n, int level, const std::array<int, 6>* halves) {
+std::uint64_t detail::kids_keeping_lines(const box6* b, int n, int level) {
   if (level >= 2 && level <= 7) fits_of[static_cast<std::size_t>(level)].valid = false;
   if (n <= 0) return 0;
   const std::uint64_t all = n >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << n) - 1;
   if (n > 64 || level < 2 || level > 7 || baf.n_unindexed(level - 1) + 1 != search_common.unindexed_limit)
     return all;
   const int groups = (n + 3) / 4;
-  // A grid needs no lanes.
-  const bool on_grid = detail::cpu_has_avx2 && grid_of(b, halves, n);
-  if (!on_grid) {
-    if (detail::cpu_has_avx2)
-      fill_avx2(b, n, groups);
-    else
-      fill_plain(b, n, groups);
-  }
+  if (detail::cpu_has_avx2)
+    fill_avx2(b, n, groups);
+  else
+    fill_plain(b, n, groups);
   std::uint64_t alive = all;
   int& hint = kid_line_hint[static_cast<std::size_t>(level)];
   const int n_fom = jcount.n_fom, first = hint >= 1 && hint <= n_fom ? hint : 0;
@@ -742,9 +654,8 @@ std::uint64_t detail::kids_keeping_lines(const box6* b, int n, int level, const 
     const std::size_t n = baf.lists.list(i, level - 1).size();
     if (n == 0) return true;
     std::uint64_t* m = f.room(i, n);
-    const std::uint64_t left = on_grid                ? fitting_grid_avx2(groups, alive, i, level, m)
-                               : detail::cpu_has_avx2 ? fitting_avx2(groups, alive, i, level, m)
-                                                      : fitting_plain(groups, alive, i, level, m);
+    const std::uint64_t left =
+        detail::cpu_has_avx2 ? fitting_avx2(groups, alive, i, level, m) : fitting_plain(groups, alive, i, level, m);
     if (left != alive) hint = i;
     alive = left;
     return alive != 0;
@@ -1079,24 +990,7 @@ void run_level(int level) {
   // A kept child of a decided parent has a candidate in every line, so that
   // quick_lost does not reject it, and its lists are read off what the
   // children's test found (they are those trihkl1 makes).
-  // The children are the whole grid of the halved parameters unless a loop
-  // ended early (then they are fewer); F varies fastest. A tied parameter
-  // follows the half of the one it is made from (the last tie made in the
-  // loops gives it), and is no grid's when made from two halved ones.
-  std::array<int, 6> halves{};
-  for (int p = pF, m = 0; p >= pA; --p) halves[static_cast<std::size_t>(p)] = single(p) ? -1 : m++;
-  bool on_grid = true;
-  auto follow = [&](int to, int from, int from2) {
-    const int x = halves[static_cast<std::size_t>(from)], y = from2 < 0 ? -1 : halves[static_cast<std::size_t>(from2)];
-    if (x >= 0 && y >= 0) on_grid = false;
-    halves[static_cast<std::size_t>(to)] = x >= 0 ? x : y;
-  };
-  if (T.t_da.on) follow(pD, pA, -1);
-  if (T.t_ba.on) follow(pB, pA, -1);
-  if (T.t_db.on) follow(pD, pB, -1);
-  if (T.t_dab.on) follow(pD, pA, pB);
-  if (T.t_ebc.on) follow(pE, pB, pC);
-  const std::uint64_t keep = detail::kids_keeping_lines(kids.data(), n_kids, level, on_grid ? &halves : nullptr);
+  const std::uint64_t keep = detail::kids_keeping_lines(kids.data(), n_kids, level);
   const bool decided = detail::kid_lists_ready(level);
   for (int k = 0; k < n_kids; ++k) {
     if (((keep >> k) & 1u) == 0) continue;

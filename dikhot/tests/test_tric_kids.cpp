@@ -3,7 +3,6 @@
 // fails, and nothing is decided where one more line does not reach the limit.
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cstdint>
 #include <random>
 #include <vector>
@@ -149,73 +148,6 @@ TEST(triclinic_kids, ClearBitsAreTheChildrenTrihkl1Fails) {
   EXPECT_GT(failed, 500);
   EXPECT_GT(kept, 100);
   EXPECT_GT(undecided, 0);
-}
-
-// The children of a grid (the halves of 2..6 of the coefficients, in the
-// search's order: F fastest, the last coefficient halved on bit 0), for
-// lists of every length and cross terms of either sign: the grid form gives
-// the verdicts and the lists of the form at each child's own bounds.
-TEST(triclinic_kids, GridOfHalvesAgreesWithTheChildrenOneByOne) {
-  listing_capture cap;
-  int kept = 0, failed = 0;
-  for (bool mirror : {false, true})
-    for (int shift : {-1, 0, 3}) {
-      const box6 parent = parent_box(mirror, shift);
-      search_common.unindexed_limit = 1;
-      baf.n_unindexed(1) = 0;
-      for (int set = 0; set < 64; ++set) {
-        std::array<int, 6> halves{};
-        int m = 0;
-        for (int p = 5; p >= 0; --p) halves[static_cast<std::size_t>(p)] = ((set >> p) & 1) != 0 ? m++ : -1;
-        if (m < 2) continue;
-        const int n = 1 << m;
-        std::vector<box6> kids(static_cast<std::size_t>(n), parent);
-        for (int k = 0; k < n; ++k)
-          for (std::size_t p = 0; p < 6; ++p) {
-            if (halves[p] < 0) continue;
-            const float s = 0.5f * (parent.hi[p] - parent.lo[p]);
-            box6& c = kids[static_cast<std::size_t>(k)];
-            c.lo[p] = parent.lo[p] + static_cast<float>((k >> halves[p]) & 1) * s;
-            c.hi[p] = c.lo[p] + s;
-          }
-        // A coefficient not halved may follow a halved one (as a tied
-        // one does): its bounds in the upper half are an interval of its own.
-        for (std::size_t to = 0; to < 6 && set % 3 == 0; ++to) {
-          if (halves[to] >= 0) continue;
-          const std::size_t from = static_cast<std::size_t>(std::countr_zero(static_cast<unsigned>(set)));
-          halves[to] = halves[from];
-          for (int k = 0; k < n; ++k)
-            if (((k >> halves[to]) & 1) != 0) {
-              box6& c = kids[static_cast<std::size_t>(k)];
-              c.lo[to] = parent.lo[to] + 0.3f * (parent.hi[to] - parent.lo[to]);
-              c.hi[to] = parent.hi[to] + 0.2f * (parent.hi[to] - parent.lo[to]);
-            }
-          break;
-        }
-        const std::uint64_t plain = detail::kids_keeping_lines(kids.data(), n, 2);
-        std::vector<std::vector<std::vector<hkl_t>>> lists_of(static_cast<std::size_t>(n));
-        for (int k = 0; k < n; ++k) {
-          if (((plain >> k) & 1u) == 0) continue;
-          ASSERT_TRUE(detail::kid_lists(k, 2));
-          for (int i = 1; i <= jcount.n_fom; ++i) lists_of[static_cast<std::size_t>(k)].push_back(baf.lists.list(i, 2));
-        }
-        const std::uint64_t on_grid = detail::kids_keeping_lines(kids.data(), n, 2, &halves);
-        ASSERT_EQ(on_grid, plain) << "mirror " << mirror << ", shift " << shift << ", halved set " << set;
-        for (int k = 0; k < n; ++k) {
-          if (((on_grid >> k) & 1u) == 0) {
-            ++failed;
-            continue;
-          }
-          ++kept;
-          ASSERT_TRUE(detail::kid_lists(k, 2));
-          for (int i = 1; i <= jcount.n_fom; ++i)
-            ASSERT_EQ(baf.lists.list(i, 2), lists_of[static_cast<std::size_t>(k)][static_cast<std::size_t>(i - 1)])
-                << "halved set " << set << ", child " << k << ", line " << i;
-        }
-      }
-    }
-  EXPECT_GT(failed, 1000);
-  EXPECT_GT(kept, 1000);
 }
 
 // A line whose window only the upper halves of C reach takes the children
