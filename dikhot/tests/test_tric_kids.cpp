@@ -124,8 +124,8 @@ TEST(triclinic_kids, ClearBitsAreTheChildrenTrihkl1Fails) {
               lists_of[static_cast<std::size_t>(k)] = made;
             }
             // The kept children one after the other, as the search reads
-            // them (in order, then in a random order, a child twice): each
-            // line a sibling left as the child keeps it is left alone.
+            // them (in order, then in a random order, a child twice): what a
+            // sibling left in the lists does not change a child's.
             if (below != 1 || bits == 0) continue;
             std::vector<int> order;
             for (int k = 0; k < n; ++k)
