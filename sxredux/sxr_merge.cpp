@@ -265,14 +265,14 @@ class class_chains {
       joined.open(std::bit_ceil(2 * classes + 2));
       for (std::size_t t = 0; t < slices_; ++t) {
         const class_table& table = results_[t].load(std::memory_order_relaxed)->table;
-        for (std::size_t j = 0; j < table.keys.size(); ++j) {
-          if (table.first[j] == 0) continue;
-          const std::size_t s = joined.find(table.keys[j]);
-          if (joined.first[s] != 0)
-            next_[static_cast<std::size_t>(joined.last[s])] = table.first[j];
+        for (const class_table::slot& c : table.slots) {
+          if (c.first == 0) continue;
+          class_table::slot& into = joined.find(c.key);
+          if (into.first != 0)
+            next_[static_cast<std::size_t>(into.last)] = c.first;
           else
-            joined.first[s] = table.first[j];
-          joined.last[s] = table.last[j];
+            into.first = c.first;
+          into.last = c.last;
         }
       }
     }
@@ -290,50 +290,42 @@ class class_chains {
 
   // Open addressing, grown with the number of classes (far fewer than the
   // observations): class image, the first and the last position of the
-  // class (first 0: a slot just taken for an image new to the table).
+  // class (first 0: a slot just taken for an image new to the table), side
+  // by side so that a look-up reads one cache line.
   struct class_table {
-    std::vector<std::uint64_t> keys;
-    std::vector<int> first, last;
+    struct slot {
+      std::uint64_t key = empty;
+      int first = 0, last = 0;
+    };
+    std::vector<slot> slots;
     std::size_t used = 0;
 
-    void open(std::size_t cap) {
-      keys.assign(cap, empty);
-      first.assign(cap, 0);
-      last.assign(cap, 0);
-    }
+    void open(std::size_t cap) { slots.assign(cap, slot{}); }
 
     std::size_t slot_of(std::uint64_t k) const {
-      const std::size_t cap = keys.size();
+      const std::size_t cap = slots.size();
       const int shift = 64 - std::countr_zero(cap);
-      std::size_t slot = static_cast<std::size_t>((k * 0x9e3779b97f4a7c15ULL) >> shift);
-      while (keys[slot] != empty && keys[slot] != k) slot = (slot + 1) & (cap - 1);
-      return slot;
+      std::size_t at = static_cast<std::size_t>((k * 0x9e3779b97f4a7c15ULL) >> shift);
+      while (slots[at].key != empty && slots[at].key != k) at = (at + 1) & (cap - 1);
+      return at;
     }
 
     // The slot of image k, taken for it when k is new.
-    std::size_t find(std::uint64_t k) {
-      std::size_t slot = slot_of(k);
-      if (keys[slot] == k) return slot;
-      if (2 * (used + 1) > keys.size()) slot = grow(k);
-      keys[slot] = k;
+    slot& find(std::uint64_t k) {
+      std::size_t at = slot_of(k);
+      if (slots[at].key == k) return slots[at];
+      if (2 * (used + 1) > slots.size()) at = grow(k);
+      slots[at].key = k;
       ++used;
-      return slot;
+      return slots[at];
     }
 
     // Twice the room; the slot for k in it.
     [[gnu::noinline]] std::size_t grow(std::uint64_t k) {
-      std::vector<std::uint64_t> old_keys(2 * keys.size(), empty);
-      std::vector<int> old_first(2 * keys.size(), 0), old_last(2 * keys.size(), 0);
-      old_keys.swap(keys);
-      old_first.swap(first);
-      old_last.swap(last);
-      for (std::size_t j = 0; j < old_keys.size(); ++j)
-        if (old_keys[j] != empty) {
-          const std::size_t t = slot_of(old_keys[j]);
-          keys[t] = old_keys[j];
-          first[t] = old_first[j];
-          last[t] = old_last[j];
-        }
+      std::vector<slot> old(2 * slots.size());
+      old.swap(slots);
+      for (const slot& o : old)
+        if (o.key != empty) slots[slot_of(o.key)] = o;
       return slot_of(k);
     }
   };
@@ -384,17 +376,27 @@ class class_chains {
     const bool friedel = friedel_;
     int* const next = next_.get();
     table.open(1024);
-    for (std::size_t i = lo; i < hi; ++i) {
-      for (float x : obs[i].h)
-        if (!(std::fabs(x) < limit) || static_cast<float>(static_cast<int>(x)) != x) return false;
-      if (!std::isfinite(obs[i].key) || (i > 0 && obs[i].key < obs[i - 1].key)) return false;
-      const int pos = static_cast<int>(i + 1);
-      const std::size_t s = table.find(largest_image(obs[i].h, rows, friedel));
-      if (table.first[s] != 0)
-        std::atomic_ref<int>(next[table.last[s]]).store(pos, std::memory_order_relaxed);
-      else
-        table.first[s] = pos;
-      table.last[s] = pos;
+    // The images of a block first, then their look-ups, which the processor
+    // can then overlap.
+    constexpr std::size_t block = 256;
+    std::array<std::uint64_t, block> image;
+    for (std::size_t b = lo; b < hi; b += block) {
+      const std::size_t e = std::min(hi, b + block);
+      for (std::size_t i = b; i < e; ++i) {
+        for (float x : obs[i].h)
+          if (!(std::fabs(x) < limit) || static_cast<float>(static_cast<int>(x)) != x) return false;
+        if (!std::isfinite(obs[i].key) || (i > 0 && obs[i].key < obs[i - 1].key)) return false;
+        image[i - b] = largest_image(obs[i].h, rows, friedel);
+      }
+      for (std::size_t i = b; i < e; ++i) {
+        const int pos = static_cast<int>(i + 1);
+        class_table::slot& c = table.find(image[i - b]);
+        if (c.first != 0)
+          std::atomic_ref<int>(next[c.last]).store(pos, std::memory_order_relaxed);
+        else
+          c.first = pos;
+        c.last = pos;
+      }
     }
     return true;
   }
