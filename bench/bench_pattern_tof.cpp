@@ -5,6 +5,10 @@
 // exponential integral per point and reflection), with derivatives of 19
 // refined parameters and the normal equations, and without derivatives
 // (Job 2). Printed: the time per point and per reflection evaluated at a point.
+// The orthorhombic list holds the reflections h, +-k, +-l apart (323 d-spacings
+// among the 1000): calculate_tof_distinct takes a metric with small
+// off-diagonal terms instead, where every reflection has a d-spacing of its
+// own (no two with one shape).
 // tools/time_tof_against_cw.py times it against bench_profile_calc's pattern
 // of as many points, interleaved.
 #include <benchmark/benchmark.h>
@@ -29,16 +33,20 @@ auto& rs = pp::refinement_state;
 
 constexpr int n_refl = 1000;
 int n_points = 0;
+bool distinct_shapes = false;
 constexpr float t_min = 2000.0f, t_max = 30000.0f;
 // Reciprocal metric A B C D E F (1/d^2 = A h^2 + B k^2 + C l^2 + D kl + E hl + F hk).
 constexpr std::array<float, 6> metric = {1.0f / 64, 1.0f / 81, 1.0f / 121, 0, 0, 0};
+constexpr std::array<float, 6> metric_distinct = {1.0f / 64, 1.0f / 81, 1.0f / 121, 0.0011f, 0.0007f, 0.0013f};
 
 void refine(pp::coded_value& c, float value) { pravon_bench::refine(c, value, rs.n_refined); }
 
 // The bank of `points` points (made again when the count changes).
-void set_up(int points) {
-  if (n_points == points) return;
+void set_up(int points, bool distinct) {
+  if (n_points == points && distinct_shapes == distinct) return;
   n_points = points;
+  distinct_shapes = distinct;
+  const std::array<float, 6>& g6 = distinct ? metric_distinct : metric;
   rs.n_refined = 0;
   pp::deallocate_all();
   rs.MaxPOINT = n_points + 10;
@@ -75,7 +83,7 @@ void set_up(int points) {
   pat.total_Dtt1 = 7000.0f;
   pat.total_Dtt2 = -2.0f;
   auto& prm = pps.prof_param;
-  for (int i = 0; i < 6; ++i) prm[static_cast<std::size_t>(ps::Cell + i)].value = metric[static_cast<std::size_t>(i)];
+  for (int i = 0; i < 6; ++i) prm[static_cast<std::size_t>(ps::Cell + i)].value = g6[static_cast<std::size_t>(i)];
   phase.Jbt = 2;
   pps.contrib = 1;
   // The refined parameters: scale, the width and decay terms, the cell and the
@@ -93,7 +101,7 @@ void set_up(int points) {
   refine(prm[47], 4.0f);
   refine(prm[48], 2.0f);
   refine(prm[49], 1.0f);
-  for (int i = 0; i < 3; ++i) refine(prm[static_cast<std::size_t>(ps::Cell + i)], metric[static_cast<std::size_t>(i)]);
+  for (int i = 0; i < 3; ++i) refine(prm[static_cast<std::size_t>(ps::Cell + i)], g6[static_cast<std::size_t>(i)]);
   refine(g[pp::glb_slot::Zero], -3.0f);
   refine(g[pp::glb_slot::Dtt1], 7000.0f);
   for (int k = 0; k < 3; ++k) refine(g[static_cast<std::size_t>(pp::glb_slot::Bkg + k)], k == 0 ? 100.0f : 0.0f);
@@ -107,7 +115,7 @@ void set_up(int points) {
     for (int k = -20; k <= 20; ++k)
       for (int l = -20; l <= 20; ++l) {
         if (h == 0 && (k < 0 || (k == 0 && l <= 0))) continue;
-        const float q = metric[0] * h * h + metric[1] * k * k + metric[2] * l * l;
+        const float q = g6[0] * h * h + g6[1] * k * k + g6[2] * l * l + g6[3] * k * l + g6[4] * h * l + g6[5] * h * k;
         const float d = 1.0f / std::sqrt(q);
         if (7000.0f * d - 2.0f * d * d - 3.0f < t_max - 200.0f) list.push_back({{h, k, l}, d});
       }
@@ -145,8 +153,8 @@ double reflection_points() {
   return sum;
 }
 
-void calculate_tof(benchmark::State& state) {
-  set_up(static_cast<int>(state.range(1)));
+void calculate(benchmark::State& state, bool distinct) {
+  set_up(static_cast<int>(state.range(1)), distinct);
   rs.pattern[1].Job = static_cast<int>(state.range(0));
   const double rp = reflection_points();
   double seconds = 0.0;
@@ -166,6 +174,9 @@ void calculate_tof(benchmark::State& state) {
   state.counters["ns_per_refl_point"] = 1e9 * per_call / rp;
 }
 
+void calculate_tof(benchmark::State& state) { calculate(state, false); }
+void calculate_tof_distinct(benchmark::State& state) { calculate(state, true); }
+
 }  // namespace
 
 // Job 0 with derivatives and normal equations, Job 2 the values alone; the
@@ -174,6 +185,11 @@ BENCHMARK(calculate_tof)
     ->Args({0, 50000})
     ->Args({2, 50000})
     ->Args({0, 100000})
+    ->Args({2, 100000})
+    ->ArgNames({"job", "points"})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(calculate_tof_distinct)
+    ->Args({2, 50000})
     ->Args({2, 100000})
     ->ArgNames({"job", "points"})
     ->Unit(benchmark::kMillisecond);

@@ -20,9 +20,9 @@
 //     search going for a minute);
 //   - a job whose searched lines span less than a factor of two in d is not
 //     run: lines crowded into a narrow band let the box tests prune nothing;
-//   - the monoclinic search only with ten searched lines or more: with five
-//     to eight its boxes keep every line down to the last level (a 6 A box
-//     of five lines costs seconds).
+//   - the monoclinic search only with ten searched lines or more (switched
+//     off for fewer): with five to eight its boxes keep every line down to
+//     the last level (a 6 A box of five lines costs seconds).
 // So each input ends in well under a second; everything else is taken as
 // read. Every input must end in a refusal with a message or in a search that
 // ends, never crash, hang or read out of bounds.
@@ -46,17 +46,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   dikhot::job j;
   std::string message;
   if (!dikhot::read_job("job.job", j, message)) return 0;
-  auto hold = [](float& v, float top) {
-    if (!(v <= top)) v = top;
-  };
-  const float edge = j.systems[4] ? 6.0f : 8.0f, volume = j.systems[4] ? 200.0f : 300.0f;
-  hold(j.a_max, edge);
-  hold(j.b_max, edge);
-  hold(j.c_max, edge);
-  hold(j.vol_max, volume);
-  j.systems[5] = false;
-  if (j.tth_err.empty()) hold(j.eps, 0.05f);
-  for (float& e : j.tth_err) hold(e, 0.05f);
   std::vector<std::size_t> order;
   const double pi = 3.14159265358979323846;
   for (std::size_t i = 0; i < j.tth.size(); ++i) {
@@ -79,7 +68,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (searched >= 2 && std::sin((j.tth[searched - 1] + j.zero_shift) * pi / 360.0) <
                            2.0 * std::sin((j.tth[0] + j.zero_shift) * pi / 360.0))
     return 0;
-  if (j.systems[4] && searched < 10) return 0;
+  if (searched < 10) j.systems[4] = false;
+  auto hold = [](float& v, float top) {
+    if (!(v <= top)) v = top;
+  };
+  const float edge = j.systems[4] ? 6.0f : 8.0f, volume = j.systems[4] ? 200.0f : 300.0f;
+  hold(j.a_max, edge);
+  hold(j.b_max, edge);
+  hold(j.c_max, edge);
+  hold(j.vol_max, volume);
+  j.systems[5] = false;
+  if (j.tth_err.empty()) hold(j.eps, 0.05f);
+  for (float& e : j.tth_err) hold(e, 0.05f);
   const int tolerated = j.systems[4] ? 0 : std::min(2, static_cast<int>(j.tth.size()) / 8);
   j.impurities = std::clamp(j.impurities, -tolerated, tolerated);
   dikhot::run_job(j, "job");

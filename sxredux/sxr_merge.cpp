@@ -5,6 +5,7 @@
 #include <array>
 #include <atomic>
 #include <bit>
+#include <chrono>
 #include <cmath>
 #include <condition_variable>
 #include <cstdint>
@@ -167,6 +168,7 @@ class class_index {
 
 int forced_listing_threads = 0;  // set_listing_threads
 int thread_starts_left = -1;  // tests: the starts that succeed before one fails (-1: every one)
+int slice_hold_ms = 0;        // tests: how long a helping thread is held before each slice it took
 
 // A thread of the merge. A start that fails (no resources) throws
 // std::system_error; the callers then do its work themselves.
@@ -188,6 +190,11 @@ std::thread start_thread(F&& f) {
 // test forms in single precision, exact here, so the classes are its own.
 class class_chains {
  public:
+  class_chains() = default;
+  class_chains(const class_chains&) = delete;
+  class_chains& operator=(const class_chains&) = delete;
+  ~class_chains() { drop_results(); }
+
   // Whether the rotations allow the chains. The observations are then cut
   // into `slices` slices of consecutive positions for work().
   bool prepare(const reduction_state& rs, const std::vector<cs::imat3>& rotations, bool friedel, std::size_t slices) {
@@ -202,11 +209,11 @@ class class_chains {
     rows_ = pack_rows(rotations);
     friedel_ = friedel;
     obs_ = &rs.obs;
+    drop_results();
     slices_ = std::max<std::size_t>(slices, 1);
-    tables_.assign(slices_, class_table{});
-    // each slice clears the links of its own positions
-    next_ = std::make_unique_for_overwrite<int[]>(obs_->size() + 1);
-    next_[0] = 0;
+    results_ = std::make_unique<std::atomic<slice_result*>[]>(slices_);
+    for (std::size_t t = 0; t < slices_; ++t) results_[t].store(nullptr, std::memory_order_relaxed);
+    next_ = std::make_unique<int[]>(obs_->size() + 1);
     taken_.store(0, std::memory_order_relaxed);
     done_.store(0, std::memory_order_relaxed);
     fine_.store(true, std::memory_order_relaxed);
@@ -214,126 +221,153 @@ class class_chains {
     return true;
   }
 
-  // Works the slices no thread has taken yet, until none is left. Any
-  // thread may call it, and at any time after prepare: each slice forms the
+  // Works the slices no thread has taken yet, until none is left (helping:
+  // not the thread that calls finish). Any thread may call it, and at any
+  // time after prepare: each slice forms the
   // class images of its observations and links its own chains, keeping the
   // first and last position of each of its classes. What a slice throws is
   // thrown by finish().
-  void work() {
+  void work(bool helping) {
     for (;;) {
       const std::size_t t = taken_.fetch_add(1, std::memory_order_relaxed);
       if (t >= slices_) return;
-      try {
-        if (fine_.load(std::memory_order_relaxed) && !slice(t)) fine_.store(false, std::memory_order_relaxed);
-      } catch (...) {
-        fine_.store(false, std::memory_order_relaxed);
-        std::lock_guard<std::mutex> lk(m_);
-        if (!error_) error_ = std::current_exception();
-      }
-      if (done_.fetch_add(1, std::memory_order_acq_rel) + 1 == slices_) {
-        std::lock_guard<std::mutex> lk(m_);
-        all_done_.notify_all();
-      }
+      if (helping && slice_hold_ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(slice_hold_ms));
+      compute(t);
     }
   }
 
   // After work() on the calling thread: waits for the slices other threads
   // took and joins the slices' chains in order, class by class, into those
   // of one pass in position order. False (and no chains) when the data do
-  // not allow them.
+  // not allow them. A slice still not done after a short wait (its thread
+  // is likely held off the processor by a loaded machine) is worked here
+  // too: the first of the two to end gives it, with the same links.
   bool finish() {
     {
       std::unique_lock<std::mutex> lk(m_);
-      all_done_.wait(lk, [this] { return done_.load(std::memory_order_acquire) == slices_; });
+      all_done_.wait_for(lk, std::chrono::microseconds(500),
+                         [this] { return done_.load(std::memory_order_acquire) == slices_; });
+    }
+    for (std::size_t t = 0; t < slices_; ++t)
+      if (results_[t].load(std::memory_order_acquire) == nullptr) compute(t);
+    {
+      std::lock_guard<std::mutex> lk(m_);
       if (error_) std::rethrow_exception(error_);
     }
-    if (!fine_.load(std::memory_order_relaxed)) {
-      next_.reset();
-      return false;
-    }
+    bool fine = true;
+    for (std::size_t t = 0; t < slices_; ++t) fine = fine && results_[t].load(std::memory_order_acquire)->fine;
+    if (!fine) return false;
     if (slices_ > 1) {
       // one table for them all, of its final size at once
       std::size_t classes = 0;
-      for (const class_table& table : tables_) classes += table.used;
+      for (std::size_t t = 0; t < slices_; ++t) classes += results_[t].load(std::memory_order_relaxed)->table.used;
       class_table joined;
       joined.open(std::bit_ceil(2 * classes + 2));
       for (std::size_t t = 0; t < slices_; ++t) {
-        const class_table& table = tables_[t];
-        for (std::size_t j = 0; j < table.keys.size(); ++j) {
-          if (table.first[j] == 0) continue;
-          const std::size_t s = joined.find(table.keys[j]);
-          if (joined.first[s] != 0)
-            next_[static_cast<std::size_t>(joined.last[s])] = table.first[j];
+        const class_table& table = results_[t].load(std::memory_order_relaxed)->table;
+        for (const class_table::slot& c : table.slots) {
+          if (c.first == 0) continue;
+          class_table::slot& into = joined.find(c.key);
+          if (into.first != 0)
+            next_[static_cast<std::size_t>(into.last)] = c.first;
           else
-            joined.first[s] = table.first[j];
-          joined.last[s] = table.last[j];
+            into.first = c.first;
+          into.last = c.last;
         }
       }
     }
-    tables_.clear();
     return true;
   }
 
-  // The next position of the class of p after p (0: none).
-  int next(int p) const { return next_[static_cast<std::size_t>(p)]; }
+  // The next position of the class of p after p (0: none). The thread of a
+  // slice worked twice may still store the same links.
+  int next(int p) const {
+    return std::atomic_ref<int>(next_[static_cast<std::size_t>(p)]).load(std::memory_order_relaxed);
+  }
 
  private:
   static constexpr std::uint64_t empty = ~0ULL;
 
   // Open addressing, grown with the number of classes (far fewer than the
   // observations): class image, the first and the last position of the
-  // class (first 0: a slot just taken for an image new to the table).
+  // class (first 0: a slot just taken for an image new to the table), side
+  // by side so that a look-up reads one cache line.
   struct class_table {
-    std::vector<std::uint64_t> keys;
-    std::vector<int> first, last;
+    struct slot {
+      std::uint64_t key = empty;
+      int first = 0, last = 0;
+    };
+    std::vector<slot> slots;
     std::size_t used = 0;
 
-    void open(std::size_t cap) {
-      keys.assign(cap, empty);
-      first.assign(cap, 0);
-      last.assign(cap, 0);
-    }
+    void open(std::size_t cap) { slots.assign(cap, slot{}); }
 
     std::size_t slot_of(std::uint64_t k) const {
-      const std::size_t cap = keys.size();
+      const std::size_t cap = slots.size();
       const int shift = 64 - std::countr_zero(cap);
-      std::size_t slot = static_cast<std::size_t>((k * 0x9e3779b97f4a7c15ULL) >> shift);
-      while (keys[slot] != empty && keys[slot] != k) slot = (slot + 1) & (cap - 1);
-      return slot;
+      std::size_t at = static_cast<std::size_t>((k * 0x9e3779b97f4a7c15ULL) >> shift);
+      while (slots[at].key != empty && slots[at].key != k) at = (at + 1) & (cap - 1);
+      return at;
     }
 
     // The slot of image k, taken for it when k is new.
-    std::size_t find(std::uint64_t k) {
-      std::size_t slot = slot_of(k);
-      if (keys[slot] == k) return slot;
-      if (2 * (used + 1) > keys.size()) slot = grow(k);
-      keys[slot] = k;
+    slot& find(std::uint64_t k) {
+      std::size_t at = slot_of(k);
+      if (slots[at].key == k) return slots[at];
+      if (2 * (used + 1) > slots.size()) at = grow(k);
+      slots[at].key = k;
       ++used;
-      return slot;
+      return slots[at];
     }
 
     // Twice the room; the slot for k in it.
     [[gnu::noinline]] std::size_t grow(std::uint64_t k) {
-      std::vector<std::uint64_t> old_keys(2 * keys.size(), empty);
-      std::vector<int> old_first(2 * keys.size(), 0), old_last(2 * keys.size(), 0);
-      old_keys.swap(keys);
-      old_first.swap(first);
-      old_last.swap(last);
-      for (std::size_t j = 0; j < old_keys.size(); ++j)
-        if (old_keys[j] != empty) {
-          const std::size_t t = slot_of(old_keys[j]);
-          keys[t] = old_keys[j];
-          first[t] = old_first[j];
-          last[t] = old_last[j];
-        }
+      std::vector<slot> old(2 * slots.size());
+      old.swap(slots);
+      for (const slot& o : old)
+        if (o.key != empty) slots[slot_of(o.key)] = o;
       return slot_of(k);
     }
   };
 
+  // A slice's own chains: its classes, and whether its data allow them.
+  struct slice_result {
+    class_table table;
+    bool fine = false;
+  };
+
+  void drop_results() {
+    if (!results_) return;
+    for (std::size_t t = 0; t < slices_; ++t) delete results_[t].exchange(nullptr, std::memory_order_acq_rel);
+  }
+
+  // Works slice t into a result of its own and gives it unless another
+  // thread has given the slice's first.
+  void compute(std::size_t t) {
+    auto r = std::make_unique<slice_result>();
+    try {
+      r->fine = fine_.load(std::memory_order_relaxed) && slice(t, r->table);
+    } catch (...) {
+      r->fine = false;
+      std::lock_guard<std::mutex> lk(m_);
+      if (!error_) error_ = std::current_exception();
+    }
+    if (!r->fine) fine_.store(false, std::memory_order_relaxed);
+    slice_result* none = nullptr;
+    if (!results_[t].compare_exchange_strong(none, r.get(), std::memory_order_acq_rel, std::memory_order_acquire))
+      return;  // given first by another thread
+    r.release();
+    if (done_.fetch_add(1, std::memory_order_acq_rel) + 1 == slices_) {
+      std::lock_guard<std::mutex> lk(m_);
+      all_done_.notify_all();
+    }
+  }
+
   // Slice t, once its indices and keys are known to allow it (whole numbers
-  // within the limit: |x| < 2^20 converts to int exactly). It writes the
-  // links of its own positions only.
-  bool slice(std::size_t t) {
+  // within the limit: |x| < 2^20 converts to int exactly). It stores the
+  // links of its own positions only, each the same on any thread (a slice
+  // may be worked twice at once).
+  bool slice(std::size_t t, class_table& table) {
     const std::vector<observation>& obs = *obs_;
     const std::size_t n = obs.size();
     const std::size_t lo = n * t / slices_, hi = n * (t + 1) / slices_;
@@ -341,20 +375,28 @@ class class_chains {
     const std::vector<packed_rows>& rows = rows_;
     const bool friedel = friedel_;
     int* const next = next_.get();
-    std::fill(next + lo + 1, next + hi + 1, 0);
-    class_table& table = tables_[t];
     table.open(1024);
-    for (std::size_t i = lo; i < hi; ++i) {
-      for (float x : obs[i].h)
-        if (!(std::fabs(x) < limit) || static_cast<float>(static_cast<int>(x)) != x) return false;
-      if (!std::isfinite(obs[i].key) || (i > 0 && obs[i].key < obs[i - 1].key)) return false;
-      const int pos = static_cast<int>(i + 1);
-      const std::size_t s = table.find(largest_image(obs[i].h, rows, friedel));
-      if (table.first[s] != 0)
-        next[table.last[s]] = pos;
-      else
-        table.first[s] = pos;
-      table.last[s] = pos;
+    // The images of a block first, then their look-ups, which the processor
+    // can then overlap.
+    constexpr std::size_t block = 256;
+    std::array<std::uint64_t, block> image;
+    for (std::size_t b = lo; b < hi; b += block) {
+      const std::size_t e = std::min(hi, b + block);
+      for (std::size_t i = b; i < e; ++i) {
+        for (float x : obs[i].h)
+          if (!(std::fabs(x) < limit) || static_cast<float>(static_cast<int>(x)) != x) return false;
+        if (!std::isfinite(obs[i].key) || (i > 0 && obs[i].key < obs[i - 1].key)) return false;
+        image[i - b] = largest_image(obs[i].h, rows, friedel);
+      }
+      for (std::size_t i = b; i < e; ++i) {
+        const int pos = static_cast<int>(i + 1);
+        class_table::slot& c = table.find(image[i - b]);
+        if (c.first != 0)
+          std::atomic_ref<int>(next[c.last]).store(pos, std::memory_order_relaxed);
+        else
+          c.first = pos;
+        c.last = pos;
+      }
     }
     return true;
   }
@@ -429,7 +471,7 @@ class class_chains {
   bool friedel_ = false;
   const std::vector<observation>* obs_ = nullptr;
   std::size_t slices_ = 1;
-  std::vector<class_table> tables_;
+  std::unique_ptr<std::atomic<slice_result*>[]> results_;  // the slices' results as given
   std::atomic<std::size_t> taken_{0}, done_{0};
   std::atomic<bool> fine_{true};
   std::mutex m_;
@@ -657,12 +699,12 @@ class merge_walk {
   // Works on the classes of the walk: any thread, until classify() has
   // ended.
   void help_classify() {
-    if (chained_) chains_.work();
+    if (chained_) chains_.work(true);
   }
 
   // The classes of the walk, once, before run() and on its thread.
   void classify() {
-    if (chained_) chains_.work();
+    if (chained_) chains_.work(false);
     // while other threads may still work on their last slices
     owner_.assign(rs_.obs.size() + 1, 0);
     hashed_ = chained_ && chains_.finish();
@@ -1085,5 +1127,7 @@ int listing_threads() {
 void set_listing_threads(int n) { forced_listing_threads = std::max(n, 0); }
 
 void set_thread_start_limit(int n) { thread_starts_left = n < 0 ? -1 : n; }
+
+void set_slice_hold(int ms) { slice_hold_ms = std::max(ms, 0); }
 
 }  // namespace sxredux

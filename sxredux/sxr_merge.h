@@ -37,6 +37,10 @@ void set_listing_threads(int n);
 // Tests: the first n thread starts of the merge succeed and the later ones
 // fail as a lack of resources makes them fail (n < 0: every one succeeds).
 void set_thread_start_limit(int n);
+// Tests: the threads that help the walk's thread form the classes are held
+// this long before each slice of them they take, as a loaded machine may
+// hold a thread off the processor (0: not held).
+void set_slice_hold(int ms);
 
 // The arm of the star whose vector, subtracted from h, leaves integral
 // indices (0 when none) and those indices (the nearest integers of h when

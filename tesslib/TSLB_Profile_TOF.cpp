@@ -418,6 +418,9 @@ struct taylor_sum {
     if (n % 2 != 0) {
       --n;
       if (n > 0) er = c[n].real(), ei = c[n].imag();
+    } else if (n > 2) {  // (what the first step gives from zero)
+      n -= 2;
+      er = c[n].real(), ei = c[n].imag(), od_r = c[n + 1].real(), od_i = c[n + 1].imag();
     }
   }
   // The next pair of coefficients (while n > 0).
@@ -715,14 +718,19 @@ template <int L, int V, bool Re, bool F>
     std::memcpy(&hr[v], hr_in + v * L, sizeof hr[v]);
     qr[v] = hr[v] * hr[v] - vhi * vhi;
     qi[v] = 2.0 * hr[v] * vhi;
-    er[v] = ei[v] = od_r[v] = od_i[v] = zero;
   }
-  if (n % 2 != 0 && --n > 0) {
-    vec top_r, top_i;
-    for (int l = 0; l < L; ++l) top_r[l] = c[n].real(), top_i[l] = c[n].imag();
+  // The chains start at the top coefficients (an even count past 2: both).
+  vec top_r = zero, top_i = zero, next_r = zero, next_i = zero;
+  if (n % 2 != 0) {
+    if (--n > 0)
+      for (int l = 0; l < L; ++l) top_r[l] = c[n].real(), top_i[l] = c[n].imag();
+  } else if (n > 2) {
+    n -= 2;
+    for (int l = 0; l < L; ++l)
+      top_r[l] = c[n].real(), top_i[l] = c[n].imag(), next_r[l] = c[n + 1].real(), next_i[l] = c[n + 1].imag();
+  }
 #pragma GCC unroll 4
-    for (int v = 0; v < V; ++v) er[v] = top_r, ei[v] = top_i;
-  }
+  for (int v = 0; v < V; ++v) er[v] = top_r, ei[v] = top_i, od_r[v] = next_r, od_i[v] = next_i;
   while (n > 2) chain_steps<V, F, false>(c + (n -= 2), qr, qi, er, ei, od_r, od_i);
   if (n == 2) chain_steps<V, F, true>(c, qr, qi, er, ei, od_r, od_i);
   vec low_r, low_i, c0_r, c0_i;

@@ -334,6 +334,14 @@ bool quick_lost(const tric_bounds& b, int level);
 // together, line by line, while any of them is left; the same exact integer
 // bounds as trihkl1. Changes nothing the search reads.
 std::uint64_t kids_keeping_lines(const box6* b, int n, int level);
+// Whether the last call of kids_keeping_lines at `level` decided (and kept a
+// child); it then also found which children each candidate of the lists of
+// level - 1 fits.
+bool kid_lists_ready(int level);
+// For child k that the last decided call at `level` kept: its lists of
+// `level` and n_unindexed(level), which are what trihkl1 makes over its
+// integer images; false (and nothing changed) for any other child.
+bool kid_lists(int k, int level);
 
 // The memory of the triclinic trials of one call of the search: their
 // coefficient sets (which later boxes keep away from) and their direct cells

@@ -546,25 +546,46 @@ struct q_terms {
   }
 };
 
+// Which children each candidate of the parent's lists fits, from the last
+// decided call of a level that kept a child: a kept child's lists at that
+// level are read off them.
+struct kid_fits {
+  bool valid = false;
+  std::uint64_t kept = 0;
+  std::array<int, max_lines + 1> at{};  // line i: the mask of its first candidate
+  std::vector<std::uint64_t> masks;
+  std::size_t used = 0;
+  // Room for the masks of a line of n candidates.
+  std::uint64_t* room(int i, std::size_t n) {
+    if (masks.size() < used + n) masks.resize(used + n + 256);
+    at[static_cast<std::size_t>(i)] = static_cast<int>(used);
+    std::uint64_t* m = masks.data() + used;
+    used += n;
+    return m;
+  }
+};
+std::array<kid_fits, 9> fits_of;
+
 // Bit k for each child k in `open` that line i of the lists of level - 1
-// keeps a candidate for.
-std::uint64_t fitting_plain(int groups, std::uint64_t open, int i, int level) {
+// keeps a candidate for; the children of `open` each candidate fits go to m.
+std::uint64_t fitting_plain(int groups, std::uint64_t open, int i, int level, std::uint64_t* m) {
   const auto& in = baf.lists.list(i, level - 1);
   const double q = search_common.iq_obs(i), e = search_common.iq_err(i);
   const double top = q + e, bottom = q - e;
   std::uint64_t fit = 0;
   for (const hkl_t& c : in) {
-    const std::uint64_t left = open & ~fit;
-    if (left == 0) break;
     const q_terms t(c);
+    std::uint64_t one = 0;
     for (int k = 0; k < 4 * groups; ++k) {
-      if (((left >> k) & 1u) == 0) continue;
+      if (((open >> k) & 1u) == 0) continue;
       const double qlo = t.h2 * lanes.lo[0][k] + t.k2 * lanes.lo[1][k] + t.l2 * lanes.lo[2][k] + t.hk * t.d_lo[k] +
                          t.kl * t.e_lo[k] + t.hl * t.f_lo[k];
       const double qhi = t.h2 * lanes.hi[0][k] + t.k2 * lanes.hi[1][k] + t.l2 * lanes.hi[2][k] + t.hk * t.d_hi[k] +
                          t.kl * t.e_hi[k] + t.hl * t.f_hi[k];
-      if (qlo <= top && qhi >= bottom) fit |= std::uint64_t{1} << k;
+      if (qlo <= top && qhi >= bottom) one |= std::uint64_t{1} << k;
     }
+    *m++ = one;
+    fit |= one;
   }
   return fit & open;
 }
@@ -580,35 +601,37 @@ std::uint64_t fitting_plain(int groups, std::uint64_t open, int i, int level) {
   return _mm256_add_pd(_mm256_add_pd(ab, cd), ef);
 }
 
-[[gnu::target("avx2")]] std::uint64_t fitting_avx2(int groups, std::uint64_t open, int i, int level) {
+[[gnu::target("avx2")]] std::uint64_t fitting_avx2(int groups, std::uint64_t open, int i, int level,
+                                                   std::uint64_t* m) {
   const auto& in = baf.lists.list(i, level - 1);
   const double q = search_common.iq_obs(i), e = search_common.iq_err(i);
   const __m256d top = _mm256_set1_pd(q + e), bottom = _mm256_set1_pd(q - e);
   std::uint64_t fit = 0;
   for (const hkl_t& c : in) {
-    const std::uint64_t left = open & ~fit;
-    if (left == 0) break;
     const q_terms t(c);
     const __m256d p[6] = {_mm256_set1_pd(t.h2), _mm256_set1_pd(t.k2), _mm256_set1_pd(t.l2),
                           _mm256_set1_pd(t.hk), _mm256_set1_pd(t.kl), _mm256_set1_pd(t.hl)};
+    std::uint64_t one = 0;
     for (int g = 0; g < groups; ++g) {
-      if (((left >> (4 * g)) & 0xFu) == 0) continue;
+      if (((open >> (4 * g)) & 0xFu) == 0) continue;
       const int o = 4 * g;
       const __m256d lo =
           form_at(p, lanes.lo[0] + o, lanes.lo[1] + o, lanes.lo[2] + o, t.d_lo + o, t.e_lo + o, t.f_lo + o);
       const __m256d hi =
           form_at(p, lanes.hi[0] + o, lanes.hi[1] + o, lanes.hi[2] + o, t.d_hi + o, t.e_hi + o, t.f_hi + o);
       const __m256d ok = _mm256_and_pd(_mm256_cmp_pd(lo, top, _CMP_LE_OQ), _mm256_cmp_pd(hi, bottom, _CMP_GE_OQ));
-      fit |= static_cast<std::uint64_t>(_mm256_movemask_pd(ok)) << o;
+      one |= static_cast<std::uint64_t>(_mm256_movemask_pd(ok)) << o;
     }
+    *m++ = one;
+    fit |= one;
   }
   return fit & open;
 }
 
-
 }  // namespace
 
 std::uint64_t detail::kids_keeping_lines(const box6* b, int n, int level) {
+  if (level >= 2 && level <= 7) fits_of[static_cast<std::size_t>(level)].valid = false;
   if (n <= 0) return 0;
   const std::uint64_t all = n >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << n) - 1;
   if (n > 64 || level < 2 || level > 7 || baf.n_unindexed(level - 1) + 1 != search_common.unindexed_limit)
@@ -621,12 +644,18 @@ std::uint64_t detail::kids_keeping_lines(const box6* b, int n, int level) {
   std::uint64_t alive = all;
   int& hint = kid_line_hint[static_cast<std::size_t>(level)];
   const int n_fom = jcount.n_fom, first = hint >= 1 && hint <= n_fom ? hint : 0;
+  kid_fits& f = fits_of[static_cast<std::size_t>(level)];
+  f.used = 0;
   // Each line with candidates keeps the children it has a candidate for; a
-  // child it leaves without one fails at level (one line more than its parent).
+  // child it leaves without one fails at level (one line more than its
+  // parent). Each candidate's fits are kept over the children left before
+  // the line, which hold those left at the end.
   auto keep = [&](int i) {
-    if (baf.lists.list(i, level - 1).empty()) return true;
+    const std::size_t n = baf.lists.list(i, level - 1).size();
+    if (n == 0) return true;
+    std::uint64_t* m = f.room(i, n);
     const std::uint64_t left =
-        detail::cpu_has_avx2 ? fitting_avx2(groups, alive, i, level) : fitting_plain(groups, alive, i, level);
+        detail::cpu_has_avx2 ? fitting_avx2(groups, alive, i, level, m) : fitting_plain(groups, alive, i, level, m);
     if (left != alive) hint = i;
     alive = left;
     return alive != 0;
@@ -634,7 +663,43 @@ std::uint64_t detail::kids_keeping_lines(const box6* b, int n, int level) {
   if (first != 0 && !keep(first)) return 0;
   for (int i = 1; i <= n_fom; ++i)
     if (i != first && !keep(i)) return 0;
+  f.kept = alive;
+  f.valid = true;
   return alive;
+}
+
+bool detail::kid_lists_ready(int level) {
+  return level >= 2 && level <= 7 && fits_of[static_cast<std::size_t>(level)].valid;
+}
+
+bool detail::kid_lists(int k, int level) {
+  if (level < 2 || level > 7 || k < 0 || k >= 64) return false;
+  const kid_fits& f = fits_of[static_cast<std::size_t>(level)];
+  if (!f.valid || ((f.kept >> k) & 1u) == 0) return false;
+  // Every line of the parent keeps a candidate for the child (else the
+  // child was not kept), so it ends with as many lines without one.
+  baf.n_unindexed(level) = baf.n_unindexed(level - 1);
+  for (int i = 1; i <= jcount.n_fom; ++i) {
+    const auto& in = baf.lists.list(i, level - 1);
+    auto& out = baf.lists.list(i, level);
+    const std::size_t n = in.size();
+    if (n < 2) {
+      out.resize(n);
+      if (n == 1) out[0] = in[0];
+      continue;
+    }
+    // Each candidate written, the count moved past those the child keeps.
+    const std::uint64_t* m = f.masks.data() + f.at[static_cast<std::size_t>(i)];
+    if (out.size() < n) out.resize(n);
+    hkl_t* to = out.data();
+    std::size_t w = 0;
+    for (std::size_t j = 0; j < n; ++j) {
+      to[w] = in[j];
+      w += (m[j] >> k) & 1u;
+    }
+    out.resize(w);
+  }
+  return true;
 }
 
 namespace {
@@ -922,12 +987,23 @@ void run_level(int level) {
   // only rejects, and none changes what the others read (the lists of the
   // parent stay as they are while a child descends), so the order does not
   // change which children pass.
+  // A kept child of a decided parent has a candidate in every line, so that
+  // quick_lost does not reject it, and its lists are read off what the
+  // children's test found (they are those trihkl1 makes).
   const std::uint64_t keep = detail::kids_keeping_lines(kids.data(), n_kids, level);
+  const bool decided = detail::kid_lists_ready(level);
   for (int k = 0; k < n_kids; ++k) {
     if (((keep >> k) & 1u) == 0) continue;
     b = kids[static_cast<std::size_t>(k)];
-    const tric_bounds im = images(b);
-    if (detail::quick_lost(im, level) || near_stored(b) || volume_out(b) || !lists_pass(level, im)) continue;
+    if (decided) {
+      if (near_stored(b) || volume_out(b)) continue;
+      detail::kid_lists(k, level);
+      if (baf.n_unindexed(level) >= search_common.unindexed_limit || coincident_fail(level)) continue;
+      ++T.level_count[static_cast<std::size_t>(level)];
+    } else {
+      const tric_bounds im = images(b);
+      if (detail::quick_lost(im, level) || near_stored(b) || volume_out(b) || !lists_pass(level, im)) continue;
+    }
     descend(level);
   }
 }

@@ -528,6 +528,19 @@ TEST(monoclinic_boxes, QRangeHoldsTheBruteForceExtremes) {
   EXPECT_EQ(n, 60);
 }
 
+// The cross terms of a monoclinic box beyond every int (a beta range past
+// 180 deg. gives negative A and C, tiny products a c) are held at +-2e9, as
+// Q itself is, not converted out of range.
+TEST(monoclinic_boxes, TermsBeyondIntAreHeld) {
+  search_common.q_scale = 1.0e8f;
+  const float deg = 3.14159265f / 180.0f;
+  const mono_box b = make_mono_box(-0.30f, 0.10f, 2.5f, 2.9f, -0.22f, 0.18f, 245.0f * deg, 250.0f * deg);
+  for (int v : {b.ix_lo, b.ix_hi, b.p_lohi, b.p_hilo, b.p_hihi, b.p_lolo})
+    EXPECT_TRUE(v >= -2000000000 && v <= 2000000000) << v;
+  EXPECT_EQ(b.p_hihi, 2000000000);
+  EXPECT_EQ(b.ix_lo, -2000000000);
+}
+
 // A box of the six coefficients that holds a positive-definite form whose
 // volume lies in the shell passes the volume test and the definiteness test.
 TEST(triclinic_boxes, HoldingAFormOfTheShellAreKept) {

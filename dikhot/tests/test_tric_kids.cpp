@@ -91,6 +91,8 @@ TEST(triclinic_kids, ClearBitsAreTheChildrenTrihkl1Fails) {
               ASSERT_EQ(baf.lists.list(i, 2), before[static_cast<std::size_t>(i - 1)]);
             const std::uint64_t all = n == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << n) - 1;
             ASSERT_EQ(bits & ~all, 0u);
+            ASSERT_EQ(detail::kid_lists_ready(2), below == 1 && bits != 0);
+            std::vector<std::vector<std::vector<hkl_t>>> lists_of(static_cast<std::size_t>(n));
             for (int k = 0; k < n; ++k) {
               trihkl1(images(kids[static_cast<std::size_t>(k)]), 2);
               const bool fails = baf.n_unindexed(2) >= limit;
@@ -103,6 +105,40 @@ TEST(triclinic_kids, ClearBitsAreTheChildrenTrihkl1Fails) {
                 ASSERT_FALSE(clear) << "limit " << limit << ", child " << k;
                 ++undecided;
               }
+              // A kept child's lists read off the children's test are
+              // trihkl1's, over lines of every length; any other child
+              // is refused and its lists are left alone.
+              std::vector<std::vector<hkl_t>> made;
+              for (int i = 1; i <= jcount.n_fom; ++i) made.push_back(baf.lists.list(i, 2));
+              const int lost = baf.n_unindexed(2);
+              for (int i = 1; i <= jcount.n_fom; ++i)
+                baf.lists.list(i, 2).assign(static_cast<std::size_t>(i % 3), hkl_t{9, 9, 9});
+              baf.n_unindexed(2) = -1;
+              const bool read = detail::kid_lists(k, 2);
+              ASSERT_EQ(read, below == 1 && !clear) << "child " << k;
+              if (!read) continue;
+              ASSERT_EQ(baf.n_unindexed(2), lost) << "child " << k;
+              for (int i = 1; i <= jcount.n_fom; ++i)
+                ASSERT_EQ(baf.lists.list(i, 2), made[static_cast<std::size_t>(i - 1)])
+                    << "child " << k << " of " << n << ", line " << i;
+              lists_of[static_cast<std::size_t>(k)] = made;
+            }
+            // The kept children one after the other, as the search reads
+            // them (in order, then in a random order, a child twice): what a
+            // sibling left in the lists does not change a child's.
+            if (below != 1 || bits == 0) continue;
+            std::vector<int> order;
+            for (int k = 0; k < n; ++k)
+              if (((bits >> k) & 1u) != 0) order.push_back(k);
+            std::vector<int> shuffled = order;
+            std::shuffle(shuffled.begin(), shuffled.end(), rng);
+            shuffled.push_back(shuffled.front());
+            order.insert(order.end(), shuffled.begin(), shuffled.end());
+            for (int k : order) {
+              ASSERT_TRUE(detail::kid_lists(k, 2));
+              for (int i = 1; i <= jcount.n_fom; ++i)
+                ASSERT_EQ(baf.lists.list(i, 2), lists_of[static_cast<std::size_t>(k)][static_cast<std::size_t>(i - 1)])
+                    << "child " << k << " of " << n << " read again, line " << i;
             }
           }
         }

@@ -783,6 +783,24 @@ std::vector<point_run> runs;
 std::vector<int> run_start;  // per reflection, its first run in runs (by r)
 std::vector<float> window_dt, window_omega;
 
+// The shape last evaluated over a window, with its distances (last_dt): a
+// reflection of the same shape at the same distances (reflections of one
+// d-spacing that are listed apart, each with its own intensity) takes its
+// values again. Compared bit for bit; none before the first.
+struct window_shape {  // (no padding: compared byte for byte)
+  int npr = 0, lorentz = 0;
+  float alpha = 0.0f, beta = 0.0f, H = 0.0f, eta = 0.0f, d = 0.0f, kappa = 0.0f, glb9 = 0.0f;
+};
+window_shape last_shape;
+bool last_valid = false;
+std::vector<float> last_dt;
+
+bool same_window(const window_shape& s) {
+  static_assert(sizeof(window_shape) == 9 * sizeof(float));
+  return last_valid && std::memcmp(&s, &last_shape, sizeof s) == 0 && window_dt.size() == last_dt.size() &&
+         std::memcmp(window_dt.data(), last_dt.data(), window_dt.size() * sizeof(float)) == 0;
+}
+
 // The distances t[q] - pos of m points, and the sums to[q] += f omega[q]
 // scale ff corr, W points at a time in vectors (in 256-bit ones where the
 // processor has them, else SSE2's), then one by one: lane by lane the same
@@ -904,6 +922,7 @@ void add_tof_values(int p, int nr, const std::vector<std::array<int, 2>>& range,
   const float zero = pat.pattern_params[gs::Zero].value;
   const float glb9 = pat.pattern_params[gs::Lambda].value;
   const float* txv = &pp::TXV(1, p);
+  last_valid = false;
   for (int r = 1; r <= nr; ++r) {
     const int r0 = run_start[static_cast<std::size_t>(r)], r1 = run_start[static_cast<std::size_t>(r) + 1];
     if (r0 == r1) continue;
@@ -924,12 +943,21 @@ void add_tof_values(int p, int nr, const std::vector<std::array<int, 2>>& range,
       shift_points(&txv[static_cast<std::size_t>(run.lo - 1)], m, pos, &window_dt[j]);
       j += m;
     }
-    window_omega.resize(n);
-    if (pat.Npr == 13)
-      tof_profiles::tof_carpenter_values(window_dt, d, alpha, beta, H, eta, prm[37].value + pat.Beta1_i, glb9,
-                                         window_omega);
-    else
-      tof_profiles::tof_jorgensen_vondreele_values(window_dt, alpha, beta, H, eta, window_omega);
+    window_shape shape;
+    shape.npr = pat.Npr;
+    shape.lorentz = tof_profiles::tof_lorentzian_on ? 1 : 0;
+    shape.alpha = alpha, shape.beta = beta, shape.H = H, shape.eta = eta;
+    if (pat.Npr == 13) shape.d = d, shape.kappa = prm[37].value + pat.Beta1_i, shape.glb9 = glb9;
+    if (!same_window(shape)) {
+      window_omega.resize(n);
+      if (pat.Npr == 13)
+        tof_profiles::tof_carpenter_values(window_dt, d, alpha, beta, H, eta, shape.kappa, glb9, window_omega);
+      else
+        tof_profiles::tof_jorgensen_vondreele_values(window_dt, alpha, beta, H, eta, window_omega);
+      last_shape = shape;
+      last_valid = true;
+      last_dt.swap(window_dt);
+    }
     // V FF CORR with V = REFS(r, 3) multiplicity Omega Scale, as summat_tof forms it.
     const float f = pp::refs(r, 3, p) * static_cast<float>(pp::MLT(r, p));
     const float scale = prm[ps::Scale].value, ff = pp::FF(r, p), corr = pp::CORR(r, p);

@@ -513,14 +513,21 @@ TEST(engine_guards, unsupported_profiles_and_phase_kinds_stop_the_run) {
 // so is what the point sum leaves behind (the background derivatives of the
 // last point, the Lorentzian switch). Ranges from the windows (narrow and
 // wide), and ranges drawn at random, which give a reflection points apart
-// and excluded points; with and without the points no reflection reaches.
+// and excluded points; with and without the points no reflection reaches;
+// and with a reflection listed twice (the second of its own intensity), whose
+// values the driver takes again where the two windows are the same.
 TEST(engine_values, sums_of_a_calculation_are_those_of_the_point_sum) {
   struct variant {
     const char* what;
     float wdt;  // 0: ranges at random
     int eval_all;
-  } variants[] = {{"windows of 8", 8.0f, 1}, {"windows of 1", 1.0f, 0}, {"random ranges", 0.0f, 1},
-                  {"random ranges, points without reflections skipped", 0.0f, 0}};
+    bool twice = false;  // reflection 3 the same as 2, at 3's intensity
+  } variants[] = {{"windows of 8", 8.0f, 1},
+                  {"windows of 1", 1.0f, 0},
+                  {"random ranges", 0.0f, 1},
+                  {"random ranges, points without reflections skipped", 0.0f, 0},
+                  {"windows of 8, a reflection twice", 8.0f, 1, true},
+                  {"random ranges, a reflection twice", 0.0f, 1, true}};
   int compared = 0;
   for (const engine_case& c : cases()) {
     if (c.unit() != 1) continue;
@@ -529,6 +536,7 @@ TEST(engine_values, sums_of_a_calculation_are_those_of_the_point_sum) {
       load(c);
       auto& pat = rs().pattern[1];
       const int nr = rs().phase_pattern[1][1].n_refl, npts = pat.NPTS;
+      if (v.twice) pp::IREFS(3, 1) = pp::IREFS(2, 1);
       pat.Job = 2;
       pat.eval_all_points = v.eval_all;
       int hg = 0, hl = 0;

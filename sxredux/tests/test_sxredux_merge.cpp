@@ -513,4 +513,10 @@ TEST(Merge, TheClassesOfALongJobWithoutThreadsToSpare) {
     sxredux::set_thread_start_limit(-1);
     EXPECT_TRUE(limited == one);
   }
+  // Helping threads held off while they hold slices: the walk's thread
+  // works those slices too, and the slower of the two gives nothing.
+  sxredux::set_slice_hold(30);
+  const job_outputs held = run_on_threads(4);
+  sxredux::set_slice_hold(0);
+  EXPECT_TRUE(held == one);
 }
