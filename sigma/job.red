@@ -1,5 +1,0 @@
-test job
-FILE  job.hkl
-CODE  job
-HKL_T 4
-SPGR P -1
