@@ -1011,6 +1011,20 @@ class listing_pipeline {
     make();
   }
 
+  // Takes the next closed range (lk held, a text free for it) and makes its
+  // text without the lock; its index.
+  std::size_t make_next(std::unique_lock<std::mutex>& lk) {
+    const std::size_t i = next_++;
+    const std::size_t first = i == 0 ? 0 : ends_[i - 1], last = ends_[i];
+    std::string& text = texts_[i % texts_.size()];
+    lk.unlock();
+    text.clear();
+    walk_.make_range(first, last, text);
+    lk.lock();
+    made_[i] = 1;
+    return i;
+  }
+
   void make() {
     try {
       for (;;) {
@@ -1021,15 +1035,7 @@ class listing_pipeline {
                  (walked_ && next_ >= ends_.size());
         });
         if (failed_ || next_ >= ends_.size()) return;
-        const std::size_t i = next_++;
-        const std::size_t first = i == 0 ? 0 : ends_[i - 1], last = ends_[i];
-        std::string& text = texts_[i % texts_.size()];
-        lk.unlock();
-        text.clear();
-        walk_.make_range(first, last, text);
-        lk.lock();
-        made_[i] = 1;
-        if (i == written_) to_writer_.notify_one();
+        if (make_next(lk) == written_) to_writer_.notify_one();
       }
     } catch (...) {
       fail(std::current_exception());
@@ -1067,14 +1073,7 @@ class listing_pipeline {
       }
       if (next_ == written_ && written_ < ends_.size()) {
         // closed and not taken: made here rather than waited for
-        const std::size_t i = next_++;
-        const std::size_t first = i == 0 ? 0 : ends_[i - 1], last = ends_[i];
-        std::string& text = texts_[i % texts_.size()];
-        lk.unlock();
-        text.clear();
-        walk_.make_range(first, last, text);
-        lk.lock();
-        made_[i] = 1;
+        make_next(lk);
         continue;
       }
       return;  // walked, and every range written
