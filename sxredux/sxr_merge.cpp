@@ -935,7 +935,10 @@ class listing_pipeline {
   bool run() {
     // The walk first, as it is the one that must not wait; then as many
     // makers as can be started.
+    // Room for all first: a vector that grew after a start would destroy a
+    // running thread when it failed to.
     std::vector<std::thread> threads;
+    threads.reserve(1 + static_cast<std::size_t>(makers_));
     try {
       threads.push_back(start_thread([this] { walk(); }));
     } catch (const std::system_error&) {
