@@ -947,7 +947,14 @@ class listing_pipeline {
     try {
       for (int i = 0; i < makers_; ++i)
         threads.push_back(start_thread([this] {
-          walk_.help_classify();
+          // what a slice's thread throws (its room not had) fails the run,
+          // not the process
+          try {
+            walk_.help_classify();
+          } catch (...) {
+            fail(std::current_exception());
+            return;
+          }
           make();
         }));
     } catch (const std::system_error&) {
