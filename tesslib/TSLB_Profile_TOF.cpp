@@ -614,42 +614,31 @@ struct lanes<4> {
   using index = std::int32_t __attribute__((vector_size(16)));
 };
 
-// r = a b + c in every lane, rounded once: with F the processor's fused
-// multiply-add (in the functions built for it), else std::fma lane by lane.
-// (Its vectors never cross a call: the helper is always inlined, so the
-// warning about passing them in functions built without AVX does not apply.)
+// r = a b + c (Neg: -(a b) + c) in every lane, rounded once: with F the
+// processor's fused multiply-add (in the functions built for it), else
+// std::fma lane by lane. (Its vectors never cross a call: the helper is always
+// inlined, so the warning about passing them in functions built without AVX
+// does not apply.)
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wpsabi"
-template <bool F, class vec>
+template <bool F, bool Neg = false, class vec>
 [[gnu::always_inline]] inline void fused(vec& r, const vec& a, const vec& b, const vec& c) {
 #if !defined(__clang__)
   if constexpr (F) {
-    if constexpr (sizeof(vec) == 32)
+    if constexpr (sizeof(vec) == 32 && Neg)
+      r = __builtin_ia32_vfnmaddpd256(a, b, c);
+    else if constexpr (sizeof(vec) == 32)
       r = __builtin_ia32_vfmaddpd256(a, b, c);
+    else if constexpr (Neg)
+      r = __builtin_ia32_vfnmaddpd(a, b, c);
     else
       r = __builtin_ia32_vfmaddpd(a, b, c);
     return;
   }
 #endif
   vec t;
-  for (int l = 0; l < static_cast<int>(sizeof(vec) / sizeof(double)); ++l) t[l] = std::fma(a[l], b[l], c[l]);
-  r = t;
-}
-
-// r = -(a b) + c, the same way.
-template <bool F, class vec>
-[[gnu::always_inline]] inline void fused_neg(vec& r, const vec& a, const vec& b, const vec& c) {
-#if !defined(__clang__)
-  if constexpr (F) {
-    if constexpr (sizeof(vec) == 32)
-      r = __builtin_ia32_vfnmaddpd256(a, b, c);
-    else
-      r = __builtin_ia32_vfnmaddpd(a, b, c);
-    return;
-  }
-#endif
-  vec t;
-  for (int l = 0; l < static_cast<int>(sizeof(vec) / sizeof(double)); ++l) t[l] = std::fma(-a[l], b[l], c[l]);
+  for (int l = 0; l < static_cast<int>(sizeof(vec) / sizeof(double)); ++l)
+    t[l] = std::fma(Neg ? -a[l] : a[l], b[l], c[l]);
   r = t;
 }
 #pragma GCC diagnostic pop
@@ -671,7 +660,7 @@ template <int V, bool F, bool Last, class vec>
       t_r = -(ei[v] * qi[v]);
       t_i = ei[v] * qr[v];
     } else {
-      fused_neg<F>(t_r, ei[v], qi[v], cr);
+      fused<F, true>(t_r, ei[v], qi[v], cr);
       fused<F>(t_i, ei[v], qr[v], ci);
     }
     const vec e_r = er[v];
@@ -691,7 +680,7 @@ template <int V, bool F, bool Last, class vec>
       od_r[v] = od_r[v] + cr;
       od_i[v] = od_i[v] + ci;
     } else {
-      fused_neg<F>(t_r, od_i[v], qi[v], cr);
+      fused<F, true>(t_r, od_i[v], qi[v], cr);
       fused<F>(t_i, od_i[v], qr[v], ci);
       fused<F>(od_r[v], o_r, qr[v], t_r);
       fused<F>(od_i[v], o_r, qi[v], t_i);
