@@ -34,13 +34,15 @@ extern const bool cpu_has_avx2;
 // of the search, which then returns search_status::solutions_full.
 struct solutions_full_stop {};
 
-// Integer Q of an interval edge: trunc(scale / x^2), held at 2.0E9 (above
-// every line's integer Q, which the runs keep below it) for an edge so short,
-// or zero, that the quotient leaves the integers.
-inline int iq_of(float scale, float x) {
-  const float q = scale / (x * x);
-  return q < 2.0e9f ? static_cast<int>(q) : 2000000000;
+// trunc(v) held within +-2.0E9 (above every line's integer Q, which the runs
+// keep below it); NaN held at the top.
+inline int held_int(float v) {
+  return !(v < 2.0e9f) ? 2000000000 : v <= -2.0e9f ? -2000000000 : static_cast<int>(v);
 }
+
+// Integer Q of an interval edge: trunc(scale / x^2), held at 2.0E9 for an
+// edge so short, or zero, that the quotient leaves the integers.
+inline int iq_of(float scale, float x) { return held_int(scale / (x * x)); }
 
 // Line i can be indexed by a reflection whose integer Q lies in [qlo, qhi].
 inline bool fits(long long qlo, long long qhi, int i) {

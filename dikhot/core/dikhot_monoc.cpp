@@ -11,35 +11,34 @@ namespace dikhot {
 
 using detail::add_first_phase;
 using detail::add_second_phase;
+using detail::held_int;
 using detail::iq_of;
 
 mono_box make_mono_box(float a_lo, float a_hi, float b_lo, float b_hi, float c_lo, float c_hi, float beta_lo,
                        float beta_hi) {
   const float s = search_common.q_scale;
   const float cl = std::cos(beta_lo), ch = std::cos(beta_hi);
-  // Held within +-2e9 as iq_of holds Q: limits of a job far outside the
-  // usual ranges (a beta range past 180 deg., tiny A or C) make these terms
-  // beyond every int.
-  auto held = [](float v) { return !(v < 2.0e9f) ? 2000000000 : v <= -2.0e9f ? -2000000000 : static_cast<int>(v); };
+  // The cross terms held as Q is: limits of a job far outside the usual
+  // ranges (a beta range past 180 deg., tiny A or C) put them beyond every int.
   mono_box b;
   b.ia_lo = iq_of(s, a_hi);
   b.ia_hi = iq_of(s, a_lo);
   b.ic_lo = iq_of(s, c_hi);
   b.ic_hi = iq_of(s, c_lo);
-  b.ix_lo = held(2.0f * s * cl / (c_hi * a_hi));
-  b.ix_hi = held(2.0f * s * ch / (c_lo * a_lo));
+  b.ix_lo = held_int(2.0f * s * cl / (c_hi * a_hi));
+  b.ix_hi = held_int(2.0f * s * ch / (c_lo * a_lo));
   b.ib_lo = iq_of(s, b_hi);
   b.ib_hi = iq_of(s, b_lo);
-  b.p_lohi = held(2.0f * s / (c_hi * a_lo));
-  b.p_hilo = held(2.0f * s / (a_hi * c_lo));
+  b.p_lohi = held_int(2.0f * s / (c_hi * a_lo));
+  b.p_hilo = held_int(2.0f * s / (a_hi * c_lo));
   b.cos_lo = cl;
   b.cos_hi = ch;
   b.a_lo = a_lo;
   b.a_hi = a_hi;
   b.c_lo = c_lo;
   b.c_hi = c_hi;
-  b.p_hihi = held(2.0f * s / (c_hi * a_hi));
-  b.p_lolo = held(2.0f * s / (c_lo * a_lo));
+  b.p_hihi = held_int(2.0f * s / (c_hi * a_hi));
+  b.p_lolo = held_int(2.0f * s / (c_lo * a_lo));
   return b;
 }
 
