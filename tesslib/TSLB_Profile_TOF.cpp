@@ -767,19 +767,17 @@ template <int L, const lattice_grid& G, bool Re, bool F>
     // differs found from the mask), the last few one by one.
     std::size_t e = k + 1;
     const __m128i fi = _mm_set1_epi32(i);
-    bool found = false;
     while (e + 4 <= b) {
       const __m128i f = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&node[e]));
       const int same = _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(f, fi)));
       if (same != 15) {
         e += static_cast<std::size_t>(__builtin_ctz(~same));
-        found = true;
         break;
       }
       e += 4;
     }
-    if (!found)
-      while (e < b && node[e] == i) ++e;
+    // (at once at a node that differs)
+    while (e < b && node[e] == i) ++e;
     const std::size_t idx = static_cast<std::size_t>(j * G.nx + i);
     if (t.first[idx] < 0) build_node(t, i, j);
     const cplx* c = t.coeff.data() + t.first[idx];
@@ -1380,17 +1378,24 @@ void mix_row(const double* tu, const double* tv, const double* im0, const double
 // The values alone, peak by peak: what the point forms compute from the
 // peak's constants is formed once, in the same operations, and each point
 // takes the rest of the point form's steps in its order.
+namespace {
+// The two Gaussian terms of a Jorgensen-Von Dreele peak at dt[j], into
+// row_gauss[0] and [1].
+void jorgensen_gauss_pair(std::span<const float> dt_f, double alfa, double beta, double h) {
+  const double sig2 = h * h * fwhm_to_var;
+  const double s = std::sqrt(2.0 * sig2);
+  exp_erfc_pair_row(dt_f, 0.5 * alfa, alfa * sig2, 0.5 * beta, beta * sig2, s, row_gauss[0], row_gauss[1]);
+}
+}  // namespace
+
 void tof_jorgensen_vondreele_values(std::span<const float> dt_f, float alfa_f, float beta_f, float gamma_f,
                                     float eta_f, std::span<float> value) {
   const double alfa = alfa_f, beta = beta_f, h = gamma_f, eta = eta_f;
-  const double sig2 = h * h * fwhm_to_var;
-  const double s = std::sqrt(2.0 * sig2);
   const double apb = alfa + beta;
   const double nn = alfa * beta / (2.0 * apb);
-  const double a_sig2 = alfa * sig2, b_sig2 = beta * sig2, half_a = 0.5 * alfa, half_b = 0.5 * beta;
   const std::size_t n = dt_f.size();
-  std::vector<double>&tu = row_gauss[0], &tv = row_gauss[1];
-  exp_erfc_pair_row(dt_f, half_a, a_sig2, half_b, b_sig2, s, tu, tv);
+  jorgensen_gauss_pair(dt_f, alfa, beta, h);
+  const std::vector<double>&tu = row_gauss[0], &tv = row_gauss[1];
   if (!tof_lorentzian_on) {
     for (std::size_t j = 0; j < n; ++j) value[j] = static_cast<float>(nn * (tu[j] + tv[j]));
     return;
@@ -1407,11 +1412,8 @@ void tof_jorgensen_vondreele_values(std::span<const float> dt_f, float alfa_f, f
 
 void detail::jorgensen_gauss_sums(std::span<const float> dt_f, float alfa_f, float beta_f, float gamma_f,
                                   std::span<double> sum) {
-  const double alfa = alfa_f, beta = beta_f, h = gamma_f;
-  const double sig2 = h * h * fwhm_to_var;
-  const double s = std::sqrt(2.0 * sig2);
-  std::vector<double>&tu = row_gauss[0], &tv = row_gauss[1];
-  exp_erfc_pair_row(dt_f, 0.5 * alfa, alfa * sig2, 0.5 * beta, beta * sig2, s, tu, tv);
+  jorgensen_gauss_pair(dt_f, alfa_f, beta_f, gamma_f);
+  const std::vector<double>&tu = row_gauss[0], &tv = row_gauss[1];
   for (std::size_t j = 0; j < dt_f.size(); ++j) sum[j] = tu[j] + tv[j];
 }
 

@@ -56,7 +56,7 @@ def main():
     med = {n: statistics.median(v) for n, v in ms.items()}
     for name, _, _ in JOBS:
         print(f"{name:18s} {med[name]:9.1f} ms  {statistics.median(per_rp[name]):7.1f} ns per reflection-point")
-    for tof in ("tof 5e4", "tof 1e5", "tof 5e4 distinct", "tof 1e5 distinct"):
+    for tof in [name for name, _, _ in JOBS if name.startswith("tof")]:
         for cw in ("cw tch_asym 1e5", "cw tch 1e5", "cw pv 1e5"):
             print(f"{tof} / {cw}: {med[tof] / med[cw]:.2f}")
 

@@ -27,24 +27,28 @@ const auto& reference() {
   return rows;
 }
 
-// Whether the shapes take the processor's wide vectors, for a scope.
-struct wide_rows_switch {
-  explicit wide_rows_switch(bool wide) : saved(detail::rows_in_avx) { detail::rows_in_avx = wide; }
-  ~wide_rows_switch() { detail::rows_in_avx = saved; }
-  bool saved;
+// A switch of the module set for a scope.
+struct flag_switch {
+  flag_switch(bool& flag, bool on) : flag(flag), saved(flag) { flag = on; }
+  ~flag_switch() { flag = saved; }
+  flag_switch(const flag_switch&) = delete;
+  flag_switch& operator=(const flag_switch&) = delete;
+  bool& flag;
+  const bool saved;
+};
+
+// Whether the shapes take the processor's wide vectors.
+struct wide_rows_switch : flag_switch {
+  explicit wide_rows_switch(bool wide) : flag_switch(detail::rows_in_avx, wide) {}
 };
 
 // The Taylor sums with the processor's fused multiply-adds or the library's.
-struct fused_sums_switch {
-  explicit fused_sums_switch(bool hw) : saved(detail::sums_in_fma) { detail::sums_in_fma = hw; }
-  ~fused_sums_switch() { detail::sums_in_fma = saved; }
-  bool saved;
+struct fused_sums_switch : flag_switch {
+  explicit fused_sums_switch(bool hw) : flag_switch(detail::sums_in_fma, hw) {}
 };
 
-struct lorentz_switch {
-  explicit lorentz_switch(bool on) : saved(tof_lorentzian_on) { tof_lorentzian_on = on; }
-  ~lorentz_switch() { tof_lorentzian_on = saved; }
-  bool saved;
+struct lorentz_switch : flag_switch {
+  explicit lorentz_switch(bool on) : flag_switch(tof_lorentzian_on, on) {}
 };
 
 // Central difference of a float function in double, with a relative step.
