@@ -10,6 +10,7 @@
 #include <fstream>
 #include <string>
 
+#include "fuzz_scratch.h"
 #include "TSLB_atom_mod.h"
 #include "TSLB_cryst_types.h"
 #include "TSLB_symmetry.h"
@@ -20,8 +21,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace gmapsyn_parametros;
   static const std::filesystem::path dir = [] {
-    const auto d = std::filesystem::temp_directory_path() / ("gmapsyn_enl_fuzz_" + std::to_string(getpid()));
-    std::filesystem::create_directories(d);
+    const auto d = fuzz_scratch::folder("fuzz_gmapsyn_enl");
     crystal_types::set_crystal_cell({5, 6, 7}, {90, 100, 90}, fourier_input.cell);
     crystallographic_symmetry::set_spacegroup("P -1", map_data.space_group);
     atom_module::allocate_atom_list(5, fourier_input.atoms);

@@ -12,6 +12,7 @@
 #include <sstream>
 #include <string>
 
+#include "fuzz_scratch.h"
 #include "gmapsyn_operations.h"
 #include "gmapsyn_parametros.h"
 #include "winteracter_headless.h"
@@ -35,9 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     go::proc_carga();
   }
 
-  static const std::filesystem::path dir =
-      std::filesystem::temp_directory_path() / ("gmapsyn_map_fuzz_" + std::to_string(getpid()));
-  std::filesystem::create_directories(dir);
+  static const std::filesystem::path dir = fuzz_scratch::folder("fuzz_gmapsyn_map");
   const std::string asc = (dir / "map.asc").string();
   std::ofstream(asc, std::ios::binary) << bytes;
   gmapsyn_state = {};

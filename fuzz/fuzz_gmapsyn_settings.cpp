@@ -9,13 +9,13 @@
 #include <fstream>
 #include <string>
 
+#include "fuzz_scratch.h"
 #include "gmapsyn_initialize.h"
 #include "gmapsyn_parametros.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static const std::filesystem::path home = [] {
-    const auto dir = std::filesystem::temp_directory_path() / ("gmapsyn_settings_fuzz_" + std::to_string(getpid()));
-    std::filesystem::create_directories(dir);
+    const auto dir = fuzz_scratch::folder("fuzz_gmapsyn_settings");
     setenv("HOME", dir.c_str(), 1);
     return dir;
   }();

@@ -13,16 +13,15 @@
 #include <string>
 #include <string_view>
 
+#include "fuzz_scratch.h"
+
 namespace fuzz_job {
 
-// Enters "/tmp/<name>_XXXXXX" (made once per process) while it lives.
+// Enters the scratch folder "<temp>/<name>_XXXXXX" (made once per process) while it lives.
 class in_scratch {
  public:
   explicit in_scratch(const std::string& name) : home_(std::filesystem::current_path()) {
-    static const std::filesystem::path dir = [&] {
-      std::string t = "/tmp/" + name + "_XXXXXX";
-      return std::filesystem::path(mkdtemp(t.data()) ? t : "/tmp");
-    }();
+    static const std::filesystem::path dir = fuzz_scratch::folder(name);
     std::filesystem::current_path(dir);
   }
   ~in_scratch() { std::filesystem::current_path(home_); }

@@ -9,18 +9,15 @@
 #include <fstream>
 #include <string>
 
+#include "fuzz_scratch.h"
 #include "plotvue_params.h"
 #include "pvu_ini.h"
 
 namespace fuzz_plotvue {
 
-// A new folder /tmp/<prefix>_XXXXXX (made once per target by its caller), /tmp when none
-// can be made.
-inline std::string scratch_folder(const std::string& prefix) {
-  std::string name = "/tmp/" + prefix + "_XXXXXX";
-  const char* made = mkdtemp(name.data());
-  return made ? std::string(made) : std::string("/tmp");
-}
+// A new folder <temp>/<prefix>_XXXXXX (made once per target by its caller), removed when the
+// process ends.
+inline std::string scratch_folder(const std::string& prefix) { return fuzz_scratch::folder(prefix).string(); }
 
 // A fresh state: room for max_courbes patterns of 64 points and 16 reflections, the
 // sigma arrays, the default parameters.  True, for a static once-only start.

@@ -1,8 +1,6 @@
 // libFuzzer target of the plotting program's settings reader (plotvue.set): any bytes give
 // the maxima and every section's values or defaults, never a crash, hang or read out of
 // bounds.
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <fstream>
@@ -16,12 +14,7 @@
 using plotvue_params::pv;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static const std::string file = [] {
-    char name[] = "/tmp/fuzz_plotvue_settings_XXXXXX";
-    const int fd = mkstemp(name);
-    if (fd >= 0) close(fd);
-    return std::string(name);
-  }();
+  static const std::string file = (fuzz_scratch::folder("fuzz_plotvue_settings") / "plotvue.set").string();
   fuzz_plotvue::write_input(file, data, size);
   pv = plotvue_params::state_type{};
   pv.plotvue_file_setup = file;

@@ -13,16 +13,13 @@
 #include <unistd.h>
 
 #include "fortio.h"
+#include "fuzz_scratch.h"
 #include "pravon_params.h"
 
 namespace fuzz_pravon {
 
-// "<temp>/<name>_<pid>/", created on first use.
-inline std::string scratch_folder(const std::string& name) {
-  const auto d = std::filesystem::temp_directory_path() / (name + "_" + std::to_string(::getpid()));
-  std::filesystem::create_directories(d);
-  return d.string() + "/";
-}
+// "<temp>/<name>_XXXXXX/", made for the process and removed when it ends.
+inline std::string scratch_folder(const std::string& name) { return fuzz_scratch::folder(name).string() + "/"; }
 
 // The input after its first (mode) byte as the file path.
 inline void write_input(const std::string& path, const std::uint8_t* data, std::size_t size) {

@@ -1,22 +1,16 @@
 // libFuzzer target of the indexing program's input-file reader (.zuz04):
 // every input, however malformed, must end in a reading failure or a list
 // of lines, never crash, hang or read out of bounds.
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <fstream>
 #include <string>
 
 #include "dikhot_input.h"
+#include "fuzz_scratch.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static const std::string file = [] {
-    char name[] = "/tmp/fuzz_zuz04_XXXXXX";
-    const int fd = mkstemp(name);
-    if (fd >= 0) close(fd);
-    return std::string(name);
-  }();
+  static const std::string file = (fuzz_scratch::folder("fuzz_zuz04") / "input.zuz04").string();
   std::ofstream(file, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(data),
                                                                  static_cast<std::streamsize>(size));
   dikhot::zuz_input in;
