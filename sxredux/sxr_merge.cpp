@@ -977,7 +977,13 @@ class listing_pipeline {
   std::condition_variable to_writer_, to_makers_;
   std::vector<std::size_t> ends_;  // the group each closed range ends before
   std::vector<char> made_;         // whether the range's text is made
-  std::vector<std::string> texts_;  // range i in texts_[i % size]
+  // A range's text in a cache line of its own: its maker appends to it
+  // field after field, and texts side by side would have the makers' stores
+  // to their sizes contend for one line.
+  struct alignas(64) range_text {
+    std::string text;
+  };
+  std::vector<range_text> texts_;  // range i in texts_[i % size]
   std::size_t next_ = 0;           // the next range to make
   std::size_t written_ = 0;        // ranges written
   int reached_ = 0;                // the last progress step of the walk
@@ -1026,7 +1032,7 @@ class listing_pipeline {
   std::size_t make_next(std::unique_lock<std::mutex>& lk) {
     const std::size_t i = next_++;
     const std::size_t first = i == 0 ? 0 : ends_[i - 1], last = ends_[i];
-    std::string& text = texts_[i % texts_.size()];
+    std::string& text = texts_[i % texts_.size()].text;
     lk.unlock();
     text.clear();
     walk_.make_range(first, last, text);
@@ -1071,7 +1077,7 @@ class listing_pipeline {
         continue;
       }
       if (written_ < made_.size() && made_[written_]) {
-        const std::string& text = texts_[written_ % texts_.size()];
+        const std::string& text = texts_[written_ % texts_.size()].text;
         const std::size_t first = written_ == 0 ? 0 : ends_[written_ - 1], last = ends_[written_];
         lk.unlock();
         walk_.add_totals(first, last);
