@@ -344,6 +344,20 @@ bool kid_lists_ready(int level);
 // `level` and n_unindexed(level), which are what trihkl1 makes over its
 // integer images; false (and nothing changed) for any other child.
 bool kid_lists(int k, int level);
+// The same lists held as a view of the parent's: n_unindexed(level) is set,
+// and each line is written when the next level's children's test first
+// reads it. The view lasts until the next kids_keeping_lines, kid_view or
+// kid_lists of the level, trihkl1 at the level, or drop_kid_view; readers
+// of the lists in full call kid_lists_written first. False (and nothing
+// changed) for a child not kept.
+bool kid_view(int k, int level);
+// Writes the lines of the view of `level` not yet written, and ends it.
+void kid_lists_written(int level);
+// Ends the view of `level` (0: of every level) without writing it.
+void drop_kid_view(int level);
+// pair_test(level, last) on the lists of kept child k (false for any other
+// child), from the masks of the last decided call: nothing is written.
+bool kid_coincident(int k, int level, int last);
 
 // The memory of the triclinic trials of one call of the search: their
 // coefficient sets (which later boxes keep away from) and their direct cells

@@ -1069,6 +1069,9 @@ void trihkl1(const tric_bounds& b, int level) {
   // passes gets its lists in full as before.
   auto& hint = last_failed[static_cast<std::size_t>(level)];
   const int limit = search_common.unindexed_limit;
+  // The lists of level - 1 in full; those of level are made here.
+  detail::kid_lists_written(level - 1);
+  detail::drop_kid_view(level);
   if (!not_lost.same(b, level, hint) && detail::quick_lost(b, level)) {
     baf.lists.list(hint, level).clear();
     baf.n_unindexed(level) = limit;

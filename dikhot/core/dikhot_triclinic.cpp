@@ -555,6 +555,21 @@ struct kid_fits {
   std::array<int, max_lines + 1> at{};  // line i: the mask of its first candidate
   std::vector<std::uint64_t> masks;
   std::size_t used = 0;
+  // The kept child whose lists the level holds as a view (-1: none): its
+  // line i is written from the masks when a reader first asks for it (the
+  // test of its own children mostly ends at its first line), and stays
+  // written while `written[i]` is the view's `gen`.
+  int view = -1;
+  std::uint64_t gen = 0;
+  std::array<std::uint64_t, max_lines + 1> written{};
+  // The children with more than one candidate in line i (of those left
+  // before it), from the children's test.
+  std::array<std::uint64_t, max_lines + 1> several{};
+  // The coincident-lines test of the kept children, from the masks: bit k
+  // of pair[i] is set when child k has one candidate in lines i and i + 1,
+  // the same one (for lines 1..pairs_to; 0: not made).
+  int pairs_to = 0;
+  std::array<std::uint64_t, max_lines + 1> pair{};
   // Room for the masks of a line of n candidates.
   std::uint64_t* room(int i, std::size_t n) {
     if (masks.size() < used + n) masks.resize(used + n + 256);
@@ -566,13 +581,50 @@ struct kid_fits {
 };
 std::array<kid_fits, 9> fits_of;
 
+const std::vector<hkl_t>& level_line(int i, int level);
+
+// Line i of child k's lists at `level` (2..7), from the parent's line at
+// level - 1 and the masks of its candidates.
+[[gnu::noinline]] void write_kid_line(const kid_fits& f, int k, int i, int level) {
+  const auto& in = level_line(i, level - 1);
+  auto& out = baf.lists.list(i, level);
+  const std::size_t n = in.size();
+  // The parent's line copied, then the candidates the child keeps moved to
+  // the front (each candidate written, the count moved past those kept).
+  out.assign(in.begin(), in.end());
+  if (n < 2) return;
+  const std::uint64_t* m = f.masks.data() + f.at[static_cast<std::size_t>(i)];
+  const hkl_t* from = in.data();
+  hkl_t* to = out.data();
+  std::size_t w = 0;
+  for (std::size_t j = 0; j < n; ++j) {
+    to[w] = from[j];
+    w += (m[j] >> k) & 1u;
+  }
+  out.resize(w);
+}
+
+// Line i of the lists of `level` as the readers of the search see them: a
+// line of a kept child's view is written when first asked for.
+inline const std::vector<hkl_t>& level_line(int i, int level) {
+  // Only levels 2..7 hold views.
+  kid_fits& f = fits_of[static_cast<std::size_t>(level)];
+  const auto u = static_cast<std::size_t>(i);
+  if (f.view >= 0 && f.written[u] != f.gen) {
+    write_kid_line(f, f.view, i, level);
+    f.written[u] = f.gen;
+  }
+  return baf.lists.list(i, level);
+}
+
 // Bit k for each child k in `open` that line i of the lists of level - 1
-// keeps a candidate for; the children of `open` each candidate fits go to m.
-std::uint64_t fitting_plain(int groups, std::uint64_t open, int i, int level, std::uint64_t* m) {
-  const auto& in = baf.lists.list(i, level - 1);
+// (`in`) keeps a candidate for; the children of `open` each candidate fits go
+// to m, those that it keeps more than one candidate for to `several`.
+std::uint64_t fitting_plain(int groups, std::uint64_t open, int i, const std::vector<hkl_t>& in, std::uint64_t* m,
+                            std::uint64_t& several) {
   const double q = search_common.iq_obs(i), e = search_common.iq_err(i);
   const double top = q + e, bottom = q - e;
-  std::uint64_t fit = 0;
+  std::uint64_t fit = 0, two = 0;
   for (const hkl_t& c : in) {
     const q_terms t(c);
     std::uint64_t one = 0;
@@ -585,8 +637,10 @@ std::uint64_t fitting_plain(int groups, std::uint64_t open, int i, int level, st
       if (qlo <= top && qhi >= bottom) one |= std::uint64_t{1} << k;
     }
     *m++ = one;
+    two |= fit & one;
     fit |= one;
   }
+  several = two;
   return fit & open;
 }
 
@@ -601,12 +655,12 @@ std::uint64_t fitting_plain(int groups, std::uint64_t open, int i, int level, st
   return _mm256_add_pd(_mm256_add_pd(ab, cd), ef);
 }
 
-[[gnu::target("avx2")]] std::uint64_t fitting_avx2(int groups, std::uint64_t open, int i, int level,
-                                                   std::uint64_t* m) {
-  const auto& in = baf.lists.list(i, level - 1);
+[[gnu::target("avx2")]] std::uint64_t fitting_avx2(int groups, std::uint64_t open, int i,
+                                                   const std::vector<hkl_t>& in, std::uint64_t* m,
+                                                   std::uint64_t& several) {
   const double q = search_common.iq_obs(i), e = search_common.iq_err(i);
   const __m256d top = _mm256_set1_pd(q + e), bottom = _mm256_set1_pd(q - e);
-  std::uint64_t fit = 0;
+  std::uint64_t fit = 0, two = 0;
   for (const hkl_t& c : in) {
     const q_terms t(c);
     const __m256d p[6] = {_mm256_set1_pd(t.h2), _mm256_set1_pd(t.k2), _mm256_set1_pd(t.l2),
@@ -623,19 +677,29 @@ std::uint64_t fitting_plain(int groups, std::uint64_t open, int i, int level, st
       one |= static_cast<std::uint64_t>(_mm256_movemask_pd(ok)) << o;
     }
     *m++ = one;
+    two |= fit & one;
     fit |= one;
   }
+  several = two;
   return fit & open;
 }
 
 }  // namespace
 
 std::uint64_t detail::kids_keeping_lines(const box6* b, int n, int level) {
-  if (level >= 2 && level <= 7) fits_of[static_cast<std::size_t>(level)].valid = false;
+  if (level >= 2 && level <= 7) {
+    kid_fits& f = fits_of[static_cast<std::size_t>(level)];
+    f.valid = false;
+    f.view = -1;
+    f.pairs_to = 0;
+  }
   if (n <= 0) return 0;
   const std::uint64_t all = n >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << n) - 1;
-  if (n > 64 || level < 2 || level > 7 || baf.n_unindexed(level - 1) + 1 != search_common.unindexed_limit)
+  if (n > 64 || level < 2 || level > 7 || baf.n_unindexed(level - 1) + 1 != search_common.unindexed_limit) {
+    // The children's own tests read the parent's lists in full.
+    if (level >= 3 && level <= 7) detail::kid_lists_written(level - 1);
     return all;
+  }
   const int groups = (n + 3) / 4;
   if (detail::cpu_has_avx2)
     fill_avx2(b, n, groups);
@@ -651,11 +715,13 @@ std::uint64_t detail::kids_keeping_lines(const box6* b, int n, int level) {
   // parent). Each candidate's fits are kept over the children left before
   // the line, which hold those left at the end.
   auto keep = [&](int i) {
-    const std::size_t n = baf.lists.list(i, level - 1).size();
+    const std::vector<hkl_t>& in = level_line(i, level - 1);
+    const std::size_t n = in.size();
     if (n == 0) return true;
     std::uint64_t* m = f.room(i, n);
-    const std::uint64_t left =
-        detail::cpu_has_avx2 ? fitting_avx2(groups, alive, i, level, m) : fitting_plain(groups, alive, i, level, m);
+    std::uint64_t& several = f.several[static_cast<std::size_t>(i)];
+    const std::uint64_t left = detail::cpu_has_avx2 ? fitting_avx2(groups, alive, i, in, m, several)
+                                                    : fitting_plain(groups, alive, i, in, m, several);
     if (left != alive) hint = i;
     alive = left;
     return alive != 0;
@@ -672,34 +738,77 @@ bool detail::kid_lists_ready(int level) {
   return level >= 2 && level <= 7 && fits_of[static_cast<std::size_t>(level)].valid;
 }
 
-bool detail::kid_lists(int k, int level) {
+bool detail::kid_view(int k, int level) {
   if (level < 2 || level > 7 || k < 0 || k >= 64) return false;
-  const kid_fits& f = fits_of[static_cast<std::size_t>(level)];
+  kid_fits& f = fits_of[static_cast<std::size_t>(level)];
   if (!f.valid || ((f.kept >> k) & 1u) == 0) return false;
   // Every line of the parent keeps a candidate for the child (else the
   // child was not kept), so it ends with as many lines without one.
   baf.n_unindexed(level) = baf.n_unindexed(level - 1);
-  for (int i = 1; i <= jcount.n_fom; ++i) {
-    const auto& in = baf.lists.list(i, level - 1);
-    auto& out = baf.lists.list(i, level);
-    const std::size_t n = in.size();
-    if (n < 2) {
-      out.resize(n);
-      if (n == 1) out[0] = in[0];
-      continue;
-    }
-    // Each candidate written, the count moved past those the child keeps.
-    const std::uint64_t* m = f.masks.data() + f.at[static_cast<std::size_t>(i)];
-    if (out.size() < n) out.resize(n);
-    hkl_t* to = out.data();
-    std::size_t w = 0;
-    for (std::size_t j = 0; j < n; ++j) {
-      to[w] = in[j];
-      w += (m[j] >> k) & 1u;
-    }
-    out.resize(w);
-  }
+  f.view = k;
+  ++f.gen;
   return true;
+}
+
+void detail::kid_lists_written(int level) {
+  if (level < 2 || level > 7) return;
+  kid_fits& f = fits_of[static_cast<std::size_t>(level)];
+  if (f.view < 0) return;
+  for (int i = 1; i <= jcount.n_fom; ++i) level_line(i, level);
+  f.view = -1;
+}
+
+void detail::drop_kid_view(int level) {
+  if (level == 0)
+    for (kid_fits& f : fits_of) f.view = -1;
+  else if (level >= 2 && level <= 7)
+    fits_of[static_cast<std::size_t>(level)].view = -1;
+}
+
+bool detail::kid_lists(int k, int level) {
+  if (!kid_view(k, level)) return false;
+  kid_lists_written(level);
+  return true;
+}
+
+bool detail::kid_coincident(int k, int level, int last) {
+  if (level < 2 || level > 7 || k < 0 || k >= 64) return false;
+  kid_fits& f = fits_of[static_cast<std::size_t>(level)];
+  if (!f.valid || ((f.kept >> k) & 1u) == 0) return false;
+  if (last > jcount.n_fom) {
+    // Lines past those the masks cover: the test on the lists written.
+    kid_lists_written(level);
+    return pair_test(level, last);
+  }
+  if (f.pairs_to != last) {
+    // For each pair of lines, the kept children with one candidate in each
+    // (every line of the parent with candidates keeps one for them), the
+    // same one.
+    auto one = [&](std::size_t u) {
+      return baf.lists.list(static_cast<int>(u), level - 1).empty() ? 0 : f.kept & ~f.several[u];
+    };
+    for (int i = 1; i < last; ++i) {
+      const auto u = static_cast<std::size_t>(i);
+      std::uint64_t both = one(u) & one(u + 1), same = 0;
+      if (both != 0) {
+        const auto& a = baf.lists.list(i, level - 1);
+        const auto& b = baf.lists.list(i + 1, level - 1);
+        const std::uint64_t* ma = f.masks.data() + f.at[u];
+        const std::uint64_t* mb = f.masks.data() + f.at[u + 1];
+        for (std::size_t x = 0; x < a.size(); ++x) {
+          const std::uint64_t sx = ma[x] & both;
+          if (sx == 0) continue;
+          for (std::size_t y = 0; y < b.size(); ++y)
+            if (a[x] == b[y]) same |= sx & mb[y];
+        }
+      }
+      f.pair[u] = same;
+    }
+    f.pairs_to = last;
+  }
+  int n = baf.n_unindexed(level - 1);
+  for (int i = 1; i < last; ++i) n += static_cast<int>((f.pair[static_cast<std::size_t>(i)] >> k) & 1u);
+  return n >= search_common.unindexed_limit;
 }
 
 namespace {
@@ -996,9 +1105,15 @@ void run_level(int level) {
     if (((keep >> k) & 1u) == 0) continue;
     b = kids[static_cast<std::size_t>(k)];
     if (decided) {
+      // The child's lists are a view of its parent's, whose lines are
+      // written as the next level reads them; the trials of level 7 read
+      // them all.
       if (near_stored(b) || volume_out(b)) continue;
-      detail::kid_lists(k, level);
-      if (baf.n_unindexed(level) >= search_common.unindexed_limit || coincident_fail(level)) continue;
+      detail::kid_view(k, level);
+      if (baf.n_unindexed(level) >= search_common.unindexed_limit ||
+          detail::kid_coincident(k, level, search_common.n_search))
+        continue;
+      if (level == 7) detail::kid_lists_written(level);
       ++T.level_count[static_cast<std::size_t>(level)];
     } else {
       const tric_bounds im = images(b);
@@ -1006,6 +1121,7 @@ void run_level(int level) {
     }
     descend(level);
   }
+  detail::drop_kid_view(level);
 }
 
 // ---- trials ------------------------------------------------------------------
@@ -1297,6 +1413,7 @@ void setup_hypothesis(int hyp) {
 
 void triclini2() {
   T.lv[1] = box6{};
+  detail::drop_kid_view(0);
   run_level(1);
 }
 
@@ -1342,7 +1459,10 @@ void search_d_candidates(int hyp) {
 
 }  // namespace
 
-void detail::reset_triclinic_state() { T = tric_state{}; }
+void detail::reset_triclinic_state() {
+  T = tric_state{};
+  drop_kid_view(0);
+}
 
 void detail::trial_memory::begin_call() {
   if (e_.empty()) e_.resize(1), f_.resize(1);

@@ -3,6 +3,7 @@
 // fails, and nothing is decided where one more line does not reach the limit.
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <random>
 #include <vector>
@@ -30,8 +31,10 @@ tric_bounds images(const box6& b) {
 // The triclinic job's lines and the lists trihkl makes for a level-1 box
 // about the Niggli form of its cell (the cross terms mirrored about 0 when
 // `mirror`, so that their bounds are negative); with a shift, line i keeps
-// only its first (i + shift) % 7 candidates.
-box6 parent_box(bool mirror, int shift) {
+// only its first (i + shift) % 7 candidates; with `twin`, line 3 takes the
+// window and the candidates of line 2 (a child with one candidate in one
+// has the same one in the other: the coincident-lines test fails it).
+box6 parent_box(bool mirror, int shift, bool twin = false) {
   prepare(load_job("triclinic"));
   auto& sc = search_common;
   sc.hmax5 = sc.kmax5 = sc.lmax5 = sc.hmax_n = sc.kmax_n = sc.lmax_n = 8;
@@ -45,6 +48,10 @@ box6 parent_box(bool mirror, int shift) {
     auto& v = baf.lists.list(i, 1);
     const auto len = static_cast<std::size_t>((i + shift) % 7);
     if (v.size() > len) v.resize(len);
+  }
+  if (twin) {
+    sc.iq_obs(3) = sc.iq_obs(2), sc.iq_err(3) = sc.iq_err(2);
+    baf.lists.list(3, 1) = baf.lists.list(2, 1);
   }
   return b;
 }
@@ -69,85 +76,132 @@ std::vector<box6> children(const box6& b, int n, std::mt19937& rng) {
 // two below (not decided), over children in every number 1..64 (lanes of
 // four filled or not), lists of every length, and cross terms of either
 // sign: each bit says what trihkl1 says, and a decided call leaves the
-// lists of the level as they were.
+// lists of the level as they were. A kept child's lists, written at once or
+// held as a view of the parent's, are trihkl1's; so are the coincident-lines
+// test from the masks and the verdicts on its own children read through the
+// view.
 TEST(triclinic_kids, ClearBitsAreTheChildrenTrihkl1Fails) {
   listing_capture cap;
   std::mt19937 rng(20261229);
-  int failed = 0, kept = 0, undecided = 0;
-  for (bool mirror : {false, true})
-    for (int shift : {-1, 0, 3, 5}) {
-      const box6 parent = parent_box(mirror, shift);
-      for (int limit : {1, 2, 3}) {
-        for (int below : {1, 2}) {
-          if (limit - below < 0) continue;
-          search_common.unindexed_limit = limit;
-          baf.n_unindexed(1) = limit - below;
-          for (int n : {1, 3, 4, 5, 16, 17, 63, 64}) {
-            const auto kids = children(parent, n, rng);
-            std::vector<std::vector<hkl_t>> before;
-            for (int i = 1; i <= jcount.n_fom; ++i) before.push_back(baf.lists.list(i, 2));
-            const std::uint64_t bits = detail::kids_keeping_lines(kids.data(), n, 2);
-            for (int i = 1; i <= jcount.n_fom; ++i)
-              ASSERT_EQ(baf.lists.list(i, 2), before[static_cast<std::size_t>(i - 1)]);
-            const std::uint64_t all = n == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << n) - 1;
-            ASSERT_EQ(bits & ~all, 0u);
-            ASSERT_EQ(detail::kid_lists_ready(2), below == 1 && bits != 0);
-            std::vector<std::vector<std::vector<hkl_t>>> lists_of(static_cast<std::size_t>(n));
-            for (int k = 0; k < n; ++k) {
-              trihkl1(images(kids[static_cast<std::size_t>(k)]), 2);
-              const bool fails = baf.n_unindexed(2) >= limit;
-              const bool clear = ((bits >> k) & 1u) == 0;
-              if (below == 1) {
-                ASSERT_EQ(clear, fails) << "mirror " << mirror << ", shift " << shift << ", limit " << limit
-                                        << ", child " << k << " of " << n;
-                ++(fails ? failed : kept);
-              } else {
-                ASSERT_FALSE(clear) << "limit " << limit << ", child " << k;
-                ++undecided;
+  int failed = 0, kept = 0, undecided = 0, coincident = 0, grand_kept = 0, grand_failed = 0;
+  struct parent_case {
+    bool mirror;
+    int shift;
+    bool twin;
+  };
+  for (const parent_case pc : {parent_case{false, -1, false}, {false, 0, true}, {false, 3, false}, {false, 5, true},
+                               {true, -1, true}, {true, 0, false}, {true, 3, true}, {true, 5, false}}) {
+    const bool mirror = pc.mirror;
+    const int shift = pc.shift;
+    const box6 parent = parent_box(mirror, shift, pc.twin);
+    for (int limit : {1, 2, 3}) {
+      for (int below : {1, 2}) {
+        if (limit - below < 0) continue;
+        search_common.unindexed_limit = limit;
+        baf.n_unindexed(1) = limit - below;
+        for (int n : {1, 3, 4, 5, 16, 17, 63, 64}) {
+          const auto kids = children(parent, n, rng);
+          std::vector<std::vector<hkl_t>> before;
+          for (int i = 1; i <= jcount.n_fom; ++i) before.push_back(baf.lists.list(i, 2));
+          const std::uint64_t bits = detail::kids_keeping_lines(kids.data(), n, 2);
+          for (int i = 1; i <= jcount.n_fom; ++i)
+            ASSERT_EQ(baf.lists.list(i, 2), before[static_cast<std::size_t>(i - 1)]);
+          const std::uint64_t all = n == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << n) - 1;
+          ASSERT_EQ(bits & ~all, 0u);
+          ASSERT_EQ(detail::kid_lists_ready(2), below == 1 && bits != 0);
+          std::vector<std::vector<std::vector<hkl_t>>> lists_of(static_cast<std::size_t>(n));
+          // Per kept child: the coincident-lines verdict on trihkl1's
+          // lists, sixteen children of its own and those of them trihkl1
+          // keeps at level 3.
+          std::vector<bool> pairs_of(static_cast<std::size_t>(n));
+          std::vector<std::vector<box6>> grand_of(static_cast<std::size_t>(n));
+          std::vector<std::uint64_t> grand_bits_of(static_cast<std::size_t>(n));
+          for (int k = 0; k < n; ++k) {
+            trihkl1(images(kids[static_cast<std::size_t>(k)]), 2);
+            const bool fails = baf.n_unindexed(2) >= limit;
+            if (below == 1 && !fails) {
+              const auto u = static_cast<std::size_t>(k);
+              pairs_of[u] = detail::pair_test(2, search_common.n_search);
+              coincident += pairs_of[u] ? 1 : 0;
+              grand_of[u] = children(kids[u], 16, rng);
+              for (int g = 0; g < 16; ++g) {
+                trihkl1(images(grand_of[u][static_cast<std::size_t>(g)]), 3);
+                if (baf.n_unindexed(3) < limit) grand_bits_of[u] |= std::uint64_t{1} << g;
               }
-              // A kept child's lists read off the children's test are
-              // trihkl1's, over lines of every length; any other child
-              // is refused and its lists are left alone.
-              std::vector<std::vector<hkl_t>> made;
-              for (int i = 1; i <= jcount.n_fom; ++i) made.push_back(baf.lists.list(i, 2));
-              const int lost = baf.n_unindexed(2);
-              for (int i = 1; i <= jcount.n_fom; ++i)
-                baf.lists.list(i, 2).assign(static_cast<std::size_t>(i % 3), hkl_t{9, 9, 9});
-              baf.n_unindexed(2) = -1;
-              const bool read = detail::kid_lists(k, 2);
-              ASSERT_EQ(read, below == 1 && !clear) << "child " << k;
-              if (!read) continue;
-              ASSERT_EQ(baf.n_unindexed(2), lost) << "child " << k;
-              for (int i = 1; i <= jcount.n_fom; ++i)
-                ASSERT_EQ(baf.lists.list(i, 2), made[static_cast<std::size_t>(i - 1)])
-                    << "child " << k << " of " << n << ", line " << i;
-              lists_of[static_cast<std::size_t>(k)] = made;
+              grand_kept += std::popcount(grand_bits_of[u]);
+              grand_failed += 16 - std::popcount(grand_bits_of[u]);
             }
-            // The kept children one after the other, as the search reads
-            // them (in order, then in a random order, a child twice): what a
-            // sibling left in the lists does not change a child's.
-            if (below != 1 || bits == 0) continue;
-            std::vector<int> order;
-            for (int k = 0; k < n; ++k)
-              if (((bits >> k) & 1u) != 0) order.push_back(k);
-            std::vector<int> shuffled = order;
-            std::shuffle(shuffled.begin(), shuffled.end(), rng);
-            shuffled.push_back(shuffled.front());
-            order.insert(order.end(), shuffled.begin(), shuffled.end());
-            for (int k : order) {
+            const bool clear = ((bits >> k) & 1u) == 0;
+            if (below == 1) {
+              ASSERT_EQ(clear, fails) << "mirror " << mirror << ", shift " << shift << ", limit " << limit
+                                      << ", child " << k << " of " << n;
+              ++(fails ? failed : kept);
+            } else {
+              ASSERT_FALSE(clear) << "limit " << limit << ", child " << k;
+              ++undecided;
+            }
+            // A kept child's lists read off the children's test are
+            // trihkl1's, over lines of every length; any other child
+            // is refused and its lists are left alone.
+            std::vector<std::vector<hkl_t>> made;
+            for (int i = 1; i <= jcount.n_fom; ++i) made.push_back(baf.lists.list(i, 2));
+            const int lost = baf.n_unindexed(2);
+            for (int i = 1; i <= jcount.n_fom; ++i)
+              baf.lists.list(i, 2).assign(static_cast<std::size_t>(i % 3), hkl_t{9, 9, 9});
+            baf.n_unindexed(2) = -1;
+            const bool read = detail::kid_lists(k, 2);
+            ASSERT_EQ(read, below == 1 && !clear) << "child " << k;
+            if (!read) continue;
+            ASSERT_EQ(baf.n_unindexed(2), lost) << "child " << k;
+            for (int i = 1; i <= jcount.n_fom; ++i)
+              ASSERT_EQ(baf.lists.list(i, 2), made[static_cast<std::size_t>(i - 1)])
+                  << "child " << k << " of " << n << ", line " << i;
+            lists_of[static_cast<std::size_t>(k)] = made;
+          }
+          // The kept children one after the other, as the search reads
+          // them (in order, then in a random order, a child twice): what a
+          // sibling left in the lists does not change a child's.
+          if (below != 1 || bits == 0) continue;
+          std::vector<int> order;
+          for (int k = 0; k < n; ++k)
+            if (((bits >> k) & 1u) != 0) order.push_back(k);
+          std::vector<int> shuffled = order;
+          std::shuffle(shuffled.begin(), shuffled.end(), rng);
+          shuffled.push_back(shuffled.front());
+          order.insert(order.end(), shuffled.begin(), shuffled.end());
+          for (std::size_t r = 0; r < order.size(); ++r) {
+            const int k = order[r];
+            const auto u = static_cast<std::size_t>(k);
+            if (r % 2 == 0) {
               ASSERT_TRUE(detail::kid_lists(k, 2));
-              for (int i = 1; i <= jcount.n_fom; ++i)
-                ASSERT_EQ(baf.lists.list(i, 2), lists_of[static_cast<std::size_t>(k)][static_cast<std::size_t>(i - 1)])
-                    << "child " << k << " of " << n << " read again, line " << i;
+            } else {
+              // As a view: the coincident-lines test from the masks, the
+              // children's test of level 3 (which writes the lines it
+              // reads), then the lines not yet written.
+              baf.n_unindexed(2) = -1;
+              ASSERT_TRUE(detail::kid_view(k, 2));
+              ASSERT_EQ(baf.n_unindexed(2), limit - 1);
+              ASSERT_EQ(detail::kid_coincident(k, 2, search_common.n_search), pairs_of[u]) << "child " << k;
+              ASSERT_EQ(detail::kids_keeping_lines(grand_of[u].data(), 16, 3), grand_bits_of[u])
+                  << "child " << k << " of " << n;
+              detail::kid_lists_written(2);
             }
+            for (int i = 1; i <= jcount.n_fom; ++i)
+              ASSERT_EQ(baf.lists.list(i, 2), lists_of[static_cast<std::size_t>(k)][static_cast<std::size_t>(i - 1)])
+                  << "child " << k << " of " << n << " read again, line " << i;
           }
         }
       }
     }
-  // Both verdicts are common.
+  }
+  // Both verdicts are common, at both levels, and some kept children fail
+  // the coincident-lines test.
   EXPECT_GT(failed, 500);
   EXPECT_GT(kept, 100);
   EXPECT_GT(undecided, 0);
+  EXPECT_GT(coincident, 10);
+  EXPECT_GT(grand_kept, 100);
+  EXPECT_GT(grand_failed, 100);
 }
 
 // A line whose window only the upper halves of C reach takes the children
