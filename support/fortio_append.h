@@ -131,4 +131,112 @@ class laid_record {
   }
 };
 
+// The data fields of a fixed_record: Iw, Fw.d and Aw with their widths in
+// the type.
+namespace fixed {
+template <int W>
+struct I {
+  static constexpr op kind = op::I;
+  static constexpr int w = W, d = 0;
+};
+template <int W, int D>
+struct F {
+  static constexpr op kind = op::F;
+  static constexpr int w = W, d = D;
+};
+template <int W>
+struct A {
+  static constexpr op kind = op::A;
+  static constexpr int w = W, d = 0;
+};
+}  // namespace fixed
+
+// A laid_record whose data fields are named in its type as well, one for
+// each of the format's in order (fixed::I<8>, fixed::F<12, 3>, fixed::A<22>;
+// a repeated 3I4 as three fixed::I<4>): the same records, each field's
+// digits made for its width where the record is compiled. The format's own
+// layout decides: where its fields are not these (or it is not laid out),
+// every record takes append_records. The values are taken as for
+// laid_record: signed integers for I, reals for F, std::string_view for A.
+template <class... Field>
+class fixed_record {
+  static constexpr std::size_t count = sizeof...(Field);
+  static_assert(((Field::w > 0) && ...), "fortio: a fixed field has a width");
+
+ public:
+  explicit fixed_record(std::string_view fmt) : fmt_(fmt) { lay_out(); }
+  // Whether the record is laid out (else every record takes append_records).
+  bool laid_out() const { return laid_; }
+
+  template <class... V>
+  io_status append(std::string& text, const V&... v) const {
+    static_assert(sizeof...(V) == count, "fortio: one value for each field");
+    static_assert(((Field::kind == op::I ? std::is_integral_v<V> && std::is_signed_v<V> && !detail::is_char_v<V>
+                    : Field::kind == op::F ? std::is_floating_point_v<V>
+                                           : std::is_convertible_v<const V&, std::string_view>) &&
+                   ...),
+                  "fortio: a fixed record takes signed integers for I, reals for F and texts for A");
+    return append_values(text, item_of<Field>(v)...);
+  }
+
+ private:
+  // A text as a std::string_view, a number as it is.
+  template <class Fd, class V>
+  static auto item_of(const V& v) {
+    if constexpr (Fd::kind == op::A) return std::string_view(v);
+    else return v;
+  }
+
+  template <class... V>
+  io_status append_values(std::string& text, V... v) const {
+    if (laid_) {
+      const std::size_t at = detail::append_layout(text, layout_);
+      if (put(text.data() + at, std::index_sequence_for<V...>{}, v...)) return {};
+      text.resize(at);
+    }
+    return append_records(text, fmt_, v...);
+  }
+
+  format fmt_;
+  bool laid_ = false;
+  std::string layout_;
+  std::array<int, count> cols_{};
+
+  void lay_out() {
+    const parsed_format* f = fmt_.get();
+    if (!f || !f->has_layout || f->layout_shifts || f->layout.size() != count) return;
+    constexpr std::array<op, count> kind{Field::kind...};
+    constexpr std::array<int, count> w{Field::w...}, d{Field::d...};
+    for (std::size_t i = 0; i < count; ++i) {
+      const parsed_format::fixed_field& x = f->layout[i];
+      if (x.o != kind[i] || x.w != w[i] || (kind[i] == op::F && x.d != d[i])) return;
+      cols_[i] = x.col;
+    }
+    layout_ = f->layout_text;
+    laid_ = true;
+  }
+
+  template <std::size_t... K, class... V>
+  bool put(char* r, std::index_sequence<K...>, V... v) const {
+    return (put_one<Field>(r + cols_[K], v) && ...);
+  }
+  template <class Fd, class V>
+  [[gnu::always_inline]] static bool put_one(char* r, V v) {
+    if constexpr (Fd::kind == op::I) {
+      numfmt::put_int_on_blanks(r, static_cast<std::int64_t>(v), Fd::w);
+      return true;
+    } else if constexpr (Fd::kind == op::A) {
+      constexpr auto w = static_cast<std::size_t>(Fd::w);
+      if (w <= v.size()) numfmt::copy_short(r, v.data(), w);
+      else numfmt::copy_short(r + (w - v.size()), v.data(), v.size());
+      return true;
+    } else {
+      const double x = static_cast<double>(v);
+      if (!numfmt::f_field_direct(x, Fd::w, Fd::d, 0)) return false;
+      if (!numfmt::put_f_on_blanks(r, x, Fd::w, Fd::d)) numfmt::put_f_field(r, x, Fd::w, Fd::d, false);
+      return true;
+    }
+  }
+};
+
 }  // namespace fortio

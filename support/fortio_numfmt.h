@@ -144,10 +144,11 @@ inline bool scaled_whole(double ax, int d, std::uint64_t& n) {
   const double y = ax * ten_to[d];
   if (!(y < 4.0e15)) return false;
   // below 2^52: the whole part and the fraction are exact
-  const auto whole = static_cast<std::uint64_t>(y);
+  // (by the signed type: the same value, in one conversion each way)
+  const auto whole = static_cast<std::int64_t>(y);
   const double frac = y - static_cast<double>(whole);
   if (!(std::fabs(frac - 0.5) > y * 2.3e-16)) return false;
-  n = whole + (frac > 0.5 ? 1 : 0);
+  n = static_cast<std::uint64_t>(whole) + (frac > 0.5 ? 1 : 0);
   return true;
 }
 

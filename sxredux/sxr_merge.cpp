@@ -835,15 +835,18 @@ class merge_walk {
  private:
   // The lines of the groups first..last-1 onto the end of text.
   void list_groups(std::size_t first, std::size_t last, std::string& text) const {
-    static const fortio::laid_record<int, int, int, int, float, float, int, float> whole(
+    // the fields of each format in its record's type, so that their digits
+    // are made for their widths
+    using fortio::fixed::A, fortio::fixed::F, fortio::fixed::I;
+    static const fortio::fixed_record<I<8>, I<4>, I<4>, I<4>, F<12, 3>, F<12, 3>, I<12>, F<10, 4>> whole(
         "(i8,3i4,18x,2f12.3,i12,f10.4)");
-    static const fortio::laid_record<int, float, float, float, float, float, int, int, int, int, int, float> real(
-        "(i8,3f8.4,18x,2f12.3,3x,3i4,i5,i12,f10.4)");
+    static const fortio::fixed_record<I<8>, F<8, 4>, F<8, 4>, F<8, 4>, F<12, 3>, F<12, 3>, I<4>, I<4>, I<4>, I<5>,
+                                      I<12>, F<10, 4>>
+        real("(i8,3f8.4,18x,2f12.3,3x,3i4,i5,i12,f10.4)");
     // the texts of a group's line are of these lengths (dubious_text: 22)
-    static const fortio::laid_record<std::string_view, int, int, int, int, int, int, float, float, std::string_view>
+    static const fortio::fixed_record<A<8>, I<4>, I<4>, I<4>, I<4>, I<7>, I<7>, F<12, 3>, F<12, 3>, A<22>>
         whole_group("(a8,3i4,i4,2i7,2f12.3,a22)");
-    static const fortio::laid_record<std::string_view, float, float, float, int, int, int, float, float,
-                                     std::string_view>
+    static const fortio::fixed_record<A<5>, F<8, 4>, F<8, 4>, F<8, 4>, I<7>, I<7>, I<7>, F<12, 3>, F<12, 3>, A<22>>
         real_group("(a5,3f8.4,3i7,2f12.3,a22)");
     const std::vector<observation>& obs = rs_.obs;
     const merged_group* const groups = rs_.groups.data();

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <limits>
@@ -350,6 +351,112 @@ TEST(Format, FieldsOnTheBlanksOfALayout) {
     numfmt::put_int_field(want + 8, v, w, false);
     numfmt::put_int_on_blanks(got + 8, v, w);
     ASSERT_EQ(std::string(got, sizeof got), std::string(want, sizeof want)) << v << " I" << w;
+  }
+}
+
+// Records whose fields are named in their type take the same bytes as the
+// general walk of the format (a colon before its end sends every record
+// there), on the fields of the merge listing: ties of the last decimal
+// (exact binary halves, left to the exact conversion), carries into a new
+// digit, zeros of either sign, the largest and smallest values a field
+// holds, values one past (asterisks), values the fields do not take (not
+// finite, 10^15 and beyond: the general path), then random values of all
+// magnitudes. The F fields are also checked against the C library's
+// correctly rounded %f.
+TEST(Format, FixedRecordsAreTheRecordsOfTheirFormat) {
+  using fixed::A, fixed::F, fixed::I;
+  const char* const fmt = "(i8,3i4,18x,2f12.3,i12,f10.4)";
+  const fixed_record<I<8>, I<4>, I<4>, I<4>, F<12, 3>, F<12, 3>, I<12>, F<10, 4>> line(fmt);
+  ASSERT_TRUE(line.laid_out());
+  // widths or decimals that are not the format's: every record general
+  const fixed_record<I<8>, I<4>, I<4>, I<4>, F<12, 3>, F<12, 2>, I<12>, F<10, 4>> other_decimals(fmt);
+  EXPECT_FALSE(other_decimals.laid_out());
+  const fixed_record<I<8>, I<4>, I<4>, I<5>, F<12, 3>, F<12, 3>, I<12>, F<10, 4>> other_width(fmt);
+  EXPECT_FALSE(other_width.laid_out());
+  const fixed_record<I<8>, I<4>, I<4>, I<4>, F<12, 3>, F<12, 3>, I<12>> fewer(fmt);
+  EXPECT_FALSE(fewer.laid_out());
+  const std::string general = "(i8,3i4,18x,2f12.3,i12,f10.4:)";
+  ASSERT_FALSE(format(general).get()->has_layout);  // the general walk
+  const auto c_fixed = [](double x, int w, int d) {
+    char t[64];
+    std::snprintf(t, sizeof t, "%*.*f", w, d, x);
+    return std::strlen(t) > static_cast<std::size_t>(w) ? std::string(static_cast<std::size_t>(w), '*') : std::string(t);
+  };
+  const float inf = std::numeric_limits<float>::infinity();
+  struct values {
+    int n, h, k, l;
+    float y, s;
+    long long m;
+    double t;
+  };
+  const std::vector<values> table{
+      {0, 0, 0, 0, 0.0f, -0.0f, 0, -0.0},
+      {1, -1, 9, -9, 0.0625f, 0.0005f, -1, 0.00005},       // 62.5 thousandths: an exact tie
+      {99999999, 9999, -999, 10, 9.9995f, 2.675f, 99999999999LL, 9.99995},
+      {100000000, 10000, -1000, -10, 99999.9995f, -0.0004f, 999999999999LL, -0.00004},
+      {-9999999, -999, 1000, 123, 1.0e7f, 9999999.0f, -99999999999LL, 99999.99995},
+      {-10000000, 99, -99, 7, 99999999.0f, -9999999.0f, 1000000000000LL, -9999.99995},
+      {12345678, 5, 50, 500, 1.0e8f, -1.0e7f, std::numeric_limits<long long>::min(), 100000.0},
+      {7, 1, 2, 3, 1.0e20f, 0.001f, 1, 1.0e15},
+      {7, 1, 2, 3, std::nanf(""), -inf, 1, 2.5e-5},
+      {400000, -20, 25, -30, 5500.125f, 74.16198f, 0, 28.26215},
+      {400000, -20, 25, -30, 0.1875f, 0.4375f, 0, 1.00005},
+  };
+  std::string got, want;
+  for (const values& v : table) {
+    const std::size_t at = got.size();
+    EXPECT_TRUE(line.append(got, v.n, v.h, v.k, v.l, v.y, v.s, v.m, v.t).ok());
+    append_records(want, general, v.n, v.h, v.k, v.l, v.y, v.s, v.m, v.t);
+    const std::string record = got.substr(at);
+    EXPECT_EQ(record, want.substr(at)) << v.y << " " << v.s << " " << v.t;
+    if (std::isfinite(v.y) && std::fabs(v.y) < 1e15) {
+      EXPECT_EQ(record.substr(38, 12), c_fixed(v.y, 12, 3)) << v.y;
+    }
+    if (std::fabs(v.t) < 1e15) {
+      EXPECT_EQ(record.substr(74, 10), c_fixed(v.t, 10, 4)) << v.t;
+    }
+    other_decimals.append(got, v.n, v.h, v.k, v.l, v.y, v.s, v.m, v.t);
+    append_records(want, general, v.n, v.h, v.k, v.l, v.y, v.s, v.m, v.t);
+  }
+  EXPECT_EQ(got, want);
+  // the group lines: texts shorter than, as long as and longer than A8
+  const fixed_record<A<8>, I<4>, I<4>, I<4>, I<4>, I<7>, I<7>, F<12, 3>, F<12, 3>, A<22>> group(
+      "(a8,3i4,i4,2i7,2f12.3,a22)");
+  ASSERT_TRUE(group.laid_out());
+  got.clear(), want.clear();
+  for (std::string_view t : {"", "   =>   ", "=>", "0123456789"}) {
+    group.append(got, t, 1, -2, 3, 4, 1234567, -123456, 0.0005, -99999.9995, t);
+    append_records(want, "(a8,3i4,i4,2i7,2f12.3,a22:)", t, 1, -2, 3, 4, 1234567, -123456, 0.0005, -99999.9995, t);
+  }
+  EXPECT_EQ(got, want);
+  // random values: integers of every length and sign, reals of all
+  // magnitudes as floats and doubles, and decimal halves
+  const fixed_record<F<8, 4>, I<5>, F<12, 3>, F<10, 4>, I<4>> mixed("(f8.4,i5,2x,f12.3,f10.4,i4)");
+  ASSERT_TRUE(mixed.laid_out());
+  std::uint64_t state = 0x853c49e6748fea9bull;
+  auto next = [&] {
+    state ^= state << 13, state ^= state >> 7, state ^= state << 17;
+    return state;
+  };
+  auto real = [&](int d) {
+    const double sign = next() % 2 ? -1.0 : 1.0;
+    const double scale = std::pow(10.0, static_cast<double>(next() % 20) - 10.0);
+    double x = sign * static_cast<double>(next() >> 11) * 0x1.0p-53 * scale;
+    if (next() % 3 == 0) x = static_cast<double>(static_cast<float>(x));
+    if (next() % 5 == 0) x = sign * (static_cast<double>(next() % 20000000) + 0.5) / std::pow(10.0, d);
+    return x;
+  };
+  auto integer = [&] { return static_cast<int>(static_cast<std::int64_t>(next()) >> (32 + next() % 32)); };
+  for (int i = 0; i < 20000; ++i) {
+    got.clear(), want.clear();
+    const int n = integer(), h = integer();
+    const double a = real(4), b = real(3), c = real(4);
+    const auto y = static_cast<float>(real(3));
+    line.append(got, n, h, -h, h / 7, y, b, static_cast<long long>(n) * 3, c);
+    append_records(want, general, n, h, -h, h / 7, y, b, static_cast<long long>(n) * 3, c);
+    mixed.append(got, a, n, b, c, h);
+    append_records(want, "(f8.4,i5,2x,f12.3,f10.4,i4:)", a, n, b, c, h);
+    ASSERT_EQ(got, want) << std::hexfloat << a << " " << b << " " << c << " " << y << " " << n << " " << h;
   }
 }
 
