@@ -695,8 +695,10 @@ template <int V, bool F, bool Last, class vec>
 // lattice_sum, each coefficient read once for all the lanes, and 2 V
 // independent chains, so that the processor does not wait on any one of
 // them. Their imaginary parts (negated with negate) into out[m], m < count,
-// and with Re their real parts into re[m]. (Every vector stays inside: none
-// passes by value between functions built for different vector widths.)
+// and with Re their real parts into re[m]; with Whole, whole vectors (up to m
+// = V L - 1, room the caller's later sums write again). (Every vector stays
+// inside: none passes by value between functions built for different vector
+// widths.)
 template <int L, int V, bool Re, bool F, bool Whole>
 [[gnu::always_inline]] inline void node_im(const cplx* c, int n, const double* hr_in, double hi, bool negate,
                                            double* out, double* re, int count) {
@@ -753,7 +755,10 @@ template <int L, int V, bool Re, bool F, bool Whole>
 // run take the points after it, or the room past the end of off, and are
 // dropped), their imaginary parts into out[k], negated when the row is the
 // mirror image of one below the axis, and with Re their real parts into
-// re[k]. off has room for 8 past the points.
+// re[k]. off has room for 8 past the points. With Whole, the sums are stored
+// in whole vectors, the lanes past a run over the points after it (summed
+// later, or made after these runs) or the room for 8 past the end of out and
+// re.
 template <int L, const lattice_grid& G, bool Re, bool F, bool Whole>
 [[gnu::always_inline]] inline void sum_node_runs(lattice_table& t, int j, double hi, bool negate, std::size_t a,
                                                  std::size_t b, const int* node, const double* off, double* out,
@@ -801,8 +806,10 @@ std::vector<double> row_off;
 
 // Im e^z E1(z) at z_j = (x[j], y), the points of one row, into out[j]: each
 // what expi_e1 gives to the bit. Points that follow each other at one node of
-// a lattice are summed together, in vectors of L lanes; the points inside
-// |z| = 2 after the others. With Re, the real parts into re[j].
+// a lattice are summed together, in vectors of L lanes; the outer lattice's
+// first (in whole vectors), then the points off the lattices, then those
+// inside |z| = 2. With Re, the real parts into re[j]. out and re have room for
+// 8 past the points.
 template <int L, bool Re, bool F>
 [[gnu::always_inline]] inline void im_row(std::span<const double> x, double y, std::span<double> out, double* re) {
   const std::size_t n = x.size();
@@ -931,13 +938,14 @@ void any_row(std::span<const double> x, double y, std::span<double> im, double* 
     detail::sums_in_fma ? row_sse2_fma<Re>(x, y, im, re) : row_sse2<Re>(x, y, im, re);
 }
 
+// (out has room for 8 past the points of x)
 void expi_e1_im_row(std::span<const double> x, double y, std::span<double> out) { any_row<false>(x, y, out, nullptr); }
 
 // The real and imaginary parts of the row (as many as x).
 std::vector<double> row_re, row_imag;
 
 // The points' distances of one peak in double precision, and rows of
-// Im e^z E1 over them.
+// Im e^z E1 over them (with room for 8 past the points).
 std::vector<double> row_x;
 std::array<std::vector<double>, 4> row_im;
 
@@ -946,7 +954,7 @@ std::array<std::vector<double>, 4> row_im;
 namespace {
 
 // Both parts of the row of e^z E1 at (x[j], y): the imaginary ones into im,
-// the real ones into re (as many as x).
+// the real ones into re (as many as x, and room for 8 past them).
 void row_parts(std::span<const double> x, double y, std::vector<double>& im, std::vector<double>& re) {
   im.resize(x.size() + 8);
   re.resize(x.size() + 8);
