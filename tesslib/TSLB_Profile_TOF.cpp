@@ -396,6 +396,7 @@ void build_node(lattice_table& t, int i, int j) {
   const std::size_t idx = static_cast<std::size_t>(j * g.nx + i);
   t.first[idx] = static_cast<std::int32_t>(start + 1);
   t.terms[idx] = static_cast<std::uint8_t>(t.coeff.size() - start - 1);
+  t.coeff.emplace_back(0.0, 0.0);  // (past the top one: an odd count's even partner)
 }
 
 // The Taylor sum of a node's n coefficients c at the offset (hr, hi): Horner's
@@ -694,9 +695,11 @@ template <int V, bool F, bool Last, class vec>
 // lattice_sum, each coefficient read once for all the lanes, and 2 V
 // independent chains, so that the processor does not wait on any one of
 // them. Their imaginary parts (negated with negate) into out[m], m < count,
-// and with Re their real parts into re[m]. (Every vector stays inside: none
-// passes by value between functions built for different vector widths.)
-template <int L, int V, bool Re, bool F>
+// and with Re their real parts into re[m]; with Whole, whole vectors (up to m
+// = V L - 1, room the caller's later sums write again). (Every vector stays
+// inside: none passes by value between functions built for different vector
+// widths.)
+template <int L, int V, bool Re, bool F, bool Whole>
 [[gnu::always_inline]] inline void node_im(const cplx* c, int n, const double* hr_in, double hi, bool negate,
                                            double* out, double* re, int count) {
   using vec = typename lanes<L>::type;
@@ -710,13 +713,14 @@ template <int L, int V, bool Re, bool F>
   }
   // The chains start at the top coefficients (an even count past 2: both).
   vec top_r = zero, top_i = zero, next_r = zero, next_i = zero;
-  if (n % 2 != 0) {
-    if (--n > 0)
-      for (int l = 0; l < L; ++l) top_r[l] = c[n].real(), top_i[l] = c[n].imag();
-  } else if (n > 2) {
-    n -= 2;
+  if (n > 2) {
+    // (an odd count's top coefficient has the zero past it for its partner:
+    // the odd chain starts at +0 either way)
+    n = ((n + 1) & ~1) - 2;
     for (int l = 0; l < L; ++l)
       top_r[l] = c[n].real(), top_i[l] = c[n].imag(), next_r[l] = c[n + 1].real(), next_i[l] = c[n + 1].imag();
+  } else if (n == 1) {
+    n = 0;
   }
 #pragma GCC unroll 4
   for (int v = 0; v < V; ++v) er[v] = top_r, ei[v] = top_i, od_r[v] = next_r, od_i[v] = next_i;
@@ -728,14 +732,14 @@ template <int L, int V, bool Re, bool F>
   for (int v = 0; v < V; ++v) {
     vec res = ((ei[v] + (od_r[v] * vhi + od_i[v] * hr[v])) + low_i) + c0_i;
     if (negate) res = -res;
-    if (count == V * L) {
+    if (Whole || count == V * L) {
       std::memcpy(out + v * L, &res, sizeof res);
     } else {
       for (int l = 0; l < L && v * L + l < count; ++l) out[v * L + l] = res[l];
     }
     if constexpr (Re) {
       const vec real = ((er[v] + (od_r[v] * hr[v] - od_i[v] * vhi)) + low_r) + c0_r;
-      if (count == V * L) {
+      if (Whole || count == V * L) {
         std::memcpy(re + v * L, &real, sizeof real);
       } else {
         for (int l = 0; l < L && v * L + l < count; ++l) re[v * L + l] = real[l];
@@ -751,8 +755,11 @@ template <int L, int V, bool Re, bool F>
 // run take the points after it, or the room past the end of off, and are
 // dropped), their imaginary parts into out[k], negated when the row is the
 // mirror image of one below the axis, and with Re their real parts into
-// re[k]. off has room for 8 past the points.
-template <int L, const lattice_grid& G, bool Re, bool F>
+// re[k]. off has room for 8 past the points. With Whole, the sums are stored
+// in whole vectors, the lanes past a run over the points after it (summed
+// later, or made after these runs) or the room for 8 past the end of out and
+// re.
+template <int L, const lattice_grid& G, bool Re, bool F, bool Whole>
 [[gnu::always_inline]] inline void sum_node_runs(lattice_table& t, int j, double hi, bool negate, std::size_t a,
                                                  std::size_t b, const int* node, const double* off, double* out,
                                                  double* re) {
@@ -785,9 +792,9 @@ template <int L, const lattice_grid& G, bool Re, bool F>
     for (std::size_t m = k; m < e; m += 8) {
       const int count = static_cast<int>(std::min<std::size_t>(e - m, 8));
       if (count > 4)
-        node_im<L, 8 / L, Re, F>(c, terms, off + m, hi, negate, out + m, Re ? re + m : nullptr, count);
+        node_im<L, 8 / L, Re, F, Whole>(c, terms, off + m, hi, negate, out + m, Re ? re + m : nullptr, count);
       else
-        node_im<L, 4 / L, Re, F>(c, terms, off + m, hi, negate, out + m, Re ? re + m : nullptr, count);
+        node_im<L, 4 / L, Re, F, Whole>(c, terms, off + m, hi, negate, out + m, Re ? re + m : nullptr, count);
     }
     k = e;
   }
@@ -799,8 +806,10 @@ std::vector<double> row_off;
 
 // Im e^z E1(z) at z_j = (x[j], y), the points of one row, into out[j]: each
 // what expi_e1 gives to the bit. Points that follow each other at one node of
-// a lattice are summed together, in vectors of L lanes; the points inside
-// |z| = 2 after the others. With Re, the real parts into re[j].
+// a lattice are summed together, in vectors of L lanes; the outer lattice's
+// first (in whole vectors), then the points off the lattices, then those
+// inside |z| = 2. With Re, the real parts into re[j]. out and re have room for
+// 8 past the points.
 template <int L, bool Re, bool F>
 [[gnu::always_inline]] inline void im_row(std::span<const double> x, double y, std::span<double> out, double* re) {
   const std::size_t n = x.size();
@@ -864,6 +873,9 @@ template <int L, bool Re, bool F>
     others_first = 0;
     others_end = n;
   }
+  const int j_outer = static_cast<int>(ya * outer_grid.per_unit() + 0.5);
+  sum_node_runs<L, outer_grid, Re, F, true>(outer_lattice(), j_outer, ya - j_outer * outer_grid.step, lower, 0, n, node,
+                                   off, out.data(), re);
   for (std::size_t k = others_first; k < others_end; ++k) {
     if (node[k] >= 0) continue;
     const double xk = x[k];
@@ -883,9 +895,6 @@ template <int L, bool Re, bool F>
     out[k] = lower ? -v.imag() : v.imag();
     if constexpr (Re) re[k] = v.real();
   }
-  const int j_outer = static_cast<int>(ya * outer_grid.per_unit() + 0.5);
-  sum_node_runs<L, outer_grid, Re, F>(outer_lattice(), j_outer, ya - j_outer * outer_grid.step, lower, 0, n, node,
-                                   off, out.data(), re);
   if (inner_first == n) return;
   for (std::size_t k = inner_first; k <= inner_last; ++k) {
     if (node[k] != inner) {
@@ -897,7 +906,7 @@ template <int L, bool Re, bool F>
     off[k] = x[k] - (inner_grid.x_min + i * inner_grid.step);
   }
   const int j_inner = static_cast<int>(ya * inner_grid.per_unit() + 0.5);
-  sum_node_runs<L, inner_grid, Re, F>(inner_lattice(), j_inner, ya - j_inner * inner_grid.step, lower, inner_first,
+  sum_node_runs<L, inner_grid, Re, F, false>(inner_lattice(), j_inner, ya - j_inner * inner_grid.step, lower, inner_first,
                                    inner_last + 1, node, off, out.data(), re);
 }
 
@@ -929,13 +938,14 @@ void any_row(std::span<const double> x, double y, std::span<double> im, double* 
     detail::sums_in_fma ? row_sse2_fma<Re>(x, y, im, re) : row_sse2<Re>(x, y, im, re);
 }
 
+// (out has room for 8 past the points of x)
 void expi_e1_im_row(std::span<const double> x, double y, std::span<double> out) { any_row<false>(x, y, out, nullptr); }
 
 // The real and imaginary parts of the row (as many as x).
 std::vector<double> row_re, row_imag;
 
 // The points' distances of one peak in double precision, and rows of
-// Im e^z E1 over them.
+// Im e^z E1 over them (with room for 8 past the points).
 std::vector<double> row_x;
 std::array<std::vector<double>, 4> row_im;
 
@@ -944,10 +954,10 @@ std::array<std::vector<double>, 4> row_im;
 namespace {
 
 // Both parts of the row of e^z E1 at (x[j], y): the imaginary ones into im,
-// the real ones into re (as many as x).
+// the real ones into re (as many as x, and room for 8 past them).
 void row_parts(std::span<const double> x, double y, std::vector<double>& im, std::vector<double>& re) {
-  im.resize(x.size());
-  re.resize(x.size());
+  im.resize(x.size() + 8);
+  re.resize(x.size() + 8);
   any_row<true>(x, y, im, re.data());
 }
 
@@ -1402,7 +1412,7 @@ void tof_jorgensen_vondreele_values(std::span<const float> dt_f, float alfa_f, f
   }
   const double ge = 1.0 - eta, l_factor = -two_over_pi * nn;
   row_x.resize(n);
-  for (auto& r : row_im) r.resize(n);
+  for (auto& r : row_im) r.resize(n + 8);
   scale_row(dt_f, alfa, row_x.data());
   expi_e1_im_row(row_x, 0.5 * alfa * h, row_im[0]);
   scale_row(dt_f, -beta, row_x.data());
@@ -1438,7 +1448,7 @@ void tof_carpenter_values(std::span<const float> dt_f, float d_f, float alfa_f, 
     row_x.resize(n);
     for (int i = 0; i < 4; ++i) {
       auto& r = row_im[static_cast<std::size_t>(i)];
-      r.resize(n);
+      r.resize(n + 8);
       for (std::size_t j = 0; j < n; ++j) row_x[j] = -a[i] * static_cast<double>(dt_f[j]);
       expi_e1_im_row(row_x, im_part[i], r);
     }
