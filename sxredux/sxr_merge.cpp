@@ -599,29 +599,34 @@ struct member_terms {
 };
 
 // The values of group g from its n members (sorted positions, 1-based) and,
-// when n > 1, the terms of each member for the run's sums (at terms).
+// when n > 1, the terms of each member for the run's sums (at terms, which
+// has room for n terms and holds each member's weights until then: every
+// quotient is worked out once and is the same in each sum that takes it).
 void group_stats(const reduction_state& rs, merged_group& g, const int* members, std::size_t n,
                  member_terms* terms) {
   const std::vector<observation>& obs = rs.obs;
   double S = 0.0;
   for (std::size_t i = 0; i < n; ++i) {
-    const double sg = obs[static_cast<std::size_t>(members[i] - 1)].sigma;
-    S += 1.0 / (sg * sg);
+    const observation& o = obs[static_cast<std::size_t>(members[i] - 1)];
+    const double sg = o.sigma;
+    const double inv = 1.0 / (sg * sg);
+    terms[i] = {inv, o.inten, sg, 0.0};
+    S += inv;
   }
   double mean = 0.0;
   for (std::size_t i = 0; i < n; ++i) {
-    const observation& o = obs[static_cast<std::size_t>(members[i] - 1)];
-    mean += (1.0 / (static_cast<double>(o.sigma) * o.sigma)) / S * o.inten;
+    const double w = terms[i].a / S;  // the member's weight
+    terms[i].a = w;
+    mean += w * terms[i].b;
   }
   double scatter = 0.0, sigma_sum = 0.0;
   bool dubious = false;
   for (std::size_t i = 0; i < n; ++i) {
-    const observation& o = obs[static_cast<std::size_t>(members[i] - 1)];
-    const double w = (1.0 / (static_cast<double>(o.sigma) * o.sigma)) / S;
-    const double dev = mean - o.inten;
+    const double w = terms[i].a;
+    const double dev = mean - terms[i].b;
     if (std::fabs(dev) / mean > rs.set.warn) dubious = true;
     scatter += w * dev * dev;
-    sigma_sum += o.sigma;
+    sigma_sum += terms[i].c;
   }
   const double s1 = std::sqrt(scatter);
   const double s2 = n == 0 ? 0.0 : sigma_sum / static_cast<double>(n);
@@ -631,10 +636,10 @@ void group_stats(const reduction_state& rs, merged_group& g, const int* members,
   g.dubious = dubious;
   if (n > 1) {
     for (std::size_t i = 0; i < n; ++i) {
-      const observation& o = obs[static_cast<std::size_t>(members[i] - 1)];
-      const double s2m = static_cast<double>(o.sigma) * o.sigma;
-      const double dev = mean - o.inten;
-      terms[i] = {std::fabs(dev), o.inten, dev * dev / (s2m * S), static_cast<double>(o.inten) * o.inten / s2m / S};
+      const double inten = terms[i].b, sg = terms[i].c;
+      const double s2m = sg * sg;
+      const double dev = mean - inten;
+      terms[i] = {std::fabs(dev), inten, dev * dev / (s2m * S), inten * inten / s2m / S};
     }
   }
 }
