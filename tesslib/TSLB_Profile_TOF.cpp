@@ -266,24 +266,30 @@ cplx expi_e1_series(cplx z) {
 //   (n + 1) c(n+1) = c(n) - (-1)^n / z0^(n+1);
 // a node keeps as many as its farthest point needs. The terms fall like
 // (|z - z0| / |z0|)^n, so inside |z| = 2 the nodes are 1/16 apart (about 10
-// terms at |z| = 2 to 28 at |z| = 1/4), outside 1/4 apart (about 20 at
-// |z| = 2 to 5 at the edges). A node's value is made in extended precision
-// (the series where it loses little, elsewhere the continued fraction), and
-// its coefficients, when a point first falls near it.
+// terms at |z| = 2 to 28 at |z| = 1/4), outside 1/2 apart along the real axis
+// and 1/4 along the imaginary one (about 19 terms at |z| = 2, 10 at |z| = 20,
+// 6 at the edges): the rows of a peak's points run along the real axis, and
+// the wider columns give them about twice as many points at each node. A
+// node's value is made in extended precision (the series where it loses
+// little, elsewhere the continued fraction), and its coefficients, when a
+// point first falls near it.
 struct lattice_grid {
-  double step;   // the spacing of the nodes
+  double step;   // the spacing of the columns
   double x_min;  // the real part of the first column
   int nx, ny;    // columns, and rows from the real axis up
-  double unit = 1.0 / step;  // nodes per unit (a power of two)
+  double ystep = step;  // the spacing of the rows
+  double unit = 1.0 / step;  // columns per unit (a power of two)
+  double yunit = 1.0 / ystep;  // rows per unit (a power of two)
   constexpr double per_unit() const { return unit; }
   constexpr double left() const { return x_min - 0.5 * step; }
   constexpr double right() const { return x_min + (nx - 0.5) * step; }
-  constexpr double top() const { return (ny - 0.5) * step; }
+  constexpr double top() const { return (ny - 0.5) * ystep; }
 };
 // |z| from 1/4 to 2: nodes from -2 to 2 and up to Im z = 2.
 constexpr lattice_grid inner_grid{0.0625, -2.0, 65, 33};
-// |z| from 2 on: nodes from Re z = -250.5 to 250.5 and up to Im z = 40.5.
-constexpr lattice_grid outer_grid{0.25, -250.5, 2005, 163};
+// |z| from 2 on: nodes from Re z = -250.5 to 250.5 (the lattice to 250.75
+// either side) and up to Im z = 40.5.
+constexpr lattice_grid outer_grid{0.5, -250.5, 1003, 163, 0.25};
 constexpr double series_radius2 = 0.25 * 0.25, inner_radius2 = 2.0 * 2.0;
 constexpr int lattice_max_terms = 40;
 
@@ -372,11 +378,12 @@ lattice_table& outer_lattice() {
 // c[-1] (so that the sum is rounded once at its scale, below).
 void build_node(lattice_table& t, int i, int j) {
   const lattice_grid& g = t.grid;
-  const double x0 = g.x_min + i * g.step, y0 = j * g.step;
+  const double x0 = g.x_min + i * g.step, y0 = j * g.ystep;
   const cplx_node z0(x0, y0);
   cplx_node c = expi_e1_node(x0, y0);
   const cplx_node w = -1.0L / z0;  // the coefficients of 1/z about z0 are -w^(n+1)
-  const real_node reach = 0.5 * g.step * 1.4142135623730951;
+  const real_node reach = g.ystep == g.step ? 0.5 * g.step * 1.4142135623730951
+                                            : 0.5 * std::sqrt(g.step * g.step + g.ystep * g.ystep);
   const real_node floor_ = std::abs(c) * 1.0e-17L;
   const std::size_t start = t.coeff.size();
   cplx_node d = -w;
@@ -483,11 +490,11 @@ lattice_table* lattice_of(double x, double y) {
 std::size_t lattice_node(lattice_table& t, double x, double y, double& hr, double& hi) {
   const lattice_grid& g = t.grid;
   const int i = static_cast<int>((x - g.x_min) * g.per_unit() + 0.5);
-  const int j = static_cast<int>(y * g.per_unit() + 0.5);
+  const int j = static_cast<int>(y * g.yunit + 0.5);
   const std::size_t idx = static_cast<std::size_t>(j * g.nx + i);
   if (t.first[idx] < 0) build_node(t, i, j);
   hr = x - (g.x_min + i * g.step);
-  hi = y - j * g.step;
+  hi = y - j * g.ystep;
   return idx;
 }
 
@@ -497,7 +504,7 @@ cplx expi_e1_lattice(lattice_table& t, double x, double y) {
   return lattice_sum(t.coeff.data() + t.first[idx], t.terms[idx], hr, hi);
 }
 
-// Left of the lattice (Re z below -250.6, Im z >= 0) the continued fraction
+// Left of the lattice (Re z below -250.7, Im z >= 0) the continued fraction
 // above in double precision, 5 to 60 steps. There it leaves out the term
 // -i pi e^z (below 1e-21 of the result); on the axis itself it is added, so
 // that the value is the one approached from above the cut.
@@ -873,8 +880,8 @@ template <int L, bool Re, bool F>
     others_first = 0;
     others_end = n;
   }
-  const int j_outer = static_cast<int>(ya * outer_grid.per_unit() + 0.5);
-  sum_node_runs<L, outer_grid, Re, F, true>(outer_lattice(), j_outer, ya - j_outer * outer_grid.step, lower, 0, n, node,
+  const int j_outer = static_cast<int>(ya * outer_grid.yunit + 0.5);
+  sum_node_runs<L, outer_grid, Re, F, true>(outer_lattice(), j_outer, ya - j_outer * outer_grid.ystep, lower, 0, n, node,
                                    off, out.data(), re);
   for (std::size_t k = others_first; k < others_end; ++k) {
     if (node[k] >= 0) continue;
@@ -905,8 +912,8 @@ template <int L, bool Re, bool F>
     node[k] = i;
     off[k] = x[k] - (inner_grid.x_min + i * inner_grid.step);
   }
-  const int j_inner = static_cast<int>(ya * inner_grid.per_unit() + 0.5);
-  sum_node_runs<L, inner_grid, Re, F, false>(inner_lattice(), j_inner, ya - j_inner * inner_grid.step, lower, inner_first,
+  const int j_inner = static_cast<int>(ya * inner_grid.yunit + 0.5);
+  sum_node_runs<L, inner_grid, Re, F, false>(inner_lattice(), j_inner, ya - j_inner * inner_grid.ystep, lower, inner_first,
                                    inner_last + 1, node, off, out.data(), re);
 }
 
