@@ -651,6 +651,21 @@ template <bool F, bool Neg = false, class vec>
 }
 #pragma GCC diagnostic pop
 
+// r = every lane of a (four) rounded down to an integer: the processor's
+// rounding in the functions built for AVX (the vectors never cross a call,
+// as in fused).
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpsabi"
+template <class vec>
+[[gnu::always_inline]] inline void round_down(vec& r, const vec& a) {
+#if !defined(__clang__)
+  r = __builtin_ia32_roundpd256(a, 0x09);  // toward -infinity, no exception
+#else
+  for (int l = 0; l < 4; ++l) r[l] = std::floor(a[l]);
+#endif
+}
+#pragma GCC diagnostic pop
+
 // One step of the even and the odd chains of V vectors with the coefficients
 // c[0] and c[1], the even ones first, then the odd ones (each coefficient held
 // only while its chains take it), lane by lane taylor_sum's; the last one
@@ -850,8 +865,19 @@ template <int L, bool Re, bool F>
       const mask on_outer = (xk * xk + ya2 >= inner_radius2) & (xk > outer_grid.left()) & (xk < outer_grid.right());
       // -1 in the lanes off the lattice (whose x is not converted: no overflow).
       const vec at = (xk - outer_grid.x_min) * outer_grid.per_unit() + 0.5;
-      const index i = __builtin_convertvector(on_outer ? at : vec{} - 1.0, index);
-      const vec o = xk - (outer_grid.x_min + __builtin_convertvector(i, vec) * outer_grid.step);
+      index i;
+      vec o;
+      if constexpr (L == 4) {
+        // (the column rounded down as a double, the same as the integer: at
+        // is positive on the lattice; no conversion back)
+        vec col;
+        round_down(col, on_outer ? at : vec{} - 1.0);
+        i = __builtin_convertvector(col, index);
+        o = xk - (outer_grid.x_min + col * outer_grid.step);
+      } else {
+        i = __builtin_convertvector(on_outer ? at : vec{} - 1.0, index);
+        o = xk - (outer_grid.x_min + __builtin_convertvector(i, vec) * outer_grid.step);
+      }
       std::memcpy(&node[k], &i, sizeof i);
       std::memcpy(&off[k], &o, sizeof o);
       const vec at_off = on_outer ? first_off : lane_k;
