@@ -555,15 +555,17 @@ struct kid_fits {
   std::array<int, max_lines + 1> at{};  // line i: the mask of its first candidate
   std::vector<std::uint64_t> masks;
   std::size_t used = 0;
-  // The kept child whose lists the level holds as a view (-1: none): its
-  // line i is written from the masks when a reader first asks for it (the
-  // test of its own children mostly ends at its first line), and stays
-  // written while `written[i]` is the view's `gen`.
+  // The kept child whose lists the level holds as a view (-1: none). Its own
+  // children's test reads a line through it (the parent's line and the
+  // masks); line i is written from the masks when a reader needs the list
+  // itself (a view of the next level written, the coincident lines, the
+  // trials), and stays written while `written[i]` is the view's `gen`.
   int view = -1;
   std::uint64_t gen = 0;
   std::array<std::uint64_t, max_lines + 1> written{};
-  // The children with more than one candidate in line i (of those left
-  // before it), from the children's test.
+  // The candidates of line i and the children with more than one of them
+  // (of those left before it), from the children's test.
+  std::array<int, max_lines + 1> count{};
   std::array<std::uint64_t, max_lines + 1> several{};
   // The coincident-lines test of the kept children, from the masks: bit k
   // of pair[i] is set when child k has one candidate in lines i and i + 1,
@@ -617,16 +619,20 @@ inline const std::vector<hkl_t>& level_line(int i, int level) {
   return baf.lists.list(i, level);
 }
 
+// The candidates of a line of a view not yet written, as the children's
+// test reads them.
+std::vector<hkl_t> through_room;
+
 // Bit k for each child k in `open` that line i of the lists of level - 1
-// (`in`) keeps a candidate for; the children of `open` each candidate fits go
+// (in[0..n-1]) keeps a candidate for; the children of `open` each candidate fits go
 // to m, those that it keeps more than one candidate for to `several`.
-std::uint64_t fitting_plain(int groups, std::uint64_t open, int i, const std::vector<hkl_t>& in, std::uint64_t* m,
+std::uint64_t fitting_plain(int groups, std::uint64_t open, int i, const hkl_t* in, std::size_t n, std::uint64_t* m,
                             std::uint64_t& several) {
   const double q = search_common.iq_obs(i), e = search_common.iq_err(i);
   const double top = q + e, bottom = q - e;
   std::uint64_t fit = 0, two = 0;
-  for (const hkl_t& c : in) {
-    const q_terms t(c);
+  for (std::size_t j = 0; j < n; ++j) {
+    const q_terms t(in[j]);
     std::uint64_t one = 0;
     for (int k = 0; k < 4 * groups; ++k) {
       if (((open >> k) & 1u) == 0) continue;
@@ -655,14 +661,13 @@ std::uint64_t fitting_plain(int groups, std::uint64_t open, int i, const std::ve
   return _mm256_add_pd(_mm256_add_pd(ab, cd), ef);
 }
 
-[[gnu::target("avx2")]] std::uint64_t fitting_avx2(int groups, std::uint64_t open, int i,
-                                                   const std::vector<hkl_t>& in, std::uint64_t* m,
-                                                   std::uint64_t& several) {
+[[gnu::target("avx2")]] std::uint64_t fitting_avx2(int groups, std::uint64_t open, int i, const hkl_t* in,
+                                                   std::size_t n, std::uint64_t* m, std::uint64_t& several) {
   const double q = search_common.iq_obs(i), e = search_common.iq_err(i);
   const __m256d top = _mm256_set1_pd(q + e), bottom = _mm256_set1_pd(q - e);
   std::uint64_t fit = 0, two = 0;
-  for (const hkl_t& c : in) {
-    const q_terms t(c);
+  for (std::size_t j = 0; j < n; ++j) {
+    const q_terms t(in[j]);
     const __m256d p[6] = {_mm256_set1_pd(t.h2), _mm256_set1_pd(t.k2), _mm256_set1_pd(t.l2),
                           _mm256_set1_pd(t.hk), _mm256_set1_pd(t.kl), _mm256_set1_pd(t.hl)};
     std::uint64_t one = 0;
@@ -713,15 +718,42 @@ std::uint64_t detail::kids_keeping_lines(const box6* b, int n, int level) {
   // Each line with candidates keeps the children it has a candidate for; a
   // child it leaves without one fails at level (one line more than its
   // parent). Each candidate's fits are kept over the children left before
-  // the line, which hold those left at the end.
+  // the line, which hold those left at the end. A line of the parent's view
+  // not yet written is read through it: the candidates of the line of the
+  // parent's parent that the parent keeps (one at least of every line that
+  // has any), gathered branch-free.
+  const kid_fits& pv = fits_of[static_cast<std::size_t>(level - 1)];
   auto keep = [&](int i) {
-    const std::vector<hkl_t>& in = level_line(i, level - 1);
-    const std::size_t n = in.size();
-    if (n == 0) return true;
+    const auto u = static_cast<std::size_t>(i);
+    f.count[u] = 0;
+    const hkl_t* c;
+    std::size_t n;
+    if (pv.view >= 0 && pv.written[u] != pv.gen) {
+      const std::vector<hkl_t>& v = level_line(i, level - 2);
+      const std::size_t all = v.size();
+      if (all == 0) return true;
+      if (through_room.size() < all) through_room.resize(all + 64);
+      const std::uint64_t* pm = pv.masks.data() + pv.at[u];
+      const int pk = pv.view;
+      hkl_t* to = through_room.data();
+      n = 0;
+      for (std::size_t j = 0; j < all; ++j) {
+        to[n] = v[j];
+        n += (pm[j] >> pk) & 1u;
+      }
+      if (n == 0) return true;
+      c = to;
+    } else {
+      const std::vector<hkl_t>& v = baf.lists.list(i, level - 1);
+      n = v.size();
+      if (n == 0) return true;
+      c = v.data();
+    }
+    f.count[u] = static_cast<int>(n);
     std::uint64_t* m = f.room(i, n);
-    std::uint64_t& several = f.several[static_cast<std::size_t>(i)];
-    const std::uint64_t left = detail::cpu_has_avx2 ? fitting_avx2(groups, alive, i, in, m, several)
-                                                    : fitting_plain(groups, alive, i, in, m, several);
+    std::uint64_t& several = f.several[u];
+    const std::uint64_t left = detail::cpu_has_avx2 ? fitting_avx2(groups, alive, i, c, n, m, several)
+                                                    : fitting_plain(groups, alive, i, c, n, m, several);
     if (left != alive) hint = i;
     alive = left;
     return alive != 0;
@@ -784,15 +816,13 @@ bool detail::kid_coincident(int k, int level, int last) {
     // For each pair of lines, the kept children with one candidate in each
     // (every line of the parent with candidates keeps one for them), the
     // same one.
-    auto one = [&](std::size_t u) {
-      return baf.lists.list(static_cast<int>(u), level - 1).empty() ? 0 : f.kept & ~f.several[u];
-    };
+    auto one = [&](std::size_t u) { return f.count[u] == 0 ? 0 : f.kept & ~f.several[u]; };
     for (int i = 1; i < last; ++i) {
       const auto u = static_cast<std::size_t>(i);
       std::uint64_t both = one(u) & one(u + 1), same = 0;
       if (both != 0) {
-        const auto& a = baf.lists.list(i, level - 1);
-        const auto& b = baf.lists.list(i + 1, level - 1);
+        const auto& a = level_line(i, level - 1);
+        const auto& b = level_line(i + 1, level - 1);
         const std::uint64_t* ma = f.masks.data() + f.at[u];
         const std::uint64_t* mb = f.masks.data() + f.at[u + 1];
         for (std::size_t x = 0; x < a.size(); ++x) {

@@ -116,6 +116,10 @@ TEST(triclinic_kids, ClearBitsAreTheChildrenTrihkl1Fails) {
           std::vector<bool> pairs_of(static_cast<std::size_t>(n));
           std::vector<std::vector<box6>> grand_of(static_cast<std::size_t>(n));
           std::vector<std::uint64_t> grand_bits_of(static_cast<std::size_t>(n));
+          // And for each of those kept: its lists of level 3 and its
+          // coincident-lines verdict.
+          std::vector<std::vector<std::vector<std::vector<hkl_t>>>> grand_lists_of(static_cast<std::size_t>(n));
+          std::vector<std::vector<bool>> grand_pairs_of(static_cast<std::size_t>(n));
           for (int k = 0; k < n; ++k) {
             trihkl1(images(kids[static_cast<std::size_t>(k)]), 2);
             const bool fails = baf.n_unindexed(2) >= limit;
@@ -124,9 +128,15 @@ TEST(triclinic_kids, ClearBitsAreTheChildrenTrihkl1Fails) {
               pairs_of[u] = detail::pair_test(2, search_common.n_search);
               coincident += pairs_of[u] ? 1 : 0;
               grand_of[u] = children(kids[u], 16, rng);
+              grand_lists_of[u].resize(16);
+              grand_pairs_of[u].resize(16);
               for (int g = 0; g < 16; ++g) {
                 trihkl1(images(grand_of[u][static_cast<std::size_t>(g)]), 3);
-                if (baf.n_unindexed(3) < limit) grand_bits_of[u] |= std::uint64_t{1} << g;
+                if (baf.n_unindexed(3) >= limit) continue;
+                grand_bits_of[u] |= std::uint64_t{1} << g;
+                for (int i = 1; i <= jcount.n_fom; ++i)
+                  grand_lists_of[u][static_cast<std::size_t>(g)].push_back(baf.lists.list(i, 3));
+                grand_pairs_of[u][static_cast<std::size_t>(g)] = detail::pair_test(3, search_common.n_search);
               }
               grand_kept += std::popcount(grand_bits_of[u]);
               grand_failed += 16 - std::popcount(grand_bits_of[u]);
@@ -176,14 +186,27 @@ TEST(triclinic_kids, ClearBitsAreTheChildrenTrihkl1Fails) {
               ASSERT_TRUE(detail::kid_lists(k, 2));
             } else {
               // As a view: the coincident-lines test from the masks, the
-              // children's test of level 3 (which writes the lines it
-              // reads), then the lines not yet written.
+              // children's test of level 3 (which reads the lines through
+              // the view), the kept children of level 3 as views of this
+              // one (their lines written on the way), then the lines of
+              // this one not yet written.
               baf.n_unindexed(2) = -1;
               ASSERT_TRUE(detail::kid_view(k, 2));
               ASSERT_EQ(baf.n_unindexed(2), limit - 1);
               ASSERT_EQ(detail::kid_coincident(k, 2, search_common.n_search), pairs_of[u]) << "child " << k;
               ASSERT_EQ(detail::kids_keeping_lines(grand_of[u].data(), 16, 3), grand_bits_of[u])
                   << "child " << k << " of " << n;
+              for (int g = 0; g < 16; ++g) {
+                if (((grand_bits_of[u] >> g) & 1u) == 0) continue;
+                const auto v = static_cast<std::size_t>(g);
+                ASSERT_TRUE(detail::kid_view(g, 3));
+                ASSERT_EQ(detail::kid_coincident(g, 3, search_common.n_search), grand_pairs_of[u][v])
+                    << "child " << k << ", its child " << g;
+                detail::kid_lists_written(3);
+                for (int i = 1; i <= jcount.n_fom; ++i)
+                  ASSERT_EQ(baf.lists.list(i, 3), grand_lists_of[u][v][static_cast<std::size_t>(i - 1)])
+                      << "child " << k << ", its child " << g << ", line " << i;
+              }
               detail::kid_lists_written(2);
             }
             for (int i = 1; i <= jcount.n_fom; ++i)
