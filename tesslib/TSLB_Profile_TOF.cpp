@@ -822,6 +822,52 @@ template <int L, const lattice_grid& G, bool Re, bool F, bool Whole>
   }
 }
 
+// The columns on the outer lattice of the points x[k] of a row at Im z = y
+// (ya2 = y^2), L at a time, into node[k] (-1 off the lattice: inside |z| = 2,
+// where Near, or beyond its edges) and their real offsets from them into
+// off[k]; the first and the last point off the lattice in each lane into
+// first_off and last_off (n and -1 where none). Returns the first point of
+// those left over (fewer than L).
+template <int L, bool Near>
+[[gnu::always_inline]] inline std::size_t outer_columns(const double* x, std::size_t n, double ya2, int* node,
+                                                        double* off, typename lanes<L>::type& first_off,
+                                                        typename lanes<L>::type& last_off) {
+  using vec = typename lanes<L>::type;
+  using mask = typename lanes<L>::mask;
+  using index = typename lanes<L>::index;
+  vec lane_k;
+  for (int l = 0; l < L; ++l) lane_k[l] = l, first_off[l] = static_cast<double>(n), last_off[l] = -1.0;
+  std::size_t k = 0;
+  for (; k + L <= n; k += L, lane_k += static_cast<double>(L)) {
+    vec xk;
+    std::memcpy(&xk, &x[k], sizeof xk);
+    mask on_outer = (xk > outer_grid.left()) & (xk < outer_grid.right());
+    if constexpr (Near) on_outer &= xk * xk + ya2 >= inner_radius2;
+    // -1 in the lanes off the lattice (whose x is not converted: no overflow).
+    const vec at = (xk - outer_grid.x_min) * outer_grid.per_unit() + 0.5;
+    index i;
+    vec o;
+    if constexpr (L == 4) {
+      // (the column rounded down as a double, the same as the integer: at is
+      // positive on the lattice; no conversion back)
+      vec col;
+      round_down(col, on_outer ? at : vec{} - 1.0);
+      i = __builtin_convertvector(col, index);
+      o = xk - (outer_grid.x_min + col * outer_grid.step);
+    } else {
+      i = __builtin_convertvector(on_outer ? at : vec{} - 1.0, index);
+      o = xk - (outer_grid.x_min + __builtin_convertvector(i, vec) * outer_grid.step);
+    }
+    std::memcpy(&node[k], &i, sizeof i);
+    std::memcpy(&off[k], &o, sizeof o);
+    const vec at_off = on_outer ? first_off : lane_k;
+    first_off = at_off < first_off ? at_off : first_off;
+    const vec at_off_last = on_outer ? last_off : lane_k;
+    last_off = at_off_last > last_off ? at_off_last : last_off;
+  }
+  return k;
+}
+
 // The nodes of the points of a row and their offsets.
 std::vector<int> row_node;
 std::vector<double> row_off;
@@ -852,44 +898,18 @@ template <int L, bool Re, bool F>
     // L points at a time in vectors, the rest one by one: lane by lane the
     // same operations.
     using vec = typename lanes<L>::type;
-    using mask = typename lanes<L>::mask;
-    using index = typename lanes<L>::index;
     const double ya2 = ya * ya;
     // The first and the last point off the outer lattice in each lane.
-    vec lane_k, first_off, last_off;
-    for (int l = 0; l < L; ++l) lane_k[l] = l, first_off[l] = static_cast<double>(n), last_off[l] = -1.0;
-    std::size_t k = 0;
-    for (; k + L <= n; k += L, lane_k += static_cast<double>(L)) {
-      vec xk;
-      std::memcpy(&xk, &x[k], sizeof xk);
-      const mask on_outer = (xk * xk + ya2 >= inner_radius2) & (xk > outer_grid.left()) & (xk < outer_grid.right());
-      // -1 in the lanes off the lattice (whose x is not converted: no overflow).
-      const vec at = (xk - outer_grid.x_min) * outer_grid.per_unit() + 0.5;
-      index i;
-      vec o;
-      if constexpr (L == 4) {
-        // (the column rounded down as a double, the same as the integer: at
-        // is positive on the lattice; no conversion back)
-        vec col;
-        round_down(col, on_outer ? at : vec{} - 1.0);
-        i = __builtin_convertvector(col, index);
-        o = xk - (outer_grid.x_min + col * outer_grid.step);
-      } else {
-        i = __builtin_convertvector(on_outer ? at : vec{} - 1.0, index);
-        o = xk - (outer_grid.x_min + __builtin_convertvector(i, vec) * outer_grid.step);
-      }
-      std::memcpy(&node[k], &i, sizeof i);
-      std::memcpy(&off[k], &o, sizeof o);
-      const vec at_off = on_outer ? first_off : lane_k;
-      first_off = at_off < first_off ? at_off : first_off;
-      const vec at_off_last = on_outer ? last_off : lane_k;
-      last_off = at_off_last > last_off ? at_off_last : last_off;
-    }
+    vec first_off, last_off;
+    // (a row at Im z >= 2 lies outside |z| = 2 throughout)
+    const std::size_t tail = ya2 >= inner_radius2
+                              ? outer_columns<L, false>(x.data(), n, ya2, node, off, first_off, last_off)
+                              : outer_columns<L, true>(x.data(), n, ya2, node, off, first_off, last_off);
     for (int l = 0; l < L; ++l) {
       others_first = std::min(others_first, static_cast<std::size_t>(first_off[l]));
       if (last_off[l] >= 0.0) others_end = std::max(others_end, static_cast<std::size_t>(last_off[l]) + 1);
     }
-    for (; k < n; ++k) {
+    for (std::size_t k = tail; k < n; ++k) {
       const double xk = x[k];
       const bool on_outer = xk * xk + ya2 >= inner_radius2 && xk > outer_grid.left() && xk < outer_grid.right();
       const double xc = std::min(std::max(xk, outer_grid.left()), outer_grid.right());
