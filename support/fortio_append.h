@@ -43,6 +43,13 @@ inline std::size_t append_layout(std::string& text, std::string_view layout) {
   text += '\n';
   return at;
 }
+// The same for a layout that ends in its line end already: one append.
+inline std::size_t append_line(std::string& text, std::string_view line) {
+  const std::size_t at = text.size();
+  if (text.capacity() < at + line.size()) text.reserve(std::max(2 * text.capacity(), at + line.size()));
+  text.append(line);
+  return at;
+}
 }  // namespace detail
 
 io_status append_items(std::string& text, const format& fmt, std::span<const out_item> items);
@@ -190,7 +197,7 @@ class fixed_record {
   template <class... V>
   io_status append_values(std::string& text, V... v) const {
     if (laid_) {
-      const std::size_t at = detail::append_layout(text, layout_);
+      const std::size_t at = detail::append_line(text, line_);
       if (put(text.data() + at, std::index_sequence_for<V...>{}, v...)) return {};
       text.resize(at);
     }
@@ -199,7 +206,7 @@ class fixed_record {
 
   format fmt_;
   bool laid_ = false;
-  std::string layout_;
+  std::string line_;  // the layout and its line end
   std::array<int, count> cols_{};
 
   void lay_out() {
@@ -212,7 +219,7 @@ class fixed_record {
       if (x.o != kind[i] || x.w != w[i] || (kind[i] == op::F && x.d != d[i])) return;
       cols_[i] = x.col;
     }
-    layout_ = f->layout_text;
+    line_ = f->layout_text + '\n';
     laid_ = true;
   }
 
