@@ -792,21 +792,27 @@ template <int L, const lattice_grid& G, bool Re, bool F, bool Whole>
       ++k;
       continue;
     }
-    // The end of the run: four nodes compared at a time (the first that
-    // differs found from the mask), the last few one by one.
+    // The end of the run: sixteen nodes compared at a time (the first that
+    // differs found from the mask; node has room for 16 past its points, and
+    // what lies past b is cut off), so that a run of up to 16 points takes no
+    // branch on its length.
     std::size_t e = k + 1;
     const __m128i fi = _mm_set1_epi32(i);
-    while (e + 4 <= b) {
-      const __m128i f = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&node[e]));
-      const int same = _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(f, fi)));
-      if (same != 15) {
+    for (;;) {
+      const __m128i* f = reinterpret_cast<const __m128i*>(&node[e]);
+      const __m128i s01 = _mm_packs_epi32(_mm_cmpeq_epi32(_mm_loadu_si128(f), fi),
+                                          _mm_cmpeq_epi32(_mm_loadu_si128(f + 1), fi));
+      const __m128i s23 = _mm_packs_epi32(_mm_cmpeq_epi32(_mm_loadu_si128(f + 2), fi),
+                                          _mm_cmpeq_epi32(_mm_loadu_si128(f + 3), fi));
+      const unsigned same = static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(s01, s23)));
+      if (same != 0xffffu) {
         e += static_cast<std::size_t>(__builtin_ctz(~same));
         break;
       }
-      e += 4;
+      e += 16;
+      if (e >= b) break;
     }
-    // (at once at a node that differs)
-    while (e < b && node[e] == i) ++e;
+    e = std::min(e, b);
     const std::size_t idx = static_cast<std::size_t>(j * G.nx + i);
     if (t.first[idx] < 0) build_node(t, i, j);
     const cplx* c = t.coeff.data() + t.first[idx];
@@ -825,20 +831,18 @@ template <int L, const lattice_grid& G, bool Re, bool F, bool Whole>
 // The columns on the outer lattice of the points x[k] of a row at Im z = y
 // (ya2 = y^2), L at a time, into node[k] (-1 off the lattice: inside |z| = 2,
 // where Near, or beyond its edges) and their real offsets from them into
-// off[k]; the first and the last point off the lattice in each lane into
-// first_off and last_off (n and -1 where none). Returns the first point of
+// off[k]; whether any of them lies off the lattice into any_off (the
+// caller finds where from the nodes, only then). Returns the first point of
 // those left over (fewer than L).
 template <int L, bool Near>
 [[gnu::always_inline]] inline std::size_t outer_columns(const double* x, std::size_t n, double ya2, int* node,
-                                                        double* off, typename lanes<L>::type& first_off,
-                                                        typename lanes<L>::type& last_off) {
+                                                        double* off, bool& any_off) {
   using vec = typename lanes<L>::type;
   using mask = typename lanes<L>::mask;
   using index = typename lanes<L>::index;
-  vec lane_k;
-  for (int l = 0; l < L; ++l) lane_k[l] = l, first_off[l] = static_cast<double>(n), last_off[l] = -1.0;
+  mask all_on = mask{} - 1;  // (all bits set)
   std::size_t k = 0;
-  for (; k + L <= n; k += L, lane_k += static_cast<double>(L)) {
+  for (; k + L <= n; k += L) {
     vec xk;
     std::memcpy(&xk, &x[k], sizeof xk);
     mask on_outer = (xk > outer_grid.left()) & (xk < outer_grid.right());
@@ -860,12 +864,37 @@ template <int L, bool Near>
     }
     std::memcpy(&node[k], &i, sizeof i);
     std::memcpy(&off[k], &o, sizeof o);
-    const vec at_off = on_outer ? first_off : lane_k;
-    first_off = at_off < first_off ? at_off : first_off;
-    const vec at_off_last = on_outer ? last_off : lane_k;
-    last_off = at_off_last > last_off ? at_off_last : last_off;
+    all_on &= on_outer;
   }
+  any_off = false;
+  for (int l = 0; l < L; ++l) any_off |= all_on[l] == 0;
   return k;
+}
+
+// The first k < n with node[k] < 0 (there is one).
+inline std::size_t first_negative(const int* node, std::size_t n) {
+  std::size_t k = 0;
+  for (; k + 16 <= n; k += 16) {
+    const __m128i* f = reinterpret_cast<const __m128i*>(node + k);
+    const __m128i any = _mm_or_si128(_mm_or_si128(_mm_loadu_si128(f), _mm_loadu_si128(f + 1)),
+                                     _mm_or_si128(_mm_loadu_si128(f + 2), _mm_loadu_si128(f + 3)));
+    if (_mm_movemask_ps(_mm_castsi128_ps(any)) != 0) break;
+  }
+  while (node[k] >= 0) ++k;
+  return k;
+}
+
+// The last k in [a, n) with node[k] < 0 (node[a] < 0).
+inline std::size_t last_negative(const int* node, std::size_t a, std::size_t n) {
+  std::size_t k = n;
+  for (; k >= a + 16; k -= 16) {
+    const __m128i* f = reinterpret_cast<const __m128i*>(node + k - 16);
+    const __m128i any = _mm_or_si128(_mm_or_si128(_mm_loadu_si128(f), _mm_loadu_si128(f + 1)),
+                                     _mm_or_si128(_mm_loadu_si128(f + 2), _mm_loadu_si128(f + 3)));
+    if (_mm_movemask_ps(_mm_castsi128_ps(any)) != 0) break;
+  }
+  while (node[k - 1] >= 0) --k;
+  return k - 1;
 }
 
 // The nodes of the points of a row and their offsets.
@@ -884,7 +913,7 @@ template <int L, bool Re, bool F>
   const bool lower = std::signbit(y);
   const double ya = lower ? -y : y;
   const bool on_lattice_rows = ya > 0.0 && ya < outer_grid.top();  // the axis takes the point form
-  row_node.resize(n);
+  row_node.resize(n + 16);
   row_off.resize(n + 8);
   int* node = row_node.data();
   double* off = row_off.data();
@@ -897,17 +926,16 @@ template <int L, bool Re, bool F>
   if (on_lattice_rows) {
     // L points at a time in vectors, the rest one by one: lane by lane the
     // same operations.
-    using vec = typename lanes<L>::type;
     const double ya2 = ya * ya;
-    // The first and the last point off the outer lattice in each lane.
-    vec first_off, last_off;
+    bool any_off;
     // (a row at Im z >= 2 lies outside |z| = 2 throughout)
-    const std::size_t tail = ya2 >= inner_radius2
-                              ? outer_columns<L, false>(x.data(), n, ya2, node, off, first_off, last_off)
-                              : outer_columns<L, true>(x.data(), n, ya2, node, off, first_off, last_off);
-    for (int l = 0; l < L; ++l) {
-      others_first = std::min(others_first, static_cast<std::size_t>(first_off[l]));
-      if (last_off[l] >= 0.0) others_end = std::max(others_end, static_cast<std::size_t>(last_off[l]) + 1);
+    const std::size_t tail = ya2 >= inner_radius2 ? outer_columns<L, false>(x.data(), n, ya2, node, off, any_off)
+                                                  : outer_columns<L, true>(x.data(), n, ya2, node, off, any_off);
+    if (any_off) {
+      // The first and the last point off the outer lattice (node -1) among
+      // those: searched from either end, sixteen nodes at a time.
+      others_first = first_negative(node, tail);
+      others_end = last_negative(node, others_first, tail) + 1;
     }
     for (std::size_t k = tail; k < n; ++k) {
       const double xk = x[k];
