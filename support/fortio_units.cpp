@@ -302,7 +302,7 @@ io_status raw_write(channel& c, std::string_view text, bool end, bool ended = fa
   const bool own = c.k == kind::file;
 #if defined(__GLIBC__)
   // Where the stream's buffer has room, the bytes go straight into it.
-  if (char* room = own ? buffer_room(f, whole.size()) : nullptr) {
+  if (char* room = own && !whole.empty() ? buffer_room(f, whole.size()) : nullptr) {
     std::memcpy(room, whole.data(), whole.size());
     f->_IO_write_ptr += whole.size();
   } else

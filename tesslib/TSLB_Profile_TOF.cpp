@@ -461,18 +461,22 @@ struct taylor_sum {
   }
 };
 
-[[gnu::always_inline]] inline cplx lattice_sum_steps(const cplx* c, int n, double hr, double hi) {
-  taylor_sum s(c, n, hr, hi);
+[[gnu::always_inline]] inline void lattice_steps(taylor_sum& s) {
   while (s.n > 0) s.step();
-  return s.value();
 }
 
-[[gnu::target("fma")]] cplx lattice_sum_fma(const cplx* c, int n, double hr, double hi) {
-  return lattice_sum_steps(c, n, hr, hi);
-}
+// Only the chains' steps are built for the fused multiply-adds: the value's
+// products and sums stay outside, where the compiler cannot fuse them either,
+// so that both paths give the same bits.
+[[gnu::target("fma")]] void lattice_steps_fma(taylor_sum& s) { lattice_steps(s); }
 
 cplx lattice_sum(const cplx* c, int n, double hr, double hi) {
-  return detail::sums_in_fma ? lattice_sum_fma(c, n, hr, hi) : lattice_sum_steps(c, n, hr, hi);
+  taylor_sum s(c, n, hr, hi);
+  if (detail::sums_in_fma)
+    lattice_steps_fma(s);
+  else
+    lattice_steps(s);
+  return s.value();
 }
 
 // The lattice that holds z = (x, y) of the closed upper half plane, or none

@@ -40,6 +40,11 @@ inline int held_int(float v) {
   return !(v < 2.0e9f) ? 2000000000 : v <= -2.0e9f ? -2000000000 : static_cast<int>(v);
 }
 
+// trunc(v) held within +-4.0E18, inside every long long; NaN held at the top.
+inline long long held_long(float v) {
+  return !(v < 4.0e18f) ? 4000000000000000000LL : v <= -4.0e18f ? -4000000000000000000LL : static_cast<long long>(v);
+}
+
 // Integer Q of an interval edge: trunc(scale / x^2), held at 2.0E9 for an
 // edge so short, or zero, that the quotient leaves the integers.
 inline int iq_of(float scale, float x) { return held_int(scale / (x * x)); }

@@ -12,6 +12,7 @@ namespace dikhot {
 using detail::add_first_phase;
 using detail::add_second_phase;
 using detail::held_int;
+using detail::held_long;
 using detail::iq_of;
 
 mono_box make_mono_box(float a_lo, float a_hi, float b_lo, float b_hi, float c_lo, float c_hi, float beta_lo,
@@ -66,11 +67,11 @@ void mono_q_range(const mono_box& b, int h, int k, int l, long long& q_min, long
   const float sin2 = 1.0f - b.cos_hi * b.cos_hi;
   auto emin_c = [&] {
     const float r = fl / b.c_hi;
-    return static_cast<long long>(sin2 * r * r * s + static_cast<float>(kmin));
+    return held_long(sin2 * r * r * s + static_cast<float>(kmin));
   };
   auto emin_a = [&] {
     const float r = fh / b.a_hi;
-    return static_cast<long long>(sin2 * r * r * s + static_cast<float>(kmin));
+    return held_long(sin2 * r * r * s + static_cast<float>(kmin));
   };
   auto rule_x = [&] {
     return 1.0f / b.a_hi + 1.0f / b.a_lo < 2.0f * fl * b.cos_lo / (fh * b.c_lo) ? kmax_hilo() : kmax_lolo();

@@ -539,6 +539,16 @@ TEST(monoclinic_boxes, TermsBeyondIntAreHeld) {
     EXPECT_TRUE(v >= -2000000000 && v <= 2000000000) << v;
   EXPECT_EQ(b.p_hihi, 2000000000);
   EXPECT_EQ(b.ix_lo, -2000000000);
+  // Edges of A and C so short that the smallest Q along an edge of the box
+  // leaves every long long: held, never negative.
+  const mono_box tiny = make_mono_box(1e-20f, 2e-20f, 2.5f, 2.9f, 1e-20f, 2e-20f, 245.0f * deg, 250.0f * deg);
+  for (int h = 1; h <= 6; ++h)
+    for (int k = 0; k <= 3; ++k)
+      for (int l = -6; l <= -1; ++l) {
+        long long lo, hi;
+        mono_q_range(tiny, h, k, l, lo, hi);
+        EXPECT_GE(lo, 0) << h << ' ' << k << ' ' << l;
+      }
 }
 
 // A box of the six coefficients that holds a positive-definite form whose

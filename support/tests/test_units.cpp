@@ -436,6 +436,7 @@ TEST(Units, StartedWriteBackChangesNothingOfTheFileOrTheUnit) {
   const std::string big(200000, 'b');
   ASSERT_TRUE(write_line(29, big + "\n").ok());
   ASSERT_TRUE(write_partial(29, "part").ok());
+  ASSERT_TRUE(write_partial(29, std::string_view{}).ok());  // no bytes, no source
   start_writeback(29);
   EXPECT_TRUE(record_pending(29));
   ASSERT_TRUE(write_record(29, "-end").ok());
