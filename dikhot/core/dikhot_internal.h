@@ -339,7 +339,8 @@ bool quick_lost(const tric_bounds& b, int level);
 // n_unindexed(level - 1), and that reaches the limit (the only case it
 // decides: otherwise every bit is set). Worked out for all the children
 // together, line by line, while any of them is left; the same exact integer
-// bounds as trihkl1. Changes nothing the search reads.
+// bounds as trihkl1. Leaves the lists as they are; keeps, for kid_lists,
+// kid_view and kid_coincident, which children each candidate fits.
 std::uint64_t kids_keeping_lines(const box6* b, int n, int level);
 // Whether the last call of kids_keeping_lines at `level` decided (and kept a
 // child); it then also found which children each candidate of the lists of
