@@ -339,8 +339,9 @@ bool quick_lost(const tric_bounds& b, int level);
 // n_unindexed(level - 1), and that reaches the limit (the only case it
 // decides: otherwise every bit is set). Worked out for all the children
 // together, line by line, while any of them is left; the same exact integer
-// bounds as trihkl1. Leaves the lists as they are; keeps, for kid_lists,
-// kid_view and kid_coincident, which children each candidate fits.
+// bounds as trihkl1. What a reader of the lists sees is unchanged (it may
+// write out lines of the views of level - 1 and level - 2); it keeps, for
+// kid_lists, kid_view and kid_coincident, which children each candidate fits.
 std::uint64_t kids_keeping_lines(const box6* b, int n, int level);
 // Whether the last call of kids_keeping_lines at `level` decided (and kept a
 // child); it then also found which children each candidate of the lists of
