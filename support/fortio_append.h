@@ -50,6 +50,28 @@ inline std::size_t append_line(std::string& text, std::string_view line) {
   text.append(line);
   return at;
 }
+// Value v in the field of width w (and d decimals) that starts at r, on the
+// blanks of a record's layout: Iw for an integer, Aw for a text (its first w
+// characters, or the text after the blanks), Fw.d for a real; false (r
+// unchanged) for a real the direct forms do not take. Inlined, so that a
+// width known where the record is made is a constant there.
+template <class V>
+[[gnu::always_inline]] inline bool put_laid_field(char* r, V v, int w, int d) {
+  if constexpr (std::is_integral_v<V>) {
+    numfmt::put_int_on_blanks(r, static_cast<std::int64_t>(v), w);
+    return true;
+  } else if constexpr (std::is_same_v<V, std::string_view>) {
+    const auto n = static_cast<std::size_t>(w);
+    if (n <= v.size()) numfmt::copy_short(r, v.data(), n);
+    else numfmt::copy_short(r + (n - v.size()), v.data(), v.size());
+    return true;
+  } else {
+    const double x = static_cast<double>(v);
+    if (!numfmt::f_field_direct(x, w, d, 0)) return false;
+    if (!numfmt::put_f_on_blanks(r, x, w, d)) numfmt::put_f_field(r, x, w, d, false);
+    return true;
+  }
+}
 }  // namespace detail
 
 io_status append_items(std::string& text, const format& fmt, std::span<const out_item> items);
@@ -120,21 +142,7 @@ class laid_record {
   }
   template <class V>
   [[gnu::always_inline]] static bool put_one(char* r, const field& f, V v) {
-    if constexpr (std::is_integral_v<V>) {
-      numfmt::put_int_on_blanks(r + f.col, static_cast<std::int64_t>(v), f.w);
-      return true;
-    } else if constexpr (std::is_same_v<V, std::string_view>) {
-      // Aw: the text's first w characters, or the text after the blanks
-      const auto w = static_cast<std::size_t>(f.w);
-      if (w <= v.size()) numfmt::copy_short(r + f.col, v.data(), w);
-      else numfmt::copy_short(r + f.col + (w - v.size()), v.data(), v.size());
-      return true;
-    } else {
-      const double x = static_cast<double>(v);
-      if (!numfmt::f_field_direct(x, f.w, f.d, 0)) return false;
-      if (!numfmt::put_f_on_blanks(r + f.col, x, f.w, f.d)) numfmt::put_f_field(r + f.col, x, f.w, f.d, false);
-      return true;
-    }
+    return detail::put_laid_field(r + f.col, v, f.w, f.d);
   }
 };
 
@@ -229,20 +237,7 @@ class fixed_record {
   }
   template <class Fd, class V>
   [[gnu::always_inline]] static bool put_one(char* r, V v) {
-    if constexpr (Fd::kind == op::I) {
-      numfmt::put_int_on_blanks(r, static_cast<std::int64_t>(v), Fd::w);
-      return true;
-    } else if constexpr (Fd::kind == op::A) {
-      constexpr auto w = static_cast<std::size_t>(Fd::w);
-      if (w <= v.size()) numfmt::copy_short(r, v.data(), w);
-      else numfmt::copy_short(r + (w - v.size()), v.data(), v.size());
-      return true;
-    } else {
-      const double x = static_cast<double>(v);
-      if (!numfmt::f_field_direct(x, Fd::w, Fd::d, 0)) return false;
-      if (!numfmt::put_f_on_blanks(r, x, Fd::w, Fd::d)) numfmt::put_f_field(r, x, Fd::w, Fd::d, false);
-      return true;
-    }
+    return detail::put_laid_field(r, v, Fd::w, Fd::d);
   }
 };
 
