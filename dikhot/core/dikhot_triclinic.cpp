@@ -585,25 +585,31 @@ std::array<kid_fits, 9> fits_of;
 
 const std::vector<hkl_t>& level_line(int i, int level);
 
+// The candidates from[0..n-1] whose masks m have bit k, in order, to `to`
+// (room for n); their count. Branch-free: each candidate written, the count
+// moved past those kept.
+inline std::size_t kept_candidates(const hkl_t* from, std::size_t n, const std::uint64_t* m, int k, hkl_t* to) {
+  std::size_t w = 0;
+  for (std::size_t j = 0; j < n; ++j) {
+    to[w] = from[j];
+    w += (m[j] >> k) & 1u;
+  }
+  return w;
+}
+
 // Line i of child k's lists at `level` (2..7), from the parent's line at
 // level - 1 and the masks of its candidates.
 [[gnu::noinline]] void write_kid_line(const kid_fits& f, int k, int i, int level) {
   const auto& in = level_line(i, level - 1);
   auto& out = baf.lists.list(i, level);
   const std::size_t n = in.size();
-  // The parent's line copied, then the candidates the child keeps moved to
-  // the front (each candidate written, the count moved past those kept).
-  out.assign(in.begin(), in.end());
-  if (n < 2) return;
-  const std::uint64_t* m = f.masks.data() + f.at[static_cast<std::size_t>(i)];
-  const hkl_t* from = in.data();
-  hkl_t* to = out.data();
-  std::size_t w = 0;
-  for (std::size_t j = 0; j < n; ++j) {
-    to[w] = from[j];
-    w += (m[j] >> k) & 1u;
+  // A line of 0 or 1 candidates is the child's as it is.
+  if (n < 2) {
+    out.assign(in.begin(), in.end());
+    return;
   }
-  out.resize(w);
+  if (out.size() < n) out.resize(n);
+  out.resize(kept_candidates(in.data(), n, f.masks.data() + f.at[static_cast<std::size_t>(i)], k, out.data()));
 }
 
 // Line i of the lists of `level` as the readers of the search see them: a
@@ -733,16 +739,9 @@ std::uint64_t detail::kids_keeping_lines(const box6* b, int n, int level) {
       const std::size_t all = v.size();
       if (all == 0) return true;
       if (through_room.size() < all) through_room.resize(all + 64);
-      const std::uint64_t* pm = pv.masks.data() + pv.at[u];
-      const int pk = pv.view;
-      hkl_t* to = through_room.data();
-      n = 0;
-      for (std::size_t j = 0; j < all; ++j) {
-        to[n] = v[j];
-        n += (pm[j] >> pk) & 1u;
-      }
+      n = kept_candidates(v.data(), all, pv.masks.data() + pv.at[u], pv.view, through_room.data());
       if (n == 0) return true;
-      c = to;
+      c = through_room.data();
     } else {
       const std::vector<hkl_t>& v = baf.lists.list(i, level - 1);
       n = v.size();
