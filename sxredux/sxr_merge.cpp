@@ -622,11 +622,15 @@ void group_stats(const reduction_state& rs, merged_group& g, const int* members,
   double scatter = 0.0, sigma_sum = 0.0;
   bool dubious = false;
   for (std::size_t i = 0; i < n; ++i) {
-    const double w = terms[i].a;
-    const double dev = mean - terms[i].b;
+    const double w = terms[i].a, inten = terms[i].b, sg = terms[i].c;
+    const double dev = mean - inten;
     if (std::fabs(dev) / mean > rs.set.warn) dubious = true;
     scatter += w * dev * dev;
-    sigma_sum += terms[i].c;
+    sigma_sum += sg;
+    if (n > 1) {
+      const double s2m = sg * sg;
+      terms[i] = {std::fabs(dev), inten, dev * dev / (s2m * S), inten * inten / s2m / S};
+    }
   }
   const double s1 = std::sqrt(scatter);
   const double s2 = n == 0 ? 0.0 : sigma_sum / static_cast<double>(n);
@@ -634,14 +638,6 @@ void group_stats(const reduction_state& rs, merged_group& g, const int* members,
   g.mean = static_cast<float>(mean);
   g.sigma = static_cast<float>(s1 >= s2 ? s1 : s2);
   g.dubious = dubious;
-  if (n > 1) {
-    for (std::size_t i = 0; i < n; ++i) {
-      const double inten = terms[i].b, sg = terms[i].c;
-      const double s2m = sg * sg;
-      const double dev = mean - inten;
-      terms[i] = {std::fabs(dev), inten, dev * dev / (s2m * S), inten * inten / s2m / S};
-    }
-  }
 }
 
 // The group's share of the run's sums, added in the order of its members.
@@ -986,7 +982,7 @@ class listing_pipeline {
   std::vector<std::size_t> ends_;  // the group each closed range ends before
   std::vector<char> made_;         // whether the range's text is made
   // A range's text in a cache line of its own: its maker appends to it
-  // field after field, and texts side by side would have the makers' stores
+  // line after line, and texts side by side would have the makers' stores
   // to their sizes contend for one line.
   struct alignas(64) range_text {
     std::string text;
