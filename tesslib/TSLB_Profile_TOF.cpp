@@ -875,15 +875,19 @@ template <int L, bool Near>
   return k;
 }
 
+// Whether any of the 16 nodes from p on is negative.
+inline bool any_negative16(const int* p) {
+  const __m128i* f = reinterpret_cast<const __m128i*>(p);
+  const __m128i any = _mm_or_si128(_mm_or_si128(_mm_loadu_si128(f), _mm_loadu_si128(f + 1)),
+                                   _mm_or_si128(_mm_loadu_si128(f + 2), _mm_loadu_si128(f + 3)));
+  return _mm_movemask_ps(_mm_castsi128_ps(any)) != 0;
+}
+
 // The first k < n with node[k] < 0 (there is one).
 inline std::size_t first_negative(const int* node, std::size_t n) {
   std::size_t k = 0;
-  for (; k + 16 <= n; k += 16) {
-    const __m128i* f = reinterpret_cast<const __m128i*>(node + k);
-    const __m128i any = _mm_or_si128(_mm_or_si128(_mm_loadu_si128(f), _mm_loadu_si128(f + 1)),
-                                     _mm_or_si128(_mm_loadu_si128(f + 2), _mm_loadu_si128(f + 3)));
-    if (_mm_movemask_ps(_mm_castsi128_ps(any)) != 0) break;
-  }
+  for (; k + 16 <= n; k += 16)
+    if (any_negative16(node + k)) break;
   while (node[k] >= 0) ++k;
   return k;
 }
@@ -891,12 +895,8 @@ inline std::size_t first_negative(const int* node, std::size_t n) {
 // The last k in [a, n) with node[k] < 0 (node[a] < 0).
 inline std::size_t last_negative(const int* node, std::size_t a, std::size_t n) {
   std::size_t k = n;
-  for (; k >= a + 16; k -= 16) {
-    const __m128i* f = reinterpret_cast<const __m128i*>(node + k - 16);
-    const __m128i any = _mm_or_si128(_mm_or_si128(_mm_loadu_si128(f), _mm_loadu_si128(f + 1)),
-                                     _mm_or_si128(_mm_loadu_si128(f + 2), _mm_loadu_si128(f + 3)));
-    if (_mm_movemask_ps(_mm_castsi128_ps(any)) != 0) break;
-  }
+  for (; k >= a + 16; k -= 16)
+    if (any_negative16(node + k - 16)) break;
   while (node[k - 1] >= 0) --k;
   return k - 1;
 }
