@@ -266,10 +266,12 @@ cplx expi_e1_series(cplx z) {
 //   (n + 1) c(n+1) = c(n) - (-1)^n / z0^(n+1);
 // a node keeps as many as its farthest point needs. The terms fall like
 // (|z - z0| / |z0|)^n, so inside |z| = 2 the nodes are 1/16 apart (about 10
-// terms at |z| = 2 to 28 at |z| = 1/4), outside 1/2 apart along the real axis
-// and 1/4 along the imaginary one (about 19 terms at |z| = 2, 10 at |z| = 20,
+// terms at |z| = 2 to 28 at |z| = 1/4), outside 3/8 apart along the real axis
+// and 1/4 along the imaginary one (about 18 terms at |z| = 2, 10 at |z| = 20,
 // 6 at the edges): the rows of a peak's points run along the real axis, and
-// the wider columns give them about twice as many points at each node. A
+// the wider columns give them more points at each node, whose sums take
+// them in vectors of 4 and 8 lanes (columns 1/2 apart leave more of those
+// lanes empty, 1/4 more runs of points). A
 // node's value is made in extended precision (the series where it loses
 // little, elsewhere the continued fraction), and its coefficients, when a
 // point first falls near it.
@@ -278,7 +280,7 @@ struct lattice_grid {
   double x_min;  // the real part of the first column
   int nx, ny;    // columns, and rows from the real axis up
   double ystep = step;  // the spacing of the rows
-  double unit = 1.0 / step;  // columns per unit (a power of two)
+  double unit = 1.0 / step;  // columns per unit (rounded, the same for every point)
   double yunit = 1.0 / ystep;  // rows per unit (a power of two)
   constexpr double per_unit() const { return unit; }
   constexpr double left() const { return x_min - 0.5 * step; }
@@ -287,9 +289,12 @@ struct lattice_grid {
 };
 // |z| from 1/4 to 2: nodes from -2 to 2 and up to Im z = 2.
 constexpr lattice_grid inner_grid{0.0625, -2.0, 65, 33};
-// |z| from 2 on: nodes from Re z = -250.5 to 250.5 (the lattice to 250.75
-// either side) and up to Im z = 40.5.
-constexpr lattice_grid outer_grid{0.5, -250.5, 1003, 163, 0.25};
+// |z| from 2 on: nodes from Re z = -250.875 to 250.875 (multiples of 1/8)
+// and up to Im z = 40.5; the lattice takes Re z from outer_left to
+// outer_right.
+constexpr lattice_grid outer_grid{0.375, -250.875, 1339, 163, 0.25};
+constexpr double outer_left = -250.75, outer_right = 250.75;
+static_assert(outer_grid.left() <= outer_left && outer_grid.right() >= outer_right);
 constexpr double series_radius2 = 0.25 * 0.25, inner_radius2 = 2.0 * 2.0;
 constexpr int lattice_max_terms = 40;
 
@@ -485,7 +490,7 @@ lattice_table* lattice_of(double x, double y) {
   const double r2 = x * x + y * y;
   if (r2 < series_radius2) return nullptr;
   if (r2 < inner_radius2) return &inner_lattice();
-  if (x > outer_grid.left() && x < outer_grid.right() && y < outer_grid.top()) return &outer_lattice();
+  if (x > outer_left && x < outer_right && y < outer_grid.top()) return &outer_lattice();
   return nullptr;
 }
 
@@ -849,7 +854,7 @@ template <int L, bool Near>
   for (; k + L <= n; k += L) {
     vec xk;
     std::memcpy(&xk, &x[k], sizeof xk);
-    mask on_outer = (xk > outer_grid.left()) & (xk < outer_grid.right());
+    mask on_outer = (xk > outer_left) & (xk < outer_right);
     if constexpr (Near) on_outer &= xk * xk + ya2 >= inner_radius2;
     // -1 in the lanes off the lattice (whose x is not converted: no overflow).
     const vec at = (xk - outer_grid.x_min) * outer_grid.per_unit() + 0.5;
@@ -943,8 +948,8 @@ template <int L, bool Re, bool F>
     }
     for (std::size_t k = tail; k < n; ++k) {
       const double xk = x[k];
-      const bool on_outer = xk * xk + ya2 >= inner_radius2 && xk > outer_grid.left() && xk < outer_grid.right();
-      const double xc = std::min(std::max(xk, outer_grid.left()), outer_grid.right());
+      const bool on_outer = xk * xk + ya2 >= inner_radius2 && xk > outer_left && xk < outer_right;
+      const double xc = std::min(std::max(xk, outer_left), outer_right);
       const int i = static_cast<int>((xc - outer_grid.x_min) * outer_grid.per_unit() + 0.5);
       node[k] = on_outer ? i : -1;
       off[k] = xk - (outer_grid.x_min + i * outer_grid.step);
