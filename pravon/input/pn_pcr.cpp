@@ -615,6 +615,7 @@ void read_pcr() {
     pravon_params::allocate_arrays();
   } else {
     pravon_params::fit_pattern_extent();
+    pravon_params::clear_arrays();
   }
   pravon_init::init_val();
   rs.pattern.each([](pravon_params::pattern_state& p) {
