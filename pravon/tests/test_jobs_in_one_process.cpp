@@ -1,7 +1,7 @@
 // Two jobs in one process through the console's own loop (the second taken
 // with "a: another problem"): the second job writes the files that a fresh
 // process writes for it alone. Nothing of the first job (its parameter
-// values, the arrays only it needed, its observed points)
+// values, its chi-squared, the arrays only it needed, its observed points)
 // shows in them.
 #include <gtest/gtest.h>
 
@@ -24,10 +24,12 @@ struct job_pair {
 
 // Where the first job leaves something that the second used to pick up:
 // corundum's refined scale as integ_job's initial value of parameter 1;
+// corundum's chi-squared in the control file of acc_x, a calculated pattern;
 // the reflection arrays of integrated intensities in ed_job's memory count;
 // ed_job's observed points in the intensity range of acc_n's .prf.
 const job_pair pairs[] = {
     {"initial values", "corundum", "integ_job"},
+    {"chi2 line", "corundum", "acc_x"},
     {"array memory", "integ_job", "ed_job"},
     {"observed points", "ed_job", "acc_n"},
 };
