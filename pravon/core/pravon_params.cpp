@@ -353,6 +353,41 @@ void fit_pattern_extent() {
   fit(IWW, "IWW", ext);
 }
 
+namespace {
+// A fresh zero array of the same extents (fresh pages: nothing is written).
+template <class T>
+void renew(mat1<T>& a) {
+  if (a.allocated()) a.allocate(a.rows(), a.cols());
+}
+template <class T>
+void release(mat1<T>& a) {
+  if (!a.allocated()) return;
+  rs.memory_total -= bytes_of(a);
+  a.deallocate();
+}
+}  // namespace
+
+void clear_arrays() {
+  if (rs.arrays_allocated == 0) return;
+  NAMPAR.fill(std::string(20, ' '));
+  for (vec1<int>* a : {&ILI, &NUMPAR, &JPOUT, &IANA}) a->fill(0);
+  for (vec1<float>* a : {&SHF, &VLIM1, &VLIM2, &DERIV, &VX, &DVX}) a->fill(0.0f);
+  std::fill(VALX.begin(), VALX.end(), 0.0f);
+  std::fill(SVALX.begin(), SVALX.end(), 0.0f);
+  for (mat1<float>* a : {&RJAC, &DERSTO, &SOLUC}) renew(*a);
+  for (vec1<float>* a : {&TANN, &TANN2, &HSS}) a->fill(0.0f);
+  for (mat1<int>* a : {&spec_ref, &IREFS, &MLT, &ICOD, &IHKL, &IWW}) renew(*a);
+  for (mat1<float>* a : {&FF, &PHASEN, &HALFL, &HALFG, &GAM, &GGI, &CCI, &SL_I, &DL_I, &ASFA, &BSFA, &FOBS,
+                         &SIGM, &CORR, &TXV, &Y, &VAR, &YC, &BK})
+    renew(*a);
+  renew(REFS);
+  renew(KR);
+  release(FHASEN);
+  release(BK_pr);
+  bk_pr_extent = {};
+  release(MAG_PART);
+}
+
 void allocate_fhasen() {
   if (FHASEN.allocated() && FHASEN.rows() == rs.MaxREFLT && FHASEN.cols() >= per_pattern_extent()) return;
   if (FHASEN.allocated()) rs.memory_total -= bytes_of(FHASEN);

@@ -296,6 +296,14 @@ void allocate_arrays();
 // For a later job of the same program: re-sizes every per-pattern array whose
 // extent is below the run's NPATT (Y: max(NPATT, 2)); the dimensions stay.
 void fit_pattern_extent();
+// For a later job of the same program, before its defaults: returns the
+// arrays that allocate_arrays sized to the state a fresh allocation leaves
+// (numbers zero, names blank; the sizes and memory_total stay), and releases
+// the arrays that a run allocates when it needs them (FHASEN, BK_pr,
+// MAG_PART), taking their bytes out of memory_total. A job then starts from
+// nothing an earlier one left there: no parameter value, limit or observed
+// point of another job.
+void clear_arrays();
 // Reports an allocation failure (three message lines), releases every array
 // and ends the program without a box.
 [[noreturn]] void write_err(std::string_view name, long long memory);

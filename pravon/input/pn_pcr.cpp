@@ -605,6 +605,9 @@ void read_pcr() {
   rs.pattern[1].W_PAT = 1.0f;
   rs.pattern.each([](pravon_params::pattern_state& p) { p.Pat_Use = 1; });
   rs.chi2_reference = 0.0f;
+  // The run's own chi-squared: a run that computes none (a calculated pattern,
+  // a global search) writes no "Current global Chi2" line for another run's.
+  rs.chi2_current = 0.0f;
   // Nothing of another job's resolution files survives into this one.
   instrumental_resolution::clear_irf_values();
 
@@ -615,6 +618,7 @@ void read_pcr() {
     pravon_params::allocate_arrays();
   } else {
     pravon_params::fit_pattern_extent();
+    pravon_params::clear_arrays();
   }
   pravon_init::init_val();
   rs.pattern.each([](pravon_params::pattern_state& p) {
