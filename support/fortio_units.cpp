@@ -666,6 +666,73 @@ void start_writeback(int unit) {
 #endif
 }
 
+placed_file begin_placed(int unit) {
+  channel* c = find_active(unit);
+  if (!c || c->k != kind::file || !c->can_write || !c->fp) return {};
+  if (!finish_pending(*c) || !prepare_write(*c)) return {};  // the unit's own write reports it
+  const int fd = ::fileno(c->fp);
+  struct stat st {};
+  if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return {};
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags < 0 || (flags & O_APPEND) != 0) return {};  // every write would go to the end
+  errno = 0;
+  if (std::fflush(c->fp) != 0) {
+    file_failure("write", *c);
+    return {};
+  }
+  const off_t start = ::ftello(c->fp);
+  if (start < 0) return {};
+  c->at_end = false;
+  return {fd, static_cast<long long>(start)};
+}
+
+bool write_placed(const placed_file& f, long long at, std::string_view text) {
+  const char* p = text.data();
+  std::size_t left = text.size();
+  off_t where = static_cast<off_t>(f.start + at);
+  while (left > 0) {
+    const ssize_t n = ::pwrite(f.fd, p, left, where);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      if (n == 0) errno = ENOSPC;
+      return false;
+    }
+    p += n;
+    left -= static_cast<std::size_t>(n);
+    where += n;
+  }
+  return true;
+}
+
+void start_writeback_placed(const placed_file& f, long long from, long long to) {
+#if defined(__linux__)
+  if (f.fd < 0 || to <= from) return;
+  const int saved = errno;
+  ::sync_file_range(f.fd, static_cast<off_t>(f.start + from), static_cast<off_t>(to - from), SYNC_FILE_RANGE_WRITE);
+  errno = saved;
+#else
+  (void)f;
+  (void)from;
+  (void)to;
+#endif
+}
+
+io_status end_placed(int unit, const placed_file& f, long long length, int err) {
+  channel* c = find_active(unit);
+  if (!c || c->k != kind::file || !c->fp) return not_open(unit);
+  const off_t end = static_cast<off_t>(f.start + length);
+  errno = 0;
+  struct stat st {};
+  if (::fstat(::fileno(c->fp), &st) == 0 && st.st_size > end && ::ftruncate(::fileno(c->fp), end) != 0)
+    return file_failure("write", *c);
+  if (::fseeko(c->fp, end, SEEK_SET) != 0) return file_failure("seek", *c);
+  if (err != 0) {
+    errno = err;
+    return file_failure("write", *c);
+  }
+  return {};
+}
+
 bool write_failure(std::string& file, std::string& message) {
   const failure_record& f = first_failure();
   if (!f.set) return false;

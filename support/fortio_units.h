@@ -79,6 +79,28 @@ io_status sync(int unit);
 // where the system offers no such request.
 void start_writeback(int unit);
 
+// A unit's file written at given places, from several threads at once.
+// begin_placed ends a pending record, flushes the unit's buffer and gives
+// the file's descriptor and the place of the unit's next record: bytes
+// written at start + at by write_placed (from any thread) then land in the
+// file as if the unit had written them there. Where the unit is no regular
+// file open for writing at a place of its own (a stream, a device, a pipe, a
+// file open for appending only) it gives no descriptor (fd < 0): write
+// through the unit then. Until end_placed the unit itself is not used; it
+// then stands after the length bytes from start (the file cut there if it
+// went further) and takes a failed placed write (err its errno, 0 none) as a
+// failed write of its file: write_failure and the close report it.
+struct placed_file {
+  int fd = -1;
+  long long start = 0;
+};
+placed_file begin_placed(int unit);
+// False (errno set) when the text could not be written whole.
+bool write_placed(const placed_file& f, long long at, std::string_view text);
+// start_writeback for the bytes [from, to) of the placed output.
+void start_writeback_placed(const placed_file& f, long long from, long long to);
+io_status end_placed(int unit, const placed_file& f, long long length, int err);
+
 // Failed output. Every failed write, flush, sync or close of a file unit is
 // remembered: the file's name and what failed of the first one since
 // clear_write_failure (or since the start) are given by write_failure, which

@@ -169,6 +169,7 @@ class class_index {
 int forced_listing_threads = 0;  // set_listing_threads
 int thread_starts_left = -1;  // tests: the starts that succeed before one fails (-1: every one)
 int slice_hold_ms = 0;        // tests: how long a helping thread is held before each slice it took
+int range_hold_ms = 0;        // tests: set_range_hold
 
 // A thread of the merge. A start that fails (no resources) throws
 // std::system_error; the callers then do its work themselves.
@@ -895,6 +896,9 @@ class merge_walk {
   std::vector<int> owner_;          // for the walk: the group each position joined (0: none yet)
 };
 
+// The disk is asked to start writing the listing out every this many bytes.
+constexpr std::size_t writeback_step = std::size_t{4} << 20;
+
 // The listing's bytes handed to its file, and the disk asked to start
 // writing them out every few MB: a listing of tens of MB is then mostly on
 // the disk when the run flushes or closes it, instead of all of it waiting
@@ -911,7 +915,6 @@ class listing_writer {
   }
 
  private:
-  static constexpr std::size_t writeback_step = std::size_t{4} << 20;
   std::size_t since_ = 0;
 };
 
@@ -919,19 +922,28 @@ class listing_writer {
 constexpr int max_makers = 8;
 
 // The walk and the listing on several threads: the walk on one, the lines
-// of the ranges it closes made on `makers` others into texts of their own,
-// and the texts written in order by the calling thread, which alone touches
-// the units (the listing, the reject file afterwards, the progress on the
-// terminal). A range's maker works out its groups' values and the terms of
-// their members; the writer adds the terms to the run's sums range after
-// range, in the order one thread adds them. Every thread first works on the
-// classes of the walk as it comes to them; the walk's thread makes ranges
-// too once it has walked, and so does the writer when the range it waits for
-// is closed and no maker has taken it.
+// of the ranges it closes made on `makers` others into texts of their own.
+// A range's maker works out its groups' values and the terms of their
+// members; the calling thread adds the terms to the run's sums range after
+// range, in the order one thread adds them, and alone touches the units
+// (the progress on the terminal, the reject file afterwards). Every thread
+// first works on the classes of the walk as it comes to them; the walk's
+// thread makes ranges too once it has walked, and so does the calling
+// thread when a range is closed and no maker has taken it.
+//
+// Where the listing's file can be written at given places (a regular file),
+// each range goes to its place in the file from the thread that made it, as
+// soon as the ranges before it are made (their lengths give its place):
+// the thread that makes the ranges before a made range known writes it too.
+// Elsewhere the calling thread writes the texts in order through the unit.
 class listing_pipeline {
  public:
-  listing_pipeline(merge_walk& walk, int makers)
-      : walk_(walk), makers_(std::max(makers, 1)), texts_(2 * static_cast<std::size_t>(makers_) + 2) {}
+  listing_pipeline(merge_walk& walk, int makers, fortio::placed_file place)
+      : walk_(walk),
+        makers_(std::max(makers, 1)),
+        place_(place),
+        placed_mode_(place.fd >= 0),
+        texts_(2 * static_cast<std::size_t>(makers_) + 2) {}
 
   // False when the walk's thread could not be started: nothing is walked or
   // written then, and the caller lists on its own thread. Makers that could
@@ -970,6 +982,8 @@ class listing_pipeline {
       fail(std::current_exception());
     }
     for (std::thread& t : threads) t.join();
+    // the unit after the ranges written in a row from the first
+    if (placed_mode_) fortio::end_placed(lun_out, place_, written_end_, write_error_);
     if (error_) std::rethrow_exception(error_);
     return true;
   }
@@ -977,10 +991,18 @@ class listing_pipeline {
  private:
   merge_walk& walk_;
   const int makers_;
+  const fortio::placed_file place_;
+  const bool placed_mode_;
   std::mutex m_;
   std::condition_variable to_writer_, to_makers_;
-  std::vector<std::size_t> ends_;  // the group each closed range ends before
-  std::vector<char> made_;         // whether the range's text is made
+  // Of each closed range: the group it ends before, whether its text is
+  // made, and with places, where it starts and whether it is written.
+  struct range {
+    std::size_t end = 0;
+    bool made = false, written = false;
+    long long at = 0;
+  };
+  std::vector<range> ranges_;
   // A range's text in a cache line of its own: its maker appends to it
   // line after line, and texts side by side would have the makers' stores
   // to their sizes contend for one line.
@@ -989,7 +1011,13 @@ class listing_pipeline {
   };
   std::vector<range_text> texts_;  // range i in texts_[i % size]
   std::size_t next_ = 0;           // the next range to make
-  std::size_t written_ = 0;        // ranges written
+  std::size_t totalled_ = 0;       // ranges added to the run's sums
+  std::size_t written_ = 0;        // ranges written in a row from the first (their texts free)
+  std::size_t placed_ = 0;         // ranges whose places are known
+  long long placed_end_ = 0;       // where the range after the placed ones starts
+  long long written_end_ = 0;      // where the range after the written ones starts
+  long long hinted_ = 0;           // the disk asked to write out what lies before this
+  int write_error_ = 0;            // the errno of the first failed placed write
   int reached_ = 0;                // the last progress step of the walk
   bool walked_ = false, failed_ = false;
   std::exception_ptr error_;
@@ -1003,6 +1031,8 @@ class listing_pipeline {
     to_makers_.notify_all();
   }
 
+  std::size_t first_group(std::size_t i) const { return i == 0 ? 0 : ranges_[i - 1].end; }
+
   void walk() {
     try {
       walk_.classify();
@@ -1014,10 +1044,9 @@ class listing_pipeline {
           },
           [this](std::size_t groups) {
             std::lock_guard<std::mutex> lk(m_);
-            ends_.push_back(groups);
-            made_.push_back(0);
+            ranges_.push_back({groups});
             to_makers_.notify_one();
-            if (next_ == written_ && written_ + 1 == ends_.size()) to_writer_.notify_one();
+            if (next_ + 1 == ranges_.size() && writer_may_make()) to_writer_.notify_one();
           });
     } catch (...) {
       fail(std::current_exception());
@@ -1031,31 +1060,72 @@ class listing_pipeline {
     make();
   }
 
+  // A closed range not taken, and a text free for it (lk held).
+  bool may_make() const { return next_ < ranges_.size() && next_ < written_ + texts_.size(); }
+  // Whether the calling thread makes the next range: with places whenever
+  // one may be made, else only the range it waits to write.
+  bool writer_may_make() const { return may_make() && (placed_mode_ || next_ == totalled_); }
+
   // Takes the next closed range (lk held, a text free for it) and makes its
-  // text without the lock; its index.
-  std::size_t make_next(std::unique_lock<std::mutex>& lk) {
+  // text without the lock; with places, writes what its making placed.
+  void make_next(std::unique_lock<std::mutex>& lk) {
     const std::size_t i = next_++;
-    const std::size_t first = i == 0 ? 0 : ends_[i - 1], last = ends_[i];
+    const std::size_t first = first_group(i), last = ranges_[i].end;
     std::string& text = texts_[i % texts_.size()].text;
     lk.unlock();
+    if (i == 1 && range_hold_ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(range_hold_ms));
     text.clear();
     walk_.make_range(first, last, text);
     lk.lock();
-    made_[i] = 1;
-    return i;
+    ranges_[i].made = true;
+    if (i == totalled_) to_writer_.notify_one();
+    if (placed_mode_) place_and_write(lk);
+  }
+
+  // The made ranges in a row after the placed ones take their places and
+  // are written by this thread (lk held, released while writing).
+  void place_and_write(std::unique_lock<std::mutex>& lk) {
+    const std::size_t from = placed_;
+    for (; placed_ < ranges_.size() && ranges_[placed_].made; ++placed_) {
+      ranges_[placed_].at = placed_end_;
+      placed_end_ += static_cast<long long>(texts_[placed_ % texts_.size()].text.size());
+    }
+    const std::size_t to = placed_;
+    for (std::size_t j = from; j < to; ++j) {
+      const std::string& text = texts_[j % texts_.size()].text;
+      const long long at = ranges_[j].at;
+      const bool write = write_error_ == 0;
+      lk.unlock();
+      if (j == 0 && range_hold_ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(2 * range_hold_ms));
+      const bool ok = !write || fortio::write_placed(place_, at, text);
+      const int err = errno;
+      lk.lock();
+      if (!ok && write_error_ == 0) write_error_ = err != 0 ? err : EIO;
+      ranges_[j].written = true;
+    }
+    if (from == to) return;
+    const std::size_t before = written_;
+    for (; written_ < ranges_.size() && ranges_[written_].written; ++written_)
+      written_end_ = ranges_[written_].at + static_cast<long long>(texts_[written_ % texts_.size()].text.size());
+    if (written_ == before) return;
+    to_makers_.notify_all();
+    to_writer_.notify_one();
+    if (written_end_ - hinted_ >= static_cast<long long>(writeback_step)) {
+      const long long a = hinted_, b = written_end_;
+      hinted_ = b;
+      lk.unlock();
+      fortio::start_writeback_placed(place_, a, b);
+      lk.lock();
+    }
   }
 
   void make() {
     try {
       for (;;) {
         std::unique_lock<std::mutex> lk(m_);
-        // a range closed, and a text free for it
-        to_makers_.wait(lk, [this] {
-          return failed_ || (next_ < ends_.size() && next_ < written_ + texts_.size()) ||
-                 (walked_ && next_ >= ends_.size());
-        });
-        if (failed_ || next_ >= ends_.size()) return;
-        if (make_next(lk) == written_) to_writer_.notify_one();
+        to_makers_.wait(lk, [this] { return failed_ || may_make() || (walked_ && next_ >= ranges_.size()); });
+        if (failed_ || next_ >= ranges_.size()) return;
+        make_next(lk);
       }
     } catch (...) {
       fail(std::current_exception());
@@ -1068,8 +1138,8 @@ class listing_pipeline {
     std::unique_lock<std::mutex> lk(m_);
     for (;;) {
       to_writer_.wait(lk, [&] {
-        return failed_ || reached_ > said || (written_ < made_.size() && made_[written_]) ||
-               (next_ == written_ && written_ < ends_.size()) || (walked_ && written_ == ends_.size());
+        return failed_ || reached_ > said || (totalled_ < ranges_.size() && ranges_[totalled_].made) ||
+               writer_may_make() || (walked_ && totalled_ == ranges_.size() && written_ == ranges_.size());
       });
       if (failed_) return;
       if (reached_ > said) {
@@ -1080,23 +1150,26 @@ class listing_pipeline {
         lk.lock();
         continue;
       }
-      if (written_ < made_.size() && made_[written_]) {
-        const std::string& text = texts_[written_ % texts_.size()].text;
-        const std::size_t first = written_ == 0 ? 0 : ends_[written_ - 1], last = ends_[written_];
+      if (totalled_ < ranges_.size() && ranges_[totalled_].made) {
+        const std::size_t i = totalled_;
+        const std::size_t first = first_group(i), last = ranges_[i].end;
         lk.unlock();
         walk_.add_totals(first, last);
-        out_.write(text);
+        if (!placed_mode_) out_.write(texts_[i % texts_.size()].text);
         lk.lock();
-        ++written_;
-        to_makers_.notify_all();
+        ++totalled_;
+        if (!placed_mode_) {
+          ++written_;
+          to_makers_.notify_all();
+        }
         continue;
       }
-      if (next_ == written_ && written_ < ends_.size()) {
+      if (writer_may_make()) {
         // closed and not taken: made here rather than waited for
         make_next(lk);
         continue;
       }
-      return;  // walked, and every range written
+      return;  // walked, and every range added and written
     }
   }
 };
@@ -1106,7 +1179,8 @@ class listing_pipeline {
 void merge_reflections(reduction_state& rs) {
   const int threads = listing_threads();
   merge_walk walk(rs, threads);
-  if (threads <= 1 || rs.obs.empty() || !listing_pipeline(walk, std::min(threads - 1, max_makers)).run()) {
+  if (threads <= 1 || rs.obs.empty() ||
+      !listing_pipeline(walk, std::min(threads - 1, max_makers), fortio::begin_placed(lun_out)).run()) {
     // One thread: each range of groups listed and written as the walk closes it.
     walk.classify();
     std::string text;
@@ -1148,5 +1222,7 @@ void set_listing_threads(int n) { forced_listing_threads = std::max(n, 0); }
 void set_thread_start_limit(int n) { thread_starts_left = n < 0 ? -1 : n; }
 
 void set_slice_hold(int ms) { slice_hold_ms = std::max(ms, 0); }
+
+void set_range_hold(int ms) { range_hold_ms = std::max(ms, 0); }
 
 }  // namespace sxredux

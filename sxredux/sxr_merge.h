@@ -23,9 +23,10 @@ void prepare_merge(reduction_state& rs);
 // above 1 the walk runs on a thread of its own, the lines of the detailed
 // listing are made on up to listing_threads() - 1 (at most 8) others (and by
 // the walk's thread once it has walked, and the calling thread while it
-// waits for them) and written by the calling thread: the same bytes on any
-// count. Threads that cannot be started leave their work to those that
-// were, or to the calling thread alone.
+// waits for them) and written, into a regular file each piece at its place
+// by the thread that made it, elsewhere in order by the calling thread: the
+// same bytes on any count. Threads that cannot be started leave their work
+// to those that were, or to the calling thread alone.
 void merge_reflections(reduction_state& rs);
 
 // The threads of the merge: set_listing_threads(n) when n > 0, else the
@@ -41,6 +42,11 @@ void set_thread_start_limit(int n);
 // this long before each slice of them they take, as a loaded machine may
 // hold a thread off the processor (0: not held).
 void set_slice_hold(int ms);
+// Tests: the thread that takes the second piece of the listing is held this
+// long before it makes it, and the thread that writes the first piece twice
+// as long before it writes it (0: not held): the later pieces are then made
+// before the second, and written into the file before the first.
+void set_range_hold(int ms);
 
 // The arm of the star whose vector, subtracted from h, leaves integral
 // indices (0 when none) and those indices (the nearest integers of h when

@@ -3,8 +3,12 @@
 // partial records, and binding units to streams for tests.
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <sstream>
+#include <thread>
+#include <vector>
 
 #include "fortio.h"
 #include "fortio_format_impl.h"
@@ -428,6 +432,104 @@ TEST(Units, GeneratedFilesReadAsTheirRecords) {
 // The write-back request is a hint: records, partial records, reading after
 // writing and cutting the file behave as without it, and units that are not
 // files written to ignore it.
+// Pieces written at their places from several threads, in any order, land
+// in the unit's file as if the unit had written them there: after what the
+// unit wrote before (a pending record ended first), before what it writes
+// after, and what stood further in the file cut away.
+TEST(Units, PlacedWritesLandWhereTheUnitWouldHaveWrittenThem) {
+  clear_write_failure();
+  std::vector<std::string> pieces;
+  std::string joined;
+  for (int i = 0; i < 40; ++i) {
+    pieces.push_back(std::string(1000 + 997 * static_cast<std::size_t>(i), static_cast<char>('a' + i % 26)) + "\n");
+    joined += pieces.back();
+  }
+  const auto place_all = [&](const placed_file& f) {
+    std::vector<long long> at{0};
+    for (const std::string& p : pieces) at.push_back(at.back() + static_cast<long long>(p.size()));
+    // four threads, each writing its share from the last piece backwards
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+      threads.emplace_back([&, t] {
+        for (int i = static_cast<int>(pieces.size()) - 1 - t; i >= 0; i -= 4)
+          EXPECT_TRUE(write_placed(f, at[static_cast<std::size_t>(i)], pieces[static_cast<std::size_t>(i)]));
+      });
+    for (std::thread& th : threads) th.join();
+    return at.back();
+  };
+  // an old file longer than what is written, a heading, a pending record
+  put("placed.txt", std::string(300000, 'z') + "\n");
+  ASSERT_TRUE(open(29, "placed.txt", file_status::old).ok());
+  ASSERT_TRUE(write_record(29, "head").ok());
+  ASSERT_TRUE(write_partial(29, "part").ok());
+  const placed_file f = begin_placed(29);
+  ASSERT_GE(f.fd, 0);
+  EXPECT_EQ(f.start, 10);
+  EXPECT_FALSE(record_pending(29));
+  const long long length = place_all(f);
+  start_writeback_placed(f, 0, length);
+  ASSERT_TRUE(end_placed(29, f, length, 0).ok());
+  ASSERT_TRUE(write_record(29, "tail").ok());
+  ASSERT_TRUE(fortio::close(29).ok());
+  EXPECT_TRUE(slurp("placed.txt") == "head\npart\n" + joined + "tail\n");
+
+  // appended to an old file, then read back through the unit
+  ASSERT_TRUE(open(29, "placed.txt", file_status::old, file_position::append).ok());
+  const placed_file g = begin_placed(29);
+  ASSERT_GE(g.fd, 0);
+  EXPECT_EQ(g.start, static_cast<long long>(10 + joined.size() + 5));
+  ASSERT_TRUE(end_placed(29, g, place_all(g), 0).ok());
+  ASSERT_TRUE(write_record(29, "end").ok());
+  rewind(29);
+  const std::vector<std::string> back = read_all(29);
+  ASSERT_EQ(back.size(), 2 + 2 * pieces.size() + 2);
+  EXPECT_EQ(back[2], pieces[0].substr(0, pieces[0].size() - 1));
+  EXPECT_EQ(back.back(), "end");
+  ASSERT_TRUE(fortio::close(29).ok());
+
+  // a failed placed write fails the unit's file: reported by the close, the
+  // file cut after what is taken as written
+  ASSERT_TRUE(open(29, "placed.txt", file_status::replace).ok());
+  const placed_file h = begin_placed(29);
+  ASSERT_GE(h.fd, 0);
+  EXPECT_EQ(h.start, 0);
+  place_all(h);
+  EXPECT_FALSE(end_placed(29, h, static_cast<long long>(pieces[0].size()), ENOSPC).ok());
+  std::string file, message;
+  EXPECT_TRUE(write_failure(file, message));
+  EXPECT_EQ(file, "placed.txt");
+  EXPECT_NE(message.find(std::strerror(ENOSPC)), std::string::npos) << message;
+  EXPECT_FALSE(fortio::close(29).ok());
+  EXPECT_EQ(slurp("placed.txt"), pieces[0]);
+  clear_write_failure();
+  std::remove("placed.txt");
+}
+
+// Units that cannot be written at places give no descriptor and keep their
+// state: not open, open for reading only, a device, a stream.
+TEST(Units, PlacedWritesOnlyOnRegularFilesOpenForWriting) {
+  EXPECT_LT(begin_placed(29).fd, 0);
+  put("placed_r.txt", "one\n");
+  ASSERT_TRUE(open(29, "placed_r.txt", file_status::old, file_position::asis, file_action::read).ok());
+  EXPECT_LT(begin_placed(29).fd, 0);
+  std::string r;
+  ASSERT_TRUE(read_record(29, r).ok());
+  EXPECT_EQ(r, "one");
+  fortio::close(29);
+  ASSERT_TRUE(open(29, "/dev/null", file_status::old, file_position::asis, file_action::write).ok());
+  EXPECT_LT(begin_placed(29).fd, 0);
+  EXPECT_TRUE(write_record(29, "x").ok());
+  fortio::close(29);
+  std::ostringstream os;
+  redirect_unit(29, os);
+  write_partial(29, "s");
+  EXPECT_LT(begin_placed(29).fd, 0);
+  write_record(29, "t");
+  restore_unit(29);
+  EXPECT_EQ(os.str(), "st\n");
+  std::remove("placed_r.txt");
+}
+
 TEST(Units, StartedWriteBackChangesNothingOfTheFileOrTheUnit) {
   clear_write_failure();
   start_writeback(29);  // not open

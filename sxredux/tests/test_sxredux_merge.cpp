@@ -422,9 +422,10 @@ job_outputs run_on_threads(int threads) {
 
 }  // namespace
 
-// The listing is made in ranges of groups on several threads and written in
-// order: on any count of threads a run writes the same bytes (listing,
-// intensity and reject files, console) as on one. Jobs of a few thousand
+// The listing is made in ranges of groups on several threads and written
+// each at its place: on any count of threads a run writes the same bytes
+// (listing with the report after it, intensity and reject files, console)
+// as on one. Jobs of a few thousand
 // observations, so that the ranges outnumber the texts they go through:
 // integral indices with absences and repeats (P 1 21/c 1), satellites of a
 // star of two arms (real indices, P 1 2/m 1), and a job whose observations
@@ -474,6 +475,13 @@ TEST(Merge, TheListingIsTheSameOnAnyCountOfThreads) {
       EXPECT_TRUE(run_on_threads(threads) == one);
       EXPECT_EQ(sums(), walked);
     }
+    // The pieces of the listing out of their order: made before the one
+    // whose length gives their place, and written before the first.
+    sxredux::set_range_hold(15);
+    const job_outputs held = run_on_threads(4);
+    sxredux::set_range_hold(0);
+    EXPECT_TRUE(held == one);
+    EXPECT_EQ(sums(), walked);
     // Threads that cannot be started (no resources) leave their work to the
     // others or to the calling thread: no walk, a walk but no maker, fewer
     // makers than asked.
