@@ -381,78 +381,154 @@ TEST(triclinic_lists, AlongAnFLoopEachBoxFailsOrGetsItsLists) {
 // steps (f_run_lost) and boxes of one or more steps (trihklb) at random F,
 // upward and back, with another loop's A..E in between and the loop then
 // started again. Each run's verdict and each box's lists are those of the
-// rule, whatever the boxes before it found.
+// rule, whatever the boxes before it found. With every line searched and
+// with the last four set aside behind n_search (their own gate on Q_hi).
 TEST(triclinic_lists, FLoopsAskedInAnyOrderKeepTheRule) {
   listing_capture cap;
   std::mt19937 rng(20261229);
-  for (int limit : {1, 2, 3}) {
-    prepare_triclinic_lists(limit);
-    const int nf = jcount.n_fom;
-    // Loops whose lines 1..5 lose a line at some F, and whose later lines
-    // fail some boxes.
-    const float step = 0.0004f, width = 0.0027f / 32.0f;
-    detail::mt.f_cap = static_cast<long long>(search_common.q_scale * 30.0f * step);
-    auto box = [&](int loop, int j, int steps) {
-      return tric_box(0.0002f, static_cast<float>(4 * loop) * width, static_cast<float>(j) * step,
-                      static_cast<float>(steps) * step, width);
-    };
-    // The rule's lists of a box of the loop: the h l = 0 candidates of its
-    // first box, then the box's own.
-    auto rule = [&](int loop, const tric_bounds& b) {
-      const auto hl0 = tric_plain_lists(box(loop, 0, 1), true), own = tric_plain_lists(b, false);
-      std::vector<std::vector<hkl_t>> want(static_cast<std::size_t>(nf) + 1);
-      for (int i = 1; i <= nf; ++i) {
-        const auto u = static_cast<std::size_t>(i);
-        for (const hkl_t& c : hl0[u])
-          if (c.h * c.l == 0) want[u].push_back(c);
-        want[u].insert(want[u].end(), own[u].begin(), own[u].end());
-      }
-      return want;
-    };
-    int runs_lost = 0, runs_kept = 0, passed = 0, failed = 0;
-    for (int round = 0; round < 12; ++round) {
-      const int loop = round % 3;
-      trihkl(box(loop, 0, 1));
-      detail::mt.hl0_valid = 0;
-      for (int ask = 0; ask < 40; ++ask) {
-        const int j = static_cast<int>(rng() % 36), steps = 1 + static_cast<int>(rng() % 6);
-        const tric_bounds b = box(loop, j, steps);
-        const auto want = rule(loop, b);
-        int empty_five = 0, empty = 0;
+  for (const int set_aside : {0, 4}) {
+    for (int limit : {1, 2, 3}) {
+      prepare_triclinic_lists(limit);
+      search_common.n_search -= set_aside;
+      const int nf = jcount.n_fom;
+      // Loops whose lines 1..5 lose a line at some F, and whose later lines
+      // fail some boxes.
+      const float step = 0.0004f, width = 0.0027f / 32.0f;
+      detail::mt.f_cap = static_cast<long long>(search_common.q_scale * 30.0f * step);
+      auto box = [&](int loop, int j, int steps) {
+        return tric_box(0.0002f, static_cast<float>(4 * loop) * width, static_cast<float>(j) * step,
+                        static_cast<float>(steps) * step, width);
+      };
+      // The rule's lists of a box of the loop: the h l = 0 candidates of its
+      // first box, then the box's own.
+      auto rule = [&](int loop, const tric_bounds& b) {
+        const auto hl0 = tric_plain_lists(box(loop, 0, 1), true), own = tric_plain_lists(b, false);
+        std::vector<std::vector<hkl_t>> want(static_cast<std::size_t>(nf) + 1);
         for (int i = 1; i <= nf; ++i) {
-          empty += want[static_cast<std::size_t>(i)].empty();
-          empty_five += i <= 5 && want[static_cast<std::size_t>(i)].empty();
+          const auto u = static_cast<std::size_t>(i);
+          for (const hkl_t& c : hl0[u])
+            if (c.h * c.l == 0) want[u].push_back(c);
+          want[u].insert(want[u].end(), own[u].begin(), own[u].end());
         }
-        const std::string where = "limit " + std::to_string(limit) + ", round " + std::to_string(round) + ", F " +
-                                  std::to_string(j) + " + " + std::to_string(steps);
-        if (rng() % 2 == 0) {
-          // A run: lost exactly when its lines 1..5 fail, F within the loop's range.
-          const bool lost = detail::f_run_lost(b);
-          EXPECT_EQ(lost, b.hi[5] <= detail::mt.f_cap && empty_five >= limit) << where;
-          (lost ? runs_lost : runs_kept) += 1;
-          continue;
+        return want;
+      };
+      int runs_lost = 0, runs_kept = 0, passed = 0, failed = 0;
+      for (int round = 0; round < 12; ++round) {
+        const int loop = round % 3;
+        trihkl(box(loop, 0, 1));
+        detail::mt.hl0_valid = 0;
+        for (int ask = 0; ask < 40; ++ask) {
+          const int j = static_cast<int>(rng() % 36), steps = 1 + static_cast<int>(rng() % 6);
+          const tric_bounds b = box(loop, j, steps);
+          const auto want = rule(loop, b);
+          int empty_five = 0, empty = 0;
+          for (int i = 1; i <= nf; ++i) {
+            empty += want[static_cast<std::size_t>(i)].empty();
+            empty_five += i <= 5 && want[static_cast<std::size_t>(i)].empty();
+          }
+          const std::string where = "set aside " + std::to_string(set_aside) + ", limit " + std::to_string(limit) +
+                                    ", round " + std::to_string(round) + ", F " + std::to_string(j) + " + " +
+                                    std::to_string(steps);
+          if (rng() % 2 == 0) {
+            // A run: lost exactly when its lines 1..5 fail, F within the loop's range.
+            const bool lost = detail::f_run_lost(b);
+            EXPECT_EQ(lost, b.hi[5] <= detail::mt.f_cap && empty_five >= limit) << where;
+            (lost ? runs_lost : runs_kept) += 1;
+            continue;
+          }
+          trihklb(b);
+          if (baf.n_unindexed(1) < limit) detail::count_lines_from_six();
+          if (baf.n_unindexed(1) >= limit) {
+            EXPECT_GE(empty, limit) << where;
+            ++failed;
+            continue;
+          }
+          EXPECT_LT(empty, limit) << where;
+          EXPECT_EQ(baf.n_unindexed(1), empty) << where;
+          for (int i = 1; i <= nf; ++i)
+            EXPECT_EQ(baf.lists.list(i, 1), want[static_cast<std::size_t>(i)]) << where << ", line " << i;
+          ++passed;
         }
-        trihklb(b);
-        if (baf.n_unindexed(1) < limit) detail::count_lines_from_six();
-        if (baf.n_unindexed(1) >= limit) {
-          EXPECT_GE(empty, limit) << where;
-          ++failed;
-          continue;
+      }
+      if (limit == 1) {
+        EXPECT_GT(runs_lost, 0);
+      }
+      EXPECT_GT(runs_kept, 0) << "limit " << limit;
+      EXPECT_GT(passed, 0) << "limit " << limit;
+      EXPECT_GT(failed, 0) << "limit " << limit;
+    }
+  }
+}
+
+// Along an F loop the verdict on a run of F steps (lines 1..5, one line
+// allowed) turns where the rule's does. Boxes of any integer F bounds: from
+// a box that loses a line, F_hi is raised to where the rule first keeps
+// every line (the verdict falls as F_hi grows), and the boxes at that F_hi
+// and one below are asked, with F_lo at, above and below the first box's.
+TEST(triclinic_lists, RunVerdictsTurnWhereTheRuleTurns) {
+  listing_capture cap;
+  std::mt19937 rng(20261230);
+  prepare_triclinic_lists(1);
+  const float step = 0.0004f, width = 0.0027f / 32.0f;
+  const long long f_cap = static_cast<long long>(search_common.q_scale * 30.0f * step);
+  detail::mt.f_cap = f_cap;
+  int turns = 0, asked = 0, along = 0;
+  for (int loop = 0; loop < 3; ++loop) {
+    const tric_bounds first = tric_box(0.0002f, static_cast<float>(4 * loop) * width, 0.0f, step, width);
+    trihkl(first);
+    detail::mt.hl0_valid = 0;
+    const auto hl0 = tric_plain_lists(first, true);
+    auto at = [&](long long lo, long long hi) {
+      tric_bounds b = first;
+      b.lo[5] = static_cast<int>(lo), b.hi[5] = static_cast<int>(hi);
+      return b;
+    };
+    auto lost = [&](long long lo, long long hi) {
+      const auto own = tric_plain_lists(at(lo, hi), false);
+      for (std::size_t i = 1; i <= 5; ++i) {
+        bool any = !own[i].empty();
+        for (const hkl_t& c : hl0[i]) any = any || c.h * c.l == 0;
+        if (!any) return true;
+      }
+      return false;
+    };
+    for (int round = 0; round < 40; ++round) {
+      const long long a = 2 + static_cast<long long>(rng() % static_cast<unsigned>(f_cap - 2));
+      const long long b = a + static_cast<long long>(rng() % static_cast<unsigned>((f_cap - a) / 16 + 1));
+      if (!lost(a, b) || lost(a, f_cap)) continue;
+      EXPECT_TRUE(detail::f_run_lost(at(a, b))) << "loop " << loop << ", F " << a << " " << b;
+      long long kept_from = f_cap, lost_to = b;
+      while (kept_from - lost_to > 1) {
+        const long long mid = lost_to + (kept_from - lost_to) / 2;
+        (lost(a, mid) ? lost_to : kept_from) = mid;
+      }
+      ++turns;
+      auto ask = [&](long long lo, long long hi) {
+        if (lo > hi) return;
+        EXPECT_EQ(detail::f_run_lost(at(lo, hi)), lost(lo, hi))
+            << "loop " << loop << ", first " << a << " " << b << ", asked " << lo << " " << hi;
+        ++asked;
+      };
+      for (const long long lo : {a, a + (kept_from - a) / 2, a - 1, a - 2})
+        for (const long long hi : {kept_from - 1, kept_from}) ask(lo, hi);
+      // At F_hi one below the turn, the verdict also turns along F_lo (it
+      // rises with F_lo): the box just above the turn is asked first in a
+      // fresh loop (another loop's box in between), then the one below.
+      if (!lost(0, lost_to)) {
+        long long keep = 0, lose = a;
+        while (lose - keep > 1) {
+          const long long mid = keep + (lose - keep) / 2;
+          (lost(mid, lost_to) ? lose : keep) = mid;
         }
-        EXPECT_LT(empty, limit) << where;
-        EXPECT_EQ(baf.n_unindexed(1), empty) << where;
-        for (int i = 1; i <= nf; ++i)
-          EXPECT_EQ(baf.lists.list(i, 1), want[static_cast<std::size_t>(i)]) << where << ", line " << i;
-        ++passed;
+        detail::f_run_lost(tric_box(0.0002f, static_cast<float>(4 * loop + 64) * width, 0.0f, step, width));
+        ask(lose, lost_to), ask(keep, lost_to);
+        ++along;
       }
     }
-    if (limit == 1) {
-      EXPECT_GT(runs_lost, 0);
-    }
-    EXPECT_GT(runs_kept, 0) << "limit " << limit;
-    EXPECT_GT(passed, 0) << "limit " << limit;
-    EXPECT_GT(failed, 0) << "limit " << limit;
   }
+  EXPECT_GT(turns, 10);
+  EXPECT_GT(asked, 60);
+  EXPECT_GT(along, 5);
 }
 
 // An hkl whose Q_lo over the box lies exactly at the top of line 5 (q5 + e5,
