@@ -482,9 +482,15 @@ bool detail::f_steps_quiet(const box6& box, float step, float f_max, int j0, int
 
 namespace {
 
-// The line that last took children away from their parent, by level: asked
-// first for the next parent (most children fail the same line).
-std::array<int, 9> kid_line_hint{};
+// The lines 1..n_fom in the order the children's test of each level asks
+// them: a line that takes children away from their parent moves to the
+// front (the children of most parents fail a few lines, those that took the
+// last ones away). Which children are kept does not depend on the order.
+struct line_order {
+  int n = 0;
+  std::array<int, max_lines> at{};
+};
+std::array<line_order, 9> kid_line_order;
 
 // The bounds of up to 64 children side by side (lanes past the last child
 // repeat it), in double: the bounds' integers, their products with the
@@ -717,8 +723,12 @@ std::uint64_t detail::kids_keeping_lines(const box6* b, int n, int level) {
   else
     fill_plain(b, n, groups);
   std::uint64_t alive = all;
-  int& hint = kid_line_hint[static_cast<std::size_t>(level)];
-  const int n_fom = jcount.n_fom, first = hint >= 1 && hint <= n_fom ? hint : 0;
+  const int n_fom = jcount.n_fom;
+  line_order& order = kid_line_order[static_cast<std::size_t>(level)];
+  if (order.n != n_fom) {
+    order.n = n_fom;
+    for (int x = 0; x < n_fom; ++x) order.at[static_cast<std::size_t>(x)] = x + 1;
+  }
   kid_fits& f = fits_of[static_cast<std::size_t>(level)];
   f.used = 0;
   // Each line with candidates keeps the children it has a candidate for; a
@@ -753,13 +763,19 @@ std::uint64_t detail::kids_keeping_lines(const box6* b, int n, int level) {
     std::uint64_t& several = f.several[u];
     const std::uint64_t left = detail::cpu_has_avx2 ? fitting_avx2(groups, alive, i, c, n, m, several)
                                                     : fitting_plain(groups, alive, i, c, n, m, several);
-    if (left != alive) hint = i;
     alive = left;
     return alive != 0;
   };
-  if (first != 0 && !keep(first)) return 0;
-  for (int i = 1; i <= n_fom; ++i)
-    if (i != first && !keep(i)) return 0;
+  for (int x = 0; x < n_fom; ++x) {
+    const int i = order.at[static_cast<std::size_t>(x)];
+    const std::uint64_t before = alive;
+    const bool left = keep(i);
+    if (alive != before) {
+      std::copy_backward(order.at.begin(), order.at.begin() + x, order.at.begin() + x + 1);
+      order.at[0] = i;
+    }
+    if (!left) return 0;
+  }
   f.kept = alive;
   f.valid = true;
   return alive;
