@@ -106,6 +106,15 @@ int run_job(kovrep::kovrep_state& ks, std::span<const std::string> args) {
   } else {
     both(" => Calculation of basis functions omitted ... no ATOM keywords given! ");
   }
+  // The results are there only when both files take their last records (a
+  // full disk shows at the latest when their buffers are flushed).
+  for (const auto& [unit, name] : {std::pair{mod_kovrep::listing_unit, listing}, {mod_kovrep::block_unit, block}}) {
+    const fortio::io_status st = fortio::close(unit);
+    if (!st) {
+      out(" => Error writing file: " + name + " (" + st.message + ")");
+      return 1;
+    }
+  }
   out(" => Normal End ... Results in file: " + listing);
   return 0;
 }

@@ -377,8 +377,7 @@ void calc_bvs_with(const coordination_view& coord, const atoms_conf_list_type& a
     write_gii(u, gii);
   }
   write_gii(lun, gii);
-  fortio::flush(lun);
-  fortio::close(lun);
+  if (!fortio::close(lun).ok()) fail("The bond-valence summary file cannot be written: " + summary_name);
 }
 
 void cost_bvs_with(const coordination_view& coord, const atoms_conf_list_type& a, float& gii,

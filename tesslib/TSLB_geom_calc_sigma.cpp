@@ -335,7 +335,8 @@ void calc_dist_angle_sigma(float dmax, float dangl, const crystal_types::crystal
   }
   if (fp) {
     write_file_summary(file.unit, file);
-    fortio::close(file.unit);
+    if (!fortio::close(file.unit).ok())
+      detail::set_error(std::string(" => The restraint file ") + restraint_file + " could not be written");
   }
   if (file_failed)
     detail::set_error(std::string(" => The restraint file ") + restraint_file + " could not be opened");

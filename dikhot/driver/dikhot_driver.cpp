@@ -475,8 +475,15 @@ run_result run_job(const job& j, const std::string& base) {
     end_of_search("END OF SEARCH FOR TRICLINIC SOLUTIONS");
   }
   res.status = sch.status;
-  fortio::close(unit_listing);
-  fortio::close(unit_summary);
+  // Both files are whole only when they close without a write failure (a
+  // full disk shows at the latest when their buffers are flushed).
+  const fortio::io_status listing_closed = fortio::close(unit_listing);
+  const fortio::io_status summary_closed = fortio::close(unit_summary);
+  if (!listing_closed || !summary_closed) {
+    res.message = !listing_closed ? "cannot write " + base + ".ind (" + listing_closed.message + ")"
+                                  : "cannot write " + base + ".ucp (" + summary_closed.message + ")";
+    return res;
+  }
 
   // The table of solutions, read back from the summary.
   fortio::open(unit_summary, base + ".ucp", fortio::file_status::old, fortio::file_position::asis,

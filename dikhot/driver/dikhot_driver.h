@@ -46,7 +46,7 @@ struct job {
 struct run_result {
   search_status status = search_status::done;
   std::vector<std::string> solutions;  // the rows of the solution summary
-  std::string message;                 // why the run did not search, when it did not
+  std::string message;                 // why the run did not search or its files are not whole
 };
 
 // Reads a job file; false with a message on a malformed file.

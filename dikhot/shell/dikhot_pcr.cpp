@@ -250,7 +250,7 @@ void fichier_pcr_pm(const std::string& file, int radiation, int choice, std::str
   put("!  Pref1  Pref2   Asy1    Asy2    Asy3     Asy4");
   fortio::write(unit_out, "(6f8.5)", 1.0f, 0.0f, 0.0f, 0.0f, p.asy3, p.asy4);
   fortio::write(unit_out, "(6f8.2)", 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f);
-  fortio::close(unit_out);
+  windows_module::close_written(unit_out, file);
 }
 
 void creation_fichiers_pcr(const std::string& base) {
@@ -345,7 +345,7 @@ void create_expo_input_file(const std::string& file, int choice, const std::stri
   fortio::write_record(unit_expo, "   space " + fortio::trim(s.expo_space_group));
   fortio::write_record(unit_expo, "   ref2  expo.hkl");
   fortio::write_record(unit_expo, "%continue");
-  fortio::close(unit_expo);
+  windows_module::close_written(unit_expo, file);
 }
 
 // ---- cell-refinement files and summary --------------------------------------
@@ -371,7 +371,7 @@ void create_fichier_cry(const std::string& file, int number, std::string_view sy
   chaine_sans_blanc(sym);
   fortio::write_record(unit_out, fortio::trim(sym));
   fortio::write(unit_out, "(6f10.4)", cell);
-  fortio::close(unit_out);
+  windows_module::close_written(unit_out, file);
 }
 
 void creation_fichiers_cry(const std::string& base) {
@@ -405,7 +405,7 @@ void creation_fichiers_cry(const std::string& base) {
     windows_module::mess("");
     windows_module::mess(" ==> " + without_folder(cry) + " file has been created (CELREF format)");
   }
-  fortio::close(unit_sum);
+  windows_module::close_written(unit_sum, sum);
   windows_module::mess("");
   windows_module::mess(" ==> " + without_folder(sum) + " file has been created (Crysfire summary file)");
   windows_module::mess("");

@@ -430,9 +430,9 @@ void run(const std::vector<std::string>& args, core_searches& core) {
     windows_module::mess(t);
   }
   references();
-  fortio::close(unit_listing);
-  fortio::close(unit_ucp);
   fortio::close(unit_in);
+  windows_module::close_written(unit_listing, rd.base + ".ind");
+  windows_module::close_written(unit_ucp, rd.base + ".ucp");
   if (full) windows_module::stop_box(0);
   windows_module::mess("");
   windows_module::mess(std::string(10, ' ') + " >>>>> PLEASE READ THE DIKHOT OUTPUT FILE: " + rd.name + ".ind <<<<<");

@@ -220,4 +220,10 @@ void reading_error(std::string_view path, int line) {
   stop_box(1);
 }
 
+void close_written(int unit, std::string_view path) {
+  if (fortio::close(unit)) return;
+  realwin::message_box(" ! ERROR WRITING THE " + fortio::trim(path) + " FILE !");
+  stop_box(1);
+}
+
 }  // namespace windows_module

@@ -52,5 +52,9 @@ int click_on_bye();
 // A message box on a file (" ! ERROR READING THE <path> FILE AT LINE nn!", or
 // the opening message for line 0), then the stop dialog.
 [[noreturn]] void reading_error(std::string_view path, int line);
+// Closes the unit that wrote the file at path; when a write on it failed (a
+// full disk shows at the latest when the buffer is flushed), the message box
+// " ! ERROR WRITING THE <path> FILE !", then the stop dialog with status 1.
+void close_written(int unit, std::string_view path);
 
 }  // namespace windows_module

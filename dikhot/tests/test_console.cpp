@@ -3,7 +3,9 @@
 // the table of solutions; a malformed job is refused with a message.
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -29,6 +31,30 @@ int run_console(const std::string& arg) {
   const int rc = posix_spawn(&pid, prog.c_str(), &actions, nullptr, argv, environ);
   posix_spawn_file_actions_destroy(&actions);
   if (rc != 0) return -1;
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// The same in a child whose address space is held to 4 GB, so that a run
+// that reads a device without end stops instead of taking the machine's
+// memory (an address sanitizer's shadow needs more: no limit there).
+int run_console_bounded(const std::string& arg) {
+  const pid_t pid = fork();
+  if (pid < 0) return -1;
+  if (pid == 0) {
+#ifndef __SANITIZE_ADDRESS__
+    const rlimit lim{rlim_t{4} << 30, rlim_t{4} << 30};
+    setrlimit(RLIMIT_AS, &lim);
+#endif
+    const int out = open("stdout.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int err = open("stderr.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (out < 0 || err < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0) _exit(127);
+    std::string prog = DIKHOT_CONSOLE, a = arg;
+    char* argv[] = {prog.data(), a.data(), nullptr};
+    execve(prog.c_str(), argv, environ);
+    _exit(127);
+  }
   int status = 0;
   waitpid(pid, &status, 0);
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -102,6 +128,24 @@ TEST(console, MalformedJobsAreRefused) {
   }
   EXPECT_EQ(run_console("no_such.job"), 1);
   EXPECT_NE(read_lines("stderr.txt").at(0).find("cannot open the job file no_such.job"), std::string::npos);
+}
+
+// A listing or summary that cannot be written whole (here on a full device)
+// fails the run with the file named; the summary is then not read back.
+TEST(console, AFullDiskFailsTheRun) {
+  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  fs::copy_file(data_path("silicon.job"), "full.job", fs::copy_options::overwrite_existing);
+  for (const std::string name : {"full.ind", "full.ucp"}) {
+    SCOPED_TRACE(name);
+    fs::remove("full.ind");
+    fs::remove("full.ucp");
+    fs::create_symlink("/dev/full", name);
+    EXPECT_EQ(run_console_bounded("full.job"), 1);
+    const auto err = read_lines("stderr.txt");
+    ASSERT_FALSE(err.empty());
+    EXPECT_NE(err[0].find("cannot write " + name + " (write failed on " + name), std::string::npos) << err[0];
+    fs::remove(name);
+  }
 }
 
 }  // namespace

@@ -242,6 +242,31 @@ TEST(Valenzo, FailuresLeaveNoListing) {
   }
 }
 
+// A file of the run that cannot be written whole (here on a full device)
+// fails the run with the file named, and leaves no listing.
+TEST(Valenzo, AFullDiskFailsTheRun) {
+  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  struct row {
+    const char* file;
+    std::string message;
+  };
+  const row rows[] = {
+      {"job.bvs.part", "The file job.bvs.part cannot be written"},
+      {"job_sum.bvs", "The bond-valence summary file cannot be written: job_sum.bvs"},
+      {"TSLB_Restraints.tpcr", "The restraint file TSLB_Restraints.tpcr could not be written"},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.file);
+    tf::scratch dir("full_disk");
+    tf::write_file("job.tsf", rutile_with("DISTANCE\nRESTRAINTS\n"));
+    fs::create_symlink("/dev/full", r.file);
+    std::string message;
+    EXPECT_EQ(run_valenzo("job", &message), 1);
+    EXPECT_NE(message.find(r.message), std::string::npos) << message;
+    EXPECT_FALSE(fs::exists("job.bvs"));
+  }
+}
+
 TEST(Valenzo, BinaryOnTheBundledExample) {
   tf::scratch dir("example");
   for (const auto& f : fs::directory_iterator(std::string(TESS_DATA_DIR) + "/../../examples/gvalenzo"))

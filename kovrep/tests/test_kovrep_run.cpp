@@ -361,4 +361,29 @@ TEST(KovrepRun, InputErrorsStopWithTheirMessage) {
   }
 }
 
+// An output file that cannot be written whole (here on a full device) fails
+// the run with the file named, in place of the normal end.
+TEST(KovrepRun, AFullDiskFailsTheRun) {
+  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  const std::string input = pnma + "KVEC 0 0 0 GM\nATOM Fe Fe 0.1 0.25 0.3\n";
+  for (const std::string name : {"full.bsr", "full.pn"}) {
+    SCOPED_TRACE(name);
+    write_file("full.smb", input);
+    std::filesystem::remove("full.bsr");
+    std::filesystem::remove("full.pn");
+    std::filesystem::create_symlink("/dev/full", name);
+    fortio::capture_output cap;
+    ks = kovrep::kovrep_state();
+    const std::vector<std::string> args = {"full"};
+    EXPECT_EQ(kovrep::run(ks, args), 1);
+    const std::vector<std::string> out = cap.lines();
+    EXPECT_FALSE(has_text(out, "Normal End"));
+    EXPECT_TRUE(has_text(out, " => Error writing file: " + name)) << out.back();
+    std::filesystem::remove(name);
+  }
+  const outcome whole = run_input(input);
+  EXPECT_EQ(whole.status, 0);
+  EXPECT_EQ(whole.out.back(), " => Normal End ... Results in file: job.bsr");
+}
+
 }  // namespace

@@ -22,6 +22,7 @@
 #include "pvu_log.h"
 #include "pvu_mouse.h"
 #include "pvu_pf_files.h"
+#include "pvu_safe_write.h"
 #include "pvu_pik.h"
 #include "pvu_plot.h"
 #include "pvu_search.h"
@@ -143,7 +144,7 @@ void chi2_window(const std::string& title) {
 }
 
 void close_units() {
-  fortio::close(cf::listing_unit);
+  pvu_safe_write::close_unit(cf::listing_unit, trimmed(f::filecode) + "_PF.OUT");
   pvu_pf_files::close_fit_files();
 }
 

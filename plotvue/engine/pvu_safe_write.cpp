@@ -6,6 +6,7 @@
 #include <random>
 #include <system_error>
 
+#include "fortio.h"
 #include "host.h"
 
 #if defined(__unix__) || defined(__APPLE__)
@@ -150,6 +151,14 @@ bool write_whole_file(const fs::path& target, std::string_view text, mode m) {
   safe_file f(target, m);
   f.out().write(text.data(), static_cast<std::streamsize>(text.size()));
   return finish(f);
+}
+
+bool close_unit(int unit, std::string_view name) {
+  const fortio::io_status st = fortio::close(unit);
+  if (st) return true;
+  plotvue_host::current().message_box("! Cannot write " + std::string(name) + " !\n" + st.message,
+                                      "File not written");
+  return false;
 }
 
 }  // namespace pvu_safe_write

@@ -60,4 +60,10 @@ bool finish(safe_file& f);
 bool write_whole_file(const std::filesystem::path& target, std::string_view text,
                       mode m = mode::replace);
 
+// The listings written record by record through the formatting layer's units are closed
+// here: a write that failed on the unit (a full disk shows at the latest when its buffer
+// is flushed) gives the same message box, naming the file.  Returns true when the file
+// closed whole.
+bool close_unit(int unit, std::string_view name);
+
 }  // namespace pvu_safe_write

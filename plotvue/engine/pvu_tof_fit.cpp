@@ -15,6 +15,7 @@
 #include "pvu_fit_input.h"
 #include "pvu_log.h"
 #include "pvu_lsq.h"
+#include "pvu_safe_write.h"
 #include "pvu_tof_model.h"
 
 using plotvue_params::pv;
@@ -237,8 +238,9 @@ void tof_profile_fitting(int& ierr) {
   fortio::open(unit_ref, ref, fortio::file_exists(ref) ? fortio::file_status::old : fortio::file_status::new_file,
                fortio::file_position::append);
   fortio::open(unit_out, base + "_PF.OUT", fortio::file_status::replace);
-  auto close_files = [] {
-    for (int u : {unit_out, unit_ref}) fortio::close(u);
+  auto close_files = [&] {
+    pvu_safe_write::close_unit(unit_out, base + "_PF.OUT");
+    pvu_safe_write::close_unit(unit_ref, ref);
   };
 
   const std::string title = fit_title();

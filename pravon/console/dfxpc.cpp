@@ -64,7 +64,7 @@ void entry() {
       }
       std::string rest;
       std::string code = split_at_blank(line, rest);
-      if (const std::size_t dot = code.find('.'); dot != std::string::npos) code.resize(dot);
+      if (const std::size_t dot = io::extension_dot(code); dot != std::string::npos) code.resize(dot);
       io::set_name(io::job_code, code);
       std::string log_name;
       if (rest.empty()) {
@@ -73,7 +73,7 @@ void entry() {
       } else {
         std::string data = split_at_blank(rest, log_name);
         log_name = log_name.substr(0, 80);
-        if (const std::size_t dot = data.find('.'); dot != std::string::npos) {
+        if (const std::size_t dot = io::extension_dot(data); dot != std::string::npos) {
           io::set_ext(io::pattern_data_ext[1], data.substr(dot));
           data.resize(dot);
         } else {

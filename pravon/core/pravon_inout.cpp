@@ -123,6 +123,11 @@ void set_ext(std::string& field, std::string_view value) {
   field.assign(value.substr(0, ext_length));
 }
 
+std::size_t extension_dot(std::string_view name) {
+  const std::size_t slash = name.find_last_of("/\\");
+  return name.find('.', slash == std::string_view::npos ? 0 : slash + 1);
+}
+
 void stop_err(int channel) {
   fail(" => Error opening file: " + fortio::trim(work_file_name) + " Unit:" +
        fortio::edit("I2", channel));

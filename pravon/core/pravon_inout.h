@@ -58,6 +58,10 @@ extern int pattern_suffix_mode;
 // Stores a name cut at 511 characters / an extension cut at 6.
 void set_name(std::string& field, std::string_view value);
 void set_ext(std::string& field, std::string_view value);
+// The place of the dot that starts the extension of a file name: the first
+// dot of its last component (a dot in a folder name, as in "../job" or
+// "v1.2/job", starts none); npos when there is none.
+std::size_t extension_dot(std::string_view name);
 
 // Opens the file of file code nopf for the pattern and the phase (see the
 // table in pravon_inout.cpp). On failure sets inout_error_state and returns;

@@ -195,10 +195,11 @@ namespace {
 using pravon_params::NPATT;
 namespace io = pravon_inout;
 
-// Splits "name.ext" at its first dot into the file table's name and extension.
+// Splits "name.ext" at the dot that starts its extension into the file table's
+// name and extension.
 void split_data_name(int p, const std::string& text) {
   const std::string t = fortio::trim(text);
-  const std::size_t dot = t.find('.');
+  const std::size_t dot = io::extension_dot(t);
   if (dot == std::string::npos) {
     io::set_name(io::pattern_data_file[p], t);
     io::pattern_data_ext[p].clear();

@@ -76,7 +76,7 @@ bool parse_command(std::string_view text, series& s, std::string_view default_ex
   const std::vector<std::string> words = fortio::words(rest);
   if (words.empty()) return false;
   const std::string& data = words[0];
-  if (const std::size_t dot = data.find('.'); dot != std::string::npos) {
+  if (const std::size_t dot = io::extension_dot(data); dot != std::string::npos) {
     s.data_code = data.substr(0, dot);
     s.extension = data.substr(dot, 6);
   } else {

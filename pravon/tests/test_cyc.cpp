@@ -46,6 +46,9 @@ TEST(SequentialNames, CommandWords) {
       {"job data.xy 3 5 y", true, "job", "data", ".xy", 3, 5, {true, false, false, false}},
       {"job abc 10 1 y n y n", true, "job", "abc", ".dat", 10, 1, {true, false, true, false}},
       {"job abc 1 2 ynyy extra", true, "job", "abc", ".dat", 1, 2, {true, false, true, true}},
+      // A dot in a folder name starts no extension.
+      {"job ../runs/data.xy 3 5 y", true, "job", "../runs/data", ".xy", 3, 5, {true, false, false, false}},
+      {"job v1.2/abc 1 2 n", true, "job", "v1.2/abc", ".dat", 1, 2, {}},
       {"job", false},
       {"job data", false},
       {"job data one 3", false},

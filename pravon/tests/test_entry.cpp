@@ -88,6 +88,36 @@ TEST_F(Entry, CodeLosesItsExtensionDataFileIsSplit) {
   EXPECT_EQ(io::pattern_data_ext[1], ".longe");
 }
 
+// Only the last component of a path has an extension: a job or data file in
+// a folder whose name holds a dot ("v1.2/", "../", "./") keeps its path.
+TEST_F(Entry, ADotInAFolderNameStartsNoExtension) {
+  fs::create_directory("v1.2");
+  write_file("v1.2/job.pcr", minimal_pcr("Job"));
+  write_reflection_file("v1.2/job");
+  struct row {
+    std::vector<std::string> args;
+    std::string code, data, ext, listing;
+  };
+  const row rows[] = {
+      {{"v1.2/job"}, "v1.2/job", "v1.2/job", "", "v1.2/job.out"},
+      {{"v1.2/job.pcr", "v1.2/d1.xy"}, "v1.2/job", "v1.2/d1", ".xy", "v1.2/job.out"},
+      {{"./job"}, "./job", "./job", "", "job.out"},
+      {{"../" + fs::current_path().filename().string() + "/job"}, "", "", "", "job.out"},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.args[0]);
+    write_file("v1.2/job.pcr", minimal_pcr("Job"));
+    write_file("job.pcr", minimal_pcr("Job"));
+    fs::remove(r.listing);
+    run(r.args);
+    const std::string code = r.code.empty() ? r.args[0] : r.code;
+    EXPECT_EQ(fortio::trim(io::job_code), code);
+    EXPECT_EQ(fortio::trim(io::pattern_data_file[1]), r.data.empty() ? code : r.data);
+    EXPECT_EQ(fortio::trim(io::pattern_data_ext[1]), r.ext);
+    EXPECT_TRUE(fs::exists(r.listing));
+  }
+}
+
 TEST_F(Entry, ThirdWordAppendsTheRunToALog) {
   const auto screen = run({"job", "d1.xy", "my", "log"});
   const std::vector<std::string> head(screen.begin() + 8, screen.begin() + 11);

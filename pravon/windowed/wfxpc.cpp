@@ -43,10 +43,10 @@ bool starts_sequential(const std::string& command) {
   return is_cyc(std::string_view(command).substr(0, 3)) && (command.size() == 3 || command[3] == ' ');
 }
 
-// Splits at the first dot: the name before it, the extension (6 characters
-// at most) from it.
+// Splits at the dot that starts the extension: the name before it, the
+// extension (6 characters at most) from it.
 void split_at_dot(const std::string& text, std::string& name, std::string& ext) {
-  const std::size_t dot = text.find('.');
+  const std::size_t dot = io::extension_dot(text);
   if (dot == std::string::npos) {
     name = text;
     ext.clear();
@@ -173,7 +173,7 @@ bool job_from_dialogs(entry_state& e) {
   int job = 0;
   bool multi = false;
   peek(fortio::trim(io::job_code), job, multi);
-  if (const std::size_t dot = io::job_code.find('.'); dot != std::string::npos) io::job_code.resize(dot);
+  if (const std::size_t dot = io::extension_dot(io::job_code); dot != std::string::npos) io::job_code.resize(dot);
   const std::string code = fortio::trim(io::job_code);
   if (is_cyc(code)) io::sequential_flag = 1;
   if (job == 2 || std::abs(job) == 3 || multi || io::sequential_flag == 1) {

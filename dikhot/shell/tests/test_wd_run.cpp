@@ -344,6 +344,27 @@ TEST_F(Run, FatalComplaintsEndInTheStopDialog) {
   }
 }
 
+// A file that cannot be written whole (here on a full device) is said, naming
+// it, and the program ends with status 1: the listing and the condensed
+// results before the solutions are read back, the cell files after.
+TEST_F(Run, WritingErrorsNameTheFile) {
+  if (!wd_test::fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  for (const std::string name : {"si.ind", "si.ucp", "si_1.cry", "si_dikhot_cell.sum"}) {
+    SCOPED_TRACE(name);
+    realwin::headless::reset();
+    for (const char* f : {"si.ind", "si.ucp", "si_1.cry", "si_dikhot_cell.sum"}) wd_test::fs::remove(dir_ / f);
+    copy_example("si.zuz04");
+    wd_test::fs::create_symlink("/dev/full", dir_ / name);
+    const bool cells = name.find("si_") == 0;
+    if (cells) script().dialog(no, {press(3)});  // no control files
+    script().message_box(ok);
+    stop_button();
+    EXPECT_EQ(run("si.zuz04"), 1);
+    EXPECT_TRUE(in_transcript("message_box \" ! ERROR WRITING THE " + name + " FILE !\""));
+    EXPECT_EQ(shown("                     D I K H O T 0 4    S O L U T I O N (S)"), cells);
+  }
+}
+
 TEST_F(Run, ReadingErrorsNameTheFileAndLine) {
   wd_test::write_file("bad.zuz04", "bad\n5 2 1 0 0 0 0 0\n25 25 25 0 2500 90 125\n1.540598 0 0 0\n0.03 10\n20\nxx\n");
   script().message_box(ok);

@@ -91,6 +91,22 @@ TEST_F(CwFitRun, AfterThePeakSearchFitsAtOnce) {
   EXPECT_FALSE(exists("pvu_fit.dom"));
 }
 
+// A listing that cannot be written whole (here on a full device) is said, as the result
+// files' failed writes are.
+TEST_F(CwFitRun, AListingThatCannotBeWrittenIsSaid) {
+  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  searched_silicon();
+  std::filesystem::create_symlink("/dev/full", dir_ / "data" / "si_cu_PF.OUT");
+  hl::script().message_box(realwin::id_ok).message_box(realwin::id_ok);
+  int command = 611, window = 0, wparam = 0, lparam = 0;
+  rw_control(command, window, wparam, lparam);
+  EXPECT_TRUE(cw::c.reached);
+  const auto said = plotvue_test::transcript_lines_with("title=\"File not written\"");
+  ASSERT_EQ(said.size(), 1u);
+  EXPECT_NE(said[0].find("si_cu_PF.OUT !"), std::string::npos) << said[0];
+  EXPECT_TRUE(exists("data/si_cu_PF.XRF"));
+}
+
 // Road 1: the driver of picked peaks shows the parameter dialog; its Fit runs the fit,
 // which writes the result files and plots its own result; the next dialog keeps the
 // values (peakmod_again).

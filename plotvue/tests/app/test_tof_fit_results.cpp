@@ -99,6 +99,24 @@ TEST_F(TofResults, FitWritesItsFilesAndTheProfileReadsBack) {
   EXPECT_EQ(ref[4].size(), 42u);
 }
 
+// The listing and the appended block of _PF.REF are written record by record: a write
+// that fails on either (here on a full device) is said, naming the file.
+TEST_F(TofResults, AListingThatCannotBeWrittenIsSaid) {
+  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  for (const std::string name : {"tof_synthetic_PF.OUT", "tof_synthetic_PF.REF"}) {
+    SCOPED_TRACE(name);
+    fresh();
+    load_example();
+    std::filesystem::remove(dir_ / name);  // a whole file of the first row's run
+    std::filesystem::create_symlink("/dev/full", dir_ / name);
+    fit();
+    const auto said = plotvue_test::transcript_lines_with("title=\"File not written\"");
+    ASSERT_EQ(said.size(), 1u);
+    EXPECT_NE(said[0].find(name + " !"), std::string::npos) << said[0];
+    std::filesystem::remove(dir_ / name);
+  }
+}
+
 TEST_F(TofResults, ResultWindowAndPlot) {
   load_example();
   pv.fit_from_pik = false;
