@@ -349,6 +349,14 @@ void fourier_filesave() {
     return;
   }
   write_input(out);
+  out.close();
+  if (!out) {
+    // a file cut short (a full disk) is not run
+    io_messages::error_message("Cannot write the input file " + s.input_file);
+    s.input_saved = false;
+    s.error_flag = true;
+    return;
+  }
   s.input_saved = true;
 }
 

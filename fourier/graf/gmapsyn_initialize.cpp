@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "TSLB_io_mess.h"
 #include "TSLB_string_util.h"
 #include "fortio_format.h"
 #include "gmapsyn_parametros.h"
@@ -152,13 +153,23 @@ void load_settings_file(const std::string& section) {
   if (unix_kind) winteracter::set_browser(trim(s.browser_command));
 }
 
+namespace {
+
+// The settings are saved only when asked for: a file that cannot be written
+// whole is said.
+void settings_not_written(const std::string& file) {
+  io_messages::error_message("The settings cannot be written in " + file);
+}
+
+}  // namespace
+
 void save_settings_file(const std::string& section) {
   const auto& v = view_settings;
   const bool unix_kind = gmapsyn_state.os_name != "WIND";
   const std::string file = settings_file_name(section);
   if (file.empty()) return;
   std::ofstream out(file, std::ios::trunc);
-  if (!out) return;
+  if (!out) return settings_not_written(file);
   out << "!---- Background /Foreground ----!\n";
   out << fortio::edit("I20", v.background_rgb) << fortio::edit("I20", v.foreground_rgb) << "\n";
   out << "!---- Levels ----!\n";
@@ -180,6 +191,8 @@ void save_settings_file(const std::string& section) {
     out << "  Browser = " << browser << "\n";
     out << " \n";
   }
+  out.close();
+  if (!out) settings_not_written(file);
 }
 
 void directory_update(const std::string& mode) {

@@ -295,7 +295,9 @@ bool write_bmp(const canvas& c, const std::string& file) {
     }
     out.write(line.data(), row);
   }
-  return static_cast<bool>(out);
+  // what is still buffered fails only when sent
+  out.close();
+  return !out.fail();
 }
 
 // ----------------------------------------------------------------------- backend --

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <functional>
 #include <sstream>
+#include <vector>
 
 #include "gmapsyn_fourier.h"
 #include "gmapsyn_initialize.h"
@@ -292,6 +293,36 @@ TEST_F(GmapsynInput, SaveAsksForTheReflectionFileAndKeepsEditsOnCancel) {
   gmapsyn_fourier::fourier_filesave();
   EXPECT_TRUE(gmapsyn_state.cancelled);
   EXPECT_TRUE(gmapsyn_state.input_changed);
+}
+
+// An input file that cannot be written whole (a full disk; a folder in its
+// place) is said, and the values are not taken as saved.
+TEST_F(GmapsynInput, AnInputFileThatCannotBeWrittenIsSaid) {
+  struct save_case {
+    const char* name;
+    std::function<void()> block;
+    const char* message;
+  };
+  const std::vector<save_case> cases = {
+      {"full disk", [] { std::filesystem::create_symlink("/dev/full", "job.inp"); },
+       "Cannot write the input file job.inp"},
+      {"folder in its place", [] { std::filesystem::create_directory("job.inp"); }, "Cannot open the input file"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (std::string(c.name) == "full disk" && !std::filesystem::exists("/dev/full")) continue;
+    test_fixture::scratch dir("save_fails");
+    silicon();
+    c.block();
+    gmapsyn_state.input_saved = false;
+    hl::clear_transcript();
+    ASSERT_TRUE(hl::load_script("file \"job\"\n"));
+    gmapsyn_fourier::fourier_filesave();
+    EXPECT_FALSE(gmapsyn_state.cancelled);
+    EXPECT_TRUE(gmapsyn_state.error_flag);
+    EXPECT_FALSE(gmapsyn_state.input_saved);
+    EXPECT_THAT(hl::transcript_text(), HasSubstr(c.message));
+  }
 }
 
 TEST_F(GmapsynInput, ExamplesReadAsFourierEchoesThem) {

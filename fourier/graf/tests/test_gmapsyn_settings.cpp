@@ -64,6 +64,25 @@ TEST_F(GmapsynSettings, DefaultsAsWrittenOnBothKinds) {
   EXPECT_EQ(read_file((home_ / "prog" / "gmapsyn.set").string()), defaults_golden());
 }
 
+// Settings asked to be saved into a file that cannot be written whole (a full
+// disk; a folder in its place) are said to be lost.
+TEST_F(GmapsynSettings, SettingsThatCannotBeWrittenAreSaid) {
+  const bool full_device = fsys::exists("/dev/full");
+  for (const bool full : {true, false}) {
+    SCOPED_TRACE(full ? "full disk" : "folder in its place");
+    if (full && !full_device) continue;
+    start(winteracter::os_unix);
+    const fsys::path file = home_ / ".gmapsyn_set";
+    if (full)
+      fsys::create_symlink("/dev/full", file);
+    else
+      fsys::create_directory(file);
+    hl::clear_transcript();
+    gi::save_settings_file("GMAPSYN");
+    EXPECT_THAT(hl::transcript_text(), ::testing::HasSubstr("The settings cannot be written in " + file.string()));
+  }
+}
+
 TEST_F(GmapsynSettings, ColourSetsRoundTripOnBothKinds) {
   for (int os : {winteracter::os_unix, winteracter::os_windows}) {
     for (int set : {1, 2, 3}) {

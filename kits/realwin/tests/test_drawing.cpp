@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -249,6 +250,14 @@ TEST_F(Drawing, BitmapsAreWrittenAsWindowsBitmapFiles) {
   EXPECT_EQ(f.pixel(10, 20), colour_white);
   EXPECT_FALSE(save_dib(dib, "again.bmp"));  // released
   EXPECT_FALSE(save_dib(bitmap_to_dib(b), "no/such/folder/plot.bmp"));
+  // a full disk: the whole file fits in the stream's buffer and fails only
+  // when that is sent
+  if (std::filesystem::exists("/dev/full")) {
+    std::filesystem::remove("full.bmp");
+    std::filesystem::create_symlink("/dev/full", "full.bmp");
+    EXPECT_FALSE(save_dib(bitmap_to_dib(b), "full.bmp"));
+    std::filesystem::remove("full.bmp");
+  }
 }
 
 TEST_F(Drawing, PrintsAndHelpAreAnsweredByTheScript) {
