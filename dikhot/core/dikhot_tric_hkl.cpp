@@ -6,7 +6,6 @@
 #include <span>
 #include <utility>
 #include <cstdlib>
-#include <cstring>
 #include <immintrin.h>
 #include <vector>
 
@@ -420,8 +419,17 @@ class f_loop_screen {
     int empty = 0;
     auto& hint = hint_[first <= 5 ? 0 : 1];
     const int asked = hint;
-    if (asked >= first && asked <= last && line_empty(asked, f_lo, f_hi) && ++empty >= enough) return empty;
-    for (int i = first; i <= last; ++i) {
+    if (asked >= first && asked <= last && mt.hl0[static_cast<std::size_t>(asked - 1)].empty() &&
+        line_empty(asked, f_lo, f_hi) && ++empty >= enough)
+      return empty;
+    // A line with an h l = 0 candidate has one in every box of the loop:
+    // only the others are asked, in order.
+    if (!bare_made_) make_bare();
+    const int* from = bare_.data();
+    const int* const end = from + bare_.size();
+    while (from != end && *from < first) ++from;
+    for (; from != end && *from <= last; ++from) {
+      const int i = *from;
       if (i == asked) continue;
       if (line_empty(i, f_lo, f_hi)) {
         hint = i;
@@ -430,6 +438,12 @@ class f_loop_screen {
     }
     return empty;
   }
+  // The h l = 0 lists have changed (trihkl's lines 6 onwards made later).
+  void hl0_changed() { bare_made_ = false; }
+  // trihkl has begun a loop: the lines' windows and the fixed inputs are
+  // read again when the screen is next readied (they change only between
+  // loops, and the h l = 0 lists the screen leans on are those of trihkl).
+  void loop_begun() { started_ = false; }
 
   // trihklb's h l != 0 candidates of box b (ready(b) true), appended to its
   // level-1 lists from the kept hkl of both phases (the others meet no gate
@@ -459,8 +473,8 @@ class f_loop_screen {
     long long q_lo(long long f_lo, long long f_hi) const { return lo + up * f_lo + down * f_hi; }
     long long q_hi(long long f_lo, long long f_hi) const { return hi + up * f_hi + down * f_lo; }
   };
-  // The inputs the kept hkl are made from besides the box: the key's fixed
-  // part and then q, e of each line.
+  // The inputs the kept hkl are made from besides the box and the lines'
+  // q, e (read anew for each loop trihkl begins).
   std::array<long long, 9> fixed_key() const {
     const auto& sc = search_common;
     return {sc.hmax5, sc.kmax5, sc.lmax5, sc.hmax_n, sc.kmax_n, sc.lmax_n, sc.n_search, jcount.n_fom, mt.f_cap};
@@ -469,11 +483,14 @@ class f_loop_screen {
     if (!started_) return false;
     for (std::size_t p = 0; p < 5; ++p)
       if (b.lo[p] != box_.lo[p] || b.hi[p] != box_.hi[p]) return false;
-    if (fixed_key() != key_) return false;
-    // The lines' q and e side by side, as the start kept them.
-    const auto n = static_cast<std::size_t>(jcount.n_fom) * sizeof(int);
-    return std::memcmp(search_common.iq_obs.v.data(), obs_key_.data(), n) == 0 &&
-           std::memcmp(search_common.iq_err.v.data(), err_key_.data(), n) == 0;
+    return fixed_key() == key_;
+  }
+  // The lines 1..n_fom without an h l = 0 candidate, in order.
+  void make_bare() {
+    bare_made_ = true;
+    bare_.clear();
+    for (int i = 1; i <= jcount.n_fom; ++i)
+      if (mt.hl0[static_cast<std::size_t>(i - 1)].empty()) bare_.push_back(i);
   }
   // A new F loop: the hkl of each phase are kept when a line of the phase
   // is first asked; each line's X and Y (its window with the gates of its
@@ -484,8 +501,7 @@ class f_loop_screen {
     started_ = true;
     box_ = b;
     key_ = fixed_key();
-    obs_key_.assign(sc.iq_obs.v.begin(), sc.iq_obs.v.begin() + nf);
-    err_key_.assign(sc.iq_err.v.begin(), sc.iq_err.v.begin() + nf);
+    bare_made_ = false;
     no_f_ = b;
     no_f_.lo[5] = no_f_.hi[5] = 0;
     collected_.fill(false);
@@ -549,10 +565,10 @@ class f_loop_screen {
       if (c.up == 0) out.all.push_back(probe{c.lo, c.hi, c.down});
     return out;
   }
-  // True when no kept hkl of line i's phase meets it for F in f_lo..f_hi.
+  // True when no kept hkl of line i's phase meets it for F in f_lo..f_hi
+  // (the line has no h l = 0 candidate).
   bool line_empty(int i, long long f_lo, long long f_hi) {
     const auto u = static_cast<std::size_t>(i - 1);
-    if (!mt.hl0[u].empty()) return false;
     const probes& ps = probes_of(i <= 5 ? 1 : 2);
     const long long x = x_[u], y = y_[u];
     const probe* p = ps.all.data();
@@ -572,7 +588,8 @@ class f_loop_screen {
   bool started_ = false;
   tric_bounds box_;
   std::array<long long, 9> key_{};
-  std::vector<int> obs_key_, err_key_;
+  bool bare_made_ = false;
+  std::vector<int> bare_;
   tric_bounds no_f_;
   std::array<bool, 2> collected_{};
   std::vector<cand> first_, second_;
@@ -627,6 +644,7 @@ void hl0_from_six(const tric_bounds& b) {
       for (int i = jcount.n_fom; i >= sc.n_search + 1; --i)
         if (fits(qlo, qhi, i)) add_hl0(i, t.h, t.k, t.l);
   }
+  screen.hl0_changed();
 }
 
 // The hkl of trihkl's two phases that can meet their gates in the F loop.
@@ -675,6 +693,7 @@ first_lists_reach first_reach;
 }  // namespace
 
 void trihkl(const tric_bounds& b) {
+  screen.loop_begun();
   lines_six.make();
   mt.hl0_valid = 0;
   detail::clear_level(1);
