@@ -322,6 +322,7 @@ class e_gates {
     if (valid_ && k == key_) return;
     valid_ = true;
     key_ = k;
+    asked_ = sorted_ = next_known_ = false;
     upper_.clear();
     lower_.clear();
     constexpr long long none = std::numeric_limits<long long>::min(), all = std::numeric_limits<long long>::max();
@@ -344,11 +345,24 @@ class e_gates {
     }
   }
   // The terms of the gates last made that E over [e_lo, e_hi] meets (e_lo <=
-  // upper and e_hi >= lower), in order.
+  // upper and e_hi >= lower), in order. The E steps of one D step come with
+  // both bounds rising: then the terms open last time are kept unless e_lo
+  // has passed their upper gate, and those whose lower gate e_hi has just
+  // reached join them (a term closed by e_lo stays closed). Otherwise every
+  // term is asked.
   std::span<const std::uint32_t> open(long long e_lo, long long e_hi) {
     const std::size_t n = upper_.size();
     if (open_.size() < n) open_.resize(n);
-    const std::size_t m = detail::cpu_has_avx2 ? open_avx2(e_lo, e_hi) : open_plain(e_lo, e_hi, 0, 0);
+    std::size_t m;
+    if (asked_ && e_lo >= asked_lo_ && e_hi >= asked_hi_) {
+      m = open_on(e_lo, e_hi);
+    } else {
+      m = detail::cpu_has_avx2 ? open_avx2(e_lo, e_hi) : open_plain(e_lo, e_hi, 0, 0);
+      next_known_ = false;
+    }
+    asked_ = true;
+    asked_lo_ = e_lo, asked_hi_ = e_hi;
+    n_open_ = m;
     return {open_.data(), m};
   }
 
@@ -379,11 +393,58 @@ class e_gates {
     }
     return open_plain(e_lo, e_hi, j, m);
   }
+  // open() after the last ask [asked_lo_, asked_hi_], whose n_open_ terms
+  // open_ holds, with e_lo and e_hi no lower.
+  std::size_t open_on(long long e_lo, long long e_hi) {
+    const std::size_t n = upper_.size();
+    if (!sorted_) {
+      sorted_ = true;
+      by_lower_.resize(n);
+      for (std::size_t j = 0; j < n; ++j) by_lower_[j] = static_cast<std::uint32_t>(j);
+      std::sort(by_lower_.begin(), by_lower_.end(),
+                [&](std::uint32_t a, std::uint32_t b) { return lower_[a] < lower_[b]; });
+    }
+    if (!next_known_) {
+      // After a full ask: the terms whose lower gate lies up to asked_hi_ have
+      // been asked.
+      next_known_ = true;
+      next_ = static_cast<std::size_t>(
+          std::partition_point(by_lower_.begin(), by_lower_.end(),
+                               [&](std::uint32_t j) { return lower_[j] <= asked_hi_; }) -
+          by_lower_.begin());
+    }
+    std::size_t m = 0;
+    for (std::size_t t = 0; t < n_open_; ++t) {
+      const std::uint32_t j = open_[t];
+      open_[m] = j;
+      m += e_lo <= upper_[j];
+    }
+    if (added_.size() < n) added_.resize(n);
+    std::size_t a = 0;
+    for (; next_ < n && lower_[by_lower_[next_]] <= e_hi; ++next_) {
+      const std::uint32_t j = by_lower_[next_];
+      added_[a] = j;
+      a += e_lo <= upper_[j];
+    }
+    if (a == 0) return m;
+    std::sort(added_.begin(), added_.begin() + static_cast<std::ptrdiff_t>(a));
+    if (merged_.size() < n) merged_.resize(n);
+    std::merge(open_.begin(), open_.begin() + static_cast<std::ptrdiff_t>(m), added_.begin(),
+               added_.begin() + static_cast<std::ptrdiff_t>(a), merged_.begin());
+    open_.swap(merged_);
+    return m + a;
+  }
   using key = std::array<long long, 12>;
   bool valid_ = false;
   key key_{};
   std::vector<long long> upper_, lower_;
   std::vector<std::uint32_t> open_;
+  // The last ask and what open_ holds for it; the terms by lower gate (when
+  // sorted_) and the first of them above asked_hi_ (when next_known_).
+  bool asked_ = false, sorted_ = false, next_known_ = false;
+  long long asked_lo_ = 0, asked_hi_ = 0;
+  std::size_t n_open_ = 0, next_ = 0;
+  std::vector<std::uint32_t> by_lower_, added_, merged_;
 };
 
 // Which lines trihklb leaves without a candidate, without building the lists.
