@@ -27,6 +27,16 @@ namespace {
 using detail::fits;
 using detail::mt;
 
+// Whether two small keys are equal, worked out inline: std::array's == calls
+// the library's memcmp, whose call costs more than these few compares (they
+// are asked on every box of the level-1 loops).
+template <typename T, std::size_t N>
+inline bool same_key(const std::array<T, N>& a, const std::array<T, N>& b) {
+  T d = 0;
+  for (std::size_t t = 0; t < N; ++t) d |= a[t] ^ b[t];
+  return d == 0;
+}
+
 // An hkl of the enumerations with the products its Q bounds take.
 struct hkl_term {
   std::int32_t h2, k2, l2, hk, kl, hl;
@@ -89,7 +99,7 @@ class hkl_tables {
   const hkl_tables& current() {
     const auto& sc = search_common;
     const std::array<int, 6> key{sc.hmax5, sc.kmax5, sc.lmax5, sc.hmax_n, sc.kmax_n, sc.lmax_n};
-    if (!made_ || key != key_) make(key);
+    if (!made_ || !same_key(key, key_)) make(key);
     return *this;
   }
 
@@ -181,7 +191,7 @@ class ad_parts {
   const std::vector<part>& of(const tric_bounds& b, const std::vector<hkl_term>& terms) {
     const key k{b.lo[0], b.lo[1], b.lo[2], b.lo[3], b.hi[0], b.hi[1], b.hi[2], b.hi[3],
                 static_cast<long long>(tables.made_count())};
-    if (valid_ && k == key_) return parts_;
+    if (valid_ && same_key(k, key_)) return parts_;
     valid_ = true;
     key_ = k;
     parts_.clear();
@@ -319,7 +329,7 @@ class e_gates {
                               const std::vector<ad_parts::part>& ad, long long x, long long y) {
     const key k{b.lo[0], b.lo[1], b.lo[2], b.lo[3], b.hi[0], b.hi[1], b.hi[2], b.hi[3],
                 static_cast<long long>(tables.made_count()), mt.f_cap, x, y};
-    if (valid_ && k == key_) return;
+    if (valid_ && same_key(k, key_)) return;
     valid_ = true;
     key_ = k;
     asked_ = sorted_ = next_known_ = false;
@@ -544,7 +554,7 @@ class f_loop_screen {
     if (!started_) return false;
     for (std::size_t p = 0; p < 5; ++p)
       if (b.lo[p] != box_.lo[p] || b.hi[p] != box_.hi[p]) return false;
-    return fixed_key() == key_;
+    return same_key(fixed_key(), key_);
   }
   // The lines 1..n_fom without an h l = 0 candidate, in order.
   void make_bare() {
@@ -1127,7 +1137,7 @@ struct {
   tric_bounds box;
   int level = 0, hint = 0;
   bool same(const tric_bounds& b, int lv, int h) const {
-    return valid && level == lv && hint == h && box.lo == b.lo && box.hi == b.hi;
+    return valid && level == lv && hint == h && same_key(box.lo, b.lo) && same_key(box.hi, b.hi);
   }
 } not_lost;
 }  // namespace
