@@ -6,7 +6,6 @@
 #include <span>
 #include <utility>
 #include <cstdlib>
-#include <cstring>
 #include <immintrin.h>
 #include <vector>
 
@@ -27,6 +26,16 @@ namespace {
 
 using detail::fits;
 using detail::mt;
+
+// Whether two small keys are equal, worked out inline: std::array's == calls
+// the library's memcmp, whose call costs more than these few compares (they
+// are asked on every box of the level-1 loops).
+template <typename T, std::size_t N>
+inline bool same_key(const std::array<T, N>& a, const std::array<T, N>& b) {
+  T d = 0;
+  for (std::size_t t = 0; t < N; ++t) d |= a[t] ^ b[t];
+  return d == 0;
+}
 
 // An hkl of the enumerations with the products its Q bounds take.
 struct hkl_term {
@@ -90,7 +99,7 @@ class hkl_tables {
   const hkl_tables& current() {
     const auto& sc = search_common;
     const std::array<int, 6> key{sc.hmax5, sc.kmax5, sc.lmax5, sc.hmax_n, sc.kmax_n, sc.lmax_n};
-    if (!made_ || key != key_) make(key);
+    if (!made_ || !same_key(key, key_)) make(key);
     return *this;
   }
 
@@ -182,7 +191,7 @@ class ad_parts {
   const std::vector<part>& of(const tric_bounds& b, const std::vector<hkl_term>& terms) {
     const key k{b.lo[0], b.lo[1], b.lo[2], b.lo[3], b.hi[0], b.hi[1], b.hi[2], b.hi[3],
                 static_cast<long long>(tables.made_count())};
-    if (valid_ && k == key_) return parts_;
+    if (valid_ && same_key(k, key_)) return parts_;
     valid_ = true;
     key_ = k;
     parts_.clear();
@@ -320,9 +329,10 @@ class e_gates {
                               const std::vector<ad_parts::part>& ad, long long x, long long y) {
     const key k{b.lo[0], b.lo[1], b.lo[2], b.lo[3], b.hi[0], b.hi[1], b.hi[2], b.hi[3],
                 static_cast<long long>(tables.made_count()), mt.f_cap, x, y};
-    if (valid_ && k == key_) return;
+    if (valid_ && same_key(k, key_)) return;
     valid_ = true;
     key_ = k;
+    asked_ = sorted_ = next_known_ = false;
     upper_.clear();
     lower_.clear();
     constexpr long long none = std::numeric_limits<long long>::min(), all = std::numeric_limits<long long>::max();
@@ -345,11 +355,24 @@ class e_gates {
     }
   }
   // The terms of the gates last made that E over [e_lo, e_hi] meets (e_lo <=
-  // upper and e_hi >= lower), in order.
+  // upper and e_hi >= lower), in order. The E steps of one D step come with
+  // both bounds rising: then the terms open last time are kept unless e_lo
+  // has passed their upper gate, and those whose lower gate e_hi has just
+  // reached join them (a term closed by e_lo stays closed). Otherwise every
+  // term is asked.
   std::span<const std::uint32_t> open(long long e_lo, long long e_hi) {
     const std::size_t n = upper_.size();
     if (open_.size() < n) open_.resize(n);
-    const std::size_t m = detail::cpu_has_avx2 ? open_avx2(e_lo, e_hi) : open_plain(e_lo, e_hi, 0, 0);
+    std::size_t m;
+    if (asked_ && e_lo >= asked_lo_ && e_hi >= asked_hi_) {
+      m = open_on(e_lo, e_hi);
+    } else {
+      m = detail::cpu_has_avx2 ? open_avx2(e_lo, e_hi) : open_plain(e_lo, e_hi, 0, 0);
+      next_known_ = false;
+    }
+    asked_ = true;
+    asked_lo_ = e_lo, asked_hi_ = e_hi;
+    n_open_ = m;
     return {open_.data(), m};
   }
 
@@ -380,11 +403,58 @@ class e_gates {
     }
     return open_plain(e_lo, e_hi, j, m);
   }
+  // open() after the last ask [asked_lo_, asked_hi_], whose n_open_ terms
+  // open_ holds, with e_lo and e_hi no lower.
+  std::size_t open_on(long long e_lo, long long e_hi) {
+    const std::size_t n = upper_.size();
+    if (!sorted_) {
+      sorted_ = true;
+      by_lower_.resize(n);
+      for (std::size_t j = 0; j < n; ++j) by_lower_[j] = static_cast<std::uint32_t>(j);
+      std::sort(by_lower_.begin(), by_lower_.end(),
+                [&](std::uint32_t a, std::uint32_t b) { return lower_[a] < lower_[b]; });
+    }
+    if (!next_known_) {
+      // After a full ask: the terms whose lower gate lies up to asked_hi_ have
+      // been asked.
+      next_known_ = true;
+      next_ = static_cast<std::size_t>(
+          std::partition_point(by_lower_.begin(), by_lower_.end(),
+                               [&](std::uint32_t j) { return lower_[j] <= asked_hi_; }) -
+          by_lower_.begin());
+    }
+    std::size_t m = 0;
+    for (std::size_t t = 0; t < n_open_; ++t) {
+      const std::uint32_t j = open_[t];
+      open_[m] = j;
+      m += e_lo <= upper_[j];
+    }
+    if (added_.size() < n) added_.resize(n);
+    std::size_t a = 0;
+    for (; next_ < n && lower_[by_lower_[next_]] <= e_hi; ++next_) {
+      const std::uint32_t j = by_lower_[next_];
+      added_[a] = j;
+      a += e_lo <= upper_[j];
+    }
+    if (a == 0) return m;
+    std::sort(added_.begin(), added_.begin() + static_cast<std::ptrdiff_t>(a));
+    if (merged_.size() < n) merged_.resize(n);
+    std::merge(open_.begin(), open_.begin() + static_cast<std::ptrdiff_t>(m), added_.begin(),
+               added_.begin() + static_cast<std::ptrdiff_t>(a), merged_.begin());
+    open_.swap(merged_);
+    return m + a;
+  }
   using key = std::array<long long, 12>;
   bool valid_ = false;
   key key_{};
   std::vector<long long> upper_, lower_;
   std::vector<std::uint32_t> open_;
+  // The last ask and what open_ holds for it; the terms by lower gate (when
+  // sorted_) and the first of them above asked_hi_ (when next_known_).
+  bool asked_ = false, sorted_ = false, next_known_ = false;
+  long long asked_lo_ = 0, asked_hi_ = 0;
+  std::size_t n_open_ = 0, next_ = 0;
+  std::vector<std::uint32_t> by_lower_, added_, merged_;
 };
 
 // Which lines trihklb leaves without a candidate, without building the lists.
@@ -420,8 +490,17 @@ class f_loop_screen {
     int empty = 0;
     auto& hint = hint_[first <= 5 ? 0 : 1];
     const int asked = hint;
-    if (asked >= first && asked <= last && line_empty(asked, f_lo, f_hi) && ++empty >= enough) return empty;
-    for (int i = first; i <= last; ++i) {
+    if (asked >= first && asked <= last && mt.hl0[static_cast<std::size_t>(asked - 1)].empty() &&
+        line_empty(asked, f_lo, f_hi) && ++empty >= enough)
+      return empty;
+    // A line with an h l = 0 candidate has one in every box of the loop:
+    // only the others are asked, in order.
+    if (!bare_made_) make_bare();
+    const int* from = bare_.data();
+    const int* const end = from + bare_.size();
+    while (from != end && *from < first) ++from;
+    for (; from != end && *from <= last; ++from) {
+      const int i = *from;
       if (i == asked) continue;
       if (line_empty(i, f_lo, f_hi)) {
         hint = i;
@@ -430,6 +509,12 @@ class f_loop_screen {
     }
     return empty;
   }
+  // The h l = 0 lists have changed (trihkl's lines 6 onwards made later).
+  void hl0_changed() { bare_made_ = false; }
+  // trihkl has begun a loop: the lines' windows and the fixed inputs are
+  // read again when the screen is next readied (they change only between
+  // loops, and the h l = 0 lists the screen leans on are those of trihkl).
+  void loop_begun() { started_ = false; }
 
   // trihklb's h l != 0 candidates of box b (ready(b) true), appended to its
   // level-1 lists from the kept hkl of both phases (the others meet no gate
@@ -459,8 +544,8 @@ class f_loop_screen {
     long long q_lo(long long f_lo, long long f_hi) const { return lo + up * f_lo + down * f_hi; }
     long long q_hi(long long f_lo, long long f_hi) const { return hi + up * f_hi + down * f_lo; }
   };
-  // The inputs the kept hkl are made from besides the box: the key's fixed
-  // part and then q, e of each line.
+  // The inputs the kept hkl are made from besides the box and the lines'
+  // q, e (read anew for each loop trihkl begins).
   std::array<long long, 9> fixed_key() const {
     const auto& sc = search_common;
     return {sc.hmax5, sc.kmax5, sc.lmax5, sc.hmax_n, sc.kmax_n, sc.lmax_n, sc.n_search, jcount.n_fom, mt.f_cap};
@@ -469,11 +554,14 @@ class f_loop_screen {
     if (!started_) return false;
     for (std::size_t p = 0; p < 5; ++p)
       if (b.lo[p] != box_.lo[p] || b.hi[p] != box_.hi[p]) return false;
-    if (fixed_key() != key_) return false;
-    // The lines' q and e side by side, as the start kept them.
-    const auto n = static_cast<std::size_t>(jcount.n_fom) * sizeof(int);
-    return std::memcmp(search_common.iq_obs.v.data(), obs_key_.data(), n) == 0 &&
-           std::memcmp(search_common.iq_err.v.data(), err_key_.data(), n) == 0;
+    return same_key(fixed_key(), key_);
+  }
+  // The lines 1..n_fom without an h l = 0 candidate, in order.
+  void make_bare() {
+    bare_made_ = true;
+    bare_.clear();
+    for (int i = 1; i <= jcount.n_fom; ++i)
+      if (mt.hl0[static_cast<std::size_t>(i - 1)].empty()) bare_.push_back(i);
   }
   // A new F loop: the hkl of each phase are kept when a line of the phase
   // is first asked; each line's X and Y (its window with the gates of its
@@ -484,8 +572,7 @@ class f_loop_screen {
     started_ = true;
     box_ = b;
     key_ = fixed_key();
-    obs_key_.assign(sc.iq_obs.v.begin(), sc.iq_obs.v.begin() + nf);
-    err_key_.assign(sc.iq_err.v.begin(), sc.iq_err.v.begin() + nf);
+    bare_made_ = false;
     no_f_ = b;
     no_f_.lo[5] = no_f_.hi[5] = 0;
     collected_.fill(false);
@@ -549,10 +636,10 @@ class f_loop_screen {
       if (c.up == 0) out.all.push_back(probe{c.lo, c.hi, c.down});
     return out;
   }
-  // True when no kept hkl of line i's phase meets it for F in f_lo..f_hi.
+  // True when no kept hkl of line i's phase meets it for F in f_lo..f_hi
+  // (the line has no h l = 0 candidate).
   bool line_empty(int i, long long f_lo, long long f_hi) {
     const auto u = static_cast<std::size_t>(i - 1);
-    if (!mt.hl0[u].empty()) return false;
     const probes& ps = probes_of(i <= 5 ? 1 : 2);
     const long long x = x_[u], y = y_[u];
     const probe* p = ps.all.data();
@@ -572,7 +659,8 @@ class f_loop_screen {
   bool started_ = false;
   tric_bounds box_;
   std::array<long long, 9> key_{};
-  std::vector<int> obs_key_, err_key_;
+  bool bare_made_ = false;
+  std::vector<int> bare_;
   tric_bounds no_f_;
   std::array<bool, 2> collected_{};
   std::vector<cand> first_, second_;
@@ -627,6 +715,7 @@ void hl0_from_six(const tric_bounds& b) {
       for (int i = jcount.n_fom; i >= sc.n_search + 1; --i)
         if (fits(qlo, qhi, i)) add_hl0(i, t.h, t.k, t.l);
   }
+  screen.hl0_changed();
 }
 
 // The hkl of trihkl's two phases that can meet their gates in the F loop.
@@ -675,6 +764,7 @@ first_lists_reach first_reach;
 }  // namespace
 
 void trihkl(const tric_bounds& b) {
+  screen.loop_begun();
   lines_six.make();
   mt.hl0_valid = 0;
   detail::clear_level(1);
@@ -1047,7 +1137,7 @@ struct {
   tric_bounds box;
   int level = 0, hint = 0;
   bool same(const tric_bounds& b, int lv, int h) const {
-    return valid && level == lv && hint == h && box.lo == b.lo && box.hi == b.hi;
+    return valid && level == lv && hint == h && same_key(box.lo, b.lo) && same_key(box.hi, b.hi);
   }
 } not_lost;
 }  // namespace

@@ -460,6 +460,55 @@ TEST(triclinic_lists, FLoopsAskedInAnyOrderKeepTheRule) {
   }
 }
 
+// The F loops of one D step, E rising from loop to loop (by one, several or
+// no steps at a time), then falling, then rising again: the first box of each
+// loop gets the lists of its rule from trihkl, and later boxes of the loop
+// get the h l = 0 candidates of the first and their own from trihklb, with F
+// inside the loop's range (the hkl of each phase that E lets meet its gates
+// are carried from one loop to the next).
+TEST(triclinic_lists, FLoopsOfOneDStepKeepTheRuleAsERises) {
+  listing_capture cap;
+  const std::vector<int> e_steps{0, 1, 2, 2, 3, 5, 6, 9, 10, 14, 15, 16, 20, 27, 28, 4, 3, 8, 12, 13, 40, 41};
+  prepare_triclinic_lists(100);  // every list is made in full
+  const int nf = jcount.n_fom;
+  const float step = 0.00005f, width = 0.0027f / 8.0f;
+  detail::mt.f_cap = static_cast<long long>(search_common.q_scale * 16.0f * step);
+  std::size_t held = 0, changed = 0;
+  std::vector<std::vector<hkl_t>> last;
+  for (const int e : e_steps) {
+    const float e_shift = static_cast<float>(e - 20) * 4.0f * width;
+    const tric_bounds first = tric_box(0.0002f, e_shift, 0.0f, step, width);
+    trihkl(first);
+    const auto hl0 = tric_plain_lists(first, true);
+    const std::string where = "E step " + std::to_string(e);
+    for (int i = 1; i <= nf; ++i) {
+      EXPECT_EQ(baf.lists.list(i, 1), hl0[static_cast<std::size_t>(i)]) << where << ", first box, line " << i;
+      held += hl0[static_cast<std::size_t>(i)].size();
+    }
+    changed += hl0 != last;
+    last = hl0;
+    detail::mt.hl0_valid = 0;
+    for (const int j : {3, 11, 1}) {
+      const tric_bounds b = tric_box(0.0002f, e_shift, static_cast<float>(j) * step, 2.0f * step, width);
+      trihklb(b);
+      ASSERT_LT(baf.n_unindexed(1), 100) << where;
+      const auto own = tric_plain_lists(b, false);
+      for (int i = 1; i <= nf; ++i) {
+        const auto u = static_cast<std::size_t>(i);
+        std::vector<hkl_t> want;
+        for (const hkl_t& c : hl0[u])
+          if (c.h * c.l == 0) want.push_back(c);
+        want.insert(want.end(), own[u].begin(), own[u].end());
+        EXPECT_EQ(baf.lists.list(i, 1), want) << where << ", F step " << j << ", line " << i;
+        held += own[u].size();
+      }
+    }
+  }
+  // The lists hold candidates and change along E.
+  EXPECT_GT(held, 1000u);
+  EXPECT_GT(changed, e_steps.size() / 2);
+}
+
 // Along an F loop the verdict on a run of F steps (lines 1..5, one line
 // allowed) turns where the rule's does. Boxes of any integer F bounds: from
 // a box that loses a line, F_hi is raised to where the rule first keeps
