@@ -342,7 +342,9 @@ bool quick_lost(const tric_bounds& b, int level);
 // bounds as trihkl1. What a reader of the lists sees is unchanged (it may
 // write out lines of the views of level - 1 and level - 2); it keeps, for
 // kid_lists, kid_view and kid_coincident, which children each candidate fits.
-std::uint64_t kids_keeping_lines(const box6* b, int n, int level);
+// Bit p of `shared` tells that every child has the same bounds of
+// coefficient p (the test then sums those terms once for all of them).
+std::uint64_t kids_keeping_lines(const box6* b, int n, int level, unsigned shared = 0);
 // Whether the last call of kids_keeping_lines at `level` decided (and kept a
 // child); it then also found which children each candidate of the lists of
 // level - 1 fits.

@@ -701,9 +701,71 @@ std::uint64_t fitting_plain(int groups, std::uint64_t open, int i, const hkl_t* 
   return fit & open;
 }
 
+// The test for children that share the bounds of the coefficients in S (bit
+// p: coefficient p): the shared terms of a candidate's Q bounds are one sum
+// for all children, and only the others are summed lane by lane (the values
+// are exact integers, so the order of the sums does not matter).
+template <unsigned S>
+[[gnu::target("avx2")]] std::uint64_t fitting_shared_avx2(int groups, std::uint64_t open, int i, const hkl_t* in,
+                                                          std::size_t n, std::uint64_t* m, std::uint64_t& several) {
+  const double q = search_common.iq_obs(i), e = search_common.iq_err(i);
+  const __m256d top = _mm256_set1_pd(q + e), bottom = _mm256_set1_pd(q - e);
+  std::uint64_t fit = 0, two = 0;
+  for (std::size_t j = 0; j < n; ++j) {
+    const q_terms t(in[j]);
+    const double prod[6] = {t.h2, t.k2, t.l2, t.hk, t.kl, t.hl};
+    const double* const lo_of[6] = {lanes.lo[0], lanes.lo[1], lanes.lo[2], t.d_lo, t.e_lo, t.f_lo};
+    const double* const hi_of[6] = {lanes.hi[0], lanes.hi[1], lanes.hi[2], t.d_hi, t.e_hi, t.f_hi};
+    double c_lo = 0.0, c_hi = 0.0;
+#pragma GCC unroll 6
+    for (std::size_t x = 0; x < 6; ++x)
+      if (((S >> x) & 1u) != 0) c_lo += prod[x] * lo_of[x][0], c_hi += prod[x] * hi_of[x][0];
+    __m256d p[6];
+#pragma GCC unroll 6
+    for (std::size_t x = 0; x < 6; ++x) p[x] = _mm256_set1_pd(prod[x]);
+    const __m256d base_lo = _mm256_set1_pd(c_lo), base_hi = _mm256_set1_pd(c_hi);
+    std::uint64_t one = 0;
+    for (int g = 0; g < groups; ++g) {
+      if (((open >> (4 * g)) & 0xFu) == 0) continue;
+      const int o = 4 * g;
+      __m256d lo = base_lo, hi = base_hi;
+#pragma GCC unroll 6
+      for (std::size_t x = 0; x < 6; ++x)
+        if (((S >> x) & 1u) == 0) {
+          lo = _mm256_add_pd(lo, _mm256_mul_pd(p[x], _mm256_load_pd(lo_of[x] + o)));
+          hi = _mm256_add_pd(hi, _mm256_mul_pd(p[x], _mm256_load_pd(hi_of[x] + o)));
+        }
+      const __m256d ok = _mm256_and_pd(_mm256_cmp_pd(lo, top, _CMP_LE_OQ), _mm256_cmp_pd(hi, bottom, _CMP_GE_OQ));
+      one |= static_cast<std::uint64_t>(_mm256_movemask_pd(ok)) << o;
+    }
+    *m++ = one;
+    two |= fit & one;
+    fit |= one;
+  }
+  several = two;
+  return fit & open;
+}
+
+// The children's test of one line, for children sharing the bounds of the
+// coefficients in `shared`.
+std::uint64_t fitting(unsigned shared, int groups, std::uint64_t open, int i, const hkl_t* in, std::size_t n,
+                      std::uint64_t* m, std::uint64_t& several) {
+  if (!detail::cpu_has_avx2) return fitting_plain(groups, open, i, in, n, m, several);
+  // The sets the hypotheses make.
+  switch (shared) {
+    case 0x1: return fitting_shared_avx2<0x1>(groups, open, i, in, n, m, several);
+    case 0x2: return fitting_shared_avx2<0x2>(groups, open, i, in, n, m, several);
+    case 0x3: return fitting_shared_avx2<0x3>(groups, open, i, in, n, m, several);
+    case 0x4: return fitting_shared_avx2<0x4>(groups, open, i, in, n, m, several);
+    case 0x8: return fitting_shared_avx2<0x8>(groups, open, i, in, n, m, several);
+    case 0xB: return fitting_shared_avx2<0xB>(groups, open, i, in, n, m, several);
+    default: return fitting_avx2(groups, open, i, in, n, m, several);
+  }
+}
+
 }  // namespace
 
-std::uint64_t detail::kids_keeping_lines(const box6* b, int n, int level) {
+std::uint64_t detail::kids_keeping_lines(const box6* b, int n, int level, unsigned shared) {
   if (level >= 2 && level <= 7) {
     kid_fits& f = fits_of[static_cast<std::size_t>(level)];
     f.valid = false;
@@ -761,9 +823,7 @@ std::uint64_t detail::kids_keeping_lines(const box6* b, int n, int level) {
     f.count[u] = static_cast<int>(n);
     std::uint64_t* m = f.room(i, n);
     std::uint64_t& several = f.several[u];
-    const std::uint64_t left = detail::cpu_has_avx2 ? fitting_avx2(groups, alive, i, c, n, m, several)
-                                                    : fitting_plain(groups, alive, i, c, n, m, several);
-    alive = left;
+    alive = fitting(shared, groups, alive, i, c, n, m, several);
     return alive != 0;
   };
   for (int x = 0; x < n_fom; ++x) {
@@ -1144,7 +1204,12 @@ void run_level(int level) {
   // A kept child of a decided parent has a candidate in every line, so that
   // quick_lost does not reject it, and its lists are read off what the
   // children's test found (they are those trihkl1 makes).
-  const std::uint64_t keep = detail::kids_keeping_lines(kids.data(), n_kids, level);
+  // A coefficient neither halved nor tied keeps its fixed interval in every
+  // child.
+  unsigned shared = 0;
+  for (int p = 0; p < 6; ++p)
+    if (single(p) && !T.tied(p)) shared |= 1u << p;
+  const std::uint64_t keep = detail::kids_keeping_lines(kids.data(), n_kids, level, shared);
   const bool decided = detail::kid_lists_ready(level);
   for (int k = 0; k < n_kids; ++k) {
     if (((keep >> k) & 1u) == 0) continue;

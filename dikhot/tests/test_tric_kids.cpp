@@ -227,6 +227,58 @@ TEST(triclinic_kids, ClearBitsAreTheChildrenTrihkl1Fails) {
   EXPECT_GT(grand_failed, 100);
 }
 
+// Children that share the bounds of some coefficients (those neither halved
+// nor tied in the search), told so: the same verdicts, lists and
+// coincident-lines verdicts as the test that sums every term child by child,
+// for each set of shared coefficients the hypotheses make and a few more
+// (cross terms of either sign, lists of every length, 1 to 64 children).
+TEST(triclinic_kids, SharedBoundsGiveTheSameChildren) {
+  listing_capture cap;
+  std::mt19937 rng(20261230);
+  int kept = 0, failed = 0;
+  for (const bool mirror : {false, true})
+    for (const int shift : {-1, 2, 5}) {
+      const box6 parent = parent_box(mirror, shift, shift == 2);
+      search_common.unindexed_limit = 1;
+      baf.n_unindexed(1) = 0;
+      for (const unsigned shared : {0x1u, 0x2u, 0x4u, 0x3u, 0xBu, 0x8u, 0x10u, 0x30u, 0x29u, 0xFu}) {
+        for (int n : {1, 5, 16, 64}) {
+          std::vector<box6> kids = children(parent, n, rng);
+          for (box6& c : kids)
+            for (std::size_t p = 0; p < 6; ++p)
+              if (((shared >> p) & 1u) != 0) c.lo[p] = parent.lo[p], c.hi[p] = parent.hi[p];
+          const std::uint64_t plain = detail::kids_keeping_lines(kids.data(), n, 2);
+          std::vector<std::vector<std::vector<hkl_t>>> lists(static_cast<std::size_t>(n));
+          std::vector<bool> pairs(static_cast<std::size_t>(n));
+          for (int k = 0; k < n; ++k) {
+            if (((plain >> k) & 1u) == 0) continue;
+            const auto u = static_cast<std::size_t>(k);
+            pairs[u] = detail::kid_coincident(k, 2, search_common.n_search);
+            ASSERT_TRUE(detail::kid_lists(k, 2));
+            for (int i = 1; i <= jcount.n_fom; ++i) lists[u].push_back(baf.lists.list(i, 2));
+          }
+          const std::uint64_t bits = detail::kids_keeping_lines(kids.data(), n, 2, shared);
+          ASSERT_EQ(bits, plain) << "shared " << shared << ", " << n << " children";
+          for (int k = 0; k < n; ++k) {
+            if (((bits >> k) & 1u) == 0) {
+              ++failed;
+              continue;
+            }
+            ++kept;
+            const auto u = static_cast<std::size_t>(k);
+            ASSERT_EQ(detail::kid_coincident(k, 2, search_common.n_search), pairs[u]) << "child " << k;
+            ASSERT_TRUE(detail::kid_lists(k, 2));
+            for (int i = 1; i <= jcount.n_fom; ++i)
+              ASSERT_EQ(baf.lists.list(i, 2), lists[u][static_cast<std::size_t>(i - 1)])
+                  << "shared " << shared << ", child " << k << ", line " << i;
+          }
+        }
+      }
+    }
+  EXPECT_GT(kept, 100);
+  EXPECT_GT(failed, 100);
+}
+
 // A line whose window only the upper halves of C reach takes the children
 // of the lower halves away, whichever line it is, and whether or not it is
 // the line asked first (the one that took children away last time).
