@@ -1,10 +1,13 @@
 // crystallographic_symmetry: building a space group (set_spacegroup) and the
 // test of hexagonal axes.
 //
-// The settings and Wyckoff tables are constants: they are built when absent
-// and searched through indices made from them when first needed, so that a
-// call costs the building of the group itself (the subgroup search builds
-// thousands) and a program that builds one group pays for its look-ups only.
+// The settings table is a constant: it is built when absent and searched
+// through indices made from it when first needed, so that a call costs the
+// building of the group itself (the subgroup search builds thousands) and a
+// program that builds one group pays for its look-ups only. The Wyckoff
+// positions are read from the rows their table is written from, without
+// building it.
+#include <algorithm>
 #include <cstring>
 #include <optional>
 #include <unordered_map>
@@ -207,9 +210,14 @@ const text_index& wyckoff_key_index() {
     return none;
   }
   if (!index) {
+    // Keyed on the rows the Wyckoff table is written from (a key takes the
+    // first 12 characters, blank-padded, as the table's symbols are).
     index.emplace(12, false);
-    index->reserve(static_cast<std::size_t>(st::Wyckoff_Info.size()));
-    for (int r = 1; r <= st::Wyckoff_Info.size(); ++r) index->add(st::Wyckoff_Info(r).group_symbol, r);
+    index->reserve(static_cast<std::size_t>(st::num_wyckoff_info));
+    for (int r = 1; r <= st::num_wyckoff_info; ++r) {
+      const char* symbol = st::detail::wyckoff_rows[r - 1].symbol;
+      index->add(symbol ? std::string_view(symbol) : std::string_view(), r);
+    }
   }
   return *index;
 }
@@ -255,8 +263,7 @@ int wyckoff_row_of_entry(int i) {
 // tables cannot be built.
 bool tables_ready() {
   if (!st::Spgr_Info.allocated()) st::set_spgr_info();
-  if (!st::Wyckoff_Info.allocated()) st::set_wyckoff_info();
-  if (!st::Spgr_Info.allocated() || !st::Wyckoff_Info.allocated()) {
+  if (!st::Spgr_Info.allocated()) {
     detail::set_error(" The space-group tables could not be built");
     return false;
   }
@@ -517,10 +524,22 @@ bool expand_operators(spacegroup_type& g, int n, int centre, const rvec3& centre
   return true;
 }
 
+// The orbits of Wyckoff row `row`, read from the rows the Wyckoff table is
+// written from: a group needs its own row alone, where building the table
+// writes some 7,000 texts. Each representative is given as the table holds
+// it (its first wyckoff_text_len characters, blank-padded).
 void fill_wyckoff(spacegroup_type& g, int row) {
-  if (row < 1 || row > st::Wyckoff_Info.size()) return;
-  const auto& w = st::Wyckoff_Info(row);
-  detail::fill_orbits(g, w.num_orbits, [&](int k) { return std::string_view(w.representatives(k)); });
+  if (row < 1 || row > st::num_wyckoff_info) return;
+  const st::detail::wyckoff_row& w = st::detail::wyckoff_rows[row - 1];
+  std::string text;
+  detail::fill_orbits(g, w.num_orbits, [&](int k) {
+    const char* r = w.representatives[k - 1];
+    const std::size_t width = st::wyckoff_text_len;
+    const std::size_t n = r ? std::min(std::strlen(r), width) : 0;
+    text.assign(r ? r : "", n);
+    text.resize(width, ' ');
+    return std::string_view(text);
+  });
 }
 
 int wyckoff_row_of(const spacegroup_type& g, int entry) {

@@ -40,9 +40,7 @@ void init_val1() {
   rs.n_refined = 0;
   rs.soft_restraints_present = rs.has_integrated_data = rs.shift_convergence_test = 0;
   rs.total_irreps = 0;
-  for (auto& op : rs.basis_vectors)
-    for (auto& irep : op)
-      for (auto& fn : irep) fn.fill({0.0f, 0.0f});
+  rs.basis_vectors.clear();
   rs.sash_model.assign(1, pravon_params::sash_model_type{});
   rs.mag_ff_model.assign(1, pravon_params::mag_ff_model_type{});
   rs.lin_restraint.fill(pravon_params::linear_restraint{});

@@ -64,10 +64,12 @@
 
 #include <array>
 #include <complex>
+#include <cstring>
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "TSLB_cryst_types.h"
@@ -133,6 +135,57 @@ std::array<std::array<float, 3>, 3> metric_coefficients(const crystal_types::cry
 // zero-filled static storage (pravon_params.cpp) or value-initialised, which
 // zeroes them without writing pages the run may never use. A state built any
 // other way must be value-initialised as well.
+//
+// A table whose elements zero themselves (complex numbers) is held in
+// unbuilt_table, which builds none of them: building the state would
+// otherwise write zeros over the whole table before main. Any access that
+// may write (not const) marks the table written; clear() zeroes a written
+// table only, so a run that never reaches the table never writes its pages.
+template <class T>
+class unbuilt_table {
+ public:
+  unbuilt_table() {}
+  unbuilt_table(const unbuilt_table& o) : written_(o.written_) { ::new (static_cast<void*>(&u_.value)) T(o.u_.value); }
+  unbuilt_table& operator=(const unbuilt_table& o) {
+    u_.value = o.u_.value;
+    written_ = o.written_;
+    return *this;
+  }
+  ~unbuilt_table() {}
+
+  decltype(auto) operator()(int i) { return table()(i); }
+  decltype(auto) operator()(int i) const { return u_.value(i); }
+  decltype(auto) operator[](std::size_t i) { return table()[i]; }
+  decltype(auto) operator[](std::size_t i) const { return u_.value[i]; }
+  decltype(auto) at(std::size_t i) { return table().at(i); }
+  decltype(auto) at(std::size_t i) const { return u_.value.at(i); }
+  auto begin() { return table().begin(); }
+  auto end() { return table().end(); }
+  auto begin() const { return u_.value.begin(); }
+  auto end() const { return u_.value.end(); }
+
+  bool written() const { return written_; }
+  // Every element back to zero (all bytes zero: 0 + 0i), in place, when any
+  // may have been written.
+  void clear() {
+    static_assert(std::is_trivially_copyable_v<T>);
+    if (!written_) return;
+    std::memset(static_cast<void*>(&u_.value), 0, sizeof(T));
+    written_ = false;
+  }
+
+ private:
+  T& table() {
+    written_ = true;
+    return u_.value;
+  }
+  union storage {
+    T value;
+    storage() {}
+    ~storage() {}
+  } u_;
+  bool written_ = false;
+};
 struct refinement_state_type {
   // Run dimensions.
   int MaxPOINT = std_MaxPOINT, MaxREFLT = std_MaxREFLT, MaxPARAM = std_MaxPARAM,
@@ -166,7 +219,7 @@ struct refinement_state_type {
   int total_irreps = 0;  // irreducible representations of the basis-function phases so far
   // Basis functions: [operator 1..48][representation 1..9, counted over the
   // run][function 1..12], three complex components.
-  fortio::one_based<fortio::one_based<fortio::one_based<std::array<std::complex<float>, 3>, NBASIS>, NIREPS>, N_EQ>
+  unbuilt_table<fortio::one_based<fortio::one_based<fortio::one_based<std::array<std::complex<float>, 3>, NBASIS>, NIREPS>, N_EQ>>
       basis_vectors;
   std::vector<sash_model_type> sash_model;      // entries 1.. (element 0 unused)
   std::vector<mag_ff_model_type> mag_ff_model;  // entries 1.. (element 0 unused)

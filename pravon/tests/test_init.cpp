@@ -2,7 +2,9 @@
 // cover back to zero or blank, and what they leave alone.
 #include <gtest/gtest.h>
 
+#include <complex>
 #include <cstring>
+#include <utility>
 
 #include "pravon_init.h"
 #include "pravon_test_support.h"
@@ -145,6 +147,27 @@ TEST_F(Defaults, ClearWhatTheyCoverKeepTheRest) {
 // Every phase-in-pattern record of a bigger earlier run is fresh again, to
 // the last phase and pattern (a sequential run must not inherit them); only
 // phase 1 of pattern 1 gets its working defaults.
+// The basis functions an earlier job wrote are zero again for the next one;
+// reading them (const) does not count as writing, so a run that only reads
+// or never reaches the table leaves its pages alone.
+TEST_F(Defaults, BasisFunctionsAnEarlierJobWroteAreClearedReadsMarkNothing) {
+  pravon_init::init_val();
+  EXPECT_FALSE(rs.basis_vectors.written());
+  rs.basis_vectors(pp::N_EQ)(pp::NIREPS)(pp::NBASIS)[2] = {1.5f, -2.0f};
+  rs.basis_vectors(1)(1)(1)[0] = {0.0f, 3.0f};
+  EXPECT_TRUE(rs.basis_vectors.written());
+  pravon_init::init_val();
+  EXPECT_FALSE(rs.basis_vectors.written());
+  const auto& table = std::as_const(rs.basis_vectors);
+  EXPECT_EQ(table(pp::N_EQ)(pp::NIREPS)(pp::NBASIS)[2], std::complex<float>{});
+  EXPECT_EQ(table(1)(1)(1)[0], std::complex<float>{});
+  for (const auto& op : table)
+    for (const auto& irep : op)
+      for (const auto& fn : irep)
+        for (const auto& c : fn) ASSERT_EQ(c, std::complex<float>{});
+  EXPECT_FALSE(rs.basis_vectors.written());
+}
+
 TEST_F(Defaults, EveryPhasePatternRecordIsFreshAgain) {
   for (int ph = 1; ph <= pp::NPHT; ++ph)
     for (int p = 1; p <= pp::NPATT; ++p) {

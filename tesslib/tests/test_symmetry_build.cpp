@@ -356,12 +356,14 @@ TEST(SetSpacegroup, Failures) {
   EXPECT_EQ(g, cs::spacegroup_type{});
 }
 
-TEST(SetSpacegroup, TablesExistAfterwards) {
+// The settings table is built on the way; the Wyckoff positions come from
+// the table's rows without the table.
+TEST(SetSpacegroup, SettingsTableExistsAfterwardsWyckoffTableNotNeeded) {
   symmetry_tables::remove_spgr_info();
   symmetry_tables::remove_wyckoff_info();
   const auto g = build("P 21/C");
   EXPECT_TRUE(symmetry_tables::Spgr_Info.allocated());
-  EXPECT_TRUE(symmetry_tables::Wyckoff_Info.allocated());
+  EXPECT_FALSE(symmetry_tables::Wyckoff_Info.allocated());
   EXPECT_EQ(g.wyckoff.num_orbits, 4);
 }
 

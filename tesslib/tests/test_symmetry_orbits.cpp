@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "TSLB_sym_table.h"
+#include "TSLB_symmetry_support.h"
 #include "fortio.h"
 #include "test_symmetry_build_refs.h"
 
@@ -218,6 +219,12 @@ TEST(Orbits, EveryWyckoffRowIsReachedFromTheSettingsTable) {
     SCOPED_TRACE(row.group_symbol);
     const auto g = build(build_key(rtrim(row.group_symbol)));
     EXPECT_EQ(g.wyckoff.num_orbits, row.num_orbits);
+    // the orbits of the group as the table's own texts give them
+    cs::spacegroup_type from_table = g;
+    from_table.wyckoff = {};
+    cs::detail::fill_orbits(from_table, row.num_orbits,
+                            [&](int k) { return std::string_view(row.representatives(k)); });
+    EXPECT_EQ(g.wyckoff, from_table.wyckoff);
   }
   EXPECT_EQ(build("14").wyckoff.num_orbits, 4);
   EXPECT_EQ(build("12").wyckoff.num_orbits, 9);
