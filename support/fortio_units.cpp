@@ -467,7 +467,9 @@ io_status open(int unit, std::string_view file, const open_options& opt) {
     }
     if (!c->fp) return make_status(iostat_open_failed, "cannot open file " + path);
     c->name = path;
-    c->canonical = canonical_name(file);
+    // A file that existed has the name worked out above; one just made may
+    // resolve otherwise now (a link that pointed nowhere before).
+    c->canonical = exists ? std::move(canon) : canonical_name(file);
   }
   // Records go to the file in blocks of 64 KiB (some 700 listing lines)
   // rather than of the system's default 4 KiB.

@@ -497,6 +497,11 @@ int setting_of_operators(const spacegroup_type& group);
 // cell axis along its twofold rotation or mirror normal); ' ' when no
 // twofold operation lies along a cell axis.
 char unique_axis_of_operators(const spacegroup_type& group);
+// The fresh record's values of every field but the operators, their texts,
+// the multiplicity and the Wyckoff positions.
+void put_fresh_head(spacegroup_type& group);
+// The fresh record's operator text ("?", blank-padded).
+const text40& fresh_operator_text();
 }  // namespace detail
 
 }  // namespace crystallographic_symmetry

@@ -397,50 +397,25 @@ bool forced_hall_entry(int entry) {
 std::array<imat3, max_operators> work_rot;
 std::array<rvec3, max_operators> work_tr;
 
-// The fresh record, copied over the caller's (the copy reuses the storage of
-// the caller's texts).
-const spacegroup_type& fresh_record() {
-  static const spacegroup_type fresh;
-  return fresh;
-}
-
-// Puts the fresh record over the caller's. Operator and orbit texts past the
-// record's counts are the fresh ones in every record this module writes;
-// only those within the counts are copied (all of them when a count is out of
-// its range).
+// Puts the fresh record over the caller's, field by field, without a whole
+// fresh record to copy from (70 KB to build and clear in every process).
+// Operator and orbit texts past the record's counts are the fresh ones in
+// every record this module writes; only those within the counts are written
+// (all of them when a count is out of its range).
 void reset_record(spacegroup_type& g) {
-  const spacegroup_type& f = fresh_record();
-  g.number = f.number;
-  g.hm_symbol = f.hm_symbol;
-  g.hall_symbol = f.hall_symbol;
-  g.crystal_system = f.crystal_system;
-  g.laue_class = f.laue_class;
-  g.point_group = f.point_group;
-  g.setting_choice = f.setting_choice;
-  g.setting_type = f.setting_type;
-  g.hexagonal = f.hexagonal;
-  g.lattice_letter = f.lattice_letter;
-  g.lattice_symbol = f.lattice_symbol;
-  g.num_lattice_points = f.num_lattice_points;
-  g.centring_vectors = f.centring_vectors;
-  g.centring_text = f.centring_text;
-  g.centrosymmetry = f.centrosymmetry;
-  g.centre_kind = f.centre_kind;
-  g.centre_coords = f.centre_coords;
-  g.num_reduced_ops = f.num_reduced_ops;
-  g.num_generators = f.num_generators;
+  detail::put_fresh_head(g);
   auto upto = [](int count, std::size_t capacity) {
     return count >= 0 && static_cast<std::size_t>(count) <= capacity ? static_cast<std::size_t>(count)
                                                                      : capacity;
   };
   const std::size_t nops = upto(g.multiplicity, g.operator_texts.size());
-  std::copy_n(f.operator_texts.begin(), nops, g.operator_texts.begin());
-  g.multiplicity = f.multiplicity;
+  std::fill_n(g.operator_texts.begin(), nops, detail::fresh_operator_text());
+  g.multiplicity = 0;
   g.operators.fill(symop_type{});  // the fresh operators (zeros), stored without reading them
+  static const wyckoff_pos_type q;  // a fresh orbit
   const std::size_t norb = upto(g.wyckoff.num_orbits, g.wyckoff.orbits.size());
   for (std::size_t k = 0; k < norb; ++k) {
     wyckoff_pos_type& p = g.wyckoff.orbits[k];
-    const wyckoff_pos_type& q = f.wyckoff.orbits[k];
     p.multiplicity = q.multiplicity;
     p.site = q.site;
     p.origin_text = q.origin_text;
@@ -448,8 +423,7 @@ void reset_record(spacegroup_type& g) {
     std::copy_n(q.orbit_texts.begin(), npos, p.orbit_texts.begin());
     p.num_positions = q.num_positions;
   }
-  g.wyckoff.num_orbits = f.wyckoff.num_orbits;
-  g.asym_unit = f.asym_unit;
+  g.wyckoff.num_orbits = 0;
 }
 
 struct builder_out {

@@ -16,21 +16,42 @@ void init_err_symm() {
 
 wyckoff_pos_type::wyckoff_pos_type() { orbit_texts.fill(text40(40, ' ')); }
 
-spacegroup_type::spacegroup_type()
-    : hm_symbol(detail::fixlen("unknown", 20)),
-      hall_symbol(detail::fixlen("unknown", 16)),
-      crystal_system(detail::fixlen("unknown", 12)),
-      laue_class(detail::fixlen("?", 5)),
-      point_group(detail::fixlen("?", 5)),
-      setting_choice(detail::fixlen("?", 5)),
-      setting_type(detail::fixlen("?", 80)),
-      lattice_letter("?"),
-      lattice_symbol("? "),
-      centring_text(detail::fixlen("?", 51)),
-      centrosymmetry(detail::fixlen("?", 80)),
-      asym_unit{{{0.0f, 0.0f, 0.0f}, {1.0f, 1.0f, 1.0f}}} {
-  operator_texts.fill(detail::fixlen("?", 40));
+spacegroup_type::spacegroup_type() {
+  detail::put_fresh_head(*this);
+  operator_texts.fill(detail::fresh_operator_text());
 }
+
+namespace detail {
+
+const text40& fresh_operator_text() {
+  static const text40 fresh(fixlen("?", 40));
+  return fresh;
+}
+
+void put_fresh_head(spacegroup_type& g) {
+  g.number = 0;
+  put_fixlen(g.hm_symbol, "unknown", 20);
+  put_fixlen(g.hall_symbol, "unknown", 16);
+  put_fixlen(g.crystal_system, "unknown", 12);
+  put_fixlen(g.laue_class, "?", 5);
+  put_fixlen(g.point_group, "?", 5);
+  put_fixlen(g.setting_choice, "?", 5);
+  put_fixlen(g.setting_type, "?", 80);
+  g.hexagonal = false;
+  g.lattice_letter = "?";
+  g.lattice_symbol = "? ";
+  g.num_lattice_points = 0;
+  g.centring_vectors = {};
+  put_fixlen(g.centring_text, "?", 51);
+  put_fixlen(g.centrosymmetry, "?", 80);
+  g.centre_kind = -1;
+  g.centre_coords = {};
+  g.num_reduced_ops = 0;
+  g.num_generators = 0;
+  g.asym_unit = {{{0.0f, 0.0f, 0.0f}, {1.0f, 1.0f, 1.0f}}};
+}
+
+}  // namespace detail
 
 
 void write_image(const symop_type& op, std::span<std::uint8_t, symop_image_size> out) {

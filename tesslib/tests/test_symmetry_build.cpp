@@ -350,10 +350,15 @@ TEST(SetSpacegroup, Failures) {
             "(Q is no lattice letter: P A B C I R F)");
   build("P 1000000 2 1");
   EXPECT_EQ(trimmed(cs::err_symm_mess), " Wrong character \"0\" in Hall symbol: P 1000000 2 1");
-  // A failure leaves nothing of the caller's earlier record.
-  g = build("P M M M");
-  cs::set_spacegroup("231", g);
-  EXPECT_EQ(g, cs::spacegroup_type{});
+  // A failure leaves nothing of the caller's earlier record (a few
+  // operators; all 192 and orbits of 96 and 192 positions).
+  for (const char* earlier : {"P M M M", "F D -3 M"}) {
+    g = build(earlier);
+    ASSERT_FALSE(cs::err_symm) << earlier;
+    ASSERT_GT(g.wyckoff.num_orbits, 0) << earlier;
+    cs::set_spacegroup("231", g);
+    EXPECT_EQ(g, cs::spacegroup_type{}) << earlier;
+  }
 }
 
 // The settings table is built on the way; the Wyckoff positions come from
