@@ -242,7 +242,9 @@ void kaleida(int p, int n_refl, int n_kvec_total, float bgmin, float ymax) {
   }
 
   const std::string d = std::to_string(intensity_decimals(ymax));
-  const std::string point_format = "(F12.4,4(A,F8." + d + "))";
+  // The separators are one tab each: A1 writes them as A does, and a layout
+  // of fixed widths is laid out in one copy.
+  const std::string point_format = "(F12.4,4(A1,F8." + d + "))";
   const std::string t(1, tab);
   const float tick = std::trunc(ymax * 0.0625f);
   struct point_values {
