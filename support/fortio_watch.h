@@ -9,6 +9,8 @@
 
 namespace fortio {
 
+// The watch only looks: it writes nothing to the unit it watches (a record
+// may be shown where it already lies in the file's buffer).
 struct record_watch {
   virtual void record(std::string_view rec) = 0;
 

@@ -494,12 +494,14 @@ io_status write_to_unit(int unit, const format& fmt, std::span<const out_item> i
                         record_watch* watch) {
   if (!fmt.ok()) return fmt.status();
   const parsed_format& f = *fmt.get();
-  if (!watch && advance && f.has_layout && !f.layout_shifts && elements(items) == f.layout.size()) {
+  if (advance && f.has_layout && !f.layout_shifts && elements(items) == f.layout.size()) {
     // A record of known length, laid out in the buffer of the file's stream
-    // where it has room (no copy of the record, one look-up of the unit).
+    // where it has room (no copy of the record, one look-up of the unit),
+    // shown to the watch there before it is handed on.
     const std::size_t len = f.layout_text.size();
     if (char* const at = line_room(unit, len + 1)) {
       if (fill_layout_at(f, items, at) != no_layout) {
+        if (watch) watch->record(std::string_view(at, len));
         at[len] = '\n';
         line_written(unit, len + 1);
         return {};

@@ -711,6 +711,65 @@ struct built_format {
   std::vector<fortio::column_field> fields;
 } last_built;
 
+// The shape of the last line the one-pass scan took: its characters up to
+// the last non-blank with every digit made '0' (the scan tells digits from
+// the other characters only, never one digit from another), the template
+// and the format text's room it was scanned with, and what it built. A line
+// of the same shape builds the same format and fields: a data file's lines
+// mostly share one.
+struct plain_shape {
+  bool valid = false;
+  bool unbounded = false;
+  std::size_t room = 0;
+  std::string classes, tmpl, text;
+  std::vector<fortio::column_field> fields;
+} last_plain;
+
+char digit_class(char c) { return c >= '0' && c <= '9' ? '0' : c; }
+
+// Whether 16 characters at s have the classes at c.
+using chars16 = signed char __attribute__((vector_size(16)));
+bool same_classes16(const char* s, const char* c) {
+  chars16 v, k;
+  std::memcpy(&v, s, 16);
+  std::memcpy(&k, c, 16);
+  const chars16 digit = (v >= '0') & (v <= '9');  // all ones where a digit
+  const chars16 cls = (digit & '0') | (~digit & v);
+  const chars16 eq = cls == k;
+  std::uint64_t half[2];
+  std::memcpy(half, &eq, 16);
+  return (half[0] & half[1]) == ~std::uint64_t{0};
+}
+
+bool same_shape(const plain_shape& k, std::string_view line, std::string_view tmpl, std::size_t room,
+                bool unbounded) {
+  if (!k.valid || k.unbounded != unbounded || k.room != room || k.classes.size() != line.size() || k.tmpl != tmpl)
+    return false;
+  const char* c = k.classes.data();
+  const char* s = line.data();
+  const std::size_t n = line.size();
+  if (n < 16) {
+    for (std::size_t i = 0; i < n; ++i)
+      if (digit_class(s[i]) != c[i]) return false;
+    return true;
+  }
+  // 16 at a time, the last 16 overlapping those before
+  for (std::size_t i = 0; i + 16 < n; i += 16)
+    if (!same_classes16(s + i, c + i)) return false;
+  return same_classes16(s + n - 16, c + n - 16);
+}
+
+void keep_shape(plain_shape& k, std::string_view line, std::string_view tmpl, std::size_t room, bool unbounded) {
+  k.classes.resize(line.size());
+  for (std::size_t i = 0; i < line.size(); ++i) k.classes[i] = digit_class(line[i]);
+  k.tmpl.assign(tmpl);
+  k.room = room;
+  k.unbounded = unbounded;
+  k.text.assign(last_built.text);
+  k.fields = last_built.fields;
+  k.valid = true;
+}
+
 // The item buildfmt has just appended for this field.
 void note_field(int icode, int nlong) {
   fortio::column_field f;
@@ -1262,9 +1321,23 @@ void detail::findfmt_scan(int iunit, std::string& aline, std::string_view fmtfie
   }
 
   if (significant == std::string_view::npos) significant = significant_length(aline);
-  if (one_pass && scan_plain_line(std::string_view(aline).substr(0, significant), fmtfields.substr(0, ntmpl),
-                                  fmtformat, unbounded))
-    return;
+  if (one_pass) {
+    const std::string_view line = std::string_view(aline).substr(0, significant);
+    const std::string_view t = fmtfields.substr(0, ntmpl);
+    const std::size_t room = fmtformat.size();
+    if (same_shape(last_plain, line, t, room, unbounded)) {
+      fmtformat.assign(last_plain.text);
+      last_built.fields = last_plain.fields;
+      last_built.text.assign(last_plain.text);
+      last_built.valid = true;
+      ++detail::findfmt_one_pass_lines;
+      return;
+    }
+    if (scan_plain_line(line, t, fmtformat, unbounded)) {
+      keep_shape(last_plain, line, t, room, unbounded);
+      return;
+    }
+  }
   if (one_pass) reset_format();
   last_built.fields.clear();
   std::string tmpl(fmtfields.substr(0, ntmpl));

@@ -25,6 +25,12 @@ int irf_kept_open = 0;
 
 namespace {
 
+// The tables of rows (60 KB) are written by read_irf only: they are cleared
+// only when it has run since they were last cleared, so that a job without a
+// resolution file writes none of their pages (static storage starts them at
+// zero).
+bool rows_written = false;
+
 constexpr int unit = 13;
 constexpr std::size_t line_length = 132;
 
@@ -278,8 +284,10 @@ void write_values(std::string_view fmt, const A&... a) {
 void clear_irf_values() {
   for (per_wave* a : {&u_inst, &v_inst, &w_inst, &x_inst, &y_inst, &z_inst})
     for (auto& row : *a) row.fill(0.0f);
-  for (per_row* a : {&irf_2theta, &irf_hg, &irf_hl, &irf_sl, &irf_dl})
-    for (auto& row : *a) row.fill(0.0f);
+  if (rows_written)
+    for (per_row* a : {&irf_2theta, &irf_hg, &irf_hl, &irf_sl, &irf_dl})
+      for (auto& row : *a) row.fill(0.0f);
+  rows_written = false;
   irf_title.clear();
   irf_rows.fill(0);
   for (auto* f : {&wave_given, &rkk_given, &range_given, &cthm_given, &asym_given}) f->fill(0);
@@ -296,6 +304,7 @@ void read_irf(int ipat) {
     return;
   }
   wave_given[ipat] = rkk_given[ipat] = range_given[ipat] = cthm_given[ipat] = asym_given[ipat] = 0;
+  rows_written = true;
   if (irf_kept_open == 0) {
     pravon_inout::openfile(13, ipat, 0);
     if (pravon_inout::inout_error_state.flag != 0) return;

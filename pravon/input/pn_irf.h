@@ -31,7 +31,8 @@ inline constexpr int max_rows = 60;
 using per_wave = std::array<fortio::one_based<float, max_patterns>, 3>;
 extern per_wave u_inst, v_inst, w_inst, x_inst, y_inst, z_inst;
 extern std::string irf_title;  // 132 characters: the title of the file last opened
-// Table rows [row 1..60][pattern 1..50]; irf_rows per pattern.
+// Table rows [row 1..60][pattern 1..50]; irf_rows per pattern. Written by
+// read_irf only (clear_irf_values clears them only after it has run).
 using per_row = fortio::one_based<fortio::one_based<float, max_patterns>, max_rows>;
 extern fortio::one_based<int, max_patterns> irf_rows;
 extern per_row irf_2theta, irf_hg, irf_hl, irf_sl, irf_dl;

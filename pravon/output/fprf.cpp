@@ -211,9 +211,10 @@ void write_prf(int p, int n_kvec_total, int n_refl, float zero, float ymax) {
 
 void choose_tab_layout(int p) {
   auto& pat = pp::refinement_state.pattern(p);
+  // Only the job's phases have reflections: the records of the others are
+  // not read (each phase's row lies on pages of its own).
   int total = 0;
-  for (int ph = 1; ph <= pp::NPHT; ++ph)
-    total += pp::refinement_state.phase_pattern(ph)(p).n_refl;
+  for (int ph = 1; ph <= nph(); ++ph) total += pp::refinement_state.phase_pattern(ph)(p).n_refl;
   if (pat.NPTS < total && pat.Prf == -3) pat.Prf = 3;
 }
 
@@ -241,7 +242,9 @@ void kaleida(int p, int n_refl, int n_kvec_total, float bgmin, float ymax) {
   }
 
   const std::string d = std::to_string(intensity_decimals(ymax));
-  const std::string point_format = "(F12.4,4(A,F8." + d + "))";
+  // The separators are one tab each: A1 writes them as A does, and a layout
+  // of fixed widths is laid out in one copy.
+  const std::string point_format = "(F12.4,4(A1,F8." + d + "))";
   const std::string t(1, tab);
   const float tick = std::trunc(ymax * 0.0625f);
   struct point_values {

@@ -116,6 +116,18 @@ TEST_F(Irf, TablesSpreadOverLines) {
   read(2, "kind8.irf", 8);
   EXPECT_EQ(ir::irf_rows[2], 3);
   EXPECT_FLOAT_EQ(ir::irf_dl[3][2], 0.004f);
+  // The clear after a read leaves no row of either pattern; a second clear
+  // (nothing read since) and a read of the other pattern leave none either.
+  ir::clear_irf_values();
+  ir::clear_irf_values();
+  EXPECT_EQ(ir::irf_rows[1] + ir::irf_rows[2], 0);
+  EXPECT_EQ(ir::irf_2theta[4][1], 0.0f);
+  EXPECT_EQ(ir::irf_hl[4][1], 0.0f);
+  EXPECT_EQ(ir::irf_dl[3][2], 0.0f);
+  read(1, "kind4.irf", 4);
+  ir::clear_irf_values();
+  EXPECT_EQ(ir::irf_2theta[4][1], 0.0f);
+  EXPECT_EQ(ir::irf_dl[3][2], 0.0f);
 }
 
 TEST_F(Irf, TimeOfFlightKinds) {

@@ -560,6 +560,35 @@ TEST(Format, FirstPassAndWalkGiveTheSameRecords) {
   EXPECT_GT(laid_out, 1000);  // the laid-out records are among those compared
 }
 
+// Laid-out records to a file, with a watch: each record is shown to the
+// watch once, as it goes to the file (the records after the first are laid
+// out in the file's buffer), and the file holds them all in order.
+TEST(Format, WatchedLaidOutRecordsToAFile) {
+  ASSERT_TRUE(open(26, "", file_status::scratch).ok());
+  struct seen_records : record_watch {
+    std::vector<std::string> recs;
+    void record(std::string_view r) override { recs.emplace_back(r); }
+  } seen;
+  const format f("(I4,F8.3,1X,A3,4(1X,I2))");
+  std::vector<std::string> expected;
+  const std::string word = "abc";
+  for (int i = 0; i < 300; ++i) {
+    const double x = 0.125 * i - 7.0;
+    const std::array<int, 4> v{i % 100, -(i % 10), 7, i % 3};
+    const auto items = out_items(i, x, word, std::span<const int>(v));
+    std::vector<std::string> one;
+    ASSERT_TRUE(format_items(one, f, items));
+    expected.insert(expected.end(), one.begin(), one.end());
+    ASSERT_TRUE(write_items(26, f, items, seen));
+  }
+  EXPECT_EQ(seen.recs, expected);
+  rewind(26);
+  std::vector<std::string> back;
+  for (std::string r; read_record(26, r).ok();) back.push_back(r);
+  EXPECT_EQ(back, expected);
+  fortio::close(26);
+}
+
 // Formats and records from files are outside input: whatever they hold, the
 // engine returns a status and stays within its texts.
 TEST(Format, ArbitraryFormatsAndRecordsAreSafe) {

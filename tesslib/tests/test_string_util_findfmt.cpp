@@ -572,33 +572,86 @@ TEST(FindfmtFormats, OnePassScanAgreesWithTheGeneralScan) {
 
     // The fields as the callers read them next: after the one-pass scan
     // through the columns it noted, after the general one through the format.
-    su::init_findfmt();
-    std::string again = line256(line), again_fmt(format_len, '#');
-    su::detail::findfmt_scan(0, again, tmpl, again_fmt, true);
-    std::vector<int> ints[2];
-    std::vector<float> reals[2];
-    std::vector<std::string> texts[2];
-    std::vector<fortio::in_item> items[2];
-    for (int way = 0; way < 2; ++way) {
-      ints[way].assign(tmpl.size(), -5);
-      reals[way].assign(tmpl.size(), -5.0f);
-      texts[way].assign(tmpl.size(), "####");
-      for (std::size_t k = 0; k < fortio::trim(tmpl).size(); ++k) {
-        const char c = tmpl[k];
-        if (c == 'i' || c == 'I') items[way].push_back(fortio::make_in_item(ints[way][k]));
-        else if (c == 'f' || c == 'F') items[way].push_back(fortio::make_in_item(reals[way][k]));
-        else items[way].push_back(fortio::make_in_item(texts[way][k]));
+    // Then the same for a line of the same shape with other digits, scanned
+    // right after it (the one pass may take the format it built for the
+    // first line).
+    for (int twin = 0; twin < 2; ++twin) {
+      std::string text = line;
+      if (twin == 1) {
+        for (char& ch : text)
+          if (ch >= '0' && ch <= '9') ch = static_cast<char>('0' + next(10));
+        su::init_findfmt();
+        aline[1] = line256(text);
+        fmt[1] = std::string(format_len, '#');
+        su::detail::findfmt_scan(0, aline[1], tmpl, fmt[1], false);
+        if (su::findfmt_error_code != 0) break;  // a digit made a field overflow its count
       }
+      su::init_findfmt();
+      std::string again = line256(text), again_fmt(format_len, '#');
+      su::detail::findfmt_scan(0, again, tmpl, again_fmt, true);
+      ASSERT_EQ(su::findfmt_error_code, 0) << text;
+      EXPECT_EQ(again_fmt, fmt[1]) << text;
+      std::vector<int> ints[2];
+      std::vector<float> reals[2];
+      std::vector<std::string> texts[2];
+      std::vector<fortio::in_item> items[2];
+      for (int way = 0; way < 2; ++way) {
+        ints[way].assign(tmpl.size(), -5);
+        reals[way].assign(tmpl.size(), -5.0f);
+        texts[way].assign(tmpl.size(), "####");
+        for (std::size_t k = 0; k < fortio::trim(tmpl).size(); ++k) {
+          const char c = tmpl[k];
+          if (c == 'i' || c == 'I') items[way].push_back(fortio::make_in_item(ints[way][k]));
+          else if (c == 'f' || c == 'F') items[way].push_back(fortio::make_in_item(reals[way][k]));
+          else items[way].push_back(fortio::make_in_item(texts[way][k]));
+        }
+      }
+      const fortio::io_status direct = su::read_findfmt_items(again, again_fmt, items[0]);
+      const fortio::io_status general = fortio::read_internal_items(aline[1], fortio::trim(fmt[1]), items[1]);
+      ASSERT_EQ(direct.iostat, general.iostat);
+      EXPECT_EQ(direct.message, general.message);
+      EXPECT_EQ(ints[0], ints[1]);
+      for (std::size_t k = 0; k < reals[0].size(); ++k)
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(reals[0][k]), std::bit_cast<std::uint32_t>(reals[1][k]));
+      EXPECT_EQ(texts[0], texts[1]);
+      ++checked;
     }
-    const fortio::io_status direct = su::read_findfmt_items(again, again_fmt, items[0]);
-    const fortio::io_status general = fortio::read_internal_items(aline[1], fortio::trim(fmt[1]), items[1]);
-    ASSERT_EQ(direct.iostat, general.iostat);
-    EXPECT_EQ(direct.message, general.message);
-    EXPECT_EQ(ints[0], ints[1]);
-    for (std::size_t k = 0; k < reals[0].size(); ++k)
-      EXPECT_EQ(std::bit_cast<std::uint32_t>(reals[0][k]), std::bit_cast<std::uint32_t>(reals[1][k]));
-    EXPECT_EQ(texts[0], texts[1]);
-    ++checked;
+
+    // A line one character away from that shape, scanned right after it,
+    // gets what the general scan gives it, never the format kept for the
+    // shape (general scan first: the one pass leaves the fields to read).
+    std::string near = line;
+    std::vector<std::size_t> digits;
+    for (std::size_t k = 0; k < near.size(); ++k)
+      if (near[k] >= '0' && near[k] <= '9') digits.push_back(k);
+    if (digits.empty()) continue;
+    near[digits[next(digits.size())]] = ".E+- \tx"[next(7)];
+    std::string near_line[2], near_fmt[2];
+    int near_code[2];
+    for (int way : {1, 0}) {
+      su::init_findfmt();
+      near_line[way] = line256(near);
+      near_fmt[way] = std::string(format_len, '#');
+      su::detail::findfmt_scan(0, near_line[way], tmpl, near_fmt[way], way == 0);
+      near_code[way] = su::findfmt_error_code;
+    }
+    ASSERT_EQ(near_code[0], near_code[1]) << near;
+    EXPECT_EQ(near_fmt[0], near_fmt[1]) << near;
+    if (near_code[0] != 0) continue;
+    // every field read as a real: an I or A field sends both to the general read
+    const std::size_t nfields = fortio::trim(tmpl).size();
+    std::vector<float> near_reals[2];
+    std::vector<fortio::in_item> near_items[2];
+    for (int way = 0; way < 2; ++way) {
+      near_reals[way].assign(nfields, -5.0f);
+      for (std::size_t k = 0; k < nfields; ++k) near_items[way].push_back(fortio::make_in_item(near_reals[way][k]));
+    }
+    const fortio::io_status near_direct = su::read_findfmt_items(near_line[0], near_fmt[0], near_items[0]);
+    const fortio::io_status near_general =
+        fortio::read_internal_items(near_line[1], fortio::trim(near_fmt[1]), near_items[1]);
+    ASSERT_EQ(near_direct.iostat, near_general.iostat) << near;
+    for (std::size_t k = 0; k < nfields; ++k)
+      EXPECT_EQ(std::bit_cast<std::uint32_t>(near_reals[0][k]), std::bit_cast<std::uint32_t>(near_reals[1][k])) << near;
   }
   // Most lines took the one pass, and many were read.
   EXPECT_GT(one_pass, 20000);
