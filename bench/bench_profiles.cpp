@@ -4,6 +4,8 @@
 // constant-wavelength kernels point by point and in their loop forms.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "TSLB_Profile_Finger.h"
@@ -150,5 +152,49 @@ void BM_tof_carpenter(benchmark::State& state) {
   tof_profiles::tof_lorentzian_on = false;
 }
 BENCHMARK(BM_tof_carpenter)->Arg(0)->Arg(1);
+
+// The time-of-flight shapes' exponential over 4096 arguments in -40 .. 0, in
+// four lanes (where the processor has AVX2) or two.
+void BM_tof_exp_shapes(benchmark::State& state) {
+  const bool avx = tof_profiles::detail::rows_in_avx;
+  tof_profiles::detail::rows_in_avx = avx && state.range(0) == 4;
+  std::vector<double> x(4096), e(x.size());
+  for (std::size_t i = 0; i < x.size(); ++i) x[i] = -40.0 * static_cast<double>((i * 2654435761u) % 4096) / 4096.0;
+  for (auto _ : state) {
+    tof_profiles::detail::exp_shapes(x, e);
+    benchmark::DoNotOptimize(e.data());
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(x.size()));
+  state.SetLabel(tof_profiles::detail::rows_in_avx ? "four lanes" : "two lanes");
+  tof_profiles::detail::rows_in_avx = avx;
+}
+BENCHMARK(BM_tof_exp_shapes)->Arg(4)->Arg(2);
+
+// The two Gaussian terms of 100 Jorgensen-Von Dreele peaks over 400 points
+// each, from far on the rising side to far on the decay.
+void BM_tof_gaussian_pairs(benchmark::State& state) {
+  struct peak {
+    float alfa, beta, gamma;
+    std::vector<float> dt;
+  };
+  std::vector<peak> peaks;
+  for (int p = 0; p < 100; ++p) {
+    const float alfa = 0.01f * std::pow(200.0f, p / 99.0f), beta = 0.5f * std::pow(0.01f, ((p * 37) % 100) / 99.0f);
+    const float gamma = 0.2f * std::pow(750.0f, ((p * 61) % 100) / 99.0f);
+    peak k{alfa, beta, gamma, {}};
+    const double reach = 60.0 / std::min(alfa, beta) + 12.0 * gamma;
+    for (int j = 0; j < 400; ++j) k.dt.push_back(static_cast<float>(-reach + 2.0 * reach * j / 400.0));
+    peaks.push_back(std::move(k));
+  }
+  std::vector<double> sum(400);
+  for (auto _ : state) {
+    for (const peak& k : peaks) {
+      tof_profiles::detail::jorgensen_gauss_sums(k.dt, k.alfa, k.beta, k.gamma, sum);
+      benchmark::DoNotOptimize(sum.data());
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * 100 * 400);
+}
+BENCHMARK(BM_tof_gaussian_pairs);
 
 }  // namespace
