@@ -344,7 +344,10 @@ bool quick_lost(const tric_bounds& b, int level);
 // kid_lists, kid_view and kid_coincident, which children each candidate fits.
 // Bit p of `shared` tells that every child has the same bounds of
 // coefficient p (the test then sums those terms once for all of them).
-std::uint64_t kids_keeping_lines(const box6* b, int n, int level, unsigned shared = 0);
+// With `grids`, eight or sixteen children that form a grid of halves (bounds that
+// repeat from one group of four to the next, or stay the same within each)
+// are tested with each coefficient's terms summed once per lane or per group.
+std::uint64_t kids_keeping_lines(const box6* b, int n, int level, unsigned shared = 0, bool grids = false);
 // Whether the last call of kids_keeping_lines at `level` decided (and kept a
 // child); it then also found which children each candidate of the lists of
 // level - 1 fits.

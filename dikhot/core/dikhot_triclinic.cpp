@@ -516,25 +516,123 @@ void fill_plain(const box6* b, int n, int groups) {
   }
 }
 
-// The same, four children at a time: their 12 bounds as three rows of four,
-// turned into columns, then scaled and cut toward zero four at a time.
-[[gnu::target("avx2")]] void fill_avx2(const box6* b, int n, int groups) {
+// The images of the bounds of four children x[0..3], as columns of four to
+// lo[t] and hi[t] (t = 0..5): their 12 bounds as three rows of four, turned
+// into columns, then scaled and cut toward zero four at a time.
+[[gnu::target("avx2")]] inline void fill_four(const box6* const x[4], double* const lo[6], double* const hi[6]) {
   const __m128 s = _mm_set1_ps(search_common.q_scale);
-  for (int g = 0; g < groups; ++g) {
-    const float* x[4];
-    for (int j = 0; j < 4; ++j) x[j] = b[std::min(4 * g + j, n - 1)].lo.data();
-    for (int r = 0; r < 3; ++r) {
-      __m128 c0 = _mm_loadu_ps(x[0] + 4 * r), c1 = _mm_loadu_ps(x[1] + 4 * r);
-      __m128 c2 = _mm_loadu_ps(x[2] + 4 * r), c3 = _mm_loadu_ps(x[3] + 4 * r);
-      _MM_TRANSPOSE4_PS(c0, c1, c2, c3);
-      const __m128 col[4] = {c0, c1, c2, c3};
-      for (int c = 0; c < 4; ++c) {
-        const int at = 4 * r + c;
-        double* to = at < 6 ? &lanes.lo[at][4 * g] : &lanes.hi[at - 6][4 * g];
-        _mm256_store_pd(to, _mm256_cvtepi32_pd(_mm_cvttps_epi32(_mm_mul_ps(s, col[c]))));
-      }
+  for (int r = 0; r < 3; ++r) {
+    __m128 c0 = _mm_loadu_ps(x[0]->lo.data() + 4 * r), c1 = _mm_loadu_ps(x[1]->lo.data() + 4 * r);
+    __m128 c2 = _mm_loadu_ps(x[2]->lo.data() + 4 * r), c3 = _mm_loadu_ps(x[3]->lo.data() + 4 * r);
+    _MM_TRANSPOSE4_PS(c0, c1, c2, c3);
+    const __m128 col[4] = {c0, c1, c2, c3};
+    for (int c = 0; c < 4; ++c) {
+      const int at = 4 * r + c;
+      double* to = at < 6 ? lo[at] : hi[at - 6];
+      _mm256_store_pd(to, _mm256_cvtepi32_pd(_mm_cvttps_epi32(_mm_mul_ps(s, col[c]))));
     }
   }
+}
+
+// The same as fill_plain, four children at a time.
+[[gnu::target("avx2")]] void fill_avx2(const box6* b, int n, int groups) {
+  for (int g = 0; g < groups; ++g) {
+    const box6* x[4];
+    for (int j = 0; j < 4; ++j) x[j] = &b[std::min(4 * g + j, n - 1)];
+    double* lo[6];
+    double* hi[6];
+    for (std::size_t t = 0; t < 6; ++t) lo[t] = &lanes.lo[t][4 * g], hi[t] = &lanes.hi[t][4 * g];
+    fill_four(x, lo, hi);
+  }
+}
+
+// Children in two or four groups of four (eight or sixteen) often form a
+// grid: a coefficient halved in the outer loops (or tied to one) has one
+// bound in each group, one halved in the inner loops the same four bounds in
+// every group, one fixed the same bound in every child. The grids the
+// hypotheses make: fixed coefficients in S, those halved in the inner loops
+// in I, those halved in the outer loops and those tied to them in O (any
+// other coefficient's bounds are taken child by child).
+struct grid_set {
+  unsigned shared, inner, outer;
+  int groups;
+};
+constexpr grid_set grid_sets[] = {
+    {0x03, 0x30, 0x0C, 4},  // A, B fixed; C, D outer, E, F inner
+    {0x01, 0x30, 0x0E, 4},  // A fixed; B, C outer, D tied to B; E, F inner
+    {0x01, 0x28, 0x16, 4},  // A fixed; B, C outer, E tied to them; D, F inner
+    {0x02, 0x30, 0x0D, 4},  // B fixed; A, C outer, D tied to A; E, F inner
+    {0x04, 0x30, 0x0B, 4},  // C fixed; A, B outer, D tied to them; E, F inner
+    {0x08, 0x30, 0x07, 4},  // D fixed; A, C outer, B tied to A; E, F inner
+    {0x00, 0x24, 0x0B, 4},  // A, B outer, D tied to them; C, F inner; E tied to B, C
+    {0x0B, 0x30, 0x04, 2},  // A, B, D fixed; C outer, E, F inner
+};
+constexpr int n_grid_sets = static_cast<int>(sizeof grid_sets / sizeof grid_sets[0]);
+
+// The bounds of each group's first child (the last group's repeated past
+// the groups), for the coefficients in O.
+struct kid_grid {
+  alignas(32) double lo[6][4];
+  alignas(32) double hi[6][4];
+};
+kid_grid grid;
+
+// For 8 or 16 children b[0..n-1] (two or four groups of four): the grid of
+// grid_sets they form (-1: none), the one the last children of the level
+// formed asked first, from the bounds as stored (equal bounds have equal
+// images). For a grid, the lanes its kernel reads are filled: the first
+// group's (and every group's when some coefficient is in none of S, I, O),
+// and the groups' bounds of O.
+std::array<int, 9> last_grid{};
+[[gnu::target("avx2")]] int grid_of(const box6* b, int n, int level) {
+  const int groups = n / 4;
+  // Bit f of rep: bound f (lo 0..5, hi 6..11) is the same in child k as in
+  // child k - 4, for every k from 4 on; of same: the same in each child as
+  // in the first of its group.
+  __m128i rep[3], same[3];
+  for (int r = 0; r < 3; ++r) rep[r] = same[r] = _mm_set1_epi32(-1);
+  auto row = [&](int k, int r) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(b[k].lo.data() + 4 * r)); };
+  for (int g = 0; g < groups; ++g)
+    for (int r = 0; r < 3; ++r) {
+      const __m128i first = row(4 * g, r);
+      if (g > 0) rep[r] = _mm_and_si128(rep[r], _mm_cmpeq_epi32(first, row(4 * g - 4, r)));
+      for (int j = 1; j < 4; ++j) {
+        const __m128i x = row(4 * g + j, r);
+        same[r] = _mm_and_si128(same[r], _mm_cmpeq_epi32(x, first));
+        if (g > 0) rep[r] = _mm_and_si128(rep[r], _mm_cmpeq_epi32(x, row(4 * g + j - 4, r)));
+      }
+    }
+  unsigned rep_bits = 0, same_bits = 0;
+  for (int r = 0; r < 3; ++r) {
+    rep_bits |= static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(rep[r]))) << (4 * r);
+    same_bits |= static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(same[r]))) << (4 * r);
+  }
+  // Coefficient t's bounds: both of them.
+  auto both = [](unsigned bits) { return bits & (bits >> 6) & 0x3Fu; };
+  const unsigned inner = both(rep_bits), outer = both(same_bits);
+  auto fits = [&](const grid_set& g) {
+    return g.groups == groups && (g.shared & ~(inner & outer)) == 0 && (g.inner & ~inner) == 0 &&
+           (g.outer & ~outer) == 0;
+  };
+  int& last = last_grid[static_cast<std::size_t>(level)];
+  int c = -1;
+  if (fits(grid_sets[last])) {
+    c = last;
+  } else {
+    for (int x = 0; x < n_grid_sets && c < 0; ++x)
+      if (fits(grid_sets[x])) c = x;
+    if (c < 0) return -1;
+    last = c;
+  }
+  const grid_set& g = grid_sets[c];
+  fill_avx2(b, n, (g.shared | g.inner | g.outer) == 0x3Fu ? 1 : groups);
+  const box6* x[4];
+  for (int j = 0; j < 4; ++j) x[j] = &b[4 * std::min(j, groups - 1)];
+  double* lo[6];
+  double* hi[6];
+  for (std::size_t t = 0; t < 6; ++t) lo[t] = grid.lo[t], hi[t] = grid.hi[t];
+  fill_four(x, lo, hi);
+  return c;
 }
 
 // The bounds a candidate's Q takes over the children: a cross term takes its
@@ -746,6 +844,100 @@ template <unsigned S>
   return fit & open;
 }
 
+// The test for children that form grid (S, I, O, G) of grid_sets: the terms
+// of the coefficients in S are summed once, those in I once for the four
+// lanes, those in O once for the groups (S and O moved to the window's
+// side), those of any other coefficient group by group. The values are exact
+// integers, so the order of the sums and the moves do not matter: each bit
+// is the one fitting_avx2 finds. A group without an open child keeps no bit,
+// as there.
+template <unsigned S, unsigned I, unsigned O, int G>
+[[gnu::target("avx2")]] std::uint64_t fitting_grid_avx2(std::uint64_t open, int i, const hkl_t* in, std::size_t n,
+                                                        std::uint64_t* m, std::uint64_t& several) {
+  static_assert((S & I) == 0 && (S & O) == 0 && (I & O) == 0);
+  constexpr unsigned V = 0x3Fu & ~(S | I | O);
+  const double q = search_common.iq_obs(i), e = search_common.iq_err(i);
+  std::uint64_t groups_open = 0;
+  for (int g = 0; g < G; ++g)
+    if (((open >> (4 * g)) & 0xFu) != 0) groups_open |= std::uint64_t{0xF} << (4 * g);
+  std::uint64_t fit = 0, two = 0;
+  for (std::size_t j = 0; j < n; ++j) {
+    const q_terms t(in[j]);
+    const double prod[6] = {t.h2, t.k2, t.l2, t.hk, t.kl, t.hl};
+    const double* const lo_of[6] = {lanes.lo[0], lanes.lo[1], lanes.lo[2], t.d_lo, t.e_lo, t.f_lo};
+    const double* const hi_of[6] = {lanes.hi[0], lanes.hi[1], lanes.hi[2], t.d_hi, t.e_hi, t.f_hi};
+    // The groups' bounds of the cross terms, by the sign of the index product.
+    const bool lo_side[6] = {true, true, true, t.hk >= 0, t.kl >= 0, t.hl >= 0};
+    double top = q + e, bottom = q - e;
+#pragma GCC unroll 6
+    for (std::size_t x = 0; x < 6; ++x)
+      if (((S >> x) & 1u) != 0) top -= prod[x] * lo_of[x][0], bottom -= prod[x] * hi_of[x][0];
+    __m256d p[6];
+#pragma GCC unroll 6
+    for (std::size_t x = 0; x < 6; ++x) p[x] = _mm256_set1_pd(prod[x]);
+    __m256d lanes_lo = _mm256_setzero_pd(), lanes_hi = _mm256_setzero_pd();
+    __m256d top_of = _mm256_set1_pd(top), bottom_of = _mm256_set1_pd(bottom);
+#pragma GCC unroll 6
+    for (std::size_t x = 0; x < 6; ++x) {
+      if (((I >> x) & 1u) != 0) {
+        lanes_lo = _mm256_add_pd(lanes_lo, _mm256_mul_pd(p[x], _mm256_load_pd(lo_of[x])));
+        lanes_hi = _mm256_add_pd(lanes_hi, _mm256_mul_pd(p[x], _mm256_load_pd(hi_of[x])));
+      } else if (((O >> x) & 1u) != 0) {
+        const double* glo = lo_side[x] ? grid.lo[x] : grid.hi[x];
+        const double* ghi = lo_side[x] ? grid.hi[x] : grid.lo[x];
+        top_of = _mm256_sub_pd(top_of, _mm256_mul_pd(p[x], _mm256_load_pd(glo)));
+        bottom_of = _mm256_sub_pd(bottom_of, _mm256_mul_pd(p[x], _mm256_load_pd(ghi)));
+      }
+    }
+    alignas(32) double tops[4], bottoms[4];
+    _mm256_store_pd(tops, top_of);
+    _mm256_store_pd(bottoms, bottom_of);
+    std::uint64_t one = 0;
+#pragma GCC unroll 4
+    for (int g = 0; g < G; ++g) {
+      const int o = 4 * g;
+      __m256d lo = lanes_lo, hi = lanes_hi;
+#pragma GCC unroll 6
+      for (std::size_t x = 0; x < 6; ++x)
+        if (((V >> x) & 1u) != 0) {
+          lo = _mm256_add_pd(lo, _mm256_mul_pd(p[x], _mm256_load_pd(lo_of[x] + o)));
+          hi = _mm256_add_pd(hi, _mm256_mul_pd(p[x], _mm256_load_pd(hi_of[x] + o)));
+        }
+      const __m256d ok = _mm256_and_pd(_mm256_cmp_pd(lo, _mm256_broadcast_sd(tops + g), _CMP_LE_OQ),
+                                       _mm256_cmp_pd(hi, _mm256_broadcast_sd(bottoms + g), _CMP_GE_OQ));
+      one |= static_cast<std::uint64_t>(_mm256_movemask_pd(ok)) << o;
+    }
+    one &= groups_open;
+    *m++ = one;
+    two |= fit & one;
+    fit |= one;
+  }
+  several = two;
+  return fit & open;
+}
+
+template <int C>
+std::uint64_t fitting_grid_of(std::uint64_t open, int i, const hkl_t* in, std::size_t n, std::uint64_t* m,
+                              std::uint64_t& several) {
+  constexpr grid_set g = grid_sets[C];
+  return fitting_grid_avx2<g.shared, g.inner, g.outer, g.groups>(open, i, in, n, m, several);
+}
+
+std::uint64_t fitting_grid(int choice, std::uint64_t open, int i, const hkl_t* in, std::size_t n, std::uint64_t* m,
+                           std::uint64_t& several) {
+  switch (choice) {
+    case 0: return fitting_grid_of<0>(open, i, in, n, m, several);
+    case 1: return fitting_grid_of<1>(open, i, in, n, m, several);
+    case 2: return fitting_grid_of<2>(open, i, in, n, m, several);
+    case 3: return fitting_grid_of<3>(open, i, in, n, m, several);
+    case 4: return fitting_grid_of<4>(open, i, in, n, m, several);
+    case 5: return fitting_grid_of<5>(open, i, in, n, m, several);
+    case 6: return fitting_grid_of<6>(open, i, in, n, m, several);
+    default: return fitting_grid_of<7>(open, i, in, n, m, several);
+  }
+}
+static_assert(n_grid_sets == 8);
+
 // The children's test of one line, for children sharing the bounds of the
 // coefficients in `shared`.
 std::uint64_t fitting(unsigned shared, int groups, std::uint64_t open, int i, const hkl_t* in, std::size_t n,
@@ -765,7 +957,7 @@ std::uint64_t fitting(unsigned shared, int groups, std::uint64_t open, int i, co
 
 }  // namespace
 
-std::uint64_t detail::kids_keeping_lines(const box6* b, int n, int level, unsigned shared) {
+std::uint64_t detail::kids_keeping_lines(const box6* b, int n, int level, unsigned shared, bool grids) {
   if (level >= 2 && level <= 7) {
     kid_fits& f = fits_of[static_cast<std::size_t>(level)];
     f.valid = false;
@@ -780,10 +972,14 @@ std::uint64_t detail::kids_keeping_lines(const box6* b, int n, int level, unsign
     return all;
   }
   const int groups = (n + 3) / 4;
-  if (detail::cpu_has_avx2)
-    fill_avx2(b, n, groups);
-  else
-    fill_plain(b, n, groups);
+  const int grid_kernel = grids && (n == 8 || n == 16) && detail::cpu_has_avx2 ? grid_of(b, n, level) : -1;
+  // A grid's kernel has the lanes it reads filled.
+  if (grid_kernel < 0) {
+    if (detail::cpu_has_avx2)
+      fill_avx2(b, n, groups);
+    else
+      fill_plain(b, n, groups);
+  }
   std::uint64_t alive = all;
   const int n_fom = jcount.n_fom;
   line_order& order = kid_line_order[static_cast<std::size_t>(level)];
@@ -823,7 +1019,8 @@ std::uint64_t detail::kids_keeping_lines(const box6* b, int n, int level, unsign
     f.count[u] = static_cast<int>(n);
     std::uint64_t* m = f.room(i, n);
     std::uint64_t& several = f.several[u];
-    alive = fitting(shared, groups, alive, i, c, n, m, several);
+    alive = grid_kernel >= 0 ? fitting_grid(grid_kernel, alive, i, c, n, m, several)
+                             : fitting(shared, groups, alive, i, c, n, m, several);
     return alive != 0;
   };
   for (int x = 0; x < n_fom; ++x) {
@@ -1209,7 +1406,7 @@ void run_level(int level) {
   unsigned shared = 0;
   for (int p = 0; p < 6; ++p)
     if (single(p) && !T.tied(p)) shared |= 1u << p;
-  const std::uint64_t keep = detail::kids_keeping_lines(kids.data(), n_kids, level, shared);
+  const std::uint64_t keep = detail::kids_keeping_lines(kids.data(), n_kids, level, shared, true);
   const bool decided = detail::kid_lists_ready(level);
   for (int k = 0; k < n_kids; ++k) {
     if (((keep >> k) & 1u) == 0) continue;

@@ -279,6 +279,107 @@ TEST(triclinic_kids, SharedBoundsGiveTheSameChildren) {
   EXPECT_GT(failed, 100);
 }
 
+// Sixteen or eight children (or the first 13..15 or 5..7 of them) cut from a
+// parent as the search halves it: each coefficient's bounds depend on some
+// of the bits of the child's number (the two low bits: halved in the inner
+// loops; the high ones: halved in the outer loops or tied to those; none:
+// fixed; others: tied to coefficients of both). With grids allowed, the same
+// verdicts, lists and coincident-lines verdicts as the test child by child,
+// for the grids the hypotheses make, for grids no kernel takes, and with
+// one bound of one child off the grid.
+TEST(triclinic_kids, GridsOfHalvesGiveTheSameChildren) {
+  listing_capture cap;
+  std::mt19937 rng(20261229);
+  std::uniform_real_distribution<float> u(0.0f, 1.0f);
+  // Bits of the child's number each coefficient's bounds depend on.
+  constexpr unsigned in = 0x3, out = 0xC;
+  constexpr unsigned out8 = 0x4;  // the high bit of eight children
+  const std::array<std::array<unsigned, 6>, 13> layouts{{
+      {0, 0, out, out, in, in},
+      {0, out, out, out, in, in},
+      {0, out, out, in, out, in},
+      {out, 0, out, out, in, in},
+      {out, out, 0, out, in, in},
+      {out, out, out, 0, in, in},
+      {out, out, in, out, 0x6, in},
+      {out, out, in, out, 0x6, 0x6},
+      {0x5, 0, out, out, in, in},
+      {0, 0, 0, 0, 0, 0},
+      {0, 0, out8, 0, in, in},
+      {0, 0, out8, 0, 0x6, in},
+      {0, 0, in, 0, out8, in},
+  }};
+  const std::size_t first_of_eight = 10;
+  int kept = 0, failed = 0;
+  for (const bool mirror : {false, true})
+    for (const int shift : {-1, 2, 5}) {
+      const box6 parent = parent_box(mirror, shift, shift == 2);
+      search_common.unindexed_limit = 1;
+      baf.n_unindexed(1) = 0;
+      for (std::size_t lay = 0; lay < layouts.size(); ++lay)
+        for (int round = 0; round < 12; ++round) {
+          // Each coefficient's bounds for every value of its bits.
+          std::array<std::array<box6, 16>, 6> cut;
+          for (std::size_t p = 0; p < 6; ++p)
+            for (auto& c : cut[p]) {
+              // Halves of the parent's interval (as the search cuts) or
+              // random pieces of it.
+              const float lo = parent.lo[p], hi = parent.hi[p], mid = 0.5f * (lo + hi);
+              if (round % 2 == 0) {
+                const bool upper = (rng() & 1u) != 0;
+                c.lo[p] = upper ? mid : lo, c.hi[p] = upper ? hi : mid;
+              } else {
+                const float a = lo + u(rng) * (hi - lo), b = lo + u(rng) * (hi - lo);
+                c.lo[p] = std::min(a, b), c.hi[p] = std::max(a, b);
+              }
+            }
+          const int full = lay < first_of_eight ? 16 : 8;
+          const int n = round < 8 ? full : full - 4 + round % 4 + 1;
+          std::vector<box6> kids(static_cast<std::size_t>(n));
+          for (int k = 0; k < n; ++k)
+            for (std::size_t p = 0; p < 6; ++p) {
+              const box6& c = cut[p][static_cast<std::size_t>(static_cast<unsigned>(k) & layouts[lay][p])];
+              kids[static_cast<std::size_t>(k)].lo[p] = c.lo[p], kids[static_cast<std::size_t>(k)].hi[p] = c.hi[p];
+            }
+          // One bound of one child off the grid.
+          if (round >= 6 && round < 8) {
+            box6& c = kids[rng() % static_cast<unsigned>(n)];
+            const std::size_t p = rng() % 6;
+            ((rng() & 1u) != 0 ? c.lo[p] : c.hi[p]) += 1.0e-4f;
+          }
+          // With grids first: the lanes hold the children of the last round.
+          const std::uint64_t by_grid = detail::kids_keeping_lines(kids.data(), n, 2, 0, true);
+          std::vector<std::vector<std::vector<hkl_t>>> lists(static_cast<std::size_t>(n));
+          std::vector<bool> pairs(static_cast<std::size_t>(n));
+          for (int k = 0; k < n; ++k) {
+            if (((by_grid >> k) & 1u) == 0) continue;
+            const auto v = static_cast<std::size_t>(k);
+            pairs[v] = detail::kid_coincident(k, 2, search_common.n_search);
+            ASSERT_TRUE(detail::kid_lists(k, 2));
+            for (int i = 1; i <= jcount.n_fom; ++i) lists[v].push_back(baf.lists.list(i, 2));
+          }
+          const std::uint64_t bits = detail::kids_keeping_lines(kids.data(), n, 2);
+          ASSERT_EQ(bits, by_grid) << "layout " << lay << ", round " << round;
+          for (int k = 0; k < n; ++k) {
+            if (((bits >> k) & 1u) == 0) {
+              ++failed;
+              continue;
+            }
+            ++kept;
+            const auto v = static_cast<std::size_t>(k);
+            ASSERT_EQ(detail::kid_coincident(k, 2, search_common.n_search), pairs[v])
+                << "layout " << lay << ", round " << round << ", child " << k;
+            ASSERT_TRUE(detail::kid_lists(k, 2));
+            for (int i = 1; i <= jcount.n_fom; ++i)
+              ASSERT_EQ(baf.lists.list(i, 2), lists[v][static_cast<std::size_t>(i - 1)])
+                  << "layout " << lay << ", round " << round << ", child " << k << ", line " << i;
+          }
+        }
+    }
+  EXPECT_GT(kept, 100);
+  EXPECT_GT(failed, 100);
+}
+
 // A line whose window only the upper halves of C reach takes the children
 // of the lower halves away, whichever line it is, and whether or not it is
 // the line asked first (the one that took children away last time).
