@@ -344,7 +344,7 @@ class e_gates {
     if (valid_ && same_key(k, key_)) return;
     valid_ = true;
     key_ = k;
-    asked_ = sorted_ = next_known_ = false;
+    asked_ = sorted_ = false;
     const std::size_t n = terms.size();
     upper_.resize(n);
     lower_.resize(n);
@@ -381,7 +381,7 @@ class e_gates {
       m = open_on(e_lo, e_hi);
     } else {
       m = detail::cpu_has_avx2 ? open_avx2(e_lo, e_hi) : open_plain(e_lo, e_hi, 0, 0);
-      next_known_ = false;
+      sorted_ = false;
     }
     asked_ = true;
     asked_lo_ = e_lo, asked_hi_ = e_hi;
@@ -435,23 +435,20 @@ class e_gates {
   std::size_t open_on(long long e_lo, long long e_hi) {
     const std::size_t n = upper_.size();
     if (!sorted_) {
-      // Sorted as (gate, term) pairs: the gates sit beside the terms, not
-      // read through them on every compare.
+      // After a full ask: only the terms it did not reach (lower gate above
+      // asked_hi_) can join while E rises, and of those only the ones e_lo
+      // has not passed (upper gate from asked_lo_ on); they are sorted by
+      // lower gate, as (gate, term) pairs so that the gates sit beside the
+      // terms.
       sorted_ = true;
-      gate_room_.resize(n);
-      for (std::size_t j = 0; j < n; ++j) gate_room_[j] = {lower_[j], static_cast<std::uint32_t>(j)};
+      gate_room_.clear();
+      for (std::size_t j = 0; j < n; ++j)
+        if (lower_[j] > asked_hi_ && upper_[j] >= asked_lo_)
+          gate_room_.emplace_back(lower_[j], static_cast<std::uint32_t>(j));
       std::sort(gate_room_.begin(), gate_room_.end());
-      by_lower_.resize(n);
-      for (std::size_t j = 0; j < n; ++j) by_lower_[j] = gate_room_[j].second;
-    }
-    if (!next_known_) {
-      // After a full ask: the terms whose lower gate lies up to asked_hi_ have
-      // been asked.
-      next_known_ = true;
-      next_ = static_cast<std::size_t>(
-          std::partition_point(by_lower_.begin(), by_lower_.end(),
-                               [&](std::uint32_t j) { return lower_[j] <= asked_hi_; }) -
-          by_lower_.begin());
+      by_lower_.resize(gate_room_.size());
+      for (std::size_t t = 0; t < gate_room_.size(); ++t) by_lower_[t] = gate_room_[t].second;
+      next_ = 0;
     }
     std::size_t m = 0;
     for (std::size_t t = 0; t < n_open_; ++t) {
@@ -461,7 +458,7 @@ class e_gates {
     }
     if (added_.size() < n) added_.resize(n);
     std::size_t a = 0;
-    for (; next_ < n && lower_[by_lower_[next_]] <= e_hi; ++next_) {
+    for (const std::size_t ahead = by_lower_.size(); next_ < ahead && lower_[by_lower_[next_]] <= e_hi; ++next_) {
       const std::uint32_t j = by_lower_[next_];
       added_[a] = j;
       a += e_lo <= upper_[j];
@@ -479,9 +476,10 @@ class e_gates {
   key key_{};
   std::vector<long long> upper_, lower_;
   std::vector<std::uint32_t> open_;
-  // The last ask and what open_ holds for it; the terms by lower gate (when
-  // sorted_) and the first of them above asked_hi_ (when next_known_).
-  bool asked_ = false, sorted_ = false, next_known_ = false;
+  // The last ask and what open_ holds for it; since the last full ask (when
+  // sorted_), the terms that may join by lower gate and the first of them
+  // not yet joined.
+  bool asked_ = false, sorted_ = false;
   long long asked_lo_ = 0, asked_hi_ = 0;
   std::size_t n_open_ = 0, next_ = 0;
   std::vector<std::uint32_t> by_lower_, added_, merged_;
