@@ -192,24 +192,36 @@ class ad_parts {
     const key k{b.lo[0], b.lo[1], b.lo[2], b.lo[3], b.hi[0], b.hi[1], b.hi[2], b.hi[3],
                 static_cast<long long>(tables.made_count())};
     if (valid_ && same_key(k, key_)) return parts_;
+    // The A..C part stays along the D steps of one C step: only the D term
+    // is added anew.
+    const abc_key ka{k[0], k[1], k[2], k[4], k[5], k[6], k[8]};
+    if (!valid_ || !same_key(ka, abc_key_)) {
+      abc_key_ = ka;
+      const long long a_lo = k[0], b_lo = k[1], c_lo = k[2], a_hi = k[4], b_hi = k[5], c_hi = k[6];
+      abc_.resize(terms.size());
+      for (std::size_t j = 0; j < terms.size(); ++j) {
+        const hkl_term& t = terms[j];
+        abc_[j] = part{a_lo * t.h2 + b_lo * t.k2 + c_lo * t.l2, a_hi * t.h2 + b_hi * t.k2 + c_hi * t.l2};
+      }
+    }
     valid_ = true;
     key_ = k;
-    parts_.clear();
-    const long long a_lo = k[0], b_lo = k[1], c_lo = k[2], d_lo = k[3], a_hi = k[4], b_hi = k[5], c_hi = k[6],
-                    d_hi = k[7];
-    for (const hkl_term& t : terms) {
-      const long long hk = t.hk;
-      parts_.push_back(part{a_lo * t.h2 + b_lo * t.k2 + c_lo * t.l2 + hk * (hk >= 0 ? d_lo : d_hi),
-                            a_hi * t.h2 + b_hi * t.k2 + c_hi * t.l2 + hk * (hk >= 0 ? d_hi : d_lo)});
+    const long long d_lo = k[3], d_hi = k[7];
+    parts_.resize(terms.size());
+    for (std::size_t j = 0; j < terms.size(); ++j) {
+      const long long hk = terms[j].hk;
+      parts_[j] = part{abc_[j].lo + hk * (hk >= 0 ? d_lo : d_hi), abc_[j].hi + hk * (hk >= 0 ? d_hi : d_lo)};
     }
     return parts_;
   }
 
  private:
   using key = std::array<long long, 9>;
+  using abc_key = std::array<long long, 7>;
   bool valid_ = false;
   key key_{};
-  std::vector<part> parts_;
+  abc_key abc_key_{};
+  std::vector<part> parts_, abc_;
 };
 
 // q_bounds of a table's hkl from its A..D part.
@@ -332,25 +344,26 @@ class e_gates {
     if (valid_ && same_key(k, key_)) return;
     valid_ = true;
     key_ = k;
-    asked_ = sorted_ = next_known_ = false;
-    upper_.clear();
-    lower_.clear();
+    asked_ = sorted_ = false;
+    const std::size_t n = terms.size();
+    upper_.resize(n);
+    lower_.resize(n);
     constexpr long long none = std::numeric_limits<long long>::min(), all = std::numeric_limits<long long>::max();
     // y = the least integer: no gate on Q_hi.
     const bool y_gate = y != none;
-    for (std::size_t j = 0; j < terms.size(); ++j) {
+    for (std::size_t j = 0; j < n; ++j) {
       const long long kl = terms[j].kl, reach = terms[j].hl * mt.f_cap;
       // The E term must be at most a in Q_lo and at least c in Q_hi.
       const long long a = x - ad[j].lo - std::min(reach, 0LL), c = y_gate ? y - ad[j].hi - std::max(reach, 0LL) : 0;
       if (kl > 0) {
-        upper_.push_back(floor_div(a, kl));
-        lower_.push_back(y_gate ? ceil_div(c, kl) : none);
+        upper_[j] = floor_div(a, kl);
+        lower_[j] = y_gate ? ceil_div(c, kl) : none;
       } else if (kl < 0) {
-        upper_.push_back(y_gate ? floor_div(-c, -kl) : all);
-        lower_.push_back(ceil_div(-a, -kl));
+        upper_[j] = y_gate ? floor_div(-c, -kl) : all;
+        lower_[j] = ceil_div(-a, -kl);
       } else {
-        upper_.push_back(a >= 0 && c <= 0 ? all : none);
-        lower_.push_back(none);
+        upper_[j] = a >= 0 && c <= 0 ? all : none;
+        lower_[j] = none;
       }
     }
   }
@@ -368,7 +381,7 @@ class e_gates {
       m = open_on(e_lo, e_hi);
     } else {
       m = detail::cpu_has_avx2 ? open_avx2(e_lo, e_hi) : open_plain(e_lo, e_hi, 0, 0);
-      next_known_ = false;
+      sorted_ = false;
     }
     asked_ = true;
     asked_lo_ = e_lo, asked_hi_ = e_hi;
@@ -377,7 +390,21 @@ class e_gates {
   }
 
  private:
-  static long long floor_div(long long a, long long d) { return a >= 0 ? a / d : -((-a + d - 1) / d); }
+  // floor(a / d) for d > 0. The integer division takes tens of cycles and
+  // the gates of a table are remade on every D step, so a quotient within
+  // double's exact range comes from a division in double, truncated and then
+  // moved to the exact integer (|a| < 2^50: it is off by one at most).
+  static long long floor_div(long long a, long long d) {
+    constexpr long long near = 1LL << 50;
+    if (a <= -near || a >= near) return a >= 0 ? a / d : -((-a + d - 1) / d);
+    // The quotient in double lies within 1/8 of a / d, so its truncation
+    // is within one of the floor either way; the steps back and on are
+    // counted in, not branched on (the sign of a varies).
+    long long q = static_cast<long long>(static_cast<double>(a) / static_cast<double>(d));
+    q -= static_cast<long long>(q * d > a);
+    q += static_cast<long long>((q + 1) * d <= a);
+    return q;
+  }
   static long long ceil_div(long long a, long long d) { return -floor_div(-a, d); }
   // The open terms from j on, after m of them, written to open_; their count.
   std::size_t open_plain(long long e_lo, long long e_hi, std::size_t j, std::size_t m) {
@@ -408,20 +435,20 @@ class e_gates {
   std::size_t open_on(long long e_lo, long long e_hi) {
     const std::size_t n = upper_.size();
     if (!sorted_) {
+      // After a full ask: only the terms it did not reach (lower gate above
+      // asked_hi_) can join while E rises, and of those only the ones e_lo
+      // has not passed (upper gate from asked_lo_ on); they are sorted by
+      // lower gate, as (gate, term) pairs so that the gates sit beside the
+      // terms.
       sorted_ = true;
-      by_lower_.resize(n);
-      for (std::size_t j = 0; j < n; ++j) by_lower_[j] = static_cast<std::uint32_t>(j);
-      std::sort(by_lower_.begin(), by_lower_.end(),
-                [&](std::uint32_t a, std::uint32_t b) { return lower_[a] < lower_[b]; });
-    }
-    if (!next_known_) {
-      // After a full ask: the terms whose lower gate lies up to asked_hi_ have
-      // been asked.
-      next_known_ = true;
-      next_ = static_cast<std::size_t>(
-          std::partition_point(by_lower_.begin(), by_lower_.end(),
-                               [&](std::uint32_t j) { return lower_[j] <= asked_hi_; }) -
-          by_lower_.begin());
+      gate_room_.clear();
+      for (std::size_t j = 0; j < n; ++j)
+        if (lower_[j] > asked_hi_ && upper_[j] >= asked_lo_)
+          gate_room_.emplace_back(lower_[j], static_cast<std::uint32_t>(j));
+      std::sort(gate_room_.begin(), gate_room_.end());
+      by_lower_.resize(gate_room_.size());
+      for (std::size_t t = 0; t < gate_room_.size(); ++t) by_lower_[t] = gate_room_[t].second;
+      next_ = 0;
     }
     std::size_t m = 0;
     for (std::size_t t = 0; t < n_open_; ++t) {
@@ -431,7 +458,7 @@ class e_gates {
     }
     if (added_.size() < n) added_.resize(n);
     std::size_t a = 0;
-    for (; next_ < n && lower_[by_lower_[next_]] <= e_hi; ++next_) {
+    for (const std::size_t ahead = by_lower_.size(); next_ < ahead && lower_[by_lower_[next_]] <= e_hi; ++next_) {
       const std::uint32_t j = by_lower_[next_];
       added_[a] = j;
       a += e_lo <= upper_[j];
@@ -449,12 +476,14 @@ class e_gates {
   key key_{};
   std::vector<long long> upper_, lower_;
   std::vector<std::uint32_t> open_;
-  // The last ask and what open_ holds for it; the terms by lower gate (when
-  // sorted_) and the first of them above asked_hi_ (when next_known_).
-  bool asked_ = false, sorted_ = false, next_known_ = false;
+  // The last ask and what open_ holds for it; since the last full ask (when
+  // sorted_), the terms that may join by lower gate and the first of them
+  // not yet joined.
+  bool asked_ = false, sorted_ = false;
   long long asked_lo_ = 0, asked_hi_ = 0;
   std::size_t n_open_ = 0, next_ = 0;
   std::vector<std::uint32_t> by_lower_, added_, merged_;
+  std::vector<std::pair<long long, std::uint32_t>> gate_room_;
 };
 
 // Which lines trihklb leaves without a candidate, without building the lists.
@@ -642,19 +671,33 @@ class f_loop_screen {
     const auto u = static_cast<std::size_t>(i - 1);
     const probes& ps = probes_of(i <= 5 ? 1 : 2);
     const long long x = x_[u], y = y_[u];
-    const probe* p = ps.all.data();
+    const probe* const p = ps.all.data();
     const std::size_t up = ps.n_up, n = ps.all.size();
-    // From the hkl that last met the line on.
-    auto meets = [&](std::size_t j) {
-      return j < up ? p[j].lo + p[j].hl * f_lo <= x && p[j].hi + p[j].hl * f_hi >= y
-                    : p[j].lo + p[j].hl * f_hi <= x && p[j].hi + p[j].hl * f_lo >= y;
-    };
+    // From the hkl that last met the line on, round to it: the h l > 0
+    // ones take F_lo in Q_lo and F_hi in Q_hi, the others the other way.
     const std::size_t from = last_[u] < n ? last_[u] : 0;
-    for (std::size_t j = from; j < n; ++j)
-      if (meets(j)) return last_[u] = j, false;
-    for (std::size_t j = 0; j < from; ++j)
-      if (meets(j)) return last_[u] = j, false;
+    std::size_t j;
+    if (from < up) {
+      if ((j = first_meeting(p, from, up, x, y, f_lo, f_hi)) < up ||
+          (j = first_meeting(p, up, n, x, y, f_hi, f_lo)) < n || (j = first_meeting(p, 0, from, x, y, f_lo, f_hi)) < from)
+        return last_[u] = j, false;
+    } else {
+      if ((j = first_meeting(p, from, n, x, y, f_hi, f_lo)) < n || (j = first_meeting(p, 0, up, x, y, f_lo, f_hi)) < up ||
+          (j = first_meeting(p, up, from, x, y, f_hi, f_lo)) < from)
+        return last_[u] = j, false;
+    }
     return true;
+  }
+  // The first of probes j..end - 1 with lo + hl f_q <= x and
+  // hi + hl f_r >= y, or end. Both tests are made at once, as the sign of
+  // (x - Q_lo) | (Q_hi - y) (both differences lie far inside the range), so
+  // that the loop branches only on a hit: the first test alone would branch
+  // either way, and mostly unpredictably.
+  static std::size_t first_meeting(const probe* p, std::size_t j, std::size_t end, long long x, long long y,
+                                   long long f_q, long long f_r) {
+    for (; j < end; ++j)
+      if (((x - (p[j].lo + p[j].hl * f_q)) | (p[j].hi + p[j].hl * f_r - y)) >= 0) break;
+    return j;
   }
   bool started_ = false;
   tric_bounds box_;

@@ -509,6 +509,61 @@ TEST(triclinic_lists, FLoopsOfOneDStepKeepTheRuleAsERises) {
   EXPECT_GT(changed, e_steps.size() / 2);
 }
 
+// The F loops of one D step with E rising by one or two images from a loop
+// asked afresh, right where the rule's first-box lists change (an hkl joins
+// or leaves them as E's bounds pass its gates), with F over the whole loop:
+// an hkl whose gate E's upper bound reaches just after the fresh ask joins
+// the lists carried on, as the rule says.
+TEST(triclinic_lists, FLoopsJustPastAFreshAskKeepTheRule) {
+  listing_capture cap;
+  prepare_triclinic_lists(100);  // every list is made in full
+  const int nf = jcount.n_fom;
+  const float width = 0.0027f / 8.0f;
+  const long long f_cap = static_cast<long long>(search_common.q_scale * 0.0008f);
+  detail::mt.f_cap = f_cap;
+  const tric_bounds base = tric_box(0.0002f, 0.0f, 0.0f, 0.0f, width);
+  const int w = base.hi[4] - base.lo[4];
+  auto at = [&](long long e_lo) {
+    tric_bounds b = base;
+    b.lo[4] = static_cast<int>(e_lo), b.hi[4] = static_cast<int>(e_lo + w);
+    b.lo[5] = 0, b.hi[5] = static_cast<int>(f_cap);
+    return b;
+  };
+  auto rule = [&](long long e_lo) { return tric_plain_lists(at(e_lo), true); };
+  auto check = [&](long long e_lo, const std::string& where) {
+    trihkl(at(e_lo));
+    const auto want = rule(e_lo);
+    for (int i = 1; i <= nf; ++i)
+      EXPECT_EQ(baf.lists.list(i, 1), want[static_cast<std::size_t>(i)]) << where << ", E " << e_lo << ", line " << i;
+  };
+  // The images of E_lo where the lists first differ from those one image
+  // below, found by bisection between coarse steps whose lists differ.
+  std::vector<long long> turns;
+  const long long from = base.lo[4] - 60LL * w, to = base.lo[4] + 60LL * w, stride = w / 2;
+  auto before = rule(from);
+  for (long long e = from + stride; e <= to; e += stride) {
+    auto now = rule(e);
+    if (now != before) {
+      long long same = e - stride, differs = e;
+      while (differs - same > 1) {
+        const long long mid = same + (differs - same) / 2;
+        (rule(mid) == before ? same : differs) = mid;
+      }
+      turns.push_back(differs);
+    }
+    before = std::move(now);
+  }
+  ASSERT_GT(turns.size(), 20u);
+  for (const long long e : turns)
+    for (const long long back : {1, 2}) {
+      const std::string where = "turn " + std::to_string(e) + ", asked afresh " + std::to_string(back) + " below";
+      trihkl(at(e + 4LL * w));  // so that the next loop comes with E falling
+      check(e - back, where);
+      check(e, where);
+      check(e + 1, where);
+    }
+}
+
 // Along an F loop the verdict on a run of F steps (lines 1..5, one line
 // allowed) turns where the rule's does. Boxes of any integer F bounds: from
 // a box that loses a line, F_hi is raised to where the rule first keeps
