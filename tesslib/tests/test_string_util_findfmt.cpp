@@ -584,7 +584,8 @@ TEST(FindfmtFormats, OnePassScanAgreesWithTheGeneralScan) {
         aline[1] = line256(text);
         fmt[1] = std::string(format_len, '#');
         su::detail::findfmt_scan(0, aline[1], tmpl, fmt[1], false);
-        if (su::findfmt_error_code != 0) break;  // a digit made a field overflow its count
+        // the scan tells digits only from other characters: the twin scans as its line did
+        ASSERT_EQ(su::findfmt_error_code, 0) << text;
       }
       su::init_findfmt();
       std::string again = line256(text), again_fmt(format_len, '#');
@@ -656,4 +657,37 @@ TEST(FindfmtFormats, OnePassScanAgreesWithTheGeneralScan) {
   // Most lines took the one pass, and many were read.
   EXPECT_GT(one_pass, 20000);
   EXPECT_GT(checked, 25000);
+}
+
+// One line scanned again and again, each time with another template or
+// format text: each scan builds what a first scan with those would (a text
+// without a length and one of the same room differ in length).
+TEST(FindfmtFormats, SameLineWithOtherTemplateOrRoom) {
+  struct Case {
+    const char* tmpl;
+    std::size_t room;  // 0: no length
+    std::string format;
+  };
+  const Case cases[] = {
+      {"F", 0, "(f4.0)"},
+      {"F", 26, "(f4.0)                    "},
+      {"F", 132, "(f4.0)" + std::string(126, ' ')},
+      {"F", 6, "(f4.0)"},
+      {"F", 0, "(f4.0)"},
+      {"I", 26, "(i4)                      "},
+      {"F", 26, "(f4.0)                    "},
+      {"FF", 0, "(f4.0,f1.0)"},
+      {"F", 0, "(f4.0)"},
+  };
+  for (int round = 0; round < 2; ++round) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.tmpl) + " / " + std::to_string(c.room) + (round ? " / other digits" : ""));
+      su::init_findfmt();
+      std::string aline = round == 0 ? "  12" : "  90";
+      std::string fmt(c.room, '#');
+      su::findfmt(0, aline, c.tmpl, fmt);
+      ASSERT_EQ(su::findfmt_error_code, 0);
+      EXPECT_EQ(fmt, c.format);
+    }
+  }
 }
