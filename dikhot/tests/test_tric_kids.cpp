@@ -6,6 +6,8 @@
 #include <bit>
 #include <cstdint>
 #include <random>
+#include <sstream>
+#include <string>
 #include <vector>
 
 #include "dikhot_internal.h"
@@ -34,6 +36,45 @@ tric_bounds images(const box6& b) {
 // only its first (i + shift) % 7 candidates; with `twin`, line 3 takes the
 // window and the candidates of line 2 (a child with one candidate in one
 // has the same one in the other: the coincident-lines test fails it).
+// The kept children's lists and coincident-lines verdicts at level 2, as the
+// last test of their parent left them.
+struct kept_record {
+  std::vector<std::vector<std::vector<hkl_t>>> lists;
+  std::vector<bool> pairs;
+};
+
+kept_record record_kept(std::uint64_t bits, int n) {
+  kept_record r{std::vector<std::vector<std::vector<hkl_t>>>(static_cast<std::size_t>(n)),
+                std::vector<bool>(static_cast<std::size_t>(n))};
+  for (int k = 0; k < n; ++k) {
+    if (((bits >> k) & 1u) == 0) continue;
+    const auto u = static_cast<std::size_t>(k);
+    r.pairs[u] = detail::kid_coincident(k, 2, search_common.n_search);
+    EXPECT_TRUE(detail::kid_lists(k, 2)) << "child " << k;
+    for (int i = 1; i <= jcount.n_fom; ++i) r.lists[u].push_back(baf.lists.list(i, 2));
+  }
+  return r;
+}
+
+// The children kept by a second test of the same parent give what the first
+// left (record_kept); counts the kept and failed children.
+void compare_kept(std::uint64_t bits, int n, const kept_record& before, const std::string& where, int& kept,
+                  int& failed) {
+  for (int k = 0; k < n; ++k) {
+    if (((bits >> k) & 1u) == 0) {
+      ++failed;
+      continue;
+    }
+    ++kept;
+    const auto u = static_cast<std::size_t>(k);
+    ASSERT_EQ(detail::kid_coincident(k, 2, search_common.n_search), before.pairs[u]) << where << ", child " << k;
+    ASSERT_TRUE(detail::kid_lists(k, 2));
+    for (int i = 1; i <= jcount.n_fom; ++i)
+      ASSERT_EQ(baf.lists.list(i, 2), before.lists[u][static_cast<std::size_t>(i - 1)])
+          << where << ", child " << k << ", line " << i;
+  }
+}
+
 box6 parent_box(bool mirror, int shift, bool twin = false) {
   prepare(load_job("triclinic"));
   auto& sc = search_common;
@@ -248,30 +289,12 @@ TEST(triclinic_kids, SharedBoundsGiveTheSameChildren) {
             for (std::size_t p = 0; p < 6; ++p)
               if (((shared >> p) & 1u) != 0) c.lo[p] = parent.lo[p], c.hi[p] = parent.hi[p];
           const std::uint64_t plain = detail::kids_keeping_lines(kids.data(), n, 2);
-          std::vector<std::vector<std::vector<hkl_t>>> lists(static_cast<std::size_t>(n));
-          std::vector<bool> pairs(static_cast<std::size_t>(n));
-          for (int k = 0; k < n; ++k) {
-            if (((plain >> k) & 1u) == 0) continue;
-            const auto u = static_cast<std::size_t>(k);
-            pairs[u] = detail::kid_coincident(k, 2, search_common.n_search);
-            ASSERT_TRUE(detail::kid_lists(k, 2));
-            for (int i = 1; i <= jcount.n_fom; ++i) lists[u].push_back(baf.lists.list(i, 2));
-          }
+          const kept_record before = record_kept(plain, n);
           const std::uint64_t bits = detail::kids_keeping_lines(kids.data(), n, 2, shared);
           ASSERT_EQ(bits, plain) << "shared " << shared << ", " << n << " children";
-          for (int k = 0; k < n; ++k) {
-            if (((bits >> k) & 1u) == 0) {
-              ++failed;
-              continue;
-            }
-            ++kept;
-            const auto u = static_cast<std::size_t>(k);
-            ASSERT_EQ(detail::kid_coincident(k, 2, search_common.n_search), pairs[u]) << "child " << k;
-            ASSERT_TRUE(detail::kid_lists(k, 2));
-            for (int i = 1; i <= jcount.n_fom; ++i)
-              ASSERT_EQ(baf.lists.list(i, 2), lists[u][static_cast<std::size_t>(i - 1)])
-                  << "shared " << shared << ", child " << k << ", line " << i;
-          }
+          std::ostringstream where;
+          where << "shared " << shared;
+          ASSERT_NO_FATAL_FAILURE(compare_kept(bits, n, before, where.str(), kept, failed));
         }
       }
     }
@@ -349,31 +372,12 @@ TEST(triclinic_kids, GridsOfHalvesGiveTheSameChildren) {
           }
           // With grids first: the lanes hold the children of the last round.
           const std::uint64_t by_grid = detail::kids_keeping_lines(kids.data(), n, 2, 0, true);
-          std::vector<std::vector<std::vector<hkl_t>>> lists(static_cast<std::size_t>(n));
-          std::vector<bool> pairs(static_cast<std::size_t>(n));
-          for (int k = 0; k < n; ++k) {
-            if (((by_grid >> k) & 1u) == 0) continue;
-            const auto v = static_cast<std::size_t>(k);
-            pairs[v] = detail::kid_coincident(k, 2, search_common.n_search);
-            ASSERT_TRUE(detail::kid_lists(k, 2));
-            for (int i = 1; i <= jcount.n_fom; ++i) lists[v].push_back(baf.lists.list(i, 2));
-          }
+          const kept_record before = record_kept(by_grid, n);
           const std::uint64_t bits = detail::kids_keeping_lines(kids.data(), n, 2);
           ASSERT_EQ(bits, by_grid) << "layout " << lay << ", round " << round;
-          for (int k = 0; k < n; ++k) {
-            if (((bits >> k) & 1u) == 0) {
-              ++failed;
-              continue;
-            }
-            ++kept;
-            const auto v = static_cast<std::size_t>(k);
-            ASSERT_EQ(detail::kid_coincident(k, 2, search_common.n_search), pairs[v])
-                << "layout " << lay << ", round " << round << ", child " << k;
-            ASSERT_TRUE(detail::kid_lists(k, 2));
-            for (int i = 1; i <= jcount.n_fom; ++i)
-              ASSERT_EQ(baf.lists.list(i, 2), lists[v][static_cast<std::size_t>(i - 1)])
-                  << "layout " << lay << ", round " << round << ", child " << k << ", line " << i;
-          }
+          std::ostringstream where;
+          where << "layout " << lay << ", round " << round;
+          ASSERT_NO_FATAL_FAILURE(compare_kept(bits, n, before, where.str(), kept, failed));
         }
     }
   EXPECT_GT(kept, 100);
