@@ -126,6 +126,27 @@ void set_spgr_info()
     }
 }
 
+namespace detail {
+
+namespace {
+std::string_view cut(const char* text, int width)
+{
+    if (!text) return {};
+    const std::size_t n = std::strlen(text);
+    const std::size_t w = static_cast<std::size_t>(width);
+    return std::string_view(text, n < w ? n : w);
+}
+}  // namespace
+
+spgr_entry_view spgr_entry(int i)
+{
+    const spgr_row& r = spgr_rows[i - 1];
+    return spgr_entry_view{r.number, cut(r.hm, sg_hm_len), cut(r.hall, sg_hall_len),
+                           r.laue, r.pg, r.asu, cut(r.code, setting_code_len)};
+}
+
+}  // namespace detail
+
 void remove_spgr_info()
 {
     if (Spgr_Info.allocated()) Spgr_Info.deallocate();

@@ -186,6 +186,21 @@ struct spgr_row {
 };
 extern const spgr_row spgr_rows[num_spgr_info];
 
+// Entry i (1..num_spgr_info) of the settings table read from its row, without
+// building the table: each text is the row's text cut to the table's width,
+// where Spgr_Info(i) holds it cut and blank-padded to that width (so the two
+// agree once blank-padded, and trimmed they are the same).
+struct spgr_entry_view {
+    int sg_number;
+    std::string_view sg_hm;
+    std::string_view sg_hall;
+    int laue_index;
+    int pg_index;
+    const int* asu_limits;  // 6 values, as in spgr_info_type
+    std::string_view setting_code;
+};
+spgr_entry_view spgr_entry(int i);
+
 struct wyckoff_row {
     const char* symbol;
     int num_orbits;

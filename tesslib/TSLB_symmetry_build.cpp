@@ -1,8 +1,9 @@
 // crystallographic_symmetry: building a space group (set_spacegroup) and the
 // test of hexagonal axes.
 //
-// The settings table is a constant: it is built when absent and searched
-// through indices made from it when first needed, so that a call costs the
+// The settings table is a constant: its entries are read from the rows the
+// table is written from (a program that builds one group does not build the
+// 612 entries) and searched through indices made from them when first needed, so that a call costs the
 // building of the group itself (the subgroup search builds thousands) and a
 // program that builds one group pays for its look-ups only. The Wyckoff
 // positions are read from the rows their table is written from, without
@@ -32,6 +33,17 @@ constexpr std::array<std::string_view, 3> centre_texts{
 // table: its symbols and Hall symbol are those of group 15 (a later entry), so
 // a search by symbol passes over it and the symbol gives its own group.
 constexpr int foreign_entry = 113;
+
+// Settings entry i (1..612) as the table holds it, its texts unpadded.
+using entry_view = st::detail::spgr_entry_view;
+entry_view entry_of(int i) { return st::detail::spgr_entry(i); }
+
+// Two texts of an entry are the same once blank-padded to the table's width
+// (the entry's texts are at most that wide).
+bool same_padded(std::string_view a, std::string_view b) {
+  const auto end = [](std::string_view s) { return s.find_last_not_of(' ') + 1; };
+  return a.substr(0, end(a)) == b.substr(0, end(b));
+}
 
 // Number of generators of a group built from a table Hermann-Mauguin symbol.
 int generators_of_number(int n) {
@@ -169,24 +181,24 @@ const text_index& entry_index(std::optional<text_index>& index, std::size_t widt
   }
   if (!index) {
     index.emplace(width, upper_case);
-    index->reserve(static_cast<std::size_t>(st::Spgr_Info.size()));
-    for (int i = 1; i <= st::Spgr_Info.size(); ++i)
-      if (i != index_data.skipped) index->add(text_of(st::Spgr_Info(i)), i);
+    index->reserve(static_cast<std::size_t>(st::num_spgr_info));
+    for (int i = 1; i <= st::num_spgr_info; ++i)
+      if (i != index_data.skipped) index->add(text_of(entry_of(i)), i);
   }
   return *index;
 }
 
 const text_index& hm_index() {
   return entry_index(index_data.hm, 12, false,
-                     [](const st::spgr_info_type& e) -> std::string_view { return e.sg_hm; });
+                     [](const entry_view& e) { return e.sg_hm; });
 }
 const text_index& hall_upper_index() {
   return entry_index(index_data.hall_upper, 16, true,
-                     [](const st::spgr_info_type& e) -> std::string_view { return e.sg_hall; });
+                     [](const entry_view& e) { return e.sg_hall; });
 }
 const text_index& hall_exact_index() {
   return entry_index(index_data.hall_exact, 16, false,
-                     [](const st::spgr_info_type& e) -> std::string_view { return e.sg_hall; });
+                     [](const entry_view& e) { return e.sg_hall; });
 }
 
 const std::unordered_map<std::string, int>& hm_packed_index() {
@@ -197,8 +209,8 @@ const std::unordered_map<std::string, int>& hm_packed_index() {
   }
   if (!index) {
     index.emplace();
-    for (int i = 1; i <= st::Spgr_Info.size(); ++i)
-      if (i != index_data.skipped) index->try_emplace(packed(st::Spgr_Info(i).sg_hm), i);
+    for (int i = 1; i <= st::num_spgr_info; ++i)
+      if (i != index_data.skipped) index->try_emplace(packed(entry_of(i).sg_hm), i);
   }
   return *index;
 }
@@ -225,7 +237,7 @@ const text_index& wyckoff_key_index() {
 // Wyckoff key of the setting of a settings entry: the short monoclinic symbol
 // for a full one with unique axis b, the barred cubic symbol for an unbarred
 // twin, and the ":2" suffix for origin choice 2.
-std::string wyckoff_key_of(const st::spgr_info_type& e) {
+std::string wyckoff_key_of(const entry_view& e) {
   std::vector<std::string> w = fortio::words(e.sg_hm);
   const int n = e.sg_number;
   if (n >= 3 && n <= 15 && w.size() == 4 && w[1] == "1" && w[3] == "1") w = {w[0], w[2]};
@@ -245,7 +257,7 @@ int wyckoff_row_of_entry(int i) {
   if (memo >= 0) return memo;
   memo = 0;
   if (i == index_data.skipped) return memo;
-  const auto& e = st::Spgr_Info(i);
+  const entry_view e = entry_of(i);
   const std::string key = wyckoff_key_of(e);
   const int row = wyckoff_key_index().find(key);
   if (row < 0) return memo;
@@ -254,28 +266,22 @@ int wyckoff_row_of_entry(int i) {
     named.resize(named.size() - 2);
   const int owner = hm_index().find(named);
   if (owner < 0) return memo;
-  if (st::Spgr_Info(owner).sg_hall != e.sg_hall) return memo;
+  if (!same_padded(entry_of(owner).sg_hall, e.sg_hall)) return memo;
   memo = row;
   return memo;
 }
 
-// Builds the tables when absent and their numbers once; false when the
-// tables cannot be built.
+// Makes the numbers of the settings entries once.
 bool tables_ready() {
-  if (!st::Spgr_Info.allocated()) st::set_spgr_info();
-  if (!st::Spgr_Info.allocated()) {
-    detail::set_error(" The space-group tables could not be built");
-    return false;
-  }
   table_index& t = index_data;
   if (t.ready) return true;
-  const int n = st::Spgr_Info.size();
+  const int n = st::num_spgr_info;
   if (n >= foreign_entry) {
-    const auto& e = st::Spgr_Info(foreign_entry);
+    const entry_view e = entry_of(foreign_entry);
     if (e.sg_number == 13 && detail::trim_view(e.sg_hm) == "I 1 2/C 1") t.skipped = foreign_entry;
   }
   for (int i = 1; i <= n; ++i) {
-    const auto& e = st::Spgr_Info(i);
+    const entry_view e = entry_of(i);
     const int num = e.sg_number;
     if (num >= 1 && num <= 230) {
       if (t.first_of_number[static_cast<std::size_t>(num)] == 0)
@@ -292,7 +298,7 @@ bool tables_ready() {
   return true;
 }
 
-std::string_view spgr_symbol(int entry) { return st::Spgr_Info(entry).sg_hm; }
+std::string_view spgr_symbol(int entry) { return entry_of(entry).sg_hm; }
 
 int find_hm(std::string_view text20) {
   return hm_index().find(text20);
@@ -333,7 +339,7 @@ int find_hm_base(std::string_view base) {
       b[k] = g;
       entry = find_hm_direct(b);
       if (entry <= 0) continue;
-      const int n = st::Spgr_Info(entry).sg_number;
+      const int n = entry_of(entry).sg_number;
       if (n == 39 || n == 41 || n == 64 || n == 67 || n == 68) return entry;
     }
   }
@@ -354,7 +360,7 @@ int find_hm_spelled(std::string_view text20, bool& bad_suffix) {
     // The table's spelling of the base, its own suffix (if any) cut off.
     std::string name(detail::trim_view(spgr_symbol(be)));
     if (const auto c = name.find(':'); c != std::string::npos) name.resize(c);
-    const std::string code(detail::trim_view(st::Spgr_Info(be).setting_code));
+    const std::string code(detail::trim_view(entry_of(be).setting_code));
     if (suffix == "1" || suffix == "R") {
       entry = find_hm(detail::fixlen(name + ":" + suffix, 20));
     } else if (suffix == "2") {
@@ -533,7 +539,7 @@ int spgr_entry_of_hall(std::string_view symbol) {
 }
 
 void fill_from_spgr_entry(spacegroup_type& g, int entry, bool with_hall) {
-  const auto& e = st::Spgr_Info(entry);
+  const entry_view e = entry_of(entry);
   g.number = e.sg_number;
   put_fixlen(g.hm_symbol, e.sg_hm, 20);
   if (with_hall) put_fixlen(g.hall_symbol, e.sg_hall, 16);
@@ -581,7 +587,7 @@ void set_spacegroup(std::string_view symbol, spacegroup_type& group,
   std::string mode_word(3, ' ');
   std::string_view hm_text = symbol;  // the symbol the "HMS" route reads
   int entry = -1;
-  const auto& spgr = st::Spgr_Info;
+  const auto spgr = entry_of;
   auto hall_of = [&](int e) { return detail::fixlen(spgr(e).sg_hall, 20); };
 
   if (!mode) {

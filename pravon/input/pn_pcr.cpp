@@ -8,7 +8,6 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "TSLB_sym_table.h"
 #include "pn_irf.h"
 #include "pn_pcr_detail.h"
 #include "pravon_init.h"
@@ -643,7 +642,6 @@ void read_pcr() {
   if (!read_job_lines()) return;
   if (rs.Cry == 3) pravon_params::reallocate_y();
   if (rs.single_layout == 0 && !read_data_names()) return;
-  symmetry_tables::set_spgr_info();
   if (rs.Cry != 0) {
     rs.NPATT = 1;
     rs.pattern.each([](pravon_params::pattern_state& pat) { pat.Npr = pat.Nba = pat.Nex = pat.Res = pat.Ste = 0; });

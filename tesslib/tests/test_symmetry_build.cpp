@@ -5,7 +5,9 @@
 // lattices of more than four points) and the failures.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -20,6 +22,13 @@ using namespace build_refs;
 namespace {
 
 std::string trimmed(const std::string& s) { return rtrim(s); }
+
+// s cut or blank-padded to n characters.
+std::string padded(std::string_view s, std::size_t n) {
+  std::string r(s.substr(0, std::min(s.size(), n)));
+  r.resize(n, ' ');
+  return r;
+}
 
 void expect_group(const cs::spacegroup_type& g, const std::string& hall, int order) {
   ASSERT_FALSE(cs::err_symm) << cs::err_symm_mess;
@@ -361,13 +370,13 @@ TEST(SetSpacegroup, Failures) {
   }
 }
 
-// The settings table is built on the way; the Wyckoff positions come from
-// the table's rows without the table.
-TEST(SetSpacegroup, SettingsTableExistsAfterwardsWyckoffTableNotNeeded) {
+// The settings entries and the Wyckoff positions come from the tables' rows
+// without the tables.
+TEST(SetSpacegroup, NeitherTableNeeded) {
   symmetry_tables::remove_spgr_info();
   symmetry_tables::remove_wyckoff_info();
   const auto g = build("P 21/C");
-  EXPECT_TRUE(symmetry_tables::Spgr_Info.allocated());
+  EXPECT_FALSE(symmetry_tables::Spgr_Info.allocated());
   EXPECT_FALSE(symmetry_tables::Wyckoff_Info.allocated());
   EXPECT_EQ(g.wyckoff.num_orbits, 4);
 }
@@ -379,4 +388,76 @@ TEST(IsHexa, Cases) {
   EXPECT_TRUE(cs::is_hexa(2, std::vector<cs::imat3>{e, three_z}));
   EXPECT_FALSE(cs::is_hexa(2, std::vector<cs::imat3>{e, three_111}));
   EXPECT_FALSE(cs::is_hexa(1, std::vector<cs::imat3>{three_z}));  // operator 1 is not examined
+}
+
+// The settings entries are read from the rows the table is written from:
+// every row gives what the table holds (its texts blank-padded), and a group
+// named by an entry's symbol or Hall symbol, as written, blank-padded, with
+// leading blanks, in either case or without its blanks, takes the fields of
+// the entry a plain search of the table finds; the table is not needed.
+TEST(SetSpacegroup, EntriesReadFromTheRowsAreTheTables) {
+  namespace st = symmetry_tables;
+  namespace su = string_utilities;
+  st::set_spgr_info();
+  for (int i = 1; i <= st::num_spgr_info; ++i) {
+    SCOPED_TRACE(i);
+    const st::detail::spgr_entry_view v = st::detail::spgr_entry(i);
+    const st::spgr_info_type& e = st::Spgr_Info(i);
+    EXPECT_EQ(v.sg_number, e.sg_number);
+    EXPECT_EQ(padded(v.sg_hm, st::sg_hm_len), e.sg_hm);
+    EXPECT_EQ(padded(v.sg_hall, st::sg_hall_len), e.sg_hall);
+    EXPECT_EQ(padded(v.setting_code, st::setting_code_len), e.setting_code);
+    EXPECT_EQ(v.laue_index, e.laue_index);
+    EXPECT_EQ(v.pg_index, e.pg_index);
+    for (std::size_t k = 0; k < 6; ++k) EXPECT_EQ(v.asu_limits[k], e.asu_limits[k]);
+  }
+  const std::vector<st::spgr_info_type> table(st::Spgr_Info.begin(), st::Spgr_Info.end());
+  st::remove_spgr_info();
+
+  constexpr int foreign = 113;  // "I 1 2/C 1" under number 13: never the answer
+  auto packed = [](std::string s) {
+    std::erase(s, ' ');
+    return s;
+  };
+  auto first_entry = [&](auto same) {
+    for (int j = 1; j <= st::num_spgr_info; ++j)
+      if (j != foreign && same(table[static_cast<std::size_t>(j - 1)])) return j;
+    return 0;
+  };
+  auto expect_entry = [&](const std::string& symbol, std::optional<std::string_view> mode, int j) {
+    SCOPED_TRACE("\"" + symbol + "\" gives entry " + std::to_string(j));
+    ASSERT_GT(j, 0);
+    const cs::spacegroup_type g = build(symbol, mode);
+    ASSERT_FALSE(cs::err_symm) << cs::err_symm_mess;
+    const st::spgr_info_type& e = table[static_cast<std::size_t>(j - 1)];
+    EXPECT_EQ(g.number, e.sg_number);
+    EXPECT_EQ(std::string_view(g.hm_symbol), padded(e.sg_hm, 20));
+    EXPECT_EQ(std::string_view(g.hall_symbol), e.sg_hall);
+    EXPECT_EQ(std::string_view(g.setting_choice), e.setting_code);
+    std::string laue(5, ' '), pg(5, ' ');
+    cs::get_laue_str(e.laue_index, laue);
+    cs::get_pointgroup_str(e.pg_index, pg);
+    EXPECT_EQ(std::string_view(g.laue_class), laue);
+    EXPECT_EQ(std::string_view(g.point_group), pg);
+    for (std::size_t k = 0; k < 3; ++k) {
+      EXPECT_EQ(g.asym_unit[0][k], static_cast<float>(e.asu_limits[k]) * (1.0f / 24.0f));
+      EXPECT_EQ(g.asym_unit[1][k], static_cast<float>(e.asu_limits[k + 3]) * (1.0f / 24.0f));
+    }
+  };
+  for (int i = 1; i <= st::num_spgr_info; ++i) {
+    if (i == foreign) continue;
+    const st::spgr_info_type& e = table[static_cast<std::size_t>(i - 1)];
+    const std::string hm = trimmed(e.sg_hm), hall = trimmed(e.sg_hall);
+    const int by_hm = first_entry([&](const st::spgr_info_type& t) { return t.sg_hm == e.sg_hm; });
+    for (const std::string& s : {hm, padded(hm, 20), "   " + hm, su::l_case(hm)})
+      expect_entry(s, std::nullopt, by_hm);
+    if (hm.find(':') == std::string::npos && hm.find(' ') != std::string::npos)
+      expect_entry(packed(hm), std::nullopt,
+                   first_entry([&](const st::spgr_info_type& t) { return packed(t.sg_hm) == packed(hm); }));
+    const int by_hall = first_entry(
+        [&](const st::spgr_info_type& t) { return su::u_case(t.sg_hall) == su::u_case(e.sg_hall); });
+    for (const std::string& s : {hall, padded(hall, 20), " " + hall, su::l_case(hall), su::u_case(hall)})
+      expect_entry(s, "HAL", by_hall);
+  }
+  EXPECT_FALSE(st::Spgr_Info.allocated());
 }
