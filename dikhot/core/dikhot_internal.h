@@ -26,6 +26,24 @@ inline constexpr const char* merit_f = "(17x,'2.- F(',i3,')  =',f7.1,'(',f6.4,',
 inline constexpr const char* discrepancy_q = "(46x,'<Q> =',e10.4)";
 }  // namespace fmt
 
+// floor(a / d) and ceil(a / d) for d > 0, as the level-1 E gates take them.
+// The integer division takes tens of cycles and the gates of a table are
+// remade on every D step, so a quotient of |a| < 2^50 comes from a division
+// in double: correctly rounded, it cannot cross an integer, so its
+// truncation is trunc(a / d) and one step down gives the floor of a negative
+// quotient. Larger |a| take the integer division.
+inline long long gate_floor_div(long long a, long long d) {
+  constexpr long long near = 1LL << 50;
+  if (a <= -near || a >= near) return a >= 0 ? a / d : -((-a + d - 1) / d);
+  // The steps back and on are counted in, not branched on (the sign of a
+  // varies).
+  long long q = static_cast<long long>(static_cast<double>(a) / static_cast<double>(d));
+  q -= static_cast<long long>(q * d > a);
+  q += static_cast<long long>((q + 1) * d <= a);
+  return q;
+}
+inline long long gate_ceil_div(long long a, long long d) { return -gate_floor_div(-a, d); }
+
 // Whether the processor has AVX2 (the triclinic search's four-wide scans and
 // tests; plain loops give the same results without it).
 extern const bool cpu_has_avx2;

@@ -356,11 +356,11 @@ class e_gates {
       // The E term must be at most a in Q_lo and at least c in Q_hi.
       const long long a = x - ad[j].lo - std::min(reach, 0LL), c = y_gate ? y - ad[j].hi - std::max(reach, 0LL) : 0;
       if (kl > 0) {
-        upper_[j] = floor_div(a, kl);
-        lower_[j] = y_gate ? ceil_div(c, kl) : none;
+        upper_[j] = detail::gate_floor_div(a, kl);
+        lower_[j] = y_gate ? detail::gate_ceil_div(c, kl) : none;
       } else if (kl < 0) {
-        upper_[j] = y_gate ? floor_div(-c, -kl) : all;
-        lower_[j] = ceil_div(-a, -kl);
+        upper_[j] = y_gate ? detail::gate_floor_div(-c, -kl) : all;
+        lower_[j] = detail::gate_ceil_div(-a, -kl);
       } else {
         upper_[j] = a >= 0 && c <= 0 ? all : none;
         lower_[j] = none;
@@ -390,22 +390,6 @@ class e_gates {
   }
 
  private:
-  // floor(a / d) for d > 0. The integer division takes tens of cycles and
-  // the gates of a table are remade on every D step, so a quotient within
-  // double's exact range comes from a division in double, truncated and then
-  // moved to the exact integer (|a| < 2^50: it is off by one at most).
-  static long long floor_div(long long a, long long d) {
-    constexpr long long near = 1LL << 50;
-    if (a <= -near || a >= near) return a >= 0 ? a / d : -((-a + d - 1) / d);
-    // The quotient in double lies within 1/8 of a / d, so its truncation
-    // is within one of the floor either way; the steps back and on are
-    // counted in, not branched on (the sign of a varies).
-    long long q = static_cast<long long>(static_cast<double>(a) / static_cast<double>(d));
-    q -= static_cast<long long>(q * d > a);
-    q += static_cast<long long>((q + 1) * d <= a);
-    return q;
-  }
-  static long long ceil_div(long long a, long long d) { return -floor_div(-a, d); }
   // The open terms from j on, after m of them, written to open_; their count.
   std::size_t open_plain(long long e_lo, long long e_hi, std::size_t j, std::size_t m) {
     for (const std::size_t n = upper_.size(); j < n; ++j) {

@@ -1364,3 +1364,36 @@ TEST(line_lists, RepeatedLinesAreSaid) {
 }
 
 }  // namespace
+
+// The level-1 E gates' quotients (a division in double below 2^50) are the
+// exact floor and ceiling: quotients of either sign, exact multiples and their
+// neighbours, the edges of the double range and beyond, small and large
+// divisors, and random pairs.
+TEST(triclinic_lists, GateQuotientsAreTheExactFloorAndCeiling) {
+  const auto floor_of = [](long long a, long long d) {
+    const long long q = a / d;
+    return a % d != 0 && a < 0 ? q - 1 : q;
+  };
+  const auto ceil_of = [](long long a, long long d) {
+    const long long q = a / d;
+    return a % d != 0 && a > 0 ? q + 1 : q;
+  };
+  const long long edge = 1LL << 50;
+  std::vector<long long> divisors{1, 2, 3, 7, 10, 1000, (1LL << 20) + 1, (1LL << 40) - 3, 1LL << 52, (1LL << 53) + 1};
+  std::vector<long long> numerators{0, 1, -1, edge - 1, -(edge - 1), edge, -edge, edge + 1, -(edge + 1), 1LL << 60};
+  std::mt19937_64 rng(20261229);
+  for (int r = 0; r < 2000; ++r) {
+    const long long d = static_cast<long long>(rng() % 4000) + 1;
+    const long long k = static_cast<long long>(rng() % static_cast<unsigned long long>(edge / d));
+    for (const long long a : {k * d, k * d - 1, k * d + 1, -k * d, -k * d - 1, -k * d + 1})
+      ASSERT_EQ(detail::gate_floor_div(a, d), floor_of(a, d)) << a << " / " << d;
+    divisors.push_back(d);
+    numerators.push_back(static_cast<long long>(rng() % static_cast<unsigned long long>(2 * edge)) - edge);
+  }
+  for (const long long d : divisors)
+    for (const long long n : numerators)
+      for (const long long a : {n, n - d, n + d, n - 1}) {
+        ASSERT_EQ(detail::gate_floor_div(a, d), floor_of(a, d)) << a << " / " << d;
+        ASSERT_EQ(detail::gate_ceil_div(a, d), ceil_of(a, d)) << a << " / " << d;
+      }
+}
