@@ -146,7 +146,11 @@ std::string ref_window_title() {
 
 bool commit(growing_file& f, bool replace_previous) {
   if (!f.in_use) return true;
-  std::string text = f.existed ? read_whole(f.path) : std::string();
+  // Only a regular file is read back: a device or a pipe in its place may never end, and the
+  // safe writer refuses it below with its message.
+  std::error_code ec;
+  const bool readable = f.existed && std::filesystem::is_regular_file(f.path, ec);
+  std::string text = readable ? read_whole(f.path) : std::string();
   auto& previous = previous_blocks()[f.path];
   if (replace_previous && !previous.empty() && text.size() >= previous.size() &&
       text.compare(text.size() - previous.size(), previous.size(), previous) == 0)

@@ -141,9 +141,13 @@ int run(std::vector<std::string> args) {
   } catch (const io::program_stop& stop) {
     status = stop.status;
   }
+  // Where the messages went when the run ended: a failed log may have taken
+  // the line that says what failed.
+  const bool messages_to_a_file = io::message_channel != 6;
   io::close_units();
   // A file whose last records or close failed only now still fails the run.
-  if (const std::string failed = io::write_failure_line(); status == 0 && !failed.empty()) {
+  if (const std::string failed = io::write_failure_line();
+      !failed.empty() && (status == 0 || messages_to_a_file)) {
     fortio::write_record(fortio::unit_stderr, failed);
     status = 1;
   }

@@ -249,4 +249,32 @@ TEST_F(Sequential, ResultsFileOfTwoSeries) {
   }
 }
 
+// Messages that go to a log file on a full disk (the full device behind a link
+// of its name): the run fails, and the failure is said on the standard error,
+// the one place left to say it. The sequential mode's log, and the log of a
+// single run named on the command line.
+TEST_F(Sequential, ALogThatCannotBeWrittenIsSaidOnTheStandardError) {
+  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no full device";
+  data_files({"f1.dat", "corundum.dat"});
+  struct log_case {
+    std::vector<std::string> argv;
+    const char* log;
+  };
+  const log_case cases[] = {
+      {{PRAVON_BINARY, "cyc", "corundum", "f", "1", "1"}, "corundum.log"},
+      {{PRAVON_BINARY, "corundum", "corundum", "run"}, "run.log"},
+  };
+  write_file("typed.txt", "\n");
+  for (const log_case& c : cases) {
+    SCOPED_TRACE(c.log);
+    fs::copy_file(example / "corundum.pcr", "corundum.pcr", fs::copy_options::overwrite_existing);
+    fs::create_symlink("/dev/full", c.log);
+    EXPECT_EQ(pravon_test::run_program(c.argv, "typed.txt", "console.txt", "errors.txt"), 1);
+    EXPECT_EQ(file_lines("errors.txt"), std::vector<std::string>{std::string(" => Error writing file: ") + c.log +
+                                                                 " (write failed on " + c.log +
+                                                                 " (No space left on device))"});
+    fs::remove(c.log);
+  }
+}
+
 }  // namespace

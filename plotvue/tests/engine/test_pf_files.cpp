@@ -2,6 +2,9 @@
 // records gfortran writes for the same fit (tools/plotvue_pf_records.f90), the names of
 // the family, and the growing files of repeated fits.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -199,6 +202,34 @@ TEST_F(pf_files, RepeatedFitReplacesOnlyItsOwnPreviousBlock) {
   ASSERT_TRUE(one_fit("third", 1));
   const std::string after = read_file("si_cu_PF.REF");
   EXPECT_NE(after.find("second peak 0\nedited by hand\n\n => TITLE: third"), std::string::npos) << after;
+}
+
+// A growing file whose name is taken by a device or a pipe is not read back (the read would
+// never end, or would wait for a writer): the safe writer refuses it with its message and the
+// fit's files report the failure.  Each case runs in a child held to 2 GB and 10 s, so that a
+// read without end stops the child instead of taking the machine's memory.
+TEST_F(pf_files, AGrowingFileThatIsNotARegularFileIsNotReadBack) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  ASSERT_EQ(mkfifo("pipe_PF.REF", 0600), 0);
+  std::vector<std::string> stems = {"pipe"};
+  if (std::filesystem::exists("/dev/zero")) {
+    std::filesystem::create_symlink("/dev/zero", "zero_PF.REF");
+    stems.push_back("zero");
+  }
+  pv.X_space = 0;
+  pv.create_IRF_file = false;
+  pv.peakmod_again = false;
+  // The child's whole work: 0 when the fit's files report the failure.
+  const auto child = [](const std::string& stem) {
+#ifndef __SANITIZE_ADDRESS__
+    const rlimit lim{rlim_t{2} << 30, rlim_t{2} << 30};
+    setrlimit(RLIMIT_AS, &lim);
+#endif
+    alarm(10);
+    pf::open_fit_files(stem + ".xy", "t");
+    std::_Exit(pf::close_fit_files() ? 1 : 0);
+  };
+  for (const auto& stem : stems) EXPECT_EXIT(child(stem), ::testing::ExitedWithCode(0), "") << stem;
 }
 
 }  // namespace
