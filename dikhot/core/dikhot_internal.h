@@ -283,6 +283,31 @@ bool f_steps_quiet(const box6& b, float step, float f_max, int j0, int j1);
 // determinant over the box that cost a few operations; false when it may
 // keep it (or the bounds do not apply), and `volume` must decide.
 bool volume_surely_out(const box6& b);
+// The same against the two levels of a window given: a box whose largest
+// value of four times the determinant stays below `need`, or whose smallest
+// stays above `stay` (each with the room for rounding), fails it.
+bool volume_surely_out(const box6& b, double need, double stay);
+// volume_surely_out along one level-1 F loop: the terms of its two bounds
+// that do not change with F are worked out once for the loop's A..E box,
+// and each box of the loop adds only its F terms, with the same operations
+// in the same order, so that out(F_lo, F_hi) gives volume_surely_out's
+// verdict on that box bit for bit.
+class f_volume_sure {
+ public:
+  f_volume_sure() {}  // rejects nothing
+  explicit f_volume_sure(const box6& b);  // reads A..E of b
+  bool out(float f_lo, float f_hi) const;
+  // The same against the levels given (as volume_surely_out(b, need, stay)).
+  bool out(float f_lo, float f_hi, double need, double stay) const;
+
+ private:
+  bool ok_ = false;  // the tests on A..E pass (read only when ok_)
+  float four_ac_;
+  double d0_, e0_, hd_, he_, de_, hdhe_, d0he_, e0hd_;
+  double k2_, dmem_, aemem_, cdmdm_, b2_;
+  double aee_, cdd_, cd2_, ae2_, bb2_;
+  double k1_, aee1_, cdd1_, cd21_, ae21_, b21_, b1_, sq1_;
+};
 // Upper bounds, for the level-1 F loop of one A..E box, of the largest
 // determinant that `volume` can compute for a box [F_lo, F_hi] of that loop,
 // whichever of its two estimates it takes, and with room for its single-

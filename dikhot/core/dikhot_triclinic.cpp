@@ -333,6 +333,11 @@ double detail::f_volume_bound::bound(double f2, double f3) const {
 }
 
 bool detail::volume_surely_out(const box6& b) {
+  const window_levels& w = levels.current();
+  return w.ok && volume_surely_out(b, w.need, w.stay);
+}
+
+bool detail::volume_surely_out(const box6& b, double need, double stay) {
   const float a1 = b.lo[pA], b1 = b.lo[pB], c1 = b.lo[pC], d1 = b.lo[pD], e1 = b.lo[pE], f1 = b.lo[pF];
   const float a2 = b.hi[pA], b2 = b.hi[pB], c2 = b.hi[pC], d2 = b.hi[pD], e2 = b.hi[pE], f2 = b.hi[pF];
   // Only the boxes `volume` decides over its corners and edge maxima: all
@@ -340,8 +345,7 @@ bool detail::volume_surely_out(const box6& b) {
   // single-precision comparisons).
   const float e_big = std::max(std::fabs(e1), std::fabs(e2));
   if (!(f2 * f2 < 4.0f * a1 * c1 && d2 * d2 < 4.0f * a1 * b1 && e_big * e_big < 4.0f * b1 * c1)) return false;
-  const window_levels& w = levels.current();
-  if (!w.ok || !(a1 > 0.0f && a1 <= a2 && b1 <= b2 && c1 <= c2 && d1 <= d2 && e1 <= e2 && f1 <= f2)) return false;
+  if (!(a1 > 0.0f && a1 <= a2 && b1 <= b2 && c1 <= c2 && d1 <= d2 && e1 <= e2 && f1 <= f2)) return false;
   // Four times the determinant, 4ABC + DEF - A E^2 - B F^2 - C D^2, about
   // the middle (D0, E0, F0) of the box, with offsets u, v, w no larger in
   // size than the half widths hd, he, hf: g0 + gd u + ge v + gf w + F0 u v +
@@ -365,13 +369,60 @@ bool detail::volume_surely_out(const box6& b) {
   // The largest determinant reaches no value the window keeps.
   const double up = 4.0 * a * bb * c + def0 - a * ee - bb * ff - c * dd + std::fabs(ef - 2.0 * c * d0) * hd +
                     std::fabs(df - 2.0 * a * e0) * he + std::fabs(de - 2.0 * bb * f0) * hf + cross;
-  if (up + room < w.need) return true;
+  if (up + room < need) return true;
   // The smallest determinant stays above every value the window keeps.
   const double a_ = a1, b_ = b1, c_ = c1;
   const double down = 4.0 * a_ * b_ * c_ + def0 - a_ * ee - b_ * ff - c_ * dd - std::fabs(ef - 2.0 * c_ * d0) * hd -
                       std::fabs(df - 2.0 * a_ * e0) * he - std::fabs(de - 2.0 * b_ * f0) * hf - cross -
                       (c_ * hd * hd + a_ * he * he + b_ * hf * hf);
-  return down - room > w.stay;
+  return down - room > stay;
+}
+
+detail::f_volume_sure::f_volume_sure(const box6& b) {
+  const float a1 = b.lo[pA], b1 = b.lo[pB], c1 = b.lo[pC], d1 = b.lo[pD], e1 = b.lo[pE];
+  const float a2 = b.hi[pA], b2 = b.hi[pB], c2 = b.hi[pC], d2 = b.hi[pD], e2 = b.hi[pE];
+  const float e_big = std::max(std::fabs(e1), std::fabs(e2));
+  if (!(d2 * d2 < 4.0f * a1 * b1 && e_big * e_big < 4.0f * b1 * c1)) return;
+  if (!(a1 > 0.0f && a1 <= a2 && b1 <= b2 && c1 <= c2 && d1 <= d2 && e1 <= e2)) return;
+  four_ac_ = 4.0f * a1 * c1;
+  d0_ = 0.5 * (static_cast<double>(d1) + d2), e0_ = 0.5 * (static_cast<double>(e1) + e2);
+  hd_ = 0.5 * (static_cast<double>(d2) - d1), he_ = 0.5 * (static_cast<double>(e2) - e1);
+  const double dm = std::fabs(d0_) + hd_, em = e_big;
+  de_ = d0_ * e0_;
+  const double dd = d0_ * d0_, ee = e0_ * e0_;
+  hdhe_ = hd_ * he_, d0he_ = std::fabs(d0_) * he_, e0hd_ = std::fabs(e0_) * hd_;
+  const double a = a2, bb = b2, c = c2;
+  k2_ = 4.0 * a * bb * c, dmem_ = dm * em, aemem_ = a * em * em, cdmdm_ = c * dm * dm, b2_ = bb;
+  aee_ = a * ee, cdd_ = c * dd, cd2_ = 2.0 * c * d0_, ae2_ = 2.0 * a * e0_, bb2_ = 2.0 * bb;
+  const double a_ = a1, b_ = b1, c_ = c1;
+  k1_ = 4.0 * a_ * b_ * c_, aee1_ = a_ * ee, cdd1_ = c_ * dd, cd21_ = 2.0 * c_ * d0_, ae21_ = 2.0 * a_ * e0_;
+  b21_ = 2.0 * b_, b1_ = b_, sq1_ = c_ * hd_ * hd_ + a_ * he_ * he_;
+  ok_ = true;
+}
+
+bool detail::f_volume_sure::out(float f_lo, float f_hi) const {
+  if (!ok_) return false;
+  const window_levels& w = levels.current();
+  return w.ok && out(f_lo, f_hi, w.need, w.stay);
+}
+
+bool detail::f_volume_sure::out(float f1, float f2, double need, double stay) const {
+  if (!ok_ || !(f2 * f2 < four_ac_ && f1 <= f2)) return false;
+  // volume_surely_out's sums, each term in its place.
+  const double f0 = 0.5 * (static_cast<double>(f1) + f2), hf = 0.5 * (static_cast<double>(f2) - f1);
+  const double fm = std::fabs(f0) + hf;
+  const double ef = e0_ * f0, df = d0_ * f0, ff = f0 * f0;
+  const double cross = std::fabs(f0) * hd_ * he_ + d0he_ * hf + e0hd_ * hf + hdhe_ * hf;
+  const double def0 = de_ * f0;
+  const double size = k2_ + dmem_ * fm + aemem_ + b2_ * fm * fm + cdmdm_;
+  if (!(size < 1.0e30)) return false;
+  const double room = 1.0e-5 * size;
+  const double up = k2_ + def0 - aee_ - b2_ * ff - cdd_ + std::fabs(ef - cd2_) * hd_ + std::fabs(df - ae2_) * he_ +
+                    std::fabs(de_ - bb2_ * f0) * hf + cross;
+  if (up + room < need) return true;
+  const double down = k1_ + def0 - aee1_ - b1_ * ff - cdd1_ - std::fabs(ef - cd21_) * hd_ - std::fabs(df - ae21_) * he_ -
+                      std::fabs(de_ - b21_ * f0) * hf - cross - (sq1_ + b1_ * hf * hf);
+  return down - room > stay;
 }
 
 detail::f_small_cells::f_small_cells(const box6& b, float step, float f_end)
@@ -1294,6 +1345,7 @@ void run_level(int level) {
               }
               const detail::f_volume_bound window =
                   level == 1 ? detail::f_volume_bound(b, s, T.f_max) : detail::f_volume_bound();
+              const detail::f_volume_sure sure = level == 1 ? detail::f_volume_sure(b) : detail::f_volume_sure();
               f_runs runs(s, f1);
               // Made when the loop reaches its second step (most loops of the
               // search end at their first).
@@ -1365,7 +1417,7 @@ void run_level(int level) {
                   // A box the volume window surely rejects fails whatever the
                   // other tests say: only those that end the loop are asked
                   // (the runs only pass over tests that reject).
-                  if (dead || detail::volume_surely_out(b) || (!single(pF) && runs.lost(b, jf))) {
+                  if (dead || sure.out(flo, b.hi[pF]) || (!single(pF) && runs.lost(b, jf))) {
                     if (definite_may_leave(b) && detail::tric_definite(b) == 2) break;
                     continue;
                   }

@@ -930,6 +930,65 @@ TEST(triclinic_boxes, VolumeScreenDropsOnlyWhatTheTestDrops) {
   EXPECT_GT(screened, dropped / 2);
 }
 
+// The F-loop form of the volume screen gives the screen's verdict on every
+// box of the loop, also with a level of the window one double either side of
+// where the screen's verdict turns (so that a last bit of either bound
+// decides): boxes of A..E about forms of every shape (now and then of zero
+// width in one coefficient), each with F steps of the loop's width on
+// either side of 0, F steps of zero width and inverted ones.
+TEST(triclinic_boxes, FLoopVolumeScreenGivesTheScreensVerdict) {
+  std::mt19937 rng(29);
+  std::uniform_real_distribution<float> u(0.0f, 1.0f);
+  constexpr double inf = std::numeric_limits<double>::infinity();
+  // Doubles in their order as 64-bit integers, and back.
+  auto ord = [](double x) {
+    const auto i = std::bit_cast<std::int64_t>(x);
+    return i >= 0 ? i : -(i & std::numeric_limits<std::int64_t>::max());
+  };
+  auto from_ord = [](std::int64_t i) {
+    return std::bit_cast<double>(i >= 0 ? i : (-i) | std::numeric_limits<std::int64_t>::min());
+  };
+  long long turns = 0;
+  // The two neighbouring doubles where the screen's verdict on b turns as
+  // one level moves from `keep` to `drop` (the other level given), and the
+  // F-loop form's verdicts there.
+  auto turn = [&](const detail::f_volume_sure& sure, const detail::box6& b, bool need_moves) {
+    auto at = [&](double x, auto screen) { return need_moves ? screen(x, inf) : screen(-inf, x); };
+    auto screen = [&](double need, double stay) { return detail::volume_surely_out(b, need, stay); };
+    auto form = [&](double need, double stay) { return sure.out(b.lo[5], b.hi[5], need, stay); };
+    std::int64_t k = ord(need_moves ? -1.0e30 : 1.0e30), d = ord(need_moves ? 1.0e30 : -1.0e30);
+    if (!at(from_ord(d), screen)) return at(from_ord(d), form) == false;
+    ++turns;
+    // (The ends are ~2^63 apart: the gap and the middle in unsigned.)
+    for (;;) {
+      const std::uint64_t low = static_cast<std::uint64_t>(std::min(k, d)), gap = static_cast<std::uint64_t>(std::max(k, d)) - low;
+      if (gap <= 1) break;
+      const auto mid = static_cast<std::int64_t>(low + gap / 2);
+      (at(from_ord(mid), screen) ? d : k) = mid;
+    }
+    return !at(from_ord(k), form) && at(from_ord(d), form);
+  };
+  for (int n = 0; n < 6000; ++n) {
+    form_box f = random_form_box(rng, n);
+    detail::box6& b = f.b;
+    if (n % 9 == 0) b.hi[n % 5] = b.lo[n % 5];
+    const detail::f_volume_sure sure(b);
+    const float w = b.hi[5] - b.lo[5], f_mid = b.lo[5];
+    for (int k = 0; k < 6; ++k) {
+      const float f_lo = k < 4 ? f_mid + static_cast<float>(static_cast<int>(u(rng) * 40.0f) - 20) * w
+                               : (k == 4 ? 0.0f : 1.0f) * f_mid;
+      b.lo[5] = f_lo, b.hi[5] = k == 4 ? f_lo : f_lo + w;
+      if (k == 5) std::swap(b.lo[5], b.hi[5]);
+      // Also as the loop asks it, in the window's levels.
+      volume_window(rng, f.v).set();
+      ASSERT_EQ(sure.out(b.lo[5], b.hi[5]), detail::volume_surely_out(b)) << n << " " << k;
+      ASSERT_TRUE(turn(sure, b, true)) << n << " " << k << " upper level";
+      ASSERT_TRUE(turn(sure, b, false)) << n << " " << k << " lower level";
+    }
+  }
+  EXPECT_GT(turns, 20000);
+}
+
 // A run of level-1 F steps is passed over only when no step of it ends the
 // F loop, asked step by step: the limits on F, or the definiteness test's
 // "leave". Boxes of A..E about forms of many shapes, a third of them where
