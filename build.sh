@@ -36,7 +36,10 @@ fi
 
 # The fuzz build: its own folder, clang with libFuzzer and the sanitizers.
 run_fuzzers() {
+  # An absolute folder: some targets run their inputs in a scratch folder of
+  # their own, and an input that fails must be kept where the log says.
   local fb="$build-fuzz" seconds=${TESS_FUZZ_SECONDS:-5}
+  case $fb in /*) ;; *) fb="$PWD/$fb" ;; esac
   if [ ! -f "$fb/build.ninja" ]; then
     CXX=clang++ cmake -S . -B "$fb" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTESS_FUZZ=ON
   fi
