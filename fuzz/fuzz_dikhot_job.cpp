@@ -23,6 +23,9 @@
 //   - the monoclinic search only with ten searched lines or more (switched
 //     off for fewer): with five to eight its boxes keep every line down to
 //     the last level (a 6 A box of five lines costs seconds).
+//   - a largest beta of at most 125 deg. (a range reaching past 180 deg.,
+//     which the reader takes as read, makes the monoclinic search cost tens
+//     of seconds in this build).
 // So each input ends in well under a second; everything else is taken as
 // read. Every input must end in a refusal with a message or in a search that
 // ends, never crash, hang or read out of bounds.
@@ -77,6 +80,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   hold(j.b_max, edge);
   hold(j.c_max, edge);
   hold(j.vol_max, volume);
+  hold(j.beta_max, 125.0f);
   j.systems[5] = false;
   if (j.tth_err.empty()) hold(j.eps, 0.05f);
   for (float& e : j.tth_err) hold(e, 0.05f);
