@@ -289,9 +289,8 @@ bool volume_surely_out(const box6& b);
 bool volume_surely_out(const box6& b, double need, double stay);
 // volume_surely_out along one level-1 F loop: the terms of its two bounds
 // that do not change with F are worked out once for the loop's A..E box,
-// and each box of the loop adds only its F terms, with the same operations
-// in the same order, so that out(F_lo, F_hi) gives volume_surely_out's
-// verdict on that box bit for bit.
+// and each box of the loop adds only its F terms (volume_surely_out is this
+// for a box's own F bounds).
 class f_volume_sure {
  public:
   f_volume_sure() {}  // rejects nothing

@@ -332,55 +332,18 @@ double detail::f_volume_bound::bound(double f2, double f3) const {
   return std::max(first, second);
 }
 
-bool detail::volume_surely_out(const box6& b) {
-  const window_levels& w = levels.current();
-  return w.ok && volume_surely_out(b, w.need, w.stay);
-}
+bool detail::volume_surely_out(const box6& b) { return f_volume_sure(b).out(b.lo[pF], b.hi[pF]); }
 
 bool detail::volume_surely_out(const box6& b, double need, double stay) {
-  const float a1 = b.lo[pA], b1 = b.lo[pB], c1 = b.lo[pC], d1 = b.lo[pD], e1 = b.lo[pE], f1 = b.lo[pF];
-  const float a2 = b.hi[pA], b2 = b.hi[pB], c2 = b.hi[pC], d2 = b.hi[pD], e2 = b.hi[pE], f2 = b.hi[pF];
-  // Only the boxes `volume` decides over its corners and edge maxima: all
-  // three cross terms inside the definite region at A1, B1, C1 (the same
-  // single-precision comparisons).
-  const float e_big = std::max(std::fabs(e1), std::fabs(e2));
-  if (!(f2 * f2 < 4.0f * a1 * c1 && d2 * d2 < 4.0f * a1 * b1 && e_big * e_big < 4.0f * b1 * c1)) return false;
-  if (!(a1 > 0.0f && a1 <= a2 && b1 <= b2 && c1 <= c2 && d1 <= d2 && e1 <= e2 && f1 <= f2)) return false;
-  // Four times the determinant, 4ABC + DEF - A E^2 - B F^2 - C D^2, about
-  // the middle (D0, E0, F0) of the box, with offsets u, v, w no larger in
-  // size than the half widths hd, he, hf: g0 + gd u + ge v + gf w + F0 u v +
-  // D0 v w + E0 u w - C u^2 - A v^2 - B w^2 + u v w, exactly. Every value
-  // `volume` takes for its largest determinant lies on this at A2, B2, C2
-  // and every value for its smallest at A1, B1, C1, each with its
-  // single-precision rounding (well under 1.0E-5 of the size of the terms).
-  const double d0 = 0.5 * (static_cast<double>(d1) + d2), e0 = 0.5 * (static_cast<double>(e1) + e2),
-               f0 = 0.5 * (static_cast<double>(f1) + f2);
-  const double hd = 0.5 * (static_cast<double>(d2) - d1), he = 0.5 * (static_cast<double>(e2) - e1),
-               hf = 0.5 * (static_cast<double>(f2) - f1);
-  const double dm = std::fabs(d0) + hd, em = e_big, fm = std::fabs(f0) + hf;
-  const double ef = e0 * f0, df = d0 * f0, de = d0 * e0, dd = d0 * d0, ee = e0 * e0, ff = f0 * f0;
-  const double cross = std::fabs(f0) * hd * he + std::fabs(d0) * he * hf + std::fabs(e0) * hd * hf + hd * he * hf;
-  const double def0 = de * f0;
-  const double a = a2, bb = b2, c = c2;
-  const double size = 4.0 * a * bb * c + dm * em * fm + a * em * em + bb * fm * fm + c * dm * dm;
-  // Bounds of a modest size, so that every value is a number.
-  if (!(size < 1.0e30)) return false;
-  const double room = 1.0e-5 * size;
-  // The largest determinant reaches no value the window keeps.
-  const double up = 4.0 * a * bb * c + def0 - a * ee - bb * ff - c * dd + std::fabs(ef - 2.0 * c * d0) * hd +
-                    std::fabs(df - 2.0 * a * e0) * he + std::fabs(de - 2.0 * bb * f0) * hf + cross;
-  if (up + room < need) return true;
-  // The smallest determinant stays above every value the window keeps.
-  const double a_ = a1, b_ = b1, c_ = c1;
-  const double down = 4.0 * a_ * b_ * c_ + def0 - a_ * ee - b_ * ff - c_ * dd - std::fabs(ef - 2.0 * c_ * d0) * hd -
-                      std::fabs(df - 2.0 * a_ * e0) * he - std::fabs(de - 2.0 * b_ * f0) * hf - cross -
-                      (c_ * hd * hd + a_ * he * he + b_ * hf * hf);
-  return down - room > stay;
+  return f_volume_sure(b).out(b.lo[pF], b.hi[pF], need, stay);
 }
 
 detail::f_volume_sure::f_volume_sure(const box6& b) {
   const float a1 = b.lo[pA], b1 = b.lo[pB], c1 = b.lo[pC], d1 = b.lo[pD], e1 = b.lo[pE];
   const float a2 = b.hi[pA], b2 = b.hi[pB], c2 = b.hi[pC], d2 = b.hi[pD], e2 = b.hi[pE];
+  // Only the boxes `volume` decides over its corners and edge maxima: all
+  // three cross terms inside the definite region at A1, B1, C1 (the same
+  // single-precision comparisons; F's in out()).
   const float e_big = std::max(std::fabs(e1), std::fabs(e2));
   if (!(d2 * d2 < 4.0f * a1 * b1 && e_big * e_big < 4.0f * b1 * c1)) return;
   if (!(a1 > 0.0f && a1 <= a2 && b1 <= b2 && c1 <= c2 && d1 <= d2 && e1 <= e2)) return;
@@ -408,18 +371,29 @@ bool detail::f_volume_sure::out(float f_lo, float f_hi) const {
 
 bool detail::f_volume_sure::out(float f1, float f2, double need, double stay) const {
   if (!ok_ || !(f2 * f2 < four_ac_ && f1 <= f2)) return false;
-  // volume_surely_out's sums, each term in its place.
+  // Four times the determinant, 4ABC + DEF - A E^2 - B F^2 - C D^2, about
+  // the middle (D0, E0, F0) of the box, with offsets u, v, w no larger in
+  // size than the half widths hd, he, hf: g0 + gd u + ge v + gf w + F0 u v +
+  // D0 v w + E0 u w - C u^2 - A v^2 - B w^2 + u v w, exactly. Every value
+  // `volume` takes for its largest determinant lies on this at A2, B2, C2
+  // and every value for its smallest at A1, B1, C1, each with its
+  // single-precision rounding (well under 1.0E-5 of the size of the terms).
+  // The products and sums without F come from the constructor, each formed
+  // as it is here.
   const double f0 = 0.5 * (static_cast<double>(f1) + f2), hf = 0.5 * (static_cast<double>(f2) - f1);
   const double fm = std::fabs(f0) + hf;
   const double ef = e0_ * f0, df = d0_ * f0, ff = f0 * f0;
   const double cross = std::fabs(f0) * hd_ * he_ + d0he_ * hf + e0hd_ * hf + hdhe_ * hf;
   const double def0 = de_ * f0;
   const double size = k2_ + dmem_ * fm + aemem_ + b2_ * fm * fm + cdmdm_;
+  // Bounds of a modest size, so that every value is a number.
   if (!(size < 1.0e30)) return false;
   const double room = 1.0e-5 * size;
+  // The largest determinant reaches no value the window keeps.
   const double up = k2_ + def0 - aee_ - b2_ * ff - cdd_ + std::fabs(ef - cd2_) * hd_ + std::fabs(df - ae2_) * he_ +
                     std::fabs(de_ - bb2_ * f0) * hf + cross;
   if (up + room < need) return true;
+  // The smallest determinant stays above every value the window keeps.
   const double down = k1_ + def0 - aee1_ - b1_ * ff - cdd1_ - std::fabs(ef - cd21_) * hd_ - std::fabs(df - ae21_) * he_ -
                       std::fabs(de_ - b21_ * f0) * hf - cross - (sq1_ + b1_ * hf * hf);
   return down - room > stay;
