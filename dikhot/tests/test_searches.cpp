@@ -513,7 +513,8 @@ TEST(triclinic_lists, FLoopsOfOneDStepKeepTheRuleAsERises) {
 // asked afresh, right where the rule's first-box lists change (an hkl joins
 // or leaves them as E's bounds pass its gates), with F over the whole loop:
 // an hkl whose gate E's upper bound reaches just after the fresh ask joins
-// the lists carried on, as the rule says.
+// the lists carried on, as the rule says, and one it reached at the fresh
+// ask itself stays in them once (not joined a second time).
 TEST(triclinic_lists, FLoopsJustPastAFreshAskKeepTheRule) {
   listing_capture cap;
   prepare_triclinic_lists(100);  // every list is made in full
@@ -555,7 +556,7 @@ TEST(triclinic_lists, FLoopsJustPastAFreshAskKeepTheRule) {
   }
   ASSERT_GT(turns.size(), 20u);
   for (const long long e : turns)
-    for (const long long back : {1, 2}) {
+    for (const long long back : {0, 1, 2}) {
       const std::string where = "turn " + std::to_string(e) + ", asked afresh " + std::to_string(back) + " below";
       trihkl(at(e + 4LL * w));  // so that the next loop comes with E falling
       check(e - back, where);
