@@ -187,15 +187,16 @@ bool tric_fits(long long qlo, long long qhi, int i) {
 // The level-1 lists of box b by their rule, per line 1..n_fom. trihkl (all):
 // lines 1..5 from the hkl with |h|+|k| <= 6 and |h|+|k|+|l| <= 6, lines 6..
 // from those with |h|+|k|+|l| <= 9; trihklb's own part (not all): only the
-// hkl with h >= 1 and l != 0, |h|+|k|+|l| <= 9 in both phases.
-std::vector<std::vector<hkl_t>> tric_plain_lists(const tric_bounds& b, bool all) {
+// hkl with h >= 1 and l != 0, |h|+|k|+|l| <= 9 in both phases. Each index
+// at most `reach` in size (the search's six index limits set to it).
+std::vector<std::vector<hkl_t>> tric_plain_lists(const tric_bounds& b, bool all, int reach = 8) {
   const auto& sc = search_common;
   const int nf = jcount.n_fom, ns = sc.n_search;
   std::vector<std::vector<hkl_t>> out(static_cast<std::size_t>(nf) + 1);
   for (int phase = 1; phase <= 2; ++phase)
-    for (int h = 0; h <= 8; ++h)
-      for (int k = h == 0 ? 0 : -8; k <= 8; ++k)
-        for (int l = (h == 0 && k == 0) ? 0 : -8; l <= 8; ++l) {
+    for (int h = 0; h <= reach; ++h)
+      for (int k = h == 0 ? 0 : -reach; k <= reach; ++k)
+        for (int l = (h == 0 && k == 0) ? 0 : -reach; l <= reach; ++l) {
           const int sum = h + std::abs(k) + std::abs(l);
           if (sum == 0 || sum > (phase == 1 && all ? 6 : 9) || (phase == 1 && h + std::abs(k) > 6)) continue;
           if (!all && (h == 0 || l == 0)) continue;
@@ -289,6 +290,44 @@ TEST(triclinic_lists, EachBoxOfARunGetsItsOwnCandidates) {
         }
         EXPECT_EQ(baf.lists.list(i, 2), kept) << "half " << je << jf << ", line " << i;
       }
+    }
+}
+
+// The index limits changing between two boxes (the hkl tables made again):
+// each box gets the candidates of its rule with the limits of its own call,
+// also when the box (or its A..C part, D moving) is the one just asked with
+// other limits, so that nothing kept for the box from the tables made before
+// is read again (the A..D parts of the Q bounds, and with F over the loop's
+// range the E gates).
+TEST(triclinic_lists, ListsFollowTheIndexLimitsOfTheirOwnCall) {
+  listing_capture cap;
+  prepare_triclinic_lists(100);  // every list is made in full
+  const int nf = jcount.n_fom;
+  const float s = 0.0027f;
+  auto& sc = search_common;
+  const long long f_cap = static_cast<long long>(sc.q_scale * 0.0008f);
+  detail::mt.f_cap = f_cap;
+  struct ask {
+    float d_shift;
+    int reach;
+  };
+  // D steps of one C step and the same box again, the limits alternating.
+  const ask run[] = {{0, 8}, {s, 5}, {s, 8}, {0, 4}, {0, 6}, {s, 6}, {0, 8}};
+  for (const bool in_loop : {false, true})
+    for (std::size_t n = 0; n < std::size(run); ++n) {
+      const ask& a = run[n];
+      sc.hmax5 = sc.kmax5 = sc.lmax5 = sc.hmax_n = sc.kmax_n = sc.lmax_n = a.reach;
+      tric_bounds b = tric_box(a.d_shift, 0.0f);
+      if (in_loop) b.lo[5] = 0, b.hi[5] = static_cast<int>(f_cap);
+      trihkl(b);
+      const auto want = tric_plain_lists(b, true, a.reach);
+      std::size_t held = 0;
+      for (int i = 1; i <= nf; ++i) {
+        EXPECT_EQ(baf.lists.list(i, 1), want[static_cast<std::size_t>(i)])
+            << (in_loop ? "F over the loop, " : "") << "ask " << n << " (limits " << a.reach << "), line " << i;
+        held += want[static_cast<std::size_t>(i)].size();
+      }
+      EXPECT_GT(held, static_cast<std::size_t>(nf)) << "ask " << n;
     }
 }
 
@@ -513,7 +552,8 @@ TEST(triclinic_lists, FLoopsOfOneDStepKeepTheRuleAsERises) {
 // asked afresh, right where the rule's first-box lists change (an hkl joins
 // or leaves them as E's bounds pass its gates), with F over the whole loop:
 // an hkl whose gate E's upper bound reaches just after the fresh ask joins
-// the lists carried on, as the rule says.
+// the lists carried on, as the rule says, and one it reached at the fresh
+// ask itself stays in them once (not joined a second time).
 TEST(triclinic_lists, FLoopsJustPastAFreshAskKeepTheRule) {
   listing_capture cap;
   prepare_triclinic_lists(100);  // every list is made in full
@@ -555,7 +595,7 @@ TEST(triclinic_lists, FLoopsJustPastAFreshAskKeepTheRule) {
   }
   ASSERT_GT(turns.size(), 20u);
   for (const long long e : turns)
-    for (const long long back : {1, 2}) {
+    for (const long long back : {0, 1, 2}) {
       const std::string where = "turn " + std::to_string(e) + ", asked afresh " + std::to_string(back) + " below";
       trihkl(at(e + 4LL * w));  // so that the next loop comes with E falling
       check(e - back, where);

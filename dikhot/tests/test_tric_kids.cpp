@@ -30,12 +30,6 @@ tric_bounds images(const box6& b) {
   return t;
 }
 
-// The triclinic job's lines and the lists trihkl makes for a level-1 box
-// about the Niggli form of its cell (the cross terms mirrored about 0 when
-// `mirror`, so that their bounds are negative); with a shift, line i keeps
-// only its first (i + shift) % 7 candidates; with `twin`, line 3 takes the
-// window and the candidates of line 2 (a child with one candidate in one
-// has the same one in the other: the coincident-lines test fails it).
 // The kept children's lists and coincident-lines verdicts at level 2, as the
 // last test of their parent left them.
 struct kept_record {
@@ -75,6 +69,12 @@ void compare_kept(std::uint64_t bits, int n, const kept_record& before, const st
   }
 }
 
+// The triclinic job's lines and the lists trihkl makes for a level-1 box
+// about the Niggli form of its cell (the cross terms mirrored about 0 when
+// `mirror`, so that their bounds are negative); with a shift, line i keeps
+// only its first (i + shift) % 7 candidates; with `twin`, line 3 takes the
+// window and the candidates of line 2 (a child with one candidate in one
+// has the same one in the other: the coincident-lines test fails it).
 box6 parent_box(bool mirror, int shift, bool twin = false) {
   prepare(load_job("triclinic"));
   auto& sc = search_common;
