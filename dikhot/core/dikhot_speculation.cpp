@@ -12,7 +12,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
-#include <new>
 #include <thread>
 
 #include "dikhot_blocks.h"
@@ -75,7 +74,17 @@ ordered_items::ordered_items(counters& counts, std::function<fingerprint()> stat
 ordered_items::~ordered_items() {
   if (role_ == role::worker) _exit(0);
   stop_workers();
-  if (ring_ != nullptr) munmap(ring_, sizeof(ring));
+}
+
+ordered_items::ring* ordered_items::shared_ring() {
+  // One ring for all the searches of the process, mapped when workers first
+  // start; of its many slots a call most often uses a few, whose pages alone
+  // are touched (the zero pages are empty slots).
+  static ring* const r = [] {
+    void* m = mmap(nullptr, sizeof(ring), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+    return m == MAP_FAILED ? nullptr : static_cast<ring*>(m);
+  }();
+  return r;
 }
 
 bool ordered_items::check_rerun(long long step) {
@@ -332,16 +341,16 @@ void ordered_items::worker_failed() { _exit(3); }
 
 void ordered_items::start_workers(long long step) {
   if (ring_ == nullptr) {
-    void* m = mmap(nullptr, sizeof(ring), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
-    if (m == MAP_FAILED) {
+    ring_ = shared_ring();
+    if (ring_ == nullptr) {
       failed_ = true;
       role_ = role::alone;
       return;
     }
-    ring_ = new (m) ring;  // the zero pages are empty slots
-  } else {
-    for (slot& s : ring_->slots) s.state.store(0, std::memory_order_relaxed);
   }
+  // The slots the last workers took (those the search took are empty).
+  const long long used = std::min(ring_->next_ticket.load(std::memory_order_relaxed), ring_size);
+  for (long long t = 0; t < used; ++t) ring_->slots[t].state.store(0, std::memory_order_relaxed);
   ring_->next_ticket.store(0, std::memory_order_relaxed);
   ring_->committed.store(0, std::memory_order_relaxed);
   ring_->stopped.store(no_stop, std::memory_order_relaxed);

@@ -104,7 +104,9 @@ class ordered_items {
 
  private:
   static constexpr int max_stops = 8;  // per chunk; the search runs the rest
-  static constexpr long long ring_size = 1024;
+  // Chunks the workers may run ahead of the search: enough for the others
+  // to go on while one of them runs a step that lasts seconds.
+  static constexpr long long ring_size = 1LL << 16;
   static constexpr long long no_stop = 1LL << 62;
   // The steps of a chunk up to a stopped one (or to the chunk's end).
   struct segment {
@@ -127,6 +129,7 @@ class ordered_items {
     slot slots[ring_size];
   };
   enum class role { alone, search, worker };
+  static ring* shared_ring();
 
   bool check_rerun(long long step);
   bool time_to_start();
