@@ -147,8 +147,10 @@ bool ordered_items::begin_step() {
 bool ordered_items::begin_part() {
   if (role_ == role::worker) {
     // The helpers run this step: the worker drops it.
+    const long long at = step_code(item_, run_step_);
     if (ring_->take_ticket.load(std::memory_order_acquire) == ticket_ &&
-        ring_->take_at.load(std::memory_order_relaxed) == step_code(item_, run_step_)) {
+        ring_->take_at.load(std::memory_order_relaxed) == at) {
+      ring_->take_ack.store(at, std::memory_order_release);
       dropping_ = true;
       throw speculation_stop{};
     }
@@ -202,8 +204,8 @@ void ordered_items::helper_end(int state) {
 
 void ordered_items::maybe_take(slot& s, long long t, long long& seen_at,
                                std::chrono::steady_clock::time_point& seen_since) {
-  if (take_ticket_ == t || failed_) return;  // helpers once per chunk
-  const long long at = s.at.load(std::memory_order_relaxed);
+  if (failed_ || no_helpers_) return;
+  const long long at = s.at.load(std::memory_order_acquire);
   const auto now = std::chrono::steady_clock::now();
   if (at != seen_at) {
     seen_at = at;
@@ -212,6 +214,19 @@ void ordered_items::maybe_take(slot& s, long long t, long long& seen_at,
   }
   if (at == 0 || std::chrono::duration<double>(now - seen_since).count() < take_after_seconds) return;
   seen_since = now;  // asked again after as long
+  if (take_ticket_ == t) {
+    // One step of a chunk at a time: the worker went on from the one the
+    // helpers run when it dropped it or ended it first.
+    if (at == take_at_) return;
+    for (int h = 0; h < n_helpers_; ++h)
+      if (ring_->helpers[h].state.load(std::memory_order_acquire) == 0) return;
+    if (ring_->take_ack.load(std::memory_order_acquire) == take_at_) {
+      taken_step r{take_at_, false, counters{}, -1};
+      r.ran = helpers_ran(r.counts, r.last_line);
+      done_takes_.push_back(r);
+    }
+    stop_helpers();
+  }
   if (!workers_alive()) return;  // the search gives up on the workers
   // The processes free: the workers that ended, and those that wait for the
   // search to go past this chunk.
@@ -239,20 +254,23 @@ void ordered_items::maybe_take(slot& s, long long t, long long& seen_at,
     }
     if (pid < 0) {
       stop_helpers();
-      take_ticket_ = t;  // not again for this chunk
+      no_helpers_ = true;
       return;
     }
     helper_pids_.push_back(pid);
   }
   n_helpers_ = k;
+  if (done_ticket_ != t) done_takes_.clear(), done_ticket_ = t;
   take_ticket_ = t;
+  take_at_ = at;
   ring_->take_at.store(at, std::memory_order_relaxed);
   ring_->take_ticket.store(t, std::memory_order_release);
 }
 
-bool ordered_items::helpers_ran() {
-  // The helpers' effects, in the order of the parts; false when one of them
-  // stopped or failed (the search runs the step).
+bool ordered_items::helpers_ran(counters& counts, int& last_line) {
+  // The helpers' effects, in the order of the parts (the line is -1 when no
+  // part evaluated a figure of merit); false when one of them stopped or
+  // failed (the search runs the step).
   auto last_beat = std::chrono::steady_clock::now();
   for (int h = 0; h < n_helpers_; ++h) {
     helper_out& o = ring_->helpers[h];
@@ -270,13 +288,14 @@ bool ordered_items::helpers_ran() {
     }
     if (o.state.load(std::memory_order_acquire) != 1) return false;
   }
-  int last = -1, line = -1;
+  int last = -1;
+  counts = counters{};
+  last_line = -1;
   for (int h = 0; h < n_helpers_; ++h) {
     const helper_out& o = ring_->helpers[h];
-    for (std::size_t k = 0; k < counts_.size(); ++k) counts_[k] += o.parts[k] + (h == 0 ? o.loop[k] : 0);
-    if (o.last_part > last) last = o.last_part, line = o.last_line;
+    for (std::size_t k = 0; k < counts.size(); ++k) counts[k] += o.parts[k] + (h == 0 ? o.loop[k] : 0);
+    if (o.last_part > last) last = o.last_part, last_line = o.last_line;
   }
-  if (last >= 0) set_merit_last_line(line);
   return true;
 }
 
@@ -385,9 +404,20 @@ bool ordered_items::search_is_stop(long long e) {
     ++cur_seg_;
     if (cur_->cut != 0 && cur_seg_ == cur_->n) rest_here_ = true;
     if (g.taken != 0) {
-      const bool ran = take_ticket_ == cur_ticket_ && helpers_ran();
-      stop_helpers();
-      if (ran) {
+      // The helpers' results for this step: those of the helpers running,
+      // or those kept when the chunk's worker went on.
+      const long long at = step_code(item_, e);
+      taken_step r{at, false, counters{}, -1};
+      if (take_ticket_ == cur_ticket_ && take_at_ == at) {
+        r.ran = helpers_ran(r.counts, r.last_line);
+        stop_helpers();
+      } else if (done_ticket_ == cur_ticket_) {
+        for (const taken_step& d : done_takes_)
+          if (d.at == at) r = d;
+      }
+      if (r.ran) {
+        for (std::size_t k = 0; k < counts_.size(); ++k) counts_[k] += r.counts[k];
+        if (r.last_line >= 0) set_merit_last_line(r.last_line);
         ++totals.taken;
         return false;
       }
@@ -401,6 +431,8 @@ bool ordered_items::search_is_stop(long long e) {
 
 void ordered_items::search_end_chunk() {
   if (take_ticket_ == cur_ticket_) stop_helpers();  // the worker ended the step itself
+  done_takes_.clear();
+  done_ticket_ = -1;
   if (cur_seg_ < cur_->n) apply(cur_->seg[cur_seg_]);  // the steps after the last stop
   cur_->at.store(0, std::memory_order_relaxed);
   cur_->state.store(0, std::memory_order_relaxed);
@@ -481,7 +513,7 @@ bool ordered_items::worker_begin_step() {
   saved_line_ = merit_last_line();
   run_step_ = e;
   running_ = true;
-  ring_->slots[ticket_ % ring_size].at.store(step_code(item_, e), std::memory_order_relaxed);
+  ring_->slots[ticket_ % ring_size].at.store(step_code(item_, e), std::memory_order_release);
   return true;
 }
 
@@ -547,7 +579,10 @@ void ordered_items::start_workers(long long step) {
   ring_->beats.store(0, std::memory_order_relaxed);
   ring_->take_ticket.store(-1, std::memory_order_relaxed);
   ring_->idle.store(0, std::memory_order_relaxed);
+  ring_->take_ack.store(0, std::memory_order_relaxed);
   take_ticket_ = -1;
+  done_takes_.clear();
+  done_ticket_ = -1;
   origin_ = item_;
   origin_step_ = step;
   split_ = std::max(n_workers_, 1);

@@ -168,6 +168,7 @@ class ordered_items {
     std::atomic<long long> beats;      // bumped by the workers as they go on
     std::atomic<long long> take_ticket;  // the chunk whose step the helpers run (-1: none)
     std::atomic<long long> take_at;      // that step, as slot::at
+    std::atomic<long long> take_ack;     // the step a worker dropped for the helpers
     std::atomic<int> idle;               // workers waiting for the search to go on
     helper_out helpers[max_helpers];
     slot slots[ring_size];
@@ -183,7 +184,7 @@ class ordered_items {
   bool helper_begin_step();
   [[noreturn]] void helper_end(int state);
   void maybe_take(slot& s, long long t, long long& seen_at, std::chrono::steady_clock::time_point& seen_since);
-  bool helpers_ran();
+  bool helpers_ran(counters& counts, int& last_line);
   void stop_helpers();
   bool time_to_start();
   bool worker_begin_item();
@@ -239,7 +240,17 @@ class ordered_items {
   bool dropping_ = false;
   // The search: its helpers, the chunk and step they run.
   std::vector<pid_t> helper_pids_;
-  long long take_ticket_ = -1;
+  // The results of the helpers of steps the chunk's worker has dropped, for
+  // chunk done_ticket_.
+  struct taken_step {
+    long long at;
+    bool ran;
+    counters counts;
+    int last_line;
+  };
+  long long take_ticket_ = -1, take_at_ = 0, done_ticket_ = -1;
+  std::vector<taken_step> done_takes_;
+  bool no_helpers_ = false;
   int n_helpers_ = 0;
   // A helper: which parts it runs, of which step; its parts' effects.
   int helper_ = 0;

@@ -86,10 +86,12 @@ struct toy_loop {
   dikhot::detail::ordered_items::counters counts{};
   std::vector<int> ran;  // the stopping steps, in the order the loop ran them
   enum class stall { none, stopped, hangs } worker_stall = stall::none;  // of the worker that reaches item 250
-  // Two steps near the end made of many slow parts (descents), which the
-  // search leaves to helpers once the other workers are done: the parts add
-  // to the counters and evaluate figures of merit, and in the second one a
-  // part stops, so that the search runs that step itself.
+  // Steps near the end made of many slow parts (descents), which the search
+  // leaves to helpers while the other workers are done or wait for it (the
+  // item stops at its step 11): the parts add to the counters and evaluate
+  // figures of merit. The first two are in one item, so the helpers of the
+  // second start while the worker still holds the first one's chunk; in the
+  // last one a part stops, and the search runs that step itself.
   bool long_steps = false;
   int last_line = -1;  // the line the figures of merit fall back on, at the end
 
@@ -113,14 +115,15 @@ struct toy_loop {
           }
           counts[1] += 1;
           counts[2] += static_cast<int>((memory + d * 31 + e) % 7);
-          if (long_steps && ((d == 380 && e == 0) || (d == 391 && e == 1))) {
+          const bool slow = (d == 387 && (e == 2 || e == 8)) || (d == 391 && e == 1);
+          if (long_steps && slow) {
             for (int k = 0; k < 240; ++k) {
               counts[6] += 1;  // the step's own loop, between its parts
               dikhot::detail::ordered_items::descent(ordered_items::part_level, [&] {
                 std::this_thread::sleep_for(std::chrono::microseconds(1500));
                 counts[4] += static_cast<int>((memory + d + k) % 5);
                 counts[5] += 1;
-                if (d == 380 && k % 37 == 5) dikhot::detail::set_merit_last_line((d + k) % 11);
+                if (d == 387 && k % 37 == 5) dikhot::detail::set_merit_last_line((d + k) % 11);
                 if (d == 391 && k == 200) {
                   if (dikhot::detail::speculating()) throw dikhot::detail::speculation_stop{};
                   ran.push_back(d * 1000 + 500 + k);
@@ -170,7 +173,7 @@ TEST(triclinic_workers, HelpersRunTheLastLongSteps) {
     toy_loop many;
     many.long_steps = true;
     many.run(threads, chunk);
-    EXPECT_GT(dikhot::detail::speculation_totals().taken, before.taken);
+    EXPECT_EQ(dikhot::detail::speculation_totals().taken - before.taken, 2);
     EXPECT_EQ(many.counts, alone.counts);
     EXPECT_EQ(many.memory, alone.memory);
     EXPECT_EQ(many.ran, alone.ran);
