@@ -29,15 +29,16 @@
 //
 // A step may last seconds (most last microseconds): near the end of a call
 // the other workers are done and the search waits on that one alone. A step
-// is cut into parts, one per descent of a level-1 box, asked with `part`.
-// When the search has waited on one step of a chunk for a while and some
-// workers have ended, it forks helpers for that step from its own state:
-// each runs the step's level-1 loop and every K-th of its parts, and keeps
-// their effects apart from those of the loop. The worker that ran the step
-// drops it at its next part and goes on with the next step (if it ended the
-// step first, the helpers are stopped); the search then adds the helpers'
-// effects in the order of the parts. When a helper's part stops, the search
-// runs the step itself as it runs a stopped one.
+// is cut into parts, one per descent of a level-3 box (`descent`). When the
+// search has waited on one step of a chunk for a while and some workers have
+// ended or wait for it to go on, it forks as many helpers for that step from
+// its own state: each runs the step's loops down to level 3 and every K-th
+// of its parts, and keeps their effects apart from those of the loops. The
+// worker that ran the step drops it at its next part and goes on with the
+// next step (if it ended the step first, the helpers are stopped); the
+// search then adds the helpers' effects in the order of the parts. When a
+// helper's part stops, the search runs the step itself as it runs a stopped
+// one.
 #pragma once
 
 #include <sys/types.h>
@@ -234,9 +235,7 @@ class ordered_items {
   long long run_step_ = 0;
   int saved_line_ = -1;
   counters start_{};
-  // A worker: where its current step's parts are; true when it drops the
-  // step for the helpers.
-  long long part_ = 0;
+  // A worker: true when it drops its step for the helpers.
   bool dropping_ = false;
   // The search: its helpers, the chunk and step they run.
   std::vector<pid_t> helper_pids_;
@@ -252,8 +251,10 @@ class ordered_items {
   std::vector<taken_step> done_takes_;
   bool no_helpers_ = false;
   int n_helpers_ = 0;
-  // A helper: which parts it runs, of which step; its parts' effects.
+  // A helper: which parts it runs, of which step; the next part; its parts'
+  // effects.
   int helper_ = 0;
+  long long part_ = 0;
   long long take_item_ = 0, take_step_ = 0;
   counters part_start_{}, parts_{};
   int last_part_ = -1, last_line_ = -1;
