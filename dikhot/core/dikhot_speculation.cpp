@@ -12,7 +12,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
-#include <new>
 #include <thread>
 
 #include "dikhot_blocks.h"
@@ -26,6 +25,8 @@ namespace {
 int forced_threads = 0;
 double start_after_seconds = 0.05;
 constexpr double default_stall_seconds = 120.0;
+// How long the search waits on one step of a worker before helpers take it.
+constexpr double take_after_seconds = 0.1;
 double stall_seconds = default_stall_seconds;
 
 int default_threads() {
@@ -72,10 +73,24 @@ ordered_items::ordered_items(counters& counts, std::function<fingerprint()> stat
   t0_ = std::chrono::steady_clock::now();
 }
 
+// A step of an item as the workers show it (0: none): items below 2^39,
+// steps below 2^24.
+long long step_code(long long item, long long step) { return (item << 24 | step) + 1; }
+
 ordered_items::~ordered_items() {
-  if (role_ == role::worker) _exit(0);
+  if (role_ == role::worker || role_ == role::helper) _exit(0);
   stop_workers();
-  if (ring_ != nullptr) munmap(ring_, sizeof(ring));
+}
+
+ordered_items::ring* ordered_items::shared_ring() {
+  // One ring for all the searches of the process, mapped when workers first
+  // start; of its many slots a call most often uses a few, whose pages alone
+  // are touched (the zero pages are empty slots).
+  static ring* const r = [] {
+    void* m = mmap(nullptr, sizeof(ring), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+    return m == MAP_FAILED ? nullptr : static_cast<ring*>(m);
+  }();
+  return r;
 }
 
 bool ordered_items::check_rerun(long long step) {
@@ -96,6 +111,7 @@ bool ordered_items::begin_item() {
   item_ = index_++;
   step_ = 0;
   if (role_ == role::worker) return worker_begin_item();
+  if (role_ == role::helper) return helper_begin_item();
   if (rerun_ && check_rerun(0)) return worker_begin_item();
   if (role_ == role::alone) {
     if (!time_to_start()) return true;
@@ -104,6 +120,7 @@ bool ordered_items::begin_item() {
     if (role_ == role::alone) return true;
   }
   if (!search_advance(0)) return true;
+  if (role_ == role::helper) return helper_begin_item();
   // The search enters an item only for its stopped steps (and the item the
   // workers started in, whose steps several chunks hold).
   if (item_ == origin_ || rest_here_) return true;
@@ -113,6 +130,7 @@ bool ordered_items::begin_item() {
 bool ordered_items::begin_step() {
   const long long e = step_++;
   if (role_ == role::worker) return worker_begin_step();
+  if (role_ == role::helper) return helper_begin_step();
   if (rerun_ && check_rerun(e)) return worker_begin_step();
   if (role_ == role::alone) {
     // An item may last long: the workers may start inside it.
@@ -122,7 +140,177 @@ bool ordered_items::begin_step() {
     if (role_ == role::alone) return true;
   }
   if (!search_advance(e)) return true;
+  if (role_ == role::helper) return helper_begin_step();
   return search_is_stop(e);
+}
+
+bool ordered_items::begin_part() {
+  if (role_ == role::worker) {
+    // The helpers run this step: the worker drops it.
+    const long long at = step_code(item_, run_step_);
+    if (ring_->take_ticket.load(std::memory_order_acquire) == ticket_ &&
+        ring_->take_at.load(std::memory_order_relaxed) == at) {
+      ring_->take_ack.store(at, std::memory_order_release);
+      dropping_ = true;
+      throw speculation_stop{};
+    }
+    return true;
+  }
+  if (role_ != role::helper) return true;
+  if (part_++ % n_helpers_ != helper_) return false;
+  part_start_ = counts_;
+  set_merit_last_line(-1);
+  return true;
+}
+
+void ordered_items::end_part() {
+  if (role_ != role::helper) return;
+  for (std::size_t k = 0; k < counts_.size(); ++k) parts_[k] += counts_[k] - part_start_[k];
+  if (merit_last_line() >= 0) last_part_ = static_cast<int>(part_ - 1), last_line_ = merit_last_line();
+}
+
+bool ordered_items::helper_begin_item() {
+  if (running_) helper_end(1);  // the step is over
+  if (item_ > take_item_) helper_end(2);
+  return item_ == take_item_;
+}
+
+bool ordered_items::helper_begin_step() {
+  if (running_) helper_end(1);
+  const long long e = step_ - 1;
+  if (item_ != take_item_ || e < take_step_) return false;
+  if (e > take_step_) helper_end(2);
+  running_ = true;
+  start_ = counts_;
+  parts_ = counters{};
+  part_ = 0;
+  last_part_ = last_line_ = -1;
+  return true;
+}
+
+void ordered_items::helper_end(int state) {
+  // 1: the step ran to its end; 2: a part stopped (or the step was not met):
+  // the search runs the step.
+  helper_out& h = ring_->helpers[helper_];
+  if (state == 1) {
+    h.parts = parts_;
+    for (std::size_t k = 0; k < counts_.size(); ++k) h.loop[k] = counts_[k] - start_[k] - parts_[k];
+    h.last_part = last_part_;
+    h.last_line = last_line_;
+  }
+  h.state.store(state, std::memory_order_release);
+  _exit(0);
+}
+
+void ordered_items::maybe_take(slot& s, long long t, long long& seen_at,
+                               std::chrono::steady_clock::time_point& seen_since) {
+  if (failed_ || no_helpers_) return;
+  const long long at = s.at.load(std::memory_order_acquire);
+  const auto now = std::chrono::steady_clock::now();
+  if (at != seen_at) {
+    seen_at = at;
+    seen_since = now;
+    return;
+  }
+  if (at == 0 || std::chrono::duration<double>(now - seen_since).count() < take_after_seconds) return;
+  seen_since = now;  // asked again after as long
+  if (take_ticket_ == t) {
+    // One step of a chunk at a time: the worker went on from the one the
+    // helpers run when it dropped it or ended it first.
+    if (at == take_at_) return;
+    for (int h = 0; h < n_helpers_; ++h)
+      if (ring_->helpers[h].state.load(std::memory_order_acquire) == 0) return;
+    if (ring_->take_ack.load(std::memory_order_acquire) == take_at_) {
+      taken_step r{take_at_, false, counters{}, -1};
+      r.ran = helpers_ran(r.counts, r.last_line);
+      done_takes_.push_back(r);
+    }
+    stop_helpers();
+  }
+  if (!workers_alive()) return;  // the search gives up on the workers
+  // The processes free: the workers that ended, and those that wait for the
+  // search to go past this chunk.
+  const int k = std::min(n_workers_ - static_cast<int>(pids_.size()) + ring_->idle.load(std::memory_order_relaxed),
+                         max_helpers);
+  if (k < 2) return;  // too few
+  for (int h = 0; h < k; ++h) ring_->helpers[h].state.store(0, std::memory_order_relaxed);
+  for (int h = 0; h < k; ++h) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+#if defined(__linux__)
+      prctl(PR_SET_PDEATHSIG, SIGKILL);
+#endif
+      if (getppid() != parent_) _exit(0);
+      in_worker = true;
+      role_ = role::helper;
+      helper_ = h;
+      n_helpers_ = k;
+      take_item_ = (at - 1) >> 24;
+      take_step_ = (at - 1) & ((1LL << 24) - 1);
+      pids_.clear();
+      helper_pids_.clear();
+      running_ = false;
+      return;
+    }
+    if (pid < 0) {
+      stop_helpers();
+      no_helpers_ = true;
+      return;
+    }
+    helper_pids_.push_back(pid);
+  }
+  n_helpers_ = k;
+  if (done_ticket_ != t) done_takes_.clear(), done_ticket_ = t;
+  take_ticket_ = t;
+  take_at_ = at;
+  ring_->take_at.store(at, std::memory_order_relaxed);
+  ring_->take_ticket.store(t, std::memory_order_release);
+}
+
+bool ordered_items::helpers_ran(counters& counts, int& last_line) {
+  // The helpers' effects, in the order of the parts (the line is -1 when no
+  // part evaluated a figure of merit); false when one of them stopped or
+  // failed (the search runs the step).
+  auto last_beat = std::chrono::steady_clock::now();
+  for (int h = 0; h < n_helpers_; ++h) {
+    helper_out& o = ring_->helpers[h];
+    for (long spins = 0; o.state.load(std::memory_order_acquire) == 0; ++spins) {
+      pause_for(20000);
+      if ((spins & 255) != 0) continue;
+      pid_t& p = helper_pids_[static_cast<std::size_t>(h)];
+      int status = 0;
+      const pid_t r = waitpid(p, &status, WNOHANG | WUNTRACED);
+      if (r == p && !WIFSTOPPED(status)) p = -1;  // ended: not to be stopped again
+      if (o.state.load(std::memory_order_acquire) != 0) break;
+      if (r != 0) return false;  // ended (or was stopped) without its results
+      if (std::chrono::duration<double>(std::chrono::steady_clock::now() - last_beat).count() > stall_seconds)
+        return false;
+    }
+    if (o.state.load(std::memory_order_acquire) != 1) return false;
+  }
+  int last = -1;
+  counts = counters{};
+  last_line = -1;
+  for (int h = 0; h < n_helpers_; ++h) {
+    const helper_out& o = ring_->helpers[h];
+    for (std::size_t k = 0; k < counts.size(); ++k) counts[k] += o.parts[k] + (h == 0 ? o.loop[k] : 0);
+    if (o.last_part > last) last = o.last_part, last_line = o.last_line;
+  }
+  return true;
+}
+
+void ordered_items::stop_helpers() {
+  if (ring_ != nullptr) ring_->take_ticket.store(-1, std::memory_order_relaxed);
+  for (pid_t p : helper_pids_)
+    if (p > 0) kill(p, SIGKILL);
+  for (pid_t p : helper_pids_) {
+    if (p <= 0) continue;
+    int status = 0;
+    while (waitpid(p, &status, 0) < 0 && errno == EINTR) {
+    }
+  }
+  helper_pids_.clear();
+  take_ticket_ = -1;
 }
 
 bool ordered_items::time_to_start() {
@@ -155,6 +343,7 @@ bool ordered_items::search_advance(long long step) {
       search_end_chunk();
     }
     if (!search_take_chunk(taken_)) return false;
+    if (role_ == role::helper) return true;
   }
 }
 
@@ -170,12 +359,18 @@ bool ordered_items::search_take_chunk(long long t) {
   slot& s = ring_->slots[t % ring_size];
   long long beats = ring_->beats.load(std::memory_order_relaxed);
   auto last_beat = std::chrono::steady_clock::now();
+  long long seen_at = -1;
+  auto seen_since = last_beat;
   for (long spins = 0; s.state.load(std::memory_order_acquire) == 0; ++spins) {
     if (spins < 2000) {
       __builtin_ia32_pause();
       continue;
     }
     pause_for(20000);
+    if ((spins & 15) == 0) {
+      maybe_take(s, t, seen_at, seen_since);
+      if (role_ == role::helper) return true;  // a helper goes on from here
+    }
     if ((spins & 255) != 0) continue;
     bool give_up = !workers_alive();  // a worker ended (or was stopped) without its items
     const long long now_beats = ring_->beats.load(std::memory_order_relaxed);
@@ -208,6 +403,25 @@ bool ordered_items::search_is_stop(long long e) {
     apply(g);
     ++cur_seg_;
     if (cur_->cut != 0 && cur_seg_ == cur_->n) rest_here_ = true;
+    if (g.taken != 0) {
+      // The helpers' results for this step: those of the helpers running,
+      // or those kept when the chunk's worker went on.
+      const long long at = step_code(item_, e);
+      taken_step r{at, false, counters{}, -1};
+      if (take_ticket_ == cur_ticket_ && take_at_ == at) {
+        r.ran = helpers_ran(r.counts, r.last_line);
+        stop_helpers();
+      } else if (done_ticket_ == cur_ticket_) {
+        for (const taken_step& d : done_takes_)
+          if (d.at == at) r = d;
+      }
+      if (r.ran) {
+        for (std::size_t k = 0; k < counts_.size(); ++k) counts_[k] += r.counts[k];
+        if (r.last_line >= 0) set_merit_last_line(r.last_line);
+        ++totals.taken;
+        return false;
+      }
+    }
     ++totals.stopped;
   }
   before_ = state_();
@@ -216,7 +430,11 @@ bool ordered_items::search_is_stop(long long e) {
 }
 
 void ordered_items::search_end_chunk() {
+  if (take_ticket_ == cur_ticket_) stop_helpers();  // the worker ended the step itself
+  done_takes_.clear();
+  done_ticket_ = -1;
   if (cur_seg_ < cur_->n) apply(cur_->seg[cur_seg_]);  // the steps after the last stop
+  cur_->at.store(0, std::memory_order_relaxed);
   cur_->state.store(0, std::memory_order_relaxed);
   ring_->committed.store(cur_ticket_ + 1, std::memory_order_release);
   cur_ = nullptr;
@@ -232,15 +450,19 @@ void ordered_items::worker_take_chunk() {
   // Not past the window, nor past an item stopped for the search: its run
   // there most often changes the state, and what follows it is redone.
   ring_->beats.fetch_add(1, std::memory_order_relaxed);
+  bool idle = false;  // shown to the search, which may start helpers in its stead
   while (ticket_ >= ring_->committed.load(std::memory_order_acquire) + ring_size ||
          lo_ > ring_->stopped.load(std::memory_order_acquire)) {
+    if (!idle) ring_->idle.fetch_add(1, std::memory_order_relaxed), idle = true;
     if (getppid() != parent_) _exit(0);  // the search is gone
     pause_for(100000);
   }
+  if (idle) ring_->idle.fetch_sub(1, std::memory_order_relaxed);
   slot& s = ring_->slots[ticket_ % ring_size];
   s.n = 1;
   s.cut = 0;
-  s.seg[0] = segment{counters{}, -1, -1, -1};
+  s.at.store(0, std::memory_order_relaxed);
+  s.seg[0] = segment{counters{}, -1, -1, -1, 0};
   set_merit_last_line(-1);
 }
 
@@ -291,10 +513,12 @@ bool ordered_items::worker_begin_step() {
   saved_line_ = merit_last_line();
   run_step_ = e;
   running_ = true;
+  ring_->slots[ticket_ % ring_size].at.store(step_code(item_, e), std::memory_order_release);
   return true;
 }
 
 void ordered_items::item_stopped() {
+  if (role_ == role::helper) helper_end(2);
   // The stopped step's own effects are dropped; the next segment starts.
   running_ = false;
   slot& s = ring_->slots[ticket_ % ring_size];
@@ -302,22 +526,26 @@ void ordered_items::item_stopped() {
   g.last_line = saved_line_;
   g.item = static_cast<int>(item_ - lo_);
   g.step = static_cast<int>(run_step_);
+  g.taken = dropping_ ? 1 : 0;
   if (s.n == max_stops) {
     s.cut = 1;
     cut_ = true;
   } else {
-    s.seg[s.n++] = segment{counters{}, -1, -1, -1};
+    s.seg[s.n++] = segment{counters{}, -1, -1, -1, 0};
   }
   set_merit_last_line(-1);
+  // A step the helpers run changes no state: the others go on past it.
   long long seen = ring_->stopped.load(std::memory_order_relaxed);
-  while (item_ < seen && !ring_->stopped.compare_exchange_weak(seen, item_, std::memory_order_release)) {
+  while (!dropping_ && item_ < seen && !ring_->stopped.compare_exchange_weak(seen, item_, std::memory_order_release)) {
   }
+  dropping_ = false;
   resume_ = item_;
   resume_step_ = run_step_ + 1;
   index_ = 0;
 }
 
 void ordered_items::end_of_items() {
+  if (role_ == role::helper) helper_end(running_ ? 1 : 2);
   if (role_ == role::worker) {
     worker_finish_step();
     if (ticket_ >= 0) worker_publish();
@@ -332,20 +560,29 @@ void ordered_items::worker_failed() { _exit(3); }
 
 void ordered_items::start_workers(long long step) {
   if (ring_ == nullptr) {
-    void* m = mmap(nullptr, sizeof(ring), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
-    if (m == MAP_FAILED) {
+    ring_ = shared_ring();
+    if (ring_ == nullptr) {
       failed_ = true;
       role_ = role::alone;
       return;
     }
-    ring_ = new (m) ring;  // the zero pages are empty slots
-  } else {
-    for (slot& s : ring_->slots) s.state.store(0, std::memory_order_relaxed);
+  }
+  // The slots the last workers took (those the search took are empty).
+  const long long used = std::min(ring_->next_ticket.load(std::memory_order_relaxed), ring_size);
+  for (long long t = 0; t < used; ++t) {
+    ring_->slots[t].state.store(0, std::memory_order_relaxed);
+    ring_->slots[t].at.store(0, std::memory_order_relaxed);
   }
   ring_->next_ticket.store(0, std::memory_order_relaxed);
   ring_->committed.store(0, std::memory_order_relaxed);
   ring_->stopped.store(no_stop, std::memory_order_relaxed);
   ring_->beats.store(0, std::memory_order_relaxed);
+  ring_->take_ticket.store(-1, std::memory_order_relaxed);
+  ring_->idle.store(0, std::memory_order_relaxed);
+  ring_->take_ack.store(0, std::memory_order_relaxed);
+  take_ticket_ = -1;
+  done_takes_.clear();
+  done_ticket_ = -1;
   origin_ = item_;
   origin_step_ = step;
   split_ = std::max(n_workers_, 1);
@@ -365,6 +602,8 @@ void ordered_items::start_workers(long long step) {
       in_worker = true;
       role_ = role::worker;
       pids_.clear();
+      helper_pids_.clear();
+      dropping_ = false;
       ticket_ = -1;
       running_ = false;
       cut_ = false;
@@ -383,7 +622,8 @@ void ordered_items::start_workers(long long step) {
 }
 
 void ordered_items::stop_workers() {
-  if (role_ == role::worker) return;
+  if (role_ == role::worker || role_ == role::helper) return;
+  stop_helpers();
   for (pid_t p : pids_) kill(p, SIGKILL);
   for (pid_t p : pids_) {
     int status = 0;

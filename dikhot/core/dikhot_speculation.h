@@ -26,6 +26,19 @@
 // A refinement rejected before its first figure of merit leaves nothing
 // behind that a later step reads, so the workers refine and reject the many
 // trials of a search on their own.
+//
+// A step may last seconds (most last microseconds): near the end of a call
+// the other workers are done and the search waits on that one alone. A step
+// is cut into parts, one per descent of a level-3 box (`descent`). When the
+// search has waited on one step of a chunk for a while and some workers have
+// ended or wait for it to go on, it forks as many helpers for that step from
+// its own state: each runs the step's loops down to level 3 and every K-th
+// of its parts, and keeps their effects apart from those of the loops. The
+// worker that ran the step drops it at its next part and goes on with the
+// next step (if it ended the step first, the helpers are stopped); the
+// search then adds the helpers' effects in the order of the parts. When a
+// helper's part stops, the search runs the step itself as it runs a stopped
+// one.
 #pragma once
 
 #include <sys/types.h>
@@ -47,8 +60,9 @@ bool speculating();
 // What the workers of the searches of this process did so far: the times
 // they were started (again after a change of state among them), and the
 // items they stopped for the search process.
+// taken: the steps the helpers ran for a worker.
 struct speculation_counts {
-  long long starts = 0, restarts = 0, stopped = 0;
+  long long starts = 0, restarts = 0, stopped = 0, taken = 0;
 };
 speculation_counts speculation_totals();
 
@@ -72,6 +86,20 @@ class ordered_items {
   // runs, in the order of the loops: true when this process runs it now.
   bool begin_item();
   bool begin_step();
+  // The descent of a box of the given level, run(), inside a step of the
+  // items of the running level-1 search: the descents of the boxes of
+  // part_level are the parts of the step, which a helper runs or leaves.
+  static constexpr int part_level = 3;
+  template <class Descent>
+  static void descent(int level, Descent&& run) {
+    ordered_items* const items = current_;
+    if (level != part_level || items == nullptr) {
+      run();
+    } else if (items->begin_part()) {
+      run();
+      items->end_part();
+    }
+  }
   // In a worker, after its step threw speculation_stop: the step goes to the
   // search process, and the worker runs the loops again from the start, up
   // to the next step.
@@ -86,6 +114,7 @@ class ordered_items {
   // with the next; then end_of_items.
   template <class Loops>
   void run_to_end(Loops&& loops) {
+    current_ = this;
     for (;;) {
       try {
         loops();
@@ -94,17 +123,22 @@ class ordered_items {
         continue;
       } catch (...) {
         if (worker()) worker_failed();
+        current_ = nullptr;
         throw;
       }
       break;
     }
+    current_ = nullptr;
     end_of_items();
   }
-  bool worker() const { return role_ == role::worker; }
+  bool worker() const { return role_ == role::worker || role_ == role::helper; }
 
  private:
   static constexpr int max_stops = 8;  // per chunk; the search runs the rest
-  static constexpr long long ring_size = 1024;
+  static constexpr int max_helpers = 64;
+  // Chunks the workers may run ahead of the search: enough for the others
+  // to go on while one of them runs a step that lasts seconds.
+  static constexpr long long ring_size = 1LL << 16;
   static constexpr long long no_stop = 1LL << 62;
   // The steps of a chunk up to a stopped one (or to the chunk's end).
   struct segment {
@@ -112,23 +146,47 @@ class ordered_items {
     int last_line;  // -1: no evaluation
     int item;       // the stopped step: its item's offset in the chunk (-1: none)
     int step;       // and the step
+    int taken;      // 1: the step was dropped for the helpers
   };
   struct slot {
     std::atomic<int> state;  // 0 empty, 1 done
     int n;                   // segments
     int cut;                 // 1: the steps after the last stop were left
+    std::atomic<long long> at;  // the step the worker runs (0: none)
     segment seg[max_stops + 1];
+  };
+  // What a helper leaves: its parts' effects, those of the step's level-1
+  // loop, and the last of its parts that evaluated a figure of merit.
+  struct helper_out {
+    std::atomic<int> state;  // 0 running, 1 done, 2 stopped
+    counters parts, loop;
+    int last_part, last_line;
   };
   struct ring {
     std::atomic<long long> next_ticket;
     std::atomic<long long> committed;  // chunks taken by the search
     std::atomic<long long> stopped;    // the first item where a worker stopped
     std::atomic<long long> beats;      // bumped by the workers as they go on
+    std::atomic<long long> take_ticket;  // the chunk whose step the helpers run (-1: none)
+    std::atomic<long long> take_at;      // that step, as slot::at
+    std::atomic<long long> take_ack;     // the step a worker dropped for the helpers
+    std::atomic<int> idle;               // workers waiting for the search to go on
+    helper_out helpers[max_helpers];
     slot slots[ring_size];
   };
-  enum class role { alone, search, worker };
+  enum class role { alone, search, worker, helper };
+  static inline ordered_items* current_ = nullptr;
+  static ring* shared_ring();
 
   bool check_rerun(long long step);
+  bool begin_part();
+  void end_part();
+  bool helper_begin_item();
+  bool helper_begin_step();
+  [[noreturn]] void helper_end(int state);
+  void maybe_take(slot& s, long long t, long long& seen_at, std::chrono::steady_clock::time_point& seen_since);
+  bool helpers_ran(counters& counts, int& last_line);
+  void stop_helpers();
   bool time_to_start();
   bool worker_begin_item();
   bool worker_begin_step();
@@ -177,6 +235,29 @@ class ordered_items {
   long long run_step_ = 0;
   int saved_line_ = -1;
   counters start_{};
+  // A worker: true when it drops its step for the helpers.
+  bool dropping_ = false;
+  // The search: its helpers, the chunk and step they run.
+  std::vector<pid_t> helper_pids_;
+  // The results of the helpers of steps the chunk's worker has dropped, for
+  // chunk done_ticket_.
+  struct taken_step {
+    long long at;
+    bool ran;
+    counters counts;
+    int last_line;
+  };
+  long long take_ticket_ = -1, take_at_ = 0, done_ticket_ = -1;
+  std::vector<taken_step> done_takes_;
+  bool no_helpers_ = false;
+  int n_helpers_ = 0;
+  // A helper: which parts it runs, of which step; the next part; its parts'
+  // effects.
+  int helper_ = 0;
+  long long part_ = 0;
+  long long take_item_ = 0, take_step_ = 0;
+  counters part_start_{}, parts_{};
+  int last_part_ = -1, last_line_ = -1;
 };
 
 }  // namespace dikhot::detail

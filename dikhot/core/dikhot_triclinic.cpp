@@ -1452,7 +1452,7 @@ void run_level(int level) {
       const tric_bounds im = images(b);
       if (detail::quick_lost(im, level) || near_stored(b) || volume_out(b) || !lists_pass(level, im)) continue;
     }
-    descend(level);
+    detail::ordered_items::descent(level, [&] { descend(level); });
   }
   detail::drop_kid_view(level);
 }

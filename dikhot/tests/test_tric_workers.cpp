@@ -5,10 +5,13 @@
 #include <csignal>
 #include <unistd.h>
 #include <filesystem>
+#include <chrono>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
+#include "dikhot_internal.h"
 #include "dikhot_speculation.h"
 #include "dikhot_test_util.h"
 
@@ -83,6 +86,14 @@ struct toy_loop {
   dikhot::detail::ordered_items::counters counts{};
   std::vector<int> ran;  // the stopping steps, in the order the loop ran them
   enum class stall { none, stopped, hangs } worker_stall = stall::none;  // of the worker that reaches item 250
+  // Steps near the end made of many slow parts (descents), which the search
+  // leaves to helpers while the other workers are done or wait for it (the
+  // item stops at its step 11): the parts add to the counters and evaluate
+  // figures of merit. The first two are in one item, so the helpers of the
+  // second start while the worker still holds the first one's chunk; in the
+  // last one a part stops, and the search runs that step itself.
+  bool long_steps = false;
+  int last_line = -1;  // the line the figures of merit fall back on, at the end
 
   static bool changes(int d, int e) { return (d * 7 + e * 3) % 23 == 0; }
   static bool stops_only(int d, int e) { return (d + e * 5) % 17 == 0; }
@@ -104,6 +115,22 @@ struct toy_loop {
           }
           counts[1] += 1;
           counts[2] += static_cast<int>((memory + d * 31 + e) % 7);
+          const bool slow = (d == 387 && (e == 2 || e == 8)) || (d == 391 && e == 1);
+          if (long_steps && slow) {
+            for (int k = 0; k < 240; ++k) {
+              counts[6] += 1;  // the step's own loop, between its parts
+              dikhot::detail::ordered_items::descent(ordered_items::part_level, [&] {
+                std::this_thread::sleep_for(std::chrono::microseconds(1500));
+                counts[4] += static_cast<int>((memory + d + k) % 5);
+                counts[5] += 1;
+                if (d == 387 && k % 37 == 5) dikhot::detail::set_merit_last_line((d + k) % 11);
+                if (d == 391 && k == 200) {
+                  if (dikhot::detail::speculating()) throw dikhot::detail::speculation_stop{};
+                  ran.push_back(d * 1000 + 500 + k);
+                }
+              });
+            }
+          }
           const bool dense = d == 99 || d == 108;  // every step of these items stops
           if (changes(d, e) || stops_only(d, e) || dense) {
             if (dikhot::detail::speculating()) throw dikhot::detail::speculation_stop{};
@@ -114,7 +141,9 @@ struct toy_loop {
         }
       }
     };
+    dikhot::detail::set_merit_last_line(-1);
     items.run_to_end(loops);
+    last_line = dikhot::detail::merit_last_line();
     dikhot::set_search_threads(0);
   }
 };
@@ -129,6 +158,26 @@ TEST(triclinic_workers, ItemsKeepTheOrderOfOneProcess) {
     EXPECT_EQ(many.counts, alone.counts);
     EXPECT_EQ(many.memory, alone.memory);
     EXPECT_EQ(many.ran, alone.ran);
+  }
+}
+
+// A step that lasts long near the end of the items is run by helpers part by
+// part, with the effects of one process (and in the order of its parts).
+TEST(triclinic_workers, HelpersRunTheLastLongSteps) {
+  toy_loop alone;
+  alone.long_steps = true;
+  alone.run(1, 0);
+  for (const auto& [threads, chunk] : {std::pair{3, 4LL}, {6, 2LL}}) {
+    SCOPED_TRACE(testing::Message() << threads << " processes, chunks of " << chunk);
+    const dikhot::detail::speculation_counts before = dikhot::detail::speculation_totals();
+    toy_loop many;
+    many.long_steps = true;
+    many.run(threads, chunk);
+    EXPECT_EQ(dikhot::detail::speculation_totals().taken - before.taken, 2);
+    EXPECT_EQ(many.counts, alone.counts);
+    EXPECT_EQ(many.memory, alone.memory);
+    EXPECT_EQ(many.ran, alone.ran);
+    EXPECT_EQ(many.last_line, alone.last_line);
   }
 }
 
