@@ -602,6 +602,57 @@ struct kid_grid {
 };
 kid_grid grid;
 
+// Bit f of rep: bound f (lo 0..5, hi 6..11) is the same in child k as in
+// child k - 4, for every k from 4 on; of same: the same in each child as in
+// the first of its group (two or four groups of four children b[...]).
+// The children lie side by side, twelve floats each, so eight floats from
+// float x on hold bounds x mod 12 onwards, of one of three kinds by x mod 24:
+// 0 (bounds 0..7), 8 (8..11, then 0..3) and 16 (4..11); bound f is bit f and
+// bit f + 12 of their three masks side by side. rep compares the run of
+// children with the run four children back, eight floats at a time; same
+// compares each child of a group with the one before it (all equal to the
+// first when each equals the one before), floats 12..47 of the group with
+// floats 0..35. Whole-register compares, the running results in registers.
+// Whether the eight floats at u and at v are the same, bit for bit.
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256 same_eight(const float* u, const float* v) {
+  return _mm256_castsi256_ps(
+      _mm256_cmpeq_epi32(_mm256_castps_si256(_mm256_loadu_ps(u)), _mm256_castps_si256(_mm256_loadu_ps(v))));
+}
+
+// The bounds whose compares of kinds 0, 8 and 16 all held.
+[[gnu::target("avx2"), gnu::always_inline]] inline unsigned bounds_of_kinds(__m256 k0, __m256 k8, __m256 k16) {
+  const unsigned m = static_cast<unsigned>(_mm256_movemask_ps(k0)) |
+                     (static_cast<unsigned>(_mm256_movemask_ps(k8)) << 8) |
+                     (static_cast<unsigned>(_mm256_movemask_ps(k16)) << 16);
+  return m & (m >> 12) & 0xFFFu;
+}
+
+[[gnu::target("avx2")]] inline void bounds_alike(const box6* b, int groups, unsigned& rep_bits, unsigned& same_bits) {
+  const float* x = b[0].lo.data();
+  const __m256 ones = _mm256_castsi256_ps(_mm256_set1_epi32(-1));
+  __m256 r0 = ones, r1 = ones, r2 = ones;
+  // rep: floats 48 .. 12 n against 0 .. 12 n - 48, 24 at a time.
+  const int n = 4 * groups;
+  for (int at = 48; at < 12 * n; at += 24) {
+    r0 = _mm256_and_ps(r0, same_eight(x + at, x + at - 48));
+    r1 = _mm256_and_ps(r1, same_eight(x + at + 8, x + at - 40));
+    r2 = _mm256_and_ps(r2, same_eight(x + at + 16, x + at - 32));
+  }
+  __m256 s0 = ones, s1 = ones, s2 = ones;
+  for (int g = 0; g < groups; ++g) {
+    const float* y = x + 48 * g;
+    s1 = _mm256_and_ps(s1, same_eight(y + 12, y + 0));   // bounds 0..7 of child 1
+    s2 = _mm256_and_ps(s2, same_eight(y + 20, y + 8));   // bounds 8..11 of child 1, 0..3 of child 2
+    s0 = _mm256_and_ps(s0, same_eight(y + 28, y + 16));  // bounds 4..11 of child 2
+    s1 = _mm256_and_ps(s1, same_eight(y + 36, y + 24));  // bounds 0..7 of child 3
+    const __m128 last = _mm_castsi128_ps(_mm_cmpeq_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(y + 44)),
+                                                         _mm_loadu_si128(reinterpret_cast<const __m128i*>(y + 32))));
+    s2 = _mm256_and_ps(s2, _mm256_insertf128_ps(ones, last, 0));  // bounds 8..11 of child 3
+  }
+  rep_bits = bounds_of_kinds(r0, r1, r2);
+  same_bits = bounds_of_kinds(s1, s2, s0);
+}
+
 // For 8 or 16 children b[0..n-1] (two or four groups of four): the grid of
 // grid_sets they form (-1: none), the one the last children of the level
 // formed asked first, from the bounds as stored (equal bounds have equal
@@ -611,27 +662,8 @@ kid_grid grid;
 std::array<int, 9> last_grid{};
 [[gnu::target("avx2")]] int grid_of(const box6* b, int n, int level) {
   const int groups = n / 4;
-  // Bit f of rep: bound f (lo 0..5, hi 6..11) is the same in child k as in
-  // child k - 4, for every k from 4 on; of same: the same in each child as
-  // in the first of its group.
-  __m128i rep[3], same[3];
-  for (int r = 0; r < 3; ++r) rep[r] = same[r] = _mm_set1_epi32(-1);
-  auto row = [&](int k, int r) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(b[k].lo.data() + 4 * r)); };
-  for (int g = 0; g < groups; ++g)
-    for (int r = 0; r < 3; ++r) {
-      const __m128i first = row(4 * g, r);
-      if (g > 0) rep[r] = _mm_and_si128(rep[r], _mm_cmpeq_epi32(first, row(4 * g - 4, r)));
-      for (int j = 1; j < 4; ++j) {
-        const __m128i x = row(4 * g + j, r);
-        same[r] = _mm_and_si128(same[r], _mm_cmpeq_epi32(x, first));
-        if (g > 0) rep[r] = _mm_and_si128(rep[r], _mm_cmpeq_epi32(x, row(4 * g + j - 4, r)));
-      }
-    }
   unsigned rep_bits = 0, same_bits = 0;
-  for (int r = 0; r < 3; ++r) {
-    rep_bits |= static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(rep[r]))) << (4 * r);
-    same_bits |= static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(same[r]))) << (4 * r);
-  }
+  bounds_alike(b, groups, rep_bits, same_bits);
   // Coefficient t's bounds: both of them.
   auto both = [](unsigned bits) { return bits & (bits >> 6) & 0x3Fu; };
   const unsigned inner = both(rep_bits), outer = both(same_bits);
