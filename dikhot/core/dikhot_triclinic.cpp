@@ -3,6 +3,7 @@
 // Q(hkl) = A h^2 + B k^2 + C l^2 + D hk + E kl + F hl, and the trial cells.
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstddef>
@@ -995,6 +996,71 @@ std::uint64_t fitting_grid(int choice, std::uint64_t open, int i, const hkl_t* i
 }
 static_assert(n_grid_sets == 8);
 
+// The children left, when four at most, gathered into the four lanes of one
+// group (the last repeated past them): once most children have failed, the
+// rest of the lines are asked of these alone. spread[t] holds the children
+// whose lanes are set in t.
+struct kid_pack {
+  std::uint64_t of = 0;  // the children gathered (0: none)
+  alignas(32) double lo[6][4];
+  alignas(32) double hi[6][4];
+  std::array<std::uint64_t, 16> spread{};
+};
+kid_pack pack;
+
+// Gathers the children of `left` (one to four of b[...]) into pack, their
+// images as fill_avx2 makes them.
+[[gnu::target("avx2")]] void pack_children(const box6* b, std::uint64_t left) {
+  const box6* x[4];
+  std::uint64_t one[4];
+  int j = 0;
+  for (std::uint64_t r = left; r != 0; r &= r - 1, ++j) {
+    one[j] = r & (~r + 1);
+    x[j] = &b[std::countr_zero(r)];
+  }
+  for (; j < 4; ++j) x[j] = x[j - 1], one[j] = 0;
+  double* lo[6];
+  double* hi[6];
+  for (std::size_t t = 0; t < 6; ++t) lo[t] = pack.lo[t], hi[t] = pack.hi[t];
+  fill_four(x, lo, hi);
+  for (unsigned t = 0; t < 16; ++t) {
+    std::uint64_t m = 0;
+    for (unsigned y = 0; y < 4; ++y)
+      if (((t >> y) & 1u) != 0) m |= one[y];
+    pack.spread[t] = m;
+  }
+  pack.of = left;
+}
+
+// The children's test of one line for the children gathered in pack (all of
+// those left, `open`): the same sums as fitting_avx2 over their four lanes,
+// each lane's verdict put back at its child's bit. Children not left keep no
+// bit.
+[[gnu::target("avx2")]] std::uint64_t fitting_packed_avx2(std::uint64_t open, int i, const hkl_t* in, std::size_t n,
+                                                          std::uint64_t* m, std::uint64_t& several) {
+  const double q = search_common.iq_obs(i), e = search_common.iq_err(i);
+  const __m256d top = _mm256_set1_pd(q + e), bottom = _mm256_set1_pd(q - e);
+  std::uint64_t fit = 0, two = 0;
+  for (std::size_t j = 0; j < n; ++j) {
+    const double h = in[j].h, k = in[j].k, l = in[j].l;
+    const double hk = h * k, kl = k * l, hl = h * l;
+    const __m256d p[6] = {_mm256_set1_pd(h * h), _mm256_set1_pd(k * k), _mm256_set1_pd(l * l),
+                          _mm256_set1_pd(hk),    _mm256_set1_pd(kl),    _mm256_set1_pd(hl)};
+    const bool d = hk >= 0, ee = kl >= 0, f = hl >= 0;
+    const __m256d lo = form_at(p, pack.lo[0], pack.lo[1], pack.lo[2], d ? pack.lo[3] : pack.hi[3],
+                               ee ? pack.lo[4] : pack.hi[4], f ? pack.lo[5] : pack.hi[5]);
+    const __m256d hi = form_at(p, pack.hi[0], pack.hi[1], pack.hi[2], d ? pack.hi[3] : pack.lo[3],
+                               ee ? pack.hi[4] : pack.lo[4], f ? pack.hi[5] : pack.lo[5]);
+    const __m256d ok = _mm256_and_pd(_mm256_cmp_pd(lo, top, _CMP_LE_OQ), _mm256_cmp_pd(hi, bottom, _CMP_GE_OQ));
+    const std::uint64_t one = pack.spread[static_cast<std::size_t>(_mm256_movemask_pd(ok))];
+    *m++ = one;
+    two |= fit & one;
+    fit |= one;
+  }
+  several = two;
+  return fit & open;
+}
+
 // The children's test of one line, for children sharing the bounds of the
 // coefficients in `shared`.
 std::uint64_t fitting(unsigned shared, int groups, std::uint64_t open, int i, const hkl_t* in, std::size_t n,
@@ -1046,6 +1112,10 @@ std::uint64_t detail::kids_keeping_lines(const box6* b, int n, int level, unsign
   }
   kid_fits& f = fits_of[static_cast<std::size_t>(level)];
   f.used = 0;
+  // Once four children at most are left, the rest of the lines are asked of
+  // them alone (for more than one group of children).
+  const bool packs = detail::cpu_has_avx2 && groups > 1;
+  pack.of = 0;
   // Each line with candidates keeps the children it has a candidate for; a
   // child it leaves without one fails at level (one line more than its
   // parent). Each candidate's fits are kept over the children left before
@@ -1076,8 +1146,13 @@ std::uint64_t detail::kids_keeping_lines(const box6* b, int n, int level, unsign
     f.count[u] = static_cast<int>(n);
     std::uint64_t* m = f.room(i, n);
     std::uint64_t& several = f.several[u];
-    alive = grid_kernel >= 0 ? fitting_grid(grid_kernel, alive, i, c, n, m, several)
-                             : fitting(shared, groups, alive, i, c, n, m, several);
+    if (packs && std::popcount(alive) <= 4) {
+      if (pack.of != alive) pack_children(b, alive);
+      alive = fitting_packed_avx2(alive, i, c, n, m, several);
+    } else {
+      alive = grid_kernel >= 0 ? fitting_grid(grid_kernel, alive, i, c, n, m, several)
+                               : fitting(shared, groups, alive, i, c, n, m, several);
+    }
     return alive != 0;
   };
   for (int x = 0; x < n_fom; ++x) {
