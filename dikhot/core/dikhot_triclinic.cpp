@@ -998,8 +998,9 @@ static_assert(n_grid_sets == 8);
 
 // The children left, when four at most, gathered into the four lanes of one
 // group (the last repeated past them): once most children have failed, the
-// rest of the lines are asked of these alone. spread[t] holds the children
-// whose lanes are set in t.
+// rest of the lines are asked of these alone (or of those gathered before,
+// while they hold every child left). spread[t] holds the children whose
+// lanes are set in t.
 struct kid_pack {
   std::uint64_t of = 0;  // the children gathered (0: none)
   alignas(32) double lo[6][4];
@@ -1032,10 +1033,12 @@ kid_pack pack;
   pack.of = left;
 }
 
-// The children's test of one line for the children gathered in pack (all of
-// those left, `open`): the same sums as fitting_avx2 over their four lanes,
-// each lane's verdict put back at its child's bit. Children not left keep no
-// bit.
+// The children's test of one line for the children gathered in pack (they
+// hold all of those left, `open`): the same sums as fitting_avx2 over its
+// four lanes, each lane's verdict put back at its child's bit. Of the
+// children not left, those gathered may keep a bit (as in the grid's
+// kernels, where a child that failed keeps its lanes; only the bits of the
+// children left are read).
 [[gnu::target("avx2")]] std::uint64_t fitting_packed_avx2(std::uint64_t open, int i, const hkl_t* in, std::size_t n,
                                                           std::uint64_t* m, std::uint64_t& several) {
   const double q = search_common.iq_obs(i), e = search_common.iq_err(i);
@@ -1147,7 +1150,7 @@ std::uint64_t detail::kids_keeping_lines(const box6* b, int n, int level, unsign
     std::uint64_t* m = f.room(i, n);
     std::uint64_t& several = f.several[u];
     if (packs && std::popcount(alive) <= 4) {
-      if (pack.of != alive) pack_children(b, alive);
+      if ((alive & ~pack.of) != 0) pack_children(b, alive);
       alive = fitting_packed_avx2(alive, i, c, n, m, several);
     } else {
       alive = grid_kernel >= 0 ? fitting_grid(grid_kernel, alive, i, c, n, m, several)
