@@ -734,6 +734,7 @@ struct kid_fits {
   // the same one (for lines 1..pairs_to; 0: not made).
   int pairs_to = 0;
   std::array<std::uint64_t, max_lines + 1> pair{};
+  std::uint64_t pair_any = 0;  // the children of some pair
   // Room for the masks of a line of n candidates.
   std::uint64_t* room(int i, std::size_t n) {
     if (masks.size() < used + n) masks.resize(used + n + 256);
@@ -751,11 +752,21 @@ const std::vector<hkl_t>& level_line(int i, int level);
 // (room for n); their count. Branch-free: each candidate written, the count
 // moved past those kept.
 inline std::size_t kept_candidates(const hkl_t* from, std::size_t n, const std::uint64_t* m, int k, hkl_t* to) {
+  static_assert(sizeof(hkl_t) == 6);
+  if (n == 0) return 0;
   std::size_t w = 0;
-  for (std::size_t j = 0; j < n; ++j) {
-    to[w] = from[j];
+  // Eight bytes at a time (the candidate and two bytes of the next, both
+  // within the lists: the last is copied on its own); a kept candidate's
+  // two bytes past it are written over by the next one kept, or lie past
+  // the count.
+  for (std::size_t j = 0; j + 1 < n; ++j) {
+    std::uint64_t x;
+    std::memcpy(&x, from + j, sizeof x);
+    std::memcpy(static_cast<void*>(to + w), &x, sizeof x);
     w += (m[j] >> k) & 1u;
   }
+  to[w] = from[n - 1];
+  w += (m[n - 1] >> k) & 1u;
   return w;
 }
 
@@ -1009,6 +1020,13 @@ struct kid_pack {
 };
 kid_pack pack;
 
+// Whether at most four bits of m are set (clearing the lowest four leaves
+// none; the library's bit count is a call in code built for any x86-64).
+inline bool at_most_four(std::uint64_t m) {
+  m &= m - 1, m &= m - 1, m &= m - 1;
+  return (m & (m - 1)) == 0;
+}
+
 // Gathers the children of `left` (one to four of b[...]) into pack, their
 // images as fill_avx2 makes them.
 [[gnu::target("avx2")]] void pack_children(const box6* b, std::uint64_t left) {
@@ -1024,12 +1042,9 @@ kid_pack pack;
   double* hi[6];
   for (std::size_t t = 0; t < 6; ++t) lo[t] = pack.lo[t], hi[t] = pack.hi[t];
   fill_four(x, lo, hi);
-  for (unsigned t = 0; t < 16; ++t) {
-    std::uint64_t m = 0;
-    for (unsigned y = 0; y < 4; ++y)
-      if (((t >> y) & 1u) != 0) m |= one[y];
-    pack.spread[t] = m;
-  }
+  // Each set of lanes is the one without its lowest lane and that lane.
+  pack.spread[0] = 0;
+  for (unsigned t = 1; t < 16; ++t) pack.spread[t] = pack.spread[t & (t - 1)] | one[std::countr_zero(t)];
   pack.of = left;
 }
 
@@ -1149,7 +1164,7 @@ std::uint64_t detail::kids_keeping_lines(const box6* b, int n, int level, unsign
     f.count[u] = static_cast<int>(n);
     std::uint64_t* m = f.room(i, n);
     std::uint64_t& several = f.several[u];
-    if (packs && std::popcount(alive) <= 4) {
+    if (packs && at_most_four(alive)) {
       if ((alive & ~pack.of) != 0) pack_children(b, alive);
       alive = fitting_packed_avx2(alive, i, c, n, m, several);
     } else {
@@ -1220,6 +1235,7 @@ bool detail::kid_coincident(int k, int level, int last) {
     return pair_test(level, last);
   }
   if (f.pairs_to != last) {
+    std::uint64_t any = 0;
     // For each pair of lines, the kept children with one candidate in each
     // (every line of the parent with candidates keeps one for them), the
     // same one.
@@ -1240,9 +1256,13 @@ bool detail::kid_coincident(int k, int level, int last) {
         }
       }
       f.pair[u] = same;
+      any |= same;
     }
     f.pairs_to = last;
+    f.pair_any = any;
   }
+  // A decided call had one line to spare: one pair fails the child.
+  if (baf.n_unindexed(level - 1) + 1 == search_common.unindexed_limit) return ((f.pair_any >> k) & 1u) != 0;
   int n = baf.n_unindexed(level - 1);
   for (int i = 1; i < last; ++i) n += static_cast<int>((f.pair[static_cast<std::size_t>(i)] >> k) & 1u);
   return n >= search_common.unindexed_limit;
