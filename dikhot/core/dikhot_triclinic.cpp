@@ -3,6 +3,7 @@
 // Q(hkl) = A h^2 + B k^2 + C l^2 + D hk + E kl + F hl, and the trial cells.
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstddef>
@@ -602,6 +603,57 @@ struct kid_grid {
 };
 kid_grid grid;
 
+// Bit f of rep: bound f (lo 0..5, hi 6..11) is the same in child k as in
+// child k - 4, for every k from 4 on; of same: the same in each child as in
+// the first of its group (two or four groups of four children b[...]).
+// The children lie side by side, twelve floats each, so eight floats from
+// float x on hold bounds x mod 12 onwards, of one of three kinds by x mod 24:
+// 0 (bounds 0..7), 8 (8..11, then 0..3) and 16 (4..11); bound f is bit f and
+// bit f + 12 of their three masks side by side. rep compares the run of
+// children with the run four children back, eight floats at a time; same
+// compares each child of a group with the one before it (all equal to the
+// first when each equals the one before), floats 12..47 of the group with
+// floats 0..35. Whole-register compares, the running results in registers.
+// Whether the eight floats at u and at v are the same, bit for bit.
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256 same_eight(const float* u, const float* v) {
+  return _mm256_castsi256_ps(
+      _mm256_cmpeq_epi32(_mm256_castps_si256(_mm256_loadu_ps(u)), _mm256_castps_si256(_mm256_loadu_ps(v))));
+}
+
+// The bounds whose compares of kinds 0, 8 and 16 all held.
+[[gnu::target("avx2"), gnu::always_inline]] inline unsigned bounds_of_kinds(__m256 k0, __m256 k8, __m256 k16) {
+  const unsigned m = static_cast<unsigned>(_mm256_movemask_ps(k0)) |
+                     (static_cast<unsigned>(_mm256_movemask_ps(k8)) << 8) |
+                     (static_cast<unsigned>(_mm256_movemask_ps(k16)) << 16);
+  return m & (m >> 12) & 0xFFFu;
+}
+
+[[gnu::target("avx2")]] inline void bounds_alike(const box6* b, int groups, unsigned& rep_bits, unsigned& same_bits) {
+  const float* x = b[0].lo.data();
+  const __m256 ones = _mm256_castsi256_ps(_mm256_set1_epi32(-1));
+  __m256 r0 = ones, r1 = ones, r2 = ones;
+  // rep: floats 48 .. 12 n against 0 .. 12 n - 48, 24 at a time.
+  const int n = 4 * groups;
+  for (int at = 48; at < 12 * n; at += 24) {
+    r0 = _mm256_and_ps(r0, same_eight(x + at, x + at - 48));
+    r1 = _mm256_and_ps(r1, same_eight(x + at + 8, x + at - 40));
+    r2 = _mm256_and_ps(r2, same_eight(x + at + 16, x + at - 32));
+  }
+  __m256 s0 = ones, s1 = ones, s2 = ones;
+  for (int g = 0; g < groups; ++g) {
+    const float* y = x + 48 * g;
+    s1 = _mm256_and_ps(s1, same_eight(y + 12, y + 0));   // bounds 0..7 of child 1
+    s2 = _mm256_and_ps(s2, same_eight(y + 20, y + 8));   // bounds 8..11 of child 1, 0..3 of child 2
+    s0 = _mm256_and_ps(s0, same_eight(y + 28, y + 16));  // bounds 4..11 of child 2
+    s1 = _mm256_and_ps(s1, same_eight(y + 36, y + 24));  // bounds 0..7 of child 3
+    const __m128 last = _mm_castsi128_ps(_mm_cmpeq_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(y + 44)),
+                                                         _mm_loadu_si128(reinterpret_cast<const __m128i*>(y + 32))));
+    s2 = _mm256_and_ps(s2, _mm256_insertf128_ps(ones, last, 0));  // bounds 8..11 of child 3
+  }
+  rep_bits = bounds_of_kinds(r0, r1, r2);
+  same_bits = bounds_of_kinds(s1, s2, s0);
+}
+
 // For 8 or 16 children b[0..n-1] (two or four groups of four): the grid of
 // grid_sets they form (-1: none), the one the last children of the level
 // formed asked first, from the bounds as stored (equal bounds have equal
@@ -611,27 +663,8 @@ kid_grid grid;
 std::array<int, 9> last_grid{};
 [[gnu::target("avx2")]] int grid_of(const box6* b, int n, int level) {
   const int groups = n / 4;
-  // Bit f of rep: bound f (lo 0..5, hi 6..11) is the same in child k as in
-  // child k - 4, for every k from 4 on; of same: the same in each child as
-  // in the first of its group.
-  __m128i rep[3], same[3];
-  for (int r = 0; r < 3; ++r) rep[r] = same[r] = _mm_set1_epi32(-1);
-  auto row = [&](int k, int r) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(b[k].lo.data() + 4 * r)); };
-  for (int g = 0; g < groups; ++g)
-    for (int r = 0; r < 3; ++r) {
-      const __m128i first = row(4 * g, r);
-      if (g > 0) rep[r] = _mm_and_si128(rep[r], _mm_cmpeq_epi32(first, row(4 * g - 4, r)));
-      for (int j = 1; j < 4; ++j) {
-        const __m128i x = row(4 * g + j, r);
-        same[r] = _mm_and_si128(same[r], _mm_cmpeq_epi32(x, first));
-        if (g > 0) rep[r] = _mm_and_si128(rep[r], _mm_cmpeq_epi32(x, row(4 * g + j - 4, r)));
-      }
-    }
   unsigned rep_bits = 0, same_bits = 0;
-  for (int r = 0; r < 3; ++r) {
-    rep_bits |= static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(rep[r]))) << (4 * r);
-    same_bits |= static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(same[r]))) << (4 * r);
-  }
+  bounds_alike(b, groups, rep_bits, same_bits);
   // Coefficient t's bounds: both of them.
   auto both = [](unsigned bits) { return bits & (bits >> 6) & 0x3Fu; };
   const unsigned inner = both(rep_bits), outer = both(same_bits);
@@ -701,6 +734,7 @@ struct kid_fits {
   // the same one (for lines 1..pairs_to; 0: not made).
   int pairs_to = 0;
   std::array<std::uint64_t, max_lines + 1> pair{};
+  std::uint64_t pair_any = 0;  // the children of some pair
   // Room for the masks of a line of n candidates.
   std::uint64_t* room(int i, std::size_t n) {
     if (masks.size() < used + n) masks.resize(used + n + 256);
@@ -718,11 +752,21 @@ const std::vector<hkl_t>& level_line(int i, int level);
 // (room for n); their count. Branch-free: each candidate written, the count
 // moved past those kept.
 inline std::size_t kept_candidates(const hkl_t* from, std::size_t n, const std::uint64_t* m, int k, hkl_t* to) {
+  static_assert(sizeof(hkl_t) == 6);
+  if (n == 0) return 0;
   std::size_t w = 0;
-  for (std::size_t j = 0; j < n; ++j) {
-    to[w] = from[j];
+  // Eight bytes at a time (the candidate and two bytes of the next, both
+  // within the lists: the last is copied on its own); a kept candidate's
+  // two bytes past it are written over by the next one kept, or lie past
+  // the count.
+  for (std::size_t j = 0; j + 1 < n; ++j) {
+    std::uint64_t x;
+    std::memcpy(&x, from + j, sizeof x);
+    std::memcpy(static_cast<void*>(to + w), &x, sizeof x);
     w += (m[j] >> k) & 1u;
   }
+  to[w] = from[n - 1];
+  w += (m[n - 1] >> k) & 1u;
   return w;
 }
 
@@ -963,6 +1007,78 @@ std::uint64_t fitting_grid(int choice, std::uint64_t open, int i, const hkl_t* i
 }
 static_assert(n_grid_sets == 8);
 
+// The children left, when four at most, gathered into the four lanes of one
+// group (the last repeated past them): once most children have failed, the
+// rest of the lines are asked of these alone (or of those gathered before,
+// while they hold every child left). spread[t] holds the children whose
+// lanes are set in t.
+struct kid_pack {
+  std::uint64_t of = 0;  // the children gathered (0: none)
+  alignas(32) double lo[6][4];
+  alignas(32) double hi[6][4];
+  std::array<std::uint64_t, 16> spread{};
+};
+kid_pack pack;
+
+// Whether at most four bits of m are set (clearing the lowest four leaves
+// none; the library's bit count is a call in code built for any x86-64).
+inline bool at_most_four(std::uint64_t m) {
+  m &= m - 1, m &= m - 1, m &= m - 1;
+  return (m & (m - 1)) == 0;
+}
+
+// Gathers the children of `left` (one to four of b[...]) into pack, their
+// images as fill_avx2 makes them.
+[[gnu::target("avx2")]] void pack_children(const box6* b, std::uint64_t left) {
+  const box6* x[4];
+  std::uint64_t one[4];
+  int j = 0;
+  for (std::uint64_t r = left; r != 0; r &= r - 1, ++j) {
+    one[j] = r & (~r + 1);
+    x[j] = &b[std::countr_zero(r)];
+  }
+  for (; j < 4; ++j) x[j] = x[j - 1], one[j] = 0;
+  double* lo[6];
+  double* hi[6];
+  for (std::size_t t = 0; t < 6; ++t) lo[t] = pack.lo[t], hi[t] = pack.hi[t];
+  fill_four(x, lo, hi);
+  // Each set of lanes is the one without its lowest lane and that lane.
+  pack.spread[0] = 0;
+  for (unsigned t = 1; t < 16; ++t) pack.spread[t] = pack.spread[t & (t - 1)] | one[std::countr_zero(t)];
+  pack.of = left;
+}
+
+// The children's test of one line for the children gathered in pack (they
+// hold all of those left, `open`): the same sums as fitting_avx2 over its
+// four lanes, each lane's verdict put back at its child's bit. Of the
+// children not left, those gathered may keep a bit (as in the grid's
+// kernels, where a child that failed keeps its lanes; only the bits of the
+// children left are read).
+[[gnu::target("avx2")]] std::uint64_t fitting_packed_avx2(std::uint64_t open, int i, const hkl_t* in, std::size_t n,
+                                                          std::uint64_t* m, std::uint64_t& several) {
+  const double q = search_common.iq_obs(i), e = search_common.iq_err(i);
+  const __m256d top = _mm256_set1_pd(q + e), bottom = _mm256_set1_pd(q - e);
+  std::uint64_t fit = 0, two = 0;
+  for (std::size_t j = 0; j < n; ++j) {
+    const double h = in[j].h, k = in[j].k, l = in[j].l;
+    const double hk = h * k, kl = k * l, hl = h * l;
+    const __m256d p[6] = {_mm256_set1_pd(h * h), _mm256_set1_pd(k * k), _mm256_set1_pd(l * l),
+                          _mm256_set1_pd(hk),    _mm256_set1_pd(kl),    _mm256_set1_pd(hl)};
+    const bool d = hk >= 0, ee = kl >= 0, f = hl >= 0;
+    const __m256d lo = form_at(p, pack.lo[0], pack.lo[1], pack.lo[2], d ? pack.lo[3] : pack.hi[3],
+                               ee ? pack.lo[4] : pack.hi[4], f ? pack.lo[5] : pack.hi[5]);
+    const __m256d hi = form_at(p, pack.hi[0], pack.hi[1], pack.hi[2], d ? pack.hi[3] : pack.lo[3],
+                               ee ? pack.hi[4] : pack.lo[4], f ? pack.hi[5] : pack.lo[5]);
+    const __m256d ok = _mm256_and_pd(_mm256_cmp_pd(lo, top, _CMP_LE_OQ), _mm256_cmp_pd(hi, bottom, _CMP_GE_OQ));
+    const std::uint64_t one = pack.spread[static_cast<std::size_t>(_mm256_movemask_pd(ok))];
+    *m++ = one;
+    two |= fit & one;
+    fit |= one;
+  }
+  several = two;
+  return fit & open;
+}
+
 // The children's test of one line, for children sharing the bounds of the
 // coefficients in `shared`.
 std::uint64_t fitting(unsigned shared, int groups, std::uint64_t open, int i, const hkl_t* in, std::size_t n,
@@ -1014,6 +1130,10 @@ std::uint64_t detail::kids_keeping_lines(const box6* b, int n, int level, unsign
   }
   kid_fits& f = fits_of[static_cast<std::size_t>(level)];
   f.used = 0;
+  // Once four children at most are left, the rest of the lines are asked of
+  // them alone (for more than one group of children).
+  const bool packs = detail::cpu_has_avx2 && groups > 1;
+  pack.of = 0;
   // Each line with candidates keeps the children it has a candidate for; a
   // child it leaves without one fails at level (one line more than its
   // parent). Each candidate's fits are kept over the children left before
@@ -1044,8 +1164,13 @@ std::uint64_t detail::kids_keeping_lines(const box6* b, int n, int level, unsign
     f.count[u] = static_cast<int>(n);
     std::uint64_t* m = f.room(i, n);
     std::uint64_t& several = f.several[u];
-    alive = grid_kernel >= 0 ? fitting_grid(grid_kernel, alive, i, c, n, m, several)
-                             : fitting(shared, groups, alive, i, c, n, m, several);
+    if (packs && at_most_four(alive)) {
+      if ((alive & ~pack.of) != 0) pack_children(b, alive);
+      alive = fitting_packed_avx2(alive, i, c, n, m, several);
+    } else {
+      alive = grid_kernel >= 0 ? fitting_grid(grid_kernel, alive, i, c, n, m, several)
+                               : fitting(shared, groups, alive, i, c, n, m, several);
+    }
     return alive != 0;
   };
   for (int x = 0; x < n_fom; ++x) {
@@ -1110,6 +1235,7 @@ bool detail::kid_coincident(int k, int level, int last) {
     return pair_test(level, last);
   }
   if (f.pairs_to != last) {
+    std::uint64_t any = 0;
     // For each pair of lines, the kept children with one candidate in each
     // (every line of the parent with candidates keeps one for them), the
     // same one.
@@ -1130,9 +1256,13 @@ bool detail::kid_coincident(int k, int level, int last) {
         }
       }
       f.pair[u] = same;
+      any |= same;
     }
     f.pairs_to = last;
+    f.pair_any = any;
   }
+  // A decided call had one line to spare: one pair fails the child.
+  if (baf.n_unindexed(level - 1) + 1 == search_common.unindexed_limit) return ((f.pair_any >> k) & 1u) != 0;
   int n = baf.n_unindexed(level - 1);
   for (int i = 1; i < last; ++i) n += static_cast<int>((f.pair[static_cast<std::size_t>(i)] >> k) & 1u);
   return n >= search_common.unindexed_limit;

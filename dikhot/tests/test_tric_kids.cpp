@@ -308,8 +308,9 @@ TEST(triclinic_kids, SharedBoundsGiveTheSameChildren) {
 // loops; the high ones: halved in the outer loops or tied to those; none:
 // fixed; others: tied to coefficients of both). With grids allowed, the same
 // verdicts, lists and coincident-lines verdicts as the test child by child,
-// for the grids the hypotheses make, for grids no kernel takes, and with
-// one bound of one child off the grid.
+// for the grids the hypotheses make, for grids no kernel takes, with one
+// bound of one child off the grid, and with each bound of each child off it
+// in turn.
 TEST(triclinic_kids, GridsOfHalvesGiveTheSameChildren) {
   listing_capture cap;
   std::mt19937 rng(20261229);
@@ -317,7 +318,7 @@ TEST(triclinic_kids, GridsOfHalvesGiveTheSameChildren) {
   // Bits of the child's number each coefficient's bounds depend on.
   constexpr unsigned in = 0x3, out = 0xC;
   constexpr unsigned out8 = 0x4;  // the high bit of eight children
-  const std::array<std::array<unsigned, 6>, 13> layouts{{
+  const std::array<std::array<unsigned, 6>, 16> layouts{{
       {0, 0, out, out, in, in},
       {0, out, out, out, in, in},
       {0, out, out, in, out, in},
@@ -328,11 +329,16 @@ TEST(triclinic_kids, GridsOfHalvesGiveTheSameChildren) {
       {out, out, in, out, 0x6, 0x6},
       {0x5, 0, out, out, in, in},
       {0, 0, 0, 0, 0, 0},
+      // Bounds that change within a group of four only with the child's
+      // bit 1 (two pairs alike): no grid.
+      {0, 0, 0xE, out, in, in},
+      {out, 0x2, out, 0, in, in},
+      {0, out, out, in, 0xE, in},
       {0, 0, out8, 0, in, in},
       {0, 0, out8, 0, 0x6, in},
       {0, 0, in, 0, out8, in},
   }};
-  const std::size_t first_of_eight = 10;
+  const std::size_t first_of_eight = 13;
   int kept = 0, failed = 0;
   for (const bool mirror : {false, true})
     for (const int shift : {-1, 2, 5}) {
@@ -370,14 +376,30 @@ TEST(triclinic_kids, GridsOfHalvesGiveTheSameChildren) {
             const std::size_t p = rng() % 6;
             ((rng() & 1u) != 0 ? c.lo[p] : c.hi[p]) += 1.0e-4f;
           }
-          // With grids first: the lanes hold the children of the last round.
-          const std::uint64_t by_grid = detail::kids_keeping_lines(kids.data(), n, 2, 0, true);
-          const kept_record before = record_kept(by_grid, n);
-          const std::uint64_t bits = detail::kids_keeping_lines(kids.data(), n, 2);
-          ASSERT_EQ(bits, by_grid) << "layout " << lay << ", round " << round;
+          auto same_children = [&](const std::vector<box6>& b, const std::string& where) {
+            // With grids first: the lanes hold the children of the last round.
+            const std::uint64_t by_grid = detail::kids_keeping_lines(b.data(), n, 2, 0, true);
+            const kept_record before = record_kept(by_grid, n);
+            const std::uint64_t bits = detail::kids_keeping_lines(b.data(), n, 2);
+            ASSERT_EQ(bits, by_grid) << where;
+            ASSERT_NO_FATAL_FAILURE(compare_kept(bits, n, before, where, kept, failed));
+          };
           std::ostringstream where;
           where << "layout " << lay << ", round " << round;
-          ASSERT_NO_FATAL_FAILURE(compare_kept(bits, n, before, where.str(), kept, failed));
+          ASSERT_NO_FATAL_FAILURE(same_children(kids, where.str()));
+          // Each bound of each child in turn moved well off the grid (by a
+          // third of the parent's width), so that a bound the grid's test
+          // does not compare changes some verdict.
+          if (round == 0 && !mirror)
+            for (int k = 0; k < n; ++k)
+              for (std::size_t f = 0; f < 12; ++f) {
+                std::vector<box6> off = kids;
+                const std::size_t p = f % 6;
+                (f < 6 ? off[static_cast<std::size_t>(k)].lo[p] : off[static_cast<std::size_t>(k)].hi[p]) +=
+                    (parent.hi[p] - parent.lo[p]) / 3.0f;
+                ASSERT_NO_FATAL_FAILURE(same_children(off, where.str() + ", child " + std::to_string(k) +
+                                                               ", bound " + std::to_string(f)));
+              }
         }
     }
   EXPECT_GT(kept, 100);
