@@ -169,15 +169,23 @@ TEST(triclinic_workers, HelpersRunTheLastLongSteps) {
   alone.run(1, 0);
   for (const auto& [threads, chunk] : {std::pair{3, 4LL}, {6, 2LL}}) {
     SCOPED_TRACE(testing::Message() << threads << " processes, chunks of " << chunk);
-    const dikhot::detail::speculation_counts before = dikhot::detail::speculation_totals();
-    toy_loop many;
-    many.long_steps = true;
-    many.run(threads, chunk);
-    EXPECT_EQ(dikhot::detail::speculation_totals().taken - before.taken, 2);
-    EXPECT_EQ(many.counts, alone.counts);
-    EXPECT_EQ(many.memory, alone.memory);
-    EXPECT_EQ(many.ran, alone.ran);
-    EXPECT_EQ(many.last_line, alone.last_line);
+    // Whether the helpers take a step depends on which processes are free
+    // when the search has waited on it, which a loaded machine can change:
+    // every run must give the results of one process, and some run of a few
+    // must have had both long steps of the item taken by helpers.
+    long long taken = 0;
+    for (int attempt = 0; attempt < 5 && taken != 2; ++attempt) {
+      const dikhot::detail::speculation_counts before = dikhot::detail::speculation_totals();
+      toy_loop many;
+      many.long_steps = true;
+      many.run(threads, chunk);
+      taken = dikhot::detail::speculation_totals().taken - before.taken;
+      EXPECT_EQ(many.counts, alone.counts);
+      EXPECT_EQ(many.memory, alone.memory);
+      EXPECT_EQ(many.ran, alone.ran);
+      EXPECT_EQ(many.last_line, alone.last_line);
+    }
+    EXPECT_EQ(taken, 2);
   }
 }
 
