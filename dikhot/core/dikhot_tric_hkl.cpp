@@ -70,13 +70,17 @@ class hkl_tables {
   // |h| + |k| + |l| <= 9) and of its second.
   std::vector<hkl_term> first_hl, second_hl;
 
-  // The hkl of second_hl0 (of the tables made) whose Q_lo over box b is at
-  // most x, in order.
-  std::span<const std::uint32_t> hl0_low_enough(const tric_bounds& b, long long x) {
+  // second_hl0 holds first the hkl with h = 0 (Q from B, C, E alone), then
+  // from hl0_l0 on those with h >= 1, l = 0 (Q from A, B, D alone).
+  std::size_t hl0_l0 = 0;
+
+  // The hkl from..to - 1 of second_hl0 (of the tables made) whose Q_lo over
+  // box b is at most x, in order.
+  std::span<const std::uint32_t> hl0_low_enough(const tric_bounds& b, long long x, std::size_t from, std::size_t to) {
     const long long w[7] = {b.lo[0], b.lo[1], b.lo[2], b.lo[3], b.hi[3], b.lo[4], b.hi[4]};
-    const std::size_t n = second_hl0.size();
-    std::size_t m = 0, j = 0;
-    if (detail::cpu_has_avx2) j = hl0_low_avx2(w, x, m);
+    const std::size_t n = to;
+    std::size_t m = 0, j = from;
+    if (detail::cpu_has_avx2) j = hl0_low_avx2(w, x, from, to, m);
     for (; j < n; ++j) {
       long long q = 0;
       for (std::size_t u = 0; u < 7; ++u) q += hl0_parts_[u][j] * w[u];
@@ -128,6 +132,8 @@ class hkl_tables {
           second.push_back(term_of(h, k, l));
           (h * l == 0 ? second_hl0 : second_hl).push_back(term_of(h, k, l));
         }
+    hl0_l0 = 0;
+    while (hl0_l0 < second_hl0.size() && second_hl0[hl0_l0].h == 0) ++hl0_l0;
     for (auto& v : hl0_parts_) v.clear();
     for (const hkl_term& t : second_hl0) {
       const long long f[7] = {t.h2, t.k2, t.l2, std::max(t.hk, 0), std::min(t.hk, 0), std::max(t.kl, 0), std::min(t.kl, 0)};
@@ -149,12 +155,13 @@ class hkl_tables {
   }
   // Four at a time (the factors and bounds are 32-bit integers: each product
   // is one signed 32 x 32 bit multiply); the first index not asked.
-  [[gnu::target("avx2")]] std::size_t hl0_low_avx2(const long long* w, long long x, std::size_t& m) {
-    const std::size_t n = second_hl0.size();
+  [[gnu::target("avx2")]] std::size_t hl0_low_avx2(const long long* w, long long x, std::size_t from, std::size_t to,
+                                                   std::size_t& m) {
+    const std::size_t n = to;
     __m256i wv[7];
     for (std::size_t u = 0; u < 7; ++u) wv[u] = _mm256_set1_epi64x(w[u]);
     const __m256i top = _mm256_set1_epi64x(x);
-    std::size_t j = 0;
+    std::size_t j = from;
     for (; j + 4 <= n; j += 4) {
       __m256i q = _mm256_setzero_si256();
       for (std::size_t u = 0; u < 7; ++u)
@@ -719,28 +726,73 @@ struct {
   tric_bounds box;
 } later_lines;
 
-// The second phase of trihkl for the h l = 0 candidates only, into the h l = 0
-// lists of lines 6 onwards.
-void hl0_from_six(const tric_bounds& b) {
+// The second phase of trihkl for the h l = 0 candidates from..to - 1 of the
+// tables' second_hl0 over box b, appended to lists[i - 1] of lines 6 onwards.
+void hl0_second(const tric_bounds& b, std::size_t from, std::size_t to, std::vector<hkl_t>* lists) {
   const auto& sc = search_common;
-  auto add_hl0 = [](int i, int h, int k, int l) {
-    mt.hl0[static_cast<std::size_t>(i - 1)].push_back(
-        hkl_t{static_cast<std::int16_t>(h), static_cast<std::int16_t>(k), static_cast<std::int16_t>(l)});
-  };
   const auto& tb = tables.current();
+  auto add_hl0 = [&](int i, const hkl_term& t) { lists[i - 1].push_back(hkl_t{t.h, t.k, t.l}); };
   // Only the hkl whose Q_lo meets the phase's gate on Q_lo are asked.
   const long long x = static_cast<long long>(sc.iq_obs(sc.n_search)) + sc.iq_err(sc.n_search);
-  for (const std::uint32_t j : tables.hl0_low_enough(b, x)) {
+  for (const std::uint32_t j : tables.hl0_low_enough(b, x, from, to)) {
     const hkl_term& t = tb.second_hl0[j];
     long long qlo, qhi;
     q_bounds(b, t, qlo, qhi);
     if (!second_phase_gates(qlo, qhi)) continue;
     if (sc.iq_obs(6) <= qhi + sc.iq_err(6))
       for (int i = 6; i <= sc.n_search; ++i)
-        if (fits(qlo, qhi, i)) add_hl0(i, t.h, t.k, t.l);
+        if (fits(qlo, qhi, i)) add_hl0(i, t);
     if (jcount.n_fom != sc.n_search)
       for (int i = jcount.n_fom; i >= sc.n_search + 1; --i)
-        if (fits(qlo, qhi, i)) add_hl0(i, t.h, t.k, t.l);
+        if (fits(qlo, qhi, i)) add_hl0(i, t);
+  }
+}
+
+// The h l = 0 candidates of lines 6 onwards from the hkl with h >= 1, l = 0:
+// their Q takes only A, B and D, so they stay along the E steps of one D
+// step. Kept with all they were made from: those bounds, the tables, the
+// lines' q and e and the line counts.
+class hl0_l0_lists {
+ public:
+  // The lists of lines 1..n_fom for box b (indexed from 0).
+  const std::vector<hkl_t>* of(const tric_bounds& b) {
+    const auto& sc = search_common;
+    const auto& tb = tables.current();
+    const int nf = jcount.n_fom;
+    const key k{b.lo[0], b.hi[0], b.lo[1], b.hi[1], b.lo[3], b.hi[3], static_cast<long long>(tb.made_count()),
+                sc.n_search, nf};
+    const auto n = static_cast<std::size_t>(std::max(nf, 0));
+    if (made_ && same_key(k, key_) && std::equal(sc.iq_obs.v.begin(), sc.iq_obs.v.begin() + static_cast<std::ptrdiff_t>(n), q_.begin()) &&
+        std::equal(sc.iq_err.v.begin(), sc.iq_err.v.begin() + static_cast<std::ptrdiff_t>(n), e_.begin()))
+      return lists_.data();
+    made_ = true;
+    key_ = k;
+    q_.assign(sc.iq_obs.v.begin(), sc.iq_obs.v.begin() + static_cast<std::ptrdiff_t>(n));
+    e_.assign(sc.iq_err.v.begin(), sc.iq_err.v.begin() + static_cast<std::ptrdiff_t>(n));
+    if (lists_.size() < n) lists_.resize(n);
+    for (auto& v : lists_) v.clear();
+    hl0_second(b, tb.hl0_l0, tb.second_hl0.size(), lists_.data());
+    return lists_.data();
+  }
+
+ private:
+  using key = std::array<long long, 9>;
+  bool made_ = false;
+  key key_{};
+  std::vector<int> q_, e_;
+  std::vector<std::vector<hkl_t>> lists_;
+} hl0_l0_kept;
+
+// The second phase of trihkl for the h l = 0 candidates only, into the h l = 0
+// lists of lines 6 onwards (those with h = 0, then those with l = 0, as the
+// tables give them).
+void hl0_from_six(const tric_bounds& b) {
+  const auto& tb = tables.current();
+  hl0_second(b, 0, tb.hl0_l0, mt.hl0.data());
+  const std::vector<hkl_t>* l0 = hl0_l0_kept.of(b);
+  for (int i = 1; i <= jcount.n_fom; ++i) {
+    const auto u = static_cast<std::size_t>(i - 1);
+    mt.hl0[u].insert(mt.hl0[u].end(), l0[u].begin(), l0[u].end());
   }
   screen.hl0_changed();
 }
@@ -792,7 +844,6 @@ first_lists_reach first_reach;
 
 void trihkl(const tric_bounds& b) {
   screen.loop_begun();
-  lines_six.make();
   mt.hl0_valid = 0;
   detail::clear_level(1);
   first_reach.made(b);
@@ -823,6 +874,7 @@ void trihkl(const tric_bounds& b) {
     later_lines.box = b;
     return;
   }
+  lines_six.make();
   const auto& second = trihkl_second.of(b, t.second);
   auto second_term = [&](std::size_t j) {
     const hkl_term& c = t.second[j];
