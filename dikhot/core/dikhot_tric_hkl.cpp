@@ -2,9 +2,11 @@
 // of Q(hkl) = A h^2 + B k^2 + C l^2 + D hk + E kl + F hl, as integer images.
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <limits>
 #include <span>
 #include <utility>
+#include <cstdint>
 #include <cstdlib>
 #include <immintrin.h>
 #include <vector>
@@ -257,13 +259,27 @@ inline void add(int i, int h, int k, int l, bool hl0_too) {
 // i..n_search. An hkl with Q bounds [qlo, qhi] fits no line before the first
 // whose top reaches qlo, nor from the first whose bottom lies above qhi on
 // (both rise with i). Made at the start of each list making.
+// With AVX2 the lines 6..n_search (up to 64 of them) are asked all at once
+// instead, four at a time: up and down hold q + e and q - e of line 6 + u at
+// u, padded to whole groups of four with windows no hkl meets.
 struct {
   std::array<long long, max_lines + 1> top, bottom;
-  int n = 0;
+  alignas(32) std::array<long long, max_lines + 4> up, down;
+  int n = 0, groups = 0;
+  bool masked = false;
   void make() {
     const auto& sc = search_common;
     n = sc.n_search;
+    masked = false;
     if (n < 6) return;
+    masked = detail::cpu_has_avx2 && n - 5 <= 64;
+    groups = (n - 5 + 3) / 4;
+    for (int u = 0; u < 4 * groups; ++u) {
+      const int i = 6 + u;
+      const auto v = static_cast<std::size_t>(u);
+      up[v] = i <= n ? static_cast<long long>(sc.iq_obs(i)) + sc.iq_err(i) : std::numeric_limits<long long>::min();
+      down[v] = i <= n ? static_cast<long long>(sc.iq_obs(i)) - sc.iq_err(i) : std::numeric_limits<long long>::max();
+    }
     for (int i = 6; i <= n; ++i) {
       const long long u = static_cast<long long>(sc.iq_obs(i)) + sc.iq_err(i);
       top[static_cast<std::size_t>(i)] = i == 6 ? u : std::max(u, top[static_cast<std::size_t>(i - 1)]);
@@ -285,15 +301,35 @@ struct {
     from = below;
     to = std::max(below, reached);
   }
+  // The lines 6..n that an hkl with these bounds fits (fits(qlo, qhi, i)),
+  // as bit i - 6 (masked only). qlo - 1 and qhi + 1 stay in range: the
+  // bounds are sums of a few products of 32-bit integers.
+  [[gnu::target("avx2")]] std::uint64_t fit_mask(long long qlo, long long qhi) const {
+    const __m256i below = _mm256_set1_epi64x(qlo - 1), above = _mm256_set1_epi64x(qhi + 1);
+    std::uint64_t m = 0;
+    for (int g = 0; g < groups; ++g) {
+      const auto v = static_cast<std::size_t>(4 * g);
+      const __m256i u = _mm256_load_si256(reinterpret_cast<const __m256i*>(up.data() + v));
+      const __m256i d = _mm256_load_si256(reinterpret_cast<const __m256i*>(down.data() + v));
+      const __m256i meet = _mm256_and_si256(_mm256_cmpgt_epi64(u, below), _mm256_cmpgt_epi64(above, d));
+      m |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm256_movemask_pd(_mm256_castsi256_pd(meet)))) << v;
+    }
+    return m;
+  }
 } lines_six;
 
 inline void second_phase(long long qlo, long long qhi, int h, int k, int l, bool hl0_too) {
   const auto& sc = search_common;
   if (lines_six.n >= 6 && sc.iq_obs(6) <= qhi + sc.iq_err(6)) {
-    int from, to;
-    lines_six.span(qlo, qhi, from, to);
-    for (int i = from; i < to; ++i)
-      if (fits(qlo, qhi, i)) add(i, h, k, l, hl0_too);
+    if (lines_six.masked) {
+      for (std::uint64_t m = lines_six.fit_mask(qlo, qhi); m != 0; m &= m - 1)
+        add(6 + std::countr_zero(m), h, k, l, hl0_too);
+    } else {
+      int from, to;
+      lines_six.span(qlo, qhi, from, to);
+      for (int i = from; i < to; ++i)
+        if (fits(qlo, qhi, i)) add(i, h, k, l, hl0_too);
+    }
   }
   if (jcount.n_fom != sc.n_search)
     for (int i = jcount.n_fom; i >= sc.n_search + 1; --i)
@@ -748,40 +784,86 @@ void hl0_second(const tric_bounds& b, std::size_t from, std::size_t to, std::vec
   }
 }
 
-// The h l = 0 candidates of lines 6 onwards from the hkl with h >= 1, l = 0:
-// their Q takes only A, B and D, so they stay along the E steps of one D
-// step. Kept with all they were made from: those bounds, the tables, the
-// lines' q and e and the line counts.
-class hl0_l0_lists {
+// What the h l = 0 candidates of lines 6 onwards are made from besides the
+// bounds of the box: the tables, the line counts and the lines' q and e.
+class hl0_inputs {
  public:
-  // The lists of lines 1..n_fom for box b (indexed from 0).
-  const std::vector<hkl_t>* of(const tric_bounds& b) {
+  // True when they are those last taken.
+  bool same() const {
     const auto& sc = search_common;
-    const auto& tb = tables.current();
-    const int nf = jcount.n_fom;
-    const key k{b.lo[0], b.hi[0], b.lo[1], b.hi[1], b.lo[3], b.hi[3], static_cast<long long>(tb.made_count()),
-                sc.n_search, nf};
-    const auto n = static_cast<std::size_t>(std::max(nf, 0));
-    if (made_ && same_key(k, key_) && std::equal(sc.iq_obs.v.begin(), sc.iq_obs.v.begin() + static_cast<std::ptrdiff_t>(n), q_.begin()) &&
-        std::equal(sc.iq_err.v.begin(), sc.iq_err.v.begin() + static_cast<std::ptrdiff_t>(n), e_.begin()))
-      return lists_.data();
-    made_ = true;
-    key_ = k;
-    q_.assign(sc.iq_obs.v.begin(), sc.iq_obs.v.begin() + static_cast<std::ptrdiff_t>(n));
-    e_.assign(sc.iq_err.v.begin(), sc.iq_err.v.begin() + static_cast<std::ptrdiff_t>(n));
-    if (lists_.size() < n) lists_.resize(n);
-    for (auto& v : lists_) v.clear();
-    hl0_second(b, tb.hl0_l0, tb.second_hl0.size(), lists_.data());
-    return lists_.data();
+    const std::array<long long, 3> k{static_cast<long long>(tables.made_count()), sc.n_search, jcount.n_fom};
+    const auto n = static_cast<std::ptrdiff_t>(q_.size());
+    return taken_ && same_key(k, key_) && std::equal(q_.begin(), q_.end(), sc.iq_obs.v.begin()) &&
+           std::equal(e_.begin(), e_.begin() + n, sc.iq_err.v.begin());
+  }
+  void take() {
+    const auto& sc = search_common;
+    taken_ = true;
+    key_ = {static_cast<long long>(tables.made_count()), sc.n_search, jcount.n_fom};
+    const auto n = static_cast<std::ptrdiff_t>(std::clamp(jcount.n_fom, 0, max_lines));
+    q_.assign(sc.iq_obs.v.begin(), sc.iq_obs.v.begin() + n);
+    e_.assign(sc.iq_err.v.begin(), sc.iq_err.v.begin() + n);
   }
 
  private:
-  using key = std::array<long long, 9>;
-  bool made_ = false;
-  key key_{};
+  bool taken_ = false;
+  std::array<long long, 3> key_{};
   std::vector<int> q_, e_;
-  std::vector<std::vector<hkl_t>> lists_;
-} hl0_l0_kept;
+};
+
+// The h l = 0 candidates of lines 1..n_fom from hkl from..to - 1 of
+// second_hl0 over one box, side by side: those of line i are all[at[i - 1]]
+// up to all[at[i]].
+struct hl0_part {
+  std::vector<hkl_t> all;
+  std::vector<std::uint32_t> at;
+  void make(const tric_bounds& b, std::size_t from, std::size_t to, std::vector<std::vector<hkl_t>>& room) {
+    const auto n = static_cast<std::size_t>(std::clamp(jcount.n_fom, 0, max_lines));
+    if (room.size() < n) room.resize(n);
+    for (auto& v : room) v.clear();
+    hl0_second(b, from, to, room.data());
+    all.clear();
+    at.assign(1, 0);
+    for (std::size_t u = 0; u < n; ++u) {
+      all.insert(all.end(), room[u].begin(), room[u].end());
+      at.push_back(static_cast<std::uint32_t>(all.size()));
+    }
+  }
+  // Appends them to lists[0 ..].
+  void append_to(std::vector<hkl_t>* lists) const {
+    for (std::size_t u = 0; u + 1 < at.size(); ++u)
+      if (at[u] != at[u + 1]) lists[u].insert(lists[u].end(), all.begin() + at[u], all.begin() + at[u + 1]);
+  }
+};
+
+// The h l = 0 candidates of lines 6 onwards come from the hkl with h = 0,
+// whose Q takes only B, C and E, and from those with h >= 1, l = 0, whose Q
+// takes only A, B and D: the second part is kept for the last A, B, D (it
+// stays along the E steps of one D step).
+class hl0_l0_kept {
+ public:
+  // The l = 0 part for box b (the tables made).
+  const hl0_part& of(const tric_bounds& b) {
+    const std::array<long long, 6> abd{b.lo[0], b.hi[0], b.lo[1], b.hi[1], b.lo[3], b.hi[3]};
+    if (!inputs_.same()) {
+      inputs_.take();
+      valid_ = false;
+    }
+    if (!valid_ || !same_key(abd, abd_)) {
+      valid_ = true;
+      abd_ = abd;
+      part_.make(b, tables.hl0_l0, tables.second_hl0.size(), room_);
+    }
+    return part_;
+  }
+
+ private:
+  hl0_inputs inputs_;
+  bool valid_ = false;
+  std::array<long long, 6> abd_{};
+  hl0_part part_;
+  std::vector<std::vector<hkl_t>> room_;
+} hl0_l0;
 
 // The second phase of trihkl for the h l = 0 candidates only, into the h l = 0
 // lists of lines 6 onwards (those with h = 0, then those with l = 0, as the
@@ -789,11 +871,7 @@ class hl0_l0_lists {
 void hl0_from_six(const tric_bounds& b) {
   const auto& tb = tables.current();
   hl0_second(b, 0, tb.hl0_l0, mt.hl0.data());
-  const std::vector<hkl_t>* l0 = hl0_l0_kept.of(b);
-  for (int i = 1; i <= jcount.n_fom; ++i) {
-    const auto u = static_cast<std::size_t>(i - 1);
-    mt.hl0[u].insert(mt.hl0[u].end(), l0[u].begin(), l0[u].end());
-  }
+  hl0_l0.of(b).append_to(mt.hl0.data());
   screen.hl0_changed();
 }
 
@@ -854,13 +932,24 @@ void trihkl(const tric_bounds& b) {
   // the loop is passed over.
   const bool in_loop = b.lo[5] >= 0 && b.lo[5] <= b.hi[5] && b.hi[5] <= mt.f_cap;
   const long long e_lo = b.lo[4], e_hi = b.hi[4];
+  // The windows of lines 1..5 (fits: qlo <= q + e and qhi >= q - e) and the
+  // phase's gates, held here: the lines a term fits are found without a
+  // branch on each.
+  const auto& sc = search_common;
+  long long up[5], down[5];
+  for (int i = 1; i <= 5; ++i) {
+    up[i - 1] = static_cast<long long>(sc.iq_obs(i)) + sc.iq_err(i);
+    down[i - 1] = static_cast<long long>(sc.iq_obs(i)) - sc.iq_err(i);
+  }
+  const long long gate_lo = up[4], gate_hi = down[0];
   auto first_term = [&](std::size_t j) {
     const hkl_term& c = t.first[j];
     long long qlo, qhi;
     q_bounds(b, c, first[j], qlo, qhi);
-    if (!first_phase_gates(qlo, qhi)) return;
-    for (int i = 1; i <= 5; ++i)
-      if (fits(qlo, qhi, i)) add(i, c.h, c.k, c.l, c.hl == 0);
+    if (qlo > gate_lo || qhi < gate_hi) return;  // first_phase_gates
+    unsigned m = 0;
+    for (unsigned u = 0; u < 5; ++u) m |= static_cast<unsigned>((qlo <= up[u]) & (qhi >= down[u])) << u;
+    for (; m != 0; m &= m - 1) add(1 + std::countr_zero(m), c.h, c.k, c.l, c.hl == 0);
   };
   if (in_loop) {
     trihkl_first_gates.of(b, t.first, first, gate_x(1), gate_y(1));
