@@ -75,10 +75,9 @@ window_cut cut;
 // Bounds small enough that no determinant, edge point or product overflows,
 // so that every value is a number.
 inline bool tame(std::initializer_list<float> xs) {
-  // All asked at once: a branch per bound costs more than the compares.
-  bool ok = true;
-  for (float x : xs) ok &= std::fabs(x) <= 1.0e6f;
-  return ok;
+  for (float x : xs)
+    if (!(std::fabs(x) <= 1.0e6f)) return false;
+  return true;
 }
 
 }  // namespace
