@@ -2,9 +2,11 @@
 // of Q(hkl) = A h^2 + B k^2 + C l^2 + D hk + E kl + F hl, as integer images.
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <limits>
 #include <span>
 #include <utility>
+#include <cstdint>
 #include <cstdlib>
 #include <immintrin.h>
 #include <vector>
@@ -70,13 +72,17 @@ class hkl_tables {
   // |h| + |k| + |l| <= 9) and of its second.
   std::vector<hkl_term> first_hl, second_hl;
 
-  // The hkl of second_hl0 (of the tables made) whose Q_lo over box b is at
-  // most x, in order.
-  std::span<const std::uint32_t> hl0_low_enough(const tric_bounds& b, long long x) {
+  // second_hl0 holds first the hkl with h = 0 (Q from B, C, E alone), then
+  // from hl0_l0 on those with h >= 1, l = 0 (Q from A, B, D alone).
+  std::size_t hl0_l0 = 0;
+
+  // The hkl from..to - 1 of second_hl0 (of the tables made) whose Q_lo over
+  // box b is at most x, in order.
+  std::span<const std::uint32_t> hl0_low_enough(const tric_bounds& b, long long x, std::size_t from, std::size_t to) {
     const long long w[7] = {b.lo[0], b.lo[1], b.lo[2], b.lo[3], b.hi[3], b.lo[4], b.hi[4]};
-    const std::size_t n = second_hl0.size();
-    std::size_t m = 0, j = 0;
-    if (detail::cpu_has_avx2) j = hl0_low_avx2(w, x, m);
+    const std::size_t n = to;
+    std::size_t m = 0, j = from;
+    if (detail::cpu_has_avx2) j = hl0_low_avx2(w, x, from, to, m);
     for (; j < n; ++j) {
       long long q = 0;
       for (std::size_t u = 0; u < 7; ++u) q += hl0_parts_[u][j] * w[u];
@@ -128,6 +134,8 @@ class hkl_tables {
           second.push_back(term_of(h, k, l));
           (h * l == 0 ? second_hl0 : second_hl).push_back(term_of(h, k, l));
         }
+    hl0_l0 = 0;
+    while (hl0_l0 < second_hl0.size() && second_hl0[hl0_l0].h == 0) ++hl0_l0;
     for (auto& v : hl0_parts_) v.clear();
     for (const hkl_term& t : second_hl0) {
       const long long f[7] = {t.h2, t.k2, t.l2, std::max(t.hk, 0), std::min(t.hk, 0), std::max(t.kl, 0), std::min(t.kl, 0)};
@@ -149,12 +157,13 @@ class hkl_tables {
   }
   // Four at a time (the factors and bounds are 32-bit integers: each product
   // is one signed 32 x 32 bit multiply); the first index not asked.
-  [[gnu::target("avx2")]] std::size_t hl0_low_avx2(const long long* w, long long x, std::size_t& m) {
-    const std::size_t n = second_hl0.size();
+  [[gnu::target("avx2")]] std::size_t hl0_low_avx2(const long long* w, long long x, std::size_t from, std::size_t to,
+                                                   std::size_t& m) {
+    const std::size_t n = to;
     __m256i wv[7];
     for (std::size_t u = 0; u < 7; ++u) wv[u] = _mm256_set1_epi64x(w[u]);
     const __m256i top = _mm256_set1_epi64x(x);
-    std::size_t j = 0;
+    std::size_t j = from;
     for (; j + 4 <= n; j += 4) {
       __m256i q = _mm256_setzero_si256();
       for (std::size_t u = 0; u < 7; ++u)
@@ -250,13 +259,27 @@ inline void add(int i, int h, int k, int l, bool hl0_too) {
 // i..n_search. An hkl with Q bounds [qlo, qhi] fits no line before the first
 // whose top reaches qlo, nor from the first whose bottom lies above qhi on
 // (both rise with i). Made at the start of each list making.
+// With AVX2 the lines 6..n_search (up to 64 of them) are asked all at once
+// instead, four at a time: up and down hold q + e and q - e of line 6 + u at
+// u, padded to whole groups of four with windows no hkl meets.
 struct {
   std::array<long long, max_lines + 1> top, bottom;
-  int n = 0;
+  alignas(32) std::array<long long, max_lines + 4> up, down;
+  int n = 0, groups = 0;
+  bool masked = false;
   void make() {
     const auto& sc = search_common;
     n = sc.n_search;
+    masked = false;
     if (n < 6) return;
+    masked = detail::cpu_has_avx2 && n - 5 <= 64;
+    groups = (n - 5 + 3) / 4;
+    for (int u = 0; u < 4 * groups; ++u) {
+      const int i = 6 + u;
+      const auto v = static_cast<std::size_t>(u);
+      up[v] = i <= n ? static_cast<long long>(sc.iq_obs(i)) + sc.iq_err(i) : std::numeric_limits<long long>::min();
+      down[v] = i <= n ? static_cast<long long>(sc.iq_obs(i)) - sc.iq_err(i) : std::numeric_limits<long long>::max();
+    }
     for (int i = 6; i <= n; ++i) {
       const long long u = static_cast<long long>(sc.iq_obs(i)) + sc.iq_err(i);
       top[static_cast<std::size_t>(i)] = i == 6 ? u : std::max(u, top[static_cast<std::size_t>(i - 1)]);
@@ -278,15 +301,35 @@ struct {
     from = below;
     to = std::max(below, reached);
   }
+  // The lines 6..n that an hkl with these bounds fits (fits(qlo, qhi, i)),
+  // as bit i - 6 (masked only). qlo - 1 and qhi + 1 stay in range: the
+  // bounds are sums of a few products of 32-bit integers.
+  [[gnu::target("avx2")]] std::uint64_t fit_mask(long long qlo, long long qhi) const {
+    const __m256i below = _mm256_set1_epi64x(qlo - 1), above = _mm256_set1_epi64x(qhi + 1);
+    std::uint64_t m = 0;
+    for (int g = 0; g < groups; ++g) {
+      const auto v = static_cast<std::size_t>(4 * g);
+      const __m256i u = _mm256_load_si256(reinterpret_cast<const __m256i*>(up.data() + v));
+      const __m256i d = _mm256_load_si256(reinterpret_cast<const __m256i*>(down.data() + v));
+      const __m256i meet = _mm256_and_si256(_mm256_cmpgt_epi64(u, below), _mm256_cmpgt_epi64(above, d));
+      m |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm256_movemask_pd(_mm256_castsi256_pd(meet)))) << v;
+    }
+    return m;
+  }
 } lines_six;
 
 inline void second_phase(long long qlo, long long qhi, int h, int k, int l, bool hl0_too) {
   const auto& sc = search_common;
   if (lines_six.n >= 6 && sc.iq_obs(6) <= qhi + sc.iq_err(6)) {
-    int from, to;
-    lines_six.span(qlo, qhi, from, to);
-    for (int i = from; i < to; ++i)
-      if (fits(qlo, qhi, i)) add(i, h, k, l, hl0_too);
+    if (lines_six.masked) {
+      for (std::uint64_t m = lines_six.fit_mask(qlo, qhi); m != 0; m &= m - 1)
+        add(6 + std::countr_zero(m), h, k, l, hl0_too);
+    } else {
+      int from, to;
+      lines_six.span(qlo, qhi, from, to);
+      for (int i = from; i < to; ++i)
+        if (fits(qlo, qhi, i)) add(i, h, k, l, hl0_too);
+    }
   }
   if (jcount.n_fom != sc.n_search)
     for (int i = jcount.n_fom; i >= sc.n_search + 1; --i)
@@ -719,29 +762,116 @@ struct {
   tric_bounds box;
 } later_lines;
 
-// The second phase of trihkl for the h l = 0 candidates only, into the h l = 0
-// lists of lines 6 onwards.
-void hl0_from_six(const tric_bounds& b) {
+// The second phase of trihkl for the h l = 0 candidates from..to - 1 of the
+// tables' second_hl0 over box b, appended to lists[i - 1] of lines 6 onwards.
+void hl0_second(const tric_bounds& b, std::size_t from, std::size_t to, std::vector<hkl_t>* lists) {
   const auto& sc = search_common;
-  auto add_hl0 = [](int i, int h, int k, int l) {
-    mt.hl0[static_cast<std::size_t>(i - 1)].push_back(
-        hkl_t{static_cast<std::int16_t>(h), static_cast<std::int16_t>(k), static_cast<std::int16_t>(l)});
-  };
   const auto& tb = tables.current();
+  auto add_hl0 = [&](int i, const hkl_term& t) { lists[i - 1].push_back(hkl_t{t.h, t.k, t.l}); };
   // Only the hkl whose Q_lo meets the phase's gate on Q_lo are asked.
   const long long x = static_cast<long long>(sc.iq_obs(sc.n_search)) + sc.iq_err(sc.n_search);
-  for (const std::uint32_t j : tables.hl0_low_enough(b, x)) {
+  for (const std::uint32_t j : tables.hl0_low_enough(b, x, from, to)) {
     const hkl_term& t = tb.second_hl0[j];
     long long qlo, qhi;
     q_bounds(b, t, qlo, qhi);
     if (!second_phase_gates(qlo, qhi)) continue;
     if (sc.iq_obs(6) <= qhi + sc.iq_err(6))
       for (int i = 6; i <= sc.n_search; ++i)
-        if (fits(qlo, qhi, i)) add_hl0(i, t.h, t.k, t.l);
+        if (fits(qlo, qhi, i)) add_hl0(i, t);
     if (jcount.n_fom != sc.n_search)
       for (int i = jcount.n_fom; i >= sc.n_search + 1; --i)
-        if (fits(qlo, qhi, i)) add_hl0(i, t.h, t.k, t.l);
+        if (fits(qlo, qhi, i)) add_hl0(i, t);
   }
+}
+
+// What the h l = 0 candidates of lines 6 onwards are made from besides the
+// bounds of the box: the tables, the line counts and the lines' q and e.
+class hl0_inputs {
+ public:
+  // True when they are those last taken.
+  bool same() const {
+    const auto& sc = search_common;
+    const std::array<long long, 3> k{static_cast<long long>(tables.made_count()), sc.n_search, jcount.n_fom};
+    const auto n = static_cast<std::ptrdiff_t>(q_.size());
+    return taken_ && same_key(k, key_) && std::equal(q_.begin(), q_.end(), sc.iq_obs.v.begin()) &&
+           std::equal(e_.begin(), e_.begin() + n, sc.iq_err.v.begin());
+  }
+  void take() {
+    const auto& sc = search_common;
+    taken_ = true;
+    key_ = {static_cast<long long>(tables.made_count()), sc.n_search, jcount.n_fom};
+    const auto n = static_cast<std::ptrdiff_t>(std::clamp(jcount.n_fom, 0, max_lines));
+    q_.assign(sc.iq_obs.v.begin(), sc.iq_obs.v.begin() + n);
+    e_.assign(sc.iq_err.v.begin(), sc.iq_err.v.begin() + n);
+  }
+
+ private:
+  bool taken_ = false;
+  std::array<long long, 3> key_{};
+  std::vector<int> q_, e_;
+};
+
+// The h l = 0 candidates of lines 1..n_fom from hkl from..to - 1 of
+// second_hl0 over one box, side by side: those of line i are all[at[i - 1]]
+// up to all[at[i]].
+struct hl0_part {
+  std::vector<hkl_t> all;
+  std::vector<std::uint32_t> at;
+  void make(const tric_bounds& b, std::size_t from, std::size_t to, std::vector<std::vector<hkl_t>>& room) {
+    const auto n = static_cast<std::size_t>(std::clamp(jcount.n_fom, 0, max_lines));
+    if (room.size() < n) room.resize(n);
+    for (auto& v : room) v.clear();
+    hl0_second(b, from, to, room.data());
+    all.clear();
+    at.assign(1, 0);
+    for (std::size_t u = 0; u < n; ++u) {
+      all.insert(all.end(), room[u].begin(), room[u].end());
+      at.push_back(static_cast<std::uint32_t>(all.size()));
+    }
+  }
+  // Appends them to lists[0 ..].
+  void append_to(std::vector<hkl_t>* lists) const {
+    for (std::size_t u = 0; u + 1 < at.size(); ++u)
+      if (at[u] != at[u + 1]) lists[u].insert(lists[u].end(), all.begin() + at[u], all.begin() + at[u + 1]);
+  }
+};
+
+// The h l = 0 candidates of lines 6 onwards come from the hkl with h = 0,
+// whose Q takes only B, C and E, and from those with h >= 1, l = 0, whose Q
+// takes only A, B and D: the second part is kept for the last A, B, D (it
+// stays along the E steps of one D step).
+class hl0_l0_kept {
+ public:
+  // The l = 0 part for box b (the tables made).
+  const hl0_part& of(const tric_bounds& b) {
+    const std::array<long long, 6> abd{b.lo[0], b.hi[0], b.lo[1], b.hi[1], b.lo[3], b.hi[3]};
+    if (!inputs_.same()) {
+      inputs_.take();
+      valid_ = false;
+    }
+    if (!valid_ || !same_key(abd, abd_)) {
+      valid_ = true;
+      abd_ = abd;
+      part_.make(b, tables.hl0_l0, tables.second_hl0.size(), room_);
+    }
+    return part_;
+  }
+
+ private:
+  hl0_inputs inputs_;
+  bool valid_ = false;
+  std::array<long long, 6> abd_{};
+  hl0_part part_;
+  std::vector<std::vector<hkl_t>> room_;
+} hl0_l0;
+
+// The second phase of trihkl for the h l = 0 candidates only, into the h l = 0
+// lists of lines 6 onwards (those with h = 0, then those with l = 0, as the
+// tables give them).
+void hl0_from_six(const tric_bounds& b) {
+  const auto& tb = tables.current();
+  hl0_second(b, 0, tb.hl0_l0, mt.hl0.data());
+  hl0_l0.of(b).append_to(mt.hl0.data());
   screen.hl0_changed();
 }
 
@@ -792,7 +922,6 @@ first_lists_reach first_reach;
 
 void trihkl(const tric_bounds& b) {
   screen.loop_begun();
-  lines_six.make();
   mt.hl0_valid = 0;
   detail::clear_level(1);
   first_reach.made(b);
@@ -803,13 +932,24 @@ void trihkl(const tric_bounds& b) {
   // the loop is passed over.
   const bool in_loop = b.lo[5] >= 0 && b.lo[5] <= b.hi[5] && b.hi[5] <= mt.f_cap;
   const long long e_lo = b.lo[4], e_hi = b.hi[4];
+  // The windows of lines 1..5 (fits: qlo <= q + e and qhi >= q - e) and the
+  // phase's gates, held here: the lines a term fits are found without a
+  // branch on each.
+  const auto& sc = search_common;
+  long long up[5], down[5];
+  for (int i = 1; i <= 5; ++i) {
+    up[i - 1] = static_cast<long long>(sc.iq_obs(i)) + sc.iq_err(i);
+    down[i - 1] = static_cast<long long>(sc.iq_obs(i)) - sc.iq_err(i);
+  }
+  const long long gate_lo = up[4], gate_hi = down[0];
   auto first_term = [&](std::size_t j) {
     const hkl_term& c = t.first[j];
     long long qlo, qhi;
     q_bounds(b, c, first[j], qlo, qhi);
-    if (!first_phase_gates(qlo, qhi)) return;
-    for (int i = 1; i <= 5; ++i)
-      if (fits(qlo, qhi, i)) add(i, c.h, c.k, c.l, c.hl == 0);
+    if (qlo > gate_lo || qhi < gate_hi) return;  // first_phase_gates
+    unsigned m = 0;
+    for (unsigned u = 0; u < 5; ++u) m |= static_cast<unsigned>((qlo <= up[u]) & (qhi >= down[u])) << u;
+    for (; m != 0; m &= m - 1) add(1 + std::countr_zero(m), c.h, c.k, c.l, c.hl == 0);
   };
   if (in_loop) {
     trihkl_first_gates.of(b, t.first, first, gate_x(1), gate_y(1));
@@ -823,6 +963,7 @@ void trihkl(const tric_bounds& b) {
     later_lines.box = b;
     return;
   }
+  lines_six.make();
   const auto& second = trihkl_second.of(b, t.second);
   auto second_term = [&](std::size_t j) {
     const hkl_term& c = t.second[j];

@@ -331,6 +331,84 @@ TEST(triclinic_lists, ListsFollowTheIndexLimitsOfTheirOwnCall) {
     }
 }
 
+// A loop's first box that fails on lines 1..5 leaves the h l = 0 candidates
+// of lines 6 onwards to the first later box that passes them. Those lists
+// follow that loop's own A..E and lines whatever loop made them before: along
+// E, across D, A and B, with a line moved, with lines set aside behind
+// n_search, and back. The first box is asked with line 3 out of reach of
+// every hkl and one line allowed (it fails there), the later one with line 3
+// back and every line allowed; lines 6 onwards are compared.
+TEST(triclinic_lists, LinesFromSixAfterAFailedFirstBoxFollowTheirLoop) {
+  listing_capture cap;
+  prepare_triclinic_lists(1);
+  auto& sc = search_common;
+  const int nf = jcount.n_fom, n_search = sc.n_search;
+  const float s = 0.0027f, step = 0.00005f, width = 0.0027f / 8.0f;
+  detail::mt.f_cap = static_cast<long long>(sc.q_scale * 16.0f * step);
+  // The line moved: onto the q of the next, which has a candidate with l = 0.
+  int moved_line = 0;
+  {
+    const auto all = tric_plain_lists(tric_box(0, 0, step, step, width), true);
+    for (int i = 7; i <= nf && moved_line == 0; ++i)
+      for (const hkl_t& c : all[static_cast<std::size_t>(i)])
+        if (c.h >= 1 && c.l == 0) moved_line = i - 1;
+  }
+  ASSERT_GE(moved_line, 6);
+  const int moved_q = sc.iq_obs(moved_line);
+  struct ask {
+    float d_shift, e_shift;
+    int a_shift, b_shift;  // in images of A and B
+    bool moved, set_aside;
+  };
+  const ask run[] = {{0, 0, 0, 0, false, false},         {0, 0, 0, 0, true, false},
+                     {0, 0, 0, 0, true, true},           {0, 0, 0, 0, false, false},
+                     {0, width, 0, 0, false, false},     {0, 2 * width, 0, 0, false, false},
+                     {s, width, 0, 0, false, false},     {s, width, 20000, 0, false, false},
+                     {s, width, 20000, 30000, false, false}, {0, 0, 0, 0, false, false}};
+  std::size_t held = 0, changed = 0;
+  std::vector<std::vector<hkl_t>> last;
+  for (std::size_t n = 0; n < std::size(run); ++n) {
+    const ask& a = run[n];
+    sc.iq_obs(moved_line) = a.moved ? sc.iq_obs(moved_line + 1) : moved_q;
+    sc.n_search = a.set_aside ? n_search - 4 : n_search;
+    auto box = [&](float f_lo) {
+      tric_bounds b = tric_box(a.d_shift, a.e_shift, f_lo, step, width);
+      b.lo[0] += a.a_shift, b.hi[0] += a.a_shift, b.lo[1] += a.b_shift, b.hi[1] += a.b_shift;
+      return b;
+    };
+    const std::string where = "ask " + std::to_string(n);
+    const int q3 = sc.iq_obs(3);
+    sc.unindexed_limit = 1;
+    sc.iq_obs(3) = 1;
+    trihkl(box(0.0f));
+    sc.iq_obs(3) = q3;
+    ASSERT_GE(baf.n_unindexed(1), 1) << where << ": the first box must fail on lines 1..5";
+    sc.unindexed_limit = 100;
+    const tric_bounds b = box(step);
+    trihklb(b);
+    ASSERT_LT(baf.n_unindexed(1), 100) << where;
+    const auto all = tric_plain_lists(b, true), own = tric_plain_lists(b, false);
+    std::vector<std::vector<hkl_t>> hl0(static_cast<std::size_t>(nf) + 1);
+    for (int i = 6; i <= nf; ++i) {
+      const auto u = static_cast<std::size_t>(i);
+      for (const hkl_t& c : all[u])
+        if (c.h * c.l == 0) hl0[u].push_back(c);
+      std::vector<hkl_t> want = hl0[u];
+      want.insert(want.end(), own[u].begin(), own[u].end());
+      EXPECT_EQ(baf.lists.list(i, 1), want) << where << ", line " << i;
+      held += hl0[u].size();
+    }
+    changed += hl0 != last;
+    last = hl0;
+  }
+  sc.iq_obs(moved_line) = moved_q;
+  sc.n_search = n_search;
+  // The h l = 0 lists of lines 6 onwards hold candidates and change from ask
+  // to ask.
+  EXPECT_GT(held, 100u);
+  EXPECT_GE(changed, std::size(run) - 2);
+}
+
 // The verdict asked of each child of levels 2..7 before its other tests
 // rejects only boxes that the retest rejects. Two lines allowed, children of
 // half width on a grid around a level-1 box (out to where they lose a line),
