@@ -2,7 +2,9 @@
 
 #include <signal.h>
 #if defined(__linux__)
+#include <linux/futex.h>
 #include <sys/prctl.h>
+#include <sys/syscall.h>
 #endif
 #include <sys/mman.h>
 #include <sys/wait.h>
@@ -11,6 +13,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <thread>
 
@@ -45,6 +48,32 @@ void pause_for(long nanoseconds) {
   timespec t{0, nanoseconds};
   nanosleep(&t, nullptr);
 }
+
+// A process sleeps on a word of the shared ring until another one changes it
+// and wakes it, or for at most the given time (the waits also look at the
+// clock and at the other processes as they go).
+static_assert(sizeof(std::atomic<int>) == sizeof(int) && std::atomic<int>::is_always_lock_free);
+
+void sleep_on(std::atomic<int>& word, int value, long nanoseconds) {
+#if defined(__linux__)
+  // Not a private futex: the word is in memory the processes share.
+  timespec t{0, nanoseconds};
+  syscall(SYS_futex, reinterpret_cast<int*>(&word), FUTEX_WAIT, value, &t, nullptr, 0);
+#else
+  if (word.load(std::memory_order_acquire) == value) pause_for(std::min(nanoseconds, 20000L));
+#endif
+}
+
+void wake_on(std::atomic<int>& word) {
+#if defined(__linux__)
+  syscall(SYS_futex, reinterpret_cast<int*>(&word), FUTEX_WAKE, INT_MAX, nullptr, nullptr, 0);
+#else
+  (void)word;
+#endif
+}
+
+// How long a sleeping wait sleeps at most before it looks around.
+constexpr long wait_slice_nanoseconds = 2000000;
 
 }  // namespace
 
@@ -199,6 +228,7 @@ void ordered_items::helper_end(int state) {
     h.last_line = last_line_;
   }
   h.state.store(state, std::memory_order_release);
+  wake_on(h.state);
   _exit(0);
 }
 
@@ -275,8 +305,8 @@ bool ordered_items::helpers_ran(counters& counts, int& last_line) {
   for (int h = 0; h < n_helpers_; ++h) {
     helper_out& o = ring_->helpers[h];
     for (long spins = 0; o.state.load(std::memory_order_acquire) == 0; ++spins) {
-      pause_for(20000);
-      if ((spins & 255) != 0) continue;
+      sleep_on(o.state, 0, wait_slice_nanoseconds);  // woken when the helper ends
+      if ((spins & 7) != 0) continue;
       pid_t& p = helper_pids_[static_cast<std::size_t>(h)];
       int status = 0;
       const pid_t r = waitpid(p, &status, WNOHANG | WUNTRACED);
@@ -366,12 +396,15 @@ bool ordered_items::search_take_chunk(long long t) {
       __builtin_ia32_pause();
       continue;
     }
-    pause_for(20000);
-    if ((spins & 15) == 0) {
-      maybe_take(s, t, seen_at, seen_since);
-      if (role_ == role::helper) return true;  // a helper goes on from here
-    }
-    if ((spins & 255) != 0) continue;
+    // The search sleeps until the chunk's worker publishes it (and wakes it,
+    // seeing `waiting`), or for a slice of time.
+    ring_->waiting.store(t, std::memory_order_seq_cst);
+    if (s.state.load(std::memory_order_seq_cst) == 0) sleep_on(s.state, 0, wait_slice_nanoseconds);
+    ring_->waiting.store(-1, std::memory_order_relaxed);
+    if (s.state.load(std::memory_order_acquire) != 0) break;
+    maybe_take(s, t, seen_at, seen_since);
+    if (role_ == role::helper) return true;  // a helper goes on from here
+    if ((spins & 7) != 0) continue;
     bool give_up = !workers_alive();  // a worker ended (or was stopped) without its items
     const long long now_beats = ring_->beats.load(std::memory_order_relaxed);
     const auto now = std::chrono::steady_clock::now();
@@ -469,7 +502,8 @@ void ordered_items::worker_take_chunk() {
 void ordered_items::worker_publish() {
   slot& s = ring_->slots[ticket_ % ring_size];
   if (!cut_) s.seg[s.n - 1].last_line = merit_last_line();
-  s.state.store(1, std::memory_order_release);
+  s.state.store(1, std::memory_order_seq_cst);
+  if (ring_->waiting.load(std::memory_order_seq_cst) == ticket_) wake_on(s.state);
 }
 
 void ordered_items::worker_finish_step() {
@@ -580,6 +614,7 @@ void ordered_items::start_workers(long long step) {
   ring_->take_ticket.store(-1, std::memory_order_relaxed);
   ring_->idle.store(0, std::memory_order_relaxed);
   ring_->take_ack.store(0, std::memory_order_relaxed);
+  ring_->waiting.store(-1, std::memory_order_relaxed);
   take_ticket_ = -1;
   done_takes_.clear();
   done_ticket_ = -1;

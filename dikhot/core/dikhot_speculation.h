@@ -171,6 +171,7 @@ class ordered_items {
     std::atomic<long long> take_at;      // that step, as slot::at
     std::atomic<long long> take_ack;     // the step a worker dropped for the helpers
     std::atomic<int> idle;               // workers waiting for the search to go on
+    std::atomic<long long> waiting;      // the chunk the search sleeps on (-1: none)
     helper_out helpers[max_helpers];
     slot slots[ring_size];
   };

@@ -2,8 +2,11 @@
 // the listing, the summary and the window lines of a run, byte for byte,
 // with workers started at once and stopped and started again where trials
 // are accepted.
-#include <csignal>
+#include <sys/mman.h>
+#include <time.h>
 #include <unistd.h>
+
+#include <csignal>
 #include <filesystem>
 #include <chrono>
 #include <string>
@@ -93,6 +96,10 @@ struct toy_loop {
   // second start while the worker still holds the first one's chunk; in the
   // last one a part stops, and the search runs that step itself.
   bool long_steps = false;
+  // A worker's step that lasts this long (in item 300), which the search
+  // waits on alone: no other process is free to help it.
+  int slow_step_ms = 0;
+  double* search_cpu = nullptr;  // shared: the search's processor time meanwhile
   int last_line = -1;  // the line the figures of merit fall back on, at the end
 
   static bool changes(int d, int e) { return (d * 7 + e * 3) % 23 == 0; }
@@ -112,6 +119,14 @@ struct toy_loop {
             if (worker_stall == stall::stopped) raise(SIGSTOP);
             if (worker_stall == stall::hangs)
               for (;;) pause();
+          }
+          if (d == 300 && e == 0 && slow_step_ms > 0 && dikhot::detail::speculating()) {
+            clockid_t search = 0;
+            timespec t0{}, t1{};
+            const bool seen = clock_getcpuclockid(getppid(), &search) == 0 && clock_gettime(search, &t0) == 0;
+            std::this_thread::sleep_for(std::chrono::milliseconds(slow_step_ms));
+            if (seen && search_cpu != nullptr && clock_gettime(search, &t1) == 0)
+              *search_cpu = static_cast<double>(t1.tv_sec - t0.tv_sec) + 1.0e-9 * static_cast<double>(t1.tv_nsec - t0.tv_nsec);
           }
           counts[1] += 1;
           counts[2] += static_cast<int>((memory + d * 31 + e) % 7);
@@ -187,6 +202,27 @@ TEST(triclinic_workers, HelpersRunTheLastLongSteps) {
     }
     EXPECT_EQ(taken, 2);
   }
+}
+
+// While the search waits on a worker it sleeps: the worker that holds it up
+// finds that the search used little processor time meanwhile, and the search
+// goes on with the same results once the worker wakes it.
+TEST(triclinic_workers, TheSearchSleepsWhileItWaits) {
+  toy_loop alone;
+  alone.run(1, 0);
+  void* m = mmap(nullptr, sizeof(double), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+  ASSERT_NE(m, MAP_FAILED);
+  toy_loop many;
+  many.slow_step_ms = 500;
+  many.search_cpu = static_cast<double*>(m);
+  *many.search_cpu = -1;
+  many.run(2, 3);
+  EXPECT_EQ(many.counts, alone.counts);
+  EXPECT_EQ(many.memory, alone.memory);
+  EXPECT_EQ(many.ran, alone.ran);
+  EXPECT_GE(*many.search_cpu, 0.0);
+  EXPECT_LT(*many.search_cpu, 0.02 * 0.5) << "s of processor time in the search while it waited 0.5 s";
+  munmap(m, sizeof(double));
 }
 
 // A worker that is stopped, or hangs, leaves its items to the search, which
