@@ -369,6 +369,10 @@ bool lines_lost(const tric_bounds& b, int level);
 // the current F loop, whose first box has had trihkl, and F over a run of
 // its steps): every box of the run fails its lines.
 bool f_run_lost(const tric_bounds& b);
+// How far f_run_lost holds from the F_lo of box b (a box as f_run_lost
+// asks): an F_hi image w such that f_run_lost is true for b with any F_hi
+// from b's up to w - 1. w lies above b's F_hi exactly when f_run_lost(b).
+long long f_run_lost_below(const tric_bounds& b);
 // True when box b surely fails trihkl1 at `level` (levels 2..7): the line
 // that made the last box of the level fail is asked first, and it has no
 // candidate fitting b while one more such line reaches the limit. False

@@ -8,6 +8,7 @@
 #include <utility>
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
 #include <immintrin.h>
 #include <vector>
 
@@ -565,6 +566,29 @@ class f_loop_screen {
     }
     return empty;
   }
+  // For box b (ready(b) true): an F_hi image w such that every box [F_lo, F]
+  // of the loop with F_lo = b's and F below w leaves at least `limit` of
+  // lines first..last without a candidate (count_empty reaches `limit`);
+  // at most F_hi + 1 of b when b itself does not, and at most mt.f_cap + 1
+  // (the screen tells nothing beyond the loop's range).
+  long long lost_below(const tric_bounds& b, int first, int last, int limit) {
+    const long long f_lo = b.lo[5], f_hi = b.hi[5];
+    if (limit < 1) return f_hi;
+    if (!bare_made_) make_bare();
+    // The limit-th largest reach of the lines found empty (lines 1..5: at
+    // most a few).
+    std::array<long long, max_lines> ends;
+    std::size_t m = 0;
+    for (const int i : bare_) {
+      if (i < first) continue;
+      if (i > last) break;
+      if (line_empty(i, f_lo, f_hi)) ends[m++] = empty_to_[static_cast<std::size_t>(i - 1)].end();
+    }
+    if (m < static_cast<std::size_t>(limit)) return f_hi;
+    std::nth_element(ends.begin(), ends.begin() + (limit - 1), ends.begin() + static_cast<std::ptrdiff_t>(m),
+                     std::greater<>());
+    return std::min(ends[static_cast<std::size_t>(limit - 1)], mt.f_cap + 1);
+  }
   // The h l = 0 lists have changed (trihkl's lines 6 onwards made later).
   void hl0_changed() { bare_made_ = false; }
   // trihkl has begun a loop: the lines' windows and the fixed inputs are
@@ -636,6 +660,7 @@ class f_loop_screen {
     y_.resize(static_cast<std::size_t>(nf));
     probed_.fill(false);
     last_.assign(static_cast<std::size_t>(nf), 0);
+    empty_to_.assign(static_cast<std::size_t>(nf), empty_reach{});
     const long long y6 = static_cast<long long>(sc.iq_obs(6)) - sc.iq_err(6);
     for (int i = 1; i <= nf; ++i) {
       const long long q = sc.iq_obs(i), e = sc.iq_err(i);
@@ -693,9 +718,13 @@ class f_loop_screen {
     return out;
   }
   // True when no kept hkl of line i's phase meets it for F in f_lo..f_hi
-  // (the line has no h l = 0 candidate).
+  // (the line has no h l = 0 candidate). A line found empty keeps how far
+  // F_hi may then grow with it still empty, and a later box of the loop
+  // inside that reach is answered without a scan.
   bool line_empty(int i, long long f_lo, long long f_hi) {
     const auto u = static_cast<std::size_t>(i - 1);
+    empty_reach& r = empty_to_[u];
+    if (r.holds(f_lo, f_hi)) return true;
     const probes& ps = probes_of(i <= 5 ? 1 : 2);
     const long long x = x_[u], y = y_[u];
     const probe* const p = ps.all.data();
@@ -713,7 +742,38 @@ class f_loop_screen {
           (j = first_meeting(p, up, from, x, y, f_hi, f_lo)) < from)
         return last_[u] = j, false;
     }
+    r = reach_from(ps, x, y, f_lo);
     return true;
+  }
+  // The F_hi up to which a line stays empty from some F_lo on. A probe meets
+  // the line over [F_lo, F_hi] when both of its tests hold: with h l > 0,
+  // lo + h l F_lo <= x (fails from some F_lo on) and h l F_hi >= y - hi;
+  // with h l < 0, hi + h l F_lo >= y (the same) and -h l F_hi >= lo - x.
+  // So from a given F_lo on (where the first test of fewer probes holds)
+  // the line is empty while F_hi den < num, num / den the least of the
+  // ratios (y - hi) / (h l) and (lo - x) / (-h l) of the probes whose first
+  // test holds at that F_lo; den = 0 (num 1) when no probe's does, and the
+  // line is empty whatever F_hi. Exact integers: the ratios are compared
+  // by cross products (|num| below 2^41, den at most 20).
+  struct empty_reach {
+    long long from = std::numeric_limits<long long>::max(), num = 1, den = 0;
+    bool holds(long long f_lo, long long f_hi) const { return f_lo >= from && f_hi * den < num; }
+    // The least F_hi from which the line may not be empty (held at the top).
+    long long end() const { return den == 0 ? std::numeric_limits<long long>::max() : (num + den - 1) / den; }
+  };
+  // The reach of a line from F_lo = f on, asked after a scan that found it
+  // empty from f (so every num taken is above 0).
+  static empty_reach reach_from(const probes& ps, long long x, long long y, long long f) {
+    empty_reach r;
+    r.from = f;
+    const probe* const p = ps.all.data();
+    const std::size_t up = ps.n_up, n = ps.all.size();
+    auto take = [&r](bool first_test, long long num, long long den) {
+      if (first_test && num * r.den < r.num * den) r.num = num, r.den = den;
+    };
+    for (std::size_t j = 0; j < up; ++j) take(p[j].lo + p[j].hl * f <= x, y - p[j].hi, p[j].hl);
+    for (std::size_t j = up; j < n; ++j) take(p[j].hi + p[j].hl * f >= y, p[j].lo - x, -p[j].hl);
+    return r;
   }
   // The first of probes j..end - 1 with lo + hl f_q <= x and
   // hi + hl f_r >= y, or end. Both tests are made at once, as the sign of
@@ -740,6 +800,7 @@ class f_loop_screen {
   std::array<bool, 2> probed_{};
   std::array<probes, 2> probes_;
   std::vector<std::size_t> last_;
+  std::vector<empty_reach> empty_to_;
   std::array<int, 2> hint_{};
 };
 
@@ -750,6 +811,12 @@ f_loop_screen screen;
 bool detail::f_run_lost(const tric_bounds& b) {
   const int limit = search_common.unindexed_limit;
   return limit >= 1 && mt.hl0_valid == 0 && screen.empty_lines(b, 1, 5, limit) >= limit;
+}
+
+long long detail::f_run_lost_below(const tric_bounds& b) {
+  const int limit = search_common.unindexed_limit;
+  if (limit < 1 || mt.hl0_valid != 0 || !screen.ready(b)) return b.hi[5];
+  return screen.lost_below(b, 1, 5, limit);
 }
 
 namespace {

@@ -177,10 +177,10 @@ bool definite_may_leave(const box6& b) {
 }
 
 // Level 1, along the F loop of one A..E box: once the loop's first box has
-// had its h l = 0 candidates made, runs of F steps are asked at once whether
-// their lines 1..5 fail (the box of the run holds each of its boxes, so a
-// line without a candidate there has none in any of them). The run asked for
-// doubles while runs fail and halves, down to two steps, when one does not.
+// had its h l = 0 candidates made, a step whose lines 1..5 fail is asked how
+// far the failure reaches along F (a box over a run of steps holds each of
+// them, so a line without a candidate there has none in any of them): the
+// steps up to the last whose F_hi lies within that reach fail too.
 class f_runs {
  public:
   f_runs(float step, int f_last) : s_(step), f_last_(f_last) {}
@@ -191,29 +191,29 @@ class f_runs {
   // True when box b, step jf of the loop, lies in a run that fails.
   bool lost(const box6& b, int jf) {
     if (jf <= dead_to_) return true;
-    if (jf < next_ || detail::mt.hl0_valid != 0) return false;
-    for (;;) {
-      const int end = std::min(f_last_, jf + (1 << size_) - 1);
-      box6 u = b;
-      u.hi[pF] = (0.0f + static_cast<float>(end) * s_) + s_;  // the last step's upper bound
-      if (detail::f_run_lost(images(u))) {
-        dead_to_ = end;
-        size_ = std::min(size_ + 1, 6);
-        return true;
-      }
-      // A run of two that does not fail: its steps are tested one by one
-      // (the step's own screen would ask a run of one again).
-      if (size_ == 1) {
-        next_ = end + 1;
-        return false;
-      }
-      --size_;
+    if (detail::mt.hl0_valid != 0) return false;
+    const long long reach = detail::f_run_lost_below(images(b));
+    if (reach <= hi_image(jf)) return false;
+    // The F_hi images of the steps rise with the step: the last one below
+    // the reach.
+    int good = jf, bad = f_last_ + 1;
+    if (hi_image(f_last_) < reach) good = f_last_;
+    while (bad - good > 1) {
+      const int mid = good + (bad - good) / 2;
+      (hi_image(mid) < reach ? good : bad) = mid;
     }
+    dead_to_ = good;
+    return true;
   }
 
  private:
+  // The integer image of step j's F_hi, as `images` makes it.
+  long long hi_image(int j) const {
+    const float hi = (0.0f + static_cast<float>(j) * s_) + s_;
+    return static_cast<int>(search_common.q_scale * hi);
+  }
   float s_;
-  int f_last_, dead_to_ = -1, next_ = 0, size_ = 1;
+  int f_last_, dead_to_ = -1;
 };
 
 }  // namespace

@@ -753,6 +753,85 @@ TEST(triclinic_lists, RunVerdictsTurnWhereTheRuleTurns) {
   EXPECT_GT(along, 5);
 }
 
+// How far a run of F steps that fails lines 1..5 reaches from its F_lo
+// (f_run_lost_below), against the rule, with one and two lines allowed:
+// the reach lies above a box's F_hi exactly when the rule loses the box,
+// every F_hi below it loses (its last image and one between are asked),
+// and it never passes the loop's range. The first ask of a freshly begun
+// loop reaches exactly to where the rule first keeps the lines; then, where
+// the rule's verdict at that F_hi turns along F_lo, the box just above the
+// turn is asked before the one at it (F_lo falling: what the first ask
+// found from its higher F_lo must not answer the second).
+TEST(triclinic_lists, RunReachesEndWhereTheRuleTurns) {
+  listing_capture cap;
+  std::mt19937 rng(20261231);
+  const float step = 0.0004f, width = 0.0027f / 32.0f;
+  int lost_boxes = 0, kept_boxes = 0, exact = 0, turns = 0;
+  for (const int limit : {1, 2}) {
+    prepare_triclinic_lists(limit);
+    const long long f_cap = static_cast<long long>(search_common.q_scale * 30.0f * step);
+    detail::mt.f_cap = f_cap;
+    for (int loop = 0; loop < 3; ++loop) {
+      const tric_bounds first = tric_box(0.0002f, static_cast<float>(4 * loop) * width, 0.0f, step, width);
+      const auto hl0 = tric_plain_lists(first, true);
+      auto at = [&](long long lo, long long hi) {
+        tric_bounds b = first;
+        b.lo[5] = static_cast<int>(lo), b.hi[5] = static_cast<int>(hi);
+        return b;
+      };
+      auto lost = [&](long long lo, long long hi) {
+        const auto own = tric_plain_lists(at(lo, hi), false);
+        int empty = 0;
+        for (std::size_t i = 1; i <= 5; ++i) {
+          bool any = !own[i].empty();
+          for (const hkl_t& c : hl0[i]) any = any || c.h * c.l == 0;
+          empty += !any;
+        }
+        return empty >= limit;
+      };
+      for (int round = 0; round < 80; ++round) {
+        const bool fresh = round % 4 == 0;
+        if (fresh) {
+          trihkl(first);
+          detail::mt.hl0_valid = 0;
+        }
+        const long long a = static_cast<long long>(rng() % static_cast<unsigned>(f_cap));
+        const long long b = a + static_cast<long long>(rng() % static_cast<unsigned>((f_cap - a) / 8 + 1));
+        const std::string where = "limit " + std::to_string(limit) + ", loop " + std::to_string(loop) + ", round " +
+                                  std::to_string(round) + ", F " + std::to_string(a) + " " + std::to_string(b);
+        const long long w = detail::f_run_lost_below(at(a, b));
+        const bool box_lost = lost(a, b);
+        ASSERT_EQ(w > b, box_lost) << where;
+        ASSERT_LE(w, f_cap + 1) << where;
+        (box_lost ? lost_boxes : kept_boxes) += 1;
+        if (!box_lost) continue;
+        EXPECT_TRUE(lost(a, w - 1)) << where << ", reach " << w;
+        EXPECT_TRUE(lost(a, b + (w - 1 - b) / 2)) << where << ", reach " << w;
+        if (!fresh) continue;
+        if (w <= f_cap) {
+          EXPECT_FALSE(lost(a, w)) << where << ", reach " << w;
+        }
+        ++exact;
+        // Along F_lo at F_hi = w - 1 (the verdict rises with F_lo).
+        const long long top = w - 1;
+        if (a == 0 || lost(0, top)) continue;
+        long long keep = 0, lose = a;
+        while (lose - keep > 1) {
+          const long long mid = keep + (lose - keep) / 2;
+          (lost(mid, top) ? lose : keep) = mid;
+        }
+        EXPECT_GT(detail::f_run_lost_below(at(lose, top)), top) << where << ", F_lo " << lose;
+        EXPECT_LE(detail::f_run_lost_below(at(keep, top)), top) << where << ", F_lo " << keep;
+        ++turns;
+      }
+    }
+  }
+  EXPECT_GT(lost_boxes, 100);
+  EXPECT_GT(kept_boxes, 100);
+  EXPECT_GT(exact, 25);
+  EXPECT_GT(turns, 6);
+}
+
 // An hkl whose Q_lo over the box lies exactly at the top of line 5 (q5 + e5,
 // the gate of lines 1..5) or of line n_search (the gate of lines 6 on) fits
 // that line, along an F loop as from its first box.
