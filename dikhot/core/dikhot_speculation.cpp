@@ -265,21 +265,12 @@ void ordered_items::maybe_take(slot& s, long long t, long long& seen_at,
   if (k < 2) return;  // too few
   for (int h = 0; h < k; ++h) ring_->helpers[h].state.store(0, std::memory_order_relaxed);
   for (int h = 0; h < k; ++h) {
-    const pid_t pid = fork();
+    const pid_t pid = fork_child(role::helper);
     if (pid == 0) {
-#if defined(__linux__)
-      prctl(PR_SET_PDEATHSIG, SIGKILL);
-#endif
-      if (getppid() != parent_) _exit(0);
-      in_worker = true;
-      role_ = role::helper;
       helper_ = h;
       n_helpers_ = k;
       take_item_ = (at - 1) >> 24;
       take_step_ = (at - 1) & ((1LL << 24) - 1);
-      pids_.clear();
-      helper_pids_.clear();
-      running_ = false;
       return;
     }
     if (pid < 0) {
@@ -627,20 +618,10 @@ void ordered_items::start_workers(long long step) {
   role_ = role::search;
   parent_ = getpid();
   for (int w = 0; w < n_workers_; ++w) {
-    const pid_t pid = fork();
+    const pid_t pid = fork_child(role::worker);
     if (pid == 0) {
-#if defined(__linux__)
-      // A worker dies with the search (killed, or ended without stopping it).
-      prctl(PR_SET_PDEATHSIG, SIGKILL);
-#endif
-      if (getppid() != parent_) _exit(0);
-      in_worker = true;
-      role_ = role::worker;
-      pids_.clear();
-      helper_pids_.clear();
       dropping_ = false;
       ticket_ = -1;
-      running_ = false;
       cut_ = false;
       return;
     }
@@ -654,6 +635,23 @@ void ordered_items::start_workers(long long step) {
     pids_.push_back(pid);
   }
   ++totals.starts;
+}
+
+pid_t ordered_items::fork_child(role r) {
+  const pid_t pid = fork();
+  if (pid == 0) {
+#if defined(__linux__)
+    // A worker or helper dies with the search (killed, or ended without stopping it).
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+#endif
+    if (getppid() != parent_) _exit(0);
+    in_worker = true;
+    role_ = r;
+    pids_.clear();
+    helper_pids_.clear();
+    running_ = false;
+  }
+  return pid;
 }
 
 void ordered_items::stop_workers() {

@@ -179,6 +179,8 @@ class ordered_items {
   static inline ordered_items* current_ = nullptr;
   static ring* shared_ring();
 
+  // fork(); in the child, a worker of the search in role r with no processes of its own.
+  pid_t fork_child(role r);
   bool check_rerun(long long step);
   bool begin_part();
   void end_part();

@@ -184,6 +184,12 @@ bool tric_fits(long long qlo, long long qhi, int i) {
   return qlo - sc.iq_err(i) <= sc.iq_obs(i) && sc.iq_obs(i) <= qhi + sc.iq_err(i);
 }
 
+// Box b with the F bounds lo..hi (images).
+tric_bounds with_f(tric_bounds b, long long lo, long long hi) {
+  b.lo[5] = static_cast<int>(lo), b.hi[5] = static_cast<int>(hi);
+  return b;
+}
+
 // The level-1 lists of box b by their rule, per line 1..n_fom. trihkl (all):
 // lines 1..5 from the hkl with |h|+|k| <= 6 and |h|+|k|+|l| <= 6, lines 6..
 // from those with |h|+|k|+|l| <= 9; trihklb's own part (not all): only the
@@ -700,11 +706,7 @@ TEST(triclinic_lists, RunVerdictsTurnWhereTheRuleTurns) {
     trihkl(first);
     detail::mt.hl0_valid = 0;
     const auto hl0 = tric_plain_lists(first, true);
-    auto at = [&](long long lo, long long hi) {
-      tric_bounds b = first;
-      b.lo[5] = static_cast<int>(lo), b.hi[5] = static_cast<int>(hi);
-      return b;
-    };
+    auto at = [&](long long lo, long long hi) { return with_f(first, lo, hi); };
     auto lost = [&](long long lo, long long hi) {
       const auto own = tric_plain_lists(at(lo, hi), false);
       for (std::size_t i = 1; i <= 5; ++i) {
@@ -774,11 +776,7 @@ TEST(triclinic_lists, RunReachesEndWhereTheRuleTurns) {
     for (int loop = 0; loop < 3; ++loop) {
       const tric_bounds first = tric_box(0.0002f, static_cast<float>(4 * loop) * width, 0.0f, step, width);
       const auto hl0 = tric_plain_lists(first, true);
-      auto at = [&](long long lo, long long hi) {
-        tric_bounds b = first;
-        b.lo[5] = static_cast<int>(lo), b.hi[5] = static_cast<int>(hi);
-        return b;
-      };
+      auto at = [&](long long lo, long long hi) { return with_f(first, lo, hi); };
       auto lost = [&](long long lo, long long hi) {
         const auto own = tric_plain_lists(at(lo, hi), false);
         int empty = 0;
