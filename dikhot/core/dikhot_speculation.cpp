@@ -102,9 +102,15 @@ ordered_items::ordered_items(counters& counts, std::function<fingerprint()> stat
   t0_ = std::chrono::steady_clock::now();
 }
 
+namespace {
+
 // A step of an item as the workers show it (0: none): items below 2^39,
 // steps below 2^24.
 long long step_code(long long item, long long step) { return (item << 24 | step) + 1; }
+long long item_of_code(long long at) { return (at - 1) >> 24; }
+long long step_of_code(long long at) { return (at - 1) & ((1LL << 24) - 1); }
+
+}  // namespace
 
 ordered_items::~ordered_items() {
   if (role_ == role::worker || role_ == role::helper) _exit(0);
@@ -269,8 +275,8 @@ void ordered_items::maybe_take(slot& s, long long t, long long& seen_at,
     if (pid == 0) {
       helper_ = h;
       n_helpers_ = k;
-      take_item_ = (at - 1) >> 24;
-      take_step_ = (at - 1) & ((1LL << 24) - 1);
+      take_item_ = item_of_code(at);
+      take_step_ = step_of_code(at);
       return;
     }
     if (pid < 0) {

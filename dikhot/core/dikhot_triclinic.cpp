@@ -76,12 +76,14 @@ struct tric_state {
 
 tric_state T;
 
+// The integer image of a bound.
+inline int image(float x) { return static_cast<int>(search_common.q_scale * x); }
+
 tric_bounds images(const box6& b) {
   tric_bounds t;
-  const float s = search_common.q_scale;
   for (std::size_t p = 0; p < 6; ++p) {
-    t.lo[p] = static_cast<int>(s * b.lo[p]);
-    t.hi[p] = static_cast<int>(s * b.hi[p]);
+    t.lo[p] = image(b.lo[p]);
+    t.hi[p] = image(b.hi[p]);
   }
   return t;
 }
@@ -208,10 +210,7 @@ class f_runs {
 
  private:
   // The integer image of step j's F_hi, as `images` makes it.
-  long long hi_image(int j) const {
-    const float hi = (0.0f + static_cast<float>(j) * s_) + s_;
-    return static_cast<int>(search_common.q_scale * hi);
-  }
+  long long hi_image(int j) const { return image((0.0f + static_cast<float>(j) * s_) + s_); }
   float s_;
   int f_last_, dead_to_ = -1;
 };
