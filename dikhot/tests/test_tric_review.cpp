@@ -81,6 +81,208 @@ TEST(triclinic_review, VolumeScreenHoldsEveryCornerOfStrongCrossForms) {
   EXPECT_GT(tight_down, boxes / 4);
 }
 
+// ---- the level-1 lists ------------------------------------------------------
+
+// The triclinic candidate rule written out plainly (as the list tests of the
+// searches state it): the integer Q bounds of hkl over a box, the fit of
+// line i, the phases' gates and the lists of a box made in full.
+void rule_q(const tric_bounds& b, int h, int k, int l, long long& qlo, long long& qhi) {
+  const long long sq[3] = {1LL * h * h, 1LL * k * k, 1LL * l * l}, p[3] = {1LL * h * k, 1LL * k * l, 1LL * h * l};
+  qlo = qhi = 0;
+  for (int t = 0; t < 3; ++t) {
+    qlo += b.lo[t] * sq[t] + p[t] * (p[t] >= 0 ? b.lo[3 + t] : b.hi[3 + t]);
+    qhi += b.hi[t] * sq[t] + p[t] * (p[t] >= 0 ? b.hi[3 + t] : b.lo[3 + t]);
+  }
+}
+
+bool rule_fits(long long qlo, long long qhi, int i) {
+  const auto& sc = search_common;
+  return qlo - sc.iq_err(i) <= sc.iq_obs(i) && sc.iq_obs(i) <= qhi + sc.iq_err(i);
+}
+
+// The gates of phase 1 (lines 1..5) and phase 2 (lines 6 on).
+bool rule_gates(int phase, long long qlo, long long qhi) {
+  const auto& sc = search_common;
+  const int nf = jcount.n_fom, ns = sc.n_search;
+  if (phase == 1) return qlo - sc.iq_err(5) <= sc.iq_obs(5) && sc.iq_obs(1) <= qhi + sc.iq_err(1);
+  return qlo - sc.iq_err(ns) <= sc.iq_obs(ns) && (nf <= ns || sc.iq_obs(nf) <= qhi + sc.iq_err(nf));
+}
+
+// The hkl of a phase, in enumeration order: phase 1 |h|+|k| <= 6 and
+// |h|+|k|+|l| <= 6, phase 2 |h|+|k|+|l| <= 9, each index at most 8.
+template <class Visit>
+void rule_hkl(int phase, Visit&& visit) {
+  for (int h = 0; h <= 8; ++h)
+    for (int k = h == 0 ? 0 : -8; k <= 8; ++k)
+      for (int l = (h == 0 && k == 0) ? 0 : -8; l <= 8; ++l) {
+        const int sum = h + std::abs(k) + std::abs(l);
+        if (sum == 0 || sum > (phase == 1 ? 6 : 9) || (phase == 1 && h + std::abs(k) > 6)) continue;
+        visit(h, k, l);
+      }
+}
+
+// trihkl's lists of box b by the rule, per line 1..n_fom.
+std::vector<std::vector<hkl_t>> rule_lists(const tric_bounds& b) {
+  const auto& sc = search_common;
+  const int nf = jcount.n_fom, ns = sc.n_search;
+  std::vector<std::vector<hkl_t>> out(static_cast<std::size_t>(nf) + 1);
+  for (int phase = 1; phase <= 2; ++phase)
+    rule_hkl(phase, [&](int h, int k, int l) {
+      long long qlo, qhi;
+      rule_q(b, h, k, l, qlo, qhi);
+      if (!rule_gates(phase, qlo, qhi)) return;
+      const hkl_t c{static_cast<std::int16_t>(h), static_cast<std::int16_t>(k), static_cast<std::int16_t>(l)};
+      if (phase == 1) {
+        for (int i = 1; i <= 5; ++i)
+          if (rule_fits(qlo, qhi, i)) out[static_cast<std::size_t>(i)].push_back(c);
+        return;
+      }
+      for (int i = 6; i <= std::min(ns, nf); ++i)
+        if (sc.iq_obs(6) <= qhi + sc.iq_err(6) && rule_fits(qlo, qhi, i)) out[static_cast<std::size_t>(i)].push_back(c);
+      for (int i = nf; i >= ns + 1; --i)
+        if (rule_fits(qlo, qhi, i)) out[static_cast<std::size_t>(i)].push_back(c);
+    });
+  return out;
+}
+
+// A box of the triclinic job's search near the Niggli form of its generating
+// cell (A..F of 1/d^2, per A^2), width s in A..E, F from f_lo over f_width
+// (as the list tests of the searches make them).
+tric_bounds near_box(float d_shift, float f_lo, float f_width, float s, float e_shift = 0.0f) {
+  const std::array<float, 6> centre{0.002864f, 0.012229f, 0.021316f, 0.003733f, 0.000486f, 0.000639f};
+  tric_bounds b;
+  for (std::size_t p = 0; p < 6; ++p) {
+    float lo = centre[p] - 0.5f * s, hi = lo + s;
+    if (p == 3) lo += d_shift, hi += d_shift;
+    if (p == 4) lo += e_shift, hi += e_shift;
+    if (p == 5) lo = f_lo, hi = f_lo + f_width;
+    b.lo[p] = static_cast<int>(search_common.q_scale * lo);
+    b.hi[p] = static_cast<int>(search_common.q_scale * hi);
+  }
+  return b;
+}
+
+void prepare_lists(int unindexed_limit) {
+  prepare(load_job("triclinic"));
+  auto& sc = search_common;
+  sc.hmax5 = sc.kmax5 = sc.lmax5 = sc.hmax_n = sc.kmax_n = sc.lmax_n = 8;
+  sc.unindexed_limit = unindexed_limit;
+}
+
+// An F loop's first box, made in full, keeps the hkl whose Q bound lies
+// exactly on an edge of a line's window: Q_lo at the top q + e, Q_hi at the
+// bottom q - e, for each of lines 1..5 (the bottom of line 1 and the top of
+// line 5 are also the gates of their phase), for lines 6 and n_search, and
+// for the first and last of the lines set aside behind n_search. The line
+// is moved onto the bound of the hkl of its phase nearest to that edge;
+// the box inside the loop's range (the hkl asked through the E gates) and
+// outside it (all asked).
+TEST(triclinic_review, FirstBoxKeepsHklOnTheEdgesOfTheLines) {
+  listing_capture cap;
+  prepare_lists(100);  // every list is made in full
+  auto& sc = search_common;
+  const int nf = jcount.n_fom, n_search = sc.n_search;
+  const float step = 0.0004f, width = 0.0027f / 32.0f;
+  detail::mt.f_cap = static_cast<long long>(sc.q_scale * 30.0f * step);
+  int cases = 0, ties = 0;
+  for (const int set_aside : {0, 4}) {
+    sc.n_search = n_search - set_aside;
+    const int ns = sc.n_search;
+    std::vector<int> lines{1, 2, 3, 4, 5, 6, ns};
+    if (set_aside > 0) lines.insert(lines.end(), {ns + 1, nf});
+    for (const bool in_loop : {true, false}) {
+      const tric_bounds b = in_loop ? near_box(0.0002f, 0.0f, step, width) : near_box(0.0002f, -0.0005f, 0.0027f, 0.0027f);
+      for (const int line : lines)
+        for (const bool top : {true, false}) {
+          const int phase = line <= 5 ? 1 : 2, q = sc.iq_obs(line), e = sc.iq_err(line);
+          const long long edge = top ? static_cast<long long>(q) + e : static_cast<long long>(q) - e;
+          long long best = 0, gap = std::numeric_limits<long long>::max();
+          rule_hkl(phase, [&](int h, int k, int l) {
+            long long qlo, qhi;
+            rule_q(b, h, k, l, qlo, qhi);
+            const long long at = top ? qlo : qhi;
+            if (rule_gates(phase, qlo, qhi) && std::llabs(at - edge) < gap) gap = std::llabs(at - edge), best = at;
+          });
+          // (A narrow box has no hkl of the second phase when lines are set
+          // aside: none spans from line n_search to the last.)
+          if (gap == std::numeric_limits<long long>::max()) continue;
+          sc.iq_obs(line) = static_cast<int>(top ? best - e : best + e);
+          const std::string where = "set aside " + std::to_string(set_aside) + (in_loop ? ", in" : ", out of") +
+                                    " the loop, line " + std::to_string(line) + (top ? " top" : " bottom");
+          trihkl(b);
+          const auto want = rule_lists(b);
+          for (int i = 1; i <= nf; ++i)
+            EXPECT_EQ(baf.lists.list(i, 1), want[static_cast<std::size_t>(i)]) << where << ", list " << i;
+          ++cases;
+          for (const hkl_t& c : want[static_cast<std::size_t>(line)]) {
+            long long qlo, qhi;
+            rule_q(b, c.h, c.k, c.l, qlo, qhi);
+            if ((top ? qlo : qhi) == best) {
+              ++ties;
+              break;
+            }
+          }
+          sc.iq_obs(line) = q;
+        }
+    }
+  }
+  sc.n_search = n_search;
+  // The hkl on the edge is a candidate of its line.
+  EXPECT_GE(cases, 2 * (7 + 7 + 9));
+  EXPECT_EQ(ties, cases);
+}
+
+// The h l = 0 candidates of lines 6 onwards that a loop's first box leaves
+// for later (it fails on lines 1..5) follow the lines' errors, those with
+// l = 0 too (kept along the E steps of one D step): two E steps of one D
+// step, asked again after the errors of lines 6 onwards are widened, set
+// back, widened more and set back. The first box fails with line 3 out of reach of
+// every hkl and one line allowed; the second box of its loop, every line
+// allowed, gets the h l = 0 candidates of the errors in force, then its
+// own.
+TEST(triclinic_review, LinesFromSixFollowTheErrorsOfTheLines) {
+  listing_capture cap;
+  prepare_lists(1);
+  auto& sc = search_common;
+  const int nf = jcount.n_fom;
+  const float step = 0.0004f, width = 0.0027f / 32.0f;
+  detail::mt.f_cap = static_cast<long long>(sc.q_scale * 30.0f * step);
+  std::vector<int> errors(static_cast<std::size_t>(nf) + 1);
+  for (int i = 1; i <= nf; ++i) errors[static_cast<std::size_t>(i)] = sc.iq_err(i);
+  std::size_t changed = 0, held = 0;
+  std::vector<std::vector<hkl_t>> last;
+  for (const int times : {1, 4, 1, 8, 1}) {
+    for (int i = 6; i <= nf; ++i) sc.iq_err(i) = times * errors[static_cast<std::size_t>(i)];
+    for (const float e_shift : {0.0f, width}) {
+      const std::string where = "errors x" + std::to_string(times) + ", E step " + (e_shift == 0.0f ? "1" : "2");
+      const int q3 = sc.iq_obs(3);
+      sc.unindexed_limit = 1;
+      sc.iq_obs(3) = 1;
+      trihkl(near_box(0.0002f, 0.0f, step, width, e_shift));
+      sc.iq_obs(3) = q3;
+      ASSERT_GE(baf.n_unindexed(1), 1) << where << ": the first box must fail on lines 1..5";
+      sc.unindexed_limit = 100;
+      const tric_bounds b = near_box(0.0002f, step, step, width, e_shift);
+      trihklb(b);
+      ASSERT_LT(baf.n_unindexed(1), 100) << where;
+      auto want = rule_lists(b);
+      std::vector<std::vector<hkl_t>> hl0(want.size());
+      for (int i = 6; i <= nf; ++i) {
+        auto& w = want[static_cast<std::size_t>(i)];
+        std::stable_partition(w.begin(), w.end(), [](const hkl_t& c) { return c.h * c.l == 0; });
+        EXPECT_EQ(baf.lists.list(i, 1), w) << where << ", line " << i;
+        for (const hkl_t& c : w)
+          if (c.h * c.l == 0) hl0[static_cast<std::size_t>(i)].push_back(c), ++held;
+      }
+      if (e_shift == 0.0f) changed += hl0 != last, last = hl0;
+    }
+  }
+  for (int i = 1; i <= nf; ++i) sc.iq_err(i) = errors[static_cast<std::size_t>(i)];
+  // The h l = 0 lists hold candidates and change with the errors.
+  EXPECT_GT(held, 50u);
+  EXPECT_EQ(changed, 5u);
+}
+
 // ---- the scratch folder ----------------------------------------------------
 
 // A test program runs in a fresh folder of its own under the temporary
