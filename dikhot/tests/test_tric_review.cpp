@@ -283,6 +283,83 @@ TEST(triclinic_review, LinesFromSixFollowTheErrorsOfTheLines) {
   EXPECT_EQ(changed, 5u);
 }
 
+// ---- the children of levels 2..7 --------------------------------------------
+
+tric_bounds images_of(const detail::box6& b) {
+  tric_bounds t;
+  for (std::size_t p = 0; p < 6; ++p) {
+    t.lo[p] = static_cast<int>(search_common.q_scale * b.lo[p]);
+    t.hi[p] = static_cast<int>(search_common.q_scale * b.hi[p]);
+  }
+  return t;
+}
+
+// Once four children at most are left, the rest of the lines are asked of
+// them gathered into one group of lanes; there too a candidate whose Q
+// bound over a child lies exactly on an edge of a line's window (Q_lo at
+// q + e, Q_hi at q - e) fits the line. Sixteen children, twelve far from
+// the parent's lists (they fail at the first line asked) and four small
+// ones about the cell's form; for each line in turn, moved so that one
+// candidate's bound over one of the four lies on the edge, each child's
+// verdict, coincident-lines verdict and lists are trihkl1's.
+TEST(triclinic_review, GatheredChildrenKeepCandidatesOnTheEdgesOfTheLines) {
+  listing_capture cap;
+  prepare_lists(1);
+  auto& sc = search_common;
+  const int nf = jcount.n_fom;
+  const std::array<float, 6> centre{0.002864f, 0.012229f, 0.021316f, 0.003733f, 0.000486f, 0.000639f};
+  detail::box6 parent;
+  for (std::size_t p = 0; p < 6; ++p) parent.lo[p] = centre[p] - 0.00135f, parent.hi[p] = centre[p] + 0.00135f;
+  trihkl(images_of(parent));
+  baf.n_unindexed(1) = 0;  // one line more fails a child: the children are decided together
+  const int near[4] = {1, 6, 11, 12};
+  std::vector<detail::box6> kids(16);
+  for (int k = 0; k < 16; ++k) {
+    detail::box6& c = kids[static_cast<std::size_t>(k)];
+    const int g = static_cast<int>(std::find(near, near + 4, k) - near);
+    for (std::size_t p = 0; p < 6; ++p) {
+      const float w = 0.0027f / 64.0f, at = centre[p] + (g < 4 ? static_cast<float>(g - 2) * 0.3f * w : 0.02f);
+      c.lo[p] = at - 0.5f * w, c.hi[p] = at + 0.5f * w;
+    }
+  }
+  int cases = 0, near_kept = 0;
+  for (int i = 1; i <= nf; ++i)
+    for (const bool top : {true, false}) {
+      const int g = near[(i + (top ? 0 : 2)) % 4];
+      const tric_bounds im = images_of(kids[static_cast<std::size_t>(g)]);
+      const auto& cands = baf.lists.list(i, 1);
+      if (cands.empty()) continue;
+      const hkl_t c = cands[cands.size() / 2];
+      long long qlo, qhi;
+      rule_q(im, c.h, c.k, c.l, qlo, qhi);
+      const int q = sc.iq_obs(i), e = sc.iq_err(i);
+      sc.iq_obs(i) = static_cast<int>(top ? qlo - e : qhi + e);
+      const std::string where = "line " + std::to_string(i) + (top ? " top" : " bottom") + ", child " + std::to_string(g);
+      const std::uint64_t bits = detail::kids_keeping_lines(kids.data(), 16, 2);
+      ASSERT_TRUE(detail::kid_lists_ready(2) || bits == 0) << where;
+      ++cases;
+      for (int k = 0; k < 16; ++k) {
+        trihkl1(images_of(kids[static_cast<std::size_t>(k)]), 2);
+        const bool fails = baf.n_unindexed(2) >= sc.unindexed_limit;
+        ASSERT_EQ(((bits >> k) & 1u) == 0, fails) << where << ": child " << k;
+        if (fails) continue;
+        near_kept += k == g;
+        const bool pairs = detail::pair_test(2, sc.n_search);
+        std::vector<std::vector<hkl_t>> made;
+        for (int j = 1; j <= nf; ++j) made.push_back(baf.lists.list(j, 2));
+        EXPECT_EQ(detail::kid_coincident(k, 2, sc.n_search), pairs) << where << ": child " << k;
+        ASSERT_TRUE(detail::kid_lists(k, 2));
+        for (int j = 1; j <= nf; ++j)
+          EXPECT_EQ(baf.lists.list(j, 2), made[static_cast<std::size_t>(j - 1)]) << where << ": child " << k << ", line " << j;
+      }
+      sc.iq_obs(i) = q;
+    }
+  EXPECT_GE(cases, 2 * nf - 2);
+  // The child with the candidate on the edge is kept in most cases (its
+  // other lines have candidates).
+  EXPECT_GE(near_kept, cases / 2);
+}
+
 // ---- the scratch folder ----------------------------------------------------
 
 // A test program runs in a fresh folder of its own under the temporary
