@@ -1,12 +1,13 @@
-// Edges of the triclinic search's screens that the other tests leave open:
-// the volume screen next to forms with large cross terms, the reach of an
-// empty line at the top of the F loop's range, and the scratch folder the
+// Edges of the triclinic search that the other tests leave open: the volume
+// screen next to forms with large cross terms, hkl whose Q bound lies
+// exactly on an edge of a line's window (in an F loop's first box and in
+// the children gathered into one group of lanes), the h l = 0 candidates of
+// lines 6 onwards when the lines' errors change, and the scratch folder the
 // indexing tests run in.
-#include <stdlib.h>
-
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <limits>
