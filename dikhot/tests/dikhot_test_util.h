@@ -1,12 +1,16 @@
 // Helpers of the indexing tests: the fixtures of tests/data/dikhot, a
-// recorder of the window lines, and the shared blocks set up from a job.
+// recorder of the window lines, the shared blocks set up from a job, and the
+// scratch folder each test program runs in.
 #pragma once
 
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "dikhot_core.h"
@@ -15,6 +19,40 @@
 #include "windows_module.h"
 
 namespace dikhot_test {
+
+// The runs of the tests write their listings and summaries (.ind, .ucp) and
+// the jobs they copy into the current folder: each test program runs in a
+// folder of its own, "<temp>/dikhot_tests_XXXXXX", made when its tests start
+// and removed with everything in it when they end (a program that crashes
+// keeps it). The folder it was started from comes back at the end.
+class scratch_folder : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    home_ = fs::current_path(ec);
+    const fs::path temp = fs::temp_directory_path(ec);
+    std::string name = ((ec ? fs::path("/tmp") : temp) / "dikhot_tests_XXXXXX").string();
+    ASSERT_NE(mkdtemp(name.data()), nullptr) << "cannot make a scratch folder " << name;
+    dir_ = name;
+    fs::current_path(dir_, ec);
+    ASSERT_FALSE(ec) << "cannot enter " << dir_ << ": " << ec.message();
+  }
+  void TearDown() override {
+    std::error_code ec;
+    if (!home_.empty()) std::filesystem::current_path(home_, ec);
+    if (!dir_.empty()) std::filesystem::remove_all(dir_, ec);
+    dir_.clear();
+  }
+  // The folder the tests run in (empty before they start).
+  const std::filesystem::path& dir() const { return dir_; }
+
+ private:
+  std::filesystem::path home_, dir_;
+};
+
+inline scratch_folder* const test_scratch =
+    static_cast<scratch_folder*>(::testing::AddGlobalTestEnvironment(new scratch_folder));
 
 inline std::string data_path(const std::string& name) { return std::string(TESS_DATA_DIR) + "/dikhot/" + name; }
 
