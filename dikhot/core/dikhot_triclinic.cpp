@@ -769,6 +769,9 @@ inline std::size_t kept_candidates(const hkl_t* from, std::size_t n, const std::
   return w;
 }
 
+// Room for a line of a child's lists as it is gathered.
+std::vector<hkl_t> line_room;
+
 // Line i of child k's lists at `level` (2..7), from the parent's line at
 // level - 1 and the masks of its candidates.
 [[gnu::noinline]] void write_kid_line(const kid_fits& f, int k, int i, int level) {
@@ -780,8 +783,12 @@ inline std::size_t kept_candidates(const hkl_t* from, std::size_t n, const std::
     out.assign(in.begin(), in.end());
     return;
   }
-  if (out.size() < n) out.resize(n);
-  out.resize(kept_candidates(in.data(), n, f.masks.data() + f.at[static_cast<std::size_t>(i)], k, out.data()));
+  // Gathered in a room of n, then copied: growing the list to n first
+  // would clear the candidates it holds past those it keeps, each time.
+  if (line_room.size() < n) line_room.resize(n + 64);
+  const std::size_t w = kept_candidates(in.data(), n, f.masks.data() + f.at[static_cast<std::size_t>(i)], k,
+                                        line_room.data());
+  out.assign(line_room.data(), line_room.data() + w);
 }
 
 // Line i of the lists of `level` as the readers of the search see them: a
@@ -796,10 +803,6 @@ inline const std::vector<hkl_t>& level_line(int i, int level) {
   }
   return baf.lists.list(i, level);
 }
-
-// The candidates of a line of a view not yet written, as the children's
-// test reads them.
-std::vector<hkl_t> through_room;
 
 // Bit k for each child k in `open` that line i of the lists of level - 1
 // (in[0..n-1]) keeps a candidate for; the children of `open` each candidate fits go
@@ -1137,29 +1140,15 @@ std::uint64_t detail::kids_keeping_lines(const box6* b, int n, int level, unsign
   // child it leaves without one fails at level (one line more than its
   // parent). Each candidate's fits are kept over the children left before
   // the line, which hold those left at the end. A line of the parent's view
-  // not yet written is read through it: the candidates of the line of the
-  // parent's parent that the parent keeps (one at least of every line that
-  // has any), gathered branch-free.
-  const kid_fits& pv = fits_of[static_cast<std::size_t>(level - 1)];
+  // is written as it is read (the coincident lines and the kept children's
+  // lists read it again).
   auto keep = [&](int i) {
     const auto u = static_cast<std::size_t>(i);
     f.count[u] = 0;
-    const hkl_t* c;
-    std::size_t n;
-    if (pv.view >= 0 && pv.written[u] != pv.gen) {
-      const std::vector<hkl_t>& v = level_line(i, level - 2);
-      const std::size_t all = v.size();
-      if (all == 0) return true;
-      if (through_room.size() < all) through_room.resize(all + 64);
-      n = kept_candidates(v.data(), all, pv.masks.data() + pv.at[u], pv.view, through_room.data());
-      if (n == 0) return true;
-      c = through_room.data();
-    } else {
-      const std::vector<hkl_t>& v = baf.lists.list(i, level - 1);
-      n = v.size();
-      if (n == 0) return true;
-      c = v.data();
-    }
+    const std::vector<hkl_t>& v = level_line(i, level - 1);
+    const std::size_t n = v.size();
+    if (n == 0) return true;
+    const hkl_t* c = v.data();
     f.count[u] = static_cast<int>(n);
     std::uint64_t* m = f.room(i, n);
     std::uint64_t& several = f.several[u];
