@@ -541,21 +541,30 @@ void fill_plain(const box6* b, int n, int groups) {
   }
 }
 
+// The images of four bounds (a column of four children), as images() makes
+// them: scaled and cut toward zero four at a time, to `to`.
+[[gnu::target("avx2"), gnu::always_inline]] inline void put_images(double* to, __m128 s, __m128 column) {
+  _mm256_store_pd(to, _mm256_cvtepi32_pd(_mm_cvttps_epi32(_mm_mul_ps(s, column))));
+}
+
 // The images of the bounds of four children x[0..3], as columns of four to
-// lo[t] and hi[t] (t = 0..5): their 12 bounds as three rows of four, turned
-// into columns, then scaled and cut toward zero four at a time.
-[[gnu::target("avx2")]] inline void fill_four(const box6* const x[4], double* const lo[6], double* const hi[6]) {
+// lo[t] and hi[t] from `at` (t = 0..5): their 12 bounds as three rows of
+// four (lo 0..3; lo 4, 5, hi 0, 1; hi 2..5), turned into columns.
+template <std::size_t N>
+[[gnu::target("avx2"), gnu::always_inline]] inline void fill_four(const box6* const x[4], double (&lo)[6][N],
+                                                                  double (&hi)[6][N], std::size_t at) {
   const __m128 s = _mm_set1_ps(search_common.q_scale);
+  double* const to[12] = {&lo[0][at], &lo[1][at], &lo[2][at], &lo[3][at], &lo[4][at], &lo[5][at],
+                          &hi[0][at], &hi[1][at], &hi[2][at], &hi[3][at], &hi[4][at], &hi[5][at]};
+#pragma GCC unroll 3
   for (int r = 0; r < 3; ++r) {
     __m128 c0 = _mm_loadu_ps(x[0]->lo.data() + 4 * r), c1 = _mm_loadu_ps(x[1]->lo.data() + 4 * r);
     __m128 c2 = _mm_loadu_ps(x[2]->lo.data() + 4 * r), c3 = _mm_loadu_ps(x[3]->lo.data() + 4 * r);
     _MM_TRANSPOSE4_PS(c0, c1, c2, c3);
-    const __m128 col[4] = {c0, c1, c2, c3};
-    for (int c = 0; c < 4; ++c) {
-      const int at = 4 * r + c;
-      double* to = at < 6 ? lo[at] : hi[at - 6];
-      _mm256_store_pd(to, _mm256_cvtepi32_pd(_mm_cvttps_epi32(_mm_mul_ps(s, col[c]))));
-    }
+    put_images(to[4 * r], s, c0);
+    put_images(to[4 * r + 1], s, c1);
+    put_images(to[4 * r + 2], s, c2);
+    put_images(to[4 * r + 3], s, c3);
   }
 }
 
@@ -564,10 +573,7 @@ void fill_plain(const box6* b, int n, int groups) {
   for (int g = 0; g < groups; ++g) {
     const box6* x[4];
     for (int j = 0; j < 4; ++j) x[j] = &b[std::min(4 * g + j, n - 1)];
-    double* lo[6];
-    double* hi[6];
-    for (std::size_t t = 0; t < 6; ++t) lo[t] = &lanes.lo[t][4 * g], hi[t] = &lanes.hi[t][4 * g];
-    fill_four(x, lo, hi);
+    fill_four(x, lanes.lo, lanes.hi, 4 * static_cast<std::size_t>(g));
   }
 }
 
@@ -685,10 +691,7 @@ std::array<int, 9> last_grid{};
   fill_avx2(b, n, (g.shared | g.inner | g.outer) == 0x3Fu ? 1 : groups);
   const box6* x[4];
   for (int j = 0; j < 4; ++j) x[j] = &b[4 * std::min(j, groups - 1)];
-  double* lo[6];
-  double* hi[6];
-  for (std::size_t t = 0; t < 6; ++t) lo[t] = grid.lo[t], hi[t] = grid.hi[t];
-  fill_four(x, lo, hi);
+  fill_four(x, grid.lo, grid.hi, 0);
   return c;
 }
 
@@ -1040,10 +1043,7 @@ inline bool at_most_four(std::uint64_t m) {
     x[j] = &b[std::countr_zero(r)];
   }
   for (; j < 4; ++j) x[j] = x[j - 1], one[j] = 0;
-  double* lo[6];
-  double* hi[6];
-  for (std::size_t t = 0; t < 6; ++t) lo[t] = pack.lo[t], hi[t] = pack.hi[t];
-  fill_four(x, lo, hi);
+  fill_four(x, pack.lo, pack.hi, 0);
   // Each set of lanes is the one without its lowest lane and that lane.
   pack.spread[0] = 0;
   for (unsigned t = 1; t < 16; ++t) pack.spread[t] = pack.spread[t & (t - 1)] | one[std::countr_zero(t)];
