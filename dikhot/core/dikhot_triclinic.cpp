@@ -1353,6 +1353,22 @@ void run_level(int level) {
   // the order they are visited afterwards.
   auto& kids = T.kids[static_cast<std::size_t>(level - 1)];
   int n_kids = 0;
+  // From level 2 on, the F intervals of the children of an E step (the
+  // fixed one, or the two halves of the parent's) and the values of
+  // (F_lo - margin)^2 that end the F loop, the same at every E step.
+  std::array<float, 2> kid_f_lo{}, kid_f_hi{}, kid_f_end{};
+  int kid_fs = 0;
+  if (level > 1) {
+    for (int jf = f0; jf <= f1; ++jf) {
+      float flo = 0.0f, fhi = 0.0f;  // the fixed interval of F
+      if (!single(pF)) {
+        flo = parent.lo[pF] + static_cast<float>(jf) * s;
+        fhi = flo + s;
+      }
+      const auto x = static_cast<std::size_t>(kid_fs++);
+      kid_f_lo[x] = flo, kid_f_hi[x] = fhi, kid_f_end[x] = sq(flo - margin);
+    }
+  }
   detail::ordered_items* items = nullptr;  // level 1: the D and E steps in order
   auto loops = [&] {
     for (int ja = a0; ja <= a1; ++ja) {
@@ -1414,20 +1430,17 @@ void run_level(int level) {
                 // reading a bound just written, whose store a copy of the
                 // whole box would wait for).
                 const float a_c = metric_f * b.hi[pA] * b.hi[pC];
-                for (int jf = f0; jf <= f1; ++jf) {
-                  float flo = 0.0f, fhi = 0.0f;  // the fixed interval of F
-                  if (!single(pF)) {
-                    flo = parent.lo[pF] + static_cast<float>(jf) * s;
-                    fhi = flo + s;
-                  }
+                int n = n_kids;
+                for (std::size_t x = 0; x < static_cast<std::size_t>(kid_fs); ++x) {
                   // (F_lo - margin)^2 grows with the half, so a child that
                   // ends the F loop here ends it for the next one too,
                   // whether or not the proximity test skips the first.
-                  if (sq(flo - margin) > a_c) break;
-                  box6& kid = kids[static_cast<std::size_t>(n_kids++)];
+                  if (kid_f_end[x] > a_c) break;
+                  box6& kid = kids[static_cast<std::size_t>(n++)];
                   kid = b;
-                  kid.lo[pF] = flo, kid.hi[pF] = fhi;
+                  kid.lo[pF] = kid_f_lo[x], kid.hi[pF] = kid_f_hi[x];
                 }
+                n_kids = n;
                 continue;
               }
               if (level == 1) {
