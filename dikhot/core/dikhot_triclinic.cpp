@@ -918,6 +918,16 @@ template <unsigned S>
   return fit & open;
 }
 
+// Lane g (0..3) of v in every lane.
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256d lane_of(__m256d v, int g) {
+  switch (g) {
+    case 0: return _mm256_permute4x64_pd(v, 0x00);
+    case 1: return _mm256_permute4x64_pd(v, 0x55);
+    case 2: return _mm256_permute4x64_pd(v, 0xAA);
+    default: return _mm256_permute4x64_pd(v, 0xFF);
+  }
+}
+
 // The test for children that form grid (S, I, O, G) of grid_sets: the terms
 // of the coefficients in S are summed once, those in I once for the four
 // lanes, those in O once for the groups (S and O moved to the window's
@@ -963,9 +973,6 @@ template <unsigned S, unsigned I, unsigned O, int G>
         bottom_of = _mm256_sub_pd(bottom_of, _mm256_mul_pd(p[x], _mm256_load_pd(ghi)));
       }
     }
-    alignas(32) double tops[4], bottoms[4];
-    _mm256_store_pd(tops, top_of);
-    _mm256_store_pd(bottoms, bottom_of);
     std::uint64_t one = 0;
 #pragma GCC unroll 4
     for (int g = 0; g < G; ++g) {
@@ -977,8 +984,9 @@ template <unsigned S, unsigned I, unsigned O, int G>
           lo = _mm256_add_pd(lo, _mm256_mul_pd(p[x], _mm256_load_pd(lo_of[x] + o)));
           hi = _mm256_add_pd(hi, _mm256_mul_pd(p[x], _mm256_load_pd(hi_of[x] + o)));
         }
-      const __m256d ok = _mm256_and_pd(_mm256_cmp_pd(lo, _mm256_broadcast_sd(tops + g), _CMP_LE_OQ),
-                                       _mm256_cmp_pd(hi, _mm256_broadcast_sd(bottoms + g), _CMP_GE_OQ));
+      // Group g's window, from lane g of the windows (in registers).
+      const __m256d ok = _mm256_and_pd(_mm256_cmp_pd(lo, lane_of(top_of, g), _CMP_LE_OQ),
+                                       _mm256_cmp_pd(hi, lane_of(bottom_of, g), _CMP_GE_OQ));
       one |= static_cast<std::uint64_t>(_mm256_movemask_pd(ok)) << o;
     }
     one &= groups_open;
