@@ -5,7 +5,8 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
-#include <initializer_list>
+#include <xmmintrin.h>
+#include <emmintrin.h>
 
 #include "dikhot_internal.h"
 
@@ -73,12 +74,28 @@ struct window_cut {
 window_cut cut;
 
 // Bounds small enough that no determinant, edge point or product overflows,
-// so that every value is a number.
-inline bool tame(std::initializer_list<float> xs) {
-  for (float x : xs)
-    if (!(std::fabs(x) <= 1.0e6f)) return false;
-  return true;
+// so that every value is a number (a NaN is not).
+inline bool tame(const __m128 (&x)[3]) {
+  const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff)), limit = _mm_set1_ps(1.0e6f);
+  auto small = [&](__m128 v) { return _mm_cmple_ps(_mm_and_ps(v, magnitude), limit); };
+  return _mm_movemask_ps(_mm_and_ps(_mm_and_ps(small(x[0]), small(x[1])), small(x[2]))) == 0xF;
 }
+
+// delta at four points, each lane in delta's order of operations (so each
+// value is delta's, bit for bit).
+inline __m128 delta4(__m128 a, __m128 b, __m128 c, __m128 d, __m128 e, __m128 f) {
+  const __m128 four = _mm_set1_ps(4.0f);
+  __m128 s = _mm_mul_ps(_mm_mul_ps(_mm_mul_ps(four, a), b), c);
+  s = _mm_add_ps(s, _mm_mul_ps(_mm_mul_ps(d, e), f));
+  s = _mm_sub_ps(s, _mm_mul_ps(_mm_mul_ps(a, e), e));
+  s = _mm_sub_ps(s, _mm_mul_ps(_mm_mul_ps(b, f), f));
+  s = _mm_sub_ps(s, _mm_mul_ps(_mm_mul_ps(c, d), d));
+  return _mm_div_ps(s, four);
+}
+
+// The lanes of v at or below x (bit per lane), and those at or above.
+inline int at_most(__m128 v, float x) { return _mm_movemask_ps(_mm_cmple_ps(v, _mm_set1_ps(x))); }
+inline int at_least(__m128 v, float x) { return _mm_movemask_ps(_mm_cmpge_ps(v, _mm_set1_ps(x))); }
 
 }  // namespace
 
@@ -116,27 +133,52 @@ void volume(float a1, float b1, float c1, float d1, float e1, float f1, float a2
       if (fs_ >= f1 && fs_ <= f2 && fn(delta(a2, b2, c2, d, e, fs_))) return;
     }
   };
-  if (!tame({a1, b1, c1, d1, e1, f1, a2, b2, c2, d2, e2, f2})) {
+  const __m128 bounds[3] = {_mm_setr_ps(a1, b1, c1, d1), _mm_setr_ps(e1, f1, a2, b2), _mm_setr_ps(c2, d2, e2, f2)};
+  if (!tame(bounds)) {
     float dmax = 0.0f, dmin = delta(a1, b1, c1, d1, e1, f1);
     high_values([&](float v) { return dmax = std::max(dmax, v), false; });
     low_values([&](float v) { return dmin = std::min(dmin, v), false; });
     vmax.box_out = dmax_passes(dmax) && dmin_passes(dmin) ? 0 : -1;
     return;
   }
-  // Every value is a number: the values are asked only until the decision is
-  // known, first the corner most likely to hold the smallest determinant (the
-  // cross terms largest in size), then the one most likely to hold the
-  // largest (the smallest in size).
+  // Every value is a number: the decision is whether some value of the
+  // smallest determinant (the corners at A1, B1, C1) reaches the window's
+  // cut below and, if so, some value of the largest (the corners at A2, B2,
+  // C2, then the interior maxima of the edges) the cut above. The values are
+  // taken four at a time, each as delta makes it.
   cut.update();
   vmax.box_out = -1;
   if (!cut.dmax_any || !cut.dmin_any) return;
-  const int dl = std::fabs(d2) > std::fabs(d1), el = std::fabs(e2) > std::fabs(e1), fl = std::fabs(f2) > std::fabs(f1);
-  bool low = delta(a1, b1, c1, ds[dl], es[el], fs[fl]) <= cut.dmin_to;
-  if (!low) low_values([&](float v) { return low = v <= cut.dmin_to; });
-  if (!low) return;
-  bool high = delta(a2, b2, c2, ds[1 - dl], es[1 - el], fs[1 - fl]) >= cut.dmax_from;
-  if (!high) high_values([&](float v) { return high = v >= cut.dmax_from; });
-  if (high) vmax.box_out = 0;
+  // The corners in the order of low_values: D by halves, E by pairs, F by lanes.
+  const __m128 d_lo = _mm_set1_ps(d1), d_hi = _mm_set1_ps(d2);
+  const __m128 e_pairs = _mm_setr_ps(e1, e1, e2, e2), f_lanes = _mm_setr_ps(f1, f2, f1, f2);
+  const __m128 a_1 = _mm_set1_ps(a1), b_1 = _mm_set1_ps(b1), c_1 = _mm_set1_ps(c1);
+  if ((at_most(delta4(a_1, b_1, c_1, d_lo, e_pairs, f_lanes), cut.dmin_to) |
+       at_most(delta4(a_1, b_1, c_1, d_hi, e_pairs, f_lanes), cut.dmin_to)) == 0)
+    return;
+  const __m128 a_2 = _mm_set1_ps(a2), b_2 = _mm_set1_ps(b2), c_2 = _mm_set1_ps(c2);
+  if ((at_least(delta4(a_2, b_2, c_2, d_lo, e_pairs, f_lanes), cut.dmax_from) |
+       at_least(delta4(a_2, b_2, c_2, d_hi, e_pairs, f_lanes), cut.dmax_from)) != 0) {
+    vmax.box_out = 0;
+    return;
+  }
+  // The edges, in the order of high_values: along D at the four (E, F), along
+  // E at the four (D, F), along F at the four (D, E); an interior maximum
+  // counts where it lies on its edge.
+  const __m128 d_pairs = _mm_setr_ps(d1, d1, d2, d2), e_lanes = _mm_setr_ps(e1, e2, e1, e2);
+  auto inside = [](__m128 x, float lo, float hi) {
+    return _mm_and_ps(_mm_cmpge_ps(x, _mm_set1_ps(lo)), _mm_cmple_ps(x, _mm_set1_ps(hi)));
+  };
+  auto reaches = [&](__m128 v, __m128 on_edge) {
+    return _mm_movemask_ps(_mm_and_ps(on_edge, _mm_cmpge_ps(v, _mm_set1_ps(cut.dmax_from)))) != 0;
+  };
+  const __m128 ds_ = _mm_div_ps(_mm_mul_ps(e_pairs, f_lanes), _mm_set1_ps(2.0f * c2));
+  const __m128 es_ = _mm_div_ps(_mm_mul_ps(d_pairs, f_lanes), _mm_set1_ps(2.0f * a2));
+  const __m128 fs_ = _mm_div_ps(_mm_mul_ps(d_pairs, e_lanes), _mm_set1_ps(2.0f * b2));
+  if (reaches(delta4(a_2, b_2, c_2, ds_, e_pairs, f_lanes), inside(ds_, d1, d2)) ||
+      reaches(delta4(a_2, b_2, c_2, d_pairs, es_, f_lanes), inside(es_, e1, e2)) ||
+      reaches(delta4(a_2, b_2, c_2, d_pairs, e_lanes, fs_), inside(fs_, f1, f2)))
+    vmax.box_out = 0;
 }
 
 void relspe() {

@@ -541,21 +541,30 @@ void fill_plain(const box6* b, int n, int groups) {
   }
 }
 
+// The images of four bounds (a column of four children), as images() makes
+// them: scaled and cut toward zero four at a time, to `to`.
+[[gnu::target("avx2"), gnu::always_inline]] inline void put_images(double* to, __m128 s, __m128 column) {
+  _mm256_store_pd(to, _mm256_cvtepi32_pd(_mm_cvttps_epi32(_mm_mul_ps(s, column))));
+}
+
 // The images of the bounds of four children x[0..3], as columns of four to
-// lo[t] and hi[t] (t = 0..5): their 12 bounds as three rows of four, turned
-// into columns, then scaled and cut toward zero four at a time.
-[[gnu::target("avx2")]] inline void fill_four(const box6* const x[4], double* const lo[6], double* const hi[6]) {
+// lo[t] and hi[t] from `at` (t = 0..5): their 12 bounds as three rows of
+// four (lo 0..3; lo 4, 5, hi 0, 1; hi 2..5), turned into columns.
+template <std::size_t N>
+[[gnu::target("avx2"), gnu::always_inline]] inline void fill_four(const box6* const x[4], double (&lo)[6][N],
+                                                                  double (&hi)[6][N], std::size_t at) {
   const __m128 s = _mm_set1_ps(search_common.q_scale);
+  double* const to[12] = {&lo[0][at], &lo[1][at], &lo[2][at], &lo[3][at], &lo[4][at], &lo[5][at],
+                          &hi[0][at], &hi[1][at], &hi[2][at], &hi[3][at], &hi[4][at], &hi[5][at]};
+#pragma GCC unroll 3
   for (int r = 0; r < 3; ++r) {
     __m128 c0 = _mm_loadu_ps(x[0]->lo.data() + 4 * r), c1 = _mm_loadu_ps(x[1]->lo.data() + 4 * r);
     __m128 c2 = _mm_loadu_ps(x[2]->lo.data() + 4 * r), c3 = _mm_loadu_ps(x[3]->lo.data() + 4 * r);
     _MM_TRANSPOSE4_PS(c0, c1, c2, c3);
-    const __m128 col[4] = {c0, c1, c2, c3};
-    for (int c = 0; c < 4; ++c) {
-      const int at = 4 * r + c;
-      double* to = at < 6 ? lo[at] : hi[at - 6];
-      _mm256_store_pd(to, _mm256_cvtepi32_pd(_mm_cvttps_epi32(_mm_mul_ps(s, col[c]))));
-    }
+    put_images(to[4 * r], s, c0);
+    put_images(to[4 * r + 1], s, c1);
+    put_images(to[4 * r + 2], s, c2);
+    put_images(to[4 * r + 3], s, c3);
   }
 }
 
@@ -564,10 +573,7 @@ void fill_plain(const box6* b, int n, int groups) {
   for (int g = 0; g < groups; ++g) {
     const box6* x[4];
     for (int j = 0; j < 4; ++j) x[j] = &b[std::min(4 * g + j, n - 1)];
-    double* lo[6];
-    double* hi[6];
-    for (std::size_t t = 0; t < 6; ++t) lo[t] = &lanes.lo[t][4 * g], hi[t] = &lanes.hi[t][4 * g];
-    fill_four(x, lo, hi);
+    fill_four(x, lanes.lo, lanes.hi, 4 * static_cast<std::size_t>(g));
   }
 }
 
@@ -685,10 +691,7 @@ std::array<int, 9> last_grid{};
   fill_avx2(b, n, (g.shared | g.inner | g.outer) == 0x3Fu ? 1 : groups);
   const box6* x[4];
   for (int j = 0; j < 4; ++j) x[j] = &b[4 * std::min(j, groups - 1)];
-  double* lo[6];
-  double* hi[6];
-  for (std::size_t t = 0; t < 6; ++t) lo[t] = grid.lo[t], hi[t] = grid.hi[t];
-  fill_four(x, lo, hi);
+  fill_four(x, grid.lo, grid.hi, 0);
   return c;
 }
 
@@ -769,6 +772,9 @@ inline std::size_t kept_candidates(const hkl_t* from, std::size_t n, const std::
   return w;
 }
 
+// Room for a line of a child's lists as it is gathered.
+std::vector<hkl_t> line_room;
+
 // Line i of child k's lists at `level` (2..7), from the parent's line at
 // level - 1 and the masks of its candidates.
 [[gnu::noinline]] void write_kid_line(const kid_fits& f, int k, int i, int level) {
@@ -780,8 +786,12 @@ inline std::size_t kept_candidates(const hkl_t* from, std::size_t n, const std::
     out.assign(in.begin(), in.end());
     return;
   }
-  if (out.size() < n) out.resize(n);
-  out.resize(kept_candidates(in.data(), n, f.masks.data() + f.at[static_cast<std::size_t>(i)], k, out.data()));
+  // Gathered in a room of n, then copied: growing the list to n first
+  // would clear the candidates it holds past those it keeps, each time.
+  if (line_room.size() < n) line_room.resize(n + 64);
+  const std::size_t w = kept_candidates(in.data(), n, f.masks.data() + f.at[static_cast<std::size_t>(i)], k,
+                                        line_room.data());
+  out.assign(line_room.data(), line_room.data() + w);
 }
 
 // Line i of the lists of `level` as the readers of the search see them: a
@@ -796,10 +806,6 @@ inline const std::vector<hkl_t>& level_line(int i, int level) {
   }
   return baf.lists.list(i, level);
 }
-
-// The candidates of a line of a view not yet written, as the children's
-// test reads them.
-std::vector<hkl_t> through_room;
 
 // Bit k for each child k in `open` that line i of the lists of level - 1
 // (in[0..n-1]) keeps a candidate for; the children of `open` each candidate fits go
@@ -912,6 +918,16 @@ template <unsigned S>
   return fit & open;
 }
 
+// Lane g (0..3) of v in every lane.
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256d lane_of(__m256d v, int g) {
+  switch (g) {
+    case 0: return _mm256_permute4x64_pd(v, 0x00);
+    case 1: return _mm256_permute4x64_pd(v, 0x55);
+    case 2: return _mm256_permute4x64_pd(v, 0xAA);
+    default: return _mm256_permute4x64_pd(v, 0xFF);
+  }
+}
+
 // The test for children that form grid (S, I, O, G) of grid_sets: the terms
 // of the coefficients in S are summed once, those in I once for the four
 // lanes, those in O once for the groups (S and O moved to the window's
@@ -957,9 +973,6 @@ template <unsigned S, unsigned I, unsigned O, int G>
         bottom_of = _mm256_sub_pd(bottom_of, _mm256_mul_pd(p[x], _mm256_load_pd(ghi)));
       }
     }
-    alignas(32) double tops[4], bottoms[4];
-    _mm256_store_pd(tops, top_of);
-    _mm256_store_pd(bottoms, bottom_of);
     std::uint64_t one = 0;
 #pragma GCC unroll 4
     for (int g = 0; g < G; ++g) {
@@ -971,8 +984,9 @@ template <unsigned S, unsigned I, unsigned O, int G>
           lo = _mm256_add_pd(lo, _mm256_mul_pd(p[x], _mm256_load_pd(lo_of[x] + o)));
           hi = _mm256_add_pd(hi, _mm256_mul_pd(p[x], _mm256_load_pd(hi_of[x] + o)));
         }
-      const __m256d ok = _mm256_and_pd(_mm256_cmp_pd(lo, _mm256_broadcast_sd(tops + g), _CMP_LE_OQ),
-                                       _mm256_cmp_pd(hi, _mm256_broadcast_sd(bottoms + g), _CMP_GE_OQ));
+      // Group g's window, from lane g of the windows (in registers).
+      const __m256d ok = _mm256_and_pd(_mm256_cmp_pd(lo, lane_of(top_of, g), _CMP_LE_OQ),
+                                       _mm256_cmp_pd(hi, lane_of(bottom_of, g), _CMP_GE_OQ));
       one |= static_cast<std::uint64_t>(_mm256_movemask_pd(ok)) << o;
     }
     one &= groups_open;
@@ -1037,10 +1051,7 @@ inline bool at_most_four(std::uint64_t m) {
     x[j] = &b[std::countr_zero(r)];
   }
   for (; j < 4; ++j) x[j] = x[j - 1], one[j] = 0;
-  double* lo[6];
-  double* hi[6];
-  for (std::size_t t = 0; t < 6; ++t) lo[t] = pack.lo[t], hi[t] = pack.hi[t];
-  fill_four(x, lo, hi);
+  fill_four(x, pack.lo, pack.hi, 0);
   // Each set of lanes is the one without its lowest lane and that lane.
   pack.spread[0] = 0;
   for (unsigned t = 1; t < 16; ++t) pack.spread[t] = pack.spread[t & (t - 1)] | one[std::countr_zero(t)];
@@ -1137,29 +1148,15 @@ std::uint64_t detail::kids_keeping_lines(const box6* b, int n, int level, unsign
   // child it leaves without one fails at level (one line more than its
   // parent). Each candidate's fits are kept over the children left before
   // the line, which hold those left at the end. A line of the parent's view
-  // not yet written is read through it: the candidates of the line of the
-  // parent's parent that the parent keeps (one at least of every line that
-  // has any), gathered branch-free.
-  const kid_fits& pv = fits_of[static_cast<std::size_t>(level - 1)];
+  // is written as it is read (the coincident lines and the kept children's
+  // lists read it again).
   auto keep = [&](int i) {
     const auto u = static_cast<std::size_t>(i);
     f.count[u] = 0;
-    const hkl_t* c;
-    std::size_t n;
-    if (pv.view >= 0 && pv.written[u] != pv.gen) {
-      const std::vector<hkl_t>& v = level_line(i, level - 2);
-      const std::size_t all = v.size();
-      if (all == 0) return true;
-      if (through_room.size() < all) through_room.resize(all + 64);
-      n = kept_candidates(v.data(), all, pv.masks.data() + pv.at[u], pv.view, through_room.data());
-      if (n == 0) return true;
-      c = through_room.data();
-    } else {
-      const std::vector<hkl_t>& v = baf.lists.list(i, level - 1);
-      n = v.size();
-      if (n == 0) return true;
-      c = v.data();
-    }
+    const std::vector<hkl_t>& v = level_line(i, level - 1);
+    const std::size_t n = v.size();
+    if (n == 0) return true;
+    const hkl_t* c = v.data();
     f.count[u] = static_cast<int>(n);
     std::uint64_t* m = f.room(i, n);
     std::uint64_t& several = f.several[u];
@@ -1364,6 +1361,22 @@ void run_level(int level) {
   // the order they are visited afterwards.
   auto& kids = T.kids[static_cast<std::size_t>(level - 1)];
   int n_kids = 0;
+  // From level 2 on, the F intervals of the children of an E step (the
+  // fixed one, or the two halves of the parent's) and the values of
+  // (F_lo - margin)^2 that end the F loop, the same at every E step.
+  std::array<float, 2> kid_f_lo{}, kid_f_hi{}, kid_f_end{};
+  int kid_fs = 0;
+  if (level > 1) {
+    for (int jf = f0; jf <= f1; ++jf) {
+      float flo = 0.0f, fhi = 0.0f;  // the fixed interval of F
+      if (!single(pF)) {
+        flo = parent.lo[pF] + static_cast<float>(jf) * s;
+        fhi = flo + s;
+      }
+      const auto x = static_cast<std::size_t>(kid_fs++);
+      kid_f_lo[x] = flo, kid_f_hi[x] = fhi, kid_f_end[x] = sq(flo - margin);
+    }
+  }
   detail::ordered_items* items = nullptr;  // level 1: the D and E steps in order
   auto loops = [&] {
     for (int ja = a0; ja <= a1; ++ja) {
@@ -1425,20 +1438,17 @@ void run_level(int level) {
                 // reading a bound just written, whose store a copy of the
                 // whole box would wait for).
                 const float a_c = metric_f * b.hi[pA] * b.hi[pC];
-                for (int jf = f0; jf <= f1; ++jf) {
-                  float flo = 0.0f, fhi = 0.0f;  // the fixed interval of F
-                  if (!single(pF)) {
-                    flo = parent.lo[pF] + static_cast<float>(jf) * s;
-                    fhi = flo + s;
-                  }
+                int n = n_kids;
+                for (std::size_t x = 0; x < static_cast<std::size_t>(kid_fs); ++x) {
                   // (F_lo - margin)^2 grows with the half, so a child that
                   // ends the F loop here ends it for the next one too,
                   // whether or not the proximity test skips the first.
-                  if (sq(flo - margin) > a_c) break;
-                  box6& kid = kids[static_cast<std::size_t>(n_kids++)];
+                  if (kid_f_end[x] > a_c) break;
+                  box6& kid = kids[static_cast<std::size_t>(n++)];
                   kid = b;
-                  kid.lo[pF] = flo, kid.hi[pF] = fhi;
+                  kid.lo[pF] = kid_f_lo[x], kid.hi[pF] = kid_f_hi[x];
                 }
+                n_kids = n;
                 continue;
               }
               if (level == 1) {
