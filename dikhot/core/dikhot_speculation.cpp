@@ -384,7 +384,7 @@ bool ordered_items::search_take_chunk(long long t) {
   range(t, cur_lo_, cur_hi_, step_lo, cur_step_hi_);
   cur_ticket_ = t;
   slot& s = ring_->slots[t % ring_size];
-  long long beats = ring_->beats.load(std::memory_order_relaxed);
+  long long beat_count = beats();
   auto last_beat = std::chrono::steady_clock::now();
   long long seen_at = -1;
   auto seen_since = last_beat;
@@ -403,10 +403,10 @@ bool ordered_items::search_take_chunk(long long t) {
     if (role_ == role::helper) return true;  // a helper goes on from here
     if ((spins & 7) != 0) continue;
     bool give_up = !workers_alive();  // a worker ended (or was stopped) without its items
-    const long long now_beats = ring_->beats.load(std::memory_order_relaxed);
+    const long long now_beats = beats();
     const auto now = std::chrono::steady_clock::now();
-    if (now_beats != beats) {
-      beats = now_beats;
+    if (now_beats != beat_count) {
+      beat_count = now_beats;
       last_beat = now;
     } else if (std::chrono::duration<double>(now - last_beat).count() > stall_seconds) {
       give_up = true;  // no worker moved on for that long: one of them hangs
@@ -479,7 +479,7 @@ void ordered_items::worker_take_chunk() {
   cut_ = false;
   // Not past the window, nor past an item stopped for the search: its run
   // there most often changes the state, and what follows it is redone.
-  ring_->beats.fetch_add(1, std::memory_order_relaxed);
+  beat_->fetch_add(1, std::memory_order_relaxed);
   bool idle = false;  // shown to the search, which may start helpers in its stead
   while (ticket_ >= ring_->committed.load(std::memory_order_acquire) + ring_size ||
          lo_ > ring_->stopped.load(std::memory_order_acquire)) {
@@ -506,7 +506,7 @@ void ordered_items::worker_publish() {
 void ordered_items::worker_finish_step() {
   if (!running_) return;
   running_ = false;
-  ring_->beats.fetch_add(1, std::memory_order_relaxed);
+  beat_->fetch_add(1, std::memory_order_relaxed);
   slot& s = ring_->slots[ticket_ % ring_size];
   segment& g = s.seg[s.n - 1];
   for (std::size_t k = 0; k < counts_.size(); ++k) g.counts[k] += counts_[k] - start_[k];
@@ -607,7 +607,7 @@ void ordered_items::start_workers(long long step) {
   ring_->next_ticket.store(0, std::memory_order_relaxed);
   ring_->committed.store(0, std::memory_order_relaxed);
   ring_->stopped.store(no_stop, std::memory_order_relaxed);
-  ring_->beats.store(0, std::memory_order_relaxed);
+  for (int w = 0; w < std::min(n_workers_, beat_lines); ++w) ring_->beats[w].n.store(0, std::memory_order_relaxed);
   ring_->take_ticket.store(-1, std::memory_order_relaxed);
   ring_->idle.store(0, std::memory_order_relaxed);
   ring_->take_ack.store(0, std::memory_order_relaxed);
@@ -626,6 +626,7 @@ void ordered_items::start_workers(long long step) {
   for (int w = 0; w < n_workers_; ++w) {
     const pid_t pid = fork_child(role::worker);
     if (pid == 0) {
+      beat_ = &ring_->beats[w % beat_lines].n;
       dropping_ = false;
       ticket_ = -1;
       cut_ = false;
@@ -672,6 +673,12 @@ void ordered_items::stop_workers() {
   pids_.clear();
   cur_ = nullptr;
   if (role_ == role::search) role_ = role::alone;
+}
+
+long long ordered_items::beats() const {
+  long long n = 0;
+  for (int w = 0; w < std::min(n_workers_, beat_lines); ++w) n += ring_->beats[w].n.load(std::memory_order_relaxed);
+  return n;
 }
 
 bool ordered_items::workers_alive() {
