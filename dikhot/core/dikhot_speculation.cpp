@@ -74,6 +74,9 @@ void wake_on(std::atomic<int>& word) {
 
 // How long a sleeping wait sleeps at most before it looks around.
 constexpr long wait_slice_nanoseconds = 2000000;
+// The pauses the search spends on a chunk not yet done before it sleeps on
+// it (some microseconds: a sleep and its wake cost about as much).
+constexpr long search_spins = 200;
 
 }  // namespace
 
@@ -384,14 +387,20 @@ bool ordered_items::search_take_chunk(long long t) {
   range(t, cur_lo_, cur_hi_, step_lo, cur_step_hi_);
   cur_ticket_ = t;
   slot& s = ring_->slots[t % ring_size];
-  long long beat_count = beats();
-  auto last_beat = std::chrono::steady_clock::now();
+  // Most often the chunk is done, or is within microseconds; else the
+  // search sleeps on it (the workers run far ahead: it is seldom in their
+  // way).
+  long long beat_count = 0;
+  std::chrono::steady_clock::time_point last_beat, seen_since;
   long long seen_at = -1;
-  auto seen_since = last_beat;
   for (long spins = 0; s.state.load(std::memory_order_acquire) == 0; ++spins) {
-    if (spins < 2000) {
+    if (spins < search_spins) {
       __builtin_ia32_pause();
       continue;
+    }
+    if (spins == search_spins) {
+      beat_count = beats();
+      seen_since = last_beat = std::chrono::steady_clock::now();
     }
     // The search sleeps until the chunk's worker publishes it (and wakes it,
     // seeing `waiting`), or for a slice of time.
