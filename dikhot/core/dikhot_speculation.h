@@ -21,7 +21,8 @@
 // the volume window, the solutions) it stops the workers and forks them
 // again from the new state, at the next step; the rest of the item there is
 // shared among the first chunks by its steps. No worker takes a chunk past a
-// stopped item before the search has run it.
+// stopped item, nor goes on with one it took before, until the search has
+// run it; the waiting workers sleep until the search goes on.
 //
 // A refinement rejected before its first figure of merit leaves nothing
 // behind that a later step reads, so the workers refine and reject the many
@@ -174,9 +175,11 @@ class ordered_items {
     // Written once a chunk.
     std::atomic<long long> next_ticket;
     std::atomic<long long> committed;  // chunks taken by the search
-    std::atomic<long long> stopped;    // the first item where a worker stopped
     std::atomic<int> idle;             // workers waiting for the search to go on
+    std::atomic<int> moved;            // bumped when the search goes on while they wait
     std::atomic<long long> waiting;    // the chunk the search sleeps on (-1: none)
+    // Read by the workers at every step.
+    alignas(64) std::atomic<long long> stopped;  // the first item where a worker stopped
     // Read by the workers at every part of a step, written when helpers start.
     alignas(64) std::atomic<long long> take_ticket;  // the chunk whose step the helpers run (-1: none)
     std::atomic<long long> take_at;                  // that step, as slot::at
@@ -205,6 +208,8 @@ class ordered_items {
   bool worker_begin_step();
   void worker_finish_step();
   void worker_take_chunk();
+  void worker_wait();
+  void search_moved();
   void worker_publish();
   void range(long long t, long long& lo, long long& hi, long long& step_lo, long long& step_hi) const;
   bool search_take_chunk(long long t);
