@@ -44,11 +44,6 @@ int default_threads() {
 bool in_worker = false;
 detail::speculation_counts totals;
 
-void pause_for(long nanoseconds) {
-  timespec t{0, nanoseconds};
-  nanosleep(&t, nullptr);
-}
-
 // A process sleeps on a word of the shared ring until another one changes it
 // and wakes it, or for at most the given time (the waits also look at the
 // clock and at the other processes as they go).
@@ -60,7 +55,10 @@ void sleep_on(std::atomic<int>& word, int value, long nanoseconds) {
   timespec t{0, nanoseconds};
   syscall(SYS_futex, reinterpret_cast<int*>(&word), FUTEX_WAIT, value, &t, nullptr, 0);
 #else
-  if (word.load(std::memory_order_acquire) == value) pause_for(std::min(nanoseconds, 20000L));
+  if (word.load(std::memory_order_acquire) == value) {
+    timespec t{0, std::min(nanoseconds, 20000L)};
+    nanosleep(&t, nullptr);
+  }
 #endif
 }
 
@@ -74,6 +72,9 @@ void wake_on(std::atomic<int>& word) {
 
 // How long a sleeping wait sleeps at most before it looks around.
 constexpr long wait_slice_nanoseconds = 2000000;
+// The pauses the search spends on a chunk not yet done before it sleeps on
+// it (some microseconds: a sleep and its wake cost about as much).
+constexpr long search_spins = 200;
 
 }  // namespace
 
@@ -133,7 +134,8 @@ bool ordered_items::check_rerun(long long step) {
   // the steps read, the workers' results from here on are void.
   rerun_ = false;
   if (state_() == before_) {
-    ring_->stopped.store(no_stop, std::memory_order_release);
+    ring_->stopped.store(no_stop, std::memory_order_seq_cst);
+    search_moved();
     return false;
   }
   ++totals.restarts;
@@ -384,14 +386,20 @@ bool ordered_items::search_take_chunk(long long t) {
   range(t, cur_lo_, cur_hi_, step_lo, cur_step_hi_);
   cur_ticket_ = t;
   slot& s = ring_->slots[t % ring_size];
-  long long beats = ring_->beats.load(std::memory_order_relaxed);
-  auto last_beat = std::chrono::steady_clock::now();
+  // Most often the chunk is done, or is within microseconds; else the
+  // search sleeps on it (the workers run far ahead: it is seldom in their
+  // way).
+  long long beat_count = 0;
+  std::chrono::steady_clock::time_point last_beat, seen_since;
   long long seen_at = -1;
-  auto seen_since = last_beat;
   for (long spins = 0; s.state.load(std::memory_order_acquire) == 0; ++spins) {
-    if (spins < 2000) {
+    if (spins < search_spins) {
       __builtin_ia32_pause();
       continue;
+    }
+    if (spins == search_spins) {
+      beat_count = beats();
+      seen_since = last_beat = std::chrono::steady_clock::now();
     }
     // The search sleeps until the chunk's worker publishes it (and wakes it,
     // seeing `waiting`), or for a slice of time.
@@ -403,10 +411,10 @@ bool ordered_items::search_take_chunk(long long t) {
     if (role_ == role::helper) return true;  // a helper goes on from here
     if ((spins & 7) != 0) continue;
     bool give_up = !workers_alive();  // a worker ended (or was stopped) without its items
-    const long long now_beats = ring_->beats.load(std::memory_order_relaxed);
+    const long long now_beats = beats();
     const auto now = std::chrono::steady_clock::now();
-    if (now_beats != beats) {
-      beats = now_beats;
+    if (now_beats != beat_count) {
+      beat_count = now_beats;
       last_beat = now;
     } else if (std::chrono::duration<double>(now - last_beat).count() > stall_seconds) {
       give_up = true;  // no worker moved on for that long: one of them hangs
@@ -466,8 +474,31 @@ void ordered_items::search_end_chunk() {
   if (cur_seg_ < cur_->n) apply(cur_->seg[cur_seg_]);  // the steps after the last stop
   cur_->at.store(0, std::memory_order_relaxed);
   cur_->state.store(0, std::memory_order_relaxed);
-  ring_->committed.store(cur_ticket_ + 1, std::memory_order_release);
+  ring_->committed.store(cur_ticket_ + 1, std::memory_order_seq_cst);
+  search_moved();
   cur_ = nullptr;
+}
+
+void ordered_items::search_moved() {
+  // The workers that wait see the new bounds (seq_cst on both sides: either
+  // a worker sees them, or the search sees it wait and wakes it).
+  if (ring_->idle.load(std::memory_order_seq_cst) == 0) return;
+  ring_->moved.fetch_add(1, std::memory_order_seq_cst);
+  wake_on(ring_->moved);
+}
+
+void ordered_items::worker_wait() {
+  // Shown to the search, which may start helpers in its stead.
+  ring_->idle.fetch_add(1, std::memory_order_seq_cst);
+  for (;;) {
+    const int seen = ring_->moved.load(std::memory_order_seq_cst);
+    if (ticket_ < ring_->committed.load(std::memory_order_seq_cst) + ring_size &&
+        lo_ <= ring_->stopped.load(std::memory_order_seq_cst))
+      break;
+    if (getppid() != parent_) _exit(0);  // the search is gone
+    sleep_on(ring_->moved, seen, wait_slice_nanoseconds);
+  }
+  ring_->idle.fetch_sub(1, std::memory_order_relaxed);
 }
 
 void ordered_items::worker_take_chunk() {
@@ -479,15 +510,10 @@ void ordered_items::worker_take_chunk() {
   cut_ = false;
   // Not past the window, nor past an item stopped for the search: its run
   // there most often changes the state, and what follows it is redone.
-  ring_->beats.fetch_add(1, std::memory_order_relaxed);
-  bool idle = false;  // shown to the search, which may start helpers in its stead
-  while (ticket_ >= ring_->committed.load(std::memory_order_acquire) + ring_size ||
-         lo_ > ring_->stopped.load(std::memory_order_acquire)) {
-    if (!idle) ring_->idle.fetch_add(1, std::memory_order_relaxed), idle = true;
-    if (getppid() != parent_) _exit(0);  // the search is gone
-    pause_for(100000);
-  }
-  if (idle) ring_->idle.fetch_sub(1, std::memory_order_relaxed);
+  beat_->fetch_add(1, std::memory_order_relaxed);
+  if (ticket_ >= ring_->committed.load(std::memory_order_acquire) + ring_size ||
+      lo_ > ring_->stopped.load(std::memory_order_acquire))
+    worker_wait();
   slot& s = ring_->slots[ticket_ % ring_size];
   s.n = 1;
   s.cut = 0;
@@ -506,7 +532,7 @@ void ordered_items::worker_publish() {
 void ordered_items::worker_finish_step() {
   if (!running_) return;
   running_ = false;
-  ring_->beats.fetch_add(1, std::memory_order_relaxed);
+  beat_->fetch_add(1, std::memory_order_relaxed);
   slot& s = ring_->slots[ticket_ % ring_size];
   segment& g = s.seg[s.n - 1];
   for (std::size_t k = 0; k < counts_.size(); ++k) g.counts[k] += counts_[k] - start_[k];
@@ -540,6 +566,10 @@ bool ordered_items::worker_begin_step() {
     item_runs_ = item_ >= resume_ && item_ < hi_;
   }
   if (!item_runs_ || cut_ || (item_ == resume_ && e < resume_step_) || e >= step_hi_) return false;
+  // A chunk that begins past an item stopped since it was taken waits there
+  // too (the search needs none of it to run that step, and most often the
+  // step changes the state and the chunk's steps are run again).
+  if (lo_ > ring_->stopped.load(std::memory_order_relaxed)) worker_wait();
   start_ = counts_;
   saved_line_ = merit_last_line();
   run_step_ = e;
@@ -607,9 +637,10 @@ void ordered_items::start_workers(long long step) {
   ring_->next_ticket.store(0, std::memory_order_relaxed);
   ring_->committed.store(0, std::memory_order_relaxed);
   ring_->stopped.store(no_stop, std::memory_order_relaxed);
-  ring_->beats.store(0, std::memory_order_relaxed);
+  for (int w = 0; w < std::min(n_workers_, beat_lines); ++w) ring_->beats[w].n.store(0, std::memory_order_relaxed);
   ring_->take_ticket.store(-1, std::memory_order_relaxed);
   ring_->idle.store(0, std::memory_order_relaxed);
+  ring_->moved.store(0, std::memory_order_relaxed);
   ring_->take_ack.store(0, std::memory_order_relaxed);
   ring_->waiting.store(-1, std::memory_order_relaxed);
   take_ticket_ = -1;
@@ -626,6 +657,7 @@ void ordered_items::start_workers(long long step) {
   for (int w = 0; w < n_workers_; ++w) {
     const pid_t pid = fork_child(role::worker);
     if (pid == 0) {
+      beat_ = &ring_->beats[w % beat_lines].n;
       dropping_ = false;
       ticket_ = -1;
       cut_ = false;
@@ -672,6 +704,12 @@ void ordered_items::stop_workers() {
   pids_.clear();
   cur_ = nullptr;
   if (role_ == role::search) role_ = role::alone;
+}
+
+long long ordered_items::beats() const {
+  long long n = 0;
+  for (int w = 0; w < std::min(n_workers_, beat_lines); ++w) n += ring_->beats[w].n.load(std::memory_order_relaxed);
+  return n;
 }
 
 bool ordered_items::workers_alive() {

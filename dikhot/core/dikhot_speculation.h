@@ -21,7 +21,8 @@
 // the volume window, the solutions) it stops the workers and forks them
 // again from the new state, at the next step; the rest of the item there is
 // shared among the first chunks by its steps. No worker takes a chunk past a
-// stopped item before the search has run it.
+// stopped item, nor goes on with one it took before, until the search has
+// run it; the waiting workers sleep until the search goes on.
 //
 // A refinement rejected before its first figure of merit leaves nothing
 // behind that a later step reads, so the workers refine and reject the many
@@ -148,7 +149,7 @@ class ordered_items {
     int step;       // and the step
     int taken;      // 1: the step was dropped for the helpers
   };
-  struct slot {
+  struct alignas(64) slot {  // written by one worker at a time
     std::atomic<int> state;  // 0 empty, 1 done
     int n;                   // segments
     int cut;                 // 1: the steps after the last stop were left
@@ -162,17 +163,29 @@ class ordered_items {
     counters parts, loop;
     int last_part, last_line;
   };
+  // A worker's count of the steps and chunks it went through, on a cache
+  // line of its own: the search reads them to see that the workers go on. (A
+  // count all the workers bumped at every step would move between their
+  // caches each time, with the words beside it.)
+  struct alignas(64) beat_line {
+    std::atomic<long long> n;
+  };
+  static constexpr int beat_lines = 1024;  // workers beyond share them
   struct ring {
+    // Written once a chunk.
     std::atomic<long long> next_ticket;
     std::atomic<long long> committed;  // chunks taken by the search
-    std::atomic<long long> stopped;    // the first item where a worker stopped
-    std::atomic<long long> beats;      // bumped by the workers as they go on
-    std::atomic<long long> take_ticket;  // the chunk whose step the helpers run (-1: none)
-    std::atomic<long long> take_at;      // that step, as slot::at
-    std::atomic<long long> take_ack;     // the step a worker dropped for the helpers
-    std::atomic<int> idle;               // workers waiting for the search to go on
-    std::atomic<long long> waiting;      // the chunk the search sleeps on (-1: none)
-    helper_out helpers[max_helpers];
+    std::atomic<int> idle;             // workers waiting for the search to go on
+    std::atomic<int> moved;            // bumped when the search goes on while they wait
+    std::atomic<long long> waiting;    // the chunk the search sleeps on (-1: none)
+    // Read by the workers at every step.
+    alignas(64) std::atomic<long long> stopped;  // the first item where a worker stopped
+    // Read by the workers at every part of a step, written when helpers start.
+    alignas(64) std::atomic<long long> take_ticket;  // the chunk whose step the helpers run (-1: none)
+    std::atomic<long long> take_at;                  // that step, as slot::at
+    std::atomic<long long> take_ack;                 // the step a worker dropped for the helpers
+    alignas(64) helper_out helpers[max_helpers];
+    beat_line beats[beat_lines];
     slot slots[ring_size];
   };
   enum class role { alone, search, worker, helper };
@@ -195,6 +208,8 @@ class ordered_items {
   bool worker_begin_step();
   void worker_finish_step();
   void worker_take_chunk();
+  void worker_wait();
+  void search_moved();
   void worker_publish();
   void range(long long t, long long& lo, long long& hi, long long& step_lo, long long& step_hi) const;
   bool search_take_chunk(long long t);
@@ -205,6 +220,7 @@ class ordered_items {
   void start_workers(long long step);
   void stop_workers();
   bool workers_alive();
+  long long beats() const;
 
   counters& counts_;
   std::function<fingerprint()> state_;
@@ -236,6 +252,7 @@ class ordered_items {
   long long ticket_ = -1, lo_ = 0, hi_ = 0, step_hi_ = 0, resume_ = 0, resume_step_ = 0;
   bool item_runs_ = false, running_ = false, cut_ = false;
   long long run_step_ = 0;
+  std::atomic<long long>* beat_ = nullptr;  // the worker's own count
   int saved_line_ = -1;
   counters start_{};
   // A worker: true when it drops its step for the helpers.

@@ -6,6 +6,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <chrono>
@@ -100,6 +101,18 @@ struct toy_loop {
   // waits on alone: no other process is free to help it.
   int slow_step_ms = 0;
   double* search_cpu = nullptr;  // shared: the search's processor time meanwhile
+  // Item 300 made of 40 steps that last this long each in a worker (none
+  // stops), which the search waits on longer than its stall limit while the
+  // worker goes on; paced_steps (shared) counts those a worker ended.
+  int paced_step_ms = 0;
+  int* paced_steps = nullptr;
+  // Step 0 of item 200 changes the state (the one step that stops), and the
+  // search holds it 0.3 s when late_steps is given; a worker's steps of items 201 to 240 last 2 ms
+  // each, counted in late_steps (shared). held_steps: those the workers
+  // ended while the search held the step.
+  bool hold = false;
+  int* late_steps = nullptr;
+  int held_steps = -1;
   int last_line = -1;  // the line the figures of merit fall back on, at the end
 
   static bool changes(int d, int e) { return (d * 7 + e * 3) % 23 == 0; }
@@ -113,8 +126,32 @@ struct toy_loop {
     auto loops = [&] {
       for (int d = 0; d < 400; ++d) {
         if (!items.begin_item()) continue;
-        for (int e = 0; e < steps(d); ++e) {
+        const bool paced = paced_step_ms > 0 && d == 300;
+        for (int e = 0; e < (paced ? 40 : steps(d)); ++e) {
           if (!items.begin_step()) continue;
+          if (hold && d == 200 && e == 0) {
+            if (dikhot::detail::speculating()) throw dikhot::detail::speculation_stop{};
+            if (late_steps != nullptr) {
+              const int before = *late_steps;
+              std::this_thread::sleep_for(std::chrono::milliseconds(300));
+              held_steps = *late_steps - before;
+            }
+            memory = (memory * 31 + 7) % 1000003;
+            ran.push_back(d * 1000 + e);
+            continue;
+          }
+          if (hold && d > 200 && d <= 240 && late_steps != nullptr && dikhot::detail::speculating()) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            ++*late_steps;
+          }
+          if (paced) {
+            if (dikhot::detail::speculating()) {
+              std::this_thread::sleep_for(std::chrono::milliseconds(paced_step_ms));
+              ++*paced_steps;
+            }
+            counts[7] += 1 + e % 3;
+            continue;
+          }
           if (d == 250 && dikhot::detail::speculating()) {
             if (worker_stall == stall::stopped) raise(SIGSTOP);
             if (worker_stall == stall::hangs)
@@ -147,7 +184,7 @@ struct toy_loop {
             }
           }
           const bool dense = d == 99 || d == 108;  // every step of these items stops
-          if (changes(d, e) || stops_only(d, e) || dense) {
+          if (!hold && (changes(d, e) || stops_only(d, e) || dense)) {
             if (dikhot::detail::speculating()) throw dikhot::detail::speculation_stop{};
             if (changes(d, e)) memory = (memory * 31 + d + e) % 1000003;
             ran.push_back(d * 1000 + e);
@@ -241,6 +278,61 @@ TEST(triclinic_workers, ASearchDoesNotWaitOnAStalledWorker) {
     EXPECT_EQ(many.ran, alone.ran);
   }
   dikhot::set_search_stall_limit(0);
+}
+
+// While the search runs a stopped step, the workers whose chunks begin past
+// it wait (most often the step changes the state, and their steps are run
+// again).
+TEST(triclinic_workers, NoWorkerRunsPastAStopWhileTheSearchRunsIt) {
+  toy_loop alone;
+  alone.hold = true;
+  alone.run(1, 0);
+  void* m = mmap(nullptr, sizeof(int), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+  ASSERT_NE(m, MAP_FAILED);
+  toy_loop many;
+  many.hold = true;
+  many.late_steps = static_cast<int*>(m);
+  *many.late_steps = 0;
+  // Chunks of 20 items: those after the stopped one's hold items 201 to
+  // 240, 120 steps and more of 2 ms each.
+  many.run(3, 20);
+  EXPECT_EQ(many.counts, alone.counts);
+  EXPECT_EQ(many.memory, alone.memory);
+  EXPECT_EQ(many.ran, alone.ran);
+  EXPECT_GE(many.held_steps, 0);
+  EXPECT_LE(many.held_steps, 2) << "steps past the stopped item ended while the search ran it";
+  munmap(m, sizeof(int));
+}
+
+// A worker that holds the search up longer than the stall limit but ends its
+// steps meanwhile is not taken for stalled: it runs the whole item.
+TEST(triclinic_workers, AWorkerThatGoesOnIsNotTakenForStalled) {
+  toy_loop alone;
+  alone.paced_step_ms = 1;
+  alone.run(1, 0);
+  void* m = mmap(nullptr, sizeof(int), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+  ASSERT_NE(m, MAP_FAILED);
+  int* const paced = static_cast<int*>(m);
+  dikhot::set_search_stall_limit(0.25);
+  // 40 steps of 20 ms against a limit of 0.25 s: the search gives up after
+  // about 12 when it misses the worker's steps. A loaded machine may hold a
+  // worker up past the limit between two steps: one run of three must see
+  // all of them.
+  int best = 0;
+  for (int attempt = 0; attempt < 3 && best != 40; ++attempt) {
+    *paced = 0;
+    toy_loop many;
+    many.paced_step_ms = 20;
+    many.paced_steps = paced;
+    many.run(3, 2);
+    EXPECT_EQ(many.counts, alone.counts);
+    EXPECT_EQ(many.memory, alone.memory);
+    EXPECT_EQ(many.ran, alone.ran);
+    best = std::max(best, *paced);
+  }
+  EXPECT_EQ(best, 40) << "steps of the paced item ended in a worker";
+  dikhot::set_search_stall_limit(0);
+  munmap(m, sizeof(int));
 }
 
 }  // namespace
