@@ -596,18 +596,20 @@ class f_loop_screen {
   // loops, and the h l = 0 lists the screen leans on are those of trihkl).
   void loop_begun() { started_ = false; }
 
-  // trihklb's h l != 0 candidates of box b (ready(b) true), appended to its
-  // level-1 lists from the kept hkl of both phases (the others meet no gate
-  // for any F of the loop), with the count of lines 1..5 between the phases.
-  void append_h_l(const tric_bounds& b) {
+  // trihklb's h l != 0 candidates of box b (ready(b) true) of phase n (1:
+  // lines 1..5, 2: lines 6 onwards), appended to its level-1 lists from the
+  // kept hkl of the phase (the others meet no gate for any F of the loop).
+  void append_h_l(const tric_bounds& b, int n) {
     const long long f_lo = b.lo[5], f_hi = b.hi[5];
-    for (const cand& c : phase(1)) {
-      const long long qlo = c.q_lo(f_lo, f_hi), qhi = c.q_hi(f_lo, f_hi);
-      if (!first_phase_gates(qlo, qhi)) continue;
-      for (int i = 1; i <= 5; ++i)
-        if (fits(qlo, qhi, i)) detail::append(i, 1, c.h, c.k, c.l);
+    if (n == 1) {
+      for (const cand& c : phase(1)) {
+        const long long qlo = c.q_lo(f_lo, f_hi), qhi = c.q_hi(f_lo, f_hi);
+        if (!first_phase_gates(qlo, qhi)) continue;
+        for (int i = 1; i <= 5; ++i)
+          if (fits(qlo, qhi, i)) detail::append(i, 1, c.h, c.k, c.l);
+      }
+      return;
     }
-    if (count_five()) return;
     for (const cand& c : phase(2)) {
       const long long qlo = c.q_lo(f_lo, f_hi), qhi = c.q_hi(f_lo, f_hi);
       if (second_phase_gates(qlo, qhi)) second_phase(qlo, qhi, c.h, c.k, c.l, false);
@@ -1046,7 +1048,24 @@ void trihkl(const tric_bounds& b) {
   }
 }
 
-void trihklb(const tric_bounds& b) {
+namespace {
+
+// Pairs of consecutive lines among 1..5 whose level-1 lists hold one
+// candidate each, the same one, counted from n (as pair_test counts them):
+// true when the count reaches the limit.
+bool pairs_of_five_fail(int n) {
+  const int limit = search_common.unindexed_limit;
+  for (int i = 1; i <= 4; ++i) {
+    const auto& x = baf.lists.list(i, 1);
+    const auto& y = baf.lists.list(i + 1, 1);
+    if (x.size() == 1 && y.size() == 1 && x[0] == y[0] && ++n >= limit) return true;
+  }
+  return false;
+}
+
+// trihklb; with pairs_first, false for a box that the coincident pairs of
+// its lines 1..5 fail (see trihklb_unless_pairs_fail).
+bool trihklb_lists(const tric_bounds& b, bool pairs_first) {
   const auto& sc = search_common;
   // A box that leaves as many of lines 1..5 without a candidate as the limit
   // allows fails here whatever its lists hold: its lists are not read.
@@ -1059,7 +1078,7 @@ void trihklb(const tric_bounds& b) {
     empty = screen.count_empty(b, 1, 5, limit);
     if (empty >= limit) {
       baf.n_unindexed(1) = limit;
-      return;
+      return true;
     }
   }
   if (later_lines.pending) {
@@ -1068,22 +1087,39 @@ void trihklb(const tric_bounds& b) {
   }
   // Lines 6 onwards fail the box in the caller's count when, with those of
   // lines 1..5, as many are left without a candidate as the limit allows.
+  int more = 0;
   if (empty >= 0) {
-    const int more = screen.count_empty(b, 6, jcount.n_fom, limit - empty);
+    more = screen.count_empty(b, 6, jcount.n_fom, limit - empty);
     if (empty + more >= limit) {
       baf.n_unindexed(1) = limit;
-      return;
+      return true;
     }
   }
   baf.n_unindexed(1) = 0;
-  lines_six.make();
   first_reach.made(b);
   // The h l = 0 candidates of the box before (the same A..E) first.
-  for (int i = 1; i <= jcount.n_fom; ++i) baf.lists.list(i, 1) = mt.hl0[static_cast<std::size_t>(i - 1)];
+  auto hl0_of = [](int from, int to) {
+    for (int i = from; i <= to; ++i) baf.lists.list(i, 1) = mt.hl0[static_cast<std::size_t>(i - 1)];
+  };
   if (screened) {
-    screen.append_h_l(b);
-    return;
+    // Lines 1..5 are complete after the first phase. Their coincident pairs
+    // with the count of lines without a candidate (the screen's, exact below
+    // the limit) may already fail the box: pair_test counts every pair of
+    // lines 1..n_search from that count, and n_search is at least 6 here.
+    hl0_of(1, 5);
+    screen.append_h_l(b, 1);
+    if (count_five()) return true;
+    if (pairs_first && empty >= 0 && pairs_of_five_fail(empty + more)) {
+      baf.n_unindexed(1) = empty + more;
+      return false;
+    }
+    hl0_of(6, jcount.n_fom);
+    lines_six.make();
+    screen.append_h_l(b, 2);
+    return true;
   }
+  lines_six.make();
+  hl0_of(1, jcount.n_fom);
   const auto& t = tables.current();
   for (const hkl_term& c : t.first_hl) {
     long long qlo, qhi;
@@ -1092,13 +1128,20 @@ void trihklb(const tric_bounds& b) {
     for (int i = 1; i <= 5; ++i)
       if (fits(qlo, qhi, i)) detail::append(i, 1, c.h, c.k, c.l);
   }
-  if (count_five()) return;
+  if (count_five()) return true;
   for (const hkl_term& c : t.second_hl) {
     long long qlo, qhi;
     q_bounds(b, c, qlo, qhi);
     if (second_phase_gates(qlo, qhi)) second_phase(qlo, qhi, c.h, c.k, c.l, false);
   }
+  return true;
 }
+
+}  // namespace
+
+void trihklb(const tric_bounds& b) { trihklb_lists(b, false); }
+
+bool detail::trihklb_unless_pairs_fail(const tric_bounds& b) { return trihklb_lists(b, true); }
 
 namespace {
 
