@@ -823,6 +823,10 @@ long long detail::f_run_lost_below(const tric_bounds& b) {
 
 namespace {
 
+// The lines above this one have empty h l = 0 lists (the lines trihkl and
+// hl0_from_six may have written).
+int hl0_top = max_lines;
+
 // A trihkl box that failed on lines 1..5 leaves the h l = 0 candidates of
 // lines 6 onwards to be found when a later box of its F loop needs them (the
 // same hkl in the same order: their Q does not depend on F).
@@ -938,6 +942,7 @@ class hl0_l0_kept {
 // lists of lines 6 onwards (those with h = 0, then those with l = 0, as the
 // tables give them).
 void hl0_from_six(const tric_bounds& b) {
+  hl0_top = std::max(hl0_top, jcount.n_fom);
   const auto& tb = tables.current();
   hl0_second(b, 0, tb.hl0_l0, mt.hl0.data());
   hl0_l0.of(b).append_to(mt.hl0.data());
@@ -992,9 +997,14 @@ first_lists_reach first_reach;
 void trihkl(const tric_bounds& b) {
   screen.loop_begun();
   mt.hl0_valid = 0;
-  detail::clear_level(1);
+  // Most first boxes fail on lines 1..5: the lists of lines 6 onwards are
+  // cleared when they are made (nothing reads them before), and only the h
+  // l = 0 lists that may hold candidates are cleared.
+  baf.n_unindexed(1) = 0;
+  for (int i = 1; i <= std::min(5, jcount.n_fom); ++i) baf.lists.list(i, 1).clear();
   first_reach.made(b);
-  for (int i = 1; i <= jcount.n_fom; ++i) mt.hl0[static_cast<std::size_t>(i - 1)].clear();
+  for (int i = 1; i <= hl0_top; ++i) mt.hl0[static_cast<std::size_t>(i - 1)].clear();
+  hl0_top = 5;
   const auto& t = tables.current();
   const auto& first = trihkl_first.of(b, t.first);
   // With F inside the loop's range an hkl that meets no gate for any F of
@@ -1032,6 +1042,8 @@ void trihkl(const tric_bounds& b) {
     later_lines.box = b;
     return;
   }
+  for (int i = 6; i <= jcount.n_fom; ++i) baf.lists.list(i, 1).clear();
+  hl0_top = std::max(hl0_top, jcount.n_fom);
   lines_six.make();
   const auto& second = trihkl_second.of(b, t.second);
   auto second_term = [&](std::size_t j) {
