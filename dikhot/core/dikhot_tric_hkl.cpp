@@ -268,8 +268,21 @@ struct {
   alignas(32) std::array<long long, max_lines + 4> up, down;
   int n = 0, groups = 0;
   bool masked = false;
+  // The windows of lines 6..n they were made from (made once: -1).
+  int made_n = -1;
+  std::array<int, max_lines> made_q, made_e;
   void make() {
     const auto& sc = search_common;
+    // The lines change only between searches: the windows are kept while
+    // they stay.
+    const auto seen = static_cast<std::size_t>(std::clamp(sc.n_search - 5, 0, max_lines - 5));
+    const auto q = sc.iq_obs.v.begin() + 5, e = sc.iq_err.v.begin() + 5;
+    if (made_n == sc.n_search && std::equal(q, q + static_cast<std::ptrdiff_t>(seen), made_q.begin()) &&
+        std::equal(e, e + static_cast<std::ptrdiff_t>(seen), made_e.begin()))
+      return;
+    made_n = sc.n_search;
+    std::copy(q, q + static_cast<std::ptrdiff_t>(seen), made_q.begin());
+    std::copy(e, e + static_cast<std::ptrdiff_t>(seen), made_e.begin());
     n = sc.n_search;
     masked = false;
     if (n < 6) return;

@@ -581,6 +581,34 @@ TEST(triclinic_lists, PairsOfLinesOneToFiveLeaveOnlyBoxesThatFail) {
   EXPECT_GT(pairs_after, 0);
 }
 
+// The windows of lines 6 onwards are kept from one box to the next while
+// the lines stay: a line's error or position changed between two boxes (the
+// same box, asked again) gives the lists of the rule with the new window.
+TEST(triclinic_lists, ListsFollowTheWindowsOfTheirLines) {
+  listing_capture cap;
+  prepare_triclinic_lists(100);  // every list is made in full
+  auto& sc = search_common;
+  const int nf = jcount.n_fom, line = 9;
+  const int q = sc.iq_obs(line), e = sc.iq_err(line);
+  const tric_bounds b = tric_box(0, 0, -1.0f, 0.0f, 0.0027f / 16.0f);
+  struct window {
+    int q, e;
+  };
+  std::vector<std::vector<hkl_t>> seen;
+  for (const window w : {window{q, e}, window{q, 8 * e}, window{q, e}, window{q + 12 * e, e}, window{q, e}}) {
+    sc.iq_obs(line) = w.q, sc.iq_err(line) = w.e;
+    trihkl(b);
+    const auto want = tric_plain_lists(b, true);
+    for (int i = 1; i <= nf; ++i)
+      EXPECT_EQ(baf.lists.list(i, 1), want[static_cast<std::size_t>(i)]) << "window " << w.q << " +- " << w.e << ", line " << i;
+    seen.push_back(want[static_cast<std::size_t>(line)]);
+  }
+  sc.iq_obs(line) = q, sc.iq_err(line) = e;
+  // The wider and the moved window change the line's list.
+  EXPECT_NE(seen[1], seen[0]);
+  EXPECT_NE(seen[3], seen[0]);
+}
+
 // The same along F loops asked in any order, as the search asks them: runs of
 // steps (f_run_lost) and boxes of one or more steps (trihklb) at random F,
 // upward and back, with another loop's A..E in between and the loop then
