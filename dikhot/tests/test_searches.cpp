@@ -581,6 +581,61 @@ TEST(triclinic_lists, PairsOfLinesOneToFiveLeaveOnlyBoxesThatFail) {
   EXPECT_GT(pairs_after, 0);
 }
 
+// The first box of an F loop (trihkl) fails exactly when its lines 1..5
+// leave as many without a candidate as the limit allows, by the rule; the h
+// l = 0 lists of lines 1..5 it keeps for the loop are those of the rule
+// either way, and a box that passes gets every list of the rule and the
+// count of its lines 1..5. Boxes near the generating form and away from it
+// in D, E and F, limits 1..3, F inside the loop's range and beyond it; lines
+// 3 and 5 as they are, and moved onto the Q of 101 at the box's centre
+// (their candidates then have h l != 0, mostly or only).
+TEST(triclinic_lists, FirstBoxesFailOnLinesOneToFiveByTheRule) {
+  listing_capture cap;
+  std::mt19937 rng(20261231);
+  int failed = 0, passed = 0;
+  for (int limit : {1, 2, 3})
+  for (const bool moved : {false, true}) {
+    prepare_triclinic_lists(limit);
+    const int nf = jcount.n_fom;
+    const float width = 0.0027f / 16.0f;
+    detail::mt.f_cap = static_cast<long long>(search_common.q_scale * 0.004f);
+    for (int ask = 0; ask < 60; ++ask) {
+      const float r = width * 0.5f;
+      auto shift = [&](int n) { return r * static_cast<float>(static_cast<int>(rng() % (2 * n + 1)) - n); };
+      const float f = 0.0001f * static_cast<float>(rng() % 60);
+      const tric_bounds b = tric_box(shift(12), shift(12), f, width, width);
+      if (moved) {
+        long long q = 0;
+        for (std::size_t p : {0u, 2u, 5u}) q += b.lo[p] + b.hi[p];
+        search_common.iq_obs(3) = search_common.iq_obs(5) = static_cast<int>(q / 2);
+      }
+      const auto want = tric_plain_lists(b, true);
+      int empty_five = 0;
+      for (int i = 1; i <= 5; ++i) empty_five += want[static_cast<std::size_t>(i)].empty();
+      const std::string where =
+          "limit " + std::to_string(limit) + (moved ? ", lines 3, 5 moved" : "") + ", ask " + std::to_string(ask);
+      trihkl(b);
+      for (int i = 1; i <= 5; ++i) {
+        std::vector<hkl_t> hl0;
+        for (const hkl_t& c : want[static_cast<std::size_t>(i)])
+          if (c.h * c.l == 0) hl0.push_back(c);
+        EXPECT_EQ(detail::mt.hl0[static_cast<std::size_t>(i - 1)], hl0) << where << ", line " << i;
+      }
+      if (empty_five >= limit) {
+        EXPECT_EQ(baf.n_unindexed(1), limit) << where;
+        ++failed;
+        continue;
+      }
+      EXPECT_EQ(baf.n_unindexed(1), empty_five) << where;
+      for (int i = 1; i <= nf; ++i)
+        EXPECT_EQ(baf.lists.list(i, 1), want[static_cast<std::size_t>(i)]) << where << ", line " << i;
+      ++passed;
+    }
+  }
+  EXPECT_GT(failed, 10);
+  EXPECT_GT(passed, 10);
+}
+
 // The windows of lines 6 onwards are kept from one box to the next while
 // the lines stay: a line's error or position changed between two boxes (the
 // same box, asked again) gives the lists of the rule with the new window.
