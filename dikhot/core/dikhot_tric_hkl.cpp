@@ -856,14 +856,18 @@ void hl0_second(const tric_bounds& b, std::size_t from, std::size_t to, std::vec
   auto add_hl0 = [&](int i, const hkl_term& t) { lists[i - 1].push_back(hkl_t{t.h, t.k, t.l}); };
   // Only the hkl whose Q_lo meets the phase's gate on Q_lo are asked.
   const long long x = static_cast<long long>(sc.iq_obs(sc.n_search)) + sc.iq_err(sc.n_search);
+  lines_six.make();
   for (const std::uint32_t j : tables.hl0_low_enough(b, x, from, to)) {
     const hkl_term& t = tb.second_hl0[j];
     long long qlo, qhi;
     q_bounds(b, t, qlo, qhi);
     if (!second_phase_gates(qlo, qhi)) continue;
-    if (sc.iq_obs(6) <= qhi + sc.iq_err(6))
+    if (lines_six.masked && sc.iq_obs(6) <= qhi + sc.iq_err(6)) {
+      for (std::uint64_t m = lines_six.fit_mask(qlo, qhi); m != 0; m &= m - 1) add_hl0(6 + std::countr_zero(m), t);
+    } else if (sc.iq_obs(6) <= qhi + sc.iq_err(6)) {
       for (int i = 6; i <= sc.n_search; ++i)
         if (fits(qlo, qhi, i)) add_hl0(i, t);
+    }
     if (jcount.n_fom != sc.n_search)
       for (int i = jcount.n_fom; i >= sc.n_search + 1; --i)
         if (fits(qlo, qhi, i)) add_hl0(i, t);
