@@ -163,6 +163,14 @@ inline bool pair_test(int level, int last) {
   return false;
 }
 
+// trihklb for the search, which then counts lines 6 onwards and asks
+// pair_test(1, n_search): a box whose lines 1..5 already hold enough
+// coincident pairs to fail that test, with the count of lines without a
+// candidate its full lists would give, is left there: false, n_unindexed(1)
+// that count (below the limit) and the lists of lines 6 onwards not made.
+// True otherwise, the lists and count as trihklb leaves them.
+bool trihklb_unless_pairs_fail(const tric_bounds& b);
+
 // " " + 35 blanks + 9 "-", then an empty record: after an accepted candidate.
 void write_separator();
 // The level counters of a search, to the listing and the window.

@@ -268,8 +268,21 @@ struct {
   alignas(32) std::array<long long, max_lines + 4> up, down;
   int n = 0, groups = 0;
   bool masked = false;
+  // The windows of lines 6..n they were made from (made once: -1).
+  int made_n = -1;
+  std::array<int, max_lines> made_q, made_e;
   void make() {
     const auto& sc = search_common;
+    // The lines change only between searches: the windows are kept while
+    // they stay.
+    const auto seen = static_cast<std::size_t>(std::clamp(sc.n_search - 5, 0, max_lines - 5));
+    const auto q = sc.iq_obs.v.begin() + 5, e = sc.iq_err.v.begin() + 5;
+    if (made_n == sc.n_search && std::equal(q, q + static_cast<std::ptrdiff_t>(seen), made_q.begin()) &&
+        std::equal(e, e + static_cast<std::ptrdiff_t>(seen), made_e.begin()))
+      return;
+    made_n = sc.n_search;
+    std::copy(q, q + static_cast<std::ptrdiff_t>(seen), made_q.begin());
+    std::copy(e, e + static_cast<std::ptrdiff_t>(seen), made_e.begin());
     n = sc.n_search;
     masked = false;
     if (n < 6) return;
@@ -596,18 +609,20 @@ class f_loop_screen {
   // loops, and the h l = 0 lists the screen leans on are those of trihkl).
   void loop_begun() { started_ = false; }
 
-  // trihklb's h l != 0 candidates of box b (ready(b) true), appended to its
-  // level-1 lists from the kept hkl of both phases (the others meet no gate
-  // for any F of the loop), with the count of lines 1..5 between the phases.
-  void append_h_l(const tric_bounds& b) {
+  // trihklb's h l != 0 candidates of box b (ready(b) true) of phase n (1:
+  // lines 1..5, 2: lines 6 onwards), appended to its level-1 lists from the
+  // kept hkl of the phase (the others meet no gate for any F of the loop).
+  void append_h_l(const tric_bounds& b, int n) {
     const long long f_lo = b.lo[5], f_hi = b.hi[5];
-    for (const cand& c : phase(1)) {
-      const long long qlo = c.q_lo(f_lo, f_hi), qhi = c.q_hi(f_lo, f_hi);
-      if (!first_phase_gates(qlo, qhi)) continue;
-      for (int i = 1; i <= 5; ++i)
-        if (fits(qlo, qhi, i)) detail::append(i, 1, c.h, c.k, c.l);
+    if (n == 1) {
+      for (const cand& c : phase(1)) {
+        const long long qlo = c.q_lo(f_lo, f_hi), qhi = c.q_hi(f_lo, f_hi);
+        if (!first_phase_gates(qlo, qhi)) continue;
+        for (int i = 1; i <= 5; ++i)
+          if (fits(qlo, qhi, i)) detail::append(i, 1, c.h, c.k, c.l);
+      }
+      return;
     }
-    if (count_five()) return;
     for (const cand& c : phase(2)) {
       const long long qlo = c.q_lo(f_lo, f_hi), qhi = c.q_hi(f_lo, f_hi);
       if (second_phase_gates(qlo, qhi)) second_phase(qlo, qhi, c.h, c.k, c.l, false);
@@ -821,6 +836,10 @@ long long detail::f_run_lost_below(const tric_bounds& b) {
 
 namespace {
 
+// The lines above this one have empty h l = 0 lists (the lines trihkl and
+// hl0_from_six may have written).
+int hl0_top = max_lines;
+
 // A trihkl box that failed on lines 1..5 leaves the h l = 0 candidates of
 // lines 6 onwards to be found when a later box of its F loop needs them (the
 // same hkl in the same order: their Q does not depend on F).
@@ -837,14 +856,18 @@ void hl0_second(const tric_bounds& b, std::size_t from, std::size_t to, std::vec
   auto add_hl0 = [&](int i, const hkl_term& t) { lists[i - 1].push_back(hkl_t{t.h, t.k, t.l}); };
   // Only the hkl whose Q_lo meets the phase's gate on Q_lo are asked.
   const long long x = static_cast<long long>(sc.iq_obs(sc.n_search)) + sc.iq_err(sc.n_search);
+  lines_six.make();
   for (const std::uint32_t j : tables.hl0_low_enough(b, x, from, to)) {
     const hkl_term& t = tb.second_hl0[j];
     long long qlo, qhi;
     q_bounds(b, t, qlo, qhi);
     if (!second_phase_gates(qlo, qhi)) continue;
-    if (sc.iq_obs(6) <= qhi + sc.iq_err(6))
+    if (lines_six.masked && sc.iq_obs(6) <= qhi + sc.iq_err(6)) {
+      for (std::uint64_t m = lines_six.fit_mask(qlo, qhi); m != 0; m &= m - 1) add_hl0(6 + std::countr_zero(m), t);
+    } else if (sc.iq_obs(6) <= qhi + sc.iq_err(6)) {
       for (int i = 6; i <= sc.n_search; ++i)
         if (fits(qlo, qhi, i)) add_hl0(i, t);
+    }
     if (jcount.n_fom != sc.n_search)
       for (int i = jcount.n_fom; i >= sc.n_search + 1; --i)
         if (fits(qlo, qhi, i)) add_hl0(i, t);
@@ -936,6 +959,7 @@ class hl0_l0_kept {
 // lists of lines 6 onwards (those with h = 0, then those with l = 0, as the
 // tables give them).
 void hl0_from_six(const tric_bounds& b) {
+  hl0_top = std::max(hl0_top, jcount.n_fom);
   const auto& tb = tables.current();
   hl0_second(b, 0, tb.hl0_l0, mt.hl0.data());
   hl0_l0.of(b).append_to(mt.hl0.data());
@@ -990,9 +1014,14 @@ first_lists_reach first_reach;
 void trihkl(const tric_bounds& b) {
   screen.loop_begun();
   mt.hl0_valid = 0;
-  detail::clear_level(1);
+  // Most first boxes fail on lines 1..5: the lists of lines 6 onwards are
+  // cleared when they are made (nothing reads them before), and only the h
+  // l = 0 lists that may hold candidates are cleared.
+  baf.n_unindexed(1) = 0;
+  for (int i = 1; i <= std::min(5, jcount.n_fom); ++i) baf.lists.list(i, 1).clear();
   first_reach.made(b);
-  for (int i = 1; i <= jcount.n_fom; ++i) mt.hl0[static_cast<std::size_t>(i - 1)].clear();
+  for (int i = 1; i <= hl0_top; ++i) mt.hl0[static_cast<std::size_t>(i - 1)].clear();
+  hl0_top = 5;
   const auto& t = tables.current();
   const auto& first = trihkl_first.of(b, t.first);
   // With F inside the loop's range an hkl that meets no gate for any F of
@@ -1030,6 +1059,8 @@ void trihkl(const tric_bounds& b) {
     later_lines.box = b;
     return;
   }
+  for (int i = 6; i <= jcount.n_fom; ++i) baf.lists.list(i, 1).clear();
+  hl0_top = std::max(hl0_top, jcount.n_fom);
   lines_six.make();
   const auto& second = trihkl_second.of(b, t.second);
   auto second_term = [&](std::size_t j) {
@@ -1046,7 +1077,24 @@ void trihkl(const tric_bounds& b) {
   }
 }
 
-void trihklb(const tric_bounds& b) {
+namespace {
+
+// Pairs of consecutive lines among 1..5 whose level-1 lists hold one
+// candidate each, the same one, counted from n (as pair_test counts them):
+// true when the count reaches the limit.
+bool pairs_of_five_fail(int n) {
+  const int limit = search_common.unindexed_limit;
+  for (int i = 1; i <= 4; ++i) {
+    const auto& x = baf.lists.list(i, 1);
+    const auto& y = baf.lists.list(i + 1, 1);
+    if (x.size() == 1 && y.size() == 1 && x[0] == y[0] && ++n >= limit) return true;
+  }
+  return false;
+}
+
+// trihklb; with pairs_first, false for a box that the coincident pairs of
+// its lines 1..5 fail (see trihklb_unless_pairs_fail).
+bool trihklb_lists(const tric_bounds& b, bool pairs_first) {
   const auto& sc = search_common;
   // A box that leaves as many of lines 1..5 without a candidate as the limit
   // allows fails here whatever its lists hold: its lists are not read.
@@ -1059,7 +1107,7 @@ void trihklb(const tric_bounds& b) {
     empty = screen.count_empty(b, 1, 5, limit);
     if (empty >= limit) {
       baf.n_unindexed(1) = limit;
-      return;
+      return true;
     }
   }
   if (later_lines.pending) {
@@ -1068,22 +1116,39 @@ void trihklb(const tric_bounds& b) {
   }
   // Lines 6 onwards fail the box in the caller's count when, with those of
   // lines 1..5, as many are left without a candidate as the limit allows.
+  int more = 0;
   if (empty >= 0) {
-    const int more = screen.count_empty(b, 6, jcount.n_fom, limit - empty);
+    more = screen.count_empty(b, 6, jcount.n_fom, limit - empty);
     if (empty + more >= limit) {
       baf.n_unindexed(1) = limit;
-      return;
+      return true;
     }
   }
   baf.n_unindexed(1) = 0;
-  lines_six.make();
   first_reach.made(b);
   // The h l = 0 candidates of the box before (the same A..E) first.
-  for (int i = 1; i <= jcount.n_fom; ++i) baf.lists.list(i, 1) = mt.hl0[static_cast<std::size_t>(i - 1)];
+  auto hl0_of = [](int from, int to) {
+    for (int i = from; i <= to; ++i) baf.lists.list(i, 1) = mt.hl0[static_cast<std::size_t>(i - 1)];
+  };
   if (screened) {
-    screen.append_h_l(b);
-    return;
+    // Lines 1..5 are complete after the first phase. Their coincident pairs
+    // with the count of lines without a candidate (the screen's, exact below
+    // the limit) may already fail the box: pair_test counts every pair of
+    // lines 1..n_search from that count, and n_search is at least 6 here.
+    hl0_of(1, 5);
+    screen.append_h_l(b, 1);
+    if (count_five()) return true;
+    if (pairs_first && empty >= 0 && pairs_of_five_fail(empty + more)) {
+      baf.n_unindexed(1) = empty + more;
+      return false;
+    }
+    hl0_of(6, jcount.n_fom);
+    lines_six.make();
+    screen.append_h_l(b, 2);
+    return true;
   }
+  lines_six.make();
+  hl0_of(1, jcount.n_fom);
   const auto& t = tables.current();
   for (const hkl_term& c : t.first_hl) {
     long long qlo, qhi;
@@ -1092,13 +1157,20 @@ void trihklb(const tric_bounds& b) {
     for (int i = 1; i <= 5; ++i)
       if (fits(qlo, qhi, i)) detail::append(i, 1, c.h, c.k, c.l);
   }
-  if (count_five()) return;
+  if (count_five()) return true;
   for (const hkl_term& c : t.second_hl) {
     long long qlo, qhi;
     q_bounds(b, c, qlo, qhi);
     if (second_phase_gates(qlo, qhi)) second_phase(qlo, qhi, c.h, c.k, c.l, false);
   }
+  return true;
 }
+
+}  // namespace
+
+void trihklb(const tric_bounds& b) { trihklb_lists(b, false); }
+
+bool detail::trihklb_unless_pairs_fail(const tric_bounds& b) { return trihklb_lists(b, true); }
 
 namespace {
 

@@ -1280,8 +1280,8 @@ bool lists_pass(int level, const tric_bounds& im) {
   if (level == 1) {
     if (detail::mt.hl0_valid != 0)
       trihkl(im);
-    else
-      trihklb(im);
+    else if (!detail::trihklb_unless_pairs_fail(im))
+      return false;
     if (baf.n_unindexed(1) >= limit) return false;
     if (detail::count_lines_from_six()) return false;
   } else {

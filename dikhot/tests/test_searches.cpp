@@ -500,6 +500,170 @@ TEST(triclinic_lists, AlongAnFLoopEachBoxFailsOrGetsItsLists) {
   }
 }
 
+// The search's form of trihklb leaves a box at its lines 1..5 exactly when
+// their coincident pairs (consecutive lines with one candidate each, the
+// same one), counted on top of the box's lines without a candidate, reach
+// the limit: the box then fails the coincident-lines test whatever lines 6
+// onwards hold. The count it leaves is the box's; any other box gets the
+// lists and count of trihklb. Boxes along F loops (F inside the loop's
+// range), a line moved onto the one before so that pairs appear (one of
+// lines 2..5, or line 6 whose pair with line 5 is not known from lines
+// 1..5), every line searched and the last four set aside, limits 1..3.
+TEST(triclinic_lists, PairsOfLinesOneToFiveLeaveOnlyBoxesThatFail) {
+  listing_capture cap;
+  std::mt19937 rng(20261230);
+  int early = 0, kept = 0, pairs_after = 0;
+  for (const int set_aside : {0, 4})
+    for (int limit : {1, 2, 3})
+      for (int moved : {0, 2, 4, 6}) {
+        prepare_triclinic_lists(limit);
+        auto& sc = search_common;
+        sc.n_search -= set_aside;
+        if (moved != 0) sc.iq_obs(moved) = sc.iq_obs(moved - 1), sc.iq_err(moved) = sc.iq_err(moved - 1);
+        const int nf = jcount.n_fom, ns = sc.n_search;
+        const float step = 0.0004f, width = 0.0027f / 32.0f;
+        detail::mt.f_cap = static_cast<long long>(sc.q_scale * 30.0f * step);
+        auto box = [&](int loop, int j, int steps) {
+          return tric_box(0.0002f, static_cast<float>(4 * loop) * width, static_cast<float>(j) * step,
+                          static_cast<float>(steps) * step, width);
+        };
+        for (int round = 0; round < 6; ++round) {
+          const int loop = round % 3;
+          trihkl(box(loop, 0, 1));
+          detail::mt.hl0_valid = 0;
+          const auto hl0 = tric_plain_lists(box(loop, 0, 1), true);
+          for (int ask = 0; ask < 30; ++ask) {
+            const int j = static_cast<int>(rng() % 24), steps = 1 + static_cast<int>(rng() % 6);
+            const tric_bounds b = box(loop, j, steps);
+            // The rule's lists: the h l = 0 candidates of the loop's first
+            // box, then the box's own.
+            const auto own = tric_plain_lists(b, false);
+            std::vector<std::vector<hkl_t>> want(static_cast<std::size_t>(nf) + 1);
+            int empty = 0, pairs_five = 0, pairs = 0;
+            for (int i = 1; i <= nf; ++i) {
+              const auto u = static_cast<std::size_t>(i);
+              for (const hkl_t& c : hl0[u])
+                if (c.h * c.l == 0) want[u].push_back(c);
+              want[u].insert(want[u].end(), own[u].begin(), own[u].end());
+              empty += want[u].empty();
+              if (i >= 2 && i <= ns && want[u].size() == 1 && want[u - 1].size() == 1 && want[u][0] == want[u - 1][0]) {
+                ++pairs;
+                pairs_five += i <= 5;
+              }
+            }
+            const std::string where = "set aside " + std::to_string(set_aside) + ", limit " + std::to_string(limit) +
+                                      ", moved " + std::to_string(moved) + ", round " + std::to_string(round) +
+                                      ", F " + std::to_string(j) + " + " + std::to_string(steps);
+            const bool on = detail::trihklb_unless_pairs_fail(b);
+            if (empty >= limit) {
+              EXPECT_TRUE(on) << where;
+              EXPECT_GE(baf.n_unindexed(1), limit) << where;
+              continue;
+            }
+            EXPECT_EQ(on, empty + pairs_five < limit) << where;
+            if (!on) {
+              EXPECT_EQ(baf.n_unindexed(1), empty) << where;
+              ++early;
+              continue;
+            }
+            EXPECT_FALSE(detail::count_lines_from_six()) << where;
+            EXPECT_EQ(baf.n_unindexed(1), empty) << where;
+            for (int i = 1; i <= nf; ++i)
+              EXPECT_EQ(baf.lists.list(i, 1), want[static_cast<std::size_t>(i)]) << where << ", line " << i;
+            EXPECT_EQ(detail::pair_test(1, ns), empty + pairs >= limit) << where;
+            ++kept;
+            pairs_after += empty + pairs >= limit;
+          }
+        }
+      }
+  EXPECT_GT(early, 20);
+  EXPECT_GT(kept, 20);
+  EXPECT_GT(pairs_after, 0);
+}
+
+// The first box of an F loop (trihkl) fails exactly when its lines 1..5
+// leave as many without a candidate as the limit allows, by the rule; the h
+// l = 0 lists of lines 1..5 it keeps for the loop are those of the rule
+// either way, and a box that passes gets every list of the rule and the
+// count of its lines 1..5. Boxes near the generating form and away from it
+// in D, E and F, limits 1..3, F inside the loop's range and beyond it; lines
+// 3 and 5 as they are, and moved onto the Q of 101 at the box's centre
+// (their candidates then have h l != 0, mostly or only).
+TEST(triclinic_lists, FirstBoxesFailOnLinesOneToFiveByTheRule) {
+  listing_capture cap;
+  std::mt19937 rng(20261231);
+  int failed = 0, passed = 0;
+  for (int limit : {1, 2, 3})
+  for (const bool moved : {false, true}) {
+    prepare_triclinic_lists(limit);
+    const int nf = jcount.n_fom;
+    const float width = 0.0027f / 16.0f;
+    detail::mt.f_cap = static_cast<long long>(search_common.q_scale * 0.004f);
+    for (int ask = 0; ask < 60; ++ask) {
+      const float r = width * 0.5f;
+      auto shift = [&](int n) { return r * static_cast<float>(static_cast<int>(rng() % (2 * n + 1)) - n); };
+      const float f = 0.0001f * static_cast<float>(rng() % 60);
+      const tric_bounds b = tric_box(shift(12), shift(12), f, width, width);
+      if (moved) {
+        long long q = 0;
+        for (std::size_t p : {0u, 2u, 5u}) q += b.lo[p] + b.hi[p];
+        search_common.iq_obs(3) = search_common.iq_obs(5) = static_cast<int>(q / 2);
+      }
+      const auto want = tric_plain_lists(b, true);
+      int empty_five = 0;
+      for (int i = 1; i <= 5; ++i) empty_five += want[static_cast<std::size_t>(i)].empty();
+      const std::string where =
+          "limit " + std::to_string(limit) + (moved ? ", lines 3, 5 moved" : "") + ", ask " + std::to_string(ask);
+      trihkl(b);
+      for (int i = 1; i <= 5; ++i) {
+        std::vector<hkl_t> hl0;
+        for (const hkl_t& c : want[static_cast<std::size_t>(i)])
+          if (c.h * c.l == 0) hl0.push_back(c);
+        EXPECT_EQ(detail::mt.hl0[static_cast<std::size_t>(i - 1)], hl0) << where << ", line " << i;
+      }
+      if (empty_five >= limit) {
+        EXPECT_EQ(baf.n_unindexed(1), limit) << where;
+        ++failed;
+        continue;
+      }
+      EXPECT_EQ(baf.n_unindexed(1), empty_five) << where;
+      for (int i = 1; i <= nf; ++i)
+        EXPECT_EQ(baf.lists.list(i, 1), want[static_cast<std::size_t>(i)]) << where << ", line " << i;
+      ++passed;
+    }
+  }
+  EXPECT_GT(failed, 10);
+  EXPECT_GT(passed, 10);
+}
+
+// The windows of lines 6 onwards are kept from one box to the next while
+// the lines stay: a line's error or position changed between two boxes (the
+// same box, asked again) gives the lists of the rule with the new window.
+TEST(triclinic_lists, ListsFollowTheWindowsOfTheirLines) {
+  listing_capture cap;
+  prepare_triclinic_lists(100);  // every list is made in full
+  auto& sc = search_common;
+  const int nf = jcount.n_fom, line = 9;
+  const int q = sc.iq_obs(line), e = sc.iq_err(line);
+  const tric_bounds b = tric_box(0, 0, -1.0f, 0.0f, 0.0027f / 16.0f);
+  struct window {
+    int q, e;
+  };
+  std::vector<std::vector<hkl_t>> seen;
+  for (const window w : {window{q, e}, window{q, 8 * e}, window{q, e}, window{q + 12 * e, e}, window{q, e}}) {
+    sc.iq_obs(line) = w.q, sc.iq_err(line) = w.e;
+    trihkl(b);
+    const auto want = tric_plain_lists(b, true);
+    for (int i = 1; i <= nf; ++i)
+      EXPECT_EQ(baf.lists.list(i, 1), want[static_cast<std::size_t>(i)]) << "window " << w.q << " +- " << w.e << ", line " << i;
+    seen.push_back(want[static_cast<std::size_t>(line)]);
+  }
+  sc.iq_obs(line) = q, sc.iq_err(line) = e;
+  // The wider and the moved window change the line's list.
+  EXPECT_NE(seen[1], seen[0]);
+  EXPECT_NE(seen[3], seen[0]);
+}
+
 // The same along F loops asked in any order, as the search asks them: runs of
 // steps (f_run_lost) and boxes of one or more steps (trihklb) at random F,
 // upward and back, with another loop's A..E in between and the loop then
