@@ -39,6 +39,17 @@ inline bool same_key(const std::array<T, N>& a, const std::array<T, N>& b) {
   for (std::size_t t = 0; t < N; ++t) d |= a[t] ^ b[t];
   return d == 0;
 }
+// The same for a key just made on the stack from single values, element by
+// element, leaving at the first that differs: same_key's compare of two or
+// four elements at once would wait for those stores to reach memory instead
+// of taking them as they go (the keys of the level-1 lists and screen, asked
+// on every loop or box).
+template <typename T, std::size_t N>
+inline bool same_new_key(const std::array<T, N>& made, const std::array<T, N>& kept) {
+  for (std::size_t t = 0; t < N; ++t)
+    if (made[t] != kept[t]) return false;
+  return true;
+}
 
 // An hkl of the enumerations with the products its Q bounds take.
 struct hkl_term {
@@ -106,7 +117,7 @@ class hkl_tables {
   const hkl_tables& current() {
     const auto& sc = search_common;
     const std::array<int, 6> key{sc.hmax5, sc.kmax5, sc.lmax5, sc.hmax_n, sc.kmax_n, sc.lmax_n};
-    if (!made_ || !same_key(key, key_)) make(key);
+    if (!made_ || !same_new_key(key, key_)) make(key);
     return *this;
   }
 
@@ -201,11 +212,11 @@ class ad_parts {
   const std::vector<part>& of(const tric_bounds& b, const std::vector<hkl_term>& terms) {
     const key k{b.lo[0], b.lo[1], b.lo[2], b.lo[3], b.hi[0], b.hi[1], b.hi[2], b.hi[3],
                 static_cast<long long>(tables.made_count())};
-    if (valid_ && same_key(k, key_)) return parts_;
+    if (valid_ && same_new_key(k, key_)) return parts_;
     // The A..C part stays along the D steps of one C step: only the D term
     // is added anew.
     const abc_key ka{k[0], k[1], k[2], k[4], k[5], k[6], k[8]};
-    if (!valid_ || !same_key(ka, abc_key_)) {
+    if (!valid_ || !same_new_key(ka, abc_key_)) {
       abc_key_ = ka;
       const long long a_lo = k[0], b_lo = k[1], c_lo = k[2], a_hi = k[4], b_hi = k[5], c_hi = k[6];
       abc_.resize(terms.size());
@@ -385,7 +396,7 @@ class e_gates {
                               const std::vector<ad_parts::part>& ad, long long x, long long y) {
     const key k{b.lo[0], b.lo[1], b.lo[2], b.lo[3], b.hi[0], b.hi[1], b.hi[2], b.hi[3],
                 static_cast<long long>(tables.made_count()), mt.f_cap, x, y};
-    if (valid_ && same_key(k, key_)) return;
+    if (valid_ && same_new_key(k, key_)) return;
     valid_ = true;
     key_ = k;
     asked_ = sorted_ = false;
@@ -560,7 +571,7 @@ class f_loop_screen {
     // only the others are asked, in order.
     if (!bare_made_) make_bare();
     const int* from = bare_.data();
-    const int* const end = from + bare_.size();
+    const int* const end = from + n_bare_;
     while (from != end && *from < first) ++from;
     for (; from != end && *from <= last; ++from) {
       const int i = *from;
@@ -585,7 +596,8 @@ class f_loop_screen {
     // most a few).
     std::array<long long, max_lines> ends;
     std::size_t m = 0;
-    for (const int i : bare_) {
+    for (std::size_t t = 0; t < n_bare_; ++t) {
+      const int i = bare_[t];
       if (i < first) continue;
       if (i > last) break;
       if (line_empty(i, f_lo, f_hi)) ends[m++] = empty_to_[static_cast<std::size_t>(i - 1)].end();
@@ -641,14 +653,18 @@ class f_loop_screen {
     if (!started_) return false;
     for (std::size_t p = 0; p < 5; ++p)
       if (b.lo[p] != box_.lo[p] || b.hi[p] != box_.hi[p]) return false;
-    return same_key(fixed_key(), key_);
+    return same_new_key(fixed_key(), key_);
   }
   // The lines 1..n_fom without an h l = 0 candidate, in order.
   void make_bare() {
     bare_made_ = true;
-    bare_.clear();
-    for (int i = 1; i <= jcount.n_fom; ++i)
-      if (mt.hl0[static_cast<std::size_t>(i - 1)].empty()) bare_.push_back(i);
+    std::size_t m = 0;
+    const int nf = std::min(jcount.n_fom, max_lines);
+    for (int i = 1; i <= nf; ++i) {
+      bare_[m] = i;
+      m += mt.hl0[static_cast<std::size_t>(i - 1)].empty();
+    }
+    n_bare_ = m;
   }
   // A new F loop: the hkl of each phase are kept when a line of the phase
   // is first asked; each line's X and Y (its window with the gates of its
@@ -973,7 +989,8 @@ class f_loop_screen {
   tric_bounds box_;
   std::array<long long, 9> key_{};
   bool bare_made_ = false;
-  std::vector<int> bare_;
+  std::array<int, max_lines> bare_{};
+  std::size_t n_bare_ = 0;
   tric_bounds no_f_;
   std::array<bool, 2> collected_{};
   std::vector<cand> first_, second_;
@@ -994,7 +1011,7 @@ class f_loop_screen {
     bool same(const std::array<long long, 9>& key) const {
       const auto& sc = search_common;
       const auto n = static_cast<std::ptrdiff_t>(q_.size());
-      return taken_ && same_key(key, key_) && std::equal(q_.begin(), q_.end(), sc.iq_obs.v.begin()) &&
+      return taken_ && same_new_key(key, key_) && std::equal(q_.begin(), q_.end(), sc.iq_obs.v.begin()) &&
              std::equal(e_.begin(), e_.begin() + n, sc.iq_err.v.begin());
     }
     void take(const std::array<long long, 9>& key) {
@@ -1080,7 +1097,7 @@ class hl0_inputs {
     const auto& sc = search_common;
     const std::array<long long, 3> k{static_cast<long long>(tables.made_count()), sc.n_search, jcount.n_fom};
     const auto n = static_cast<std::ptrdiff_t>(q_.size());
-    return taken_ && same_key(k, key_) && std::equal(q_.begin(), q_.end(), sc.iq_obs.v.begin()) &&
+    return taken_ && same_new_key(k, key_) && std::equal(q_.begin(), q_.end(), sc.iq_obs.v.begin()) &&
            std::equal(e_.begin(), e_.begin() + n, sc.iq_err.v.begin());
   }
   void take() {
@@ -1136,7 +1153,7 @@ class hl0_l0_kept {
       inputs_.take();
       valid_ = false;
     }
-    if (!valid_ || !same_key(abd, abd_)) {
+    if (!valid_ || !same_new_key(abd, abd_)) {
       valid_ = true;
       abd_ = abd;
       part_.make(b, tables.hl0_l0, tables.second_hl0.size(), room_);
