@@ -861,14 +861,11 @@ class f_loop_screen {
   // and F an int, so every sum and product the tests make is an exact
   // integer below 2^42, and the tests are those of first_meeting. The reach
   // is the least ratio num / den of reach_from over the hkl whose first test
-  // holds, rounded up: num, below 2^41, times 1 / den (correctly rounded)
-  // lies within 2^-11 of the ratio (two roundings of at most 2^-53 relative
-  // each), and so the least of those products lies within 2^-11 of the
-  // least ratio. A ratio that is not an integer lies at least 1 / den >=
-  // 1/64 from one, so the least product less 2^-7 (rounded: within 2^-12
-  // more) lies strictly between the integer below the least ratio's ceiling
-  // and that ceiling, and its ceiling is the exact one. When no hkl's first
-  // test holds the line is empty whatever F_hi (end at the top).
+  // holds, rounded up: num (1 to 2^41: the line was found empty) times
+  // 1 / den lies within 2^-11 of the ratio, so the least of those products
+  // lies within 2^-11 of the least ratio, and detail::reach_ceiling gives
+  // that ratio's ceiling from it. When no hkl's first test holds the line
+  // is empty whatever F_hi (end at the top).
   [[gnu::target("avx2")]] static std::size_t lanes_verdict(const lanes& ls, long long x, long long y, long long f_lo,
                                                           long long f_hi, std::size_t g0, long long& end) {
     const __m256d vx = _mm256_set1_pd(static_cast<double>(x)), vy = _mm256_set1_pd(static_cast<double>(y));
@@ -892,8 +889,7 @@ class f_loop_screen {
     }
     const __m128d two = _mm_min_pd(_mm256_castpd256_pd128(least), _mm256_extractf128_pd(least, 1));
     const double m = _mm_cvtsd_f64(_mm_min_sd(two, _mm_unpackhi_pd(two, two)));
-    end = m == std::numeric_limits<double>::infinity() ? std::numeric_limits<long long>::max()
-                                                       : static_cast<long long>(std::ceil(m - 0x1p-7));
+    end = m == std::numeric_limits<double>::infinity() ? std::numeric_limits<long long>::max() : detail::reach_ceiling(m);
     return 4 * groups;
   }
   // True when no kept hkl of line i's phase meets it for F in f_lo..f_hi
