@@ -44,6 +44,18 @@ inline long long gate_floor_div(long long a, long long d) {
 }
 inline long long gate_ceil_div(long long a, long long d) { return -gate_floor_div(-a, d); }
 
+// The least F_hi image from which a line of the level-1 line screen may
+// have a candidate, from the least of its hkl's products num * (1 / den)
+// (num from 1 to 2^41, den from 1 to 64, 1 / den correctly rounded, the
+// product too): the ceiling of num / den. The product lies within 2^-11 of
+// the ratio (two roundings of at most 2^-53 relative each), and a ratio that
+// is not an integer lies at least 1 / den >= 1/64 from one, so the product
+// less 2^-7 (rounded: within 2^-12 more) lies strictly between the integer
+// below the ratio's ceiling and that ceiling.
+inline long long reach_ceiling(double least_product) {
+  return static_cast<long long>(std::ceil(least_product - 0x1p-7));
+}
+
 // Whether the processor has AVX2 (the triclinic search's four-wide scans and
 // tests; plain loops give the same results without it).
 extern const bool cpu_has_avx2;

@@ -39,6 +39,17 @@ inline bool same_key(const std::array<T, N>& a, const std::array<T, N>& b) {
   for (std::size_t t = 0; t < N; ++t) d |= a[t] ^ b[t];
   return d == 0;
 }
+// The same for a key just made on the stack from single values, element by
+// element, leaving at the first that differs: same_key's compare of two or
+// four elements at once would wait for those stores to reach memory instead
+// of taking them as they go (the keys of the level-1 lists and screen, asked
+// on every loop or box).
+template <typename T, std::size_t N>
+inline bool same_new_key(const std::array<T, N>& made, const std::array<T, N>& kept) {
+  for (std::size_t t = 0; t < N; ++t)
+    if (made[t] != kept[t]) return false;
+  return true;
+}
 
 // An hkl of the enumerations with the products its Q bounds take.
 struct hkl_term {
@@ -106,7 +117,7 @@ class hkl_tables {
   const hkl_tables& current() {
     const auto& sc = search_common;
     const std::array<int, 6> key{sc.hmax5, sc.kmax5, sc.lmax5, sc.hmax_n, sc.kmax_n, sc.lmax_n};
-    if (!made_ || !same_key(key, key_)) make(key);
+    if (!made_ || !same_new_key(key, key_)) make(key);
     return *this;
   }
 
@@ -201,11 +212,11 @@ class ad_parts {
   const std::vector<part>& of(const tric_bounds& b, const std::vector<hkl_term>& terms) {
     const key k{b.lo[0], b.lo[1], b.lo[2], b.lo[3], b.hi[0], b.hi[1], b.hi[2], b.hi[3],
                 static_cast<long long>(tables.made_count())};
-    if (valid_ && same_key(k, key_)) return parts_;
+    if (valid_ && same_new_key(k, key_)) return parts_;
     // The A..C part stays along the D steps of one C step: only the D term
     // is added anew.
     const abc_key ka{k[0], k[1], k[2], k[4], k[5], k[6], k[8]};
-    if (!valid_ || !same_key(ka, abc_key_)) {
+    if (!valid_ || !same_new_key(ka, abc_key_)) {
       abc_key_ = ka;
       const long long a_lo = k[0], b_lo = k[1], c_lo = k[2], a_hi = k[4], b_hi = k[5], c_hi = k[6];
       abc_.resize(terms.size());
@@ -398,7 +409,7 @@ class e_gates {
                               const std::vector<ad_parts::part>& ad, long long x, long long y) {
     const key k{b.lo[0], b.lo[1], b.lo[2], b.lo[3], b.hi[0], b.hi[1], b.hi[2], b.hi[3],
                 static_cast<long long>(tables.made_count()), mt.f_cap, x, y};
-    if (valid_ && same_key(k, key_)) return;
+    if (valid_ && same_new_key(k, key_)) return;
     valid_ = true;
     key_ = k;
     asked_ = sorted_ = false;
@@ -557,6 +568,12 @@ class f_loop_screen {
   // empty_lines for the box the screen was last readied for (ready(b) true).
   int count_empty(const tric_bounds& b, int first, int last, int enough) {
     const long long f_lo = b.lo[5], f_hi = b.hi[5];
+    // The box whose lines lost_below has just counted (trihklb asks the box
+    // the F loop's run test asked): their count, held at `enough` as below
+    // (one line at least).
+    if (counted_.valid && counted_.f_lo == f_lo && counted_.f_hi == f_hi && counted_.first == first &&
+        counted_.last == last)
+      return std::min(counted_.empty, std::max(enough, 1));
     int empty = 0;
     auto& hint = hint_[first <= 5 ? 0 : 1];
     const int asked = hint;
@@ -567,7 +584,7 @@ class f_loop_screen {
     // only the others are asked, in order.
     if (!bare_made_) make_bare();
     const int* from = bare_.data();
-    const int* const end = from + bare_.size();
+    const int* const end = from + n_bare_;
     while (from != end && *from < first) ++from;
     for (; from != end && *from <= last; ++from) {
       const int i = *from;
@@ -592,22 +609,24 @@ class f_loop_screen {
     // most a few).
     std::array<long long, max_lines> ends;
     std::size_t m = 0;
-    for (const int i : bare_) {
+    for (std::size_t t = 0; t < n_bare_; ++t) {
+      const int i = bare_[t];
       if (i < first) continue;
       if (i > last) break;
       if (line_empty(i, f_lo, f_hi)) ends[m++] = empty_to_[static_cast<std::size_t>(i - 1)].end();
     }
+    counted_ = counted{true, f_lo, f_hi, first, last, static_cast<int>(m)};
     if (m < static_cast<std::size_t>(limit)) return f_hi;
     std::nth_element(ends.begin(), ends.begin() + (limit - 1), ends.begin() + static_cast<std::ptrdiff_t>(m),
                      std::greater<>());
     return std::min(ends[static_cast<std::size_t>(limit - 1)], mt.f_cap + 1);
   }
   // The h l = 0 lists have changed (trihkl's lines 6 onwards made later).
-  void hl0_changed() { bare_made_ = false; }
+  void hl0_changed() { bare_made_ = false, counted_.valid = false; }
   // trihkl has begun a loop: the lines' windows and the fixed inputs are
   // read again when the screen is next readied (they change only between
   // loops, and the h l = 0 lists the screen leans on are those of trihkl).
-  void loop_begun() { started_ = false; }
+  void loop_begun() { started_ = false, counted_.valid = false; }
 
   // trihklb's h l != 0 candidates of box b (ready(b) true) of phase n (1:
   // lines 1..5, 2: lines 6 onwards), appended to its level-1 lists from the
@@ -649,14 +668,18 @@ class f_loop_screen {
     if (!started_) return false;
     for (std::size_t p = 0; p < 5; ++p)
       if (b.lo[p] != box_.lo[p] || b.hi[p] != box_.hi[p]) return false;
-    return same_key(fixed_key(), key_);
+    return same_new_key(fixed_key(), key_);
   }
   // The lines 1..n_fom without an h l = 0 candidate, in order.
   void make_bare() {
     bare_made_ = true;
-    bare_.clear();
-    for (int i = 1; i <= jcount.n_fom; ++i)
-      if (mt.hl0[static_cast<std::size_t>(i - 1)].empty()) bare_.push_back(i);
+    std::size_t m = 0;
+    const int nf = std::min(jcount.n_fom, max_lines);
+    for (int i = 1; i <= nf; ++i) {
+      bare_[m] = i;
+      m += mt.hl0[static_cast<std::size_t>(i - 1)].empty();
+    }
+    n_bare_ = m;
   }
   // A new F loop: the hkl of each phase are kept when a line of the phase
   // is first asked; each line's X and Y (its window with the gates of its
@@ -668,12 +691,22 @@ class f_loop_screen {
     box_ = b;
     key_ = fixed_key();
     bare_made_ = false;
+    counted_.valid = false;
     no_f_ = b;
     no_f_.lo[5] = no_f_.hi[5] = 0;
     collected_.fill(false);
+    opened_made_.fill(false);
+    laned_.fill(false);
+    probed_.fill(false);
+    ++gen_;
+    // The lines' X and Y are made again only when the lines or the counts
+    // have changed since the last loop (the hkl each line met last is only
+    // where its scan begins).
+    if (lines_.same(key_)) return;
+    lines_.take(key_);
     x_.resize(static_cast<std::size_t>(nf));
     y_.resize(static_cast<std::size_t>(nf));
-    probed_.fill(false);
+    lane_line_.resize(static_cast<std::size_t>(nf));
     last_.assign(static_cast<std::size_t>(nf), 0);
     empty_to_.assign(static_cast<std::size_t>(nf), empty_reach{});
     const long long y6 = static_cast<long long>(sc.iq_obs(6)) - sc.iq_err(6);
@@ -684,23 +717,43 @@ class f_loop_screen {
       x_[u] = std::min(q + e, gate_x(n));
       y_[u] = std::max(q - e, gate_y(n));
       if (i >= 6 && i <= sc.n_search) y_[u] = std::max(y_[u], y6);
+      lane_line_[u] = std::abs(x_[u]) <= lane_reach && std::abs(y_[u]) <= lane_reach;
     }
+  }
+  // The hkl of phase n that E lets meet the phase's gates for some F of the
+  // loop (indices into the phase's table, in order), and their A..D parts:
+  // asked once per loop.
+  struct opened_terms {
+    const std::vector<hkl_term>* terms = nullptr;
+    const std::vector<ad_parts::part>* ad = nullptr;
+    std::span<const std::uint32_t> open;
+  };
+  const opened_terms& opened(int n) {
+    const auto u = static_cast<std::size_t>(n - 1);
+    opened_terms& o = opened_[u];
+    if (opened_made_[u]) return o;
+    opened_made_[u] = true;
+    const auto& t = tables.current();
+    const auto& terms = n == 1 ? t.first_hl : t.second_hl;
+    const auto& ad = ad_[u].of(no_f_, terms);
+    e_gates_[u].of(no_f_, terms, ad, gate_x(n), gate_y(n));
+    o.terms = &terms;
+    o.ad = &ad;
+    o.open = e_gates_[u].open(no_f_.lo[4], no_f_.hi[4]);
+    return o;
   }
   // The candidates of one phase, when a line of it is first asked.
   const std::vector<cand>& phase(int n) {
     auto& out = n == 1 ? first_ : second_;
     if (collected_[static_cast<std::size_t>(n - 1)]) return out;
     collected_[static_cast<std::size_t>(n - 1)] = true;
-    const long long x = gate_x(n), y = gate_y(n);
     out.clear();
-    const auto& t = tables.current();
-    const auto& terms = n == 1 ? t.first_hl : t.second_hl;
-    const auto u = static_cast<std::size_t>(n - 1);
-    const auto& ad = ad_[u].of(no_f_, terms);
-    e_gates_[u].of(no_f_, terms, ad, x, y);
+    const opened_terms& o = opened(n);
+    const auto& terms = *o.terms;
+    const auto& ad = *o.ad;
     // q_bounds with F = 0: the A..D part and the E term.
     const long long e_lo = no_f_.lo[4], e_hi = no_f_.hi[4];
-    for (const std::uint32_t j : e_gates_[u].open(e_lo, e_hi)) {
+    for (const std::uint32_t j : o.open) {
       const hkl_term& term = terms[j];
       const long long kl = term.kl, hl = term.hl;
       const long long lo = ad[j].lo + kl * (kl >= 0 ? e_lo : e_hi), hi = ad[j].hi + kl * (kl >= 0 ? e_hi : e_lo);
@@ -711,7 +764,8 @@ class f_loop_screen {
   // The kept hkl of a phase for the line screen, those with h l > 0 first
   // (Q_lo = lo + h l F_lo, Q_hi = hi + h l F_hi), then those with h l < 0
   // (Q_lo = lo + h l F_hi, Q_hi = hi + h l F_lo); h l is never 0 (h >= 1,
-  // l != 0).
+  // l != 0). The screen asks them this way where it cannot use the lanes
+  // below.
   struct probe {
     long long lo, hi, hl;
   };
@@ -732,6 +786,127 @@ class f_loop_screen {
       if (c.up == 0) out.all.push_back(probe{c.lo, c.hi, c.down});
     return out;
   }
+  // The same hkl as lanes of doubles, four to a group, in the order of the
+  // kept hkl, each in one form for both signs of h l: it meets a line of
+  // window X = x, Y = y over [F_lo, F_hi] when p + s F_lo <= X (its first
+  // test) and q + s F_hi >= Y. With h l > 0 that is p = lo, q = hi, s = h l;
+  // with h l < 0, p = -hi, q = -lo, s = -h l and X = -y, Y = -x (the lanes
+  // whose `down` has its sign bit set). The ratio of its reach is then
+  // (Y - q) / s. The groups are padded with lanes that meet no line and
+  // take no part in a reach (p far above every X, q far below every Y,
+  // s = 0). `ok` tells that every |lo|, |hi| is at most lane_reach and every
+  // |h l| at most lane_hl (see lanes_verdict).
+  struct lanes {
+    bool ok = false;
+    std::size_t groups = 0;
+    std::vector<double> p, q, s, inv, down;
+  };
+  static constexpr long long lane_reach = 1LL << 40, lane_hl = 64;
+  // What the lanes take from each hkl of a phase's table: k l split by sign
+  // (k l = kp + kn, one of them 0) and s, 1 / s and the sign of h l as the
+  // lanes hold them; made again with the tables.
+  struct lane_terms {
+    unsigned long long made = 0;  // tables.made_count() + 1 of the tables they are of (0: none)
+    std::vector<long long> kp, kn;
+    std::vector<double> s, inv, down;
+    std::vector<char> up;
+  };
+  const lane_terms& lane_terms_of(int n, const std::vector<hkl_term>& terms) {
+    lane_terms& t = lane_terms_[static_cast<std::size_t>(n - 1)];
+    if (t.made == tables.made_count() + 1) return t;
+    t.made = tables.made_count() + 1;
+    const std::size_t m = terms.size();
+    t.kp.resize(m), t.kn.resize(m), t.s.resize(m), t.inv.resize(m), t.down.resize(m), t.up.resize(m);
+    for (std::size_t j = 0; j < m; ++j) {
+      const long long kl = terms[j].kl, hl = terms[j].hl, a = hl < 0 ? -hl : hl;
+      t.kp[j] = std::max(kl, 0LL), t.kn[j] = std::min(kl, 0LL);
+      t.up[j] = hl > 0;
+      t.down[j] = hl > 0 ? 1.0 : -1.0;
+      // h l of 0 or beyond lane_hl: s = 0 (checked when the lanes are made).
+      t.s[j] = a >= 1 && a <= lane_hl ? static_cast<double>(a) : 0.0;
+      t.inv[j] = a >= 1 && a <= lane_hl ? 1.0 / static_cast<double>(a) : 0.0;
+    }
+    return t;
+  }
+  const lanes& lanes_of(int n) {
+    const auto u = static_cast<std::size_t>(n - 1);
+    lanes& out = lanes_[u];
+    if (laned_[u]) return out;
+    laned_[u] = true;
+    const opened_terms& o = opened(n);
+    const auto& ad = *o.ad;
+    const lane_terms& lt = lane_terms_of(n, *o.terms);
+    const std::size_t m = o.open.size();
+    out.groups = (m + 3) / 4;
+    const std::size_t room = 4 * out.groups;
+    if (out.p.size() < room) {
+      for (auto* v : {&out.p, &out.q, &out.s, &out.inv, &out.down}) v->resize(room + 64);
+    }
+    const long long e_lo = no_f_.lo[4], e_hi = no_f_.hi[4];
+    // Set when a bound leaves the lanes' range, or an s is 0 (h l is 0 or
+    // beyond lane_hl).
+    unsigned long long wide = 0;
+    double least_s = 1.0;
+    for (std::size_t t = 0; t < m; ++t) {
+      const std::uint32_t j = o.open[t];
+      // q_bounds with F = 0, as phase() makes them.
+      const long long lo = ad[j].lo + lt.kp[j] * e_lo + lt.kn[j] * e_hi;
+      const long long hi = ad[j].hi + lt.kp[j] * e_hi + lt.kn[j] * e_lo;
+      wide |= static_cast<unsigned long long>(lo + lane_reach) | static_cast<unsigned long long>(hi + lane_reach);
+      const bool up = lt.up[j] != 0;
+      out.p[t] = static_cast<double>(up ? lo : -hi);
+      out.q[t] = static_cast<double>(up ? hi : -lo);
+      out.s[t] = lt.s[j];
+      least_s = std::min(least_s, lt.s[j]);
+      out.inv[t] = lt.inv[j];
+      out.down[t] = lt.down[j];
+    }
+    // Every lo + lane_reach and hi + lane_reach in 0 .. 2 lane_reach - 1.
+    out.ok = detail::cpu_has_avx2 && (wide >> 41) == 0 && least_s >= 1.0;
+    for (std::size_t t = m; t < room; ++t) {
+      out.p[t] = 1.0e300, out.q[t] = -1.0e300, out.s[t] = 0.0, out.inv[t] = 0.0, out.down[t] = 1.0;
+    }
+    return out;
+  }
+  // line_empty's verdict worked out four kept hkl at a time, the groups from
+  // g0 on and round to it: the index of a lane that meets the line over
+  // [f_lo, f_hi] (x, y: its window), or none (4 groups) with the end of
+  // the line's reach from f_lo in `end` (empty_reach::end of reach_from).
+  // Exact: p, q, x and y are integers of at most 2^40 in size, s at most 64
+  // and F an int, so every sum and product the tests make is an exact
+  // integer below 2^42, and the tests are those of first_meeting. The reach
+  // is the least ratio num / den of reach_from over the hkl whose first test
+  // holds, rounded up: num (1 to 2^41: the line was found empty) times
+  // 1 / den lies within 2^-11 of the ratio, so the least of those products
+  // lies within 2^-11 of the least ratio, and detail::reach_ceiling gives
+  // that ratio's ceiling from it. When no hkl's first test holds the line
+  // is empty whatever F_hi (end at the top).
+  [[gnu::target("avx2")]] static std::size_t lanes_verdict(const lanes& ls, long long x, long long y, long long f_lo,
+                                                          long long f_hi, std::size_t g0, long long& end) {
+    const __m256d vx = _mm256_set1_pd(static_cast<double>(x)), vy = _mm256_set1_pd(static_cast<double>(y));
+    const __m256d nx = _mm256_set1_pd(-static_cast<double>(x)), ny = _mm256_set1_pd(-static_cast<double>(y));
+    const __m256d lo_f = _mm256_set1_pd(static_cast<double>(f_lo)), hi_f = _mm256_set1_pd(static_cast<double>(f_hi));
+    const __m256d none = _mm256_set1_pd(std::numeric_limits<double>::infinity());
+    __m256d least = none;
+    const std::size_t groups = ls.groups;
+    for (std::size_t k = 0, g = g0; k < groups; ++k, g = g + 1 == groups ? 0 : g + 1) {
+      const std::size_t at = 4 * g;
+      const __m256d down = _mm256_loadu_pd(ls.down.data() + at), s = _mm256_loadu_pd(ls.s.data() + at);
+      const __m256d q = _mm256_loadu_pd(ls.q.data() + at);
+      const __m256d big_x = _mm256_blendv_pd(vx, ny, down), big_y = _mm256_blendv_pd(vy, nx, down);
+      const __m256d first = _mm256_cmp_pd(_mm256_add_pd(_mm256_loadu_pd(ls.p.data() + at), _mm256_mul_pd(s, lo_f)),
+                                          big_x, _CMP_LE_OQ);
+      const __m256d second = _mm256_cmp_pd(_mm256_add_pd(q, _mm256_mul_pd(s, hi_f)), big_y, _CMP_GE_OQ);
+      const int meet = _mm256_movemask_pd(_mm256_and_pd(first, second));
+      if (meet != 0) return at + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(meet)));
+      const __m256d ratio = _mm256_mul_pd(_mm256_sub_pd(big_y, q), _mm256_loadu_pd(ls.inv.data() + at));
+      least = _mm256_min_pd(least, _mm256_blendv_pd(none, ratio, first));
+    }
+    const __m128d two = _mm_min_pd(_mm256_castpd256_pd128(least), _mm256_extractf128_pd(least, 1));
+    const double m = _mm_cvtsd_f64(_mm_min_sd(two, _mm_unpackhi_pd(two, two)));
+    end = m == std::numeric_limits<double>::infinity() ? std::numeric_limits<long long>::max() : detail::reach_ceiling(m);
+    return 4 * groups;
+  }
   // True when no kept hkl of line i's phase meets it for F in f_lo..f_hi
   // (the line has no h l = 0 candidate). A line found empty keeps how far
   // F_hi may then grow with it still empty, and a later box of the loop
@@ -739,9 +914,22 @@ class f_loop_screen {
   bool line_empty(int i, long long f_lo, long long f_hi) {
     const auto u = static_cast<std::size_t>(i - 1);
     empty_reach& r = empty_to_[u];
-    if (r.holds(f_lo, f_hi)) return true;
-    const probes& ps = probes_of(i <= 5 ? 1 : 2);
+    if (r.gen == gen_ && r.holds(f_lo, f_hi)) return true;
+    const int phase_n = i <= 5 ? 1 : 2;
     const long long x = x_[u], y = y_[u];
+    if (lane_line_[u]) {
+      const lanes& ls = lanes_of(phase_n);
+      if (ls.ok) {
+        // From the group of the hkl that last met the line on, round to it.
+        const std::size_t g0 = last_[u] / 4 < ls.groups ? last_[u] / 4 : 0;
+        long long end = 0;
+        const std::size_t j = lanes_verdict(ls, x, y, f_lo, f_hi, g0, end);
+        if (j < 4 * ls.groups) return last_[u] = j, false;
+        r.gen = gen_, r.from = f_lo, r.to = end;
+        return true;
+      }
+    }
+    const probes& ps = probes_of(phase_n);
     const probe* const p = ps.all.data();
     const std::size_t up = ps.n_up, n = ps.all.size();
     // From the hkl that last met the line on, round to it: the h l > 0
@@ -758,6 +946,7 @@ class f_loop_screen {
         return last_[u] = j, false;
     }
     r = reach_from(ps, x, y, f_lo);
+    r.gen = gen_;
     return true;
   }
   // The F_hi up to which a line stays empty from some F_lo on. A probe meets
@@ -770,24 +959,30 @@ class f_loop_screen {
   // test holds at that F_lo; den = 0 (num 1) when no probe's does, and the
   // line is empty whatever F_hi. Exact integers: the ratios are compared
   // by cross products (|num| below 2^41, den at most 20).
+  // The reach is kept as the least F_hi from which the line may not be
+  // empty, the least ratio's ceiling `to` (held at the top when den = 0):
+  // for an integer F_hi, F_hi den < num exactly when F_hi < to.
   struct empty_reach {
-    long long from = std::numeric_limits<long long>::max(), num = 1, den = 0;
-    bool holds(long long f_lo, long long f_hi) const { return f_lo >= from && f_hi * den < num; }
+    unsigned long long gen = 0;  // the loop it was found in (gen_)
+    long long from = std::numeric_limits<long long>::max(), to = 0;
+    bool holds(long long f_lo, long long f_hi) const { return f_lo >= from && f_hi < to; }
     // The least F_hi from which the line may not be empty (held at the top).
-    long long end() const { return den == 0 ? std::numeric_limits<long long>::max() : (num + den - 1) / den; }
+    long long end() const { return to; }
   };
   // The reach of a line from F_lo = f on, asked after a scan that found it
   // empty from f (so every num taken is above 0).
   static empty_reach reach_from(const probes& ps, long long x, long long y, long long f) {
-    empty_reach r;
-    r.from = f;
+    long long num = 1, den = 0;
     const probe* const p = ps.all.data();
     const std::size_t up = ps.n_up, n = ps.all.size();
-    auto take = [&r](bool first_test, long long num, long long den) {
-      if (first_test && num * r.den < r.num * den) r.num = num, r.den = den;
+    auto take = [&num, &den](bool first_test, long long num_j, long long den_j) {
+      if (first_test && num_j * den < num * den_j) num = num_j, den = den_j;
     };
     for (std::size_t j = 0; j < up; ++j) take(p[j].lo + p[j].hl * f <= x, y - p[j].hi, p[j].hl);
     for (std::size_t j = up; j < n; ++j) take(p[j].hi + p[j].hl * f >= y, p[j].lo - x, -p[j].hl);
+    empty_reach r;
+    r.from = f;
+    r.to = den == 0 ? std::numeric_limits<long long>::max() : (num + den - 1) / den;
     return r;
   }
   // The first of probes j..end - 1 with lo + hl f_q <= x and
@@ -805,18 +1000,56 @@ class f_loop_screen {
   tric_bounds box_;
   std::array<long long, 9> key_{};
   bool bare_made_ = false;
-  std::vector<int> bare_;
+  std::array<int, max_lines> bare_{};
+  std::size_t n_bare_ = 0;
   tric_bounds no_f_;
   std::array<bool, 2> collected_{};
   std::vector<cand> first_, second_;
   std::array<ad_parts, 2> ad_;
   std::array<e_gates, 2> e_gates_;
   std::vector<long long> x_, y_;
-  std::array<bool, 2> probed_{};
+  std::vector<char> lane_line_;  // x and y within lane_reach
+  std::array<bool, 2> opened_made_{}, laned_{}, probed_{};
+  std::array<opened_terms, 2> opened_;
+  std::array<lanes, 2> lanes_;
+  std::array<lane_terms, 2> lane_terms_;
   std::array<probes, 2> probes_;
+  // Counts the loops started: a line's reach holds only in its own loop.
+  unsigned long long gen_ = 0;
+  // The lines' q and e and the fixed inputs the windows X, Y were made from.
+  class window_inputs {
+   public:
+    bool same(const std::array<long long, 9>& key) const {
+      const auto& sc = search_common;
+      const auto n = static_cast<std::ptrdiff_t>(q_.size());
+      return taken_ && same_new_key(key, key_) && std::equal(q_.begin(), q_.end(), sc.iq_obs.v.begin()) &&
+             std::equal(e_.begin(), e_.begin() + n, sc.iq_err.v.begin());
+    }
+    void take(const std::array<long long, 9>& key) {
+      const auto& sc = search_common;
+      taken_ = true;
+      key_ = key;
+      const auto n = static_cast<std::ptrdiff_t>(std::clamp(jcount.n_fom, 0, max_lines));
+      q_.assign(sc.iq_obs.v.begin(), sc.iq_obs.v.begin() + n);
+      e_.assign(sc.iq_err.v.begin(), sc.iq_err.v.begin() + n);
+    }
+
+   private:
+    bool taken_ = false;
+    std::array<long long, 9> key_{};
+    std::vector<int> q_, e_;
+  } lines_;
   std::vector<std::size_t> last_;
   std::vector<empty_reach> empty_to_;
   std::array<int, 2> hint_{};
+  // The lines first..last of the loop's box [f_lo, f_hi] that lost_below
+  // last counted, and how many were empty (valid until the loop or its
+  // h l = 0 lists change).
+  struct counted {
+    bool valid = false;
+    long long f_lo = 0, f_hi = 0;
+    int first = 0, last = 0, empty = 0;
+  } counted_;
 };
 
 f_loop_screen screen;
@@ -883,7 +1116,7 @@ class hl0_inputs {
     const auto& sc = search_common;
     const std::array<long long, 3> k{static_cast<long long>(tables.made_count()), sc.n_search, jcount.n_fom};
     const auto n = static_cast<std::ptrdiff_t>(q_.size());
-    return taken_ && same_key(k, key_) && std::equal(q_.begin(), q_.end(), sc.iq_obs.v.begin()) &&
+    return taken_ && same_new_key(k, key_) && std::equal(q_.begin(), q_.end(), sc.iq_obs.v.begin()) &&
            std::equal(e_.begin(), e_.begin() + n, sc.iq_err.v.begin());
   }
   void take() {
@@ -939,7 +1172,7 @@ class hl0_l0_kept {
       inputs_.take();
       valid_ = false;
     }
-    if (!valid_ || !same_key(abd, abd_)) {
+    if (!valid_ || !same_new_key(abd, abd_)) {
       valid_ = true;
       abd_ = abd;
       part_.make(b, tables.hl0_l0, tables.second_hl0.size(), room_);

@@ -197,9 +197,22 @@ class f_runs {
     const long long reach = detail::f_run_lost_below(images(b));
     if (reach <= hi_image(jf)) return false;
     // The F_hi images of the steps rise with the step: the last one below
-    // the reach.
+    // the reach. Step j's image is near q_scale s (j + 1), so the steps
+    // next to the one that gives are asked first, and the bisection is left
+    // with at most the few steps that rounding may move.
     int good = jf, bad = f_last_ + 1;
-    if (hi_image(f_last_) < reach) good = f_last_;
+    if (hi_image(f_last_) < reach) {
+      good = f_last_;
+    } else {
+      bad = f_last_;
+      const double guess = static_cast<double>(reach) / (static_cast<double>(search_common.q_scale) * s_) - 1.0;
+      if (guess > good && guess < bad) {
+        const int g = static_cast<int>(guess);
+        (hi_image(g) < reach ? good : bad) = g;
+        if (good == g && g + 1 < bad) (hi_image(g + 1) < reach ? good : bad) = g + 1;
+        if (bad == g && g - 1 > good) (hi_image(g - 1) < reach ? good : bad) = g - 1;
+      }
+    }
     while (bad - good > 1) {
       const int mid = good + (bad - good) / 2;
       (hi_image(mid) < reach ? good : bad) = mid;

@@ -994,6 +994,148 @@ TEST(triclinic_lists, RunReachesEndWhereTheRuleTurns) {
   EXPECT_GT(turns, 6);
 }
 
+// The reach of lines 1..5 along F against each hkl's own threshold, worked
+// out from the rule alone: over [F_lo, F] an hkl with h l > 0 has Q_lo fixed
+// at its value for F_lo and Q_hi rising by h l per image of F, one with
+// h l < 0 the other way round, so it first fits line i (with the gates of
+// lines 1..5) at the least F whose exact integer ceiling the rule's bounds
+// give, or never; a line with an h l = 0 candidate is never empty. The reach
+// of a box is the limit-th largest of those thresholds of its empty lines.
+// Every box is asked in a freshly begun loop (its reach is then exact), on
+// loops of many D and E, with one and two lines allowed; the verdicts one
+// image below and at the reach are asked too, and reaches whose ratio is an
+// integer with h l of 2 or more must come up among them. Every third box is
+// asked with one of lines 1..5 moved (and put back after), the loop's A..E
+// the same: the screen must take the moved line's window.
+TEST(triclinic_lists, ReachOfEachLineIsTheLeastThresholdOfItsHkl) {
+  listing_capture cap;
+  std::mt19937 rng(20261232);
+  const float step = 0.0004f, width = 0.0027f / 32.0f;
+  // ceil(a / d), d > 0.
+  auto ceil_div = [](long long a, long long d) { return a >= 0 ? (a + d - 1) / d : -((-a) / d); };
+  constexpr long long never = std::numeric_limits<long long>::max();
+  int asked = 0, lost_boxes = 0, capped = 0, integer_edges = 0;
+  for (const int limit : {1, 2}) {
+    prepare_triclinic_lists(limit);
+    auto& sc = search_common;
+    const long long f_cap = static_cast<long long>(sc.q_scale * 30.0f * step);
+    detail::mt.f_cap = f_cap;
+    for (int loop = 0; loop < 48; ++loop) {
+      const float d_shift = 0.0002f + static_cast<float>(static_cast<int>(rng() % 9) - 4) * 2.0f * width;
+      const float e_shift = static_cast<float>(static_cast<int>(rng() % 41) - 20) * width;
+      const tric_bounds first = tric_box(d_shift, e_shift, 0.0f, step, width);
+      auto covered_lines = [&] {
+        const auto hl0 = tric_plain_lists(first, true);
+        std::array<bool, 6> covered{};
+        for (std::size_t i = 1; i <= 5; ++i)
+          for (const hkl_t& c : hl0[i]) covered[i] = covered[i] || c.h * c.l == 0;
+        return covered;
+      };
+      const std::array<bool, 6> kept_covered = covered_lines();
+      for (int round = 0; round < 48; ++round) {
+        const int moved = round % 3 == 1 ? 1 + static_cast<int>(rng() % 5) : 0;
+        const int by = static_cast<int>(rng() % 40001) - 20000;
+        if (moved != 0) sc.iq_obs(moved) += by;
+        const std::array<bool, 6> covered = moved != 0 ? covered_lines() : kept_covered;
+        const long long a = static_cast<long long>(rng() % static_cast<unsigned>(f_cap));
+        const long long b = a + static_cast<long long>(rng() % static_cast<unsigned>((f_cap - a) / 8 + 1));
+        // Each line's least threshold from F_lo = a, and whether a ratio
+        // that is an integer with h l of 2 or more gives it.
+        std::array<long long, 6> turn{};
+        std::array<bool, 6> integer{};
+        turn.fill(never);
+        for (int h = 1; h <= 8; ++h)
+          for (int k = -8; k <= 8; ++k)
+            for (int l = -8; l <= 8; ++l) {
+              if (l == 0 || h + std::abs(k) + std::abs(l) > 9 || h + std::abs(k) > 6) continue;
+              long long qlo, qhi;
+              tric_q(with_f(first, a, a), h, k, l, qlo, qhi);
+              const long long hl = h * l;
+              for (int i = 1; i <= 5; ++i) {
+                const long long x = std::min<long long>(sc.iq_obs(5) + sc.iq_err(5), sc.iq_obs(i) + sc.iq_err(i));
+                const long long y = std::max<long long>(sc.iq_obs(1) - sc.iq_err(1), sc.iq_obs(i) - sc.iq_err(i));
+                long long num, den;
+                if (hl > 0) {
+                  if (qlo > x) continue;
+                  num = y - qhi, den = hl;
+                } else {
+                  if (qhi < y) continue;
+                  num = qlo - x, den = -hl;
+                }
+                const long long f = std::max(a, a + ceil_div(num, den));
+                const bool whole = num > 0 && num % den == 0 && den > 1;
+                auto& t = turn[static_cast<std::size_t>(i)];
+                if (f < t || (f == t && whole)) t = f, integer[static_cast<std::size_t>(i)] = whole;
+              }
+            }
+        auto empty_at = [&](long long hi) {
+          int n = 0;
+          for (std::size_t i = 1; i <= 5; ++i) n += !covered[i] && turn[i] > hi;
+          return n;
+        };
+        // The limit-th largest threshold of the lines empty over [a, b].
+        std::vector<std::pair<long long, bool>> ends;
+        for (std::size_t i = 1; i <= 5; ++i)
+          if (!covered[i] && turn[i] > b) ends.emplace_back(turn[i], integer[i]);
+        std::sort(ends.begin(), ends.end(), std::greater<>());
+        const bool box_lost = static_cast<int>(ends.size()) >= limit;
+        long long want = b;
+        if (box_lost) want = std::min(ends[static_cast<std::size_t>(limit - 1)].first, f_cap + 1);
+        const std::string where = "limit " + std::to_string(limit) + ", loop " + std::to_string(loop) + ", F " +
+                                  std::to_string(a) + " " + std::to_string(b);
+        trihkl(first);
+        detail::mt.hl0_valid = 0;
+        const long long got = detail::f_run_lost_below(with_f(first, a, b));
+        const bool lost_ok = !box_lost || want > f_cap || detail::f_run_lost(with_f(first, a, want - 1));
+        const bool turn_ok = !box_lost || want > f_cap ||
+                             detail::f_run_lost(with_f(first, a, want)) == (empty_at(want) >= limit);
+        if (moved != 0) sc.iq_obs(moved) -= by;
+        ASSERT_EQ(got, want) << where << ", line " << moved << " moved by " << by;
+        EXPECT_TRUE(lost_ok) << where << ", reach " << want;
+        EXPECT_TRUE(turn_ok) << where << ", reach " << want;
+        ++asked;
+        if (!box_lost) continue;
+        ++lost_boxes;
+        if (want > f_cap) {
+          ++capped;
+          continue;
+        }
+        integer_edges += ends[static_cast<std::size_t>(limit - 1)].second;
+      }
+    }
+  }
+  EXPECT_GT(asked, 4000);
+  EXPECT_GT(lost_boxes, 1000);
+  EXPECT_GT(capped, 20);
+  EXPECT_GT(integer_edges, 10);
+}
+
+// The ceiling a line's reach takes from the least of its hkl's products
+// num * (1 / den) is that of the ratio num / den itself, for every den the
+// screen takes (h l up to 64) and num up to 2^41: at integer ratios, one
+// either side of them (1 / den above or below: a room for the rounding of
+// 1/64 or more takes the one above down), over the whole range.
+TEST(triclinic_lists, ReachCeilingsAreThoseOfTheRatios) {
+  std::mt19937_64 rng(20261233);
+  auto ceil_div = [](long long a, long long d) { return a >= 0 ? (a + d - 1) / d : -((-a) / d); };
+  for (long long den = 1; den <= 64; ++den) {
+    const double inv = 1.0 / static_cast<double>(den);
+    const long long top = ((1LL << 41) - 1) / den;
+    for (int round = 0; round < 4000; ++round) {
+      // Quotients small and near 2^41 / den as well as spread between.
+      const long long q = round < 200   ? round
+                          : round < 400 ? top - (round - 200)
+                                        : static_cast<long long>(rng() % static_cast<unsigned long long>(top));
+      for (const long long off : {-1LL, 0LL, 1LL}) {
+        const long long num = q * den + off;
+        if (num < 1 || num >= (1LL << 41)) continue;
+        ASSERT_EQ(detail::reach_ceiling(static_cast<double>(num) * inv), ceil_div(num, den))
+            << "num " << num << ", den " << den;
+      }
+    }
+  }
+}
+
 // An hkl whose Q_lo over the box lies exactly at the top of line 5 (q5 + e5,
 // the gate of lines 1..5) or of line n_search (the gate of lines 6 on) fits
 // that line, along an F loop as from its first box.
