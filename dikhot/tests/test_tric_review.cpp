@@ -82,6 +82,78 @@ TEST(triclinic_review, VolumeScreenHoldsEveryCornerOfStrongCrossForms) {
   EXPECT_GT(tight_down, boxes / 4);
 }
 
+// The volume decision on boxes whose largest determinant is the interior
+// maximum of an edge: one of D, E, F spans the point where the determinant
+// at A2, B2, C2 peaks along it (E F / 2C, D F / 2A, D E / 2B), the others
+// are narrow. With the upper bound of the window one float either side of
+// where the decision turns, that value alone decides, so it must be the
+// determinant at that point as the stated rule forms it: the point's
+// coordinate as (x y) / (2 z), the determinant in its written order.
+TEST(triclinic_review, VolumeDecisionTurnsOnTheInteriorMaximaOfTheEdges) {
+  auto delta = [](float a, float b, float c, float d, float e, float f) {
+    return (4.0f * a * b * c + d * e * f - a * e * e - b * f * f - c * d * d) / 4.0f;
+  };
+  // The largest determinant by the rule (inside the definite region), and
+  // whether an edge's interior maximum gives it.
+  auto stated_max = [&](const detail::box6& x, bool& interior) {
+    const float a2 = x.hi[0], b2 = x.hi[1], c2 = x.hi[2];
+    float dmax = 0.0f;
+    interior = false;
+    auto take = [&](float v, bool inner) {
+      if (v > dmax) dmax = v, interior = inner;
+    };
+    for (float d : {x.lo[3], x.hi[3]})
+      for (float e : {x.lo[4], x.hi[4]})
+        for (float f : {x.lo[5], x.hi[5]}) {
+          take(delta(a2, b2, c2, d, e, f), false);
+          const float ds = e * f / (2.0f * c2), es = d * f / (2.0f * a2), fs = d * e / (2.0f * b2);
+          if (d == x.lo[3] && ds >= x.lo[3] && ds <= x.hi[3]) take(delta(a2, b2, c2, ds, e, f), true);
+          if (e == x.lo[4] && es >= x.lo[4] && es <= x.hi[4]) take(delta(a2, b2, c2, d, es, f), true);
+          if (f == x.lo[5] && fs >= x.lo[5] && fs <= x.hi[5]) take(delta(a2, b2, c2, d, e, fs), true);
+        }
+    return dmax;
+  };
+  std::mt19937 rng(20261230);
+  std::uniform_real_distribution<float> u(0.0f, 1.0f);
+  const vmax_block saved = vmax;
+  int boxes = 0;
+  for (int n = 0; n < 30000; ++n) {
+    const float a = 0.02f + 0.3f * u(rng), bb = 0.02f + 0.3f * u(rng), c = 0.02f + 0.3f * u(rng);
+    float x[6] = {a, bb, c, (2 * u(rng) - 1) * 0.9f * std::sqrt(a * bb), (2 * u(rng) - 1) * 0.9f * std::sqrt(bb * c),
+                  (2 * u(rng) - 1) * 0.9f * std::sqrt(a * c)};
+    const int wide = 3 + n % 3;
+    const float narrow = 1.0e-4f * u(rng), span = 0.3f * u(rng) * std::sqrt(x[(wide + 1) % 3] * x[(wide + 2) % 3]);
+    detail::box6 b;
+    for (std::size_t p = 0; p < 6; ++p) b.lo[p] = x[p] - narrow * u(rng), b.hi[p] = b.lo[p] + narrow;
+    // The peak along the wide coordinate at the A2, B2, C2 corners.
+    const float peak = wide == 3   ? b.lo[4] * b.lo[5] / (2.0f * b.hi[2])
+                       : wide == 4 ? b.lo[3] * b.lo[5] / (2.0f * b.hi[0])
+                                   : b.lo[3] * b.lo[4] / (2.0f * b.hi[1]);
+    const auto w = static_cast<std::size_t>(wide);
+    b.lo[w] = peak - span * u(rng), b.hi[w] = peak + span * u(rng);
+    const float e_big = std::max(std::fabs(b.lo[4]), std::fabs(b.hi[4]));
+    if (!(b.hi[5] * b.hi[5] < 4.0f * b.lo[0] * b.lo[2] && b.hi[3] * b.hi[3] < 4.0f * b.lo[0] * b.lo[1] &&
+          e_big * e_big < 4.0f * b.lo[1] * b.lo[2]))
+      continue;
+    bool interior = false;
+    const float dmax = stated_max(b, interior);
+    if (!interior || !(dmax > 0.0f)) continue;
+    ++boxes;
+    // The window open but for its upper bound, which keeps the box up to
+    // the float where 1 / dmax exceeds it.
+    vmax.v2_low = 1.0e-30f, vmax.v2_max = 1.0e30f;
+    const float turn = 1.0f / dmax;
+    for (const float high : {turn, std::nextafter(turn, 0.0f)}) {
+      vmax.v2_high = high;
+      volume(b.lo[0], b.lo[1], b.lo[2], b.lo[3], b.lo[4], b.lo[5], b.hi[0], b.hi[1], b.hi[2], b.hi[3], b.hi[4],
+             b.hi[5]);
+      ASSERT_EQ(vmax.box_out, high == turn ? 0 : -1) << "box " << n << ", coordinate " << wide << ", largest " << dmax;
+    }
+  }
+  vmax = saved;
+  EXPECT_GT(boxes, 5000);
+}
+
 // ---- the level-1 lists ------------------------------------------------------
 
 // The triclinic candidate rule written out plainly (as the list tests of the
