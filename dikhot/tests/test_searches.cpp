@@ -15,6 +15,7 @@
 
 #include "dikhot_internal.h"
 #include "dikhot_test_util.h"
+#include "dikhot_tric_boxes.h"
 
 namespace {
 
@@ -223,29 +224,6 @@ std::vector<std::vector<hkl_t>> tric_plain_lists(const tric_bounds& b, bool all,
   return out;
 }
 
-// A box of the triclinic job's search, s wide in each coefficient (a level-1
-// box by default), near the Niggli form of its generating cell (A..F of
-// 1/d^2, per A^2); F from f_lo over f_width when f_lo is given.
-tric_bounds tric_box(float d_shift, float e_shift, float f_lo = -1.0f, float f_width = 0.0f, float s = 0.0027f) {
-  const std::array<float, 6> centre{0.002864f, 0.012229f, 0.021316f, 0.003733f, 0.000486f, 0.000639f};
-  std::array<float, 6> lo{}, hi{};
-  for (std::size_t p = 0; p < 6; ++p) lo[p] = centre[p] - 0.5f * s, hi[p] = lo[p] + s;
-  lo[3] += d_shift, hi[3] += d_shift, lo[4] += e_shift, hi[4] += e_shift;
-  if (f_lo >= 0.0f) lo[5] = f_lo, hi[5] = f_lo + f_width;
-  tric_bounds b;
-  for (std::size_t p = 0; p < 6; ++p) {
-    b.lo[p] = static_cast<int>(search_common.q_scale * lo[p]);
-    b.hi[p] = static_cast<int>(search_common.q_scale * hi[p]);
-  }
-  return b;
-}
-
-void prepare_triclinic_lists(int unindexed_limit) {
-  prepare(load_job("triclinic"));
-  auto& sc = search_common;
-  sc.hmax5 = sc.kmax5 = sc.lmax5 = sc.hmax_n = sc.kmax_n = sc.lmax_n = 8;
-  sc.unindexed_limit = unindexed_limit;
-}
 
 // Level-1 lists of a run of triclinic boxes (E steps of one D step, then
 // another D, then the first box again) and the level-2 retests of halves of

@@ -18,6 +18,7 @@
 
 #include "dikhot_internal.h"
 #include "dikhot_test_util.h"
+#include "dikhot_tric_boxes.h"
 
 namespace {
 
@@ -218,29 +219,6 @@ std::vector<std::vector<hkl_t>> rule_lists(const tric_bounds& b) {
   return out;
 }
 
-// A box of the triclinic job's search near the Niggli form of its generating
-// cell (A..F of 1/d^2, per A^2), width s in A..E, F from f_lo over f_width
-// (as the list tests of the searches make them).
-tric_bounds near_box(float d_shift, float f_lo, float f_width, float s, float e_shift = 0.0f) {
-  const std::array<float, 6> centre{0.002864f, 0.012229f, 0.021316f, 0.003733f, 0.000486f, 0.000639f};
-  tric_bounds b;
-  for (std::size_t p = 0; p < 6; ++p) {
-    float lo = centre[p] - 0.5f * s, hi = lo + s;
-    if (p == 3) lo += d_shift, hi += d_shift;
-    if (p == 4) lo += e_shift, hi += e_shift;
-    if (p == 5) lo = f_lo, hi = f_lo + f_width;
-    b.lo[p] = static_cast<int>(search_common.q_scale * lo);
-    b.hi[p] = static_cast<int>(search_common.q_scale * hi);
-  }
-  return b;
-}
-
-void prepare_lists(int unindexed_limit) {
-  prepare(load_job("triclinic"));
-  auto& sc = search_common;
-  sc.hmax5 = sc.kmax5 = sc.lmax5 = sc.hmax_n = sc.kmax_n = sc.lmax_n = 8;
-  sc.unindexed_limit = unindexed_limit;
-}
 
 // An F loop's first box, made in full, keeps the hkl whose Q bound lies
 // exactly on an edge of a line's window: Q_lo at the top q + e, Q_hi at the
@@ -252,7 +230,7 @@ void prepare_lists(int unindexed_limit) {
 // outside it (all asked).
 TEST(triclinic_review, FirstBoxKeepsHklOnTheEdgesOfTheLines) {
   listing_capture cap;
-  prepare_lists(100);  // every list is made in full
+  prepare_triclinic_lists(100);  // every list is made in full
   auto& sc = search_common;
   const int nf = jcount.n_fom, n_search = sc.n_search;
   const float step = 0.0004f, width = 0.0027f / 32.0f;
@@ -264,7 +242,8 @@ TEST(triclinic_review, FirstBoxKeepsHklOnTheEdgesOfTheLines) {
     std::vector<int> lines{1, 2, 3, 4, 5, 6, ns};
     if (set_aside > 0) lines.insert(lines.end(), {ns + 1, nf});
     for (const bool in_loop : {true, false}) {
-      const tric_bounds b = in_loop ? near_box(0.0002f, 0.0f, step, width) : near_box(0.0002f, -0.0005f, 0.0027f, 0.0027f);
+      const tric_bounds b = in_loop ? tric_box_at(0.0002f, 0.0f, 0.0f, step, width)
+                                    : tric_box_at(0.0002f, 0.0f, -0.0005f, 0.0027f, 0.0027f);
       for (const int line : lines)
         for (const bool top : {true, false}) {
           const int phase = line <= 5 ? 1 : 2, q = sc.iq_obs(line), e = sc.iq_err(line);
@@ -315,7 +294,7 @@ TEST(triclinic_review, FirstBoxKeepsHklOnTheEdgesOfTheLines) {
 // own.
 TEST(triclinic_review, LinesFromSixFollowTheErrorsOfTheLines) {
   listing_capture cap;
-  prepare_lists(1);
+  prepare_triclinic_lists(1);
   auto& sc = search_common;
   const int nf = jcount.n_fom;
   const float step = 0.0004f, width = 0.0027f / 32.0f;
@@ -331,11 +310,11 @@ TEST(triclinic_review, LinesFromSixFollowTheErrorsOfTheLines) {
       const int q3 = sc.iq_obs(3);
       sc.unindexed_limit = 1;
       sc.iq_obs(3) = 1;
-      trihkl(near_box(0.0002f, 0.0f, step, width, e_shift));
+      trihkl(tric_box_at(0.0002f, e_shift, 0.0f, step, width));
       sc.iq_obs(3) = q3;
       ASSERT_GE(baf.n_unindexed(1), 1) << where << ": the first box must fail on lines 1..5";
       sc.unindexed_limit = 100;
-      const tric_bounds b = near_box(0.0002f, step, step, width, e_shift);
+      const tric_bounds b = tric_box_at(0.0002f, e_shift, step, step, width);
       trihklb(b);
       ASSERT_LT(baf.n_unindexed(1), 100) << where;
       auto want = rule_lists(b);
@@ -377,7 +356,7 @@ tric_bounds images_of(const detail::box6& b) {
 // verdict, coincident-lines verdict and lists are trihkl1's.
 TEST(triclinic_review, GatheredChildrenKeepCandidatesOnTheEdgesOfTheLines) {
   listing_capture cap;
-  prepare_lists(1);
+  prepare_triclinic_lists(1);
   auto& sc = search_common;
   const int nf = jcount.n_fom;
   const std::array<float, 6> centre{0.002864f, 0.012229f, 0.021316f, 0.003733f, 0.000486f, 0.000639f};
