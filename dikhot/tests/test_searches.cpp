@@ -169,21 +169,6 @@ TEST(candidate_lists, GrowPastTheirDocumentedSize) {
   }
 }
 
-// The triclinic candidate rule written out plainly: the integer Q bounds of
-// hkl over a box and the fit of line i.
-void tric_q(const tric_bounds& b, int h, int k, int l, long long& qlo, long long& qhi) {
-  const long long sq[3] = {1LL * h * h, 1LL * k * k, 1LL * l * l}, p[3] = {1LL * h * k, 1LL * k * l, 1LL * h * l};
-  qlo = qhi = 0;
-  for (int t = 0; t < 3; ++t) {
-    qlo += b.lo[t] * sq[t] + p[t] * (p[t] >= 0 ? b.lo[3 + t] : b.hi[3 + t]);
-    qhi += b.hi[t] * sq[t] + p[t] * (p[t] >= 0 ? b.hi[3 + t] : b.lo[3 + t]);
-  }
-}
-
-bool tric_fits(long long qlo, long long qhi, int i) {
-  const auto& sc = search_common;
-  return qlo - sc.iq_err(i) <= sc.iq_obs(i) && sc.iq_obs(i) <= qhi + sc.iq_err(i);
-}
 
 // Box b with the F bounds lo..hi (images).
 tric_bounds with_f(tric_bounds b, long long lo, long long hi) {
@@ -191,38 +176,6 @@ tric_bounds with_f(tric_bounds b, long long lo, long long hi) {
   return b;
 }
 
-// The level-1 lists of box b by their rule, per line 1..n_fom. trihkl (all):
-// lines 1..5 from the hkl with |h|+|k| <= 6 and |h|+|k|+|l| <= 6, lines 6..
-// from those with |h|+|k|+|l| <= 9; trihklb's own part (not all): only the
-// hkl with h >= 1 and l != 0, |h|+|k|+|l| <= 9 in both phases. Each index
-// at most `reach` in size (the search's six index limits set to it).
-std::vector<std::vector<hkl_t>> tric_plain_lists(const tric_bounds& b, bool all, int reach = 8) {
-  const auto& sc = search_common;
-  const int nf = jcount.n_fom, ns = sc.n_search;
-  std::vector<std::vector<hkl_t>> out(static_cast<std::size_t>(nf) + 1);
-  for (int phase = 1; phase <= 2; ++phase)
-    for (int h = 0; h <= reach; ++h)
-      for (int k = h == 0 ? 0 : -reach; k <= reach; ++k)
-        for (int l = (h == 0 && k == 0) ? 0 : -reach; l <= reach; ++l) {
-          const int sum = h + std::abs(k) + std::abs(l);
-          if (sum == 0 || sum > (phase == 1 && all ? 6 : 9) || (phase == 1 && h + std::abs(k) > 6)) continue;
-          if (!all && (h == 0 || l == 0)) continue;
-          long long qlo, qhi;
-          tric_q(b, h, k, l, qlo, qhi);
-          const hkl_t c{static_cast<std::int16_t>(h), static_cast<std::int16_t>(k), static_cast<std::int16_t>(l)};
-          if (phase == 1) {
-            if (qlo - sc.iq_err(5) <= sc.iq_obs(5) && sc.iq_obs(1) <= qhi + sc.iq_err(1))
-              for (int i = 1; i <= 5; ++i)
-                if (tric_fits(qlo, qhi, i)) out[static_cast<std::size_t>(i)].push_back(c);
-          } else if (qlo - sc.iq_err(ns) <= sc.iq_obs(ns) && (nf <= ns || sc.iq_obs(nf) <= qhi + sc.iq_err(nf))) {
-            for (int i = 6; i <= std::min(ns, nf); ++i)
-              if (sc.iq_obs(6) <= qhi + sc.iq_err(6) && tric_fits(qlo, qhi, i)) out[static_cast<std::size_t>(i)].push_back(c);
-            for (int i = nf; i >= ns + 1; --i)
-              if (tric_fits(qlo, qhi, i)) out[static_cast<std::size_t>(i)].push_back(c);
-          }
-        }
-  return out;
-}
 
 
 // Level-1 lists of a run of triclinic boxes (E steps of one D step, then

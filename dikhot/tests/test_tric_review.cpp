@@ -157,24 +157,8 @@ TEST(triclinic_review, VolumeDecisionTurnsOnTheInteriorMaximaOfTheEdges) {
 
 // ---- the level-1 lists ------------------------------------------------------
 
-// The triclinic candidate rule written out plainly (as the list tests of the
-// searches state it): the integer Q bounds of hkl over a box, the fit of
-// line i, the phases' gates and the lists of a box made in full.
-void rule_q(const tric_bounds& b, int h, int k, int l, long long& qlo, long long& qhi) {
-  const long long sq[3] = {1LL * h * h, 1LL * k * k, 1LL * l * l}, p[3] = {1LL * h * k, 1LL * k * l, 1LL * h * l};
-  qlo = qhi = 0;
-  for (int t = 0; t < 3; ++t) {
-    qlo += b.lo[t] * sq[t] + p[t] * (p[t] >= 0 ? b.lo[3 + t] : b.hi[3 + t]);
-    qhi += b.hi[t] * sq[t] + p[t] * (p[t] >= 0 ? b.hi[3 + t] : b.lo[3 + t]);
-  }
-}
-
-bool rule_fits(long long qlo, long long qhi, int i) {
-  const auto& sc = search_common;
-  return qlo - sc.iq_err(i) <= sc.iq_obs(i) && sc.iq_obs(i) <= qhi + sc.iq_err(i);
-}
-
-// The gates of phase 1 (lines 1..5) and phase 2 (lines 6 on).
+// The gates of the candidate rule's phase 1 (lines 1..5) and phase 2 (lines
+// 6 on), as tric_plain_lists applies them.
 bool rule_gates(int phase, long long qlo, long long qhi) {
   const auto& sc = search_common;
   const int nf = jcount.n_fom, ns = sc.n_search;
@@ -194,31 +178,6 @@ void rule_hkl(int phase, Visit&& visit) {
         visit(h, k, l);
       }
 }
-
-// trihkl's lists of box b by the rule, per line 1..n_fom.
-std::vector<std::vector<hkl_t>> rule_lists(const tric_bounds& b) {
-  const auto& sc = search_common;
-  const int nf = jcount.n_fom, ns = sc.n_search;
-  std::vector<std::vector<hkl_t>> out(static_cast<std::size_t>(nf) + 1);
-  for (int phase = 1; phase <= 2; ++phase)
-    rule_hkl(phase, [&](int h, int k, int l) {
-      long long qlo, qhi;
-      rule_q(b, h, k, l, qlo, qhi);
-      if (!rule_gates(phase, qlo, qhi)) return;
-      const hkl_t c{static_cast<std::int16_t>(h), static_cast<std::int16_t>(k), static_cast<std::int16_t>(l)};
-      if (phase == 1) {
-        for (int i = 1; i <= 5; ++i)
-          if (rule_fits(qlo, qhi, i)) out[static_cast<std::size_t>(i)].push_back(c);
-        return;
-      }
-      for (int i = 6; i <= std::min(ns, nf); ++i)
-        if (sc.iq_obs(6) <= qhi + sc.iq_err(6) && rule_fits(qlo, qhi, i)) out[static_cast<std::size_t>(i)].push_back(c);
-      for (int i = nf; i >= ns + 1; --i)
-        if (rule_fits(qlo, qhi, i)) out[static_cast<std::size_t>(i)].push_back(c);
-    });
-  return out;
-}
-
 
 // An F loop's first box, made in full, keeps the hkl whose Q bound lies
 // exactly on an edge of a line's window: Q_lo at the top q + e, Q_hi at the
@@ -251,7 +210,7 @@ TEST(triclinic_review, FirstBoxKeepsHklOnTheEdgesOfTheLines) {
           long long best = 0, gap = std::numeric_limits<long long>::max();
           rule_hkl(phase, [&](int h, int k, int l) {
             long long qlo, qhi;
-            rule_q(b, h, k, l, qlo, qhi);
+            tric_q(b, h, k, l, qlo, qhi);
             const long long at = top ? qlo : qhi;
             if (rule_gates(phase, qlo, qhi) && std::llabs(at - edge) < gap) gap = std::llabs(at - edge), best = at;
           });
@@ -262,13 +221,13 @@ TEST(triclinic_review, FirstBoxKeepsHklOnTheEdgesOfTheLines) {
           const std::string where = "set aside " + std::to_string(set_aside) + (in_loop ? ", in" : ", out of") +
                                     " the loop, line " + std::to_string(line) + (top ? " top" : " bottom");
           trihkl(b);
-          const auto want = rule_lists(b);
+          const auto want = tric_plain_lists(b, true);
           for (int i = 1; i <= nf; ++i)
             EXPECT_EQ(baf.lists.list(i, 1), want[static_cast<std::size_t>(i)]) << where << ", list " << i;
           ++cases;
           for (const hkl_t& c : want[static_cast<std::size_t>(line)]) {
             long long qlo, qhi;
-            rule_q(b, c.h, c.k, c.l, qlo, qhi);
+            tric_q(b, c.h, c.k, c.l, qlo, qhi);
             if ((top ? qlo : qhi) == best) {
               ++ties;
               break;
@@ -317,7 +276,7 @@ TEST(triclinic_review, LinesFromSixFollowTheErrorsOfTheLines) {
       const tric_bounds b = tric_box_at(0.0002f, e_shift, step, step, width);
       trihklb(b);
       ASSERT_LT(baf.n_unindexed(1), 100) << where;
-      auto want = rule_lists(b);
+      auto want = tric_plain_lists(b, true);
       std::vector<std::vector<hkl_t>> hl0(want.size());
       for (int i = 6; i <= nf; ++i) {
         auto& w = want[static_cast<std::size_t>(i)];
@@ -383,7 +342,7 @@ TEST(triclinic_review, GatheredChildrenKeepCandidatesOnTheEdgesOfTheLines) {
       if (cands.empty()) continue;
       const hkl_t c = cands[cands.size() / 2];
       long long qlo, qhi;
-      rule_q(im, c.h, c.k, c.l, qlo, qhi);
+      tric_q(im, c.h, c.k, c.l, qlo, qhi);
       const int q = sc.iq_obs(i), e = sc.iq_err(i);
       sc.iq_obs(i) = static_cast<int>(top ? qlo - e : qhi + e);
       const std::string where = "line " + std::to_string(i) + (top ? " top" : " bottom") + ", child " + std::to_string(g);
