@@ -238,7 +238,7 @@ void set_run_constants(float wavelength, int unit_in, int unit_out);
 int search_threads();
 // Sets the count (0: back to the default above) and the time a level-1
 // search runs alone before it starts its workers (seconds; tests take 0).
-void set_search_threads(int n, double start_after = 0.05);
+void set_search_threads(int n, double start_after = 0.005);
 double search_threads_start_after();
 // How long the search waits on workers none of which moved on (seconds)
 // before it stops them and runs the rest alone (0: back to the default, 120).

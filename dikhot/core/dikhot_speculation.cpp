@@ -26,7 +26,12 @@ namespace dikhot {
 namespace {
 
 int forced_threads = 0;
-double start_after_seconds = 0.05;
+// A search runs alone this long before it forks its workers: the many that
+// end within a few milliseconds never fork (a start costs each worker about
+// a millisecond of processor time), and the others lose little time alone
+// (at 50 ms, the 25 or so searches of a long run that fork lost about a
+// second of elapsed time, while the other processes had nothing to do).
+double start_after_seconds = 0.005;
 constexpr double default_stall_seconds = 120.0;
 // How long the search waits on one step of a worker before helpers take it.
 constexpr double take_after_seconds = 0.1;
