@@ -412,7 +412,7 @@ class e_gates {
     if (valid_ && same_new_key(k, key_)) return;
     valid_ = true;
     key_ = k;
-    asked_ = sorted_ = false;
+    asked_ = pooled_ = false;
     const std::size_t n = terms.size();
     upper_.resize(n);
     lower_.resize(n);
@@ -451,7 +451,7 @@ class e_gates {
       m = open_on(e_lo, e_hi);
     } else {
       m = detail::cpu_has_avx2 ? open_avx2(e_lo, e_hi) : open_plain(e_lo, e_hi, 0, 0);
-      sorted_ = false;
+      pooled_ = false;
       least_upper_ = least_upper(m);
     }
     asked_ = true;
@@ -496,21 +496,25 @@ class e_gates {
   // open_ holds, with e_lo and e_hi no lower.
   std::size_t open_on(long long e_lo, long long e_hi) {
     const std::size_t n = upper_.size();
-    if (!sorted_) {
+    if (!pooled_) {
       // After a full ask: only the terms it did not reach (lower gate above
       // asked_hi_) can join while E rises, and of those only the ones e_lo
-      // has not passed (upper gate from asked_lo_ on); they are sorted by
-      // lower gate, as (gate, term) pairs so that the gates sit beside the
-      // terms.
-      sorted_ = true;
-      gate_room_.clear();
-      for (std::size_t j = 0; j < n; ++j)
-        if (lower_[j] > asked_hi_ && upper_[j] >= asked_lo_)
-          gate_room_.emplace_back(lower_[j], static_cast<std::uint32_t>(j));
-      std::sort(gate_room_.begin(), gate_room_.end());
-      by_lower_.resize(gate_room_.size());
-      for (std::size_t t = 0; t < gate_room_.size(); ++t) by_lower_[t] = gate_room_[t].second;
-      next_ = 0;
+      // has not passed (upper gate from asked_lo_ on). They wait in a pool,
+      // in order, with the least of their lower gates (few of them ever
+      // join: E rises in small steps).
+      pooled_ = true;
+      if (pool_.size() < n) pool_.resize(n);
+      constexpr long long top = std::numeric_limits<long long>::max();
+      std::size_t w = 0;
+      long long least = top;
+      for (std::size_t j = 0; j < n; ++j) {
+        const bool waits = lower_[j] > asked_hi_ && upper_[j] >= asked_lo_;
+        pool_[w] = static_cast<std::uint32_t>(j);
+        w += waits;
+        least = std::min(least, waits ? lower_[j] : top);
+      }
+      n_pool_ = w;
+      least_lower_ = least;
     }
     // The open terms stay open while e_lo has not passed the least of their
     // upper gates (E rises in small steps: mostly none closes).
@@ -525,16 +529,28 @@ class e_gates {
       least_upper_ = least_upper(m);
     }
     if (added_.size() < n) added_.resize(n);
+    // The terms of the pool whose lower gate e_hi has reached leave it, and
+    // those of them that e_lo has not passed join, in order.
     std::size_t a = 0;
-    for (const std::size_t ahead = by_lower_.size(); next_ < ahead && lower_[by_lower_[next_]] <= e_hi; ++next_) {
-      const std::uint32_t j = by_lower_[next_];
-      added_[a] = j;
-      a += e_lo <= upper_[j];
+    if (e_hi >= least_lower_) {
+      constexpr long long top = std::numeric_limits<long long>::max();
+      std::size_t w = 0;
+      long long least = top;
+      for (std::size_t t = 0; t < n_pool_; ++t) {
+        const std::uint32_t j = pool_[t];
+        const bool reached = lower_[j] <= e_hi;
+        added_[a] = j;
+        a += reached && e_lo <= upper_[j];
+        pool_[w] = j;
+        w += !reached;
+        least = std::min(least, reached ? top : lower_[j]);
+      }
+      n_pool_ = w;
+      least_lower_ = least;
     }
     changed_ = m != n_open_ || a != 0;
     if (a == 0) return m;
     for (std::size_t t = 0; t < a; ++t) least_upper_ = std::min(least_upper_, upper_[added_[t]]);
-    std::sort(added_.begin(), added_.begin() + static_cast<std::ptrdiff_t>(a));
     if (merged_.size() < n) merged_.resize(n);
     std::merge(open_.begin(), open_.begin() + static_cast<std::ptrdiff_t>(m), added_.begin(),
                added_.begin() + static_cast<std::ptrdiff_t>(a), merged_.begin());
@@ -557,13 +573,12 @@ class e_gates {
   unsigned long long asks_ = 0;
   bool carried_ = false, changed_ = true;
   // The last ask and what open_ holds for it; since the last full ask (when
-  // sorted_), the terms that may join by lower gate and the first of them
-  // not yet joined.
-  bool asked_ = false, sorted_ = false;
-  long long asked_lo_ = 0, asked_hi_ = 0;
-  std::size_t n_open_ = 0, next_ = 0;
-  std::vector<std::uint32_t> by_lower_, added_, merged_;
-  std::vector<std::pair<long long, std::uint32_t>> gate_room_;
+  // pooled_), the n_pool_ terms of pool_ that may join by lower gate, and
+  // the least of their lower gates (the top when none).
+  bool asked_ = false, pooled_ = false;
+  long long asked_lo_ = 0, asked_hi_ = 0, least_lower_ = 0;
+  std::size_t n_open_ = 0, n_pool_ = 0;
+  std::vector<std::uint32_t> pool_, added_, merged_;
 };
 
 // Which lines trihklb leaves without a candidate, without building the lists.
