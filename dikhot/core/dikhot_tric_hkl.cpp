@@ -790,17 +790,18 @@ class f_loop_screen {
     auto& out = n == 1 ? first_ : second_;
     if (collected_[static_cast<std::size_t>(n - 1)]) return out;
     collected_[static_cast<std::size_t>(n - 1)] = true;
-    out.clear();
     const opened_terms& o = opened(n);
     const auto& terms = *o.terms;
     const auto& ad = *o.ad;
     // q_bounds with F = 0: the A..D part and the E term.
     const long long e_lo = no_f_.lo[4], e_hi = no_f_.hi[4];
+    out.resize(o.open.size());
+    cand* c = out.data();
     for (const std::uint32_t j : o.open) {
       const hkl_term& term = terms[j];
       const long long kl = term.kl, hl = term.hl;
       const long long lo = ad[j].lo + kl * (kl >= 0 ? e_lo : e_hi), hi = ad[j].hi + kl * (kl >= 0 ? e_hi : e_lo);
-      out.push_back(cand{lo, hi, std::max(hl, 0LL), std::min(hl, 0LL), term.h, term.k, term.l});
+      *c++ = cand{lo, hi, std::max(hl, 0LL), std::min(hl, 0LL), term.h, term.k, term.l};
     }
     return out;
   }
