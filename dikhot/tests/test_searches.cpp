@@ -1149,7 +1149,7 @@ TEST(triclinic_lists, ReachesFollowTheKeptHklAsERises) {
     // The images of E_lo where the kept hkl first differ from those one
     // image below.
     std::vector<long long> turns;
-    const long long from = base.lo[4] - 300LL * w, to = base.lo[4] + 300LL * w, stride = w / 2;
+    const long long from = base.lo[4] - 3000LL * w, to = base.lo[4] + 300LL * w, stride = 2LL * w;
     auto before = kept(from);
     for (long long e = from + stride; e <= to; e += stride) {
       auto now = kept(e);
