@@ -412,7 +412,7 @@ class e_gates {
     if (valid_ && same_new_key(k, key_)) return;
     valid_ = true;
     key_ = k;
-    asked_ = sorted_ = false;
+    asked_ = pooled_ = false;
     const std::size_t n = terms.size();
     upper_.resize(n);
     lower_.resize(n);
@@ -445,17 +445,27 @@ class e_gates {
     const std::size_t n = upper_.size();
     if (open_.size() < n) open_.resize(n);
     std::size_t m;
-    if (asked_ && e_lo >= asked_lo_ && e_hi >= asked_hi_) {
+    ++asks_;
+    carried_ = asked_ && e_lo >= asked_lo_ && e_hi >= asked_hi_;
+    if (carried_) {
       m = open_on(e_lo, e_hi);
     } else {
       m = detail::cpu_has_avx2 ? open_avx2(e_lo, e_hi) : open_plain(e_lo, e_hi, 0, 0);
-      sorted_ = false;
+      pooled_ = false;
+      least_upper_ = least_upper(m);
     }
     asked_ = true;
     asked_lo_ = e_lo, asked_hi_ = e_hi;
     n_open_ = m;
     return {open_.data(), m};
   }
+  // The asks so far (each open() is one), and whether the last carried on
+  // from the one before (then the gates are the same, and the terms open
+  // before that are still open keep their order), and if so whether it
+  // changed which terms are open.
+  unsigned long long asks() const { return asks_; }
+  bool carried() const { return carried_; }
+  bool changed() const { return changed_; }
 
  private:
   // The open terms from j on, after m of them, written to open_; their count.
@@ -486,56 +496,89 @@ class e_gates {
   // open_ holds, with e_lo and e_hi no lower.
   std::size_t open_on(long long e_lo, long long e_hi) {
     const std::size_t n = upper_.size();
-    if (!sorted_) {
+    if (!pooled_) {
       // After a full ask: only the terms it did not reach (lower gate above
       // asked_hi_) can join while E rises, and of those only the ones e_lo
-      // has not passed (upper gate from asked_lo_ on); they are sorted by
-      // lower gate, as (gate, term) pairs so that the gates sit beside the
-      // terms.
-      sorted_ = true;
-      gate_room_.clear();
-      for (std::size_t j = 0; j < n; ++j)
-        if (lower_[j] > asked_hi_ && upper_[j] >= asked_lo_)
-          gate_room_.emplace_back(lower_[j], static_cast<std::uint32_t>(j));
-      std::sort(gate_room_.begin(), gate_room_.end());
-      by_lower_.resize(gate_room_.size());
-      for (std::size_t t = 0; t < gate_room_.size(); ++t) by_lower_[t] = gate_room_[t].second;
-      next_ = 0;
+      // has not passed (upper gate from asked_lo_ on). They wait in a pool,
+      // in order, with the least of their lower gates (few of them ever
+      // join: E rises in small steps).
+      pooled_ = true;
+      if (pool_.size() < n) pool_.resize(n);
+      constexpr long long top = std::numeric_limits<long long>::max();
+      std::size_t w = 0;
+      long long least = top;
+      for (std::size_t j = 0; j < n; ++j) {
+        const bool waits = lower_[j] > asked_hi_ && upper_[j] >= asked_lo_;
+        pool_[w] = static_cast<std::uint32_t>(j);
+        w += waits;
+        least = std::min(least, waits ? lower_[j] : top);
+      }
+      n_pool_ = w;
+      least_lower_ = least;
     }
-    std::size_t m = 0;
-    for (std::size_t t = 0; t < n_open_; ++t) {
-      const std::uint32_t j = open_[t];
-      open_[m] = j;
-      m += e_lo <= upper_[j];
+    // The open terms stay open while e_lo has not passed the least of their
+    // upper gates (E rises in small steps: mostly none closes).
+    std::size_t m = n_open_;
+    if (e_lo > least_upper_) {
+      m = 0;
+      for (std::size_t t = 0; t < n_open_; ++t) {
+        const std::uint32_t j = open_[t];
+        open_[m] = j;
+        m += e_lo <= upper_[j];
+      }
+      least_upper_ = least_upper(m);
     }
     if (added_.size() < n) added_.resize(n);
+    // The terms of the pool whose lower gate e_hi has reached leave it, and
+    // those of them that e_lo has not passed join, in order.
     std::size_t a = 0;
-    for (const std::size_t ahead = by_lower_.size(); next_ < ahead && lower_[by_lower_[next_]] <= e_hi; ++next_) {
-      const std::uint32_t j = by_lower_[next_];
-      added_[a] = j;
-      a += e_lo <= upper_[j];
+    if (e_hi >= least_lower_) {
+      constexpr long long top = std::numeric_limits<long long>::max();
+      std::size_t w = 0;
+      long long least = top;
+      for (std::size_t t = 0; t < n_pool_; ++t) {
+        const std::uint32_t j = pool_[t];
+        const bool reached = lower_[j] <= e_hi;
+        added_[a] = j;
+        a += reached && e_lo <= upper_[j];
+        pool_[w] = j;
+        w += !reached;
+        least = std::min(least, reached ? top : lower_[j]);
+      }
+      n_pool_ = w;
+      least_lower_ = least;
     }
+    changed_ = m != n_open_ || a != 0;
     if (a == 0) return m;
-    std::sort(added_.begin(), added_.begin() + static_cast<std::ptrdiff_t>(a));
+    for (std::size_t t = 0; t < a; ++t) least_upper_ = std::min(least_upper_, upper_[added_[t]]);
     if (merged_.size() < n) merged_.resize(n);
     std::merge(open_.begin(), open_.begin() + static_cast<std::ptrdiff_t>(m), added_.begin(),
                added_.begin() + static_cast<std::ptrdiff_t>(a), merged_.begin());
     open_.swap(merged_);
     return m + a;
   }
+  // The least upper gate of the first m terms of open_ (the top when none).
+  long long least_upper(std::size_t m) const {
+    long long least = std::numeric_limits<long long>::max();
+    for (std::size_t t = 0; t < m; ++t) least = std::min(least, upper_[open_[t]]);
+    return least;
+  }
   using key = std::array<long long, 12>;
   bool valid_ = false;
   key key_{};
   std::vector<long long> upper_, lower_;
   std::vector<std::uint32_t> open_;
+  // The least upper gate of the terms open_ holds.
+  long long least_upper_ = 0;
+  unsigned long long asks_ = 0;
+  bool carried_ = false, changed_ = true;
   // The last ask and what open_ holds for it; since the last full ask (when
-  // sorted_), the terms that may join by lower gate and the first of them
-  // not yet joined.
-  bool asked_ = false, sorted_ = false;
-  long long asked_lo_ = 0, asked_hi_ = 0;
-  std::size_t n_open_ = 0, next_ = 0;
-  std::vector<std::uint32_t> by_lower_, added_, merged_;
-  std::vector<std::pair<long long, std::uint32_t>> gate_room_;
+  // pooled_), the n_pool_ terms of pool_ that may join by lower gate, and
+  // the least of their lower gates (the top when none).
+  bool asked_ = false, pooled_ = false;
+  long long asked_lo_ = 0, asked_hi_ = 0, least_lower_ = 0;
+  std::size_t n_open_ = 0, n_pool_ = 0;
+  std::vector<std::uint32_t> pool_, added_, merged_;
 };
 
 // Which lines trihklb leaves without a candidate, without building the lists.
@@ -747,17 +790,18 @@ class f_loop_screen {
     auto& out = n == 1 ? first_ : second_;
     if (collected_[static_cast<std::size_t>(n - 1)]) return out;
     collected_[static_cast<std::size_t>(n - 1)] = true;
-    out.clear();
     const opened_terms& o = opened(n);
     const auto& terms = *o.terms;
     const auto& ad = *o.ad;
     // q_bounds with F = 0: the A..D part and the E term.
     const long long e_lo = no_f_.lo[4], e_hi = no_f_.hi[4];
+    out.resize(o.open.size());
+    cand* c = out.data();
     for (const std::uint32_t j : o.open) {
       const hkl_term& term = terms[j];
       const long long kl = term.kl, hl = term.hl;
       const long long lo = ad[j].lo + kl * (kl >= 0 ? e_lo : e_hi), hi = ad[j].hi + kl * (kl >= 0 ? e_hi : e_lo);
-      out.push_back(cand{lo, hi, std::max(hl, 0LL), std::min(hl, 0LL), term.h, term.k, term.l});
+      *c++ = cand{lo, hi, std::max(hl, 0LL), std::min(hl, 0LL), term.h, term.k, term.l};
     }
     return out;
   }
@@ -796,19 +840,33 @@ class f_loop_screen {
   // take no part in a reach (p far above every X, q far below every Y,
   // s = 0). `ok` tells that every |lo|, |hi| is at most lane_reach and every
   // |h l| at most lane_hl (see lanes_verdict).
+  // Lane t is the kept hkl term[t] (the t-th of the phase's open terms).
+  // Its p and q are p0 + cl E_lo + ch E_hi and q0 + ch E_lo + cl E_hi: with
+  // h l > 0, p0, q0 = the A..D part's lo, hi and cl, ch = k l split by sign
+  // (k l if above 0, else 0; k l if below 0, else 0); with h l < 0, p0, q0 =
+  // -hi, -lo and cl, ch = the negated parts the other way round. These stay
+  // while the A..D parts and the kept hkl do: the loops of one D step, E
+  // rising, make only p and q again, and the lanes of the hkl kept or
+  // joined since the loop before.
   struct lanes {
     bool ok = false;
     std::size_t groups = 0;
     std::vector<double> p, q, s, inv, down;
+    std::vector<double> p0, q0, cl, ch;
+    std::vector<std::uint32_t> term;
+    std::size_t n = 0;           // the lanes of hkl (the rest pad the last group)
+    unsigned long long ask = 0;  // the ask of the phase's gates they were made for (0: none)
+    bool wide = false;           // a lane made since the last fresh making left the range
   };
   static constexpr long long lane_reach = 1LL << 40, lane_hl = 64;
-  // What the lanes take from each hkl of a phase's table: k l split by sign
-  // (k l = kp + kn, one of them 0) and s, 1 / s and the sign of h l as the
-  // lanes hold them; made again with the tables.
+  // What the lanes take from each hkl of a phase's table: cl, ch and s, 1 / s
+  // and the sign of h l as the lanes hold them, and how large the A..D part
+  // may be for p and q to stay within lane_reach whatever E (an int); made
+  // again with the tables.
   struct lane_terms {
     unsigned long long made = 0;  // tables.made_count() + 1 of the tables they are of (0: none)
-    std::vector<long long> kp, kn;
-    std::vector<double> s, inv, down;
+    std::vector<double> cl, ch, s, inv, down;
+    std::vector<long long> room;
     std::vector<char> up;
   };
   const lane_terms& lane_terms_of(int n, const std::vector<hkl_term>& terms) {
@@ -816,15 +874,19 @@ class f_loop_screen {
     if (t.made == tables.made_count() + 1) return t;
     t.made = tables.made_count() + 1;
     const std::size_t m = terms.size();
-    t.kp.resize(m), t.kn.resize(m), t.s.resize(m), t.inv.resize(m), t.down.resize(m), t.up.resize(m);
+    t.cl.resize(m), t.ch.resize(m), t.s.resize(m), t.inv.resize(m), t.down.resize(m), t.room.resize(m), t.up.resize(m);
     for (std::size_t j = 0; j < m; ++j) {
       const long long kl = terms[j].kl, hl = terms[j].hl, a = hl < 0 ? -hl : hl;
-      t.kp[j] = std::max(kl, 0LL), t.kn[j] = std::min(kl, 0LL);
+      const long long kp = std::max(kl, 0LL), kn = std::min(kl, 0LL);
       t.up[j] = hl > 0;
+      t.cl[j] = static_cast<double>(hl > 0 ? kp : -kn);
+      t.ch[j] = static_cast<double>(hl > 0 ? kn : -kp);
       t.down[j] = hl > 0 ? 1.0 : -1.0;
       // h l of 0 or beyond lane_hl: s = 0 (checked when the lanes are made).
       t.s[j] = a >= 1 && a <= lane_hl ? static_cast<double>(a) : 0.0;
       t.inv[j] = a >= 1 && a <= lane_hl ? 1.0 / static_cast<double>(a) : 0.0;
+      // |E| is at most 2^31.
+      t.room[j] = lane_reach - (kl < 0 ? -kl : kl) * (1LL << 31);
     }
     return t;
   }
@@ -834,39 +896,80 @@ class f_loop_screen {
     if (laned_[u]) return out;
     laned_[u] = true;
     const opened_terms& o = opened(n);
-    const auto& ad = *o.ad;
-    const lane_terms& lt = lane_terms_of(n, *o.terms);
+    const e_gates& gates = e_gates_[u];
+    if (!detail::cpu_has_avx2) {
+      out.ok = false;
+      return out;
+    }
     const std::size_t m = o.open.size();
+    // The lanes kept from the gates' ask before this one (E rising, the same
+    // A..D parts) up to the first open hkl that is not theirs.
+    std::size_t from = 0;
+    if (out.ask != 0 && out.ask + 1 == gates.asks() && gates.carried()) {
+      if (!gates.changed()) {
+        from = m;
+      } else {
+        const std::size_t both = std::min(m, out.n);
+        while (from < both && out.term[from] == o.open[from]) ++from;
+      }
+    }
+    out.ask = gates.asks();
+    if (from == 0) out.wide = false;
     out.groups = (m + 3) / 4;
+    out.n = m;
     const std::size_t room = 4 * out.groups;
     if (out.p.size() < room) {
-      for (auto* v : {&out.p, &out.q, &out.s, &out.inv, &out.down}) v->resize(room + 64);
+      for (auto* v : {&out.p, &out.q, &out.s, &out.inv, &out.down, &out.p0, &out.q0, &out.cl, &out.ch})
+        v->resize(room + 64);
+      out.term.resize(room + 64);
     }
-    const long long e_lo = no_f_.lo[4], e_hi = no_f_.hi[4];
-    // Set when a bound leaves the lanes' range, or an s is 0 (h l is 0 or
-    // beyond lane_hl).
-    unsigned long long wide = 0;
-    double least_s = 1.0;
-    for (std::size_t t = 0; t < m; ++t) {
-      const std::uint32_t j = o.open[t];
-      // q_bounds with F = 0, as phase() makes them.
-      const long long lo = ad[j].lo + lt.kp[j] * e_lo + lt.kn[j] * e_hi;
-      const long long hi = ad[j].hi + lt.kp[j] * e_hi + lt.kn[j] * e_lo;
-      wide |= static_cast<unsigned long long>(lo + lane_reach) | static_cast<unsigned long long>(hi + lane_reach);
-      const bool up = lt.up[j] != 0;
-      out.p[t] = static_cast<double>(up ? lo : -hi);
-      out.q[t] = static_cast<double>(up ? hi : -lo);
-      out.s[t] = lt.s[j];
-      least_s = std::min(least_s, lt.s[j]);
-      out.inv[t] = lt.inv[j];
-      out.down[t] = lt.down[j];
+    if (from < m) {
+      const auto& ad = *o.ad;
+      const lane_terms& lt = lane_terms_of(n, *o.terms);
+      // Set when a part leaves the lanes' range, or an s is 0 (h l is 0 or
+      // beyond lane_hl).
+      bool wide = false;
+      for (std::size_t t = from; t < m; ++t) {
+        const std::uint32_t j = o.open[t];
+        const long long lo = ad[j].lo, hi = ad[j].hi, r = lt.room[j];
+        wide = wide || lo < -r || lo > r || hi < -r || hi > r || !(lt.s[j] >= 1.0);
+        const bool up = lt.up[j] != 0;
+        out.term[t] = j;
+        out.p0[t] = static_cast<double>(up ? lo : -hi);
+        out.q0[t] = static_cast<double>(up ? hi : -lo);
+        out.cl[t] = lt.cl[j], out.ch[t] = lt.ch[j];
+        out.s[t] = lt.s[j];
+        out.inv[t] = lt.inv[j];
+        out.down[t] = lt.down[j];
+      }
+      out.wide = out.wide || wide;
     }
-    // Every lo + lane_reach and hi + lane_reach in 0 .. 2 lane_reach - 1.
-    out.ok = detail::cpu_has_avx2 && (wide >> 41) == 0 && least_s >= 1.0;
     for (std::size_t t = m; t < room; ++t) {
-      out.p[t] = 1.0e300, out.q[t] = -1.0e300, out.s[t] = 0.0, out.inv[t] = 0.0, out.down[t] = 1.0;
+      out.p0[t] = 1.0e300, out.q0[t] = -1.0e300, out.cl[t] = 0.0, out.ch[t] = 0.0;
+      out.s[t] = 0.0, out.inv[t] = 0.0, out.down[t] = 1.0;
+      out.term[t] = 0;
     }
+    out.ok = !out.wide;
+    lanes_at(out, no_f_.lo[4], no_f_.hi[4]);
     return out;
+  }
+  // The p and q of every lane for E over [e_lo, e_hi]: q_bounds with F = 0,
+  // as phase() makes them. Exact: every term is an integer below 2^53 in
+  // size (the A..D parts and k l E are sums of products of ints with
+  // indices of a few units), and so is every sum. The pads stay where they
+  // are (their cl and ch are 0).
+  [[gnu::target("avx2")]] static void lanes_at(lanes& ls, long long e_lo, long long e_hi) {
+    const __m256d lo = _mm256_set1_pd(static_cast<double>(e_lo)), hi = _mm256_set1_pd(static_cast<double>(e_hi));
+    for (std::size_t g = 0; g < ls.groups; ++g) {
+      const std::size_t at = 4 * g;
+      const __m256d cl = _mm256_loadu_pd(ls.cl.data() + at), ch = _mm256_loadu_pd(ls.ch.data() + at);
+      const __m256d p = _mm256_add_pd(_mm256_add_pd(_mm256_loadu_pd(ls.p0.data() + at), _mm256_mul_pd(cl, lo)),
+                                      _mm256_mul_pd(ch, hi));
+      const __m256d q = _mm256_add_pd(_mm256_add_pd(_mm256_loadu_pd(ls.q0.data() + at), _mm256_mul_pd(ch, lo)),
+                                      _mm256_mul_pd(cl, hi));
+      _mm256_storeu_pd(ls.p.data() + at, p);
+      _mm256_storeu_pd(ls.q.data() + at, q);
+    }
   }
   // line_empty's verdict worked out four kept hkl at a time, the groups from
   // g0 on and round to it: the index of a lane that meets the line over

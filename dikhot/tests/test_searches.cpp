@@ -1067,6 +1067,157 @@ TEST(triclinic_lists, ReachCeilingsAreThoseOfTheRatios) {
   }
 }
 
+// The reach of lines 1..5 along F of the first box of each loop (freshly
+// begun), worked out from the rule alone as in the test above: the limit-th
+// largest of the least F at which some hkl meets each line, over the loop's
+// kept lines (a line with an h l = 0 candidate is never empty), capped at
+// f_cap + 1; b's F_hi itself when the box keeps its lines.
+long long rule_reach(const tric_bounds& first, long long a, long long b, int limit, long long f_cap) {
+  const auto& sc = search_common;
+  auto ceil_div = [](long long n, long long d) { return n >= 0 ? (n + d - 1) / d : -((-n) / d); };
+  const auto hl0 = tric_plain_lists(first, true);
+  std::array<long long, 6> turn{};
+  turn.fill(std::numeric_limits<long long>::max());
+  for (std::size_t i = 1; i <= 5; ++i)
+    for (const hkl_t& c : hl0[i])
+      if (c.h * c.l == 0) turn[i] = std::numeric_limits<long long>::min();
+  for (int h = 1; h <= 8; ++h)
+    for (int k = -8; k <= 8; ++k)
+      for (int l = -8; l <= 8; ++l) {
+        if (l == 0 || h + std::abs(k) + std::abs(l) > 9 || h + std::abs(k) > 6) continue;
+        long long qlo, qhi;
+        tric_q(with_f(first, a, a), h, k, l, qlo, qhi);
+        const long long hl = h * l;
+        for (int i = 1; i <= 5; ++i) {
+          const long long x = std::min<long long>(sc.iq_obs(5) + sc.iq_err(5), sc.iq_obs(i) + sc.iq_err(i));
+          const long long y = std::max<long long>(sc.iq_obs(1) - sc.iq_err(1), sc.iq_obs(i) - sc.iq_err(i));
+          if (hl > 0 ? qlo > x : qhi < y) continue;
+          const long long f = std::max(a, a + (hl > 0 ? ceil_div(y - qhi, hl) : ceil_div(qlo - x, -hl)));
+          auto& t = turn[static_cast<std::size_t>(i)];
+          if (t != std::numeric_limits<long long>::min()) t = std::min(t, f);
+        }
+      }
+  std::vector<long long> ends;
+  for (std::size_t i = 1; i <= 5; ++i)
+    if (turn[i] > b) ends.push_back(turn[i]);
+  std::sort(ends.begin(), ends.end(), std::greater<>());
+  if (static_cast<int>(ends.size()) < limit) return b;
+  return std::min(ends[static_cast<std::size_t>(limit - 1)], f_cap + 1);
+}
+
+// The F loops of one D step with E rising image by image across the points
+// where an hkl of lines 1..5 first or last meets their gates for some F of
+// the loop (the hkl the screen keeps join or leave as E rises), then falling
+// (a fresh ask) and rising again: at each loop's first ask the reach of its
+// lines is the rule's, and later asks of the loop fail exactly the boxes
+// the rule fails. The kept hkl and what the screen made of them carry from
+// loop to loop; a joining or leaving hkl must change them.
+TEST(triclinic_lists, ReachesFollowTheKeptHklAsERises) {
+  listing_capture cap;
+  std::mt19937 rng(20261234);
+  const auto& sc = search_common;
+  const float step = 0.0004f, width = 0.0027f / 32.0f;
+  int turns_seen = 0, asked = 0, lost_boxes = 0;
+  std::size_t listed = 0;
+  for (const int limit : {1, 2}) {
+    prepare_triclinic_lists(limit);
+    const long long f_cap = static_cast<long long>(sc.q_scale * 30.0f * step);
+    detail::mt.f_cap = f_cap;
+    const tric_bounds base = tric_box(0.0002f, 0.0f, 0.0f, step, width);
+    const int w = base.hi[4] - base.lo[4];
+    auto at = [&](long long e_lo) {
+      tric_bounds b = base;
+      b.lo[4] = static_cast<int>(e_lo), b.hi[4] = static_cast<int>(e_lo + w);
+      return b;
+    };
+    // The hkl of lines 1..5 with h l != 0 that meet the gates for some F of
+    // the loop (0 .. f_cap), E over [e_lo, e_lo + w].
+    auto kept = [&](long long e_lo) {
+      std::vector<int> out;
+      const long long x = static_cast<long long>(sc.iq_obs(5)) + sc.iq_err(5);
+      const long long y = static_cast<long long>(sc.iq_obs(1)) - sc.iq_err(1);
+      for (int h = 1; h <= 8; ++h)
+        for (int k = -8; k <= 8; ++k)
+          for (int l = -8; l <= 8; ++l) {
+            if (l == 0 || h + std::abs(k) + std::abs(l) > 9 || h + std::abs(k) > 6) continue;
+            long long qlo, qhi;
+            tric_q(with_f(at(e_lo), 0, f_cap), h, k, l, qlo, qhi);
+            if (qlo <= x && qhi >= y) out.push_back((h * 32 + k + 16) * 32 + l + 16);
+          }
+      return out;
+    };
+    // The images of E_lo where the kept hkl first differ from those one
+    // image below.
+    std::vector<long long> turns;
+    const long long from = base.lo[4] - 3000LL * w, to = base.lo[4] + 300LL * w, stride = 2LL * w;
+    auto before = kept(from);
+    for (long long e = from + stride; e <= to; e += stride) {
+      auto now = kept(e);
+      if (now != before) {
+        long long same = e - stride, differs = e;
+        while (differs - same > 1) {
+          const long long mid = same + (differs - same) / 2;
+          (kept(mid) == before ? same : differs) = mid;
+        }
+        turns.push_back(differs);
+      }
+      before = std::move(now);
+    }
+    ASSERT_GT(turns.size(), 8u) << "limit " << limit;
+    turns_seen += static_cast<int>(turns.size());
+    // Rising through the turns (one below, at, one above each), then from
+    // the middle once more after a fall.
+    std::vector<long long> e_seq;
+    for (const long long t : turns)
+      for (const long long d : {-1LL, 0LL, 1LL}) e_seq.push_back(t + d);
+    const std::size_t half = e_seq.size() / 2;
+    e_seq.insert(e_seq.end(), e_seq.begin() + static_cast<std::ptrdiff_t>(half), e_seq.end() - 1);
+    for (const long long e : e_seq) {
+      const tric_bounds first = at(e);
+      trihkl(first);
+      detail::mt.hl0_valid = 0;
+      for (int ask = 0; ask < 4; ++ask) {
+        const long long a = static_cast<long long>(rng() % static_cast<unsigned>(f_cap));
+        const long long b = a + static_cast<long long>(rng() % static_cast<unsigned>((f_cap - a) / 8 + 1));
+        const std::string where =
+            "limit " + std::to_string(limit) + ", E " + std::to_string(e) + ", F " + std::to_string(a) + " " +
+            std::to_string(b) + ", ask " + std::to_string(ask);
+        const long long want = rule_reach(first, a, b, limit, f_cap);
+        const long long got = detail::f_run_lost_below(with_f(first, a, b));
+        if (ask == 0) {
+          ASSERT_EQ(got, want) << where;
+        } else {
+          ASSERT_EQ(got > b, want > b) << where;
+        }
+        lost_boxes += want > b;
+        ++asked;
+      }
+      // The lists of lines 1..5 of the box over the loop's whole F range
+      // (an hkl that joins at this E meets a gate exactly there).
+      const tric_bounds whole = with_f(first, 0, f_cap);
+      trihklb(whole);
+      const auto hl0 = tric_plain_lists(first, true), own = tric_plain_lists(whole, false);
+      int empty = 0;
+      for (std::size_t i = 1; i <= 5; ++i) {
+        std::vector<hkl_t> want;
+        for (const hkl_t& c : hl0[i])
+          if (c.h * c.l == 0) want.push_back(c);
+        want.insert(want.end(), own[i].begin(), own[i].end());
+        empty += want.empty();
+        if (baf.n_unindexed(1) < limit) {
+          EXPECT_EQ(baf.lists.list(static_cast<int>(i), 1), want) << "limit " << limit << ", E " << e << ", line " << i;
+        }
+        listed += want.size();
+      }
+      EXPECT_EQ(baf.n_unindexed(1) >= limit, empty >= limit) << "limit " << limit << ", E " << e;
+    }
+  }
+  EXPECT_GT(turns_seen, 20);
+  EXPECT_GT(asked, 200);
+  EXPECT_GT(lost_boxes, 40);
+  EXPECT_GT(listed, 1000u);
+}
+
 // An hkl whose Q_lo over the box lies exactly at the top of line 5 (q5 + e5,
 // the gate of lines 1..5) or of line n_search (the gate of lines 6 on) fits
 // that line, along an F loop as from its first box.
