@@ -591,6 +591,16 @@ template <std::size_t N>
   }
 }
 
+// The images of bounds t (lo and hi) of the four children from b[at], to
+// their lanes, as fill_four makes them.
+[[gnu::target("avx2")]] void fill_row(const box6* b, std::size_t t, int at) {
+  const __m128 s = _mm_set1_ps(search_common.q_scale);
+  const box6* x = b + at;
+  const auto u = static_cast<std::size_t>(at);
+  put_images(&lanes.lo[t][u], s, _mm_setr_ps(x[0].lo[t], x[1].lo[t], x[2].lo[t], x[3].lo[t]));
+  put_images(&lanes.hi[t][u], s, _mm_setr_ps(x[0].hi[t], x[1].hi[t], x[2].hi[t], x[3].hi[t]));
+}
+
 // Children in two or four groups of four (eight or sixteen) often form a
 // grid: a coefficient halved in the outer loops (or tied to one) has one
 // bound in each group, one halved in the inner loops the same four bounds in
@@ -677,8 +687,8 @@ kid_grid grid;
 // grid_sets they form (-1: none), the one the last children of the level
 // formed asked first, from the bounds as stored (equal bounds have equal
 // images). For a grid, the lanes its kernel reads are filled: the first
-// group's (and every group's when some coefficient is in none of S, I, O),
-// and the groups' bounds of O.
+// group's, every group's of a coefficient in none of S, I, O, and the
+// groups' bounds of O.
 std::array<int, 9> last_grid{};
 [[gnu::target("avx2")]] int grid_of(const box6* b, int n, int level) {
   const int groups = n / 4;
@@ -702,7 +712,10 @@ std::array<int, 9> last_grid{};
     last = c;
   }
   const grid_set& g = grid_sets[c];
-  fill_avx2(b, n, (g.shared | g.inner | g.outer) == 0x3Fu ? 1 : groups);
+  fill_avx2(b, n, 1);
+  // The bounds of a coefficient in none of S, I, O, group by group.
+  for (unsigned each = 0x3Fu & ~(g.shared | g.inner | g.outer); each != 0; each &= each - 1)
+    for (int at = 4; at < n; at += 4) fill_row(b, static_cast<std::size_t>(std::countr_zero(each)), at);
   const box6* x[4];
   for (int j = 0; j < 4; ++j) x[j] = &b[4 * std::min(j, groups - 1)];
   fill_four(x, grid.lo, grid.hi, 0);
