@@ -406,8 +406,10 @@ bool quick_lost(const tric_bounds& b, int level);
 // decides: otherwise every bit is set). Worked out for all the children
 // together, line by line, while any of them is left; the same exact integer
 // bounds as trihkl1. What a reader of the lists sees is unchanged (it may
-// write out lines of the views of level - 1 and level - 2); it keeps, for
-// kid_lists, kid_view and kid_coincident, which children each candidate fits.
+// gather lines of the views of level - 1 and level - 2 into the views' own
+// rooms, and writes the view of level - 1 to the lists when it does not
+// decide); it keeps, for kid_lists, kid_view and kid_coincident, which
+// children each candidate fits.
 // Bit p of `shared` tells that every child has the same bounds of
 // coefficient p (the test then sums those terms once for all of them).
 // With `grids`, eight or sixteen children that form a grid of halves (bounds that
@@ -423,13 +425,13 @@ bool kid_lists_ready(int level);
 // integer images; false (and nothing changed) for any other child.
 bool kid_lists(int k, int level);
 // The same lists held as a view of the parent's: n_unindexed(level) is set,
-// and each line is written when the next level's children's test first
-// reads it. The view lasts until the next kids_keeping_lines, kid_view or
-// kid_lists of the level, trihkl1 at the level, or drop_kid_view; readers
-// of the lists in full call kid_lists_written first. False (and nothing
-// changed) for a child not kept.
+// and each line is gathered into a room of the view's own when the next
+// level's children's test first reads it. The view lasts until the next
+// kids_keeping_lines, kid_view or kid_lists of the level, trihkl1 at the
+// level, or drop_kid_view; readers of the lists in full call
+// kid_lists_written first. False (and nothing changed) for a child not kept.
 bool kid_view(int k, int level);
-// Writes the lines of the view of `level` not yet written, and ends it.
+// Writes the lines of the view of `level` to the lists, and ends it.
 void kid_lists_written(int level);
 // Ends the view of `level` (0: of every level) without writing it.
 void drop_kid_view(int level);

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstring>
 #include <immintrin.h>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -590,6 +591,16 @@ template <std::size_t N>
   }
 }
 
+// The images of bounds t (lo and hi) of the four children from b[at], to
+// their lanes, as fill_four makes them.
+[[gnu::target("avx2")]] void fill_row(const box6* b, std::size_t t, int at) {
+  const __m128 s = _mm_set1_ps(search_common.q_scale);
+  const box6* x = b + at;
+  const auto u = static_cast<std::size_t>(at);
+  put_images(&lanes.lo[t][u], s, _mm_setr_ps(x[0].lo[t], x[1].lo[t], x[2].lo[t], x[3].lo[t]));
+  put_images(&lanes.hi[t][u], s, _mm_setr_ps(x[0].hi[t], x[1].hi[t], x[2].hi[t], x[3].hi[t]));
+}
+
 // Children in two or four groups of four (eight or sixteen) often form a
 // grid: a coefficient halved in the outer loops (or tied to one) has one
 // bound in each group, one halved in the inner loops the same four bounds in
@@ -676,8 +687,8 @@ kid_grid grid;
 // grid_sets they form (-1: none), the one the last children of the level
 // formed asked first, from the bounds as stored (equal bounds have equal
 // images). For a grid, the lanes its kernel reads are filled: the first
-// group's (and every group's when some coefficient is in none of S, I, O),
-// and the groups' bounds of O.
+// group's, every group's of a coefficient in none of S, I, O, and the
+// groups' bounds of O.
 std::array<int, 9> last_grid{};
 [[gnu::target("avx2")]] int grid_of(const box6* b, int n, int level) {
   const int groups = n / 4;
@@ -701,7 +712,10 @@ std::array<int, 9> last_grid{};
     last = c;
   }
   const grid_set& g = grid_sets[c];
-  fill_avx2(b, n, (g.shared | g.inner | g.outer) == 0x3Fu ? 1 : groups);
+  fill_avx2(b, n, 1);
+  // The bounds of a coefficient in none of S, I, O, group by group.
+  for (unsigned each = 0x3Fu & ~(g.shared | g.inner | g.outer); each != 0; each &= each - 1)
+    for (int at = 4; at < n; at += 4) fill_row(b, static_cast<std::size_t>(std::countr_zero(each)), at);
   const box6* x[4];
   for (int j = 0; j < 4; ++j) x[j] = &b[4 * std::min(j, groups - 1)];
   fill_four(x, grid.lo, grid.hi, 0);
@@ -723,6 +737,31 @@ struct q_terms {
   }
 };
 
+// A line of the lists as the children's test reads it: its candidates in
+// place, wherever they are held.
+struct line_span {
+  const hkl_t* p = nullptr;
+  std::size_t n = 0;
+  const hkl_t* data() const { return p; }
+  std::size_t size() const { return n; }
+  bool empty() const { return n == 0; }
+  const hkl_t& operator[](std::size_t j) const { return p[j]; }
+};
+
+// The candidates of a line of a view as they are gathered. Its room only
+// grows, and the candidates in it are written over, never cleared.
+struct view_line {
+  std::unique_ptr<hkl_t[]> p;
+  std::size_t room = 0, n = 0;
+  hkl_t* room_for(std::size_t want) {
+    if (room < want) {
+      room = want + 64;
+      p = std::make_unique<hkl_t[]>(room);
+    }
+    return p.get();
+  }
+};
+
 // Which children each candidate of the parent's lists fits, from the last
 // decided call of a level that kept a child: a kept child's lists at that
 // level are read off them.
@@ -732,14 +771,17 @@ struct kid_fits {
   std::array<int, max_lines + 1> at{};  // line i: the mask of its first candidate
   std::vector<std::uint64_t> masks;
   std::size_t used = 0;
-  // The kept child whose lists the level holds as a view (-1: none). Its own
-  // children's test reads a line through it (the parent's line and the
-  // masks); line i is written from the masks when a reader needs the list
-  // itself (a view of the next level written, the coincident lines, the
-  // trials), and stays written while `written[i]` is the view's `gen`.
+  // The kept child whose lists the level holds as a view (-1: none). Line i
+  // is gathered from the parent's line and the masks into `lines[i]` when
+  // first read (by its own children's test, the coincident lines or a view
+  // of the next level), and stays gathered while `gathered[i]` is the view's
+  // `gen`. The view's lines are copied to the lists themselves, which ends
+  // it, when a reader needs them in full (the trials, the tests of children
+  // not decided here).
   int view = -1;
   std::uint64_t gen = 0;
-  std::array<std::uint64_t, max_lines + 1> written{};
+  std::array<std::uint64_t, max_lines + 1> gathered{};
+  std::array<view_line, max_lines + 1> lines;
   // The candidates of line i and the children with more than one of them
   // (of those left before it), from the children's test.
   std::array<int, max_lines + 1> count{};
@@ -761,7 +803,7 @@ struct kid_fits {
 };
 std::array<kid_fits, 9> fits_of;
 
-const std::vector<hkl_t>& level_line(int i, int level);
+line_span level_line(int i, int level);
 
 // The candidates from[0..n-1] whose masks m have bit k, in order, to `to`
 // (room for n); their count. Branch-free: each candidate written, the count
@@ -785,39 +827,38 @@ inline std::size_t kept_candidates(const hkl_t* from, std::size_t n, const std::
   return w;
 }
 
-// Room for a line of a child's lists as it is gathered.
-std::vector<hkl_t> line_room;
-
 // Line i of child k's lists at `level` (2..7), from the parent's line at
-// level - 1 and the masks of its candidates.
-[[gnu::noinline]] void write_kid_line(const kid_fits& f, int k, int i, int level) {
-  const auto& in = level_line(i, level - 1);
-  auto& out = baf.lists.list(i, level);
+// level - 1 and the masks of its candidates, to f.lines[i].
+[[gnu::noinline]] void gather_kid_line(kid_fits& f, int k, int i, int level) {
+  const line_span in = level_line(i, level - 1);
   const std::size_t n = in.size();
+  view_line& out = f.lines[static_cast<std::size_t>(i)];
+  hkl_t* const to = out.room_for(n);
   // A line of 0 or 1 candidates is the child's as it is.
   if (n < 2) {
-    out.assign(in.begin(), in.end());
+    if (n == 1) to[0] = in[0];
+    out.n = n;
     return;
   }
-  // Gathered in a room of n, then copied: growing the list to n first
-  // would clear the candidates it holds past those it keeps, each time.
-  if (line_room.size() < n) line_room.resize(n + 64);
-  const std::size_t w = kept_candidates(in.data(), n, f.masks.data() + f.at[static_cast<std::size_t>(i)], k,
-                                        line_room.data());
-  out.assign(line_room.data(), line_room.data() + w);
+  const std::uint64_t* m = f.masks.data() + f.at[static_cast<std::size_t>(i)];
+  out.n = kept_candidates(in.data(), n, m, k, to);
 }
 
 // Line i of the lists of `level` as the readers of the search see them: a
-// line of a kept child's view is written when first asked for.
-inline const std::vector<hkl_t>& level_line(int i, int level) {
+// line of a kept child's view is gathered when first asked for.
+inline line_span level_line(int i, int level) {
   // Only levels 2..7 hold views.
   kid_fits& f = fits_of[static_cast<std::size_t>(level)];
   const auto u = static_cast<std::size_t>(i);
-  if (f.view >= 0 && f.written[u] != f.gen) {
-    write_kid_line(f, f.view, i, level);
-    f.written[u] = f.gen;
+  if (f.view >= 0) {
+    if (f.gathered[u] != f.gen) {
+      gather_kid_line(f, f.view, i, level);
+      f.gathered[u] = f.gen;
+    }
+    return {f.lines[u].p.get(), f.lines[u].n};
   }
-  return baf.lists.list(i, level);
+  const std::vector<hkl_t>& v = baf.lists.list(i, level);
+  return {v.data(), v.size()};
 }
 
 // Bit k for each child k in `open` that line i of the lists of level - 1
@@ -1161,12 +1202,12 @@ std::uint64_t detail::kids_keeping_lines(const box6* b, int n, int level, unsign
   // child it leaves without one fails at level (one line more than its
   // parent). Each candidate's fits are kept over the children left before
   // the line, which hold those left at the end. A line of the parent's view
-  // is written as it is read (the coincident lines and the kept children's
+  // is gathered as it is read (the coincident lines and the kept children's
   // lists read it again).
   auto keep = [&](int i) {
     const auto u = static_cast<std::size_t>(i);
     f.count[u] = 0;
-    const std::vector<hkl_t>& v = level_line(i, level - 1);
+    const line_span v = level_line(i, level - 1);
     const std::size_t n = v.size();
     if (n == 0) return true;
     const hkl_t* c = v.data();
@@ -1217,7 +1258,10 @@ void detail::kid_lists_written(int level) {
   if (level < 2 || level > 7) return;
   kid_fits& f = fits_of[static_cast<std::size_t>(level)];
   if (f.view < 0) return;
-  for (int i = 1; i <= jcount.n_fom; ++i) level_line(i, level);
+  for (int i = 1; i <= jcount.n_fom; ++i) {
+    const line_span v = level_line(i, level);
+    baf.lists.list(i, level).assign(v.data(), v.data() + v.size());
+  }
   f.view = -1;
 }
 
@@ -1253,8 +1297,8 @@ bool detail::kid_coincident(int k, int level, int last) {
       const auto u = static_cast<std::size_t>(i);
       std::uint64_t both = one(u) & one(u + 1), same = 0;
       if (both != 0) {
-        const auto& a = level_line(i, level - 1);
-        const auto& b = level_line(i + 1, level - 1);
+        const line_span a = level_line(i, level - 1);
+        const line_span b = level_line(i + 1, level - 1);
         const std::uint64_t* ma = f.masks.data() + f.at[u];
         const std::uint64_t* mb = f.masks.data() + f.at[u + 1];
         for (std::size_t x = 0; x < a.size(); ++x) {
@@ -1591,8 +1635,8 @@ void run_level(int level) {
     b = kids[static_cast<std::size_t>(k)];
     if (decided) {
       // The child's lists are a view of its parent's, whose lines are
-      // written as the next level reads them; the trials of level 7 read
-      // them all.
+      // gathered as the next level reads them; the trials of level 7 read
+      // them all, written out.
       if (near_stored(b) || volume_out(b)) continue;
       detail::kid_view(k, level);
       if (baf.n_unindexed(level) >= search_common.unindexed_limit ||
