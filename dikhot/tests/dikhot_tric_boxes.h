@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <utility>
 #include <vector>
 
 #include "dikhot_internal.h"
@@ -101,6 +102,28 @@ inline std::vector<std::vector<hkl_t>> tric_plain_lists(const tric_bounds& b, bo
           }
         }
   return out;
+}
+
+// The images x in (from, to] where `of(x)` first differs from `of(x - 1)`,
+// found by bisection between steps of `stride` whose values differ (a turn
+// closer than a stride to another is found only if the values differ there).
+template <class Of>
+std::vector<long long> turns_of(Of of, long long from, long long to, long long stride) {
+  std::vector<long long> turns;
+  auto before = of(from);
+  for (long long e = from + stride; e <= to; e += stride) {
+    auto now = of(e);
+    if (now != before) {
+      long long same = e - stride, differs = e;
+      while (differs - same > 1) {
+        const long long mid = same + (differs - same) / 2;
+        (of(mid) == before ? same : differs) = mid;
+      }
+      turns.push_back(differs);
+    }
+    before = std::move(now);
+  }
+  return turns;
 }
 
 }  // namespace dikhot_test

@@ -756,22 +756,8 @@ TEST(triclinic_lists, FLoopsJustPastAFreshAskKeepTheRule) {
       EXPECT_EQ(baf.lists.list(i, 1), want[static_cast<std::size_t>(i)]) << where << ", E " << e_lo << ", line " << i;
   };
   // The images of E_lo where the lists first differ from those one image
-  // below, found by bisection between coarse steps whose lists differ.
-  std::vector<long long> turns;
-  const long long from = base.lo[4] - 60LL * w, to = base.lo[4] + 60LL * w, stride = w / 2;
-  auto before = rule(from);
-  for (long long e = from + stride; e <= to; e += stride) {
-    auto now = rule(e);
-    if (now != before) {
-      long long same = e - stride, differs = e;
-      while (differs - same > 1) {
-        const long long mid = same + (differs - same) / 2;
-        (rule(mid) == before ? same : differs) = mid;
-      }
-      turns.push_back(differs);
-    }
-    before = std::move(now);
-  }
+  // below.
+  const std::vector<long long> turns = turns_of(rule, base.lo[4] - 60LL * w, base.lo[4] + 60LL * w, w / 2);
   ASSERT_GT(turns.size(), 20u);
   for (const long long e : turns)
     for (const long long back : {0, 1, 2}) {
@@ -1148,21 +1134,7 @@ TEST(triclinic_lists, ReachesFollowTheKeptHklAsERises) {
     };
     // The images of E_lo where the kept hkl first differ from those one
     // image below.
-    std::vector<long long> turns;
-    const long long from = base.lo[4] - 3000LL * w, to = base.lo[4] + 300LL * w, stride = 2LL * w;
-    auto before = kept(from);
-    for (long long e = from + stride; e <= to; e += stride) {
-      auto now = kept(e);
-      if (now != before) {
-        long long same = e - stride, differs = e;
-        while (differs - same > 1) {
-          const long long mid = same + (differs - same) / 2;
-          (kept(mid) == before ? same : differs) = mid;
-        }
-        turns.push_back(differs);
-      }
-      before = std::move(now);
-    }
+    const std::vector<long long> turns = turns_of(kept, base.lo[4] - 3000LL * w, base.lo[4] + 300LL * w, 2LL * w);
     ASSERT_GT(turns.size(), 8u) << "limit " << limit;
     turns_seen += static_cast<int>(turns.size());
     // Rising through the turns (one below, at, one above each), then from
