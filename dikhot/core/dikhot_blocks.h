@@ -236,9 +236,12 @@ void set_run_constants(float wavelength, int unit_in, int unit_out);
 // variable when it holds a positive count (1: the search alone), else the
 // machine's hardware threads. Any count gives the same results.
 int search_threads();
+// The time a level-1 search runs alone before it starts its workers, unless
+// set otherwise (seconds).
+inline constexpr double default_search_start_after = 0.005;
 // Sets the count (0: back to the default above) and the time a level-1
 // search runs alone before it starts its workers (seconds; tests take 0).
-void set_search_threads(int n, double start_after = 0.005);
+void set_search_threads(int n, double start_after = default_search_start_after);
 double search_threads_start_after();
 // How long the search waits on workers none of which moved on (seconds)
 // before it stops them and runs the rest alone (0: back to the default, 120).

@@ -31,7 +31,7 @@ int forced_threads = 0;
 // a millisecond of processor time), and the others lose little time alone
 // (at 50 ms, the 25 or so searches of a long run that fork lost about a
 // second of elapsed time, while the other processes had nothing to do).
-double start_after_seconds = 0.005;
+double start_after_seconds = default_search_start_after;
 constexpr double default_stall_seconds = 120.0;
 // How long the search waits on one step of a worker before helpers take it.
 constexpr double take_after_seconds = 0.1;
