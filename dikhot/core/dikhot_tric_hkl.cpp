@@ -235,6 +235,8 @@ class ad_parts {
     }
     return parts_;
   }
+  // The parts last made.
+  const std::vector<part>& parts() const { return parts_; }
 
  private:
   using key = std::array<long long, 9>;
@@ -730,7 +732,12 @@ class f_loop_screen {
   void start(const tric_bounds& b) {
     const auto& sc = search_common;
     const int nf = jcount.n_fom;
-    started_ = true;
+    // The A..D parts and the E gates of the phases are made again only in
+    // a loop whose A..D differ from the loop before, or whose lines or
+    // fixed inputs do (the loops of one D step differ only in E).
+    bool same_ad = started_once_;
+    for (std::size_t p = 0; p < 4; ++p) same_ad = same_ad && b.lo[p] == box_.lo[p] && b.hi[p] == box_.hi[p];
+    started_ = started_once_ = true;
     box_ = b;
     key_ = fixed_key();
     bare_made_ = false;
@@ -745,7 +752,11 @@ class f_loop_screen {
     // The lines' X and Y are made again only when the lines or the counts
     // have changed since the last loop (the hkl each line met last is only
     // where its scan begins).
-    if (lines_.same(key_)) return;
+    if (lines_.same(key_)) {
+      ad_gen_ += !same_ad;
+      return;
+    }
+    ++ad_gen_;
     lines_.take(key_);
     x_.resize(static_cast<std::size_t>(nf));
     y_.resize(static_cast<std::size_t>(nf));
@@ -778,10 +789,16 @@ class f_loop_screen {
     opened_made_[u] = true;
     const auto& t = tables.current();
     const auto& terms = n == 1 ? t.first_hl : t.second_hl;
-    const auto& ad = ad_[u].of(no_f_, terms);
-    e_gates_[u].of(no_f_, terms, ad, gate_x(n), gate_y(n));
+    // Their inputs (A..D, the tables, f_cap and the gates of the phase's
+    // lines) are those of their last making while the generation and the
+    // tables stay: both would return at once.
+    if (made_gen_[u] != ad_gen_ || made_tables_[u] != tables.made_count()) {
+      made_gen_[u] = ad_gen_;
+      made_tables_[u] = tables.made_count();
+      e_gates_[u].of(no_f_, terms, ad_[u].of(no_f_, terms), gate_x(n), gate_y(n));
+    }
     o.terms = &terms;
-    o.ad = &ad;
+    o.ad = &ad_[u].parts();
     o.open = e_gates_[u].open(no_f_.lo[4], no_f_.hi[4]);
     return o;
   }
@@ -1099,8 +1116,13 @@ class f_loop_screen {
       if (((x - (p[j].lo + p[j].hl * f_q)) | (p[j].hi + p[j].hl * f_r - y)) >= 0) break;
     return j;
   }
-  bool started_ = false;
+  bool started_ = false, started_once_ = false;
   tric_bounds box_;
+  // Counts the changes of the A..D parts' and E gates' inputs between
+  // loops (A..D, the lines, the fixed inputs), and the count and tables
+  // each phase's were last made for (0: none).
+  unsigned long long ad_gen_ = 1;
+  std::array<unsigned long long, 2> made_gen_{}, made_tables_{};
   std::array<long long, 9> key_{};
   bool bare_made_ = false;
   std::array<int, max_lines> bare_{};

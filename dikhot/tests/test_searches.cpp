@@ -727,6 +727,71 @@ TEST(triclinic_lists, FLoopsOfOneDStepKeepTheRuleAsERises) {
   EXPECT_GT(changed, e_steps.size() / 2);
 }
 
+// F loops whose E stays while what else the screen's kept hkl are made from
+// changes from one loop to the next: D, then A, B or C moves (and comes
+// back), the window of line 5 (the first phase's gate) or of the last line
+// widens and narrows, the loop's F range grows. Each later box of a loop
+// gets the lists of the rule for its own A..F and lines, never what a loop
+// before it kept.
+TEST(triclinic_lists, FLoopsWhoseADOrLinesChangeKeepTheRule) {
+  listing_capture cap;
+  prepare_triclinic_lists(100);  // every list is made in full
+  auto& sc = search_common;
+  const int nf = jcount.n_fom;
+  const float step = 0.00005f, width = 0.0027f / 8.0f;
+  const long long f_cap = static_cast<long long>(sc.q_scale * 16.0f * step);
+  const int e5 = sc.iq_err(5), e_last = sc.iq_err(nf);
+  const int w = static_cast<int>(sc.q_scale * width);
+  // Each loop: the shift of D (in boxes), of A, B or C (coefficient, boxes),
+  // line 5's and the last line's errors added, and F's range (in f_cap).
+  struct loop_case {
+    int d, abc, abc_by, err5, err_last, cap;
+  };
+  const std::vector<loop_case> loops{{0, 0, 0, 0, 0, 1}, {1, 0, 0, 0, 0, 1},  {1, 0, 0, 0, 0, 1}, {-2, 0, 0, 0, 0, 1},
+                                     {0, 0, 0, 0, 0, 1}, {0, 0, 1, 0, 0, 1},  {0, 1, -1, 0, 0, 1}, {0, 2, 1, 0, 0, 1},
+                                     {0, 0, 0, 0, 0, 1}, {0, 0, 0, 4 * w, 0, 1}, {0, 0, 0, 0, 0, 1},  {0, 0, 0, -e5 / 2, 0, 1},
+                                     {0, 0, 0, 0, 4 * w, 1}, {0, 0, 0, 0, 0, 1}, {0, 0, 0, 0, 0, 3},  {0, 0, 0, 0, 0, 1}};
+  std::size_t held = 0, changed = 0;
+  std::vector<std::vector<hkl_t>> last;
+  for (std::size_t n = 0; n < loops.size(); ++n) {
+    const loop_case& c = loops[n];
+    sc.iq_err(5) = e5 + c.err5;
+    sc.iq_err(nf) = e_last + c.err_last;
+    detail::mt.f_cap = f_cap * c.cap;
+    auto box = [&](int j, int steps) {
+      tric_bounds b = tric_box(0.0002f + static_cast<float>(c.d) * width, 0.0f, static_cast<float>(j) * step,
+                               static_cast<float>(steps) * step, width);
+      b.lo[c.abc] += c.abc_by * w, b.hi[c.abc] += c.abc_by * w;
+      return b;
+    };
+    const tric_bounds first = box(0, 1);
+    trihkl(first);
+    const auto hl0 = tric_plain_lists(first, true);
+    detail::mt.hl0_valid = 0;
+    const std::string where = "loop " + std::to_string(n);
+    for (const int j : {3, 11, 1, 30}) {
+      const tric_bounds b = box(j, 2);
+      trihklb(b);
+      ASSERT_LT(baf.n_unindexed(1), 100) << where;
+      const auto own = tric_plain_lists(b, false);
+      changed += own != last;
+      last = own;
+      for (int i = 1; i <= nf; ++i) {
+        const auto u = static_cast<std::size_t>(i);
+        std::vector<hkl_t> want;
+        for (const hkl_t& h : hl0[u])
+          if (h.h * h.l == 0) want.push_back(h);
+        want.insert(want.end(), own[u].begin(), own[u].end());
+        EXPECT_EQ(baf.lists.list(i, 1), want) << where << ", F step " << j << ", line " << i;
+        held += own[u].size();
+      }
+    }
+  }
+  sc.iq_err(5) = e5, sc.iq_err(nf) = e_last;
+  EXPECT_GT(held, 1000u);
+  EXPECT_GT(changed, 3 * loops.size());
+}
+
 // The F loops of one D step with E rising by one or two images from a loop
 // asked afresh, right where the rule's first-box lists change (an hkl joins
 // or leaves them as E's bounds pass its gates), with F over the whole loop:
