@@ -104,6 +104,32 @@ inline std::vector<std::vector<hkl_t>> tric_plain_lists(const tric_bounds& b, bo
   return out;
 }
 
+// The hkl that trihklb's own first phase screens (h >= 1, l != 0,
+// |h|+|k| <= 6, |h|+|k|+|l| <= 9), each with its integer Q bounds over b:
+// fn(h, k, l, qlo, qhi).
+template <class Fn>
+void for_each_own_first_hkl(const tric_bounds& b, Fn fn) {
+  for (int h = 1; h <= 8; ++h)
+    for (int k = -8; k <= 8; ++k)
+      for (int l = -8; l <= 8; ++l) {
+        if (l == 0 || h + std::abs(k) + std::abs(l) > 9 || h + std::abs(k) > 6) continue;
+        long long qlo, qhi;
+        tric_q(b, h, k, l, qlo, qhi);
+        fn(h, k, l, qlo, qhi);
+      }
+}
+
+// Line i's window (1..5) met with the first phase's gates: an hkl meets line
+// i with Q over [y, x] only.
+inline long long first_window_x(int i) {
+  const auto& sc = search_common;
+  return std::min<long long>(sc.iq_obs(5) + sc.iq_err(5), sc.iq_obs(i) + sc.iq_err(i));
+}
+inline long long first_window_y(int i) {
+  const auto& sc = search_common;
+  return std::max<long long>(sc.iq_obs(1) - sc.iq_err(1), sc.iq_obs(i) - sc.iq_err(i));
+}
+
 // The images x in (from, to] where `of(x)` first differs from `of(x - 1)`,
 // found by bisection between steps of `stride` whose values differ (a turn
 // closer than a stride to another is found only if the values differ there).

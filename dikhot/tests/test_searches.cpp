@@ -1026,30 +1026,24 @@ TEST(triclinic_lists, ReachOfEachLineIsTheLeastThresholdOfItsHkl) {
         std::array<long long, 6> turn{};
         std::array<bool, 6> integer{};
         turn.fill(never);
-        for (int h = 1; h <= 8; ++h)
-          for (int k = -8; k <= 8; ++k)
-            for (int l = -8; l <= 8; ++l) {
-              if (l == 0 || h + std::abs(k) + std::abs(l) > 9 || h + std::abs(k) > 6) continue;
-              long long qlo, qhi;
-              tric_q(with_f(first, a, a), h, k, l, qlo, qhi);
-              const long long hl = h * l;
-              for (int i = 1; i <= 5; ++i) {
-                const long long x = std::min<long long>(sc.iq_obs(5) + sc.iq_err(5), sc.iq_obs(i) + sc.iq_err(i));
-                const long long y = std::max<long long>(sc.iq_obs(1) - sc.iq_err(1), sc.iq_obs(i) - sc.iq_err(i));
-                long long num, den;
-                if (hl > 0) {
-                  if (qlo > x) continue;
-                  num = y - qhi, den = hl;
-                } else {
-                  if (qhi < y) continue;
-                  num = qlo - x, den = -hl;
-                }
-                const long long f = std::max(a, a + ceil_div(num, den));
-                const bool whole = num > 0 && num % den == 0 && den > 1;
-                auto& t = turn[static_cast<std::size_t>(i)];
-                if (f < t || (f == t && whole)) t = f, integer[static_cast<std::size_t>(i)] = whole;
-              }
+        for_each_own_first_hkl(with_f(first, a, a), [&](int h, int, int l, long long qlo, long long qhi) {
+          const long long hl = h * l;
+          for (int i = 1; i <= 5; ++i) {
+            const long long x = first_window_x(i), y = first_window_y(i);
+            long long num, den;
+            if (hl > 0) {
+              if (qlo > x) continue;
+              num = y - qhi, den = hl;
+            } else {
+              if (qhi < y) continue;
+              num = qlo - x, den = -hl;
             }
+            const long long f = std::max(a, a + ceil_div(num, den));
+            const bool whole = num > 0 && num % den == 0 && den > 1;
+            auto& t = turn[static_cast<std::size_t>(i)];
+            if (f < t || (f == t && whole)) t = f, integer[static_cast<std::size_t>(i)] = whole;
+          }
+        });
         auto empty_at = [&](long long hi) {
           int n = 0;
           for (std::size_t i = 1; i <= 5; ++i) n += !covered[i] && turn[i] > hi;
@@ -1124,7 +1118,6 @@ TEST(triclinic_lists, ReachCeilingsAreThoseOfTheRatios) {
 // kept lines (a line with an h l = 0 candidate is never empty), capped at
 // f_cap + 1; b's F_hi itself when the box keeps its lines.
 long long rule_reach(const tric_bounds& first, long long a, long long b, int limit, long long f_cap) {
-  const auto& sc = search_common;
   auto ceil_div = [](long long n, long long d) { return n >= 0 ? (n + d - 1) / d : -((-n) / d); };
   const auto hl0 = tric_plain_lists(first, true);
   std::array<long long, 6> turn{};
@@ -1132,22 +1125,16 @@ long long rule_reach(const tric_bounds& first, long long a, long long b, int lim
   for (std::size_t i = 1; i <= 5; ++i)
     for (const hkl_t& c : hl0[i])
       if (c.h * c.l == 0) turn[i] = std::numeric_limits<long long>::min();
-  for (int h = 1; h <= 8; ++h)
-    for (int k = -8; k <= 8; ++k)
-      for (int l = -8; l <= 8; ++l) {
-        if (l == 0 || h + std::abs(k) + std::abs(l) > 9 || h + std::abs(k) > 6) continue;
-        long long qlo, qhi;
-        tric_q(with_f(first, a, a), h, k, l, qlo, qhi);
-        const long long hl = h * l;
-        for (int i = 1; i <= 5; ++i) {
-          const long long x = std::min<long long>(sc.iq_obs(5) + sc.iq_err(5), sc.iq_obs(i) + sc.iq_err(i));
-          const long long y = std::max<long long>(sc.iq_obs(1) - sc.iq_err(1), sc.iq_obs(i) - sc.iq_err(i));
-          if (hl > 0 ? qlo > x : qhi < y) continue;
-          const long long f = std::max(a, a + (hl > 0 ? ceil_div(y - qhi, hl) : ceil_div(qlo - x, -hl)));
-          auto& t = turn[static_cast<std::size_t>(i)];
-          if (t != std::numeric_limits<long long>::min()) t = std::min(t, f);
-        }
-      }
+  for_each_own_first_hkl(with_f(first, a, a), [&](int h, int, int l, long long qlo, long long qhi) {
+    const long long hl = h * l;
+    for (int i = 1; i <= 5; ++i) {
+      const long long x = first_window_x(i), y = first_window_y(i);
+      if (hl > 0 ? qlo > x : qhi < y) continue;
+      const long long f = std::max(a, a + (hl > 0 ? ceil_div(y - qhi, hl) : ceil_div(qlo - x, -hl)));
+      auto& t = turn[static_cast<std::size_t>(i)];
+      if (t != std::numeric_limits<long long>::min()) t = std::min(t, f);
+    }
+  });
   std::vector<long long> ends;
   for (std::size_t i = 1; i <= 5; ++i)
     if (turn[i] > b) ends.push_back(turn[i]);
@@ -1187,14 +1174,9 @@ TEST(triclinic_lists, ReachesFollowTheKeptHklAsERises) {
       std::vector<int> out;
       const long long x = static_cast<long long>(sc.iq_obs(5)) + sc.iq_err(5);
       const long long y = static_cast<long long>(sc.iq_obs(1)) - sc.iq_err(1);
-      for (int h = 1; h <= 8; ++h)
-        for (int k = -8; k <= 8; ++k)
-          for (int l = -8; l <= 8; ++l) {
-            if (l == 0 || h + std::abs(k) + std::abs(l) > 9 || h + std::abs(k) > 6) continue;
-            long long qlo, qhi;
-            tric_q(with_f(at(e_lo), 0, f_cap), h, k, l, qlo, qhi);
-            if (qlo <= x && qhi >= y) out.push_back((h * 32 + k + 16) * 32 + l + 16);
-          }
+      for_each_own_first_hkl(with_f(at(e_lo), 0, f_cap), [&](int h, int k, int l, long long qlo, long long qhi) {
+        if (qlo <= x && qhi >= y) out.push_back((h * 32 + k + 16) * 32 + l + 16);
+      });
       return out;
     };
     // The images of E_lo where the kept hkl first differ from those one
