@@ -10,6 +10,7 @@
 #include <cstring>
 #include <immintrin.h>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -739,14 +740,7 @@ struct q_terms {
 
 // A line of the lists as the children's test reads it: its candidates in
 // place, wherever they are held.
-struct line_span {
-  const hkl_t* p = nullptr;
-  std::size_t n = 0;
-  const hkl_t* data() const { return p; }
-  std::size_t size() const { return n; }
-  bool empty() const { return n == 0; }
-  const hkl_t& operator[](std::size_t j) const { return p[j]; }
-};
+using line_span = std::span<const hkl_t>;
 
 // The candidates of a line of a view as they are gathered. Its room only
 // grows, and the candidates in it are written over, never cleared.
