@@ -792,6 +792,83 @@ TEST(triclinic_lists, FLoopsWhoseADOrLinesChangeKeepTheRule) {
   EXPECT_GT(changed, 3 * loops.size());
 }
 
+// First boxes of F loops (trihkl) whose E steps along one D step, with what
+// else their lists are made from changed between loops and changed back:
+// D, A or C, the windows of line 1 and line 5 (the first phase's gates), of
+// line n_search and of the last line with lines set aside (the second
+// phase's), the loop's F range and the index limits. Each loop's lists are
+// those of the rule for its own box and lines, never what an earlier loop
+// left.
+TEST(triclinic_lists, FirstBoxesWhoseInputsChangeBetweenLoopsKeepTheRule) {
+  listing_capture cap;
+  prepare_triclinic_lists(100);  // every list is made in full
+  auto& sc = search_common;
+  const int nf = jcount.n_fom, ns = sc.n_search;
+  const float step = 0.00005f, width = 0.0027f / 8.0f;
+  const long long f_cap = static_cast<long long>(sc.q_scale * 16.0f * step);
+  const int e1 = sc.iq_err(1), e5 = sc.iq_err(5);
+  const int w = static_cast<int>(sc.q_scale * width);
+  // Each loop: the shift of D (in boxes), of A or C (coefficient, boxes),
+  // the errors added to lines 1 and 5 and to the second phase's gate line
+  // (n_search, or with lines set aside the last),
+  // the lines set aside, F's range (in f_cap), the index limit, the F step
+  // of the boxes and the E step they start from (below zero from -2 on).
+  struct loop_case {
+    int d, abc, abc_by, err1, err5, err_gate, set_aside, cap, reach, f_at = 0, e_at = 0;
+  };
+  const std::vector<loop_case> loops{
+      {0, 0, 0, 0, 0, 0, 0, 1, 8},      {0, 0, 0, 0, 0, 0, 0, 1, 8},      {1, 0, 0, 0, 0, 0, 0, 1, 8},
+      {0, 0, 0, 0, 0, 0, 0, 1, 8},      {0, 2, 1, 0, 0, 0, 0, 1, 8},      {0, 0, 1, 0, 0, 0, 0, 1, 8},
+      {0, 0, 0, 0, 0, 0, 0, 1, 8},      {0, 0, 0, 40 * w, 0, 0, 0, 1, 8}, {0, 0, 0, 0, 0, 0, 0, 1, 8},
+      {0, 0, 0, 0, 4 * w, 0, 0, 1, 8},  {0, 0, 0, 0, -e5 / 2, 0, 0, 1, 8}, {0, 0, 0, 0, 0, 0, 0, 1, 8},
+      {0, 0, 0, 0, 0, 4 * w, 0, 1, 8},  {0, 0, 0, 0, 0, 0, 0, 1, 8},      {0, 0, 0, 0, 0, 0, 4, 1, 8},
+      {0, 0, 0, 0, 0, 4 * w, 4, 1, 8},  {0, 0, 0, 0, 0, 0, 4, 1, 8},      {0, 0, 0, 0, 0, 0, 0, 1, 8},
+      {0, 0, 0, 0, 0, 0, 0, 8, 8, 120}, {0, 0, 0, 0, 0, 0, 0, 1, 8},      {0, 0, 0, 0, 0, 0, 0, 1, 5},
+      {0, 0, 0, 0, 0, 0, 0, 1, 8},      {0, 0, 0, 0, 0, 0, 0, 1, 8, 0, -4}, {0, 0, 0, 0, 0, 0, 0, 1, 8, 0, -7}};
+  std::size_t held = 0, changed = 0, aside = 0;
+  std::vector<std::vector<hkl_t>> last;
+  for (std::size_t n = 0; n < loops.size(); ++n) {
+    const loop_case& c = loops[n];
+    sc.n_search = ns - c.set_aside;
+    const int gate_line = sc.n_search, gate_last = nf;
+    const int keep_gate = sc.iq_err(gate_line), keep_last = sc.iq_err(gate_last);
+    sc.iq_err(1) = e1 + c.err1;
+    sc.iq_err(5) = e5 + c.err5;
+    sc.iq_err(c.set_aside > 0 ? gate_last : gate_line) += c.err_gate;
+    sc.hmax5 = sc.kmax5 = sc.lmax5 = sc.hmax_n = sc.kmax_n = sc.lmax_n = c.reach;
+    detail::mt.f_cap = f_cap * c.cap;
+    const std::string where = "loop " + std::to_string(n);
+    // The E steps of the loop's D step, rising, F over one step.
+    for (const int e : {0, 1, 3}) {
+      // (Boxes of the full level-1 width where lines are set aside: only
+      // those reach from line n_search to the last.)
+      tric_bounds b = tric_box(0.0002f + static_cast<float>(c.d) * width, static_cast<float>(c.e_at + e) * width,
+                               static_cast<float>(c.f_at) * step, step, c.set_aside > 0 ? 8.0f * width : width);
+      b.lo[c.abc] += c.abc_by * w, b.hi[c.abc] += c.abc_by * w;
+      trihkl(b);
+      const auto want = tric_plain_lists(b, true, c.reach);
+      ASSERT_LT(baf.n_unindexed(1), 100) << where;
+      for (int i = 1; i <= nf; ++i) {
+        const auto u = static_cast<std::size_t>(i);
+        EXPECT_EQ(baf.lists.list(i, 1), want[u]) << where << ", E step " << e << ", line " << i;
+        std::vector<hkl_t> hl0;
+        for (const hkl_t& h : want[u])
+          if (h.h * h.l == 0) hl0.push_back(h);
+        EXPECT_EQ(detail::mt.hl0[u - 1], hl0) << where << ", E step " << e << ", line " << i;
+        held += want[u].size();
+        aside += i > sc.n_search ? want[u].size() : 0;
+      }
+      changed += want != last;
+      last = want;
+    }
+    sc.iq_err(gate_line) = keep_gate, sc.iq_err(gate_last) = keep_last;
+  }
+  sc.n_search = ns, sc.iq_err(1) = e1, sc.iq_err(5) = e5;
+  EXPECT_GT(held, 1000u);
+  EXPECT_GT(aside, 20u);
+  EXPECT_GT(changed, 2 * loops.size());
+}
+
 // The F loops of one D step with E rising by one or two images from a loop
 // asked afresh, right where the rule's first-box lists change (an hkl joins
 // or leaves them as E's bounds pass its gates), with F over the whole loop:
