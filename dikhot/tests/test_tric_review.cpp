@@ -294,6 +294,43 @@ TEST(triclinic_review, LinesFromSixFollowTheErrorsOfTheLines) {
   EXPECT_EQ(changed, 5u);
 }
 
+// First boxes of F loops whose A..D keep their lower bounds while an upper
+// one moves (a box cut short or widened on one side), and back: each loop's
+// lists are the rule's for its own box, never the parts or gates the loop
+// before left (they are made from both bounds).
+TEST(triclinic_review, FirstBoxesWhoseUpperBoundsAloneChangeGetTheirOwnLists) {
+  listing_capture cap;
+  prepare_triclinic_lists(100);  // every list is made in full
+  const int nf = jcount.n_fom;
+  const float step = 0.00005f, width = 0.0027f / 8.0f;
+  detail::mt.f_cap = static_cast<long long>(search_common.q_scale * 16.0f * step);
+  const int w = static_cast<int>(search_common.q_scale * width);
+  std::size_t held = 0, changed = 0;
+  std::vector<std::vector<hkl_t>> last;
+  // The coefficient whose upper bound moves (-1: none) and by how much.
+  const std::pair<int, int> loops[] = {{-1, 0}, {0, w}, {-1, 0}, {1, w / 2}, {-1, 0}, {2, w},
+                                       {-1, 0}, {3, w}, {-1, 0}, {3, -w / 2}, {-1, 0}};
+  for (const auto& [coefficient, by] : loops) {
+    for (const int e : {0, 1}) {
+      tric_bounds b = tric_box(0.0002f, static_cast<float>(e) * width, 0.0f, step, width);
+      if (coefficient >= 0) b.hi[static_cast<std::size_t>(coefficient)] += by;
+      trihkl(b);
+      const auto want = tric_plain_lists(b, true);
+      const std::string where = "upper bound of " + std::to_string(coefficient) + " moved by " + std::to_string(by) +
+                                ", E step " + std::to_string(e);
+      ASSERT_LT(baf.n_unindexed(1), 100) << where;
+      for (int i = 1; i <= nf; ++i) {
+        EXPECT_EQ(baf.lists.list(i, 1), want[static_cast<std::size_t>(i)]) << where << ", line " << i;
+        held += want[static_cast<std::size_t>(i)].size();
+      }
+      changed += want != last;
+      last = want;
+    }
+  }
+  EXPECT_GT(held, 500u);
+  EXPECT_GE(changed, 10u);
+}
+
 // ---- the children of levels 2..7 --------------------------------------------
 
 tric_bounds images_of(const detail::box6& b) {
