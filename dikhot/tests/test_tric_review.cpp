@@ -331,6 +331,54 @@ TEST(triclinic_review, FirstBoxesWhoseUpperBoundsAloneChangeGetTheirOwnLists) {
   EXPECT_GE(changed, 10u);
 }
 
+// The h l = 0 candidates of lines 6 onwards that a failed first box leaves
+// for later are asked only where their Q_lo meets the gate of line
+// n_search; for h = 0 that Q_lo takes E's upper bound when k l < 0. With
+// the top of line n_search moved onto the Q_lo of such an hkl (the one
+// nearest to it), the second box of the loop has it in that line, and
+// lines 6 onwards are the rule's.
+TEST(triclinic_review, LinesFromSixKeepHZeroHklWhoseELowersQLoToTheGate) {
+  listing_capture cap;
+  prepare_triclinic_lists(1);
+  auto& sc = search_common;
+  const int nf = jcount.n_fom, ns = sc.n_search;
+  const float step = 0.0004f, width = 0.0027f / 32.0f;
+  detail::mt.f_cap = static_cast<long long>(sc.q_scale * 30.0f * step);
+  const tric_bounds first = tric_box_at(0.0002f, 0.0f, 0.0f, step, width);
+  const tric_bounds b = tric_box_at(0.0002f, 0.0f, step, step, width);
+  ASSERT_GT(b.hi[4], 0);
+  const int q = sc.iq_obs(ns), e = sc.iq_err(ns);
+  const long long top = static_cast<long long>(q) + e;
+  long long best = 0, gap = std::numeric_limits<long long>::max();
+  hkl_t chosen{};
+  for (int k = 1; k <= 8; ++k)
+    for (int l = -8; l <= -1; ++l) {
+      if (k - l > 9) continue;
+      long long qlo, qhi;
+      tric_q(b, 0, k, l, qlo, qhi);
+      if (std::llabs(qlo - top) < gap)
+        gap = std::llabs(qlo - top), best = qlo,
+        chosen = hkl_t{0, static_cast<std::int16_t>(k), static_cast<std::int16_t>(l)};
+    }
+  sc.iq_obs(ns) = static_cast<int>(best - e);
+  const int q3 = sc.iq_obs(3);
+  sc.iq_obs(3) = 1;  // out of every hkl's reach: the first box fails on lines 1..5
+  trihkl(first);
+  sc.iq_obs(3) = q3;
+  ASSERT_GE(baf.n_unindexed(1), 1);
+  sc.unindexed_limit = 100;
+  trihklb(b);
+  auto want = tric_plain_lists(b, true);
+  for (int i = 6; i <= nf; ++i) {
+    auto& w = want[static_cast<std::size_t>(i)];
+    std::stable_partition(w.begin(), w.end(), [](const hkl_t& c) { return c.h * c.l == 0; });
+    EXPECT_EQ(baf.lists.list(i, 1), w) << "line " << i;
+  }
+  const auto& at_gate = want[static_cast<std::size_t>(ns)];
+  EXPECT_NE(std::find(at_gate.begin(), at_gate.end(), chosen), at_gate.end());
+  sc.iq_obs(ns) = q;
+}
+
 // ---- the children of levels 2..7 --------------------------------------------
 
 tric_bounds images_of(const detail::box6& b) {
