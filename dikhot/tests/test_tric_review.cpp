@@ -379,6 +379,35 @@ TEST(triclinic_review, LinesFromSixKeepHZeroHklWhoseELowersQLoToTheGate) {
   sc.iq_obs(ns) = q;
 }
 
+// First boxes whose search keeps only lines 1..6 or 1..7 (the rest set
+// aside): line 6 is then the first and the last (or next to last) line of
+// the second phase's own lines, in and outside the loop's range.
+TEST(triclinic_review, FirstBoxesWithSixOrSevenLinesSearchedGetTheRulesLists) {
+  listing_capture cap;
+  prepare_triclinic_lists(100);
+  auto& sc = search_common;
+  const int nf = jcount.n_fom, ns = sc.n_search;
+  const float step = 0.0004f;
+  detail::mt.f_cap = static_cast<long long>(sc.q_scale * 30.0f * step);
+  std::size_t six = 0;
+  for (const int searched : {6, 7})
+    for (const bool in_loop : {true, false}) {
+      sc.n_search = searched;
+      // (Wide boxes: the hkl of the second phase reach from line n_search
+      // to the last line.)
+      const tric_bounds b = in_loop ? tric_box_at(0.0002f, 0.0f, 0.0f, step, 0.0027f)
+                                    : tric_box_at(0.0002f, 0.0f, -0.0005f, 0.0027f, 0.0027f);
+      trihkl(b);
+      const auto want = tric_plain_lists(b, true);
+      for (int i = 1; i <= nf; ++i)
+        EXPECT_EQ(baf.lists.list(i, 1), want[static_cast<std::size_t>(i)])
+            << searched << " lines searched, " << (in_loop ? "in" : "out of") << " the loop, line " << i;
+      six += want[6].size();
+    }
+  sc.n_search = ns;
+  EXPECT_GT(six, 4u);
+}
+
 // ---- the children of levels 2..7 --------------------------------------------
 
 tric_bounds images_of(const detail::box6& b) {
