@@ -308,8 +308,9 @@ TEST(triclinic_review, FirstBoxesWhoseUpperBoundsAloneChangeGetTheirOwnLists) {
   std::size_t held = 0, changed = 0;
   std::vector<std::vector<hkl_t>> last;
   // The coefficient whose upper bound moves (-1: none) and by how much.
-  const std::pair<int, int> loops[] = {{-1, 0}, {0, w}, {-1, 0}, {1, w / 2}, {-1, 0}, {2, w},
-                                       {-1, 0}, {3, w}, {-1, 0}, {3, -w / 2}, {-1, 0}};
+  const std::pair<int, int> loops[] = {{-1, 0}, {0, w},     {-1, 0}, {1, w / 2}, {-1, 0}, {2, w},     {-1, 0},
+                                       {3, w},  {-1, 0},    {3, -w / 2}, {-1, 0}, {0, 8 * w}, {-1, 0}, {1, 8 * w},
+                                       {-1, 0}, {2, 8 * w}, {-1, 0}, {3, 8 * w}, {-1, 0}};
   for (const auto& [coefficient, by] : loops) {
     for (const int e : {0, 1}) {
       tric_bounds b = tric_box(0.0002f, static_cast<float>(e) * width, 0.0f, step, width);
