@@ -294,6 +294,121 @@ TEST(triclinic_review, LinesFromSixFollowTheErrorsOfTheLines) {
   EXPECT_EQ(changed, 5u);
 }
 
+// First boxes of F loops whose A..D keep their lower bounds while an upper
+// one moves (a box cut short or widened on one side), and back: each loop's
+// lists are the rule's for its own box, never the parts or gates the loop
+// before left (they are made from both bounds).
+TEST(triclinic_review, FirstBoxesWhoseUpperBoundsAloneChangeGetTheirOwnLists) {
+  listing_capture cap;
+  prepare_triclinic_lists(100);  // every list is made in full
+  const int nf = jcount.n_fom;
+  const float step = 0.00005f, width = 0.0027f / 8.0f;
+  detail::mt.f_cap = static_cast<long long>(search_common.q_scale * 16.0f * step);
+  const int w = static_cast<int>(search_common.q_scale * width);
+  std::size_t held = 0, changed = 0;
+  std::vector<std::vector<hkl_t>> last;
+  // The coefficient whose upper bound moves (-1: none) and by how much.
+  const std::pair<int, int> loops[] = {{-1, 0}, {0, w},     {-1, 0}, {1, w / 2}, {-1, 0}, {2, w},     {-1, 0},
+                                       {3, w},  {-1, 0},    {3, -w / 2}, {-1, 0}, {0, 8 * w}, {-1, 0}, {1, 8 * w},
+                                       {-1, 0}, {2, 8 * w}, {-1, 0}, {3, 8 * w}, {-1, 0}};
+  for (const auto& [coefficient, by] : loops) {
+    for (const int e : {0, 1}) {
+      tric_bounds b = tric_box(0.0002f, static_cast<float>(e) * width, 0.0f, step, width);
+      if (coefficient >= 0) b.hi[static_cast<std::size_t>(coefficient)] += by;
+      trihkl(b);
+      const auto want = tric_plain_lists(b, true);
+      const std::string where = "upper bound of " + std::to_string(coefficient) + " moved by " + std::to_string(by) +
+                                ", E step " + std::to_string(e);
+      ASSERT_LT(baf.n_unindexed(1), 100) << where;
+      for (int i = 1; i <= nf; ++i) {
+        EXPECT_EQ(baf.lists.list(i, 1), want[static_cast<std::size_t>(i)]) << where << ", line " << i;
+        held += want[static_cast<std::size_t>(i)].size();
+      }
+      changed += want != last;
+      last = want;
+    }
+  }
+  EXPECT_GT(held, 500u);
+  EXPECT_GE(changed, 10u);
+}
+
+// The h l = 0 candidates of lines 6 onwards that a failed first box leaves
+// for later are asked only where their Q_lo meets the gate of line
+// n_search; for h = 0 that Q_lo takes E's upper bound when k l < 0. With
+// the top of line n_search moved onto the Q_lo of such an hkl (the one
+// nearest to it), the second box of the loop has it in that line, and
+// lines 6 onwards are the rule's.
+TEST(triclinic_review, LinesFromSixKeepHZeroHklWhoseELowersQLoToTheGate) {
+  listing_capture cap;
+  prepare_triclinic_lists(1);
+  auto& sc = search_common;
+  const int nf = jcount.n_fom, ns = sc.n_search;
+  const float step = 0.0004f, width = 0.0027f / 32.0f;
+  detail::mt.f_cap = static_cast<long long>(sc.q_scale * 30.0f * step);
+  const tric_bounds first = tric_box_at(0.0002f, 0.0f, 0.0f, step, width);
+  const tric_bounds b = tric_box_at(0.0002f, 0.0f, step, step, width);
+  ASSERT_GT(b.hi[4], 0);
+  const int q = sc.iq_obs(ns), e = sc.iq_err(ns);
+  const long long top = static_cast<long long>(q) + e;
+  long long best = 0, gap = std::numeric_limits<long long>::max();
+  hkl_t chosen{};
+  for (int k = 1; k <= 8; ++k)
+    for (int l = -8; l <= -1; ++l) {
+      if (k - l > 9) continue;
+      long long qlo, qhi;
+      tric_q(b, 0, k, l, qlo, qhi);
+      if (std::llabs(qlo - top) < gap)
+        gap = std::llabs(qlo - top), best = qlo,
+        chosen = hkl_t{0, static_cast<std::int16_t>(k), static_cast<std::int16_t>(l)};
+    }
+  sc.iq_obs(ns) = static_cast<int>(best - e);
+  const int q3 = sc.iq_obs(3);
+  sc.iq_obs(3) = 1;  // out of every hkl's reach: the first box fails on lines 1..5
+  trihkl(first);
+  sc.iq_obs(3) = q3;
+  ASSERT_GE(baf.n_unindexed(1), 1);
+  sc.unindexed_limit = 100;
+  trihklb(b);
+  auto want = tric_plain_lists(b, true);
+  for (int i = 6; i <= nf; ++i) {
+    auto& w = want[static_cast<std::size_t>(i)];
+    std::stable_partition(w.begin(), w.end(), [](const hkl_t& c) { return c.h * c.l == 0; });
+    EXPECT_EQ(baf.lists.list(i, 1), w) << "line " << i;
+  }
+  const auto& at_gate = want[static_cast<std::size_t>(ns)];
+  EXPECT_NE(std::find(at_gate.begin(), at_gate.end(), chosen), at_gate.end());
+  sc.iq_obs(ns) = q;
+}
+
+// First boxes whose search keeps only lines 1..6 or 1..7 (the rest set
+// aside): line 6 is then the first and the last (or next to last) line of
+// the second phase's own lines, in and outside the loop's range.
+TEST(triclinic_review, FirstBoxesWithSixOrSevenLinesSearchedGetTheRulesLists) {
+  listing_capture cap;
+  prepare_triclinic_lists(100);
+  auto& sc = search_common;
+  const int nf = jcount.n_fom, ns = sc.n_search;
+  const float step = 0.0004f;
+  detail::mt.f_cap = static_cast<long long>(sc.q_scale * 30.0f * step);
+  std::size_t six = 0;
+  for (const int searched : {6, 7})
+    for (const bool in_loop : {true, false}) {
+      sc.n_search = searched;
+      // (Wide boxes: the hkl of the second phase reach from line n_search
+      // to the last line.)
+      const tric_bounds b = in_loop ? tric_box_at(0.0002f, 0.0f, 0.0f, step, 0.0027f)
+                                    : tric_box_at(0.0002f, 0.0f, -0.0005f, 0.0027f, 0.0027f);
+      trihkl(b);
+      const auto want = tric_plain_lists(b, true);
+      for (int i = 1; i <= nf; ++i)
+        EXPECT_EQ(baf.lists.list(i, 1), want[static_cast<std::size_t>(i)])
+            << searched << " lines searched, " << (in_loop ? "in" : "out of") << " the loop, line " << i;
+      six += want[6].size();
+    }
+  sc.n_search = ns;
+  EXPECT_GT(six, 4u);
+}
+
 // ---- the children of levels 2..7 --------------------------------------------
 
 tric_bounds images_of(const detail::box6& b) {
