@@ -104,6 +104,27 @@ inline std::vector<std::vector<hkl_t>> tric_plain_lists(const tric_bounds& b, bo
   return out;
 }
 
+// The h l = 0 candidates of a line's list, in its order.
+inline std::vector<hkl_t> hl0_candidates(const std::vector<hkl_t>& line) {
+  std::vector<hkl_t> out;
+  for (const hkl_t& c : line)
+    if (c.h * c.l == 0) out.push_back(c);
+  return out;
+}
+
+// The lists of a later box of an F loop: each line's h l = 0 candidates of
+// the loop's first box (`first`: its tric_plain_lists, all), then the box's
+// own (`own`: its tric_plain_lists, not all).
+inline std::vector<std::vector<hkl_t>> later_box_lists(const std::vector<std::vector<hkl_t>>& first,
+                                                       const std::vector<std::vector<hkl_t>>& own) {
+  std::vector<std::vector<hkl_t>> out(own.size());
+  for (std::size_t u = 1; u < own.size(); ++u) {
+    out[u] = hl0_candidates(first[u]);
+    out[u].insert(out[u].end(), own[u].begin(), own[u].end());
+  }
+  return out;
+}
+
 // The hkl that trihklb's own first phase screens (h >= 1, l != 0,
 // |h|+|k| <= 6, |h|+|k|+|l| <= 9), each with its integer Q bounds over b:
 // fn(h, k, l, qlo, qhi).

@@ -324,15 +324,13 @@ TEST(triclinic_lists, LinesFromSixAfterAFailedFirstBoxFollowTheirLoop) {
     const tric_bounds b = box(step);
     trihklb(b);
     ASSERT_LT(baf.n_unindexed(1), 100) << where;
-    const auto all = tric_plain_lists(b, true), own = tric_plain_lists(b, false);
+    const auto all = tric_plain_lists(b, true);
+    const auto want = later_box_lists(all, tric_plain_lists(b, false));
     std::vector<std::vector<hkl_t>> hl0(static_cast<std::size_t>(nf) + 1);
     for (int i = 6; i <= nf; ++i) {
       const auto u = static_cast<std::size_t>(i);
-      for (const hkl_t& c : all[u])
-        if (c.h * c.l == 0) hl0[u].push_back(c);
-      std::vector<hkl_t> want = hl0[u];
-      want.insert(want.end(), own[u].begin(), own[u].end());
-      EXPECT_EQ(baf.lists.list(i, 1), want) << where << ", line " << i;
+      hl0[u] = hl0_candidates(all[u]);
+      EXPECT_EQ(baf.lists.list(i, 1), want[u]) << where << ", line " << i;
       held += hl0[u].size();
     }
     changed += hl0 != last;
@@ -405,16 +403,10 @@ TEST(triclinic_lists, AlongAnFLoopEachBoxFailsOrGetsItsLists) {
       // The caller's count of lines 6.. (a box that fails in trihklb has
       // reached the limit already).
       if (baf.n_unindexed(1) < limit) detail::count_lines_from_six();
-      const auto own = tric_plain_lists(b, false);
-      std::vector<std::vector<hkl_t>> want(static_cast<std::size_t>(nf) + 1);
+      const auto want = later_box_lists(hl0, tric_plain_lists(b, false));
       int empty = 0;
-      for (int i = 1; i <= nf; ++i) {
-        const auto u = static_cast<std::size_t>(i);
-        for (const hkl_t& c : hl0[u])
-          if (c.h * c.l == 0) want[u].push_back(c);
-        want[u].insert(want[u].end(), own[u].begin(), own[u].end());
-        if (want[u].empty()) ++empty;
-      }
+      for (int i = 1; i <= nf; ++i)
+        if (want[static_cast<std::size_t>(i)].empty()) ++empty;
       if (baf.n_unindexed(1) >= limit) {
         EXPECT_GE(empty, limit) << "limit " << limit << ", F step " << j;
         ++failed;
@@ -468,14 +460,10 @@ TEST(triclinic_lists, PairsOfLinesOneToFiveLeaveOnlyBoxesThatFail) {
             const tric_bounds b = box(loop, j, steps);
             // The rule's lists: the h l = 0 candidates of the loop's first
             // box, then the box's own.
-            const auto own = tric_plain_lists(b, false);
-            std::vector<std::vector<hkl_t>> want(static_cast<std::size_t>(nf) + 1);
+            const auto want = later_box_lists(hl0, tric_plain_lists(b, false));
             int empty = 0, pairs_five = 0, pairs = 0;
             for (int i = 1; i <= nf; ++i) {
               const auto u = static_cast<std::size_t>(i);
-              for (const hkl_t& c : hl0[u])
-                if (c.h * c.l == 0) want[u].push_back(c);
-              want[u].insert(want[u].end(), own[u].begin(), own[u].end());
               empty += want[u].empty();
               if (i >= 2 && i <= ns && want[u].size() == 1 && want[u - 1].size() == 1 && want[u][0] == want[u - 1][0]) {
                 ++pairs;
@@ -546,12 +534,9 @@ TEST(triclinic_lists, FirstBoxesFailOnLinesOneToFiveByTheRule) {
       const std::string where =
           "limit " + std::to_string(limit) + (moved ? ", lines 3, 5 moved" : "") + ", ask " + std::to_string(ask);
       trihkl(b);
-      for (int i = 1; i <= 5; ++i) {
-        std::vector<hkl_t> hl0;
-        for (const hkl_t& c : want[static_cast<std::size_t>(i)])
-          if (c.h * c.l == 0) hl0.push_back(c);
-        EXPECT_EQ(detail::mt.hl0[static_cast<std::size_t>(i - 1)], hl0) << where << ", line " << i;
-      }
+      for (int i = 1; i <= 5; ++i)
+        EXPECT_EQ(detail::mt.hl0[static_cast<std::size_t>(i - 1)], hl0_candidates(want[static_cast<std::size_t>(i)]))
+            << where << ", line " << i;
       if (empty_five >= limit) {
         EXPECT_EQ(baf.n_unindexed(1), limit) << where;
         ++failed;
@@ -620,15 +605,7 @@ TEST(triclinic_lists, FLoopsAskedInAnyOrderKeepTheRule) {
       // The rule's lists of a box of the loop: the h l = 0 candidates of its
       // first box, then the box's own.
       auto rule = [&](int loop, const tric_bounds& b) {
-        const auto hl0 = tric_plain_lists(box(loop, 0, 1), true), own = tric_plain_lists(b, false);
-        std::vector<std::vector<hkl_t>> want(static_cast<std::size_t>(nf) + 1);
-        for (int i = 1; i <= nf; ++i) {
-          const auto u = static_cast<std::size_t>(i);
-          for (const hkl_t& c : hl0[u])
-            if (c.h * c.l == 0) want[u].push_back(c);
-          want[u].insert(want[u].end(), own[u].begin(), own[u].end());
-        }
-        return want;
+        return later_box_lists(tric_plain_lists(box(loop, 0, 1), true), tric_plain_lists(b, false));
       };
       int runs_lost = 0, runs_kept = 0, passed = 0, failed = 0;
       for (int round = 0; round < 12; ++round) {
@@ -711,13 +688,10 @@ TEST(triclinic_lists, FLoopsOfOneDStepKeepTheRuleAsERises) {
       trihklb(b);
       ASSERT_LT(baf.n_unindexed(1), 100) << where;
       const auto own = tric_plain_lists(b, false);
+      const auto want = later_box_lists(hl0, own);
       for (int i = 1; i <= nf; ++i) {
         const auto u = static_cast<std::size_t>(i);
-        std::vector<hkl_t> want;
-        for (const hkl_t& c : hl0[u])
-          if (c.h * c.l == 0) want.push_back(c);
-        want.insert(want.end(), own[u].begin(), own[u].end());
-        EXPECT_EQ(baf.lists.list(i, 1), want) << where << ", F step " << j << ", line " << i;
+        EXPECT_EQ(baf.lists.list(i, 1), want[u]) << where << ", F step " << j << ", line " << i;
         held += own[u].size();
       }
     }
@@ -776,13 +750,10 @@ TEST(triclinic_lists, FLoopsWhoseADOrLinesChangeKeepTheRule) {
       const auto own = tric_plain_lists(b, false);
       changed += own != last;
       last = own;
+      const auto want = later_box_lists(hl0, own);
       for (int i = 1; i <= nf; ++i) {
         const auto u = static_cast<std::size_t>(i);
-        std::vector<hkl_t> want;
-        for (const hkl_t& h : hl0[u])
-          if (h.h * h.l == 0) want.push_back(h);
-        want.insert(want.end(), own[u].begin(), own[u].end());
-        EXPECT_EQ(baf.lists.list(i, 1), want) << where << ", F step " << j << ", line " << i;
+        EXPECT_EQ(baf.lists.list(i, 1), want[u]) << where << ", F step " << j << ", line " << i;
         held += own[u].size();
       }
     }
@@ -851,10 +822,7 @@ TEST(triclinic_lists, FirstBoxesWhoseInputsChangeBetweenLoopsKeepTheRule) {
       for (int i = 1; i <= nf; ++i) {
         const auto u = static_cast<std::size_t>(i);
         EXPECT_EQ(baf.lists.list(i, 1), want[u]) << where << ", E step " << e << ", line " << i;
-        std::vector<hkl_t> hl0;
-        for (const hkl_t& h : want[u])
-          if (h.h * h.l == 0) hl0.push_back(h);
-        EXPECT_EQ(detail::mt.hl0[u - 1], hl0) << where << ", E step " << e << ", line " << i;
+        EXPECT_EQ(detail::mt.hl0[u - 1], hl0_candidates(want[u])) << where << ", E step " << e << ", line " << i;
         held += want[u].size();
         aside += i > sc.n_search ? want[u].size() : 0;
       }
@@ -1292,13 +1260,10 @@ TEST(triclinic_lists, ReachesFollowTheKeptHklAsERises) {
       // (an hkl that joins at this E meets a gate exactly there).
       const tric_bounds whole = with_f(first, 0, f_cap);
       trihklb(whole);
-      const auto hl0 = tric_plain_lists(first, true), own = tric_plain_lists(whole, false);
+      const auto lists = later_box_lists(tric_plain_lists(first, true), tric_plain_lists(whole, false));
       int empty = 0;
       for (std::size_t i = 1; i <= 5; ++i) {
-        std::vector<hkl_t> want;
-        for (const hkl_t& c : hl0[i])
-          if (c.h * c.l == 0) want.push_back(c);
-        want.insert(want.end(), own[i].begin(), own[i].end());
+        const std::vector<hkl_t>& want = lists[i];
         empty += want.empty();
         if (baf.n_unindexed(1) < limit) {
           EXPECT_EQ(baf.lists.list(static_cast<int>(i), 1), want) << "limit " << limit << ", E " << e << ", line " << i;
@@ -1344,14 +1309,10 @@ TEST(triclinic_lists, AnHklAtTheTopOfAGateLineIsKept) {
       sc.iq_obs(line) = static_cast<int>(best - sc.iq_err(line));
       trihkl(first);
       trihklb(b);
-      const auto own = tric_plain_lists(b, false), hl0 = tric_plain_lists(first, true);
-      for (int i = 1; i <= nf; ++i) {
-        std::vector<hkl_t> want;
-        for (const hkl_t& c : hl0[static_cast<std::size_t>(i)])
-          if (c.h * c.l == 0) want.push_back(c);
-        want.insert(want.end(), own[static_cast<std::size_t>(i)].begin(), own[static_cast<std::size_t>(i)].end());
-        EXPECT_EQ(baf.lists.list(i, 1), want) << "line " << line << ", F step " << j << ", list " << i;
-      }
+      const auto want = later_box_lists(tric_plain_lists(first, true), tric_plain_lists(b, false));
+      for (int i = 1; i <= nf; ++i)
+        EXPECT_EQ(baf.lists.list(i, 1), want[static_cast<std::size_t>(i)])
+            << "line " << line << ", F step " << j << ", list " << i;
       for (const hkl_t& c : baf.lists.list(line, 1)) {
         long long qlo, qhi;
         tric_q(b, c.h, c.k, c.l, qlo, qhi);

@@ -282,8 +282,8 @@ TEST(triclinic_review, LinesFromSixFollowTheErrorsOfTheLines) {
         auto& w = want[static_cast<std::size_t>(i)];
         std::stable_partition(w.begin(), w.end(), [](const hkl_t& c) { return c.h * c.l == 0; });
         EXPECT_EQ(baf.lists.list(i, 1), w) << where << ", line " << i;
-        for (const hkl_t& c : w)
-          if (c.h * c.l == 0) hl0[static_cast<std::size_t>(i)].push_back(c), ++held;
+        hl0[static_cast<std::size_t>(i)] = hl0_candidates(w);
+        held += hl0[static_cast<std::size_t>(i)].size();
       }
       if (e_shift == 0.0f) changed += hl0 != last, last = hl0;
     }
