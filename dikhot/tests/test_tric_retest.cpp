@@ -194,8 +194,11 @@ TEST(triclinic_retest, RandomBoxesAgreeWithThePlainRule) {
       {"cross terms across zero", 5000000, 90000000, -30000000, 30000000, 5000000, false},
       {"window at the top", 20000000, 120000000, -30000000, 30000000, 2000000, true},
   };
-  std::mt19937 rng(65);
+  std::mt19937 rng(65), kid_rng(66);
   auto uniform = [&](long long lo, long long hi) { return std::uniform_int_distribution<long long>(lo, hi)(rng); };
+  auto kid_uniform = [&](long long lo, long long hi) {
+    return std::uniform_int_distribution<long long>(lo, hi)(kid_rng);
+  };
   std::vector<hkl_t> reach;
   for (int h = 0; h <= 8; ++h)
     for (int k = -8; k <= 8; ++k)
@@ -213,7 +216,7 @@ TEST(triclinic_retest, RandomBoxesAgreeWithThePlainRule) {
   };
   constexpr long long int_top = std::numeric_limits<int>::max();
   for (const kind& kd : kinds) {
-    int kept = 0, dropped = 0, failed = 0, passed = 0;
+    int kept = 0, dropped = 0, failed = 0, passed = 0, kids_kept = 0, kids_lost = 0;
     for (int round = 0; round < 300; ++round) {
       tric_bounds outer;
       for (std::size_t p = 0; p < 6; ++p) {
@@ -277,7 +280,66 @@ TEST(triclinic_retest, RandomBoxesAgreeWithThePlainRule) {
         EXPECT_EQ(baf.n_unindexed(2), count) << kd.name << ", round " << round;
       }
       ++(stop != 0 ? failed : passed);
+      // The children's test over the same lists, one line from the limit:
+      // sixteen children that halve C, D, E and F of the box (a grid) and
+      // sixteen cut at random points, their images taken from single
+      // precision bounds as the search makes them. A child is kept exactly
+      // when every line keeps a candidate for it by the plain rule, and its
+      // lists are the plain ones (Q bounds past 2^31 and windows at the top
+      // of the integer range included).
+      baf.n_unindexed(1) = sc.unindexed_limit - 1;
+      // In every other round the windows of all lines but one are widened
+      // to the Q range over the box of one of their candidates, so that
+      // children are kept too (that one line decides most of them).
+      if (round % 2 == 1) {
+        const long long tight = kid_uniform(1, jcount.n_fom);
+        for (int i = 1; i <= jcount.n_fom; ++i) {
+          const auto& in = baf.lists.list(i, 1);
+          if (i == tight || in.empty()) continue;
+          long long qlo, qhi;
+          q_range(b, in[0], qlo, qhi);
+          const long long e = std::min((qhi - qlo) / 2 + 1, int_top / 4);
+          sc.iq_err(i) = static_cast<int>(e);
+          // (The top of a window may pass the largest integer here.)
+          sc.iq_obs(i) = static_cast<int>(std::clamp(qlo + (qhi - qlo) / 2, 0LL, int_top));
+        }
+      }
+      detail::box6 fb;
+      for (std::size_t p = 0; p < 6; ++p)
+        fb.lo[p] = static_cast<float>(b.lo[p]) / sc.q_scale, fb.hi[p] = static_cast<float>(b.hi[p]) / sc.q_scale;
+      std::vector<detail::box6> grid(16, fb), cut(16, fb);
+      for (std::size_t k = 0; k < 16; ++k)
+        for (std::size_t p = 2; p < 6; ++p) {
+          const float mid = 0.5f * (fb.lo[p] + fb.hi[p]);
+          ((k >> (5 - p)) & 1u ? grid[k].lo[p] : grid[k].hi[p]) = mid;
+          const float at = fb.lo[p] + static_cast<float>(kid_uniform(0, 1000)) / 1000.0f * (fb.hi[p] - fb.lo[p]);
+          (kid_uniform(0, 1) != 0 ? cut[k].lo[p] : cut[k].hi[p]) = at;
+        }
+      for (const auto* kids : {&grid, &cut}) {
+        const std::uint64_t bits = detail::kids_keeping_lines(kids->data(), 16, 2, 0x3, true);
+        for (int k = 0; k < 16; ++k) {
+          const detail::box6& x = (*kids)[static_cast<std::size_t>(k)];
+          tric_bounds im;
+          for (std::size_t p = 0; p < 6; ++p)
+            im.lo[p] = static_cast<int>(sc.q_scale * x.lo[p]), im.hi[p] = static_cast<int>(sc.q_scale * x.hi[p]);
+          bool lost = false;
+          for (int i = 1; i <= jcount.n_fom; ++i) {
+            const auto& in = baf.lists.list(i, 1);
+            lost = lost || (!in.empty() && plain_kept(im, i, in).empty());
+          }
+          ASSERT_EQ(((bits >> k) & 1u) == 0, lost) << kd.name << ", round " << round << ", child " << k;
+          kids_lost += lost ? 1 : 0;
+          if (lost) continue;
+          ASSERT_TRUE(detail::kid_lists(k, 2));
+          for (int i = 1; i <= jcount.n_fom; ++i)
+            ASSERT_EQ(baf.lists.list(i, 2), plain_kept(im, i, baf.lists.list(i, 1)))
+                << kd.name << ", round " << round << ", child " << k << ", line " << i;
+          ++kids_kept;
+        }
+      }
     }
+    EXPECT_GT(kids_kept, 0) << kd.name;
+    EXPECT_GT(kids_lost, 0) << kd.name;
     // Both verdicts, on the candidates and on the boxes, occur.
     EXPECT_GT(kept, 100) << kd.name;
     EXPECT_GT(dropped, 100) << kd.name;
