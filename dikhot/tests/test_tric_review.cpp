@@ -486,6 +486,68 @@ TEST(triclinic_review, GatheredChildrenKeepCandidatesOnTheEdgesOfTheLines) {
   EXPECT_GE(near_kept, cases / 2);
 }
 
+// A line whose window passes the top of the integer range (q + e beyond
+// 2^31 - 1, as the sum of two ints) keeps every candidate whose Q_hi over a
+// child reaches its bottom, in every kernel of the children's test: the
+// children one by one, with A and B shared, and as a grid. Sixteen children
+// halve C, D, E and F of a box about the cell's form; each line in turn
+// gets a window from a child's edge (half of the children reach it) to
+// past the integer range, and each child's verdict is trihkl1's.
+TEST(triclinic_review, ChildrenKeepCandidatesOfWindowsPastTheIntegerRange) {
+  listing_capture cap;
+  prepare_triclinic_lists(1);
+  auto& sc = search_common;
+  const int nf = jcount.n_fom;
+  constexpr int int_top = std::numeric_limits<int>::max();
+  detail::box6 parent;
+  for (std::size_t p = 0; p < 6; ++p) parent.lo[p] = tric_centre[p] - 0.00135f, parent.hi[p] = tric_centre[p] + 0.00135f;
+  trihkl(images_of(parent));
+  baf.n_unindexed(1) = 0;  // one line more fails a child
+  std::vector<detail::box6> kids(16, parent);
+  for (std::size_t k = 0; k < 16; ++k)
+    for (std::size_t p = 2; p < 6; ++p) {
+      const float mid = 0.5f * (parent.lo[p] + parent.hi[p]);
+      ((k >> (5 - p)) & 1u ? kids[k].lo[p] : kids[k].hi[p]) = mid;
+    }
+  struct kind {
+    const char* name;
+    unsigned shared;
+    bool grids;
+  };
+  const kind kinds[] = {{"one by one", 0, false}, {"A, B shared", 0x3, false}, {"grid", 0x3, true}};
+  for (const kind& kd : kinds) {
+    int kept = 0, lost = 0;
+    for (int i = 1; i <= nf; ++i) {
+      // The bottom: the median over the children of the largest Q_hi of a
+      // candidate over each (a child on the edge fits).
+      std::vector<long long> reach;
+      for (const detail::box6& x : kids) {
+        long long most = 0;
+        for (const hkl_t& c : baf.lists.list(i, 1)) {
+          long long qlo, qhi;
+          tric_q(images_of(x), c.h, c.k, c.l, qlo, qhi);
+          most = std::max(most, qhi);
+        }
+        reach.push_back(most);
+      }
+      std::nth_element(reach.begin(), reach.begin() + 8, reach.end());
+      const int q = sc.iq_obs(i), e = sc.iq_err(i);
+      sc.iq_obs(i) = int_top - 10;
+      sc.iq_err(i) = static_cast<int>(int_top - 10 - reach[8]);
+      const std::uint64_t bits = detail::kids_keeping_lines(kids.data(), 16, 2, kd.shared, kd.grids);
+      for (int k = 0; k < 16; ++k) {
+        trihkl1(images_of(kids[static_cast<std::size_t>(k)]), 2);
+        const bool fails = baf.n_unindexed(2) >= sc.unindexed_limit;
+        ASSERT_EQ(((bits >> k) & 1u) == 0, fails) << kd.name << ", line " << i << ": child " << k;
+        ++(fails ? lost : kept);
+      }
+      sc.iq_obs(i) = q, sc.iq_err(i) = e;
+    }
+    EXPECT_GT(kept, 0) << kd.name;
+    EXPECT_GT(lost, 0) << kd.name;
+  }
+}
+
 // ---- the scratch folder ----------------------------------------------------
 
 // A test program runs in a fresh folder of its own under the temporary
