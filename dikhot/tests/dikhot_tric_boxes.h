@@ -151,6 +151,29 @@ inline long long first_window_y(int i) {
   return std::max<long long>(sc.iq_obs(1) - sc.iq_err(1), sc.iq_obs(i) - sc.iq_err(i));
 }
 
+// The search's integer images of a box of floats: trunc(q_scale * bound).
+inline tric_bounds images_of(const dikhot::detail::box6& b) {
+  tric_bounds t;
+  for (std::size_t p = 0; p < 6; ++p) {
+    t.lo[p] = static_cast<int>(search_common.q_scale * b.lo[p]);
+    t.hi[p] = static_cast<int>(search_common.q_scale * b.hi[p]);
+  }
+  return t;
+}
+
+// The sixteen children of a box that halve C, D, E and F, in the order of
+// the children's grid: bit 5 - p of child k takes the upper half of
+// coefficient p.
+inline std::vector<dikhot::detail::box6> cdef_halves(const dikhot::detail::box6& parent) {
+  std::vector<dikhot::detail::box6> kids(16, parent);
+  for (std::size_t k = 0; k < 16; ++k)
+    for (std::size_t p = 2; p < 6; ++p) {
+      const float mid = 0.5f * (parent.lo[p] + parent.hi[p]);
+      ((k >> (5 - p)) & 1u ? kids[k].lo[p] : kids[k].hi[p]) = mid;
+    }
+  return kids;
+}
+
 // The images x in (from, to] where `of(x)` first differs from `of(x - 1)`,
 // found by bisection between steps of `stride` whose values differ (a turn
 // closer than a stride to another is found only if the values differ there).

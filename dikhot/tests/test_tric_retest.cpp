@@ -10,6 +10,7 @@
 
 #include "dikhot_internal.h"
 #include "dikhot_test_util.h"
+#include "dikhot_tric_boxes.h"
 
 namespace {
 
@@ -307,11 +308,9 @@ TEST(triclinic_retest, RandomBoxesAgreeWithThePlainRule) {
       detail::box6 fb;
       for (std::size_t p = 0; p < 6; ++p)
         fb.lo[p] = static_cast<float>(b.lo[p]) / sc.q_scale, fb.hi[p] = static_cast<float>(b.hi[p]) / sc.q_scale;
-      std::vector<detail::box6> grid(16, fb), cut(16, fb);
+      std::vector<detail::box6> grid = cdef_halves(fb), cut(16, fb);
       for (std::size_t k = 0; k < 16; ++k)
         for (std::size_t p = 2; p < 6; ++p) {
-          const float mid = 0.5f * (fb.lo[p] + fb.hi[p]);
-          ((k >> (5 - p)) & 1u ? grid[k].lo[p] : grid[k].hi[p]) = mid;
           const float at = fb.lo[p] + static_cast<float>(kid_uniform(0, 1000)) / 1000.0f * (fb.hi[p] - fb.lo[p]);
           (kid_uniform(0, 1) != 0 ? cut[k].lo[p] : cut[k].hi[p]) = at;
         }
@@ -319,9 +318,7 @@ TEST(triclinic_retest, RandomBoxesAgreeWithThePlainRule) {
         const std::uint64_t bits = detail::kids_keeping_lines(kids->data(), 16, 2, 0x3, true);
         for (int k = 0; k < 16; ++k) {
           const detail::box6& x = (*kids)[static_cast<std::size_t>(k)];
-          tric_bounds im;
-          for (std::size_t p = 0; p < 6; ++p)
-            im.lo[p] = static_cast<int>(sc.q_scale * x.lo[p]), im.hi[p] = static_cast<int>(sc.q_scale * x.hi[p]);
+          const tric_bounds im = images_of(x);
           bool lost = false;
           for (int i = 1; i <= jcount.n_fom; ++i) {
             const auto& in = baf.lists.list(i, 1);

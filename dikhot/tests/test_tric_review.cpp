@@ -411,15 +411,6 @@ TEST(triclinic_review, FirstBoxesWithSixOrSevenLinesSearchedGetTheRulesLists) {
 
 // ---- the children of levels 2..7 --------------------------------------------
 
-tric_bounds images_of(const detail::box6& b) {
-  tric_bounds t;
-  for (std::size_t p = 0; p < 6; ++p) {
-    t.lo[p] = static_cast<int>(search_common.q_scale * b.lo[p]);
-    t.hi[p] = static_cast<int>(search_common.q_scale * b.hi[p]);
-  }
-  return t;
-}
-
 // Once four children at most are left, the rest of the lines are asked of
 // them gathered into one group of lanes; there too a candidate whose Q
 // bound over a child lies exactly on an edge of a line's window (Q_lo at
@@ -503,12 +494,7 @@ TEST(triclinic_review, ChildrenKeepCandidatesOfWindowsPastTheIntegerRange) {
   for (std::size_t p = 0; p < 6; ++p) parent.lo[p] = tric_centre[p] - 0.00135f, parent.hi[p] = tric_centre[p] + 0.00135f;
   trihkl(images_of(parent));
   baf.n_unindexed(1) = 0;  // one line more fails a child
-  std::vector<detail::box6> kids(16, parent);
-  for (std::size_t k = 0; k < 16; ++k)
-    for (std::size_t p = 2; p < 6; ++p) {
-      const float mid = 0.5f * (parent.lo[p] + parent.hi[p]);
-      ((k >> (5 - p)) & 1u ? kids[k].lo[p] : kids[k].hi[p]) = mid;
-    }
+  const std::vector<detail::box6> kids = cdef_halves(parent);
   struct kind {
     const char* name;
     unsigned shared;
