@@ -283,6 +283,12 @@ extern mt_block mt;
 struct box6 {
   std::array<float, 6> lo{}, hi{};
 };
+// The F cap (mt.f_cap) of the level-1 F loop over the A..E of b, whose step
+// j of F spans j step .. j step + step: at least the integer image of F_hi
+// at every step the loop asks (while F_lo <= f_max - 1.0E-8 and (F_lo -
+// 1.0E-8)^2 <= 1.9829607 A_hi C_hi). A fixed F (f_fixed, F not stepped) and
+// a negative or NaN bound on F^2 leave the cap of f_max alone.
+long long f_loop_cap(const box6& b, float step, float f_max, bool f_fixed);
 // The definiteness test of a level-1 box of the triclinic search: 0 the box
 // can hold a positive-definite form, 1 skip this F step, 2 leave the F loop.
 int tric_definite(const box6& b);

@@ -232,6 +232,21 @@ class f_runs {
 
 }  // namespace
 
+long long detail::f_loop_cap(const box6& b, float step, float f_max, bool f_fixed) {
+  // The loop asks a step only while F_lo <= F_max - margin and (F_lo -
+  // margin)^2 <= a_c, both in floats: F_lo is then at most the smaller of
+  // F_max and sqrt(a_c), with room for the floats' rounding (a relative
+  // 1.0E-5 and 1.0E-7, ten times margin), and F_hi one step above it; two
+  // steps and two units of room more for the images. The loops of one D
+  // step share it (A_hi, C_hi), so what the line screen keeps carries over
+  // their E steps.
+  const float a_c = metric_f * b.hi[pA] * b.hi[pC];
+  double top = f_max;
+  if (!f_fixed && a_c >= 0.0f) top = std::min(top, std::sqrt(static_cast<double>(a_c)) * (1.0 + 1.0e-5) + 1.0e-7);
+  const double cap = static_cast<double>(search_common.q_scale) * (top + 2.0 * step) + 2.0;
+  return cap > 0.0 && cap < 1.0e15 ? static_cast<long long>(cap) : 0;
+}
+
 int detail::tric_definite(const box6& b) {
   enum { go = 0, next = 1, leave = 2 };
   const float alo = b.lo[pA], ahi = b.hi[pA], blo = b.lo[pB], bhi = b.hi[pB], clo = b.lo[pC], chi = b.hi[pC];
@@ -1504,8 +1519,7 @@ void run_level(int level) {
               }
               if (level == 1) {
                 detail::mt.hl0_valid = -1;
-                const double cap = static_cast<double>(search_common.q_scale) * (T.f_max + 2.0 * s) + 2.0;
-                detail::mt.f_cap = cap > 0.0 && cap < 1.0e15 ? static_cast<long long>(cap) : 0;
+                detail::mt.f_cap = detail::f_loop_cap(b, s, T.f_max, single(pF));
               }
               const detail::f_volume_bound window =
                   level == 1 ? detail::f_volume_bound(b, s, T.f_max) : detail::f_volume_bound();

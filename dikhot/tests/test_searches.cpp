@@ -1675,6 +1675,62 @@ TEST(triclinic_boxes, PassedOverFStepsNeverEndTheLoop) {
   EXPECT_GT(quiet, (30000 - by_limits - by_leave) / 2);
 }
 
+// The F cap of a level-1 loop lies at or above the integer image of F_hi at
+// every step the loop asks (the screen and trihkl answer a box above it the
+// long way), and where the bound on F^2 ends the loop before F_max it
+// follows that end, at most two steps (and room for rounding) above the
+// last step asked (else the screen keeps hkl no step of the loop can bring
+// to a line). Boxes of many shapes and steps, F_max above and below the
+// bound, and a fixed F, a negative or NaN bound, which keep the cap of
+// F_max.
+TEST(triclinic_boxes, FLoopCapHoldsEveryStepTheLoopAsks) {
+  std::mt19937 rng(19);
+  std::uniform_real_distribution<float> u(0.0f, 1.0f);
+  constexpr float margin = 1.0e-8f, metric = 1.9829607f;
+  const float q = search_common.q_scale;
+  auto image = [q](float x) { return static_cast<long long>(static_cast<int>(q * x)); };
+  auto f_max_cap = [q](float f_max, float step) {
+    return static_cast<long long>(static_cast<double>(q) * (f_max + 2.0 * step) + 2.0);
+  };
+  int by_bound = 0, by_f_max = 0;
+  for (int n = 0; n < 20000; ++n) {
+    const float step = 0.0027f / static_cast<float>(1 << (n % 6));
+    const float scale = n % 3 == 0 ? 0.001f : n % 3 == 1 ? 0.01f : 0.1f;
+    detail::box6 b;
+    b.lo = {0.0001f + scale * u(rng), 0.0001f + scale * u(rng), 0.0001f + scale * u(rng), 0, 0, 0};
+    for (int p = 0; p < 5; ++p) b.hi[p] = b.lo[p] + step;
+    const float bound = std::sqrt(metric * b.hi[0] * b.hi[2]);
+    const float f_max = bound * (0.5f + u(rng));
+    const long long cap = detail::f_loop_cap(b, step, f_max, false);
+    // The steps the loop asks, as it asks them.
+    long long top = -1;
+    int j = 0;
+    for (;; ++j) {
+      const float flo = 0.0f + static_cast<float>(j) * step;
+      if (flo > f_max - margin || (flo - margin) * (flo - margin) > metric * b.hi[0] * b.hi[2]) break;
+      top = std::max(top, image(flo + step));
+    }
+    ASSERT_GE(cap, top) << n << ", " << j << " steps";
+    ASSERT_LE(cap, f_max_cap(f_max, step)) << n;
+    if (f_max < bound) {
+      ++by_f_max;
+      continue;
+    }
+    ++by_bound;
+    ASSERT_GE(j, 1) << n;
+    ASSERT_LE(cap, top + image(2.0f * step) + top / 50000 + 16) << n << ", " << j << " steps";
+    EXPECT_EQ(detail::f_loop_cap(b, step, f_max, true), f_max_cap(f_max, step)) << n;
+  }
+  EXPECT_GT(by_bound, 5000);
+  EXPECT_GT(by_f_max, 5000);
+  detail::box6 b;
+  b.lo = {0.01f, 0.01f, -0.02f, 0, 0, 0};
+  b.hi = {0.0127f, 0.0127f, -0.0173f, 0, 0, 0};
+  EXPECT_EQ(detail::f_loop_cap(b, 0.0027f, 0.05f, false), f_max_cap(0.05f, 0.0027f));
+  b.hi[2] = std::numeric_limits<float>::quiet_NaN();
+  EXPECT_EQ(detail::f_loop_cap(b, 0.0027f, 0.05f, false), f_max_cap(0.05f, 0.0027f));
+}
+
 // The level-1 A..E box of a form: one step from its lower corner (false
 // where A, B or C is not positive).
 bool level1_ae_box(const form_box& f, float step, detail::box6& b) {
