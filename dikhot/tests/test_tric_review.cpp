@@ -2,8 +2,8 @@
 // screen next to forms with large cross terms, hkl whose Q bound lies
 // exactly on an edge of a line's window (in an F loop's first box and in
 // the children gathered into one group of lanes), the h l = 0 candidates of
-// lines 6 onwards when the lines' errors change, and the scratch folder the
-// indexing tests run in.
+// lines 6 onwards when the lines' errors change, a tied coefficient down to
+// the children, and the scratch folder the indexing tests run in.
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -532,6 +532,31 @@ TEST(triclinic_review, ChildrenKeepCandidatesOfWindowsPastTheIntegerRange) {
     EXPECT_GT(kept, 0) << kd.name;
     EXPECT_GT(lost, 0) << kd.name;
   }
+}
+
+// ---- a tied coefficient down to the children ------------------------------
+
+// The hypothesis with D fixed and B tied to A (B's interval made from A's and
+// the tolerance of the two lines it is tied through) takes the lines of a
+// C-centred monoclinic cell, searched as triclinic between 182 and 184 A^3,
+// down to level 3, where the children of the two halves of A hold different
+// B; no other test searches this tie down to the children. The search's
+// per-level counts, pinned: a B read from the other half of A, or a tie's
+// tolerance cut, changes them.
+TEST(triclinic_review, ATieSearchedDownToTheChildrenKeepsItsCounts) {
+  job j = load_job("speed/monoclinic_c");
+  j.systems = {false, false, false, false, false, true};
+  j.vol_min = 182.0f, j.vol_max = 184.0f;
+  set_search_threads(2);
+  const run_result res = run_job(j, "tied_layout");
+  set_search_threads(0);
+  ASSERT_EQ(res.status, search_status::done) << res.message;
+  const auto listing = read_lines("tied_layout.ind");
+  std::vector<std::string> counts;
+  for (std::size_t n = 0; n + 1 < listing.size(); ++n)
+    if (listing[n].find("ITERATION NUMBER AT EACH DICHOTOMY") != std::string::npos) counts.push_back(listing[n + 1]);
+  ASSERT_EQ(counts.size(), 1u);
+  EXPECT_EQ(counts[0], "    49506   89265  152931       0       0       0       0       0");
 }
 
 // ---- the scratch folder ----------------------------------------------------
