@@ -285,14 +285,17 @@ namespace {
 // written from them: a child copied from a box whose bounds were just
 // stored would wait for those stores.
 inline int collect_kids_at(const box6& b, const detail::kid_steps& ks, box6* kids, int n) {
-  const float alo = b.lo[pA], blo = b.lo[pB], clo = b.lo[pC], dlo = b.lo[pD];
-  const float ahi = b.hi[pA], bhi = b.hi[pB], chi = b.hi[pC], dhi = b.hi[pD];
+  // D's bounds were stored just before: each is read alone (a read of A..D
+  // together, as the compiler would make it, waits for the store).
+  const float dlo = *static_cast<const volatile float*>(&b.lo[pD]);
+  const float dhi = *static_cast<const volatile float*>(&b.hi[pD]);
+  const float alo = b.lo[pA], blo = b.lo[pB], clo = b.lo[pC];
+  const float ahi = b.hi[pA], bhi = b.hi[pB], chi = b.hi[pC];
   // (F_lo - margin)^2 grows with the half, so a child that ends the F loop
   // ends it for the next one too; the bound is the same for every E step.
   const float a_c = metric_f * ahi * chi;
-  int n_f = 0;
-  while (n_f < ks.n_f && !(ks.f_end[static_cast<std::size_t>(n_f)] > a_c)) ++n_f;
-  if (n_f == 0) return n;
+  if (ks.f_end[0] > a_c) return n;
+  const bool f_both = ks.n_f > 1 && !(ks.f_end[1] > a_c);
   // B and C stay over the E steps: the bounds of their proximity tests.
   const float e_top = ks.e_any_up ? std::sqrt(metric_f * bhi * chi) : 0.0f;
   const float e_side = ks.e_any_down ? 2.0f * std::sqrt(bhi * chi) : 0.0f;
@@ -312,7 +315,7 @@ inline int collect_kids_at(const box6& b, const detail::kid_steps& ks, box6* kid
       kid.hi = {ahi, bhi, chi, dhi, ehi, fhi};
     };
     child(f_lo0, f_hi0);
-    if (n_f > 1) child(f_lo1, f_hi1);
+    if (f_both) child(f_lo1, f_hi1);
   }
   return n;
 }
