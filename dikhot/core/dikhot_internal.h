@@ -289,6 +289,32 @@ struct box6 {
 // 1.0E-8)^2 <= 1.9829607 A_hi C_hi). A fixed F (f_fixed, F not stepped) and
 // a negative or NaN bound on F^2 leave the cap of f_max alone.
 long long f_loop_cap(const box6& b, float step, float f_max, bool f_fixed);
+// The E and F intervals of the children of a box of level 2..7 (its
+// parent, halved with step `step`), the same at every D step of the level:
+// one E step (E fixed at 0, or tied, from the box the loops made) or the two
+// halves of the parent's E, each with the bound of its proximity test; one
+// F interval (fixed at 0) or the two halves of the parent's F, each with
+// (F_lo - 1.0E-8)^2, which ends the children of a D step above 1.9829607
+// A_hi C_hi.
+struct kid_steps {
+  std::array<float, 2> e_lo{}, e_hi{};
+  // E_lo - 1.0E-8 for a step with E_lo >= 0 (the E steps end where it is
+  // above sqrt(1.9829607 B_hi C_hi)), |E_hi - 1.0E-8| for one with E_lo < 0
+  // (the step is left out where it is above 2 sqrt(B_hi C_hi)).
+  std::array<float, 2> e_gate{};
+  std::array<signed char, 2> e_sign{};  // 1: E_lo >= 0, -1: E_lo < 0, 0: no test
+  int n_e = 0;
+  bool e_tied = false;      // the E of the box
+  bool e_any_up = false;    // some step has e_sign 1
+  bool e_any_down = false;  // some step has e_sign -1
+  std::array<float, 2> f_lo{}, f_hi{}, f_end{};
+  int n_f = 0;
+};
+kid_steps kid_steps_of(const box6& parent, float step, bool e_halved, bool e_tied, bool f_halved);
+// Appends to kids[n..] the children of box b (its A..D, and its E when tied)
+// over the E and F steps of ks, in the order the search visits them;
+// returns the new count.
+int collect_kids(const box6& b, const kid_steps& ks, box6* kids, int n);
 // The definiteness test of a level-1 box of the triclinic search: 0 the box
 // can hold a positive-definite form, 1 skip this F step, 2 leave the F loop.
 int tric_definite(const box6& b);

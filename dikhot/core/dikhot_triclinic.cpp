@@ -247,6 +247,85 @@ long long detail::f_loop_cap(const box6& b, float step, float f_max, bool f_fixe
   return cap > 0.0 && cap < 1.0e15 ? static_cast<long long>(cap) : 0;
 }
 
+detail::kid_steps detail::kid_steps_of(const box6& parent, float step, bool e_halved, bool e_tied, bool f_halved) {
+  kid_steps ks;
+  if (e_halved) {
+    for (int je = 0; je <= 1; ++je) {
+      // The bounds of the search's E step je: parent.lo + je step.
+      const auto x = static_cast<std::size_t>(ks.n_e++);
+      const float elo = parent.lo[pE] + static_cast<float>(je) * step;
+      const float ehi = elo + step;
+      ks.e_lo[x] = elo, ks.e_hi[x] = ehi;
+      if (elo >= 0.0f) {
+        ks.e_sign[x] = 1, ks.e_gate[x] = elo - margin, ks.e_any_up = true;
+      } else {
+        ks.e_sign[x] = -1, ks.e_gate[x] = std::fabs(ehi - margin), ks.e_any_down = true;
+      }
+    }
+  } else {
+    ks.n_e = 1;
+    ks.e_tied = e_tied;
+  }
+  for (int jf = 0; jf <= (f_halved ? 1 : 0); ++jf) {
+    float flo = 0.0f, fhi = 0.0f;  // the fixed interval of F
+    if (f_halved) {
+      flo = parent.lo[pF] + static_cast<float>(jf) * step;
+      fhi = flo + step;
+    }
+    const auto x = static_cast<std::size_t>(ks.n_f++);
+    ks.f_lo[x] = flo, ks.f_hi[x] = fhi, ks.f_end[x] = sq(flo - margin);
+  }
+  return ks;
+}
+
+namespace {
+
+// collect_kids, made inside the loops of run_level. Every value a child is
+// made of is read once per D step, each bound alone, and the children are
+// written from them: a child copied from a box whose bounds were just
+// stored would wait for those stores.
+inline int collect_kids_at(const box6& b, const detail::kid_steps& ks, box6* kids, int n) {
+  // D's bounds were stored just before: each is read alone (a read of A..D
+  // together, as the compiler would make it, waits for the store).
+  const float dlo = *static_cast<const volatile float*>(&b.lo[pD]);
+  const float dhi = *static_cast<const volatile float*>(&b.hi[pD]);
+  const float alo = b.lo[pA], blo = b.lo[pB], clo = b.lo[pC];
+  const float ahi = b.hi[pA], bhi = b.hi[pB], chi = b.hi[pC];
+  // (F_lo - margin)^2 grows with the half, so a child that ends the F loop
+  // ends it for the next one too; the bound is the same for every E step.
+  const float a_c = metric_f * ahi * chi;
+  if (ks.f_end[0] > a_c) return n;
+  const bool f_both = ks.n_f > 1 && !(ks.f_end[1] > a_c);
+  // B and C stay over the E steps: the bounds of their proximity tests.
+  const float e_top = ks.e_any_up ? std::sqrt(metric_f * bhi * chi) : 0.0f;
+  const float e_side = ks.e_any_down ? 2.0f * std::sqrt(bhi * chi) : 0.0f;
+  const float f_lo0 = ks.f_lo[0], f_hi0 = ks.f_hi[0], f_lo1 = ks.f_lo[1], f_hi1 = ks.f_hi[1];
+  for (std::size_t x = 0; x < static_cast<std::size_t>(ks.n_e); ++x) {
+    float elo = ks.e_lo[x], ehi = ks.e_hi[x];
+    if (ks.e_sign[x] > 0) {
+      if (ks.e_gate[x] > e_top) break;
+    } else if (ks.e_sign[x] < 0) {
+      if (ks.e_gate[x] > e_side) continue;
+    } else if (ks.e_tied) {
+      elo = b.lo[pE], ehi = b.hi[pE];
+    }
+    auto child = [&](float flo, float fhi) {
+      box6& kid = kids[static_cast<std::size_t>(n++)];
+      kid.lo = {alo, blo, clo, dlo, elo, flo};
+      kid.hi = {ahi, bhi, chi, dhi, ehi, fhi};
+    };
+    child(f_lo0, f_hi0);
+    if (f_both) child(f_lo1, f_hi1);
+  }
+  return n;
+}
+
+}  // namespace
+
+int detail::collect_kids(const box6& b, const kid_steps& ks, box6* kids, int n) {
+  return collect_kids_at(b, ks, kids, n);
+}
+
 int detail::tric_definite(const box6& b) {
   enum { go = 0, next = 1, leave = 2 };
   const float alo = b.lo[pA], ahi = b.hi[pA], blo = b.lo[pB], bhi = b.hi[pB], clo = b.lo[pC], chi = b.hi[pC];
@@ -1427,22 +1506,9 @@ void run_level(int level) {
   // the order they are visited afterwards.
   auto& kids = T.kids[static_cast<std::size_t>(level - 1)];
   int n_kids = 0;
-  // From level 2 on, the F intervals of the children of an E step (the
-  // fixed one, or the two halves of the parent's) and the values of
-  // (F_lo - margin)^2 that end the F loop, the same at every E step.
-  std::array<float, 2> kid_f_lo{}, kid_f_hi{}, kid_f_end{};
-  int kid_fs = 0;
-  if (level > 1) {
-    for (int jf = f0; jf <= f1; ++jf) {
-      float flo = 0.0f, fhi = 0.0f;  // the fixed interval of F
-      if (!single(pF)) {
-        flo = parent.lo[pF] + static_cast<float>(jf) * s;
-        fhi = flo + s;
-      }
-      const auto x = static_cast<std::size_t>(kid_fs++);
-      kid_f_lo[x] = flo, kid_f_hi[x] = fhi, kid_f_end[x] = sq(flo - margin);
-    }
-  }
+  // From level 2 on, the E and F intervals of the children of a D step.
+  const detail::kid_steps kid_ef =
+      level > 1 ? detail::kid_steps_of(parent, s, !single(pE), T.tied(pE), !single(pF)) : detail::kid_steps{};
   detail::ordered_items* items = nullptr;  // level 1: the D and E steps in order
   auto loops = [&] {
     for (int ja = a0; ja <= a1; ++ja) {
@@ -1484,6 +1550,10 @@ void run_level(int level) {
               if (sq(b.lo[pD] - margin) > metric_f * b.hi[pA] * b.hi[pB]) break;
             }
             if (items != nullptr && !items->begin_item()) continue;
+            if (level > 1) {
+              n_kids = collect_kids_at(b, kid_ef, kids.data(), n_kids);
+              continue;
+            }
             for (int je = e0; je <= e1; ++je) {
               set(pE, je);
               if (!single(pE)) {
@@ -1498,25 +1568,6 @@ void run_level(int level) {
                 }
               }
               if (items != nullptr && !items->begin_step()) continue;
-              if (level > 1) {
-                // The children of this E step, one for each half of F: b
-                // keeps the F of its parent (a child is made from b without
-                // reading a bound just written, whose store a copy of the
-                // whole box would wait for).
-                const float a_c = metric_f * b.hi[pA] * b.hi[pC];
-                int n = n_kids;
-                for (std::size_t x = 0; x < static_cast<std::size_t>(kid_fs); ++x) {
-                  // (F_lo - margin)^2 grows with the half, so a child that
-                  // ends the F loop here ends it for the next one too,
-                  // whether or not the proximity test skips the first.
-                  if (kid_f_end[x] > a_c) break;
-                  box6& kid = kids[static_cast<std::size_t>(n++)];
-                  kid = b;
-                  kid.lo[pF] = kid_f_lo[x], kid.hi[pF] = kid_f_hi[x];
-                }
-                n_kids = n;
-                continue;
-              }
               if (level == 1) {
                 detail::mt.hl0_valid = -1;
                 detail::mt.f_cap = detail::f_loop_cap(b, s, T.f_max, single(pF));

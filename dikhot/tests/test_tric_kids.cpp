@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cmath>
 #include <cstdint>
 #include <random>
 #include <sstream>
@@ -453,6 +454,98 @@ TEST(triclinic_kids, OneLineTakesAwayTheChildrenItMisses) {
     sc.iq_obs(line) = q_old, sc.iq_err(line) = e_old;
     in = saved;
   }
+}
+
+// The children of a D step as the search's E and F loops make them, box by
+// box: E at parent.lo + je s, the loop left when E_lo >= 0 and E_lo - 1.0E-8
+// > sqrt(1.9829607 B_hi C_hi), a step skipped when E_lo < 0 and |E_hi -
+// 1.0E-8| > 2 sqrt(B_hi C_hi); E fixed at 0 or tied (as the box has it); F
+// the same way, its loop left when (F_lo - 1.0E-8)^2 > 1.9829607 A_hi C_hi.
+std::vector<box6> plain_kids(const box6& b, const box6& parent, float s, bool e_halved, bool e_tied,
+                             bool f_halved) {
+  constexpr float m = 1.0e-8f, g = 1.9829607f;
+  std::vector<box6> v;
+  for (int je = 0; je <= (e_halved ? 1 : 0); ++je) {
+    box6 c = b;
+    if (e_halved) {
+      c.lo[4] = parent.lo[4] + static_cast<float>(je) * s;
+      c.hi[4] = c.lo[4] + s;
+      if (c.lo[4] >= 0.0f) {
+        if (c.lo[4] - m > std::sqrt(g * c.hi[1] * c.hi[2])) break;
+      } else if (std::fabs(c.hi[4] - m) > 2.0f * std::sqrt(c.hi[1] * c.hi[2])) {
+        continue;
+      }
+    } else if (!e_tied) {
+      c.lo[4] = c.hi[4] = 0.0f;
+    }
+    for (int jf = 0; jf <= (f_halved ? 1 : 0); ++jf) {
+      c.lo[5] = f_halved ? parent.lo[5] + static_cast<float>(jf) * s : 0.0f;
+      c.hi[5] = f_halved ? c.lo[5] + s : 0.0f;
+      if ((c.lo[5] - m) * (c.lo[5] - m) > g * c.hi[0] * c.hi[2]) break;
+      v.push_back(c);
+    }
+  }
+  return v;
+}
+
+// Over parents whose E lies below 0, straddles it or starts at it (at
+// either E step), E halved, fixed or tied, F halved or fixed, and D steps
+// whose B_hi C_hi and A_hi C_hi cut the E and F steps anywhere: the
+// children appended are the plain rule's, bound for bound, after those
+// already there, and every count of children a D step can have is met.
+TEST(triclinic_kids, CollectedChildrenAreThoseOfTheStepRule) {
+  std::mt19937 rng(20261230);
+  std::uniform_real_distribution<float> u(0.0f, 1.0f);
+  constexpr float s = 0.001f;  // the children's step: the parent is 2 s wide
+  std::array<int, 5> seen{};
+  for (const float e_lo : {-0.0043f, -0.002f, -0.001f, -0.0004f, 0.0f, 0.0017f})
+    for (const float f_lo : {0.0f, 0.0009f, 0.0031f})
+      for (const bool e_halved : {true, false})
+        for (const bool e_tied : {false, true})
+          for (const bool f_halved : {true, false}) {
+            box6 parent;
+            for (std::size_t p = 0; p < 4; ++p) parent.lo[p] = 0.001f * static_cast<float>(p + 1);
+            parent.lo[4] = e_lo, parent.lo[5] = f_lo;
+            for (std::size_t p = 0; p < 6; ++p) parent.hi[p] = parent.lo[p] + 2.0f * s;
+            const detail::kid_steps ks = detail::kid_steps_of(parent, s, e_halved, e_tied, f_halved);
+            for (int t = 0; t < 40; ++t) {
+              // A box of the D step: distinct bounds in A..D (and in E, which
+              // only a tied E keeps), B_hi C_hi and A_hi C_hi from 0 to
+              // about the squares of the E and F bounds.
+              box6 b;
+              for (std::size_t p = 0; p < 6; ++p) {
+                b.lo[p] = 0.0001f * static_cast<float>(p + 1) + 0.01f * u(rng);
+                b.hi[p] = b.lo[p] + 0.0005f + 0.0001f * static_cast<float>(p);
+              }
+              b.hi[0] = 0.000001f + 0.0006f * u(rng);
+              b.hi[1] = 0.000001f + 0.0006f * u(rng);
+              b.hi[2] = 0.02f * u(rng) + 0.0001f;
+              const std::vector<box6> want = plain_kids(b, parent, s, e_halved, e_tied, f_halved);
+              std::array<box6, 64> kids{};
+              kids[0].lo.fill(7.0f), kids[1].hi.fill(-7.0f);
+              const std::array<box6, 64> before = kids;
+              const int start = t % 3;
+              const int n = detail::collect_kids(b, ks, kids.data(), start);
+              ASSERT_EQ(n - start, static_cast<int>(want.size()))
+                  << "E from " << e_lo << ", F from " << f_lo << ", E halved " << e_halved << ", tied " << e_tied
+                  << ", F halved " << f_halved << ", box " << t;
+              ++seen[want.size()];
+              for (int k = 0; k < 64; ++k) {
+                const box6& got = kids[static_cast<std::size_t>(k)];
+                const box6& ref = k >= start && k < n ? want[static_cast<std::size_t>(k - start)]
+                                                      : before[static_cast<std::size_t>(k)];
+                for (std::size_t p = 0; p < 6; ++p) {
+                  ASSERT_EQ(std::bit_cast<std::uint32_t>(got.lo[p]), std::bit_cast<std::uint32_t>(ref.lo[p]))
+                      << "child " << k << ", lower bound " << p << ", E from " << e_lo << ", box " << t;
+                  ASSERT_EQ(std::bit_cast<std::uint32_t>(got.hi[p]), std::bit_cast<std::uint32_t>(ref.hi[p]))
+                      << "child " << k << ", upper bound " << p << ", E from " << e_lo << ", box " << t;
+                }
+              }
+            }
+          }
+  // The F halves kept are the same at both E steps: never three children.
+  for (const std::size_t c : {0u, 1u, 2u, 4u}) EXPECT_GT(seen[c], 0) << c << " children";
+  EXPECT_EQ(seen[3], 0);
 }
 
 }  // namespace
