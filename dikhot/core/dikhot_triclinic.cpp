@@ -1353,6 +1353,34 @@ void detail::kid_lists_written(int level) {
   f.view = -1;
 }
 
+namespace {
+// The lines in the order trial_lines_lost asks them.
+line_order trial_order;
+}  // namespace
+
+bool detail::trial_lines_lost(const tric_bounds& b) {
+  int lost = baf.n_unindexed(7);
+  const int limit = search_common.unindexed_limit;
+  const int n_fom = jcount.n_fom;
+  line_order& order = trial_order;
+  if (order.n != n_fom) {
+    order.n = n_fom;
+    for (int x = 0; x < n_fom; ++x) order.at[static_cast<std::size_t>(x)] = x + 1;
+  }
+  const line_probe t(b);
+  for (int x = 0; x < n_fom; ++x) {
+    const int i = order.at[static_cast<std::size_t>(x)];
+    const line_span v = level_line(i, 7);
+    if (v.empty() || t.any(i, v.data(), v.size())) continue;
+    if (++lost >= limit) {
+      std::copy_backward(order.at.begin(), order.at.begin() + x, order.at.begin() + x + 1);
+      order.at[0] = i;
+      return true;
+    }
+  }
+  return false;
+}
+
 void detail::drop_kid_view(int level) {
   if (level == 0)
     for (kid_fits& f : fits_of) f.view = -1;
@@ -1694,14 +1722,13 @@ void run_level(int level) {
     b = kids[static_cast<std::size_t>(k)];
     if (decided) {
       // The child's lists are a view of its parent's, whose lines are
-      // gathered as the next level reads them; the trials of level 7 read
-      // them all, written out.
+      // gathered as the next level reads them (at level 7 the tests of the
+      // trials' pieces read the view; a trial writes them out).
       if (near_stored(b) || volume_out(b)) continue;
       detail::kid_view(k, level);
       if (baf.n_unindexed(level) >= search_common.unindexed_limit ||
           detail::kid_coincident(k, level, search_common.n_search))
         continue;
-      if (level == 7) detail::kid_lists_written(level);
       ++T.level_count[static_cast<std::size_t>(level)];
     } else {
       const tric_bounds im = images(b);
@@ -1806,7 +1833,7 @@ void trials(const box6& b) {
     piece(p, j0);
     all.lo[p] = fb.lo[p];
     for (std::size_t q = p + 1; q < 6; ++q) all.lo[q] = b.lo[q], all.hi[q] = top[q];
-    return detail::lines_lost(images(all), 7);
+    return detail::trial_lines_lost(images(all));
   };
   // The pieces of p in order, each with those of the later parameters. A run
   // of pieces is asked as a whole and halved while it keeps its lines, down
