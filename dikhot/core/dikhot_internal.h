@@ -453,6 +453,11 @@ bool lines_lost(const tric_bounds& b, int level);
 // The lines are asked from the one that last failed a box: the verdict is
 // the same in any order.
 bool trial_lines_lost(const tric_bounds& b);
+// The pieces of level-7 box b (being searched) that keep their lines, in
+// the order of their trials: parameter p is cut into pieces 0..n[p] of the
+// level-7 width from its lower bound (n[p] < 0: its bounds in b), the pieces
+// of the first parameter outermost. A box of one piece gives that piece.
+void trial_pieces(const box6& b, const std::array<int, 6>& n, std::vector<box6>& out);
 // True when trihklb leaves, in lines 1..5, as many lines without a candidate
 // as the limit allows for every level-1 box inside b (b: the A..E images of
 // the current F loop, whose first box has had trihkl, and F over a run of
