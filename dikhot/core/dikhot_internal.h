@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 #include <vector>
@@ -413,9 +414,50 @@ class f_small_cells {
   float s_, f_top_, four_ac_;
   double k_[4], p_[4], b1_, stay_, room1_, room2_, f_left_, f_right_;
 };
+// Whether a line keeps a candidate in a box of a later level, asked one
+// candidate at a time (the first that fits ends it; such lists are short):
+// the bounds of q_bounds, with the box and the line's window held in locals,
+// Q_hi worked out only for a candidate whose Q_lo is below the window's top.
+class line_probe {
+ public:
+  explicit line_probe(const tric_bounds& b)
+      : a_lo_(b.lo[0]), b_lo_(b.lo[1]), c_lo_(b.lo[2]), d_lo_(b.lo[3]), e_lo_(b.lo[4]), f_lo_(b.lo[5]),
+        a_hi_(b.hi[0]), b_hi_(b.hi[1]), c_hi_(b.hi[2]), d_hi_(b.hi[3]), e_hi_(b.hi[4]), f_hi_(b.hi[5]) {}
+  // in[0..n-1], the candidates of line i.
+  bool any(int i, const hkl_t* in, std::size_t n) const {
+    const long long q = search_common.iq_obs(i), e = search_common.iq_err(i);
+    const long long top = q + e, bottom = q - e;
+    for (std::size_t j = 0; j < n; ++j) {
+      const long long h = in[j].h, k = in[j].k, l = in[j].l;
+      const long long h2 = h * h, k2 = k * k, l2 = l * l, hk = h * k, kl = k * l, hl = h * l;
+      const long long qlo = a_lo_ * h2 + b_lo_ * k2 + c_lo_ * l2 + hk * (hk >= 0 ? d_lo_ : d_hi_) +
+                            kl * (kl >= 0 ? e_lo_ : e_hi_) + hl * (hl >= 0 ? f_lo_ : f_hi_);
+      if (qlo > top) continue;
+      const long long qhi = a_hi_ * h2 + b_hi_ * k2 + c_hi_ * l2 + hk * (hk >= 0 ? d_hi_ : d_lo_) +
+                            kl * (kl >= 0 ? e_hi_ : e_lo_) + hl * (hl >= 0 ? f_hi_ : f_lo_);
+      if (qhi >= bottom) return true;
+    }
+    return false;
+  }
+  bool any(int i, const std::vector<hkl_t>& in) const { return any(i, in.data(), in.size()); }
+
+ private:
+  const long long a_lo_, b_lo_, c_lo_, d_lo_, e_lo_, f_lo_, a_hi_, b_hi_, c_hi_, d_hi_, e_hi_, f_hi_;
+};
+
 // True when the candidates of level L leave so many lines without a candidate
 // fitting the triclinic box b that, with n_unindexed(L), the limit is reached.
 bool lines_lost(const tric_bounds& b, int level);
+// lines_lost(b, 7) for the trials of the level-7 box being searched, read
+// through its view when it has one (its lists are then not written out).
+// The lines are asked from the one that last failed a box: the verdict is
+// the same in any order.
+bool trial_lines_lost(const tric_bounds& b);
+// The pieces of level-7 box b (being searched) that keep their lines, in
+// the order of their trials: parameter p is cut into pieces 0..n[p] of the
+// level-7 width from its lower bound (n[p] < 0: its bounds in b), the pieces
+// of the first parameter outermost. A box of one piece gives that piece.
+void trial_pieces(const box6& b, const std::array<int, 6>& n, std::vector<box6>& out);
 // True when trihklb leaves, in lines 1..5, as many lines without a candidate
 // as the limit allows for every level-1 box inside b (b: the A..E images of
 // the current F loop, whose first box has had trihkl, and F over a run of

@@ -1614,34 +1614,7 @@ hkl_t* room_for(std::size_t n) {
   return kept_room.data();
 }
 
-// Whether a line keeps a candidate in a box of a later level, asked one
-// candidate at a time (the first that fits ends it; such lists are short):
-// the bounds of q_bounds, with the box and the line's window held in locals,
-// Q_hi worked out only for a candidate whose Q_lo is below the window's top.
-class line_probe {
- public:
-  explicit line_probe(const tric_bounds& b)
-      : a_lo_(b.lo[0]), b_lo_(b.lo[1]), c_lo_(b.lo[2]), d_lo_(b.lo[3]), e_lo_(b.lo[4]), f_lo_(b.lo[5]),
-        a_hi_(b.hi[0]), b_hi_(b.hi[1]), c_hi_(b.hi[2]), d_hi_(b.hi[3]), e_hi_(b.hi[4]), f_hi_(b.hi[5]) {}
-  bool any(int i, const std::vector<hkl_t>& in) const {
-    const long long q = search_common.iq_obs(i), e = search_common.iq_err(i);
-    const long long top = q + e, bottom = q - e;
-    for (const hkl_t& c : in) {
-      const long long h = c.h, k = c.k, l = c.l;
-      const long long h2 = h * h, k2 = k * k, l2 = l * l, hk = h * k, kl = k * l, hl = h * l;
-      const long long qlo = a_lo_ * h2 + b_lo_ * k2 + c_lo_ * l2 + hk * (hk >= 0 ? d_lo_ : d_hi_) +
-                            kl * (kl >= 0 ? e_lo_ : e_hi_) + hl * (hl >= 0 ? f_lo_ : f_hi_);
-      if (qlo > top) continue;
-      const long long qhi = a_hi_ * h2 + b_hi_ * k2 + c_hi_ * l2 + hk * (hk >= 0 ? d_hi_ : d_lo_) +
-                            kl * (kl >= 0 ? e_hi_ : e_lo_) + hl * (hl >= 0 ? f_hi_ : f_lo_);
-      if (qhi >= bottom) return true;
-    }
-    return false;
-  }
-
- private:
-  const long long a_lo_, b_lo_, c_lo_, d_lo_, e_lo_, f_lo_, a_hi_, b_hi_, c_hi_, d_hi_, e_hi_, f_hi_;
-};
+using detail::line_probe;
 
 // The same retest four candidates at a time in 32-bit integers, for a box
 // that keeps the Q bounds of every candidate of the lists inside their range.

@@ -1353,6 +1353,34 @@ void detail::kid_lists_written(int level) {
   f.view = -1;
 }
 
+namespace {
+// The lines in the order trial_lines_lost asks them.
+line_order trial_order;
+}  // namespace
+
+bool detail::trial_lines_lost(const tric_bounds& b) {
+  int lost = baf.n_unindexed(7);
+  const int limit = search_common.unindexed_limit;
+  const int n_fom = jcount.n_fom;
+  line_order& order = trial_order;
+  if (order.n != n_fom) {
+    order.n = n_fom;
+    for (int x = 0; x < n_fom; ++x) order.at[static_cast<std::size_t>(x)] = x + 1;
+  }
+  const line_probe t(b);
+  for (int x = 0; x < n_fom; ++x) {
+    const int i = order.at[static_cast<std::size_t>(x)];
+    const line_span v = level_line(i, 7);
+    if (v.empty() || t.any(i, v.data(), v.size())) continue;
+    if (++lost >= limit) {
+      std::copy_backward(order.at.begin(), order.at.begin() + x, order.at.begin() + x + 1);
+      order.at[0] = i;
+      return true;
+    }
+  }
+  return false;
+}
+
 void detail::drop_kid_view(int level) {
   if (level == 0)
     for (kid_fits& f : fits_of) f.view = -1;
@@ -1694,14 +1722,13 @@ void run_level(int level) {
     b = kids[static_cast<std::size_t>(k)];
     if (decided) {
       // The child's lists are a view of its parent's, whose lines are
-      // gathered as the next level reads them; the trials of level 7 read
-      // them all, written out.
+      // gathered as the next level reads them (at level 7 the tests of the
+      // trials' pieces read the view; a trial writes them out).
       if (near_stored(b) || volume_out(b)) continue;
       detail::kid_view(k, level);
       if (baf.n_unindexed(level) >= search_common.unindexed_limit ||
           detail::kid_coincident(k, level, search_common.n_search))
         continue;
-      if (level == 7) detail::kid_lists_written(level);
       ++T.level_count[static_cast<std::size_t>(level)];
     } else {
       const tric_bounds im = images(b);
@@ -1770,75 +1797,95 @@ void trial(const box6& fb) {
   if (sq(sc.vol_max) < vmax.v2_max) vmax.v2_max = sq(sc.vol_max);
 }
 
+// The ranks of the pieces trial_pieces keeps (reused from box to box).
+std::vector<long long> kept_ranks;
+
+}  // namespace
+
+void detail::trial_pieces(const box6& b, const std::array<int, 6>& n, std::vector<box6>& out) {
+  out.clear();
+  auto lo_of = [&](std::size_t p, int j) { return b.lo[p] + static_cast<float>(j) * final_step; };
+  auto hi_of = [&](std::size_t p, int j) { return lo_of(p, j) + final_step; };
+  // The rank of a piece: its pieces' numbers as the digits of a number, that
+  // of A the first.
+  std::array<long long, 6> stride{};
+  long long r = 1;
+  for (std::size_t p = 6; p-- > 0;) {
+    stride[p] = r;
+    if (n[p] > 0) r *= n[p] + 1;
+  }
+  // The box of the pieces from[p]..to[p] of each parameter p: when the
+  // level-7 candidates leave as many lines without one over that whole box
+  // as fail a piece, they do so for each of its pieces too (a piece's bounds
+  // lie inside it). A box that keeps its lines is cut in two across the
+  // parameter of the most pieces, down to single pieces, each asked. The
+  // box of all pieces is not asked: it holds the level-7 box, which kept its
+  // lines (and a box of one piece is left to its trial's own test). Which
+  // pieces are left does not depend on the order the boxes are asked in;
+  // they are put in order afterwards.
+  std::array<int, 6> from{}, to{};
+  box6 all = b;
+  for (std::size_t p = 0; p < 6; ++p)
+    if (n[p] >= 0) to[p] = n[p], all.lo[p] = lo_of(p, 0), all.hi[p] = hi_of(p, n[p]);
+  std::vector<long long>& kept = kept_ranks;
+  kept.clear();
+  auto split = [&](auto&& split_, const box6& box) -> void {
+    std::size_t p = 6;
+    int most = 0;
+    for (std::size_t q = 0; q < 6; ++q)
+      if (to[q] - from[q] > most) most = to[q] - from[q], p = q;
+    if (p == 6) {
+      long long rank = 0;
+      for (std::size_t q = 0; q < 6; ++q) rank += static_cast<long long>(from[q]) * stride[q];
+      kept.push_back(rank);
+      return;
+    }
+    const int j0 = from[p], j1 = to[p], mid = j0 + (j1 - j0) / 2;
+    box6 half = box;
+    half.hi[p] = hi_of(p, mid);
+    to[p] = mid;
+    if (!trial_lines_lost(images(half))) split_(split_, half);
+    half.hi[p] = box.hi[p];
+    half.lo[p] = lo_of(p, mid + 1);
+    from[p] = mid + 1, to[p] = j1;
+    if (!trial_lines_lost(images(half))) split_(split_, half);
+    from[p] = j0;
+  };
+  split(split, all);
+  std::sort(kept.begin(), kept.end());
+  for (const long long rank : kept) {
+    box6 fb;
+    for (std::size_t p = 0; p < 6; ++p) {
+      if (n[p] < 0) {
+        fb.lo[p] = b.lo[p], fb.hi[p] = b.hi[p];
+      } else {
+        const int j = n[p] > 0 ? static_cast<int>(rank / stride[p] % (n[p] + 1)) : 0;
+        fb.lo[p] = lo_of(p, j);
+        fb.hi[p] = fb.lo[p] + final_step;
+      }
+    }
+    out.push_back(fb);
+  }
+}
+
+namespace {
+
+// The pieces of the level-7 box being searched that reach their trials
+// (reused from box to box).
+std::vector<box6> trial_boxes;
+
 // The final pieces of a level-7 box: the parameters never halved are cut to
-// the level-7 width.
+// the level-7 width. Each piece that keeps its lines has its trial, in the
+// order of the parameters (the pieces of A outermost); the others would
+// fail the trial's own test of the lines.
 void trials(const box6& b) {
   std::array<int, 6> n{};
   for (std::size_t p = 0; p < 6; ++p) {
     const float w = b.hi[p] - b.lo[p];
     n[p] = (T.final_split[p] == 0 && w >= final_step) ? static_cast<int>(std::lround(w / final_step)) : -1;
   }
-  box6 fb;
-  auto piece = [&](std::size_t p, int j) {
-    if (n[p] < 0) {
-      fb.lo[p] = b.lo[p], fb.hi[p] = b.hi[p];
-    } else {
-      fb.lo[p] = b.lo[p] + static_cast<float>(j) * final_step;
-      fb.hi[p] = fb.lo[p] + final_step;
-    }
-  };
-  // The pieces j0..j1 of parameter p, with the current pieces of the
-  // parameters before it and all pieces of those after it, taken together:
-  // when the level-7 candidates leave as many lines without one over that
-  // whole box as fail a piece, they do so for each of its pieces too (a
-  // piece's bounds lie inside it), and none of them reaches a trial.
-  std::array<float, 6> top{};
-  std::array<bool, 7> later_pieces{};  // a parameter after p has several pieces
-  for (std::size_t p = 6; p-- > 0;) {
-    piece(p, std::max(n[p], 0));
-    top[p] = fb.hi[p];
-    later_pieces[p] = later_pieces[p + 1] || (p + 1 < 6 && n[p + 1] > 0);
-  }
-  auto lost = [&](std::size_t p, int j0, int j1) {
-    box6 all = fb;
-    piece(p, j1);
-    all.hi[p] = fb.hi[p];
-    piece(p, j0);
-    all.lo[p] = fb.lo[p];
-    for (std::size_t q = p + 1; q < 6; ++q) all.lo[q] = b.lo[q], all.hi[q] = top[q];
-    return detail::lines_lost(images(all), 7);
-  };
-  // The pieces of p in order, each with those of the later parameters. A run
-  // of pieces is asked as a whole and halved while it keeps its lines, down
-  // to single pieces; a single piece is asked only when a later parameter
-  // has several (else the trial's own test decides). The whole range of a
-  // parameter is the box of the test before it (the level-7 box for the
-  // first), which kept its lines.
-  auto visit = [&](auto&& visit_, std::size_t p) -> void {
-    if (p == 6) {
-      trial(fb);
-      return;
-    }
-    if (n[p] < 0) {
-      piece(p, 0);
-      visit_(visit_, p + 1);
-      return;
-    }
-    auto run = [&](auto&& run_, int j0, int j1, bool kept) -> void {
-      if (j0 == j1) {
-        if (!kept && later_pieces[p] && lost(p, j0, j0)) return;
-        piece(p, j0);
-        visit_(visit_, p + 1);
-        return;
-      }
-      if (!kept && lost(p, j0, j1)) return;
-      const int mid = j0 + (j1 - j0) / 2;
-      run_(run_, j0, mid, false);
-      run_(run_, mid + 1, j1, false);
-    };
-    run(run, 0, n[p], true);
-  };
-  visit(visit, 0);
+  detail::trial_pieces(b, n, trial_boxes);
+  for (const box6& fb : trial_boxes) trial(fb);
 }
 
 // ---- hypotheses --------------------------------------------------------------

@@ -548,4 +548,106 @@ TEST(triclinic_kids, CollectedChildrenAreThoseOfTheStepRule) {
   EXPECT_EQ(seen[3], 0);
 }
 
+// The pieces of level-7 boxes that reach their trials: those that keep their
+// lines over the lists of the box (every piece asked on its own, in order,
+// the pieces of the first parameter outermost), or the box's one piece when
+// it has only one; the same whether the box's lists are read through its
+// view or written out, with one line or two to spare, for one to three
+// parameters cut into pieces.
+TEST(triclinic_kids, TrialPiecesAreThoseThatKeepTheirLines) {
+  listing_capture cap;
+  std::mt19937 rng(20261231);
+  constexpr float step = 4.21875e-5f;  // the level-7 width of a piece
+  const std::array<std::array<int, 6>, 7> cuts{{{-1, -1, -1, -1, -1, -1},
+                                                {0, -1, -1, -1, -1, -1},
+                                                {7, -1, -1, -1, -1, -1},
+                                                {7, 16, -1, -1, -1, -1},
+                                                {-1, -1, -1, 9, -1, -1},
+                                                {3, 0, 4, -1, -1, 2},
+                                                {-1, 5, -1, -1, 6, -1}}};
+  // Each piece of b in order, with the lists as they are written.
+  auto plain = [&](const box6& b, const std::array<int, 6>& n) {
+    std::vector<box6> pieces{b};
+    for (std::size_t p = 0; p < 6; ++p) {
+      if (n[p] < 0) continue;
+      std::vector<box6> more;
+      for (const box6& x : pieces)
+        for (int j = 0; j <= n[p]; ++j) {
+          box6 y = x;
+          y.lo[p] = b.lo[p] + static_cast<float>(j) * step;
+          y.hi[p] = y.lo[p] + step;
+          more.push_back(y);
+        }
+      pieces = more;
+    }
+    if (pieces.size() == 1) return pieces;
+    std::vector<box6> left;
+    for (const box6& x : pieces)
+      if (!detail::lines_lost(images(x), 7)) left.push_back(x);
+    return left;
+  };
+  auto same = [](const std::vector<box6>& x, const std::vector<box6>& y) {
+    if (x.size() != y.size()) return false;
+    for (std::size_t t = 0; t < x.size(); ++t)
+      if (x[t].lo != y[t].lo || x[t].hi != y[t].hi) return false;
+    return true;
+  };
+  const std::array<float, 6> centre{0.002864f, 0.012229f, 0.021316f, 0.003733f, 0.000486f, 0.000639f};
+  std::uniform_int_distribution<int> off(-12, 4);
+  int boxes = 0, kept = 0, lost = 0, several = 0;
+  for (const bool mirror : {false, true})
+    for (const int shift : {-1, 3}) {
+      parent_box(mirror, shift);
+      for (const int limit : {1, 2, 3}) {
+        search_common.unindexed_limit = limit;
+        detail::drop_kid_view(0);
+        for (int i = 1; i <= jcount.n_fom; ++i) baf.lists.list(i, 6) = baf.lists.list(i, 1);
+        baf.n_unindexed(6) = limit - 1;
+        // Boxes of sixteen pieces' widths about the cell, each bound moved
+        // by a few widths.
+        std::vector<box6> kids(16);
+        for (box6& c : kids)
+          for (std::size_t p = 0; p < 6; ++p) {
+            const float x = mirror && p >= 3 ? -centre[p] : centre[p];
+            c.lo[p] = x + static_cast<float>(off(rng)) * step;
+            c.hi[p] = c.lo[p] + 16.0f * step;
+          }
+        const std::uint64_t bits = detail::kids_keeping_lines(kids.data(), 16, 7);
+        for (int k = 0; k < 16; ++k) {
+          if (((bits >> k) & 1u) == 0) continue;
+          const box6& b = kids[static_cast<std::size_t>(k)];
+          for (const int spare : {1, 2}) {
+            if (spare > limit) continue;
+            ++boxes;
+            std::vector<std::vector<box6>> viewed;
+            ASSERT_TRUE(detail::kid_view(k, 7));
+            baf.n_unindexed(7) = limit - spare;
+            for (const auto& n : cuts) {
+              viewed.emplace_back();
+              detail::trial_pieces(b, n, viewed.back());
+            }
+            detail::kid_lists_written(7);
+            for (std::size_t c = 0; c < cuts.size(); ++c) {
+              const std::vector<box6> want = plain(b, cuts[c]);
+              std::vector<box6> written;
+              detail::trial_pieces(b, cuts[c], written);
+              ASSERT_TRUE(same(viewed[c], want)) << "child " << k << ", cuts " << c << ", spare " << spare;
+              ASSERT_TRUE(same(written, want)) << "child " << k << ", cuts " << c << ", spare " << spare;
+              int pieces = 1;
+              for (const int x : cuts[c]) pieces *= x > 0 ? x + 1 : 1;
+              if (pieces == 1) continue;
+              kept += static_cast<int>(want.size());
+              lost += pieces - static_cast<int>(want.size());
+              several += want.size() > 1 && want.front().lo[0] != want.back().lo[0];
+            }
+          }
+        }
+      }
+    }
+  EXPECT_GT(boxes, 10);
+  EXPECT_GT(kept, 100);
+  EXPECT_GT(lost, 100);
+  EXPECT_GT(several, 10);
+}
+
 }  // namespace
