@@ -623,6 +623,18 @@ namespace {
 struct line_order {
   int n = 0;
   std::array<int, max_lines> at{};
+  // Lines 1..n_fom in their own order when the count of lines has changed.
+  void fit(int n_fom) {
+    if (n == n_fom) return;
+    n = n_fom;
+    for (int x = 0; x < n_fom; ++x) at[static_cast<std::size_t>(x)] = x + 1;
+  }
+  // The line at place x moved to the front, those before it one place back.
+  void to_front(int x) {
+    const int i = at[static_cast<std::size_t>(x)];
+    std::copy_backward(at.begin(), at.begin() + x, at.begin() + x + 1);
+    at[0] = i;
+  }
 };
 std::array<line_order, 9> kid_line_order;
 
@@ -1276,10 +1288,7 @@ std::uint64_t detail::kids_keeping_lines(const box6* b, int n, int level, unsign
   std::uint64_t alive = all;
   const int n_fom = jcount.n_fom;
   line_order& order = kid_line_order[static_cast<std::size_t>(level)];
-  if (order.n != n_fom) {
-    order.n = n_fom;
-    for (int x = 0; x < n_fom; ++x) order.at[static_cast<std::size_t>(x)] = x + 1;
-  }
+  order.fit(n_fom);
   kid_fits& f = fits_of[static_cast<std::size_t>(level)];
   f.used = 0;
   // Once four children at most are left, the rest of the lines are asked of
@@ -1315,10 +1324,7 @@ std::uint64_t detail::kids_keeping_lines(const box6* b, int n, int level, unsign
     const int i = order.at[static_cast<std::size_t>(x)];
     const std::uint64_t before = alive;
     const bool left = keep(i);
-    if (alive != before) {
-      std::copy_backward(order.at.begin(), order.at.begin() + x, order.at.begin() + x + 1);
-      order.at[0] = i;
-    }
+    if (alive != before) order.to_front(x);
     if (!left) return 0;
   }
   f.kept = alive;
@@ -1363,18 +1369,14 @@ bool detail::trial_lines_lost(const tric_bounds& b) {
   const int limit = search_common.unindexed_limit;
   const int n_fom = jcount.n_fom;
   line_order& order = trial_order;
-  if (order.n != n_fom) {
-    order.n = n_fom;
-    for (int x = 0; x < n_fom; ++x) order.at[static_cast<std::size_t>(x)] = x + 1;
-  }
+  order.fit(n_fom);
   const line_probe t(b);
   for (int x = 0; x < n_fom; ++x) {
     const int i = order.at[static_cast<std::size_t>(x)];
     const line_span v = level_line(i, 7);
     if (v.empty() || t.any(i, v.data(), v.size())) continue;
     if (++lost >= limit) {
-      std::copy_backward(order.at.begin(), order.at.begin() + x, order.at.begin() + x + 1);
-      order.at[0] = i;
+      order.to_front(x);
       return true;
     }
   }
